@@ -1,0 +1,4 @@
+#include "MilitaryMark/ZMilitaryGeometry.h"
+
+ZMilitaryGeometry::ZMilitaryGeometry(QObject *parent) : ZGeometry(parent) { }
+ZMilitaryGeometry::~ZMilitaryGeometry() = default;

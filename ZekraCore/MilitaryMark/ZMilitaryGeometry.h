@@ -1,0 +1,14 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include "document/ZGeometry.h"
+
+// The geometry of a military plotting mark, built from axis points and shape factors.
+class ZEKRACORE_EXPORT ZMilitaryGeometry : public ZGeometry
+{
+    Q_OBJECT
+public:
+    explicit ZMilitaryGeometry(QObject *parent = nullptr);
+    ~ZMilitaryGeometry() override;
+};

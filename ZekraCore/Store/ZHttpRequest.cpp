@@ -1,0 +1,4 @@
+#include "Store/ZHttpRequest.h"
+
+ZHttpRequest::ZHttpRequest(QObject *parent) : QObject(parent) { }
+ZHttpRequest::~ZHttpRequest() = default;

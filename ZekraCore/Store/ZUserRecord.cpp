@@ -1,0 +1,4 @@
+#include "Store/ZUserRecord.h"
+
+ZUserRecord::ZUserRecord(QObject *parent) : QObject(parent) { }
+ZUserRecord::~ZUserRecord() = default;

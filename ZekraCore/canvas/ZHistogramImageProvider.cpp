@@ -1,0 +1,6 @@
+#include "canvas/ZHistogramImageProvider.h"
+
+ZHistogramImageProvider::ZHistogramImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+ZHistogramImageProvider::~ZHistogramImageProvider() = default;
+
+QImage ZHistogramImageProvider::requestImage(const QString &, QSize *, const QSize &) { return QImage(); }

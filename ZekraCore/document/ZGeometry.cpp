@@ -1,0 +1,4 @@
+#include "document/ZGeometry.h"
+
+ZGeometry::ZGeometry(QObject *parent) : QObject(parent) { }
+ZGeometry::~ZGeometry() = default;

@@ -1,0 +1,4 @@
+#include "editing/ZClipboard.h"
+
+ZClipboard::ZClipboard(QObject *parent) : QObject(parent) { }
+ZClipboard::~ZClipboard() = default;

@@ -1,0 +1,4 @@
+#include "mobile/ZTmClient.h"
+
+ZTmClient::ZTmClient(QObject *parent) : ZTmTerminal(parent) { }
+ZTmClient::~ZTmClient() = default;

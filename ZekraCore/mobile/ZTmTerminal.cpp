@@ -1,0 +1,16 @@
+#include "mobile/ZTmTerminal.h"
+
+ZTmTerminal::ZTmTerminal(QObject *parent) : QObject(parent) { }
+ZTmTerminal::~ZTmTerminal() = default;
+
+void ZTmTerminal::stop()
+{
+    if (!m_remoteName.isEmpty()) {
+        m_remoteName.clear();
+        emit remoteNameChanged();
+    }
+    if (m_state != Idle) {
+        m_state = Idle;
+        emit stateChanged();
+    }
+}

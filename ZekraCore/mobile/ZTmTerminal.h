@@ -1,0 +1,35 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QObject>
+#include <QString>
+
+// One end of the link with the mobile app. Constructing a terminal never listens or
+// connects; that happens only on the user's action.
+class ZEKRACORE_EXPORT ZTmTerminal : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString remoteName READ remoteName NOTIFY remoteNameChanged)
+public:
+    enum State { Idle = 0 };
+    Q_ENUM(State)
+
+    explicit ZTmTerminal(QObject *parent = nullptr);
+    ~ZTmTerminal() override;
+
+    int state() const { return m_state; }
+    QString remoteName() const { return m_remoteName; }
+
+    // Stops the connection, forgets the remote name and returns to idle.
+    Q_INVOKABLE void stop();
+
+signals:
+    void stateChanged();
+    void remoteNameChanged();
+
+private:
+    int m_state = Idle;
+    QString m_remoteName;
+};

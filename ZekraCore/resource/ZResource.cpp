@@ -1,0 +1,25 @@
+#include "resource/ZResource.h"
+
+ZResource::ZResource(QObject *parent) : QObject(parent) { }
+ZResource::~ZResource() = default;
+
+bool ZResource::initialize(const QUrl &templateUrl, const QUrl &resourceUrl)
+{
+    if (m_initialized || !templateUrl.isLocalFile() || !resourceUrl.isLocalFile())
+        return false;
+    m_templatePath = templateUrl.toLocalFile();
+    m_resourcePath = resourceUrl.toLocalFile();
+    m_initialized = true;
+    return true;
+}
+
+void ZResource::uninitialize()
+{
+    m_initialized = false;
+    m_templatePath.clear();
+    m_resourcePath.clear();
+}
+
+QString ZResource::queryName(const QString &) const { return QString(); }
+
+QString ZResource::queryIcon(const QString &) const { return QStringLiteral("qrc:/images/PageIcon.png"); }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+// The resource library: system templates and user packages on disk. QML singleton "Resource".
+class ZEKRACORE_EXPORT ZResource : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ZResource(QObject *parent = nullptr);
+    ~ZResource() override;
+
+    // Points the library at its template and resource folders. False when already
+    // initialised or when either URL is not a local file.
+    bool initialize(const QUrl &templateUrl, const QUrl &resourceUrl);
+    void uninitialize();
+    bool isInitialized() const { return m_initialized; }
+
+    QString templatePath() const { return m_templatePath; }
+    QString resourcePath() const { return m_resourcePath; }
+
+    Q_INVOKABLE QString queryName(const QString &guid) const;
+    Q_INVOKABLE QString queryIcon(const QString &guid) const;
+
+private:
+    bool m_initialized = false;
+    QString m_templatePath;
+    QString m_resourcePath;
+};

@@ -1,0 +1,152 @@
+#include "runtime/QmlRegistration.h"
+
+#include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZLogger.h"
+#include "runtime/ZMobileUtil.h"
+#include "runtime/ZToolTip.h"
+#include "runtime/ZekraCore.h"
+
+#include "document/ZDocument.h"
+#include "document/ZGeometry.h"
+#include "editing/ZClipboard.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "editing/ZSymbolMergeTool.h"
+#include "geo/ZMapEditor.h"
+#include "mobile/ZTmClient.h"
+#include "mobile/ZTmServer.h"
+#include "mobile/ZTmTerminal.h"
+#include "resource/ZResource.h"
+#include "view/ZCreator.h"
+#include "view/ZCreatorOption.h"
+#include "view/ZExplorer.h"
+#include "view/ZExplorerReferece.h"
+#include "view/ZMagicMattingCreator.h"
+#include "view/ZPan.h"
+#include "view/ZPopup.h"
+#include "view/ZSelectOperator.h"
+#include "view/ZSelector.h"
+#include "view/ZSmartMattingPixel.h"
+#include "view/ZSmartShapeCreator.h"
+#include "view/ZTool.h"
+
+#include <QQmlEngine>
+#include <QtQml>
+
+namespace {
+const char *const kUri = "Zekra";
+
+QObject *provide(QObject *object, const char *assertion)
+{
+    if (!object)
+        qFatal("%s", assertion);
+    return handToQml(object);
+}
+} // namespace
+
+QObject *handToQml(QObject *object)
+{
+    if (object)
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+void registerQmlTypes()
+{
+    // The order of the module's type list; types of parts not built yet join it as they come.
+    qmlRegisterType<ZTmTerminal>(kUri, 1, 0, "ZTmTerminal");
+    qmlRegisterType<ZTmClient>(kUri, 1, 0, "ZTmClient");
+    qmlRegisterType<ZTmServer>(kUri, 1, 0, "ZTmServer");
+    qmlRegisterType<ZPopup>(kUri, 1, 0, "ZPopup");
+    qmlRegisterType<ZExplorer>(kUri, 1, 0, "ZExplorer");
+    qmlRegisterType<ZTool>(kUri, 1, 0, "ZTool");
+    qmlRegisterType<ZCreator>(kUri, 1, 0, "ZCreator");
+    qmlRegisterType<ZExplorerReferece>(kUri, 1, 0, "ZExplorerReferece");
+    qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");
+    qmlRegisterType<ZGeometry>(kUri, 1, 0, "ZGeometry");
+    qmlRegisterType<ZMagicMattingCreator>(kUri, 1, 0, "ZMagicMattingCreator");
+}
+
+void registerLoggerSingleton()
+{
+    qmlRegisterSingletonType<ZLogger>(kUri, 1, 0, "Logger", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_logger, "g_logger!=NULL");
+    });
+}
+
+void registerTerminalSingleton(bool mobile)
+{
+    if (mobile) {
+        qmlRegisterSingletonType<ZTmClient>(kUri, 1, 0, "TmClient", [](QQmlEngine *, QJSEngine *) {
+            return provide(g_mobileClient, "g_mobileClient != NULL");
+        });
+    } else {
+        qmlRegisterSingletonType<ZTmServer>(kUri, 1, 0, "TmServer", [](QQmlEngine *, QJSEngine *) {
+            return provide(g_mobileServer, "g_mobileServer != NULL");
+        });
+    }
+}
+
+void registerMobileUtilSingleton()
+{
+    qmlRegisterSingletonType<ZMobileUtil>(kUri, 1, 0, "MobileUtil", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_mobileUtil, "g_mobileUtil != NULL");
+    });
+}
+
+void registerQmlSingletons()
+{
+    qmlRegisterSingletonType<ZEngine>(kUri, 1, 0, "Zekra", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_engine, "g_engine!=NULL");
+    });
+    qmlRegisterSingletonType<ZResource>(kUri, 1, 0, "Resource", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_resource, "g_resource!=NULL");
+    });
+    qmlRegisterSingletonType<ZExplorer>(kUri, 1, 0, "Explorer", [](QQmlEngine *, QJSEngine *) {
+        return handToQml(explorer());
+    });
+    qmlRegisterSingletonType<ZSelector>(kUri, 1, 0, "Selector", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_selector, "g_selector!=NULL");
+    });
+    qmlRegisterSingletonType<ZPan>(kUri, 1, 0, "Pan", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_pan, "g_pan !=NULL");
+    });
+    qmlRegisterSingletonType<ZSmartShapeCreator>(
+        kUri, 1, 0, "SmartShapeCreator", [](QQmlEngine *, QJSEngine *) {
+            return provide(g_smartShapeCreator, "g_smartShapeCreator !=NULL");
+        });
+    qmlRegisterSingletonType<ZSmartMattingPixel>(
+        kUri, 1, 0, "SmartMattingPixel", [](QQmlEngine *, QJSEngine *) {
+            return provide(g_smartMattingPixel, "g_smartMattingPixel !=NULL");
+        });
+    qmlRegisterSingletonType<ZSelectOperator>(
+        kUri, 1, 0, "FormatBrush", [](QQmlEngine *, QJSEngine *) -> QObject * {
+            return handToQml(&formatBrush());
+        });
+    qmlRegisterSingletonType<ZSelectOperator>(
+        kUri, 1, 0, "SymbolOutline", [](QQmlEngine *, QJSEngine *) -> QObject * {
+            return handToQml(&symbol2Shape());
+        });
+    qmlRegisterSingletonType<ZSymbolMergeTool>(kUri, 1, 0, "SymbolMerge", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_symbolMergeTool, "g_symbolMergeTool!=NULL");
+    });
+    qmlRegisterSingletonType<ZDocument>(kUri, 1, 0, "Document", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_document, "g_document!=NULL");
+    });
+    qmlRegisterSingletonType<ZDesigner>(kUri, 1, 0, "Designer", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_designer, "g_designer!=NULL");
+    });
+    qmlRegisterSingletonType<ZHistory>(kUri, 1, 0, "History", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_history, "g_history!=NULL");
+    });
+    qmlRegisterSingletonType<ZClipboard>(kUri, 1, 0, "Clipboard", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_clipboard, "g_clipboard!=NULL");
+    });
+    qmlRegisterSingletonType<ZToolTip>(kUri, 1, 0, "ToolTip", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_tooltip, "g_tooltip !=NULL");
+    });
+    qmlRegisterSingletonType<ZMapEditor>(kUri, 1, 0, "MapEditor", [](QQmlEngine *, QJSEngine *) {
+        return provide(g_mapEditor, "g_mapEditor!=NULL");
+    });
+}

@@ -1,0 +1,4 @@
+#include "runtime/ZMath.h"
+
+ZMath::ZMath(QObject *parent) : QObject(parent) { }
+ZMath::~ZMath() = default;

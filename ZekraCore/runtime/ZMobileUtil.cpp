@@ -1,0 +1,4 @@
+#include "runtime/ZMobileUtil.h"
+
+ZMobileUtil::ZMobileUtil(QObject *parent) : QObject(parent) { }
+ZMobileUtil::~ZMobileUtil() = default;

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QString>
+#include <QUrl>
+
+class QQmlEngine;
+class ZEngine;
+class ZDocument;
+class ZHistory;
+class ZClipboard;
+class ZResource;
+class ZTool;
+class ZPan;
+class ZMobileUtil;
+class ZSplashScreen;
+class ZDesigner;
+class ZUIStyle;
+class ZLogger;
+class ZTmServer;
+class ZTmClient;
+class ZSmartShapeCreator;
+class ZSmartMattingPixel;
+class ZSymbolMergeTool;
+class ZMapEditor;
+class ZSelectOperator;
+class ZMath;
+
+// Entry points of the core library, called by the program around its event loop.
+ZEKRACORE_EXPORT bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl,
+                                      bool enableDesign, bool mobile);
+ZEKRACORE_EXPORT void zekraUninitialize();
+ZEKRACORE_EXPORT bool zekraValid();
+
+// Accessors of the process-wide objects. Each stops the process when its object does not
+// exist; zMath() and splashScreenPtr() create theirs on first use.
+ZEKRACORE_EXPORT ZEngine &zekra();
+ZEKRACORE_EXPORT ZDocument &document();
+ZEKRACORE_EXPORT ZHistory &history();
+ZEKRACORE_EXPORT ZClipboard &clipboard();
+ZEKRACORE_EXPORT ZResource &resource();
+ZEKRACORE_EXPORT ZTool &selector();
+ZEKRACORE_EXPORT ZPan &pan();
+ZEKRACORE_EXPORT ZMobileUtil &mobileUtil();
+ZEKRACORE_EXPORT ZSplashScreen *splashScreenPtr();
+
+ZEKRACORE_EXPORT ZDesigner &designer();
+ZEKRACORE_EXPORT ZUIStyle &uiStyle();
+ZEKRACORE_EXPORT ZLogger &logger();
+ZEKRACORE_EXPORT ZTmServer &mobileServer();
+ZEKRACORE_EXPORT ZTmClient &mobileClient();
+ZEKRACORE_EXPORT ZSmartShapeCreator &smartShapeCreator();
+ZEKRACORE_EXPORT ZSmartMattingPixel &smartMattingPixel();
+ZEKRACORE_EXPORT ZSymbolMergeTool &symbolMergeTool();
+ZEKRACORE_EXPORT ZMapEditor &mapEditor();
+ZEKRACORE_EXPORT ZSelectOperator &formatBrush();
+ZEKRACORE_EXPORT ZSelectOperator &symbol2Shape();
+ZEKRACORE_EXPORT ZMath &zMath();
+
+// The folders that start-up computes from the program folder.
+struct ZekraFolders
+{
+    QString templateFolder; // absolute, ends in "/"
+    QString resourceFolder; // absolute, ends in "/"
+};
+
+// Template and resource folders for a program folder: beside the program when it holds an
+// entry "Template", else in the release tree three levels up. The environment variables
+// ZEKRA_TEMPLATE_PATH and ZEKRA_RESOURCE_PATH, when set, name the folders instead.
+ZEKRACORE_EXPORT ZekraFolders zekraComputeFolders(const QString &programFolder);
+// The same rule without the environment override.
+ZEKRACORE_EXPORT ZekraFolders zekraFoldersFromProgramFolder(const QString &programFolder);
+
+// The per-user private folder under the system's temporary path ("ks_temp_path-<uid>"),
+// created with mode 0700 when missing. Empty when it exists but is not a private directory
+// of this user (a symbolic link, another owner or a wider mode).
+ZEKRACORE_EXPORT QString zekraPrivateTempRoot();
+// The temporary folder of the core, inside the private root, ending in "/".
+ZEKRACORE_EXPORT QString zekraTempFolder();
+// True when path is a real directory (not a symbolic link) owned by this user with mode 0700.
+ZEKRACORE_EXPORT bool zekraIsPrivateFolder(const QString &path);
+
+namespace zekra_test {
+// Test hook: makes start-up step `step` (13, 17 to 22, 28) report failure. 0 turns it off.
+ZEKRACORE_EXPORT void setFailingStartupStep(int step);
+} // namespace zekra_test

@@ -1,0 +1,4 @@
+#include "view/ZCreator.h"
+
+ZCreator::ZCreator(QQuickItem *parent) : ZTool(parent) { }
+ZCreator::~ZCreator() = default;

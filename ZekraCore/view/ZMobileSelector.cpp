@@ -1,0 +1,4 @@
+#include "view/ZMobileSelector.h"
+
+ZMobileSelector::ZMobileSelector(QQuickItem *parent) : ZTool(parent) { }
+ZMobileSelector::~ZMobileSelector() = default;

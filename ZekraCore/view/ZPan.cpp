@@ -1,0 +1,4 @@
+#include "view/ZPan.h"
+
+ZPan::ZPan(QQuickItem *parent) : ZTool(parent) { }
+ZPan::~ZPan() = default;

@@ -1,0 +1,4 @@
+#include "view/ZSelector.h"
+
+ZSelector::ZSelector(QQuickItem *parent) : ZTool(parent) { }
+ZSelector::~ZSelector() = default;

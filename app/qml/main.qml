@@ -1,0 +1,24 @@
+import QtQuick 2.5
+import QtQuick.Window 2.2
+import Zekra 1.0
+
+// The main window. It makes itself known to the core as "zMainWindow" once it is complete.
+Window {
+    id: mainWindow
+    visible: true
+    width: 1024
+    height: 700
+    title: qsTr("Kestrow")
+    color: uiStyle.backgroundColor
+
+    function openWelcomeDialog() {
+    }
+
+    function showProgress() {
+    }
+
+    function hideProgress() {
+    }
+
+    Component.onCompleted: Zekra.registerContextProperty("zMainWindow", mainWindow)
+}

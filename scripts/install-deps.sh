@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zekra needs to build, run and test, and only those missing.
+set -euo pipefail
+
+PACKAGES=(
+    cmake ninja-build ccache g++ pkg-config
+    qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtmultimedia5-dev libqt5svg5-dev
+    qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
+    qml-module-qtquick-controls qml-module-qtquick-dialogs qml-module-qtgraphicaleffects
+    qml-module-qttest qml-module-qtmultimedia libqt5multimedia5-plugins qml-module-qt-labs-settings
+    qttools5-dev qttools5-dev-tools
+    libgdal-dev libopencv-core-dev libopencv-imgproc-dev libquazip1-qt5-dev libzxing-dev
+    libqrencode-dev libpotrace-dev
+    xvfb xauth libgl1-mesa-dri x11-utils xdotool python3-xlib imagemagick
+    fonts-dejavu-core fonts-noto-cjk fonts-liberation
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    if [ "$status" != "install ok installed" ]; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "install-deps: installing ${missing[*]}"
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then
+        SUDO="sudo"
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update
+    $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
