@@ -4,16 +4,18 @@
 // splashScreenPtr() write them, on the GUI thread.
 #include <QPointer>
 
+// Complete types for the guarded pointers below.
+#include "mobile/ZTmClient.h"
+#include "mobile/ZTmServer.h"
+#include "runtime/ZToolTip.h"
+
 class ZEngine;
 class ZUIStyle;
 class ZResource;
 class ZDocument;
 class ZDesigner;
 class ZHistory;
-class ZToolTip;
 class ZLogger;
-class ZTmServer;
-class ZTmClient;
 class ZClipboard;
 class ZMobileUtil;
 class ZTool;

@@ -14,6 +14,7 @@
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/GeoReader/GRExport.h"
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"
 #include "editing/ZSymbolMergeTool.h"
@@ -43,6 +44,8 @@ private slots:
     void operatorModesSetOnEveryCall();
     void secondInitializeRefused();
     void historyUndoLimitOnDesktop();
+    void moduleTypesCreatable_data();
+    void moduleTypesCreatable();
     void shutdownOrderAndGlobalsCleared();
 
 private:
@@ -160,6 +163,22 @@ void TestZekraStartup::historyUndoLimitOnDesktop()
     QCOMPARE(history().undoStack()->undoLimit(), 3);
 }
 
+void TestZekraStartup::moduleTypesCreatable_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char *type : { "ZMilitaryGeometry", "ZMilitaryCreator", "ZPackage", "ZUserRecord",
+                              "ZHttpRequest", "ZTmTerminal", "ZCreatorOption", "ZGeometry" })
+        QTest::newRow(type) << QString::fromLatin1(type);
+}
+
+void TestZekraStartup::moduleTypesCreatable()
+{
+    QFETCH(QString, type);
+    QScopedPointer<QObject> object(m_core.createQml("import Zekra 1.0\n" + type.toUtf8() + " {}"));
+    QVERIFY(object);
+    QVERIFY(object->inherits(type.toLatin1()));
+}
+
 void TestZekraStartup::shutdownOrderAndGlobalsCleared()
 {
     QStringList order;
@@ -202,6 +221,8 @@ void TestZekraStartup::shutdownOrderAndGlobalsCleared()
     QVERIFY(!g_symbol2Shape && !g_symbolMergeTool && !g_mapEditor && !g_splashScreen);
     // The logger lives on with the application object.
     QVERIFY(g_logger);
+    // Stopping the geodata module again is harmless.
+    geoReaderUninitialize();
 }
 
 ZEKRA_TEST_MAIN(TestZekraStartup)
