@@ -1,0 +1,3 @@
+#include "runtime/ZHelpers.h"
+
+void reportOpenProgress(int, int, int) { }
