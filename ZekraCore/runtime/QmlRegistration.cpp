@@ -66,6 +66,7 @@ void registerQmlTypes()
     qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");
     qmlRegisterType<ZGeometry>(kUri, 1, 0, "ZGeometry");
     qmlRegisterType<ZMagicMattingCreator>(kUri, 1, 0, "ZMagicMattingCreator");
+    qmlRegisterType<ZColorDialogHelper>(kUri, 1, 0, "ZColorDialogHelper");
 }
 
 void registerLoggerSingleton()

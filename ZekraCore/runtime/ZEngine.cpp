@@ -2,15 +2,167 @@
 
 #include "document/ZDocument.h"
 #include "runtime/ZekraCore.h"
+#include "view/ZPopup.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMetaObject>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlError>
+#include <QQmlProperty>
+#include <QSet>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool ZEngine::s_needClearTempPath = false;
+
+namespace {
+// Deeper trees than this are left in place when the temporary folder is emptied; every level
+// holds two open descriptors.
+const int kMaxRemoveDepth = 128;
+
+ZColorDialogHelper *s_colorDialogHelper = nullptr;
+
+void deleteColorDialogHelper()
+{
+    delete s_colorDialogHelper;
+    s_colorDialogHelper = nullptr;
+}
+
+bool isPrivateDirectory(const struct stat &info)
+{
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 0777) == 0700;
+}
+
+// Removes everything inside the directory open at dirFd. Entries are examined with
+// AT_SYMLINK_NOFOLLOW and subdirectories opened with O_NOFOLLOW, so a symbolic link is removed
+// itself and what it points to is never touched.
+bool removeContents(int dirFd, int depth)
+{
+    if (depth > kMaxRemoveDepth)
+        return false;
+    const int listFd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (listFd < 0)
+        return false;
+    DIR *dir = fdopendir(listFd);
+    if (!dir) {
+        close(listFd);
+        return false;
+    }
+    bool ok = true;
+    while (struct dirent *entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat info;
+        if (fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            const int childFd =
+                openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd < 0) {
+                ok = false;
+                continue;
+            }
+            ok = removeContents(childFd, depth + 1) && ok;
+            close(childFd);
+            if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
+                ok = false;
+        } else if (unlinkat(dirFd, name, 0) != 0) {
+            ok = false;
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+// Empties a private folder of this user. The folder is opened without following a symbolic
+// link and checked again on the open descriptor, so it cannot be swapped after the check.
+bool emptyPrivateFolder(const QString &folder)
+{
+    const int fd = open(QFile::encodeName(folder).constData(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && isPrivateDirectory(info);
+    if (ok)
+        ok = removeContents(fd, 0);
+    close(fd);
+    return ok;
+}
+
+bool pathExists(const QString &path)
+{
+    struct stat info;
+    return lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Creates the folder with mode 0700 when it is missing; its parents get the default mode.
+void createPrivateFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(path);
+    QDir().mkpath(QFileInfo(folder).path());
+    mkdir(QFile::encodeName(folder).constData(), 0700);
+}
+
+// A file or a link (also a dangling one) of that name is taken.
+bool nameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString documentFolder()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    if (QFileInfo(programFolder).isWritable()) {
+        const QString folder = programFolder + QStringLiteral("/document/");
+        if (QDir().mkpath(folder) && QFileInfo(folder).isDir())
+            return folder;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        + QStringLiteral("/document/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// QML is loaded from local files and resources only, never from the network.
+bool isLocalQmlUrl(const QUrl &url)
+{
+    return url.isLocalFile() || url.scheme() == QLatin1String("qrc")
+        || (url.scheme().isEmpty() && url.host().isEmpty());
+}
+
+bool hasMethod(QObject *object, const char *signature)
+{
+    return object
+        && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
+}
+
+bool onGuiThread(const QObject *object)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return QThread::currentThread() == (app ? app->thread() : object->thread());
+}
+} // namespace
 
 ZEngine::ZEngine(QObject *parent) : QObject(parent) { }
 
@@ -22,13 +174,34 @@ bool ZEngine::initialize(QQmlEngine *engine, bool enableDesign, const QString &t
         return false;
     m_engine = engine;
     m_enableDesign = enableDesign;
-    if (!tempPath.isEmpty())
+    if (!tempPath.isEmpty()) {
         setTempPath(tempPath);
-    else
+        if (s_needClearTempPath)
+            prepareTempFolder(m_tempPath);
+        else
+            qDebug() << "keep temp folder";
+    } else {
         setTempPath(QCoreApplication::applicationDirPath() + QStringLiteral("/TempPath"));
-    QDir(m_tempPath).mkpath(QStringLiteral("."));
-    QFile::setPermissions(m_tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    createPrivateFolder(m_tempPath);
     return true;
+}
+
+// Empties the temporary folder of the first running instance, but only a folder that is
+// missing or a private directory of this user: a link or a folder others may write to could
+// hold files that are not ours.
+void ZEngine::prepareTempFolder(const QString &path)
+{
+    // Without a trailing "/", so that lstat looks at a link itself.
+    const QString folder = QDir::cleanPath(path);
+    if (pathExists(folder) && !zekraIsPrivateFolder(folder)) {
+        qWarning().noquote() << "keep temp folder" << folder
+                             << "(not a private directory of this user, so it is not emptied)";
+        return;
+    }
+    qDebug() << "remove temp folder";
+    if (!emptyPrivateFolder(folder))
+        qWarning().noquote() << "could not empty the temporary folder" << folder;
 }
 
 void ZEngine::uninitialize() { m_engine = nullptr; }
@@ -44,17 +217,69 @@ bool ZEngine::isMobile() const { return m_isMobile; }
 bool ZEngine::enableDesign() const { return m_enableDesign; }
 QQmlEngine *ZEngine::qmlEngine() const { return m_engine; }
 
+QString ZEngine::getWriteablePath() const { return QCoreApplication::applicationDirPath(); }
+
+QString ZEngine::configPath() const
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/config/");
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    return folder;
+}
+
+QString ZEngine::userFolder() const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        + QStringLiteral("/Kestrow");
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    return folder;
+}
+
+QUrl ZEngine::defaultSaveDocumentPath() const
+{
+    const QDir folder(documentFolder());
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    // Two saves within one second must not share a name, or the second overwrites the first.
+    QString path = folder.absoluteFilePath(stamp + QStringLiteral(".zis"));
+    for (int counter = 1; nameTaken(path); ++counter)
+        path = folder.absoluteFilePath(stamp + QLatin1Char('_') + QString::number(counter)
+                                       + QStringLiteral(".zis"));
+    return QUrl::fromLocalFile(path);
+}
+
 QString ZEngine::tempPath() const { return m_tempPath; }
 
 void ZEngine::setTempPath(const QString &path)
 {
+    qDebug() << "Temp Path:" << path;
+    qDebug() << "is temp path exist:" << QFileInfo::exists(path);
     if (path == m_tempPath)
         return;
     m_tempPath = path;
     emit tempPathChanged();
 }
 
-QString ZEngine::getWriteablePath() const { return QCoreApplication::applicationDirPath(); }
+QUrl ZEngine::fromLocalFile(const QString &filename) const { return QUrl::fromLocalFile(filename); }
+
+QString ZEngine::toLocalFile(const QUrl &url) const { return url.toLocalFile(); }
+
+bool ZEngine::urlEnable(const QUrl &url) const
+{
+    return !url.isLocalFile() || QFileInfo::exists(url.toLocalFile());
+}
+
+void ZEngine::setKeyValue(const QString &key, const QVariant &value)
+{
+    m_settings.setValue(key, value);
+}
+
+QVariant ZEngine::keyValue(const QString &key, const QVariant &defaultValue) const
+{
+    return m_settings.value(key, defaultValue);
+}
+
+QVariant ZEngine::keyValue(const QString &key) const { return m_settings.value(key); }
 
 QVariant ZEngine::contextProperty(const QString &name) const
 {
@@ -65,9 +290,178 @@ QVariant ZEngine::contextProperty(const QString &name) const
 
 void ZEngine::registerContextProperty(const QString &name, QObject *p)
 {
-    if (!m_engine)
+    if (!m_engine) {
+        qWarning() << "registerContextProperty without a QML engine:" << name;
         return;
-    if (name == QLatin1String("zMainWindow"))
+    }
+    // The main window registers itself once it is complete: the document named at start-up
+    // can be opened now. The document refuses to open the same document twice.
+    if (name == QLatin1String("zMainWindow") && zekraValid())
         document().delayOpen();
     m_engine->rootContext()->setContextProperty(name, p);
+}
+
+QObject *ZEngine::createQmlObjectByUrl(const QUrl &url)
+{
+    if (!m_engine) {
+        qWarning() << "createQmlObjectByUrl without a QML engine:" << url;
+        return nullptr;
+    }
+    if (!isLocalQmlUrl(url)) {
+        qWarning() << "QML is loaded only from local files and resources, not from" << url;
+        return nullptr;
+    }
+    QQmlComponent component(m_engine, url, QQmlComponent::PreferSynchronous);
+    if (component.isError()) {
+        const QList<QQmlError> errors = component.errors();
+        for (const QQmlError &error : errors)
+            qDebug().noquote() << error.toString();
+        return nullptr;
+    }
+    QObject *object = component.create(m_engine->rootContext());
+    if (!object) {
+        const QList<QQmlError> errors = component.errors();
+        for (const QQmlError &error : errors)
+            qDebug().noquote() << error.toString();
+        return nullptr;
+    }
+    object->setParent(this);
+    // Editable items also point the page arguments of their attribute object at themselves as
+    // their edit root; that step joins here together with the editable item class.
+    return object;
+}
+
+void ZEngine::cacheQmlObject(const QUrl &url)
+{
+    if (!m_engine || !isLocalQmlUrl(url))
+        return;
+    // Compiling is enough: the engine keeps the compiled type in its cache.
+    QQmlComponent component(m_engine, url, QQmlComponent::Asynchronous);
+}
+
+void ZEngine::destoryQmlObject(QObject *obj) { delete obj; }
+
+bool ZEngine::getQmlObjectProperty(QObject *obj, const QString &name, QVariant &value)
+{
+    value = QQmlProperty(obj, name).read();
+    return true;
+}
+
+bool ZEngine::setQmlObjectProperty(QObject *obj, const QString &name, const QVariant &value)
+{
+    return QQmlProperty(obj, name).write(value);
+}
+
+void ZEngine::gc()
+{
+    if (m_engine)
+        m_engine->collectGarbage();
+}
+
+QObject *ZEngine::contextObject(const char *name) const
+{
+    return contextProperty(QString::fromLatin1(name)).value<QObject *>();
+}
+
+void ZEngine::showWaitProgress()
+{
+    QObject *window = contextObject("zMainWindow");
+    if (hasMethod(window, "showProgress()"))
+        QMetaObject::invokeMethod(window, "showProgress");
+}
+
+void ZEngine::hideWaitProgress()
+{
+    QObject *window = contextObject("zMainWindow");
+    if (hasMethod(window, "hideProgress()"))
+        QMetaObject::invokeMethod(window, "hideProgress");
+}
+
+void ZEngine::showFontWarning(const QList<QString> &fonts)
+{
+    ZPopup::closeAllPopups();
+    QObject *dialog = contextObject("zFontWarningDialog");
+    if (!hasMethod(dialog, "open(QVariant)"))
+        return;
+    QVariantList names;
+    names.reserve(fonts.size());
+    for (const QString &font : fonts)
+        names.append(font);
+    QMetaObject::invokeMethod(dialog, "open", Qt::DirectConnection,
+                              Q_ARG(QVariant, QVariant(names)));
+}
+
+bool ZEngine::sendConfirm(const QString &message)
+{
+    if (!onGuiThread(this)) {
+        qWarning() << "sendConfirm called off the GUI thread, not asked:" << message;
+        return false;
+    }
+    bool ok = false;
+    emit confirm(message, &ok);
+    return ok;
+}
+
+bool ZEngine::sendProgress(float percent, const QString &message)
+{
+    if (!onGuiThread(this)) {
+        qWarning() << "sendProgress called off the GUI thread, not reported:" << message;
+        return false;
+    }
+    bool cancel = false;
+    emit progress(percent, message, &cancel);
+    return cancel;
+}
+
+void ZEngine::setOpenProgress(double) { }
+
+QString ZEngine::supportedReadImage() const
+{
+    QString patterns;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QByteArray &format : formats)
+        patterns += QStringLiteral("*.") + QString::fromLatin1(format) + QLatin1Char(' ');
+    return patterns;
+}
+
+QList<QString> ZEngine::supportedWriteImage() const
+{
+    QList<QString> filters;
+    QSet<QString> listed;
+    const auto add = [&filters, &listed](const QString &format) {
+        if (listed.contains(format))
+            return;
+        listed.insert(format);
+        filters.append(QStringLiteral("图片文件 (*.") + format + QLatin1Char(')'));
+    };
+    for (const char *format : { "png", "jpg", "jpeg", "bmp" })
+        add(QString::fromLatin1(format));
+    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    for (const QByteArray &format : formats)
+        add(QString::fromLatin1(format).toLower());
+    return filters;
+}
+
+double ZEngine::version() const { return m_version; }
+QString ZEngine::versionStr() const { return m_versionStr; }
+QString ZEngine::lastVersion() const { return m_lastVersion; }
+
+void ZEngine::setLastVersion(const QString &version)
+{
+    if (version == m_lastVersion)
+        return;
+    m_lastVersion = version;
+    emit lastVersionChanged();
+}
+
+QObject *ZEngine::colorDialogHelper() const
+{
+    if (!s_colorDialogHelper) {
+        // Shared by every colour dialog; deleted by the application object's destructor, while
+        // the GUI still exists.
+        s_colorDialogHelper = new ZColorDialogHelper();
+        QQmlEngine::setObjectOwnership(s_colorDialogHelper, QQmlEngine::CppOwnership);
+        qAddPostRoutine(deleteColorDialogHelper);
+    }
+    return s_colorDialogHelper;
 }

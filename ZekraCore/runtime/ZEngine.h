@@ -1,7 +1,9 @@
 #pragma once
 
+#include "runtime/ZColorDialogHelper.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QList>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -10,26 +12,34 @@
 
 class QQmlEngine;
 
-// The application-services object: QML engine handle, folders, settings and QML object
-// services. QML singleton "Zekra".
+// The application-services object: QML engine handle, temporary folder, design and mobile
+// flags, version texts, the folders of the installation and of the user, a key/value settings
+// store, services that create, read, write and delete QML objects, the root-context registry
+// and the calls from the core into the QML user interface. One per process, QML singleton
+// "Zekra". GUI thread only.
 class ZEKRACORE_EXPORT ZEngine : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool enableDesign READ enableDesign CONSTANT)
     Q_PROPERTY(QString tempPath READ tempPath WRITE setTempPath NOTIFY tempPathChanged)
+    Q_PROPERTY(double version READ version CONSTANT)
+    Q_PROPERTY(QString versionStr READ versionStr CONSTANT)
+    Q_PROPERTY(QString lastVersion READ lastVersion WRITE setLastVersion NOTIFY lastVersionChanged)
+    Q_PROPERTY(QObject *colorDialogHelper READ colorDialogHelper CONSTANT)
     Q_PROPERTY(bool isMobile READ isMobile CONSTANT)
 
 public:
     explicit ZEngine(QObject *parent = nullptr);
     ~ZEngine() override;
 
+    // Life cycle. initialize() fails only when a QML engine is already set; it sets the
+    // temporary folder, empties it when allowed (setNeedClearTempPath) and creates it.
     bool initialize(QQmlEngine *engine, bool enableDesign, const QString &tempPath);
     void uninitialize();
     static void setNeedClearTempPath(bool needClear);
     static bool needClearTempPath();
 
     void loadApplicationConfig();
-    Q_INVOKABLE void saveApplicationConfig();
 
     void setAsMobile();
     bool isMobile() const;
@@ -37,21 +47,82 @@ public:
 
     QQmlEngine *qmlEngine() const;
 
+    // Folders. configPath() ends in "/", userFolder() does not; both are created when missing.
+    QString configPath() const;
+    QString userFolder() const;
     QString tempPath() const;
     void setTempPath(const QString &path);
 
-    Q_INVOKABLE QString getWriteablePath() const;
+    // True for every URL that is not a local file, and for a local file when it exists.
+    bool urlEnable(const QUrl &url) const;
+
+    // QML objects. createQmlObjectByUrl() returns an object parented to this engine object
+    // (null on failure, with the errors in the debug log); QML is loaded only from local files
+    // and resources.
+    QObject *createQmlObjectByUrl(const QUrl &url);
+    void cacheQmlObject(const QUrl &url);
+    void destoryQmlObject(QObject *obj);
+    // Always true; a missing property leaves `value` invalid.
+    bool getQmlObjectProperty(QObject *obj, const QString &name, QVariant &value);
+    bool setQmlObjectProperty(QObject *obj, const QString &name, const QVariant &value);
+
+    // Calls into the QML user interface; each does nothing when its context object or the
+    // QML function is missing.
+    void showWaitProgress();
+    void hideWaitProgress();
+    void showFontWarning(const QList<QString> &fonts);
+
+    // Ask the listeners of confirm()/progress() during the emission. The signals carry
+    // pointers to local variables, so listeners must be connected with Qt::DirectConnection
+    // (a queued call would write to freed memory). Called off the GUI thread they emit
+    // nothing and return false.
+    bool sendConfirm(const QString &message);
+    bool sendProgress(float percent, const QString &message);
+    // Progress hook of document opening; does nothing.
+    void setOpenProgress(double progress);
+
+    double version() const;
+    QString versionStr() const;
+    QString lastVersion() const;
+    void setLastVersion(const QString &version);
+
+    // The colour dialogs' shared helper, created on first use and deleted when the
+    // application object is destroyed.
+    QObject *colorDialogHelper() const;
 
     Q_INVOKABLE QVariant contextProperty(const QString &name) const;
     Q_INVOKABLE void registerContextProperty(const QString &name, QObject *p);
+    Q_INVOKABLE void gc();
+    Q_INVOKABLE QString supportedReadImage() const;
+    Q_INVOKABLE QList<QString> supportedWriteImage() const;
+    Q_INVOKABLE void setKeyValue(const QString &key, const QVariant &value);
+    Q_INVOKABLE QVariant keyValue(const QString &key, const QVariant &defaultValue) const;
+    Q_INVOKABLE QVariant keyValue(const QString &key) const;
+    Q_INVOKABLE QUrl fromLocalFile(const QString &filename) const;
+    Q_INVOKABLE QString toLocalFile(const QUrl &url) const;
+    Q_INVOKABLE void saveApplicationConfig();
+    // A new, not yet existing "yyyyMMddhhmmss.zis" name (with "_1", "_2", ... when that file
+    // exists) in the "document" folder beside the program, or in the per-user data folder
+    // when the program folder is not writable.
+    Q_INVOKABLE QUrl defaultSaveDocumentPath() const;
+    Q_INVOKABLE QString getWriteablePath() const;
 
 signals:
+    void confirm(const QString &message, bool *ok);
+    void progress(float percent, const QString &message, bool *cancel);
     void tempPathChanged();
+    void lastVersionChanged();
 
 private:
+    void prepareTempFolder(const QString &path);
+    QObject *contextObject(const char *name) const;
+
     QQmlEngine *m_engine = nullptr;
     QString m_tempPath;
     bool m_enableDesign = false;
+    double m_version = 3.0;
+    QString m_versionStr = QStringLiteral("v3.001.0801");
+    QString m_lastVersion;
     QSettings m_settings;
     bool m_isMobile = false;
     static bool s_needClearTempPath;

@@ -156,7 +156,11 @@ ZekraFolders zekraComputeFolders(const QString &programFolder)
 bool zekraIsPrivateFolder(const QString &path)
 {
     struct stat info;
-    const QByteArray native = QFile::encodeName(path);
+    // "dir/" would make lstat look through a symbolic link named "dir".
+    QString bare = path;
+    while (bare.size() > 1 && bare.endsWith(QLatin1Char('/')))
+        bare.chop(1);
+    const QByteArray native = QFile::encodeName(bare);
     if (lstat(native.constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 0777) == 0700;

@@ -1,0 +1,5 @@
+#include "runtime/ZColorDialogHelper.h"
+
+ZColorDialogHelper::ZColorDialogHelper(QObject *parent) : QObject(parent) { }
+
+ZColorDialogHelper::~ZColorDialogHelper() = default;
