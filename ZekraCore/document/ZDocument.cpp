@@ -33,4 +33,12 @@ void ZDocument::close()
 
 void ZDocument::setRecentDocumentSize(int size) { m_recentDocumentSize = size; }
 
+void ZDocument::setDPI(double d)
+{
+    if (d == m_dpi)
+        return;
+    m_dpi = d;
+    emit dpiChanged();
+}
+
 QImage ZDocument::getStageOverview(const QUrl &, int) { return QImage(); }

@@ -26,6 +26,10 @@ public:
 
     Q_INVOKABLE void close();
 
+    // Resolution of the document in pixels per inch, 96 until set. Unit conversions use it.
+    Q_INVOKABLE void setDPI(double d);
+    Q_INVOKABLE double dpi() const { return m_dpi; }
+
     QUrl url() const { return m_url; }
     bool empty() const { return true; }
     QUrl pendingUrl() const { return m_pendingUrl; }
@@ -42,9 +46,11 @@ signals:
     void documentChanged();
     void stagesChanged();
     void closingDocument();
+    void dpiChanged();
 
 private:
     int m_recentDocumentSize = 20;
+    double m_dpi = 96;
     QUrl m_pendingUrl;
     bool m_designFlag = false;
     QUrl m_url;
