@@ -12,6 +12,7 @@ Window {
     color: uiStyle.backgroundColor
 
     function openWelcomeDialog() {
+        console.debug("open the welcome dialog")
     }
 
     function showProgress() {

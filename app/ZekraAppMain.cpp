@@ -1,0 +1,109 @@
+#include "ZekraAppMain.h"
+
+#include "ZInstanceMarker.h"
+
+#include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QTextCodec>
+#include <QTranslator>
+#include <QVariant>
+
+namespace {
+// Lives until the process ends: the core's objects and the QML scene may still refer to it
+// while static objects go away.
+QQmlApplicationEngine *s_engine = nullptr;
+
+const int kMainWindowMissing = 1;
+
+void shutDownCore()
+{
+    zekraUninitialize();
+    qDebug("zekra uninitialized");
+}
+} // namespace
+
+// The resource bundles live in a static library, where nothing else would pull them in.
+// (Q_INIT_RESOURCE only works outside namespaces.)
+static void initResources()
+{
+    Q_INIT_RESOURCE(app);
+    Q_INIT_RESOURCE(translate);
+}
+
+QQmlApplicationEngine *zekraAppEngine()
+{
+    return s_engine;
+}
+
+QUrl zekraDocumentFromArguments(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return QUrl();
+    const QFileInfo candidate(arguments.at(1));
+    if (candidate.suffix() != QLatin1String("zis"))
+        return QUrl();
+    return QUrl::fromLocalFile(candidate.absoluteFilePath());
+}
+
+int zekraAppMain(int &argc, char **argv)
+{
+    initResources();
+    QApplication app(argc, argv);
+
+    ZInstanceMarker marker;
+    if (!marker.acquire()) {
+        qDebug("create shared memory failure");
+        return 0;
+    }
+    // Only the first instance may empty the temporary folder that all instances share.
+    ZEngine::setNeedClearTempPath(marker.isFirst());
+
+    if (QTextCodec *codec = QTextCodec::codecForName("System"))
+        QTextCodec::setCodecForLocale(codec);
+
+    // Installed whether it loads or not: without it the interface shows its source texts.
+    QTranslator translator;
+    const bool translationLoaded = translator.load(
+        QStringLiteral(":/Translate/translate/ZekraApp_zh.qm"), QString(), QString(), QString());
+    Q_UNUSED(translationLoaded)
+    QCoreApplication::installTranslator(&translator);
+
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("zekra.example"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
+
+    QCoreApplication::processEvents();
+
+    const QUrl document = zekraDocumentFromArguments(QCoreApplication::arguments());
+
+    s_engine = new QQmlApplicationEngine();
+    if (!zekraInitialize(s_engine, document, true, false))
+        return -1; // the core has already torn down what it created
+
+    s_engine->load(QUrl(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode));
+    if (s_engine->rootObjects().isEmpty()) {
+        // Without a window the user could not even quit: end at once.
+        qCritical("can't load the main window qrc:/qml/main.qml");
+        shutDownCore();
+        return kMainWindowMissing;
+    }
+
+    // The core opens a given document once the main window registers itself; without one
+    // the user starts from the welcome dialog.
+    if (document.isEmpty()) {
+        if (QObject *window =
+                zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>())
+            QMetaObject::invokeMethod(window, "openWelcomeDialog", Qt::AutoConnection);
+    }
+
+    const int exitCode = QApplication::exec();
+    shutDownCore();
+    return exitCode;
+}

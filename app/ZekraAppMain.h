@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+#include <QUrl>
+
+class QQmlApplicationEngine;
+
+// The whole life of the program: start-up, the event loop and shut-down. main() installs
+// the crash handler and calls this. Returns the process exit code: the event loop's result;
+// -1 when the core fails to start; 0 when the instance marker can't be held (no window is
+// shown); 1 when the main window can't be loaded.
+int zekraAppMain(int &argc, char **argv);
+
+// The document to open, from the application's argument list: the first argument after the
+// program path, when its file suffix is exactly "zis". Every other argument is ignored.
+// Returns the absolute file URL, or an empty URL.
+QUrl zekraDocumentFromArguments(const QStringList &arguments);
+
+// The program's QML engine: created by zekraAppMain, never deleted. Null before start-up.
+QQmlApplicationEngine *zekraAppEngine();
