@@ -1,5 +1,7 @@
 #include "resource/ZResource.h"
 
+#include <QFontDatabase>
+
 ZResource::ZResource(QObject *parent) : QObject(parent) { }
 ZResource::~ZResource() = default;
 
@@ -23,3 +25,12 @@ void ZResource::uninitialize()
 QString ZResource::queryName(const QString &) const { return QString(); }
 
 QString ZResource::queryIcon(const QString &) const { return QStringLiteral("qrc:/images/PageIcon.png"); }
+
+bool ZResource::hasFontFamily(const QString &family) const
+{
+    if (m_fontFamilies.isEmpty()) {
+        const QStringList families = QFontDatabase().families();
+        m_fontFamilies = QSet<QString>(families.cbegin(), families.cend());
+    }
+    return m_fontFamilies.contains(family);
+}

@@ -3,6 +3,7 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -25,9 +26,13 @@ public:
 
     Q_INVOKABLE QString queryName(const QString &guid) const;
     Q_INVOKABLE QString queryIcon(const QString &guid) const;
+    // True when family is exactly (case-sensitive) one of the font database's families; the
+    // family list is read on the first call and kept.
+    Q_INVOKABLE bool hasFontFamily(const QString &family) const;
 
 private:
     bool m_initialized = false;
     QString m_templatePath;
     QString m_resourcePath;
+    mutable QSet<QString> m_fontFamilies;
 };

@@ -2,6 +2,7 @@
 
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZGradientModel.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZMobileUtil.h"
 #include "runtime/ZToolTip.h"
@@ -66,6 +67,8 @@ void registerQmlTypes()
     qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");
     qmlRegisterType<ZGeometry>(kUri, 1, 0, "ZGeometry");
     qmlRegisterType<ZMagicMattingCreator>(kUri, 1, 0, "ZMagicMattingCreator");
+    qmlRegisterType<ZGradientModel>(kUri, 1, 0, "ZGradientModel");
+    qmlRegisterType<ZGradient>(kUri, 1, 0, "ZGradient");
     qmlRegisterType<ZColorDialogHelper>(kUri, 1, 0, "ZColorDialogHelper");
 }
 

@@ -12,6 +12,8 @@ struct ZEKRACORE_EXPORT ZControlPointValue
 {
     QVector<QPointF> points;
 };
+// Relocatable in memory, but with a real constructor and destructor (the vector).
+Q_DECLARE_TYPEINFO(ZControlPointValue, Q_MOVABLE_TYPE);
 Q_DECLARE_METATYPE(ZControlPointValue)
 
 // Interpolates point by point; lists of different lengths give an invalid result.

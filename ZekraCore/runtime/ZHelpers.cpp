@@ -1,3 +1,155 @@
 #include "runtime/ZHelpers.h"
 
-void reportOpenProgress(int, int, int) { }
+#include "document/ZNameIndex.h"
+#include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZLogger.h"
+#include "runtime/ZThread.h"
+#include "runtime/ZekraCore.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <utility>
+
+namespace {
+QString s_progressStatusText;
+bool s_collectingFonts = false;
+QSet<QString> s_missingFontFamilies;
+std::function<void(double)> s_openProgressObserver;
+
+void setOpenProgress(double progress)
+{
+    zekra().setOpenProgress(progress);
+    if (s_openProgressObserver)
+        s_openProgressObserver(progress);
+}
+} // namespace
+
+namespace zekra_test {
+void setOpenProgressObserver(std::function<void(double)> observer)
+{
+    s_openProgressObserver = std::move(observer);
+}
+} // namespace zekra_test
+
+QString nextUniqueName(const QString &name)
+{
+    QString base;
+    splitNameIndex(name, &base, nullptr);
+    // 64-bit so that a registered INT_MAX does not overflow.
+    return base + QString::number(qint64(maxNameIndex(base)) + 1);
+}
+
+QString progressStatusText()
+{
+    return s_progressStatusText;
+}
+
+void setProgressStatusText(const QString &text)
+{
+    s_progressStatusText = text;
+}
+
+QString openDocumentStatusText()
+{
+    return QStringLiteral("open document");
+}
+
+QString saveDocumentStatusText()
+{
+    return QCoreApplication::translate("ZDocument", "save document");
+}
+
+void reportOpenProgress(int percent, int from, int to)
+{
+    if (from == -1 || to == -1 || from >= to || s_progressStatusText.isEmpty())
+        return;
+    const int n = int(float(from) + float(to - from) * (float(percent) / 100.0f));
+    if (s_progressStatusText == openDocumentStatusText())
+        setOpenProgress(n);
+    logger().showInfo(s_progressStatusText + QStringLiteral("...") + QStringLiteral("%1%").arg(n));
+    // Let the status bar repaint, but keep user input (a second save, a close) out of the
+    // operation that is under way.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void finishOpenProgress()
+{
+    if (s_progressStatusText == openDocumentStatusText())
+        setOpenProgress(-1);
+    s_progressStatusText.clear();
+    logger().showInfo(QString());
+}
+
+void beginMissingFontCheck()
+{
+    if (s_collectingFonts)
+        return;
+    s_missingFontFamilies.clear();
+    s_collectingFonts = true;
+}
+
+void collectMissingFont(const QVariant &value)
+{
+    if (!s_collectingFonts || value.userType() != QMetaType::QFont)
+        return;
+    const QString family = value.value<QFont>().family();
+    if (!resource().hasFontFamily(family))
+        s_missingFontFamilies.insert(family);
+}
+
+QSet<QString> endMissingFontCheck()
+{
+    s_collectingFonts = false;
+    return s_missingFontFamilies;
+}
+
+bool isMissingFontCheckOn()
+{
+    return s_collectingFonts;
+}
+
+QSet<QString> missingFontFamilies()
+{
+    return s_missingFontFamilies;
+}
+
+void saveImageAsync(const QImage &image, const QUrl &url, std::function<void(bool)> callback,
+                    int maxSize)
+{
+    if (!url.isLocalFile() || image.isNull())
+        return;
+    const QString fileName = url.toLocalFile();
+    auto task = [image, fileName, maxSize](ZThread *thread) {
+        QImage output = image;
+        if (maxSize != -1 && (image.width() > maxSize || image.height() > maxSize)) {
+            output = image.width() > image.height()
+                ? image.scaledToWidth(maxSize, Qt::SmoothTransformation)
+                : image.scaledToHeight(maxSize, Qt::SmoothTransformation);
+        }
+        thread->setResult(!output.isNull() && output.save(fileName, nullptr, 100));
+    };
+    auto done = [callback = std::move(callback)](ZThread *thread) {
+        if (callback)
+            callback(thread->result().toBool());
+    };
+    new ZThread(std::move(task), std::move(done));
+}
+
+QString randomString(int length)
+{
+    static const char alphabet[] = "ABCDEFGHJKMNPQRSTWXYZabcdefhijkmnprstwxyz2345678";
+    const int size = int(sizeof(alphabet)) - 1;
+    QString text;
+    if (length <= 0)
+        return text;
+    text.reserve(length);
+    QRandomGenerator *random = QRandomGenerator::global();
+    for (int i = 0; i < length; ++i)
+        text.append(QLatin1Char(alphabet[random->bounded(size)]));
+    return text;
+}

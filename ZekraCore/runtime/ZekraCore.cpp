@@ -9,6 +9,7 @@
 #include "runtime/ZMath.h"
 #include "runtime/ZMobileUtil.h"
 #include "runtime/ZSplashScreen.h"
+#include "runtime/ZThread.h"
 #include "runtime/ZToolTip.h"
 #include "runtime/ZUIStyle.h"
 
@@ -309,6 +310,8 @@ void zekraUninitialize()
     if (!g_engine)
         return;
     const bool mobile = g_engine->isMobile();
+    // Finish every worker first: their completions still reach the document and the engine.
+    ZThread::waitForAll();
 
     deleteGlobal(g_splashScreen);
     if (g_document)

@@ -9,7 +9,8 @@ Window {
     width: 1024
     height: 700
     title: qsTr("Kestrow")
-    color: uiStyle.backgroundColor
+    // The style goes away with the core at shutdown, before the window does.
+    color: uiStyle ? uiStyle.backgroundColor : "#e7e7e7"
 
     function openWelcomeDialog() {
         console.debug("open the welcome dialog")
