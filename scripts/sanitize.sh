@@ -14,7 +14,8 @@ export LC_ALL=C.UTF-8
 # The crash-handler tests need the program's own signal handlers, not the sanitizer's.
 export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=40:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:log_path=$reports/asan"
 export LSAN_OPTIONS="exitcode=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+# Undefined behaviour stops the test with its report on standard error.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 (cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
     ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@") || status=$?
@@ -25,7 +26,7 @@ total = counted = 0
 errors = []
 for path in glob.glob(sys.argv[1] + "/*"):
     text = open(path, errors="replace").read()
-    if "ERROR: AddressSanitizer" in text or "runtime error:" in text:
+    if "ERROR: AddressSanitizer" in text:
         errors.append(path)
     for block in re.split(r"\n(?=(?:Direct|Indirect) leak of )", text):
         if not re.match(r"(?:Direct|Indirect) leak of ", block):

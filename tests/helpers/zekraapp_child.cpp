@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -61,7 +62,9 @@ int crash(const char *how)
 {
     ZCrashHandler::install();
     if (std::strcmp(how, "segv") == 0) {
-        volatile int *nowhere = nullptr;
+        // An address in the unmapped first page: a real fault, and not the null pointer
+        // that the undefined-behaviour sanitizer would catch before the kernel does.
+        volatile int *nowhere = reinterpret_cast<volatile int *>(std::uintptr_t(16));
         *nowhere = 1;
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();
