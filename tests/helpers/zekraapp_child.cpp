@@ -64,8 +64,8 @@ int crash(const char *how)
     if (std::strcmp(how, "segv") == 0) {
         // An address in the unmapped first page: a real fault, and not the null pointer
         // that the undefined-behaviour sanitizer would catch before the kernel does.
-        volatile int *nowhere = reinterpret_cast<volatile int *>(std::uintptr_t(16));
-        *nowhere = 1;
+        volatile std::uintptr_t address = 16;
+        *reinterpret_cast<volatile int *>(address) = 1;
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();
     } else if (std::strcmp(how, "fpe") == 0) {

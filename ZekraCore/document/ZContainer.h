@@ -1,0 +1,99 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+class QIODevice;
+
+// The container format that packs a folder tree into one file (documents, resource packages,
+// saved symbols, mobile transfers).
+//
+// A number field is 16 lowercase hexadecimal characters. A packed file (an entry) is
+// [path length][qCompress(UTF-8 relative path)][content length][qCompress(content)]; entries
+// follow each other without count or terminator. A plain container starts with the field 0
+// followed by the entries. A container with previews starts with the fields 1, D (offset of
+// the preview directory) and S (its size), then the entries, the directory records
+// [name length][UTF-8 name][data offset][data size] and the raw image data.
+//
+// Containers are outside input: the readers bound every length by the bytes that remain,
+// expand compressed blocks in bounded steps, cap entry size, total size, entry count and path
+// length, and write nothing outside the target folder.
+namespace zss {
+
+// One record of the preview directory: the image data lies at [offset, offset + size) of the
+// container file.
+struct PreviewItem
+{
+    QString name;
+    qint64 offset = 0;
+    qint64 size = 0;
+};
+
+// Limits of the readers (and so of what the writers produce).
+// Largest expanded entry: just under 2 GiB, the largest byte array.
+constexpr qint64 kMaxEntrySize = 0x7ffff000;
+// Largest total of expanded entries in one unpack.
+constexpr qint64 kMaxTotalSize = qint64(8) << 30;
+// Most entries read from one entry list, most records read from one preview directory.
+constexpr int kMaxEntries = 100000;
+// Longest entry path in UTF-8 bytes and deepest entry path in segments.
+constexpr int kMaxPathBytes = 4096;
+constexpr int kMaxPathLevels = 64;
+
+// The 16-character number field of value (its 64 bits read as unsigned).
+ZEKRACORE_EXPORT QByteArray hexField(qint64 value);
+
+// Packs folder into a new plain container at containerPath, replacing the old file only when
+// everything was written. False when the container cannot be written or a file of the folder
+// cannot be stored; the old container is then left as it was.
+ZEKRACORE_EXPORT bool packFolder(const QString &containerPath, const QDir &folder, int from,
+                                 int to);
+// Writes the entries of every file below folder to device. rootPath, when empty, becomes the
+// folder's absolute path with a trailing separator; entry paths are the files' absolute paths
+// without it. Symbolic links are not followed. False when a file could not be stored (the
+// other files are still written).
+ZEKRACORE_EXPORT bool packFolderEntries(QIODevice *device, const QDir &folder, QString &rootPath,
+                                        int from, int to);
+// Writes one entry for the file at absolutePath, stored under relativePath. False, with
+// nothing written, when the device is not open, the file cannot be read or the path is not a
+// valid entry path.
+ZEKRACORE_EXPORT bool packFileEntry(QIODevice *device, const QString &absolutePath,
+                                    const QString &relativePath);
+
+// The entry list of a container (empty when missing, unreadable or not a container).
+ZEKRACORE_EXPORT QByteArray readPackageBody(const QString &containerPath);
+ZEKRACORE_EXPORT QByteArray readPackageBody(QIODevice *device);
+
+// The preview directory of a container, in its order (empty for a plain container or on
+// failure). Records whose data lies outside the container are left out.
+ZEKRACORE_EXPORT QList<PreviewItem> readPreviewList(const QString &containerPath);
+ZEKRACORE_EXPORT QList<PreviewItem> readPreviewList(QIODevice *device);
+
+// Appends the image file as a preview named name behind the existing ones; the container is
+// replaced only when everything was written.
+ZEKRACORE_EXPORT bool addPreviewToCompressFile(const QString &imagePath,
+                                               const QString &containerPath, const QString &name);
+
+// Writes the files of an entry list into folder. Entries with an unsafe path, a damaged block
+// or a size above the limits are skipped with a warning. True when at least one file was
+// written.
+ZEKRACORE_EXPORT bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from,
+                                    int to);
+ZEKRACORE_EXPORT bool unpackPackageFile(const QString &containerPath, const QDir &folder, int from,
+                                        int to);
+// Unpacks a document container into a new folder under the engine's temporary folder and sets
+// indexUrl to its "index.zis" (or to the file named like the container). indexUrl is left
+// unchanged on failure.
+ZEKRACORE_EXPORT bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to);
+
+} // namespace zss
+
+namespace zss_test {
+// Test hook: makes every container write fail just before it would replace the old file.
+ZEKRACORE_EXPORT void setFailBeforeCommit(bool fail);
+} // namespace zss_test
