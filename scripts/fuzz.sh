@@ -9,24 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 seconds="${1:-300}"
 build="${FUZZ_BUILD_DIR:-$here/build-fuzz}"
 
-PACKAGES=(clang libclang-rt-14-dev cmake ninja-build qtbase5-dev zlib1g-dev)
-missing=()
-for p in "${PACKAGES[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-    if [ "$status" != "install ok installed" ]; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "fuzz: installing ${missing[*]}"
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then
-        SUDO="sudo"
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update
-    $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$here/scripts/install-deps.sh" clang libclang-rt-14-dev zlib1g-dev
 
 cmake -S "$here/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++
 ninja -C "$build"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Zekra needs to build, run and test, and only those missing.
+# Further package names given as arguments are installed too (the fuzz build adds clang).
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +14,8 @@ PACKAGES=(
     libqrencode-dev libpotrace-dev
     xvfb xauth libgl1-mesa-dri x11-utils xdotool python3-xlib imagemagick
     fonts-dejavu-core fonts-noto-cjk fonts-liberation
+    zlib1g-dev
+    "$@"
 )
 
 missing=()
