@@ -3,7 +3,7 @@
 #include "MilitaryMark/ZMilitaryCreator.h"
 #include "MilitaryMark/ZMilitaryGeometry.h"
 
-#include <QtQml>
+#include <QQmlEngine>
 
 bool ZMilitaryExport::initialize(QQmlEngine *)
 {

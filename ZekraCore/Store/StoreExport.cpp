@@ -12,7 +12,6 @@
 
 #include <QPointer>
 #include <QQmlEngine>
-#include <QtQml>
 
 namespace {
 QPointer<ZUser> s_user;

@@ -1,9 +1,12 @@
 #include "runtime/QmlRegistration.h"
 
 #include "runtime/Globals.h"
+#include "runtime/ZAttributePoint.h"
+#include "runtime/ZAttributePointModel.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGradientModel.h"
 #include "runtime/ZLogger.h"
+#include "runtime/ZMeasurementTransform.h"
 #include "runtime/ZMobileUtil.h"
 #include "runtime/ZToolTip.h"
 #include "runtime/ZekraCore.h"
@@ -31,9 +34,10 @@
 #include "view/ZSmartMattingPixel.h"
 #include "view/ZSmartShapeCreator.h"
 #include "view/ZTool.h"
+#include "visuals/ZTextTree.h"
+#include "visuals/ZTextTreeNode.h"
 
 #include <QQmlEngine>
-#include <QtQml>
 
 namespace {
 const char *const kUri = "Zekra";
@@ -66,10 +70,15 @@ void registerQmlTypes()
     qmlRegisterType<ZExplorerReferece>(kUri, 1, 0, "ZExplorerReferece");
     qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");
     qmlRegisterType<ZGeometry>(kUri, 1, 0, "ZGeometry");
-    qmlRegisterType<ZMagicMattingCreator>(kUri, 1, 0, "ZMagicMattingCreator");
+    qmlRegisterType<ZAttributePoint>(kUri, 1, 0, "ZAttributePoint");
+    qmlRegisterType<ZAttributePointModel>(kUri, 1, 0, "ZAttributePointModel");
     qmlRegisterType<ZGradientModel>(kUri, 1, 0, "ZGradientModel");
     qmlRegisterType<ZGradient>(kUri, 1, 0, "ZGradient");
     qmlRegisterType<ZColorDialogHelper>(kUri, 1, 0, "ZColorDialogHelper");
+    qmlRegisterType<ZTextTreeNode>(kUri, 1, 0, "ZTextTreeNode");
+    qmlRegisterType<ZTextTree>(kUri, 1, 0, "ZTextTree");
+    qmlRegisterType<ZMagicMattingCreator>(kUri, 1, 0, "ZMagicMattingCreator");
+    qmlRegisterType<ZMeasurementTransform>(kUri, 1, 0, "ZMeasurementTransform");
 }
 
 void registerLoggerSingleton()

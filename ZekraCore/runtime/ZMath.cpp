@@ -1,6 +1,7 @@
 #include "runtime/ZMath.h"
 
 #include "document/ZDocument.h"
+#include "runtime/ZMeasurementTransform.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZPathBuilders.h"
 
@@ -22,8 +23,6 @@ namespace {
 constexpr double kDegToRad = 0.017453292519943295;
 // Resolution of a document that has not set its own.
 constexpr double kDefaultDpi = 96.0;
-
-enum Measurement { Pixel = 0, Inch = 1, CM = 2, MM = 3 };
 
 QPointF pointAlong(const QPointF &start, double angle, double distance)
 {
@@ -230,16 +229,7 @@ bool ZMath::fuzzyComppare(double v1, double v2)
 double ZMath::getPixelSizeByMeasurement(int m, double v, double setDpi)
 {
     const double dpi = setDpi < 0 ? documentDpi() : setDpi;
-    switch (m) {
-    case Inch:
-        return dpi * v;
-    case CM:
-        return (dpi / 2.54) * v;
-    case MM:
-        return (dpi / 25.4) * v;
-    default:
-        return v;
-    }
+    return ZMeasurementTransform::pixelsPerUnit(m, dpi) * v;
 }
 
 double ZMath::getPixelSizeByMeasurement(int m, double v)
@@ -249,7 +239,8 @@ double ZMath::getPixelSizeByMeasurement(int m, double v)
 
 double ZMath::getMeasurementValueByPixel(int m, double p)
 {
-    if (m != Inch && m != CM && m != MM)
+    if (m != ZMeasurementTransform::M_Inch && m != ZMeasurementTransform::M_CM &&
+        m != ZMeasurementTransform::M_MM)
         return p;
     const double dpi = documentDpi();
     if (!(dpi > 0) || !std::isfinite(dpi)) {
@@ -257,14 +248,7 @@ double ZMath::getMeasurementValueByPixel(int m, double p)
         qWarning() << "document resolution" << dpi << "cannot convert pixels to a unit";
         return p;
     }
-    switch (m) {
-    case Inch:
-        return p / dpi;
-    case CM:
-        return p / (dpi / 2.54);
-    default:
-        return p / (dpi / 25.4);
-    }
+    return p / ZMeasurementTransform::pixelsPerUnit(m, dpi);
 }
 
 double ZMath::distanceSquared(const QPointF &p1, const QPointF &p2)

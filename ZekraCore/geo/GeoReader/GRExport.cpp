@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QQmlEngine>
-#include <QtQml>
 
 #include <gdal.h>
 #include <ogr_api.h>

@@ -1,0 +1,85 @@
+#include "visuals/ZTextTreeNode.h"
+
+ZTextTreeNode::ZTextTreeNode(QObject *parent) : QObject(parent) { }
+
+ZTextTreeNode::ZTextTreeNode(const QString &text, QObject *parent) : QObject(parent), m_text(text)
+{ }
+
+ZTextTreeNode::~ZTextTreeNode() = default;
+
+void ZTextTreeNode::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    emit textChanged();
+}
+
+namespace {
+QList<ZTextTreeNode *> &nodesOf(QQmlListProperty<ZTextTreeNode> *list)
+{
+    return *static_cast<QList<ZTextTreeNode *> *>(list->data);
+}
+
+void appendNode(QQmlListProperty<ZTextTreeNode> *list, ZTextTreeNode *node)
+{
+    if (node)
+        nodesOf(list).append(node);
+}
+
+int countNodes(QQmlListProperty<ZTextTreeNode> *list)
+{
+    return nodesOf(list).size();
+}
+
+ZTextTreeNode *nodeAt(QQmlListProperty<ZTextTreeNode> *list, int index)
+{
+    return nodesOf(list).value(index, nullptr);
+}
+
+void clearNodes(QQmlListProperty<ZTextTreeNode> *list)
+{
+    nodesOf(list).clear();
+}
+} // namespace
+
+QQmlListProperty<ZTextTreeNode> ZTextTreeNode::children()
+{
+    return QQmlListProperty<ZTextTreeNode>(this, &m_children, &appendNode, &countNodes, &nodeAt,
+                                           &clearNodes);
+}
+
+void ZTextTreeNode::appendChild(ZTextTreeNode *node)
+{
+    insertChild(m_children.size(), node);
+}
+
+void ZTextTreeNode::insertChild(int index, ZTextTreeNode *node)
+{
+    if (!node || index < 0 || index > m_children.size())
+        return;
+    m_children.insert(index, node);
+    node->setParentNode(this);
+    node->setParent(this);
+}
+
+void ZTextTreeNode::appendChildren(const QList<ZTextTreeNode *> &nodes)
+{
+    for (ZTextTreeNode *node : nodes)
+        appendChild(node);
+}
+
+QList<ZTextTreeNode *> ZTextTreeNode::takeChildren()
+{
+    QList<ZTextTreeNode *> taken;
+    taken.swap(m_children);
+    return taken;
+}
+
+QString ZTextTreeNode::toString(int level) const
+{
+    QString text = QString(level, QLatin1Char('\t')) + m_text;
+    for (const ZTextTreeNode *child : m_children)
+        text += QLatin1Char('\n') + child->toString(level + 1);
+    return text;
+}
