@@ -34,3 +34,24 @@ bool ZResource::hasFontFamily(const QString &family) const
     }
     return m_fontFamilies.contains(family);
 }
+
+// The template library is not read yet: no template can be instantiated.
+ZGrabObject *ZResource::createVisualByGuid(const QString &, const QVariant &)
+{
+    return nullptr;
+}
+
+ZGrabObject *ZResource::createEffectByGuid(const QString &, const QVariant &)
+{
+    return nullptr;
+}
+
+ZGrabObject *ZResource::createFrameByGuid(const QString &, const QVariant &)
+{
+    return nullptr;
+}
+
+ZGrabObject *ZResource::createBackgroundByGuid(const QString &, const QVariant &)
+{
+    return nullptr;
+}

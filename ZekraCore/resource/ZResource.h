@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
+
+class ZGrabObject;
 
 // The resource library: system templates and user packages on disk. QML singleton "Resource".
 class ZEKRACORE_EXPORT ZResource : public QObject
@@ -29,6 +32,13 @@ public:
     // True when family is exactly (case-sensitive) one of the font database's families; the
     // family list is read on the first call and kept.
     Q_INVOKABLE bool hasFontFamily(const QString &family) const;
+
+    // Elements made from the template with that GUID, given args when these are not empty;
+    // null when the library holds no such template. Saved items are recreated through these.
+    ZGrabObject *createVisualByGuid(const QString &guid, const QVariant &args);
+    ZGrabObject *createEffectByGuid(const QString &guid, const QVariant &args);
+    ZGrabObject *createFrameByGuid(const QString &guid, const QVariant &args);
+    ZGrabObject *createBackgroundByGuid(const QString &guid, const QVariant &args);
 
 private:
     bool m_initialized = false;

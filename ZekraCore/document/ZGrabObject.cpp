@@ -1,0 +1,338 @@
+#include "document/ZGrabObject.h"
+
+#include "document/ZFolderSave.h"
+#include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QMetaMethod>
+#include <QScopedPointer>
+
+#include <utility>
+
+namespace {
+
+std::function<ZGrabObject *(const QString &, const QString &)> g_templateCreator;
+
+QHash<QString, ZGrabObject::Creator> &classCreators()
+{
+    static QHash<QString, ZGrabObject::Creator> creators;
+    return creators;
+}
+
+// True when className, without any namespace before its last "::", equals wanted.
+bool hasClassName(const char *className, const char *wanted)
+{
+    const char *name = className;
+    for (const char *p = className; *p; ++p) {
+        if (p[0] == ':' && p[1] == ':')
+            name = p + 2;
+    }
+    return qstrcmp(name, wanted) == 0;
+}
+
+// The template GUID of an editable element (its invokable guidTemplate()), empty for others.
+QString templateGuidOf(const QObject *object)
+{
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfMethod("guidTemplate()");
+    QString guid;
+    if (index >= 0) {
+        meta->method(index).invoke(const_cast<QObject *>(object), Qt::DirectConnection,
+                                   Q_RETURN_ARG(QString, guid));
+    }
+    return guid;
+}
+
+ZGrabObject *createClass(const QString &className)
+{
+    const ZGrabObject::Creator creator = classCreators().value(className);
+    if (!creator) {
+        qWarning() << "no class" << className << "to create";
+        return nullptr;
+    }
+    return creator();
+}
+
+ZGrabObject *createFromTemplate(const QString &kind, const QString &guid)
+{
+    if (g_templateCreator)
+        return g_templateCreator(kind, guid);
+    if (!zekraValid())
+        return nullptr;
+    ZResource &library = resource();
+    if (kind == QLatin1String("VISUAL"))
+        return library.createVisualByGuid(guid, QVariant());
+    if (kind == QLatin1String("EFFECT"))
+        return library.createEffectByGuid(guid, QVariant());
+    if (kind == QLatin1String("FRAME"))
+        return library.createFrameByGuid(guid, QVariant());
+    return library.createBackgroundByGuid(guid, QVariant());
+}
+
+bool fuzzyEqual(double a, double b)
+{
+    return qFuzzyCompare(a, b) || (qFuzzyIsNull(a) && qFuzzyIsNull(b));
+}
+
+} // namespace
+
+ZGrabObject::ZGrabObject(QQuickItem *parent) : QQuickItem(parent)
+{
+    if (!parent && zekraValid())
+        QObject::setParent(&zekra());
+    connect(this, &QQuickItem::childrenRectChanged, this, &ZGrabObject::onChildRectChanged);
+}
+
+ZGrabObject::~ZGrabObject()
+{
+    if (zekraValid() && QObject::parent() == &zekra())
+        QObject::setParent(nullptr);
+}
+
+bool ZGrabObject::usedResources(QSet<QUrl> &)
+{
+    return true;
+}
+
+void ZGrabObject::beforeGrabImage() { }
+
+bool ZGrabObject::hasOwnBox() const
+{
+    return !(qFuzzyIsNull(m_bbxOnSelf.x()) && qFuzzyIsNull(m_bbxOnSelf.y()) &&
+             qFuzzyIsNull(m_bbxOnSelf.width()) && qFuzzyIsNull(m_bbxOnSelf.height()));
+}
+
+QRectF ZGrabObject::bbxOnSelf() const
+{
+    QRectF box;
+    if (hasOwnBox()) {
+        box = m_bbxOnSelf;
+    } else {
+        const QList<QQuickItem *> children = childItems();
+        for (const QQuickItem *child : children) {
+            if (isClass(child, "ZAbstractSymbolElement"))
+                continue;
+            box = box.united(QRectF(child->x(), child->y(), child->width(), child->height()));
+        }
+    }
+    const QQuickItem *parent = parentItem();
+    if (parent && isClass(parent, "ZSymbolFrame")) {
+        const int margins = int(parent->property("margins").toDouble());
+        box.adjust(-margins, -margins, margins, margins);
+    }
+    return box;
+}
+
+ZGrabObject *ZGrabObject::clone() const
+{
+    QJsonObject json;
+    // Writing leaves the item as it is; onSerialize serves both directions and so is not const.
+    if (!const_cast<ZGrabObject *>(this)->onSerialize(json, false))
+        return nullptr;
+    QScopedPointer<ZGrabObject> copy(createByTypeInfo(getTypeInfo()));
+    if (!copy || !copy->onSerialize(json, true))
+        return nullptr;
+    return copy.take();
+}
+
+bool ZGrabObject::grabImage(const QUrl &, double, std::function<void(void *, QVariant &)>,
+                            const QVariant &, bool)
+{
+    // Seam: the item grabber that renders scene items to image files plugs in here.
+    qWarning() << "grabImage: no item grabber is available";
+    return false;
+}
+
+QString ZGrabObject::getTypeInfo() const
+{
+    if (isClass(this, "ZSymbol"))
+        return QStringLiteral("SYMBOL");
+    if (isClass(this, "ZMapStage"))
+        return QStringLiteral("MAPSTAGE:") + templateGuidOf(this);
+    if (isClass(this, "ZStage"))
+        return QStringLiteral("STAGE");
+    if (isClass(this, "ZPage"))
+        return QStringLiteral("PAGE");
+    if (isClass(this, "ZSymbolVisual"))
+        return QStringLiteral("VISUAL:") + templateGuidOf(this);
+    if (isClass(this, "ZSymbolEffect"))
+        return QStringLiteral("EFFECT:") + templateGuidOf(this);
+    if (isClass(this, "ZSymbolFrame"))
+        return QStringLiteral("FRAME:") + templateGuidOf(this);
+    if (isClass(this, "ZBackground"))
+        return QStringLiteral("BACKGROUND:") + templateGuidOf(this);
+    return QString();
+}
+
+ZGrabObject *ZGrabObject::createCompatibleInstance() const
+{
+    QScopedPointer<QObject> created(metaObject()->newInstance());
+    ZGrabObject *item = qobject_cast<ZGrabObject *>(created.data());
+    if (item)
+        created.take();
+    return item;
+}
+
+ZGrabObject *ZGrabObject::createByTypeInfo(const QString &typeInfo)
+{
+    const auto startsWith = [&typeInfo](const char *prefix) {
+        return typeInfo.startsWith(QLatin1String(prefix), Qt::CaseSensitive);
+    };
+    const QString guid = typeInfo.split(QLatin1Char(':'), Qt::KeepEmptyParts).value(1);
+    if (startsWith("SYMBOL"))
+        return createClass(QStringLiteral("ZSymbol"));
+    if (startsWith("PAGE"))
+        return createClass(QStringLiteral("ZPage"));
+    if (startsWith("MAPSTAGE")) {
+        // Without ":" there is no GUID to ask the library for.
+        if (!typeInfo.contains(QLatin1Char(':')))
+            return nullptr;
+        return createFromTemplate(QStringLiteral("VISUAL"), guid);
+    }
+    if (startsWith("STAGE"))
+        return createClass(QStringLiteral("ZStage"));
+    if (startsWith("VISUAL:"))
+        return createFromTemplate(QStringLiteral("VISUAL"), guid);
+    if (startsWith("EFFECT:"))
+        return createFromTemplate(QStringLiteral("EFFECT"), guid);
+    if (startsWith("FRAME:"))
+        return createFromTemplate(QStringLiteral("FRAME"), guid);
+    if (startsWith("BACKGROUND:"))
+        return createFromTemplate(QStringLiteral("BACKGROUND"), guid);
+    return nullptr;
+}
+
+ZGrabObject *ZGrabObject::loadFromJson(QJsonObject &json)
+{
+    ZGrabObject *item = createByTypeInfo(json.value(QStringLiteral("type_info")).toString());
+    if (item)
+        item->onSerialize(json, true);
+    return item;
+}
+
+ZGrabObject *ZGrabObject::loadFromUrl(const QUrl &url, bool compressed)
+{
+    ZGrabObject *loaded = nullptr;
+    zss::loadIndex(url, compressed, 0, 95, [&loaded](QJsonObject &json) {
+        loaded = loadFromJson(json);
+        return loaded != nullptr;
+    });
+    return loaded;
+}
+
+void ZGrabObject::registerClassCreator(const QString &className, Creator creator)
+{
+    if (creator)
+        classCreators().insert(className, std::move(creator));
+    else
+        classCreators().remove(className);
+}
+
+bool ZGrabObject::isClass(const QObject *object, const char *className)
+{
+    if (!object)
+        return false;
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        if (hasClassName(meta->className(), className))
+            return true;
+    }
+    return false;
+}
+
+bool ZGrabObject::saveToUrl(const QUrl &url, int format, bool compressed)
+{
+    return zss::saveToCompressFile(this, url, format, compressed, 0, 100);
+}
+
+bool ZGrabObject::saveGrabobject(const QString &key, QJsonObject &json)
+{
+    QJsonObject child;
+    const bool written = onSerialize(child, false);
+    if (written)
+        json.insert(key, child);
+    return written;
+}
+
+QString ZGrabObject::getClassName() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
+
+QRectF ZGrabObject::bbx() const
+{
+    QQuickItem *parent = parentItem();
+    return parent ? mapRectToItem(parent, bbxOnSelf()) : bbxOnSelf();
+}
+
+QRectF ZGrabObject::bbxOnSymbol() const
+{
+    return bbx();
+}
+
+void ZGrabObject::setBbxOnSelf(const QRectF &box)
+{
+    if (fuzzyEqual(box.x(), m_bbxOnSelf.x()) && fuzzyEqual(box.y(), m_bbxOnSelf.y()) &&
+        fuzzyEqual(box.width(), m_bbxOnSelf.width()) &&
+        fuzzyEqual(box.height(), m_bbxOnSelf.height()))
+        return;
+    m_bbxOnSelf = box;
+    bbxOnSelfUpdated();
+}
+
+void ZGrabObject::setVisibleVs(bool visible)
+{
+    if (visible == m_visibleVs)
+        return;
+    m_visibleVs = visible;
+    setVisible(visible);
+    emit visibleVsChanged();
+}
+
+bool ZGrabObject::enableReName(const QString &name) const
+{
+    return uniqueName(name) == name;
+}
+
+void ZGrabObject::onNameChanged()
+{
+    emit nameChanged();
+}
+
+void ZGrabObject::onChildRectChanged()
+{
+    if (!hasOwnBox())
+        bbxOnSelfUpdated();
+    if (isClass(this, "ZSymbolEffect"))
+        qDebug() << "effect onChildRectChanged" << this;
+}
+
+void ZGrabObject::bbxUpdated()
+{
+    emit bbxChanged();
+}
+
+void ZGrabObject::bbxOnSelfUpdated()
+{
+    ZGrabObject *item = this;
+    while (item) {
+        emit item->bbxOnSelfChanged();
+        emit item->bbxChanged();
+        // Up the display chain of a symbol while each element wraps the one below it.
+        QQuickItem *parent = item->parentItem();
+        if (!parent || !isClass(parent, "ZAbstractSymbolElement") ||
+            parent->property("source").value<QObject *>() != item)
+            break;
+        item = qobject_cast<ZGrabObject *>(parent);
+    }
+}
+
+namespace zekra_test {
+void setTemplateCreator(
+    std::function<ZGrabObject *(const QString &kind, const QString &guid)> creator)
+{
+    g_templateCreator = std::move(creator);
+}
+} // namespace zekra_test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The naming and serialisation interface that every persistent object carries as an extra
+// base beside QObject: a stored name kept unique among siblings, the sibling structure used
+// for naming, and one function that writes the object into JSON or reads it back.
+//
+// Objects are always deleted through their QObject side: the destructor is protected and not
+// virtual, so deleting through a ZNamable pointer does not compile.
+class ZEKRACORE_EXPORT ZNamable
+{
+public:
+    // The name shown for the object; the default is the stored name.
+    virtual QString name() const;
+    // The object whose children are this object's siblings for naming; none by default.
+    virtual ZNamable *parentNamable() const;
+    // The objects named among each other below this one; none by default.
+    virtual QList<ZNamable *> childrenNamable() const;
+    // Writes the object into json (load false) or reads it from json (load true); true on
+    // success. This frame writes and reads "name"; derived classes call it first.
+    virtual bool onSerialize(QJsonObject &json, bool load);
+    // Called after setName has changed the name.
+    virtual void onNameChanged();
+
+    // The stored name, whatever name() shows.
+    QString storedName() const { return m_name; }
+    // candidate, or the next free numbered form of it when a sibling already carries it.
+    QString uniqueName(const QString &candidate) const;
+    // Gives the object uniqueName(name), registers its number and calls onNameChanged();
+    // nothing when the object already carries that name.
+    void setName(const QString &name);
+
+protected:
+    ZNamable();
+    ~ZNamable();
+
+private:
+    QString m_name;
+};
+
+// qobject_cast<ZNamable *> and qt_metacast("ZNamable") of a class that lists ZNamable in
+// Q_INTERFACES give the object's ZNamable part.
+Q_DECLARE_INTERFACE(ZNamable, "ZNamable")
