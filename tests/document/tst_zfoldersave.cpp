@@ -17,6 +17,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
+#include "document/ZValueString.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,24 +27,19 @@
 
 namespace {
 
-// The url value-string form the objects below write and read: a used local file is written
-// as url(<copy>) while a save maps it, anything else as its text; url(<path>) reads back
-// against the load base folder.
+// File references travel as value strings: a used local file is written as url(<copy>) while
+// a save maps it, anything else as its text; url(<path>) reads back against the load folder.
 QString writeReference(const QString &text)
 {
-    const QUrl url(text);
-    if (url.isLocalFile() && zss::resourcePathMap().contains(url.toLocalFile()))
-        return QStringLiteral("url(%1)").arg(zss::resourcePathMap().value(url.toLocalFile()));
-    return text;
+    const QJsonValue value = zss::urlToJson(QUrl(text));
+    return value.isString() ? value.toString() : text;
 }
 
 QString readReference(const QString &text)
 {
-    if (!text.startsWith(QLatin1String("url(")) || !text.endsWith(QLatin1Char(')')))
+    if (!text.startsWith(QLatin1String("url(")))
         return text;
-    const QString path = text.mid(4, text.size() - 5);
-    return QUrl::fromLocalFile(QFileInfo(zss::loadBaseFolder(), path).absoluteFilePath())
-        .toString();
+    return zss::stringToVariant(text).toString();
 }
 
 // Writes or reads a map of named file references under "files".
