@@ -463,6 +463,18 @@ QByteArray base64Bytes(const QString &text)
     return QByteArray::fromBase64(text.toUtf8());
 }
 
+// Decodes a Base64 stream of T after walk has checked its structure and found where it ends;
+// anything malformed gives T's default value.
+template <typename T> T fromCheckedBase64(const QString &text, bool (StreamCheck::*walk)())
+{
+    const QByteArray bytes = base64Bytes(text);
+    StreamCheck check(bytes);
+    T value;
+    if (bytes.isEmpty() || !(check.*walk)() || !readChecked(bytes, check.position(), value))
+        return T();
+    return value;
+}
+
 } // namespace
 
 QStringList valueStringTags()
@@ -724,12 +736,7 @@ QString brushToBase64(const QBrush &brush)
 
 QBrush brushFromBase64(const QString &text)
 {
-    const QByteArray bytes = base64Bytes(text);
-    StreamCheck check(bytes);
-    QBrush brush;
-    if (bytes.isEmpty() || !check.brush() || !readChecked(bytes, check.position(), brush))
-        return QBrush();
-    return brush;
+    return fromCheckedBase64<QBrush>(text, &StreamCheck::brush);
 }
 
 QString penToBase64(const QPen &pen)
@@ -739,12 +746,7 @@ QString penToBase64(const QPen &pen)
 
 QPen penFromBase64(const QString &text)
 {
-    const QByteArray bytes = base64Bytes(text);
-    StreamCheck check(bytes);
-    QPen pen;
-    if (bytes.isEmpty() || !check.pen() || !readChecked(bytes, check.position(), pen))
-        return QPen();
-    return pen;
+    return fromCheckedBase64<QPen>(text, &StreamCheck::pen);
 }
 
 QString colorToBase64(const QColor &color)
@@ -754,12 +756,7 @@ QString colorToBase64(const QColor &color)
 
 QColor colorFromBase64(const QString &text)
 {
-    const QByteArray bytes = base64Bytes(text);
-    StreamCheck check(bytes);
-    QColor color;
-    if (!check.color() || !readChecked(bytes, check.position(), color))
-        return QColor();
-    return color;
+    return fromCheckedBase64<QColor>(text, &StreamCheck::color);
 }
 
 QString sizeFToBase64(const QSizeF &size)
@@ -783,12 +780,7 @@ QString painterPathToBase64(const QPainterPath &path)
 
 QPainterPath painterPathFromBase64(const QString &text)
 {
-    const QByteArray bytes = base64Bytes(text);
-    StreamCheck check(bytes);
-    QPainterPath path;
-    if (bytes.isEmpty() || !check.painterPath() || !readChecked(bytes, check.position(), path))
-        return QPainterPath();
-    return path;
+    return fromCheckedBase64<QPainterPath>(text, &StreamCheck::painterPath);
 }
 
 } // namespace zss

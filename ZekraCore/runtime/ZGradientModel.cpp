@@ -1,5 +1,7 @@
 #include "runtime/ZGradientModel.h"
 
+#include "runtime/ZQmlListProperty.h"
+
 #include "runtime/ZGradient.h"
 
 #include <QQmlEngine>
@@ -19,54 +21,10 @@ ZGradientModel::~ZGradientModel()
     clearGradients();
 }
 
-namespace {
-QList<ZGradient *> &stopsOf(QQmlListProperty<ZGradient> *list)
-{
-    return *static_cast<QList<ZGradient *> *>(list->data);
-}
-
-// The list operations QML uses. They behave as a plain list, except that a null entry is
-// never listed: every stop in the list is a real object.
-void appendStop(QQmlListProperty<ZGradient> *list, ZGradient *stop)
-{
-    if (stop)
-        stopsOf(list).append(stop);
-}
-
-int countStops(QQmlListProperty<ZGradient> *list)
-{
-    return stopsOf(list).size();
-}
-
-ZGradient *stopAt(QQmlListProperty<ZGradient> *list, int index)
-{
-    return stopsOf(list).value(index, nullptr);
-}
-
-void clearStops(QQmlListProperty<ZGradient> *list)
-{
-    stopsOf(list).clear();
-}
-
-void replaceStop(QQmlListProperty<ZGradient> *list, int index, ZGradient *stop)
-{
-    QList<ZGradient *> &stops = stopsOf(list);
-    if (stop && index >= 0 && index < stops.size())
-        stops[index] = stop;
-}
-
-void removeLastStop(QQmlListProperty<ZGradient> *list)
-{
-    QList<ZGradient *> &stops = stopsOf(list);
-    if (!stops.isEmpty())
-        stops.removeLast();
-}
-} // namespace
 
 QQmlListProperty<ZGradient> ZGradientModel::gradients()
 {
-    return QQmlListProperty<ZGradient>(this, &m_stops, &appendStop, &countStops, &stopAt,
-                                       &clearStops, &replaceStop, &removeLastStop);
+    return ZPlainQmlList<ZGradient>::property(this, &m_stops);
 }
 
 void ZGradientModel::adopt(ZGradient *stop)

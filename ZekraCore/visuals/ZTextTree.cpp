@@ -1,5 +1,6 @@
 #include "visuals/ZTextTree.h"
 
+#include "runtime/ZQmlListProperty.h"
 #include "visuals/ZTextTreeNode.h"
 
 namespace {
@@ -12,32 +13,6 @@ int takeLeadingTabs(QString &line)
     line.remove(0, count);
     return count;
 }
-
-QList<ZTextTreeNode *> &nodesOf(QQmlListProperty<ZTextTreeNode> *list)
-{
-    return *static_cast<QList<ZTextTreeNode *> *>(list->data);
-}
-
-void appendListNode(QQmlListProperty<ZTextTreeNode> *list, ZTextTreeNode *node)
-{
-    if (node)
-        nodesOf(list).append(node);
-}
-
-int countListNodes(QQmlListProperty<ZTextTreeNode> *list)
-{
-    return nodesOf(list).size();
-}
-
-ZTextTreeNode *listNodeAt(QQmlListProperty<ZTextTreeNode> *list, int index)
-{
-    return nodesOf(list).value(index, nullptr);
-}
-
-void clearListNodes(QQmlListProperty<ZTextTreeNode> *list)
-{
-    nodesOf(list).clear();
-}
 } // namespace
 
 ZTextTree::ZTextTree(QObject *parent) : QObject(parent) { }
@@ -46,8 +21,7 @@ ZTextTree::~ZTextTree() = default;
 
 QQmlListProperty<ZTextTreeNode> ZTextTree::nodes()
 {
-    return QQmlListProperty<ZTextTreeNode>(this, &m_nodes, &appendListNode, &countListNodes,
-                                           &listNodeAt, &clearListNodes);
+    return ZPlainQmlList<ZTextTreeNode>::property(this, &m_nodes);
 }
 
 void ZTextTree::setTexts(const QString &str)

@@ -1,5 +1,7 @@
 #include "visuals/ZTextTreeNode.h"
 
+#include "runtime/ZQmlListProperty.h"
+
 ZTextTreeNode::ZTextTreeNode(QObject *parent) : QObject(parent) { }
 
 ZTextTreeNode::ZTextTreeNode(const QString &text, QObject *parent) : QObject(parent), m_text(text)
@@ -15,38 +17,10 @@ void ZTextTreeNode::setText(const QString &text)
     emit textChanged();
 }
 
-namespace {
-QList<ZTextTreeNode *> &nodesOf(QQmlListProperty<ZTextTreeNode> *list)
-{
-    return *static_cast<QList<ZTextTreeNode *> *>(list->data);
-}
-
-void appendNode(QQmlListProperty<ZTextTreeNode> *list, ZTextTreeNode *node)
-{
-    if (node)
-        nodesOf(list).append(node);
-}
-
-int countNodes(QQmlListProperty<ZTextTreeNode> *list)
-{
-    return nodesOf(list).size();
-}
-
-ZTextTreeNode *nodeAt(QQmlListProperty<ZTextTreeNode> *list, int index)
-{
-    return nodesOf(list).value(index, nullptr);
-}
-
-void clearNodes(QQmlListProperty<ZTextTreeNode> *list)
-{
-    nodesOf(list).clear();
-}
-} // namespace
 
 QQmlListProperty<ZTextTreeNode> ZTextTreeNode::children()
 {
-    return QQmlListProperty<ZTextTreeNode>(this, &m_children, &appendNode, &countNodes, &nodeAt,
-                                           &clearNodes);
+    return ZPlainQmlList<ZTextTreeNode>::property(this, &m_children);
 }
 
 void ZTextTreeNode::appendChild(ZTextTreeNode *node)
