@@ -1,5 +1,6 @@
 #include "document/ZDocument.h"
 
+#include "document/ZStagePreviews.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
@@ -41,4 +42,9 @@ void ZDocument::setDPI(double d)
     emit dpiChanged();
 }
 
-QImage ZDocument::getStageOverview(const QUrl &, int) { return QImage(); }
+QImage ZDocument::getStageOverview(const QUrl &url, int index)
+{
+    if (!url.isLocalFile())
+        return QImage();
+    return zss::readStagePreview(url.toLocalFile(), index);
+}

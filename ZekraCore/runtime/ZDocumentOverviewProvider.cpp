@@ -11,8 +11,10 @@ ZDocumentOverviewProvider::~ZDocumentOverviewProvider() = default;
 
 QString ZDocumentOverviewProvider::pathFromId(const QString &id)
 {
+    // The interface percent-encodes the path, so "_", "#" and "%" in it arrive intact.
     const int separator = id.lastIndexOf(QLatin1Char('_'));
-    return separator < 0 ? id : id.left(separator);
+    const QString encoded = separator < 0 ? id : id.left(separator);
+    return QUrl::fromPercentEncoding(encoded.toUtf8());
 }
 
 QPixmap ZDocumentOverviewProvider::requestPixmap(const QString &id, QSize *, const QSize &)

@@ -5,7 +5,8 @@
 #include <QQuickImageProvider>
 
 // Image provider "documentOverView": the stored first-stage preview of a saved document.
-// The id is the document's local path, "_" and a time; only the last "_" separates them.
+// The id is the document's percent-encoded local path, "_" and a time; only the last "_"
+// separates them. A document without a readable preview gives the default picture.
 class ZEKRACORE_EXPORT ZDocumentOverviewProvider : public QQuickImageProvider
 {
 public:
