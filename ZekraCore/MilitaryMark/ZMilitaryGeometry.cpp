@@ -1,4 +1,4 @@
 #include "MilitaryMark/ZMilitaryGeometry.h"
 
-ZMilitaryGeometry::ZMilitaryGeometry(QObject *parent) : ZGeometry(parent) { }
+ZMilitaryGeometry::ZMilitaryGeometry(QObject *parent) : ZGeometry(true, true, parent) { }
 ZMilitaryGeometry::~ZMilitaryGeometry() = default;
