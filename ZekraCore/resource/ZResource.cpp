@@ -1,6 +1,95 @@
 #include "resource/ZResource.h"
 
+#include "document/ZEditable.h"
+#include "document/ZGrabObject.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char *const kCategoryFolders[ZResource::TemplateCategoryCount] = { "Visual", "Background",
+                                                                         "Effect", "Frame",
+                                                                         "Blender" };
+
+bool readJsonObject(const QString &path, QJsonObject &object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug() << "can't parse" << path << error.errorString();
+        return false;
+    }
+    if (!document.isObject())
+        return false;
+    object = document.object();
+    return true;
+}
+
+// The templates of one category folder in the order of its "index.json": the template folders
+// are read first, then the index's sub-categories pick them by GUID. Folders that the index
+// does not list, and listed GUIDs without a folder, are left out; of two folders giving one
+// GUID the first in name order counts.
+QVector<ZTemplateInfo> loadTemplateCategory(const QString &folder, bool blender,
+                                            const QString &libraryRoot)
+{
+    QVector<ZTemplateInfo> templates;
+    const QDir dir(folder);
+    if (!dir.exists())
+        return templates;
+    if (!zekraPathInsideFolder(folder, libraryRoot)) {
+        qWarning() << "the template category" << folder << "lies outside the library";
+        return templates;
+    }
+    QJsonObject index;
+    if (!readJsonObject(dir.filePath(QStringLiteral("index.json")), index))
+        return templates;
+
+    QHash<QString, ZTemplateInfo> found;
+    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        const QString path = dir.filePath(entry);
+        if (!zekraPathInsideFolder(path, libraryRoot)) {
+            qWarning() << "the template folder" << path << "lies outside the library";
+            continue;
+        }
+        ZTemplateInfo info;
+        const bool loaded = blender ? info.loadBlender(path) : info.load(path, libraryRoot);
+        if (loaded && !found.contains(info.guid))
+            found.insert(info.guid, info);
+    }
+
+    const QJsonArray subs = index.value(QLatin1String("subs")).toArray();
+    for (const QJsonValue &sub : subs) {
+        if (!sub.isObject())
+            continue;
+        const QJsonArray items = sub.toObject().value(QLatin1String("items")).toArray();
+        for (const QJsonValue &item : items) {
+            const QString guid = item.isObject()
+                ? item.toObject().value(QLatin1String("guid")).toString()
+                : item.toString();
+            const auto it = found.find(guid);
+            if (it == found.end())
+                continue;
+            templates.append(it.value());
+            found.erase(it);
+        }
+    }
+    return templates;
+}
+
+} // namespace
 
 ZResource::ZResource(QObject *parent) : QObject(parent) { }
 ZResource::~ZResource() = default;
@@ -12,6 +101,7 @@ bool ZResource::initialize(const QUrl &templateUrl, const QUrl &resourceUrl)
     m_templatePath = templateUrl.toLocalFile();
     m_resourcePath = resourceUrl.toLocalFile();
     m_initialized = true;
+    loadSystemTemplates();
     return true;
 }
 
@@ -20,11 +110,51 @@ void ZResource::uninitialize()
     m_initialized = false;
     m_templatePath.clear();
     m_resourcePath.clear();
+    for (QVector<ZTemplateInfo> &templates : m_templates)
+        templates.clear();
 }
 
-QString ZResource::queryName(const QString &) const { return QString(); }
+void ZResource::loadSystemTemplates()
+{
+    const QString root = QDir(m_templatePath).absolutePath();
+    const QDir categories(root + QStringLiteral("/systemLibrary/Template"));
+    for (int category = 0; category < TemplateCategoryCount; ++category) {
+        const QString folder = categories.filePath(QLatin1String(kCategoryFolders[category]));
+        m_templates[category] = loadTemplateCategory(folder, category == BlenderTemplates, root);
+    }
+}
 
-QString ZResource::queryIcon(const QString &) const { return QStringLiteral("qrc:/images/PageIcon.png"); }
+const ZTemplateInfo *ZResource::findTemplate(TemplateCategory category, const QString &guid) const
+{
+    if (category < 0 || category >= TemplateCategoryCount)
+        return nullptr;
+    for (const ZTemplateInfo &info : m_templates[category]) {
+        if (info.guid == guid)
+            return &info;
+    }
+    return nullptr;
+}
+
+const ZTemplateInfo *ZResource::findAnyTemplate(const QString &guid) const
+{
+    for (int category = 0; category < TemplateCategoryCount; ++category) {
+        if (const ZTemplateInfo *info = findTemplate(TemplateCategory(category), guid))
+            return info;
+    }
+    return nullptr;
+}
+
+QString ZResource::queryName(const QString &guid) const
+{
+    const ZTemplateInfo *info = findAnyTemplate(guid);
+    return info ? info->name : QString();
+}
+
+QString ZResource::queryIcon(const QString &guid) const
+{
+    const ZTemplateInfo *info = findAnyTemplate(guid);
+    return info ? info->icon.toString() : QStringLiteral("qrc:/images/PageIcon.png");
+}
 
 bool ZResource::hasFontFamily(const QString &family) const
 {
@@ -35,23 +165,112 @@ bool ZResource::hasFontFamily(const QString &family) const
     return m_fontFamilies.contains(family);
 }
 
-// The template library is not read yet: no template can be instantiated.
-ZGrabObject *ZResource::createVisualByGuid(const QString &, const QVariant &)
+QString ZResource::defaltBackground() const
+{
+    return QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
+}
+
+QString ZResource::defaltSwitcher() const
+{
+    return QStringLiteral("DefaultSwitcher");
+}
+
+bool ZResource::isLibraryQml(const QUrl &url) const
+{
+    if (url.scheme() == QLatin1String("qrc"))
+        return true;
+    return url.isLocalFile() && zekraPathInsideFolder(url.toLocalFile(), m_templatePath);
+}
+
+ZGrabObject *ZResource::createFromTemplate(TemplateCategory category,
+                                           ZTemplateInfo::ZTemplateType type, const char *className,
+                                           const QString &guid, const QVariant &args)
+{
+    if (!m_initialized || !zekraValid())
+        return nullptr;
+    const ZTemplateInfo *info = findTemplate(category, guid);
+    if (!info || info->type != type || !info->url.isValid())
+        return nullptr;
+    // Template QML runs with the program's rights: only the library's own files qualify.
+    if (!isLibraryQml(info->url)) {
+        qWarning() << "the template" << guid << "is not a file of the library:" << info->url;
+        return nullptr;
+    }
+    QObject *object = zekra().createQmlObjectByUrl(info->url);
+    if (!object)
+        return nullptr;
+    ZGrabObject *element =
+        ZGrabObject::isClass(object, className) ? qobject_cast<ZGrabObject *>(object) : nullptr;
+    if (!element) {
+        qWarning() << "the template" << guid << "makes" << object->metaObject()->className()
+                   << "where a" << className << "is expected";
+        zekra().destoryQmlObject(object);
+        return nullptr;
+    }
+    // Every class created here is editable: the arguments first, then the template GUID.
+    if (auto *editable = qobject_cast<ZEditable *>(element)) {
+        if (args.isValid())
+            editable->setArgs(args);
+        editable->setGuidTemplate(guid);
+    }
+    return element;
+}
+
+ZGrabObject *ZResource::createVisualByGuid(const QString &guid, const QVariant &args)
+{
+    return createFromTemplate(VisualTemplates, ZTemplateInfo::TT_VISUAL, "ZSymbolVisual", guid,
+                              args);
+}
+
+ZGrabObject *ZResource::createEffectByGuid(const QString &guid, const QVariant &args)
+{
+    return createFromTemplate(EffectTemplates, ZTemplateInfo::TT_EFFECT, "ZSymbolEffect", guid,
+                              args);
+}
+
+ZGrabObject *ZResource::createFrameByGuid(const QString &guid, const QVariant &args)
+{
+    return createFromTemplate(FrameTemplates, ZTemplateInfo::TT_FRAME, "ZSymbolFrame", guid, args);
+}
+
+ZGrabObject *ZResource::createBackgroundByGuid(const QString &guid, const QVariant &args)
+{
+    return createFromTemplate(BackgroundTemplates, ZTemplateInfo::TT_BACKGROUND, "ZBackground",
+                              guid, args);
+}
+
+QObject *ZResource::createBlenderByGuid(const QString &guid)
+{
+    if (!m_initialized || !zekraValid())
+        return nullptr;
+    const ZTemplateInfo *info = findTemplate(BlenderTemplates, guid);
+    if (!info)
+        return nullptr;
+    if (!isLibraryQml(info->url)) {
+        qWarning() << "the template" << guid << "is not a file of the library:" << info->url;
+        return nullptr;
+    }
+    QObject *object = zekra().createQmlObjectByUrl(info->url);
+    if (object && !ZGrabObject::isClass(object, "ZBlender")) {
+        zekra().destoryQmlObject(object);
+        return nullptr;
+    }
+    return object;
+}
+
+// --- Editors and attribute panels of templates ---
+// No template names an editor or a panel yet: there is nothing to hand out or detach.
+ZEditor *ZResource::queryTemplateEditor(ZEditable *)
 {
     return nullptr;
 }
 
-ZGrabObject *ZResource::createEffectByGuid(const QString &, const QVariant &)
+ZAttributeEditor *ZResource::queryTemplateAttributeEditor(ZEditable *)
 {
     return nullptr;
 }
 
-ZGrabObject *ZResource::createFrameByGuid(const QString &, const QVariant &)
-{
-    return nullptr;
-}
+void ZResource::unbindingEditor(ZEditable *) { }
 
-ZGrabObject *ZResource::createBackgroundByGuid(const QString &, const QVariant &)
-{
-    return nullptr;
-}
+void ZResource::unbindingAttributeEditor(ZEditable *) { }
+// --- end of editors and attribute panels ---

@@ -11,8 +11,18 @@
 #include "runtime/ZToolTip.h"
 #include "runtime/ZekraCore.h"
 
+#include "document/ZAbstractSymbolElement.h"
+#include "document/ZAttribute.h"
+#include "document/ZAttributeEditor.h"
 #include "document/ZDocument.h"
+#include "document/ZEditable.h"
+#include "document/ZEditor.h"
 #include "document/ZGeometry.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolEffect.h"
+#include "document/ZSymbolEffectGroup.h"
+#include "document/ZSymbolFrame.h"
+#include "document/ZSymbolVisual.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
@@ -64,9 +74,19 @@ void registerQmlTypes()
     qmlRegisterType<ZTmClient>(kUri, 1, 0, "ZTmClient");
     qmlRegisterType<ZTmServer>(kUri, 1, 0, "ZTmServer");
     qmlRegisterType<ZPopup>(kUri, 1, 0, "ZPopup");
+    qmlRegisterType<ZAttribute>(kUri, 1, 0, "ZAttribute");
+    qmlRegisterType<ZAttributeEditor>(kUri, 1, 0, "ZAttributeEditor");
     qmlRegisterType<ZExplorer>(kUri, 1, 0, "ZExplorer");
     qmlRegisterType<ZTool>(kUri, 1, 0, "ZTool");
     qmlRegisterType<ZCreator>(kUri, 1, 0, "ZCreator");
+    qmlRegisterType<ZEditor>(kUri, 1, 0, "ZEditor");
+    qmlRegisterType<ZEditable>(kUri, 1, 0, "ZEditable");
+    qmlRegisterType<ZAbstractSymbolElement>(kUri, 1, 0, "ZAbstractSymbolElement");
+    qmlRegisterType<ZSymbolVisual>(kUri, 1, 0, "ZSymbolVisual");
+    qmlRegisterType<ZSymbolEffect>(kUri, 1, 0, "ZSymbolEffect");
+    qmlRegisterType<ZSymbolEffectGroup>(kUri, 1, 0, "ZSymbolEffectGroup");
+    qmlRegisterType<ZSymbolFrame>(kUri, 1, 0, "ZSymbolFrame");
+    qmlRegisterType<ZSymbol>(kUri, 1, 0, "ZSymbol");
     qmlRegisterType<ZExplorerReferece>(kUri, 1, 0, "ZExplorerReferece");
     qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");
     qmlRegisterType<ZGeometry>(kUri, 1, 0, "ZGeometry");

@@ -1,5 +1,7 @@
 #include "ZekraCoreFixture.h"
 
+#include "ZTestTemplateLibrary.h"
+
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -18,6 +20,11 @@ ZekraCoreFixture::~ZekraCoreFixture() { stop(); }
 QString ZekraCoreFixture::templateFolder() const { return m_folders.path() + QStringLiteral("/Template/"); }
 
 QString ZekraCoreFixture::resourceFolder() const { return m_folders.path() + QStringLiteral("/Resource/"); }
+
+bool ZekraCoreFixture::installTestTemplates()
+{
+    return ZTestTemplateLibrary(templateFolder()).addStandardTemplates();
+}
 
 bool ZekraCoreFixture::start(bool mobile, const QUrl &documentUrl)
 {

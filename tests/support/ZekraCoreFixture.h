@@ -21,6 +21,9 @@ public:
     QQmlEngine *engine() const { return m_engine; }
     QString templateFolder() const;
     QString resourceFolder() const;
+    // Writes the standard test templates (ZTestTemplateLibrary) into the template folder;
+    // call before start(), since the library is read when the core starts.
+    bool installTestTemplates();
 
     // Creates a QML component from source text in the fixture's engine and returns the
     // object (owned by the caller), or null with the errors printed.

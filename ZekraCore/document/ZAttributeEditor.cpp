@@ -1,0 +1,29 @@
+#include "document/ZAttributeEditor.h"
+
+#include "document/ZEditable.h"
+
+ZAttributeEditor::ZAttributeEditor() : QQuickItem(nullptr) { }
+
+ZAttributeEditor::~ZAttributeEditor() = default;
+
+ZEditable *ZAttributeEditor::target() const
+{
+    return m_target.data();
+}
+
+void ZAttributeEditor::setTarget(ZEditable *element)
+{
+    if (element == m_target.data())
+        return;
+    if (element && element->guidTemplate() != m_guidTemplate)
+        return;
+    m_target = element;
+    emit targetChanged();
+}
+
+QObject *ZAttributeEditor::currentValue() const
+{
+    return m_target ? m_target->attribute() : nullptr;
+}
+
+#include "moc_ZAttributeEditor.cpp"

@@ -1,0 +1,807 @@
+#include "document/ZSymbol.h"
+
+#include "document/ZAbstractSymbolElement.h"
+#include "document/ZDocument.h"
+#include "document/ZEditable.h"
+#include "document/ZEditor.h"
+#include "document/ZFolderSave.h"
+#include "document/ZSymbolEffect.h"
+#include "resource/ZResource.h"
+#include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZLogger.h"
+#include "runtime/ZUIStyle.h"
+#include "runtime/ZekraCore.h"
+
+#include <QJsonArray>
+#include <QScopedPointer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const bool g_registered = [] {
+    ZGrabObject::registerClassCreator(QStringLiteral("ZSymbol"),
+                                      []() -> ZGrabObject * { return new ZSymbol(); });
+    return true;
+}();
+
+const char kThreeDGuid[] = "AEA901FD-FD60-4CE7-B439-99BEE4E086E6";
+const char kCanvasGuid[] = "55D7F63D-F30F-43F1-B1E4-F5D293991CC2";
+const char kImageGuid[] = "4506ffff-c4aa-4859-944d-33c3dcecce1c";
+const char *const kTextGuids[] = { "C29DAF42-83A3-476C-A223-F73BD5062D91",
+                                   "E177B410-8950-48FC-9A32-C8E0DCA9D385",
+                                   "E3A8277A-EA47-455C-91CC-009E17A5B036" };
+
+QColor defaultFlagColor()
+{
+    return g_uiStyle ? g_uiStyle->backgroundColor() : QColor(231, 231, 231);
+}
+
+void showInfo(const QString &text)
+{
+    if (g_logger)
+        g_logger->showInfo(text);
+}
+
+// A detached element belongs to whoever took it off, as a new element does: the engine object
+// holds it until someone gives it a new owner.
+void release(QObject *element)
+{
+    element->setParent(zekraValid() ? static_cast<QObject *>(&zekra()) : nullptr);
+}
+
+void detachItem(ZAbstractSymbolElement *element)
+{
+    element->assignSymbolParent(nullptr);
+    element->setParentItem(nullptr);
+    release(element);
+}
+
+// Deletes an element that a symbol is done with, without calling back into the symbol.
+void deleteElement(ZAbstractSymbolElement *element)
+{
+    element->assignSymbolParent(nullptr);
+    element->setParentItem(nullptr);
+    delete element;
+}
+
+void deleteGroup(ZSymbolEffectGroup *group)
+{
+    group->setSymbolParent(nullptr);
+    const QList<ZSymbolEffect *> effects = group->effects();
+    for (ZSymbolEffect *effect : effects)
+        effect->assignSymbolParent(nullptr);
+    delete group;
+}
+
+double maxPixelWidth()
+{
+    return zekraValid() ? document().maxPixelWidth() : 8000.0;
+}
+
+double maxPixelHeight()
+{
+    return zekraValid() ? document().maxPixelHeight() : 8000.0;
+}
+
+} // namespace
+
+ZSymbol::ZSymbol(QQuickItem *parent) : ZGrabObject(parent), m_flagColor(defaultFlagColor())
+{
+    setFlag(QQuickItem::ItemHasContents);
+    setSize(QSizeF(100, 100));
+    setTransformOrigin(QQuickItem::TopLeft);
+    connect(this, &QQuickItem::zChanged, this, &ZSymbol::onZChanged);
+    connect(this, &QQuickItem::xChanged, this, &ZGrabObject::bbxChanged);
+    connect(this, &QQuickItem::yChanged, this, &ZGrabObject::bbxChanged);
+    connect(this, &ZGrabObject::bbxChanged, this, &ZSymbol::onBbxChanged);
+}
+
+ZSymbol::~ZSymbol()
+{
+    // The elements are told they have no symbol before they go, so nothing calls back into
+    // this half-destroyed symbol.
+    if (ZSymbolVisual *visual = m_visual.data()) {
+        m_visual = nullptr;
+        deleteElement(visual);
+    }
+    if (ZSymbolFrame *frame = m_frame.data()) {
+        m_frame = nullptr;
+        frame->setSource(nullptr);
+        deleteElement(frame);
+    }
+    if (ZSymbolEffectGroup *group = m_effect.data()) {
+        m_effect = nullptr;
+        deleteGroup(group);
+    }
+}
+
+ZSymbol *ZSymbol::createSymbol()
+{
+    return new ZSymbol();
+}
+
+// Elements ------------------------------------------------------------------------------------
+
+bool ZSymbol::exceedsSizeLimit() const
+{
+    const QRectF rect = editorRectOnSelf();
+    return qAbs(rect.width()) > maxPixelWidth() || qAbs(rect.height()) > maxPixelHeight();
+}
+
+void ZSymbol::setVisual(ZSymbolVisual *visual, bool deleteOld)
+{
+    if (visual == m_visual.data())
+        return;
+    ZSymbolVisual *old = m_visual.data();
+    if (old)
+        detachItem(old);
+    if (visual) {
+        ZSymbol *owner = visual->symbolParent();
+        if (owner && owner != this && owner->visual() == visual)
+            owner->setVisual(nullptr, false);
+        visual->setParent(this);
+    }
+    m_visual = visual;
+    updateVisualFrameEffect();
+    emit visualChanged();
+    // Seam: the designer's edit element follows from the old visual to the new one once the
+    // designer keeps one.
+    if (old && deleteOld)
+        delete old;
+}
+
+bool ZSymbol::setFrame(ZSymbolFrame *frame, bool deleteOld, bool keepPlacement)
+{
+    return applyFrame(frame, deleteOld, keepPlacement, true);
+}
+
+void ZSymbol::restoreFrame(ZSymbolFrame *frame)
+{
+    applyFrame(frame, false, true, false);
+}
+
+bool ZSymbol::applyFrame(ZSymbolFrame *frame, bool deleteOld, bool keepPlacement, bool checkSize)
+{
+    if (frame == m_frame.data())
+        return true;
+    if (frame && checkSize && exceedsSizeLimit()) {
+        showInfo(tr("Don't support set frame for large symbol"));
+        return false;
+    }
+    ZSymbolFrame *old = m_frame.data();
+    if (old) {
+        if (!keepPlacement)
+            old->resetVisualOffsetAndScale();
+        old->setSource(nullptr);
+        detachItem(old);
+    }
+    if (frame) {
+        ZSymbol *owner = frame->symbolParent();
+        if (owner && owner != this && owner->frame() == frame)
+            owner->setFrame(nullptr, false, false);
+        frame->setParent(this);
+    }
+    m_frame = frame;
+    updateVisualFrameEffect();
+    emit frameChanged();
+    // Seam: the designer's edit element moves to the visual (or to none) when it was the old
+    // frame, once the designer keeps one.
+    if (old && deleteOld)
+        delete old;
+    return true;
+}
+
+bool ZSymbol::setEffect(ZSymbolEffectGroup *group, bool deleteOld)
+{
+    return applyEffect(group, deleteOld, true);
+}
+
+void ZSymbol::restoreEffect(ZSymbolEffectGroup *group)
+{
+    applyEffect(group, false, false);
+}
+
+bool ZSymbol::applyEffect(ZSymbolEffectGroup *group, bool deleteOld, bool checkSize)
+{
+    if (group == m_effect.data())
+        return true;
+    if (group && checkSize && exceedsSizeLimit()) {
+        showInfo(tr("Don't support set effect for large symbol"));
+        return false;
+    }
+    ZSymbolEffectGroup *old = m_effect.data();
+    if (old) {
+        const QList<ZSymbolEffect *> effects = old->effects();
+        for (ZSymbolEffect *effect : effects) {
+            effect->setParentItem(nullptr);
+            effect->setSource(nullptr);
+            effect->assignSymbolParent(nullptr);
+        }
+        old->setSymbolParent(nullptr);
+        release(old);
+    }
+    if (group) {
+        ZSymbol *owner = group->symbolParent();
+        if (owner && owner != this && owner->effect() == group)
+            owner->setEffect(nullptr, false);
+        group->setSymbolParent(this);
+        group->setParent(this);
+    }
+    m_effect = group;
+    updateVisualFrameEffect();
+    emit effectChanged();
+    if (old && deleteOld)
+        deleteGroup(old);
+    return true;
+}
+
+bool ZSymbol::addElement(ZAbstractSymbolElement *element)
+{
+    if (!element)
+        return false;
+    if (auto *visual = qobject_cast<ZSymbolVisual *>(element)) {
+        setVisual(visual, false);
+        return m_visual.data() == visual;
+    }
+    if (auto *frame = qobject_cast<ZSymbolFrame *>(element))
+        return setFrame(frame, false, false);
+    auto *effect = qobject_cast<ZSymbolEffect *>(element);
+    if (!effect)
+        return false;
+    if (m_effect)
+        return m_effect->insertEffect(m_effect->count(), effect);
+    // Checked before the group is made, so a refused effect stays where it was.
+    if (exceedsSizeLimit()) {
+        showInfo(tr("Don't support set effect for large symbol"));
+        return false;
+    }
+    auto *group = new ZSymbolEffectGroup(this);
+    if (!group->appendEffect(effect)) {
+        deleteGroup(group);
+        return false;
+    }
+    return applyEffect(group, false, false);
+}
+
+void ZSymbol::removeElement(ZAbstractSymbolElement *element, bool deleteIt)
+{
+    if (!element)
+        return;
+    if (element == m_visual.data()) {
+        setVisual(nullptr, deleteIt);
+    } else if (element == m_frame.data()) {
+        setFrame(nullptr, deleteIt, false);
+    } else if (auto *effect = qobject_cast<ZSymbolEffect *>(element)) {
+        if (m_effect)
+            m_effect->removeEffect(effect, deleteIt);
+    }
+}
+
+void ZSymbol::updateVisualFrameEffect()
+{
+    ZAbstractSymbolElement::buildDisplayChain(this, m_visual.data(), m_frame.data(),
+                                              m_effect.data());
+}
+
+ZAbstractSymbolElement *ZSymbol::finalDisplayElement() const
+{
+    return ZAbstractSymbolElement::finalDisplayElement(m_visual.data(), m_frame.data(),
+                                                       m_effect.data());
+}
+
+// Page and hierarchy --------------------------------------------------------------------------
+
+QQuickItem *ZSymbol::pageItem() const
+{
+    return qobject_cast<QQuickItem *>(m_pageObject.data());
+}
+
+QList<ZPage *> ZSymbol::ancestors() const
+{
+    QList<ZPage *> pages;
+    QSet<const ZSymbol *> visited;
+    const ZSymbol *symbol = this;
+    while (symbol && symbol->page() && !visited.contains(symbol)) {
+        visited.insert(symbol);
+        pages.append(symbol->page());
+        const auto *owner =
+            qobject_cast<const ZAbstractSymbolElement *>(symbol->m_pageObject.data());
+        symbol = owner ? owner->symbolParent() : nullptr;
+    }
+    return pages;
+}
+
+QList<ZSymbol *> ZSymbol::ancestorSymbols() const
+{
+    QList<ZSymbol *> symbols;
+    const ZSymbol *symbol = this;
+    while (symbol && symbol->page()) {
+        const auto *owner =
+            qobject_cast<const ZAbstractSymbolElement *>(symbol->m_pageObject.data());
+        ZSymbol *above = owner ? owner->symbolParent() : nullptr;
+        if (!above || above == this || symbols.contains(above))
+            break;
+        symbols.append(above);
+        symbol = above;
+    }
+    return symbols;
+}
+
+ZNamable *ZSymbol::parentNamable() const
+{
+    return qobject_cast<ZNamable *>(m_pageObject.data());
+}
+
+QList<ZNamable *> ZSymbol::childrenNamable() const
+{
+    QList<ZNamable *> children;
+    if (m_visual)
+        children.append(m_visual.data());
+    if (m_frame)
+        children.append(m_frame.data());
+    if (m_effect)
+        children.append(m_effect.data());
+    return children;
+}
+
+// State ---------------------------------------------------------------------------------------
+
+void ZSymbol::setLocked(bool locked)
+{
+    if (locked == m_locked)
+        return;
+    m_locked = locked;
+    emit lockedChanged();
+    // Seam: a symbol that becomes locked leaves the designer's selection once the designer
+    // keeps one.
+}
+
+bool ZSymbol::selected() const
+{
+    // Seam: the designer's selection.
+    return false;
+}
+
+void ZSymbol::setSelected(bool selected, bool)
+{
+    if (selected == this->selected())
+        return;
+    // Seam: the designer selects or unselects the symbol once it keeps a selection.
+}
+
+void ZSymbol::setExpand(bool expand)
+{
+    if (expand == m_expand)
+        return;
+    m_expand = expand;
+    emit expandChanged();
+    // The layer list of the page reloads.
+    if (m_pageObject)
+        QMetaObject::invokeMethod(m_pageObject.data(), "symbolChildrenChanged");
+}
+
+void ZSymbol::setFlagColor(const QColor &color)
+{
+    if (color == m_flagColor)
+        return;
+    m_flagColor = color;
+    emit flagColorChanged();
+}
+
+QUrl ZSymbol::icon() const
+{
+    if (m_visual && zekraValid())
+        return QUrl(resource().queryIcon(m_visual->guidTemplate()));
+    return QUrl(QStringLiteral("qrc:/images/defaultSymbolIcon.png"));
+}
+
+void ZSymbol::setOpacityVs(double opacity)
+{
+    if (opacity == m_opacityVs)
+        return;
+    m_opacityVs = opacity;
+    setOpacity(m_opacityVs * m_focusOpacity);
+    emit opacityVsChanged();
+}
+
+void ZSymbol::setFocusOpacity(double opacity)
+{
+    if (opacity == m_focusOpacity)
+        return;
+    m_focusOpacity = opacity;
+    setOpacity(m_opacityVs * m_focusOpacity);
+}
+
+void ZSymbol::setRotationZ(double angle)
+{
+    if (angle == m_rotationZ || !m_visual)
+        return;
+    m_rotationZ = angle;
+    QQuickItem *page = pageItem();
+    if (!page) {
+        setRotation(angle);
+    } else {
+        const QPointF centre = editorRectOnSelf().center();
+        const QPointF before = mapToItem(page, centre);
+        setRotation(angle);
+        bbxOnSelfUpdated();
+        const QPointF after = mapToItem(page, centre);
+        setPosition(position() + before - after);
+    }
+    emit rotationZChanged();
+}
+
+// Kinds ---------------------------------------------------------------------------------------
+
+bool ZSymbol::is3DVisual() const
+{
+    return m_visual && m_visual->guidTemplate() == QLatin1String(kThreeDGuid);
+}
+
+bool ZSymbol::isCanvas() const
+{
+    return m_visual && m_visual->guidTemplate() == QLatin1String(kCanvasGuid);
+}
+
+bool ZSymbol::isImageVisual() const
+{
+    return m_visual && m_visual->guidTemplate() == QLatin1String(kImageGuid);
+}
+
+bool ZSymbol::isTextVisual() const
+{
+    if (!m_visual)
+        return false;
+    const QString guid = m_visual->guidTemplate();
+    return std::any_of(std::begin(kTextGuids), std::end(kTextGuids),
+                       [&guid](const char *text) { return guid == QLatin1String(text); });
+}
+
+bool ZSymbol::isPageVisual() const
+{
+    return m_visual && m_visual->isPage();
+}
+
+bool ZSymbol::isShapeVisual() const
+{
+    return isClass(m_visual.data(), "ZShape");
+}
+
+bool ZSymbol::isShapeFrame() const
+{
+    return m_frame && m_frame->frameType() == ZSymbolFrame::FT_ShapeFrame;
+}
+
+bool ZSymbol::isPhotoFrame() const
+{
+    return m_frame && m_frame->frameType() == ZSymbolFrame::FT_PhotoFrame;
+}
+
+bool ZSymbol::isMaskFrame() const
+{
+    return m_frame && m_frame->frameType() == ZSymbolFrame::FT_MaskFrame;
+}
+
+bool ZSymbol::supportedVisualHitTest() const
+{
+    if (m_frame)
+        return false;
+    if (!m_effect)
+        return true;
+    const QList<ZSymbolEffect *> effects = m_effect->effects();
+    return std::none_of(effects.cbegin(), effects.cend(), [](const ZSymbolEffect *effect) {
+        return effect->used() && effect->tranformational();
+    });
+}
+
+// Geometry ------------------------------------------------------------------------------------
+
+QRectF ZSymbol::editorRectOnSelf() const
+{
+    return m_visual ? m_visual->editorRect() : QRectF();
+}
+
+QRectF ZSymbol::editorRectOnParent() const
+{
+    QQuickItem *page = pageItem();
+    if (!page || !m_visual)
+        return QRectF();
+    const QRectF rect = editorRectOnSelf();
+    if (qFuzzyIsNull(m_rotationZ))
+        return mapRectToItem(page, rect);
+    QRectF box(QPointF(0, 0), rect.size());
+    box.moveCenter(mapToItem(page, rect.center()));
+    return box;
+}
+
+void ZSymbol::adjustEditorRectOnSelf(const QRectF &rect, bool editing)
+{
+    if (!m_visual)
+        return;
+    m_visual->adjustEditorRect(rect, editing);
+    emit bbxChanged();
+}
+
+QRectF ZSymbol::computeRestoreEditorRect(const QRectF &rect, bool flipH, bool flipV)
+{
+    QRectF restored = rect;
+    if (flipH) {
+        restored.setX(rect.x() + rect.width());
+        restored.setWidth(-rect.width());
+    }
+    if (flipV) {
+        restored.setY(rect.y() + rect.height());
+        restored.setHeight(-rect.height());
+    }
+    return restored;
+}
+
+QRectF ZSymbol::bbxOnSelf() const
+{
+    const ZAbstractSymbolElement *top = finalDisplayElement();
+    if (!top)
+        return QRectF();
+    return top->mapRectToItem(this, top->bbxOnSelf());
+}
+
+void ZSymbol::onBbxChanged()
+{
+    auto *page = qobject_cast<ZGrabObject *>(m_pageObject.data());
+    if (!page || !page->useRefresh() || !useRefresh())
+        return;
+    page->bbxOnSelfUpdated();
+    // Seam: the page view redraws when the designer's current stage is among ancestors().
+}
+
+void ZSymbol::onZChanged()
+{
+    auto *page = qobject_cast<ZGrabObject *>(m_pageObject.data());
+    if (page && page->useRefresh())
+        QMetaObject::invokeMethod(page, "symbolChildrenChanged");
+}
+
+// Stacking ------------------------------------------------------------------------------------
+
+QList<double> ZSymbol::siblingZs() const
+{
+    QList<double> zs;
+    if (!m_pageObject)
+        return zs;
+    const QList<QObject *> children =
+        m_pageObject->property("symbolChildren").value<QList<QObject *>>();
+    for (const QObject *child : children) {
+        if (const auto *item = qobject_cast<const QQuickItem *>(child))
+            zs.append(item->z());
+    }
+    std::sort(zs.begin(), zs.end());
+    return zs;
+}
+
+double ZSymbol::topLayerZ() const
+{
+    const QList<double> zs = siblingZs();
+    return zs.isEmpty() ? -1 : zs.last() + 1;
+}
+
+double ZSymbol::bottomLayerZ() const
+{
+    const QList<double> zs = siblingZs();
+    if (zs.isEmpty())
+        return -1;
+    // Halving keeps a positive z above 0; it would not move a z of 0 or below under itself.
+    return zs.first() > 0 ? zs.first() * 0.5 : zs.first() - 1;
+}
+
+double ZSymbol::upLayerZ() const
+{
+    const QList<double> zs = siblingZs();
+    if (zs.isEmpty())
+        return -1;
+    const int n = zs.size();
+    const int i = zs.indexOf(z());
+    if (i < 0 || i == n - 1)
+        return z();
+    const double next = i + 2 < n ? zs.at(i + 2) : zs.at(i + 1) + 1;
+    return (zs.at(i + 1) + next) / 2;
+}
+
+double ZSymbol::downLayerZ() const
+{
+    const QList<double> zs = siblingZs();
+    if (zs.isEmpty())
+        return -1;
+    const int i = zs.indexOf(z());
+    if (i <= 0)
+        return z();
+    double below = 0;
+    if (i >= 2)
+        below = zs.at(i - 2);
+    else if (zs.first() <= 0)
+        below = zs.first() - 1;
+    return (zs.at(i - 1) + below) / 2;
+}
+
+// Files and copies ----------------------------------------------------------------------------
+
+ZGrabObject *ZSymbol::clone() const
+{
+    QJsonObject json;
+    // Writing leaves the symbol as it is; onSerialize serves both directions.
+    if (!const_cast<ZSymbol *>(this)->onSerialize(json, false))
+        return nullptr;
+    QScopedPointer<ZSymbol> copy(new ZSymbol());
+    if (!copy->onSerialize(json, true))
+        return nullptr;
+    return copy.take();
+}
+
+ZGrabObject *ZSymbol::createCompatibleInstance() const
+{
+    return new ZSymbol();
+}
+
+bool ZSymbol::usedResources(QSet<QUrl> &urls)
+{
+    // The elements an editor holds for an edit are saved with the symbol, and so are their
+    // files.
+    ZSymbolFrame *frame = m_frame.data();
+    ZSymbolEffectGroup *group = m_effect.data();
+    if (ZEditor *editor = ZEditor::editorHoldingElementsOf(this)) {
+        if (!frame)
+            frame = editor->savedFrame();
+        if (!group)
+            group = editor->savedEffectGroup();
+    }
+    if (m_visual)
+        m_visual->usedResources(urls);
+    if (frame)
+        frame->usedResources(urls);
+    if (group) {
+        const QList<ZSymbolEffect *> effects = group->effects();
+        for (ZSymbolEffect *effect : effects)
+            effect->usedResources(urls);
+    }
+    return true;
+}
+
+void ZSymbol::beforeGrabImage()
+{
+    if (m_visual)
+        m_visual->beforeGrabImage();
+    if (m_frame)
+        m_frame->beforeGrabImage();
+    if (m_effect) {
+        const QList<ZSymbolEffect *> effects = m_effect->effects();
+        for (ZSymbolEffect *effect : effects)
+            effect->beforeGrabImage();
+    }
+}
+
+bool ZSymbol::saveToUrl(const QUrl &url, int format, bool compressed)
+{
+    return zss::saveToCompressFile(this, url, format, compressed, -1, -1);
+}
+
+bool ZSymbol::loadFromUrl(const QUrl &url, bool compressed)
+{
+    return zss::loadIndex(url, compressed, -1, -1,
+                          [this](QJsonObject &json) { return onSerialize(json, true); });
+}
+
+QString ZSymbol::name() const
+{
+    const QString stored = storedName();
+    if (stored.isEmpty() && m_visual && zekraValid())
+        return resource().queryName(m_visual->guidTemplate());
+    return stored;
+}
+
+void ZSymbol::onNameChanged()
+{
+    ZGrabObject::onNameChanged();
+}
+
+bool ZSymbol::onSerialize(QJsonObject &json, bool load)
+{
+    if (!ZGrabObject::onSerialize(json, load))
+        return false;
+    if (load) {
+        loadElements(json);
+        return true;
+    }
+
+    json.insert(QStringLiteral("lock"), m_locked);
+    json.insert(QStringLiteral("expand"), m_expand);
+    json.insert(QStringLiteral("flagColor"), m_flagColor.name(QColor::HexArgb));
+
+    // While an editor holds the frame or the effect group for an edit, they are still part of
+    // the symbol: a save, copy or undo snapshot taken then must not lose them.
+    ZSymbolFrame *frame = m_frame.data();
+    ZSymbolEffectGroup *group = m_effect.data();
+    if (ZEditor *editor = ZEditor::editorHoldingElementsOf(this)) {
+        if (!frame)
+            frame = editor->savedFrame();
+        if (!group)
+            group = editor->savedEffectGroup();
+    }
+
+    bool written = true;
+    if (m_visual)
+        written = m_visual->saveGrabobject(QStringLiteral("visual"), json) && written;
+    if (frame)
+        written = frame->saveGrabobject(QStringLiteral("frame"), json) && written;
+    if (group && !group->isEmpty()) {
+        QJsonArray effects;
+        const QList<ZSymbolEffect *> list = group->effects();
+        for (ZSymbolEffect *effect : list) {
+            QJsonObject object;
+            written = effect->onSerialize(object, false) && written;
+            effects.append(object);
+        }
+        json.insert(QStringLiteral("effect"), effects);
+    }
+    json.insert(QStringLiteral("item_attributes"), itemPropertiesToJson(this));
+    return written;
+}
+
+void ZSymbol::loadElements(QJsonObject &json)
+{
+    const QJsonValue lock = json.value(QLatin1String("lock"));
+    if (lock.isBool())
+        m_locked = lock.toBool();
+    const QJsonValue expand = json.value(QLatin1String("expand"));
+    if (expand.isBool())
+        m_expand = expand.toBool();
+    const QJsonValue flag = json.value(QLatin1String("flagColor"));
+    QColor color;
+    if (flag.isString())
+        color.setNamedColor(flag.toString());
+    m_flagColor = color.isValid() ? color : defaultFlagColor();
+
+    // The visual and the item size come first: the frame and the effects are tested against
+    // the size limit.
+    const QJsonValue visualValue = json.value(QLatin1String("visual"));
+    if (visualValue.isObject()) {
+        QJsonObject object = visualValue.toObject();
+        ZGrabObject *loaded = ZGrabObject::loadFromJson(object);
+        auto *visual = qobject_cast<ZSymbolVisual *>(loaded);
+        if (loaded && !visual)
+            delete loaded;
+        setVisual(visual, false);
+    }
+    const QJsonValue attributes = json.value(QLatin1String("item_attributes"));
+    if (attributes.isObject())
+        jsonToItemProperties(this, attributes.toObject());
+
+    const QJsonValue frameValue = json.value(QLatin1String("frame"));
+    if (frameValue.isObject()) {
+        QJsonObject object = frameValue.toObject();
+        ZGrabObject *loaded = ZGrabObject::loadFromJson(object);
+        auto *frame = qobject_cast<ZSymbolFrame *>(loaded);
+        if (loaded && !frame)
+            delete loaded;
+        // A frame the size limit refuses has no other owner.
+        if (!setFrame(frame, false, false))
+            delete frame;
+    }
+
+    const QJsonValue effectValue = json.value(QLatin1String("effect"));
+    if (effectValue.isArray()) {
+        auto *group = new ZSymbolEffectGroup();
+        const QJsonArray effects = effectValue.toArray();
+        for (const QJsonValue &value : effects) {
+            if (!value.isObject())
+                continue;
+            QJsonObject object = value.toObject();
+            ZGrabObject *loaded = ZGrabObject::loadFromJson(object);
+            auto *effect = qobject_cast<ZSymbolEffect *>(loaded);
+            if (!effect || !group->appendEffect(effect))
+                delete loaded;
+        }
+        if (!setEffect(group, false))
+            deleteGroup(group);
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "document/ZAbstractSymbolElement.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QPointF>
+#include <QRectF>
+
+// The content element of a symbol: a shape, an image, a text, a page used as the visual of a
+// group, and so on. Its editor rectangle is what the on-page editor and the selection frame
+// use; line shapes attach to its nine anchor points.
+class ZEKRACORE_EXPORT ZSymbolVisual : public ZAbstractSymbolElement
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isPage READ isPage NOTIFY isPageChanged)
+    Q_PROPERTY(QRectF editorRect READ editorRect WRITE setEditorRect NOTIFY editorRectChanged)
+
+public:
+    Q_INVOKABLE explicit ZSymbolVisual(ZSymbol *symbol = nullptr);
+    ~ZSymbolVisual() override;
+
+    // False here; true for a page used as a visual.
+    Q_INVOKABLE virtual bool isPage() const;
+    // The editor rectangle in the visual's own coordinates, (0, 0, 1, 1) at first.
+    virtual QRectF editorRect() const;
+    // Emits resetEditorRect(rect, editing); visual types with their own editing logic
+    // override it, and template QML reacts to the signal.
+    Q_INVOKABLE virtual void adjustEditorRect(const QRectF &rect, bool editing = false);
+    // 9.
+    virtual int getAnchorPointCount() const;
+    // Point index of the editor rectangle r: (r.x + (index % 3) * r.width / 2,
+    // r.y + (index / 3) * r.height / 2); 0 is the top-left, 4 the centre, 8 the bottom-right.
+    virtual QPointF getAnchorPointByIndex(int index) const;
+    // Nothing for a (fuzzily) equal rectangle. Wider or higher than the document's maximum
+    // pixel size is refused with a message when the visual's symbol has a frame or a used
+    // effect; otherwise stores rect and emits editorRectChanged.
+    virtual void setEditorRect(const QRectF &rect);
+
+    // A new visual from the same template.
+    ZGrabObject *createCompatibleInstance() const override;
+    // The result of the QML method "getName" when the element declares it, else empty.
+    QString name() const override;
+    bool onSerialize(QJsonObject &json, bool load) override;
+
+signals:
+    void isPageChanged();
+    void editorRectChanged();
+    void resetEditorRect(QRectF rect, bool editing);
+
+private:
+    QRectF m_editorRect = QRectF(0, 0, 1, 1);
+};

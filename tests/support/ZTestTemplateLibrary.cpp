@@ -1,0 +1,192 @@
+#include "ZTestTemplateLibrary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+const char *const kCategoryNames[] = { "Visual", "Background", "Effect", "Frame", "Blender" };
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+const char kVisualQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZSymbolVisual {
+    id: root
+    width: 100
+    height: 80
+    editorRect: Qt.rect(0, 0, width, height)
+    function onSetArgs(args) {
+        if (args.label !== undefined)
+            attr.label = args.label
+        if (args.level !== undefined)
+            attr.level = args.level
+    }
+    ZAttribute {
+        id: attr
+        property string label: "visual"
+        property real level: 1
+        property color fill: "#ff0000"
+    }
+}
+)";
+
+const char kTextVisualQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZSymbolVisual {
+    width: 120
+    height: 30
+    editorRect: Qt.rect(0, 0, width, height)
+    function onSetArgs(args) {
+        if (args.text !== undefined)
+            attr.text = args.text
+    }
+    ZAttribute {
+        id: attr
+        property string text: "text"
+    }
+}
+)";
+
+const char kFrameQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZSymbolFrame {
+    width: 110
+    height: 90
+    frameType: %1
+    isValidFrame: true
+    function onSetArgs(args) {
+        if (args.border !== undefined)
+            attr.border = args.border
+    }
+    ZAttribute {
+        id: attr
+        property real border: %2
+    }
+}
+)";
+
+const char kEffectQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZSymbolEffect {
+    width: 100
+    height: 80
+    tranformational: %1
+    function onSetArgs(args) {
+        if (args.%2 !== undefined)
+            attr.%2 = args.%2
+    }
+    ZAttribute {
+        id: attr
+        property real %2: %3
+    }
+}
+)";
+
+const char kBackgroundQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZBackground {
+    width: 1600
+    height: 1000
+    ZAttribute {
+        property color color: "#ffffff"
+    }
+}
+)";
+
+} // namespace
+
+ZTestTemplateLibrary::ZTestTemplateLibrary(const QString &templateFolder)
+    : m_root(QDir(templateFolder).absolutePath())
+{ }
+
+QString ZTestTemplateLibrary::categoryFolder(Category category) const
+{
+    return m_root + QStringLiteral("/systemLibrary/Template/") +
+        QLatin1String(kCategoryNames[category]);
+}
+
+QString ZTestTemplateLibrary::templateFolder(Category category, const QString &guid) const
+{
+    return categoryFolder(category) + QLatin1Char('/') + guid;
+}
+
+bool ZTestTemplateLibrary::appendToIndex(Category category, const QString &guid)
+{
+    const QString path = categoryFolder(category) + QStringLiteral("/index.json");
+    QJsonObject index;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        index = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    index.insert(QStringLiteral("name"), QLatin1String(kCategoryNames[category]));
+    index.insert(QStringLiteral("type"), QLatin1String(kCategoryNames[category]));
+    QJsonArray subs = index.value(QStringLiteral("subs")).toArray();
+    QJsonObject sub = subs.isEmpty()
+        ? QJsonObject { { QStringLiteral("name"), QStringLiteral("Test") } }
+        : subs.first().toObject();
+    QJsonArray items = sub.value(QStringLiteral("items")).toArray();
+    items.append(
+        QJsonObject { { QStringLiteral("guid"), guid }, { QStringLiteral("visible"), true } });
+    sub.insert(QStringLiteral("items"), items);
+    if (subs.isEmpty())
+        subs.append(sub);
+    else
+        subs.replace(0, sub);
+    index.insert(QStringLiteral("subs"), subs);
+    return writeFile(path, QJsonDocument(index).toJson());
+}
+
+bool ZTestTemplateLibrary::addTemplate(Category category, const QString &guid,
+                                       const QString &typeWord, const QByteArray &qml,
+                                       const QString &name, const QJsonObject &extraInfo)
+{
+    const QString folder = templateFolder(category, guid);
+    if (!QDir().mkpath(folder))
+        return false;
+    QJsonObject info = extraInfo;
+    info.insert(QStringLiteral("guid"), guid);
+    info.insert(QStringLiteral("name"), name);
+    const QString infoName =
+        category == Blender ? QStringLiteral("/info.bl") : QStringLiteral("/info.json");
+    if (category != Blender)
+        info.insert(QStringLiteral("type"), typeWord);
+    return writeFile(folder + infoName, QJsonDocument(info).toJson()) &&
+        writeFile(folder + QStringLiteral("/define.qml"), qml) && appendToIndex(category, guid);
+}
+
+bool ZTestTemplateLibrary::addStandardTemplates()
+{
+    const QString frame = QString::fromLatin1(kFrameQml);
+    const QString effect = QString::fromLatin1(kEffectQml);
+    return addTemplate(Visual, visualGuid(), QStringLiteral("TT_VISUAL"), kVisualQml,
+                       QStringLiteral("Test visual")) &&
+        addTemplate(Visual, textVisualGuid(), QStringLiteral("TT_VISUAL"), kTextVisualQml,
+                    QStringLiteral("Test text")) &&
+        addTemplate(Frame, photoFrameGuid(), QStringLiteral("TT_FRAME"),
+                    frame.arg(1).arg(2).toUtf8(), QStringLiteral("Test photo frame")) &&
+        addTemplate(Frame, rectangleFrameGuid(), QStringLiteral("TT_FRAME"),
+                    frame.arg(3).arg(1).toUtf8(), QStringLiteral("Test rectangle frame")) &&
+        addTemplate(
+               Effect, effectGuid(), QStringLiteral("TT_EFFECT"),
+               effect
+                   .arg(QStringLiteral("false"), QStringLiteral("strength"), QStringLiteral("0.5"))
+                   .toUtf8(),
+               QStringLiteral("Test effect")) &&
+        addTemplate(
+               Effect, transformEffectGuid(), QStringLiteral("TT_EFFECT"),
+               effect.arg(QStringLiteral("true"), QStringLiteral("angle"), QStringLiteral("15"))
+                   .toUtf8(),
+               QStringLiteral("Test transform effect")) &&
+        addTemplate(Background, backgroundGuid(), QStringLiteral("TT_BACKGROUND"), kBackgroundQml,
+                    QStringLiteral("Test background"));
+}

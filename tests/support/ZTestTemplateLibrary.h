@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+// Writes a small template library for tests in the layout the resource library reads: under
+// <template folder>/systemLibrary/Template/<Category>/ one folder per template with its
+// "info.json" and "define.qml", listed by GUID in the category's "index.json". The library is
+// read when the core starts, so templates are written before ZekraCoreFixture::start().
+//
+// addStandardTemplates() writes one template of each kind under the fixed GUIDs below; every
+// editable one carries a ZAttribute child and answers onSetArgs, so tests of the elements,
+// the symbol, the editor and the document can make them with create*ByGuid.
+class ZTestTemplateLibrary
+{
+public:
+    enum Category { Visual, Background, Effect, Frame, Blender };
+
+    // A plain visual, 100 x 80, its editor rectangle bound to (0, 0, width, height), so a
+    // loaded item size sets it. Attributes: "label" (string
+    // "visual"), "level" (real 1), "fill" (colour "#ff0000"). onSetArgs(args) copies
+    // args.label and args.level into the attributes when present.
+    static QString visualGuid() { return QStringLiteral("7E57A1A1-0000-4000-8000-000000000001"); }
+    // A text visual, 120 x 30, under one of the GUIDs the program treats as text (attribute
+    // "text"); editor rectangle bound like the plain visual's.
+    static QString textVisualGuid()
+    {
+        return QStringLiteral("C29DAF42-83A3-476C-A223-F73BD5062D91");
+    }
+    // A photo frame (frame type 1) with attribute "border" (real 2).
+    static QString photoFrameGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-000000000002");
+    }
+    // A rectangle frame (frame type 3) with attribute "border" (real 1).
+    static QString rectangleFrameGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-000000000003");
+    }
+    // An effect that keeps the geometry, attribute "strength" (real 0.5).
+    static QString effectGuid() { return QStringLiteral("7E57A1A1-0000-4000-8000-000000000004"); }
+    // An effect that changes the geometry (tranformational), attribute "angle" (real 15).
+    static QString transformEffectGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-000000000005");
+    }
+    // The background every new stage gets (the library's default background GUID).
+    static QString backgroundGuid()
+    {
+        return QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
+    }
+
+    explicit ZTestTemplateLibrary(const QString &templateFolder);
+
+    // Writes a template folder named after guid with "info.json" ({"type": typeWord, "guid",
+    // "name"} and the members of extraInfo) and "define.qml" holding qml, and appends the
+    // GUID to the category's index. For page transitions "info.bl" is written and typeWord
+    // is not used. False when a file cannot be written.
+    bool addTemplate(Category category, const QString &guid, const QString &typeWord,
+                     const QByteArray &qml, const QString &name = QString(),
+                     const QJsonObject &extraInfo = QJsonObject());
+    // The templates above, with names "Test visual", "Test text", "Test photo frame",
+    // "Test rectangle frame", "Test effect", "Test transform effect" and "Test background".
+    bool addStandardTemplates();
+
+    QString categoryFolder(Category category) const;
+    QString templateFolder(Category category, const QString &guid) const;
+
+private:
+    bool appendToIndex(Category category, const QString &guid);
+
+    QString m_root;
+};
