@@ -16,7 +16,9 @@ private slots:
         QTest::addColumn<QString>("type");
         // In the module's registration order.
         const char *const types[] = {
-            "ZTmTerminal", "ZTmClient", "ZTmServer", "ZPopup", "ZExplorer", "ZTool", "ZCreator",
+            "ZTmTerminal", "ZTmClient", "ZTmServer", "ZPopup", "ZAttribute", "ZAttributeEditor",
+            "ZExplorer", "ZTool", "ZCreator", "ZEditor", "ZEditable", "ZAbstractSymbolElement",
+            "ZSymbolVisual", "ZSymbolEffect", "ZSymbolEffectGroup", "ZSymbolFrame", "ZSymbol",
             "ZExplorerReferece", "ZCreatorOption", "ZGeometry", "ZAttributePoint",
             "ZAttributePointModel", "ZGradientModel", "ZGradient", "ZColorDialogHelper",
             "ZTextTreeNode", "ZTextTree", "ZMagicMattingCreator", "ZMeasurementTransform",
