@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs
 # the tests there (outside CI). Memory errors fail the run. Leak reports are collected and
-# the run fails when a leaked block's allocation stack passes through ZekraCore; leaks that
+# the run fails when a leaked block's allocation stack passes through ZekraCore (stacks use the
+# fast unwinder: the slow one deadlocks inside Mesa's rendering threads); leaks that
 # lie wholly inside Qt, Mesa or fontconfig (their process-lifetime caches and the JavaScript
 # heap of the QML engine, which the program keeps to the end) are listed but not counted.
 set -euo pipefail
@@ -12,7 +13,7 @@ BUILD_DIR="$build_dir" bash "$here/scripts/build.sh" -DZEKRA_SANITIZE=ON
 reports=$(mktemp -d)
 export LC_ALL=C.UTF-8
 # The crash-handler tests need the program's own signal handlers, not the sanitizer's.
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=40:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:log_path=$reports/asan"
+export ASAN_OPTIONS="detect_leaks=1:malloc_context_size=40:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:log_path=$reports/asan"
 export LSAN_OPTIONS="exitcode=0"
 # Undefined behaviour stops the test with its report on standard error.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

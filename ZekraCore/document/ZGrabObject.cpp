@@ -3,6 +3,7 @@
 #include "document/ZFolderSave.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -138,12 +139,11 @@ ZGrabObject *ZGrabObject::clone() const
     return copy.take();
 }
 
-bool ZGrabObject::grabImage(const QUrl &, double, std::function<void(void *, QVariant &)>,
-                            const QVariant &, bool)
+bool ZGrabObject::grabImage(const QUrl &url, double size,
+                            std::function<void(void *, QVariant &)> callback,
+                            const QVariant &userData, bool copy)
 {
-    // Seam: the item grabber that renders scene items to image files plugs in here.
-    qWarning() << "grabImage: no item grabber is available";
-    return false;
+    return ZGrabImage::instance().grabObject(this, url, size, std::move(callback), userData, copy);
 }
 
 QString ZGrabObject::getTypeInfo() const

@@ -52,8 +52,9 @@ public:
     virtual ZGrabObject *clone() const;
     // Renders the item to the image file url, its longer side size pixels, then calls
     // callback with the item and userData; copy renders through a proxy sized to bbxOnSelf().
-    // Rendering is the item grabber's service: until the grabber is built in, this reports
-    // false and never calls back.
+    // The grab service does the rendering: true means the callback comes exactly once (with a
+    // null item when the grab cannot finish). A parentless item is handed over to the service,
+    // which deletes it after its grab.
     virtual bool grabImage(const QUrl &url, double size,
                            std::function<void(void *, QVariant &)> callback,
                            const QVariant &userData, bool copy);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
+#include "view/ZTool.h"
 
 #include <QPointer>
 #include <QQuickItem>
-
-class ZTool;
 
 // The page view: shows the current stage and hands input to its current tool.
 class ZEKRACORE_EXPORT ZExplorer : public QQuickItem

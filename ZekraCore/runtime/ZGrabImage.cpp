@@ -1,0 +1,670 @@
+#include "runtime/ZGrabImage.h"
+
+#include "document/ZDocument.h"
+#include "document/ZGrabObject.h"
+#include "editing/ZDesigner.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZHelpers.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+
+#include <QDebug>
+#include <QImage>
+#include <QQuickItemGrabResult>
+#include <QQuickRenderControl>
+#include <QQuickWindow>
+#include <QSequentialIterable>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+// Pages, symbols and styled shapes are reached through their meta-objects, so the grabber
+// needs none of their headers:
+// - a page ("ZPage") lists its child symbols in the list property "symbolChildren", topmost
+//   first;
+// - a symbol ("ZSymbol") has the object properties "visual" and "effect" (its effect group);
+// - an effect group lists its effects in the list property "effects";
+// - a styled shape ("ZStyleShape") has the invokable methods isFullRender(),
+//   beginFullRender() and endFullRender().
+
+namespace {
+
+const char *const kWhere = "GrabImage";
+
+// Puts an object grab through a proxy item sized to the object's own box, so that the
+// rendered image covers what the object draws rather than its item rectangle. The target
+// goes back to its place, its parent item and its position among its siblings, when the
+// proxy is deleted.
+class GrabObjectProxy : public QQuickItem
+{
+public:
+    GrabObjectProxy(ZGrabObject *target, bool visible) : m_target(target)
+    {
+        QQuickItem *parent = target->parentItem();
+        Q_ASSERT_X(parent != nullptr, kWhere, "t != NULL && t->parentItem() != NULL");
+        setVisible(visible);
+        const QList<QQuickItem *> siblings = parent->childItems();
+        const int index = siblings.indexOf(target);
+        if (index >= 0 && index + 1 < siblings.size())
+            m_nextSibling = siblings.at(index + 1);
+
+        const QRectF placed = ZGrabImage::mapBoundingRect(target, parent, target->bbxOnSelf());
+        setTransformOrigin(QQuickItem::TopLeft);
+        setParentItem(parent);
+        setZ(target->z());
+        setPosition(placed.topLeft());
+
+        m_savedPosition = target->position();
+        target->setPosition(QPointF(0, 0));
+        target->setParentItem(this);
+        const QRectF box = ZGrabImage::mapBoundingRect(target, this, target->bbxOnSelf());
+        target->setPosition(QPointF(-box.x(), -box.y()));
+        setSize(box.size());
+        target->beforeGrabImage();
+    }
+
+    ~GrabObjectProxy() override
+    {
+        if (!m_target)
+            return;
+        QQuickItem *parent = parentItem();
+        m_target->setPosition(m_savedPosition);
+        m_target->setParentItem(parent);
+        if (parent && m_nextSibling && m_nextSibling->parentItem() == parent)
+            m_target->stackBefore(m_nextSibling);
+    }
+
+private:
+    QPointer<ZGrabObject> m_target;
+    QPointer<QQuickItem> m_nextSibling;
+    QPointF m_savedPosition;
+};
+
+// The pixel length a requested size stands for: truncated, 0 for sizes that give no image.
+int pixelSize(double size)
+{
+    if (!std::isfinite(size) || size < 1)
+        return 0;
+    if (size >= double(INT_MAX))
+        return INT_MAX;
+    return int(size);
+}
+
+// image scaled so that its longer side is size pixels (a square one by its height).
+QImage scaledToSize(const QImage &image, double size)
+{
+    const int pixels = pixelSize(size);
+    if (image.isNull() || pixels <= 0)
+        return QImage();
+    return image.width() > image.height() ? image.scaledToWidth(pixels, Qt::SmoothTransformation)
+                                          : image.scaledToHeight(pixels, Qt::SmoothTransformation);
+}
+
+// The same test QQuickItem::grabToImage makes before it starts a render, made first so that
+// a grab that cannot start fails quietly.
+bool canRender(const QQuickItem *item)
+{
+    if (!item || int(item->width()) < 1 || int(item->height()) < 1)
+        return false;
+    QQuickWindow *window = item->window();
+    if (!window)
+        return false;
+    QWindow *renderWindow = QQuickRenderControl::renderWindowFor(window);
+    return (renderWindow ? renderWindow : window)->isVisible();
+}
+
+// True while the window that started a render can still finish it.
+bool windowCanFinish(const QPointer<QQuickWindow> &window)
+{
+    if (!window)
+        return false;
+    QWindow *renderWindow = QQuickRenderControl::renderWindowFor(window);
+    return (renderWindow ? renderWindow : window.data())->isVisible();
+}
+
+void releaseDelaying()
+{
+    if (zekraValid())
+        designer().setDelaying(false);
+}
+
+int dotsPerMeter()
+{
+    const double dpi = zekraValid() ? document().dpi() : 96.0;
+    return int(dpi * 100 / 2.54);
+}
+
+void callObjectCallback(const ZGrabImage::ObjectCallback &callback, void *object,
+                        const QVariant &userData)
+{
+    if (!callback)
+        return;
+    QVariant data = userData;
+    callback(object, data);
+}
+
+QObject *objectProperty(const QObject *object, const char *name)
+{
+    return object ? object->property(name).value<QObject *>() : nullptr;
+}
+
+QList<QObject *> objectList(const QVariant &value)
+{
+    QList<QObject *> objects;
+    if (!value.canConvert<QVariantList>())
+        return objects;
+    const QSequentialIterable iterable = value.value<QSequentialIterable>();
+    for (const QVariant &element : iterable) {
+        if (QObject *object = element.value<QObject *>())
+            objects.append(object);
+    }
+    return objects;
+}
+
+// The child symbols of a page, lowest first.
+QList<QObject *> symbolChildren(const QObject *page)
+{
+    QList<QObject *> children = objectList(page->property("symbolChildren"));
+    std::reverse(children.begin(), children.end());
+    return children;
+}
+
+bool hasInvokable(const QObject *object, const char *signature)
+{
+    return object->metaObject()->indexOfMethod(signature) >= 0;
+}
+
+int effectCount(QObject *group)
+{
+    if (hasInvokable(group, "count()")) {
+        int count = 0;
+        QMetaObject::invokeMethod(group, "count", Qt::DirectConnection, Q_RETURN_ARG(int, count));
+        return count;
+    }
+    return objectList(group->property("effects")).size();
+}
+
+// The styled shape's render mode; false in ok when the shape cannot report or switch it.
+bool shapeFullRender(QObject *shape, bool *ok)
+{
+    bool full = false;
+    *ok = hasInvokable(shape, "isFullRender()") && hasInvokable(shape, "beginFullRender()") &&
+        hasInvokable(shape, "endFullRender()") &&
+        QMetaObject::invokeMethod(shape, "isFullRender", Qt::DirectConnection,
+                                  Q_RETURN_ARG(bool, full));
+    return full;
+}
+
+void setShapeFullRender(QObject *shape, bool full)
+{
+    QMetaObject::invokeMethod(shape, full ? "beginFullRender" : "endFullRender",
+                              Qt::DirectConnection);
+}
+
+} // namespace
+
+ZGrabImage &ZGrabImage::instance()
+{
+    static ZGrabImage service;
+    return service;
+}
+
+ZGrabImage::ZGrabImage() : QObject(nullptr) { }
+
+ZGrabImage::~ZGrabImage()
+{
+    // Running renders are not aborted; their entries, and the results they keep, go.
+    for (const RunningGrab &grab : qAsConst(m_runningGrabs)) {
+        for (const QMetaObject::Connection &watch : grab.watches)
+            disconnect(watch);
+    }
+    for (const StageGrab &grab : qAsConst(m_stageGrabs)) {
+        for (const QMetaObject::Connection &watch : grab.watches)
+            disconnect(watch);
+    }
+}
+
+QRectF ZGrabImage::mapBoundingRect(const QQuickItem *from, const QQuickItem *to, const QRectF &rect)
+{
+    if (!from)
+        return rect;
+    const QPointF corners[] = { from->mapToItem(to, rect.topLeft()),
+                                from->mapToItem(to, rect.topRight()),
+                                from->mapToItem(to, rect.bottomRight()),
+                                from->mapToItem(to, rect.bottomLeft()) };
+    qreal left = corners[0].x();
+    qreal right = left;
+    qreal top = corners[0].y();
+    qreal bottom = top;
+    for (const QPointF &corner : corners) {
+        left = qMin(left, corner.x());
+        right = qMax(right, corner.x());
+        top = qMin(top, corner.y());
+        bottom = qMax(bottom, corner.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+bool ZGrabImage::grabObject(ZGrabObject *object, const QUrl &url, double size,
+                            ObjectCallback callback, const QVariant &userData, bool copy)
+{
+    if (!object)
+        return false;
+    GrabRequest request;
+    request.url = url;
+    request.size = size;
+    request.callback = std::move(callback);
+    request.userData = userData;
+    request.copy = copy;
+
+    // A styled shape paints only what the page view shows; a clone outside the view is
+    // painted whole.
+    if (ZGrabObject::isClass(object, "ZSymbol") && hasPlainStyleShape(object)) {
+        ZGrabObject *clone = object->clone();
+        if (!clone) {
+            qWarning() << "grabImage: the symbol" << object << "could not be cloned";
+            failLater({ request });
+            return true;
+        }
+        object = clone;
+    }
+
+    if (joinRunningGrab(object, request) || joinDetachedGrab(object, request))
+        return true;
+    startGrab(object, copy, { request }, false, true);
+    return true;
+}
+
+bool ZGrabImage::joinRunningGrab(ZGrabObject *object, const GrabRequest &request)
+{
+    for (RunningGrab &grab : m_runningGrabs) {
+        if (grab.object != object)
+            continue;
+        if (grab.needDeleteGrabObject) {
+            // A detached object is deleted after this render, so every later request is
+            // served by it, through its invisible proxy.
+            GrabRequest served = request;
+            served.copy = true;
+            grab.requests.append(served);
+        } else if (request.copy == grab.copy) {
+            grab.requests.append(request);
+        } else {
+            grab.pending.append(request);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ZGrabImage::joinDetachedGrab(ZGrabObject *object, const GrabRequest &request)
+{
+    if (object->parentItem()) {
+        for (DetachedGrab &grab : m_detachedGrabs) {
+            if (grab.item == object) {
+                grab.requests.append(request);
+                return true;
+            }
+        }
+        return false;
+    }
+    object->setVisible(false);
+    object->setParentItem(explorer());
+    object->beforeGrabImage();
+    DetachedGrab grab;
+    grab.item = object;
+    grab.requests.append(request);
+    m_detachedGrabs.insert(startTimer(0), grab);
+    return true;
+}
+
+void ZGrabImage::startGrab(ZGrabObject *object, bool copy, const QList<GrabRequest> &requests,
+                           bool needDeleteGrabObject, bool proxyVisible)
+{
+    Q_ASSERT_X(object != nullptr, kWhere, "grabObject != NULL");
+    GrabObjectProxy *proxy = nullptr;
+    QQuickItem *item = object;
+    if (copy && object->parentItem()) {
+        proxy = new GrabObjectProxy(object, proxyVisible);
+        item = proxy;
+    }
+
+    QSharedPointer<QQuickItemGrabResult> result;
+    if ((!copy || proxy) && canRender(item))
+        result = item->grabToImage(QSize(-1, -1));
+    if (!result) {
+        // Nothing renders: put the object back, drop what this service made, and tell every
+        // waiting caller.
+        delete proxy;
+        qWarning() << "grabImage: no shown window can render" << object;
+        if (needDeleteGrabObject)
+            delete object;
+        failLater(requests);
+        return;
+    }
+
+    RunningGrab grab;
+    grab.serial = m_nextSerial++;
+    grab.result = result;
+    grab.item = item;
+    grab.object = object;
+    grab.window = item->window();
+    grab.copy = copy;
+    grab.needDeleteGrabObject = needDeleteGrabObject;
+    grab.requests = requests;
+    watchWindow(item->window(), result.data(), grab.serial, grab.watches);
+    m_runningGrabs.insert(result.data(), grab);
+    connect(result.data(), &QQuickItemGrabResult::ready, this, &ZGrabImage::grabImageCallback);
+}
+
+void ZGrabImage::grabImageCallback()
+{
+    auto *result = qobject_cast<QQuickItemGrabResult *>(sender());
+    const auto found = m_runningGrabs.find(result);
+    if (!result || found == m_runningGrabs.end()) {
+        releaseDelaying();
+        return;
+    }
+    // The entry leaves the map before any callback runs, so a callback may ask for new grabs.
+    RunningGrab grab = found.value();
+    m_runningGrabs.erase(found);
+    Q_ASSERT_X(grab.result.data() == result, kWhere, "result == data.result");
+    for (const QMetaObject::Connection &watch : qAsConst(grab.watches))
+        disconnect(watch);
+    // The result is still emitting ready(): it is released on the next turn.
+    QTimer::singleShot(0, this, [keep = grab.result] { Q_UNUSED(keep) });
+
+    QImage image = result->image();
+    const bool rendered = !image.isNull() && grab.object && grab.item &&
+        grab.item->window() == grab.window && grab.window;
+    if (grab.copy)
+        delete static_cast<GrabObjectProxy *>(grab.item.data());
+    QPointer<ZGrabObject> object = grab.object;
+    // An object deleted after its grab stays out of sight while the callbacks run.
+    if (grab.needDeleteGrabObject && object)
+        object->setVisible(false);
+    if (!rendered)
+        image = QImage();
+
+    // One scaled image per distinct size, smaller sizes first, arrival order within a size.
+    QMap<double, QList<GrabRequest>> groups;
+    for (const GrabRequest &request : qAsConst(grab.requests)) {
+        Q_ASSERT_X(request.copy == grab.copy, kWhere, "gd.copy == data.copy");
+        groups[std::isfinite(request.size) ? request.size : 0.0].append(request);
+    }
+    const int dpm = dotsPerMeter();
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        QImage scaled = scaledToSize(image, group.key());
+        if (!scaled.isNull()) {
+            scaled.setDotsPerMeterX(dpm);
+            scaled.setDotsPerMeterY(dpm);
+        }
+        for (const GrabRequest &request : group.value()) {
+            const QString fileName = request.url.toLocalFile();
+            bool written = false;
+            if (!scaled.isNull() && object) {
+                written = !fileName.isEmpty() && scaled.save(fileName, nullptr, 100);
+                if (!written)
+                    qWarning() << "grabImage: could not write" << request.url;
+            }
+            callObjectCallback(request.callback, written ? object.data() : nullptr,
+                               request.userData);
+        }
+    }
+
+    if (!grab.pending.isEmpty()) {
+        Q_ASSERT_X(!grab.needDeleteGrabObject, kWhere, "!needDeleteGrabObject");
+        if (object && !grab.needDeleteGrabObject) {
+            // The waiting requests all ask for the other proxy mode; a callback above may
+            // already have started a render of the object, which they then join.
+            QList<GrabRequest> waiting;
+            for (const GrabRequest &request : qAsConst(grab.pending)) {
+                if (!joinRunningGrab(object, request))
+                    waiting.append(request);
+            }
+            if (!waiting.isEmpty())
+                startGrab(object, waiting.first().copy, waiting, false, true);
+        } else {
+            for (const GrabRequest &request : qAsConst(grab.pending))
+                callObjectCallback(request.callback, nullptr, request.userData);
+        }
+    }
+    if (grab.needDeleteGrabObject)
+        delete object.data();
+    releaseDelaying();
+}
+
+void ZGrabImage::timerEvent(QTimerEvent *event)
+{
+    const int id = event->timerId();
+    if (m_detachedGrabs.contains(id)) {
+        DetachedGrab &waiting = m_detachedGrabs[id];
+        if (--waiting.countdown > 0)
+            return;
+        DetachedGrab grab = m_detachedGrabs.take(id);
+        killTimer(id);
+        if (!grab.item) {
+            for (const GrabRequest &request : qAsConst(grab.requests))
+                callObjectCallback(request.callback, nullptr, request.userData);
+            releaseDelaying();
+            return;
+        }
+        // The object is rendered only through an invisible proxy, whatever mode the requests
+        // asked for, so the page view never shows it.
+        for (GrabRequest &request : grab.requests)
+            request.copy = true;
+        grab.item->setVisible(true);
+        startGrab(grab.item, true, grab.requests, true, false);
+        return;
+    }
+    if (m_stageWaits.contains(id)) {
+        StageWait &waiting = m_stageWaits[id];
+        if (--waiting.countdown > 0)
+            return;
+        StageWait wait = m_stageWaits.take(id);
+        killTimer(id);
+        if (!grabItemNow(wait.item, wait.callback, wait.shapeModes) && wait.callback)
+            wait.callback(QImage());
+    }
+}
+
+bool ZGrabImage::grabItem(QQuickItem *item, ImageCallback callback, bool fullRender)
+{
+    if (!item || !canRender(item))
+        return false;
+    QList<ShapeMode> shapeModes;
+    if (fullRender) {
+        forEachStyleShape(item, [&shapeModes](QObject *shape) {
+            bool ok = false;
+            const bool full = shapeFullRender(shape, &ok);
+            if (!ok) {
+                qWarning() << "grabImage: the styled shape" << shape
+                           << "cannot switch its render mode";
+                return;
+            }
+            ShapeMode mode;
+            mode.shape = shape;
+            mode.fullRender = full;
+            shapeModes.append(mode);
+            setShapeFullRender(shape, true);
+        });
+    }
+    if (shapeModes.isEmpty())
+        return grabItemNow(item, callback, shapeModes);
+
+    StageWait wait;
+    wait.item = item;
+    wait.callback = std::move(callback);
+    wait.shapeModes = shapeModes;
+    m_stageWaits.insert(startTimer(0), wait);
+    return true;
+}
+
+bool ZGrabImage::grabItemNow(QQuickItem *item, const ImageCallback &callback,
+                             const QList<ShapeMode> &shapeModes)
+{
+    QSharedPointer<QQuickItemGrabResult> result;
+    if (canRender(item))
+        result = item->grabToImage(QSize(-1, -1));
+    if (!result) {
+        restoreShapeModes(shapeModes);
+        return false;
+    }
+    StageGrab grab;
+    grab.serial = m_nextSerial++;
+    grab.item = item;
+    grab.result = result;
+    grab.callback = callback;
+    grab.shapeModes = shapeModes;
+    grab.window = item->window();
+    watchWindow(item->window(), result.data(), grab.serial, grab.watches);
+    m_stageGrabs.insert(result.data(), grab);
+    connect(result.data(), &QQuickItemGrabResult::ready, this, &ZGrabImage::grabStageCallback);
+    return true;
+}
+
+void ZGrabImage::grabStageCallback()
+{
+    auto *result = qobject_cast<QQuickItemGrabResult *>(sender());
+    const auto found = m_stageGrabs.find(result);
+    if (!result || found == m_stageGrabs.end())
+        return;
+    StageGrab grab = found.value();
+    m_stageGrabs.erase(found);
+    for (const QMetaObject::Connection &watch : qAsConst(grab.watches))
+        disconnect(watch);
+    QTimer::singleShot(0, this, [keep = grab.result] { Q_UNUSED(keep) });
+
+    restoreShapeModes(grab.shapeModes);
+    const bool rendered = grab.item && grab.window && grab.item->window() == grab.window;
+    if (grab.callback)
+        grab.callback(rendered ? result->image() : QImage());
+}
+
+bool ZGrabImage::grabItemToFile(ZGrabObject *item, const QUrl &url, double size,
+                                ObjectCallback callback, const QVariant &userData)
+{
+    if (!item || !url.isLocalFile())
+        return false;
+    if (zekraValid())
+        zekra().showWaitProgress();
+
+    const QPointer<ZGrabObject> guard(item);
+    auto finish = [guard, callback = std::move(callback), userData](bool written) {
+        callObjectCallback(callback, written && guard ? guard.data() : nullptr, userData);
+        if (zekraValid())
+            zekra().hideWaitProgress();
+    };
+    // saveImageAsync keeps the full size for -1 and scales down to anything else.
+    const int maxSize =
+        std::isfinite(size) ? int(qBound(double(INT_MIN), std::trunc(size), double(INT_MAX))) : 0;
+    auto onImage = [finish, url, maxSize](const QImage &image) {
+        if (image.isNull() || !zekraValid()) {
+            finish(false);
+            return;
+        }
+        saveImageAsync(image, url, finish, maxSize);
+    };
+    if (!grabItem(item, onImage, true))
+        QTimer::singleShot(0, this, [finish] { finish(false); });
+    return true;
+}
+
+void ZGrabImage::watchWindow(QQuickWindow *window, QQuickItemGrabResult *key, quint64 serial,
+                             QList<QMetaObject::Connection> &watches)
+{
+    // A window that is hidden or destroyed renders nothing more: the grab is given up on the
+    // next turn unless the window is shown again by then.
+    const auto check = [this, key, serial] {
+        QTimer::singleShot(0, this, [this, key, serial] { abandonGrab(key, serial); });
+    };
+    watches.append(connect(window, &QWindow::visibleChanged, this, [check](bool visible) {
+        if (!visible)
+            check();
+    }));
+    watches.append(connect(window, &QObject::destroyed, this, check));
+}
+
+void ZGrabImage::abandonGrab(QQuickItemGrabResult *key, quint64 serial)
+{
+    const auto running = m_runningGrabs.find(key);
+    if (running != m_runningGrabs.end() && running->serial == serial &&
+        !windowCanFinish(running->window)) {
+        RunningGrab grab = running.value();
+        m_runningGrabs.erase(running);
+        for (const QMetaObject::Connection &watch : qAsConst(grab.watches))
+            disconnect(watch);
+        if (grab.copy)
+            delete static_cast<GrabObjectProxy *>(grab.item.data());
+        for (const GrabRequest &request : qAsConst(grab.requests) + grab.pending)
+            callObjectCallback(request.callback, nullptr, request.userData);
+        if (grab.needDeleteGrabObject)
+            delete grab.object.data();
+        releaseDelaying();
+        return;
+    }
+    const auto stage = m_stageGrabs.find(key);
+    if (stage != m_stageGrabs.end() && stage->serial == serial && !windowCanFinish(stage->window)) {
+        StageGrab grab = stage.value();
+        m_stageGrabs.erase(stage);
+        for (const QMetaObject::Connection &watch : qAsConst(grab.watches))
+            disconnect(watch);
+        restoreShapeModes(grab.shapeModes);
+        if (grab.callback)
+            grab.callback(QImage());
+    }
+}
+
+void ZGrabImage::failLater(const QList<GrabRequest> &requests)
+{
+    QTimer::singleShot(0, this, [requests] {
+        for (const GrabRequest &request : requests)
+            callObjectCallback(request.callback, nullptr, request.userData);
+        releaseDelaying();
+    });
+}
+
+bool ZGrabImage::hasPlainStyleShape(QObject *symbol)
+{
+    if (!ZGrabObject::isClass(symbol, "ZSymbol"))
+        return false;
+    QObject *visual = objectProperty(symbol, "visual");
+    if (ZGrabObject::isClass(visual, "ZPage")) {
+        const QList<QObject *> children = symbolChildren(visual);
+        for (QObject *child : children) {
+            if (hasPlainStyleShape(child))
+                return true;
+        }
+        return false;
+    }
+    if (!ZGrabObject::isClass(visual, "ZStyleShape"))
+        return false;
+    QObject *effect = objectProperty(symbol, "effect");
+    return !effect || effectCount(effect) == 0;
+}
+
+void ZGrabImage::forEachStyleShape(QObject *page, const std::function<void(QObject *)> &visit)
+{
+    if (!ZGrabObject::isClass(page, "ZPage"))
+        return;
+    const QList<QObject *> children = symbolChildren(page);
+    for (QObject *child : children) {
+        QObject *visual = objectProperty(child, "visual");
+        if (ZGrabObject::isClass(visual, "ZPage"))
+            forEachStyleShape(visual, visit);
+        else if (ZGrabObject::isClass(visual, "ZStyleShape"))
+            visit(visual);
+    }
+}
+
+void ZGrabImage::restoreShapeModes(const QList<ShapeMode> &shapeModes)
+{
+    for (const ShapeMode &mode : shapeModes) {
+        if (mode.shape)
+            setShapeFullRender(mode.shape, mode.fullRender);
+    }
+}
