@@ -5,6 +5,7 @@
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
 #include "document/ZFolderSave.h"
+#include "document/ZPage.h"
 #include "document/ZSymbolEffect.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
@@ -101,6 +102,10 @@ ZSymbol::ZSymbol(QQuickItem *parent) : ZGrabObject(parent), m_flagColor(defaultF
 
 ZSymbol::~ZSymbol()
 {
+    // A symbol deleted while on a page leaves the page first, so the page never keeps a
+    // pointer to it.
+    if (ZPage *page = m_page.data())
+        page->removeSymbol(this, false);
     // The elements are told they have no symbol before they go, so nothing calls back into
     // this half-destroyed symbol.
     if (ZSymbolVisual *visual = m_visual.data()) {
@@ -294,9 +299,14 @@ ZAbstractSymbolElement *ZSymbol::finalDisplayElement() const
 
 // Page and hierarchy --------------------------------------------------------------------------
 
-QQuickItem *ZSymbol::pageItem() const
+ZPage *ZSymbol::page() const
 {
-    return qobject_cast<QQuickItem *>(m_pageObject.data());
+    return m_page.data();
+}
+
+void ZSymbol::setPageField(ZPage *page)
+{
+    m_page = page;
 }
 
 QList<ZPage *> ZSymbol::ancestors() const
@@ -307,9 +317,7 @@ QList<ZPage *> ZSymbol::ancestors() const
     while (symbol && symbol->page() && !visited.contains(symbol)) {
         visited.insert(symbol);
         pages.append(symbol->page());
-        const auto *owner =
-            qobject_cast<const ZAbstractSymbolElement *>(symbol->m_pageObject.data());
-        symbol = owner ? owner->symbolParent() : nullptr;
+        symbol = symbol->page()->symbolParent();
     }
     return pages;
 }
@@ -319,9 +327,7 @@ QList<ZSymbol *> ZSymbol::ancestorSymbols() const
     QList<ZSymbol *> symbols;
     const ZSymbol *symbol = this;
     while (symbol && symbol->page()) {
-        const auto *owner =
-            qobject_cast<const ZAbstractSymbolElement *>(symbol->m_pageObject.data());
-        ZSymbol *above = owner ? owner->symbolParent() : nullptr;
+        ZSymbol *above = symbol->page()->symbolParent();
         if (!above || above == this || symbols.contains(above))
             break;
         symbols.append(above);
@@ -332,7 +338,7 @@ QList<ZSymbol *> ZSymbol::ancestorSymbols() const
 
 ZNamable *ZSymbol::parentNamable() const
 {
-    return qobject_cast<ZNamable *>(m_pageObject.data());
+    return m_page.data();
 }
 
 QList<ZNamable *> ZSymbol::childrenNamable() const
@@ -379,8 +385,8 @@ void ZSymbol::setExpand(bool expand)
     m_expand = expand;
     emit expandChanged();
     // The layer list of the page reloads.
-    if (m_pageObject)
-        QMetaObject::invokeMethod(m_pageObject.data(), "symbolChildrenChanged");
+    if (m_page)
+        emit m_page->symbolChildrenChanged();
 }
 
 void ZSymbol::setFlagColor(const QColor &color)
@@ -420,7 +426,7 @@ void ZSymbol::setRotationZ(double angle)
     if (angle == m_rotationZ || !m_visual)
         return;
     m_rotationZ = angle;
-    QQuickItem *page = pageItem();
+    ZPage *page = m_page.data();
     if (!page) {
         setRotation(angle);
     } else {
@@ -506,7 +512,7 @@ QRectF ZSymbol::editorRectOnSelf() const
 
 QRectF ZSymbol::editorRectOnParent() const
 {
-    QQuickItem *page = pageItem();
+    ZPage *page = m_page.data();
     if (!page || !m_visual)
         return QRectF();
     const QRectF rect = editorRectOnSelf();
@@ -549,7 +555,7 @@ QRectF ZSymbol::bbxOnSelf() const
 
 void ZSymbol::onBbxChanged()
 {
-    auto *page = qobject_cast<ZGrabObject *>(m_pageObject.data());
+    ZPage *page = m_page.data();
     if (!page || !page->useRefresh() || !useRefresh())
         return;
     page->bbxOnSelfUpdated();
@@ -558,9 +564,9 @@ void ZSymbol::onBbxChanged()
 
 void ZSymbol::onZChanged()
 {
-    auto *page = qobject_cast<ZGrabObject *>(m_pageObject.data());
+    ZPage *page = m_page.data();
     if (page && page->useRefresh())
-        QMetaObject::invokeMethod(page, "symbolChildrenChanged");
+        emit page->symbolChildrenChanged();
 }
 
 // Stacking ------------------------------------------------------------------------------------
@@ -568,14 +574,11 @@ void ZSymbol::onZChanged()
 QList<double> ZSymbol::siblingZs() const
 {
     QList<double> zs;
-    if (!m_pageObject)
+    if (!m_page)
         return zs;
-    const QList<QObject *> children =
-        m_pageObject->property("symbolChildren").value<QList<QObject *>>();
-    for (const QObject *child : children) {
-        if (const auto *item = qobject_cast<const QQuickItem *>(child))
-            zs.append(item->z());
-    }
+    const QList<ZSymbol *> children = m_page->storedSymbols();
+    for (const ZSymbol *child : children)
+        zs.append(child->z());
     std::sort(zs.begin(), zs.end());
     return zs;
 }

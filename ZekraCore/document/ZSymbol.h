@@ -56,7 +56,8 @@ public:
     // 100 x 100, transform origin top-left. A page given as parent is not adopted here: the
     // page appends its symbols itself and maintains the page field.
     Q_INVOKABLE explicit ZSymbol(QQuickItem *parent = nullptr);
-    // Deletes the visual, the frame and the effect group with its effects.
+    // Leaves its page, then deletes the visual, the frame and the effect group with its
+    // effects.
     ~ZSymbol() override;
 
     // A new symbol without parent item (owned by the engine object until placed).
@@ -95,12 +96,8 @@ public:
     // The page the symbol is placed on, or null. The page maintains it: it calls
     // setPageField when it takes or releases the symbol. The field follows the page's
     // destruction.
-    ZPage *page() const { return m_pageObject ? m_page : nullptr; }
-    template <typename Page> void setPageField(Page *page)
-    {
-        m_page = page;
-        m_pageObject = page;
-    }
+    ZPage *page() const;
+    void setPageField(ZPage *page);
     // The pages above the symbol, nearest first: its page, the page of the symbol whose
     // visual that page is, and so on.
     QList<ZPage *> ancestors() const;
@@ -216,13 +213,11 @@ private:
     bool applyEffect(ZSymbolEffectGroup *group, bool deleteOld, bool checkSize);
     void loadElements(QJsonObject &json);
     QList<double> siblingZs() const;
-    QQuickItem *pageItem() const;
 
     QPointer<ZSymbolVisual> m_visual;
     QPointer<ZSymbolFrame> m_frame;
     QPointer<ZSymbolEffectGroup> m_effect;
-    ZPage *m_page = nullptr;
-    QPointer<QObject> m_pageObject;
+    QPointer<ZPage> m_page;
     bool m_locked = false;
     bool m_expand = true;
     double m_rotationZ = 0;

@@ -1,5 +1,6 @@
 #include "resource/ZResource.h"
 
+#include "document/ZBlender.h"
 #include "document/ZEditable.h"
 #include "document/ZGrabObject.h"
 #include "runtime/ZEngine.h"
@@ -233,13 +234,13 @@ ZGrabObject *ZResource::createFrameByGuid(const QString &guid, const QVariant &a
     return createFromTemplate(FrameTemplates, ZTemplateInfo::TT_FRAME, "ZSymbolFrame", guid, args);
 }
 
-ZGrabObject *ZResource::createBackgroundByGuid(const QString &guid, const QVariant &args)
+ZBackground *ZResource::createBackgroundByGuid(const QString &guid, const QVariant &args)
 {
-    return createFromTemplate(BackgroundTemplates, ZTemplateInfo::TT_BACKGROUND, "ZBackground",
-                              guid, args);
+    return qobject_cast<ZBackground *>(createFromTemplate(
+        BackgroundTemplates, ZTemplateInfo::TT_BACKGROUND, "ZBackground", guid, args));
 }
 
-QObject *ZResource::createBlenderByGuid(const QString &guid)
+ZBlender *ZResource::createBlenderByGuid(const QString &guid)
 {
     if (!m_initialized || !zekraValid())
         return nullptr;
@@ -251,11 +252,12 @@ QObject *ZResource::createBlenderByGuid(const QString &guid)
         return nullptr;
     }
     QObject *object = zekra().createQmlObjectByUrl(info->url);
-    if (object && !ZGrabObject::isClass(object, "ZBlender")) {
+    auto *blender = qobject_cast<ZBlender *>(object);
+    if (object && !blender) {
         zekra().destoryQmlObject(object);
         return nullptr;
     }
-    return object;
+    return blender;
 }
 
 // --- Editors and attribute panels of templates ---

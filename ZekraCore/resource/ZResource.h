@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZBackground.h"
 #include "resource/ZTemplateInfo.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -10,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 
+class ZBlender;
 class ZGrabObject;
 class ZEditable;
 class ZEditor;
@@ -57,10 +59,9 @@ public:
     ZGrabObject *createVisualByGuid(const QString &guid, const QVariant &args);
     ZGrabObject *createEffectByGuid(const QString &guid, const QVariant &args);
     ZGrabObject *createFrameByGuid(const QString &guid, const QVariant &args);
-    ZGrabObject *createBackgroundByGuid(const QString &guid, const QVariant &args);
-    // The page transition (a ZBlender) of the page-transition template with that GUID; null
-    // as above.
-    QObject *createBlenderByGuid(const QString &guid);
+    ZBackground *createBackgroundByGuid(const QString &guid, const QVariant &args);
+    // The blender of the blender template with that GUID; null as above.
+    ZBlender *createBlenderByGuid(const QString &guid);
 
     // The GUID of the background template that every new stage gets.
     QString defaltBackground() const;

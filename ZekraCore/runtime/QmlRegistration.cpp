@@ -12,17 +12,30 @@
 #include "runtime/ZekraCore.h"
 
 #include "document/ZAbstractSymbolElement.h"
+#include "document/ZArgument.h"
 #include "document/ZAttribute.h"
 #include "document/ZAttributeEditor.h"
+#include "document/ZAudioUrl.h"
+#include "document/ZBackground.h"
+#include "document/ZBlender.h"
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
 #include "document/ZGeometry.h"
+#include "document/ZImageSetArgument.h"
+#include "document/ZImageUrl.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZString.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTableArgument.h"
+#include "document/ZUrl.h"
+#include "document/ZVectorGraphArgument.h"
+#include "document/ZVideoUrl.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
@@ -87,6 +100,10 @@ void registerQmlTypes()
     qmlRegisterType<ZSymbolEffectGroup>(kUri, 1, 0, "ZSymbolEffectGroup");
     qmlRegisterType<ZSymbolFrame>(kUri, 1, 0, "ZSymbolFrame");
     qmlRegisterType<ZSymbol>(kUri, 1, 0, "ZSymbol");
+    qmlRegisterType<ZBackground>(kUri, 1, 0, "ZBackground");
+    qmlRegisterType<ZPage>(kUri, 1, 0, "ZPage");
+    qmlRegisterType<ZStage>(kUri, 1, 0, "ZStage");
+    qmlRegisterType<ZBlender>(kUri, 1, 0, "ZBlenderBase");
     qmlRegisterType<ZExplorerReferece>(kUri, 1, 0, "ZExplorerReferece");
     qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");
     qmlRegisterType<ZGeometry>(kUri, 1, 0, "ZGeometry");
@@ -97,6 +114,15 @@ void registerQmlTypes()
     qmlRegisterType<ZColorDialogHelper>(kUri, 1, 0, "ZColorDialogHelper");
     qmlRegisterType<ZTextTreeNode>(kUri, 1, 0, "ZTextTreeNode");
     qmlRegisterType<ZTextTree>(kUri, 1, 0, "ZTextTree");
+    qmlRegisterType<ZArgument>(kUri, 1, 0, "ZArgument");
+    qmlRegisterType<ZString>(kUri, 1, 0, "ZString");
+    qmlRegisterType<ZUrl>(kUri, 1, 0, "ZUrl");
+    qmlRegisterType<ZImageUrl>(kUri, 1, 0, "ZImageUrl");
+    qmlRegisterType<ZImageSetArgument>(kUri, 1, 0, "ZImageSetArgument");
+    qmlRegisterType<ZVideoUrl>(kUri, 1, 0, "ZVideoUrl");
+    qmlRegisterType<ZAudioUrl>(kUri, 1, 0, "ZAudioUrl");
+    qmlRegisterType<ZVectorGraphArgument>(kUri, 1, 0, "ZVectorGraphArgument");
+    qmlRegisterType<ZTableArgument>(kUri, 1, 0, "ZTableArgument");
     qmlRegisterType<ZMagicMattingCreator>(kUri, 1, 0, "ZMagicMattingCreator");
     qmlRegisterType<ZMeasurementTransform>(kUri, 1, 0, "ZMeasurementTransform");
 }

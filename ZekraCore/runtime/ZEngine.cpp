@@ -1,6 +1,8 @@
 #include "runtime/ZEngine.h"
 
+#include "document/ZArgument.h"
 #include "document/ZDocument.h"
+#include "document/ZEditable.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZPopup.h"
 
@@ -326,8 +328,9 @@ QObject *ZEngine::createQmlObjectByUrl(const QUrl &url)
         return nullptr;
     }
     object->setParent(this);
-    // Editable items also point the page arguments of their attribute object at themselves as
-    // their edit root; that step joins here together with the editable item class.
+    // An editable item is the owner of the page arguments its attribute object holds.
+    if (auto *editable = qobject_cast<ZEditable *>(object))
+        setArgumentsEditRoot(editable);
     return object;
 }
 

@@ -19,9 +19,12 @@ private slots:
             "ZTmTerminal", "ZTmClient", "ZTmServer", "ZPopup", "ZAttribute", "ZAttributeEditor",
             "ZExplorer", "ZTool", "ZCreator", "ZEditor", "ZEditable", "ZAbstractSymbolElement",
             "ZSymbolVisual", "ZSymbolEffect", "ZSymbolEffectGroup", "ZSymbolFrame", "ZSymbol",
+            "ZBackground", "ZPage", "ZStage", "ZBlenderBase",
             "ZExplorerReferece", "ZCreatorOption", "ZGeometry", "ZAttributePoint",
             "ZAttributePointModel", "ZGradientModel", "ZGradient", "ZColorDialogHelper",
-            "ZTextTreeNode", "ZTextTree", "ZMagicMattingCreator", "ZMeasurementTransform",
+            "ZTextTreeNode", "ZTextTree", "ZArgument", "ZString", "ZUrl", "ZImageUrl",
+            "ZImageSetArgument", "ZVideoUrl", "ZAudioUrl", "ZVectorGraphArgument",
+            "ZTableArgument", "ZMagicMattingCreator", "ZMeasurementTransform",
             // Registered by the modules that start with the core.
             "ZUserRecord", "ZPackage", "ZPackagePublisher", "ZHttpRequest", "ZMilitaryGeometry",
             "ZMilitaryCreator",
@@ -35,7 +38,10 @@ private slots:
         QFETCH(QString, type);
         QScopedPointer<QObject> object(m_core.createQml("import Zekra 1.0\n" + type.toUtf8() + " {}"));
         QVERIFY(object);
-        QVERIFY(object->inherits(type.toLatin1()));
+        // The blender class is known to QML as "ZBlenderBase".
+        const QByteArray className =
+            type == QLatin1String("ZBlenderBase") ? QByteArray("ZBlender") : type.toLatin1();
+        QVERIFY(object->inherits(className));
     }
 
     void singletonsAndContextProperties_data()

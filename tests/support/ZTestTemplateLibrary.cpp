@@ -103,6 +103,14 @@ ZBackground {
 }
 )";
 
+const char kBlenderQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZBlenderBase {
+    property int heldSymbols: (source1 ? source1.children.length : 0)
+        + (source2 && source2 !== source1 ? source2.children.length : 0)
+}
+)";
+
 } // namespace
 
 ZTestTemplateLibrary::ZTestTemplateLibrary(const QString &templateFolder)
@@ -189,4 +197,10 @@ bool ZTestTemplateLibrary::addStandardTemplates()
                QStringLiteral("Test transform effect")) &&
         addTemplate(Background, backgroundGuid(), QStringLiteral("TT_BACKGROUND"), kBackgroundQml,
                     QStringLiteral("Test background"));
+}
+
+bool ZTestTemplateLibrary::addTestBlender()
+{
+    return addTemplate(Blender, blenderGuid(), QString(), kBlenderQml,
+                       QStringLiteral("Test blender"));
 }

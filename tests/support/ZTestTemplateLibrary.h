@@ -51,6 +51,10 @@ public:
         return QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
     }
 
+    // A blender (QML type ZBlenderBase) in the default region, written by addTestBlender();
+    // its "heldSymbols" counts the items in both sources, as a template's QML sees them.
+    static QString blenderGuid() { return QStringLiteral("7E57A1A1-0000-4000-8000-000000000006"); }
+
     explicit ZTestTemplateLibrary(const QString &templateFolder);
 
     // Writes a template folder named after guid with "info.json" ({"type": typeWord, "guid",
@@ -63,6 +67,8 @@ public:
     // The templates above, with names "Test visual", "Test text", "Test photo frame",
     // "Test rectangle frame", "Test effect", "Test transform effect" and "Test background".
     bool addStandardTemplates();
+    // The blender template above, named "Test blender".
+    bool addTestBlender();
 
     QString categoryFolder(Category category) const;
     QString templateFolder(Category category, const QString &guid) const;

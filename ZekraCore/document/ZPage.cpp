@@ -1,0 +1,764 @@
+#include "document/ZPage.h"
+
+#include "document/ZArgument.h"
+#include "document/ZStage.h"
+#include "resource/ZResource.h"
+#include "runtime/ZMath.h"
+#include "runtime/ZekraCore.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const bool g_registered = [] {
+    ZGrabObject::registerClassCreator(QStringLiteral("ZPage"),
+                                      []() -> ZGrabObject * { return new ZPage(); });
+    return true;
+}();
+
+// Sorted copy of list by key; symbols with equal keys keep their order in list.
+template <typename Key>
+QList<ZSymbol *> sortedBy(const QList<ZSymbol *> &list, bool ascending, Key key)
+{
+    QList<ZSymbol *> sorted = list;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](ZSymbol *a, ZSymbol *b) {
+        return ascending ? key(a) < key(b) : key(b) < key(a);
+    });
+    return sorted;
+}
+
+// A shape symbol whose line is attached to another symbol at one of its ends. The shape
+// visual exposes its anchors as the properties "beginAnchor" and "endAnchor".
+bool hasAnchor(const ZSymbol *symbol)
+{
+    const ZSymbolVisual *visual = symbol ? symbol->visual() : nullptr;
+    if (!ZGrabObject::isClass(visual, "ZShape"))
+        return false;
+    return visual->property("beginAnchor").value<QObject *>() ||
+        visual->property("endAnchor").value<QObject *>();
+}
+
+// The list without repeated entries, first occurrences kept.
+QList<ZSymbol *> withoutRepeats(const QList<ZSymbol *> &list)
+{
+    QList<ZSymbol *> unique;
+    unique.reserve(list.size());
+    for (ZSymbol *symbol : list) {
+        if (!unique.contains(symbol))
+            unique.append(symbol);
+    }
+    return unique;
+}
+
+// True when page lies inside symbol: symbol owns page, or a page above it. Such a symbol
+// cannot become a child of page, as it would contain itself.
+bool holdsPage(const ZSymbol *symbol, const ZPage *page)
+{
+    QList<const ZPage *> visited;
+    while (page && !visited.contains(page)) {
+        visited.append(page);
+        const ZSymbol *owner = page->symbolParent();
+        if (owner == symbol)
+            return true;
+        page = owner ? owner->page() : nullptr;
+    }
+    return false;
+}
+
+} // namespace
+
+ZPage::ZPage(ZSymbol *symbol) : ZSymbolVisual(symbol)
+{
+    setClip(false);
+}
+
+ZPage::~ZPage()
+{
+    // The blender gives the symbols back to the page before it goes, so they are deleted
+    // from the page and not lost with the blender's source items.
+    if (ZBlender *blender = m_blender.data()) {
+        m_blender = nullptr;
+        delete blender;
+    }
+    clearSymbols(true);
+    const QList<ZArgument *> arguments = m_arguments;
+    m_arguments.clear();
+    for (ZArgument *argument : arguments) {
+        disconnect(argument, nullptr, this, nullptr);
+        argument->setOwner(nullptr);
+        delete argument;
+    }
+}
+
+// Symbols -------------------------------------------------------------------------------------
+
+bool ZPage::isStage() const
+{
+    return false;
+}
+
+void ZPage::adopt(ZSymbol *symbol)
+{
+    symbol->setPageField(this);
+    m_children.append(symbol);
+    symbol->setParentItem(this);
+    // Makes the name unique among the new siblings.
+    symbol->setName(symbol->name());
+}
+
+bool ZPage::release(ZSymbol *symbol)
+{
+    if (!symbol || symbol->page() != this)
+        return false;
+    symbol->setPageField(nullptr);
+    m_children.removeOne(symbol);
+    symbol->setParentItem(nullptr);
+    return true;
+}
+
+void ZPage::appendSymbol(ZSymbol *symbol)
+{
+    if (!symbol || symbol->page() == this || holdsPage(symbol, this))
+        return;
+    if (ZPage *former = symbol->page()) {
+        former->m_children.removeOne(symbol);
+        emit former->symbolChildrenChanged();
+    }
+    adopt(symbol);
+    emit symbol->pageChanged();
+    emit symbolChildrenChanged();
+    updateArgumentsRefCount();
+}
+
+void ZPage::appendSymbols(const QList<ZSymbol *> &symbols)
+{
+    QList<QPointer<ZPage>> formers;
+    for (ZSymbol *symbol : symbols) {
+        if (!symbol || symbol->page() == this || holdsPage(symbol, this))
+            continue;
+        if (ZPage *former = symbol->page()) {
+            former->m_children.removeOne(symbol);
+            if (!formers.contains(former))
+                formers.append(former);
+        }
+        adopt(symbol);
+        emit symbol->pageChanged();
+    }
+    for (const QPointer<ZPage> &former : qAsConst(formers)) {
+        if (!former)
+            continue;
+        emit former->symbolChildrenChanged();
+        former->updateArgumentsRefCount();
+    }
+    emit symbolChildrenChanged();
+    updateArgumentsRefCount();
+}
+
+void ZPage::removeSymbol(ZSymbol *symbol, bool del)
+{
+    if (!release(symbol))
+        return;
+    emit symbol->pageChanged();
+    emit symbolChildrenChanged();
+    updateArgumentsRefCount();
+    if (del)
+        delete symbol;
+}
+
+void ZPage::removeSymbols(const QList<ZSymbol *> &symbols, bool del)
+{
+    // A symbol listed twice is removed (and deleted) once.
+    const QList<ZSymbol *> unique = withoutRepeats(symbols);
+    for (ZSymbol *symbol : unique) {
+        if (!release(symbol))
+            continue;
+        emit symbol->pageChanged();
+        if (del)
+            delete symbol;
+    }
+    emit symbolChildrenChanged();
+    updateArgumentsRefCount();
+}
+
+void ZPage::clearSymbols(bool del)
+{
+    removeSymbols(m_children, del);
+}
+
+bool ZPage::containsSymbol(ZSymbol *symbol) const
+{
+    return symbol && m_children.contains(symbol);
+}
+
+int ZPage::childrenCount() const
+{
+    return m_children.size();
+}
+
+int ZPage::symbolChildrenCount() const
+{
+    return m_children.size();
+}
+
+QList<ZSymbol *> ZPage::storedSymbols() const
+{
+    return m_children;
+}
+
+QList<ZSymbol *> ZPage::symbolChildren() const
+{
+    return getSortedSymbolsByZ(m_children, true);
+}
+
+QList<QObject *> ZPage::symbolChildrenObj() const
+{
+    const QList<ZSymbol *> sorted = symbolChildren();
+    QList<QObject *> objects;
+    objects.reserve(sorted.size());
+    for (auto it = sorted.crbegin(); it != sorted.crend(); ++it)
+        objects.append(*it);
+    return objects;
+}
+
+QStringList ZPage::symbolChildrenName() const
+{
+    QStringList names;
+    const QList<ZSymbol *> sorted = symbolChildren();
+    for (const ZSymbol *symbol : sorted)
+        names.append(symbol->name());
+    return names;
+}
+
+QList<QObject *> ZPage::symbolChildrenWithBlenderSourceObj() const
+{
+    QList<QObject *> objects;
+    const QList<ZSymbol *> sorted = symbolChildren();
+    for (auto it = sorted.crbegin(); it != sorted.crend(); ++it) {
+        ZSymbol *symbol = *it;
+        objects.append(symbol);
+        auto *group = qobject_cast<ZPage *>(symbol->visual());
+        if (group && group != this && symbol->expand())
+            objects.append(group->symbolChildrenObj());
+    }
+    return objects;
+}
+
+QList<ZSymbol *> ZPage::lastAppendSymbol(int n) const
+{
+    if (n <= 0)
+        return {};
+    return m_children.mid(0, qMin(n, m_children.size()));
+}
+
+ZSymbol *ZPage::getSymbolByName(const QString &name) const
+{
+    for (ZSymbol *symbol : m_children) {
+        if (symbol->name() == name)
+            return symbol;
+    }
+    return nullptr;
+}
+
+ZSymbol *ZPage::querySymbol(const QString &name) const
+{
+    for (ZSymbol *symbol : m_children) {
+        if (symbol->name() == name)
+            return symbol;
+        auto *group = qobject_cast<ZPage *>(symbol->visual());
+        if (group && group != this) {
+            if (ZSymbol *found = group->getSymbolByName(name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// Coordinates ---------------------------------------------------------------------------------
+
+ZStage *ZPage::stage() const
+{
+    // The walk stops at a page met twice, so a malformed hierarchy cannot loop.
+    QList<const ZPage *> visited;
+    const ZPage *page = this;
+    while (page && !visited.contains(page)) {
+        if (page->isStage())
+            return qobject_cast<ZStage *>(const_cast<ZPage *>(page));
+        visited.append(page);
+        const ZSymbol *owner = page->symbolParent();
+        page = owner ? owner->page() : nullptr;
+    }
+    return nullptr;
+}
+
+QPointF ZPage::mapToStage(const QPointF &point) const
+{
+    const ZStage *target = stage();
+    return target ? mapToItem(target, point) : point;
+}
+
+QPointF ZPage::mapFromStage(const QPointF &point) const
+{
+    const ZStage *target = stage();
+    return target ? mapFromItem(target, point) : point;
+}
+
+QRectF ZPage::mapRectToStage(const QRectF &rect) const
+{
+    const ZStage *target = stage();
+    return target ? mapRectToItem(target, rect) : rect;
+}
+
+QRectF ZPage::mapRectFromStage(const QRectF &rect) const
+{
+    const ZStage *target = stage();
+    return target ? mapRectFromItem(target, rect) : rect;
+}
+
+double ZPage::scaleRatioStage2Page() const
+{
+    const ZStage *target = stage();
+    const QPointF p1 = mapToItem(target, QPointF(0, 1));
+    const QPointF p2 = mapToItem(target, QPointF(0, 2));
+    return ZMath::distance(p1, p2);
+}
+
+// Stacking ------------------------------------------------------------------------------------
+
+QList<ZSymbol *> ZPage::getSortedSymbolsByX(const QList<ZSymbol *> &list, bool leftEdge,
+                                            bool ascending)
+{
+    return sortedBy(list, ascending, [leftEdge](const ZSymbol *symbol) {
+        const QRectF box = symbol->bbx();
+        return leftEdge ? box.x() : box.x() + box.width();
+    });
+}
+
+QList<ZSymbol *> ZPage::getSortedSymbolsByY(const QList<ZSymbol *> &list, bool topEdge,
+                                            bool ascending)
+{
+    return sortedBy(list, ascending, [topEdge](const ZSymbol *symbol) {
+        const QRectF box = symbol->bbx();
+        return topEdge ? box.y() : box.y() + box.height();
+    });
+}
+
+QList<ZSymbol *> ZPage::getSortedSymbolsByZ(const QList<ZSymbol *> &list, bool ascending)
+{
+    return sortedBy(list, ascending, [](const ZSymbol *symbol) { return symbol->z(); });
+}
+
+QList<ZSymbol *> ZPage::getSortedSymbolsByAnchor(const QList<ZSymbol *> &list)
+{
+    QList<ZSymbol *> anchored;
+    QList<ZSymbol *> others;
+    for (ZSymbol *symbol : list)
+        (hasAnchor(symbol) ? anchored : others).append(symbol);
+    return anchored + others;
+}
+
+double ZPage::zCeil(const QList<ZSymbol *> &allSymbols, ZSymbol *sym)
+{
+    Q_ASSERT_X(sym && !allSymbols.isEmpty(), "zCeil", "sym && !allSymbols.isEmpty()");
+    if (allSymbols.isEmpty())
+        return std::numeric_limits<double>::infinity();
+    const QList<ZSymbol *> sorted = getSortedSymbolsByZ(allSymbols, true);
+    const int i = sym ? sorted.indexOf(sym) : -1;
+    if (i < sorted.size() - 1)
+        return sorted.at(i + 1)->z();
+    return std::numeric_limits<double>::infinity();
+}
+
+void ZPage::zCeilFloor(const QList<ZSymbol *> &allSymbols, const QList<ZSymbol *> &subset,
+                       double &floor, double &ceil)
+{
+    Q_ASSERT_X(!subset.isEmpty() && !allSymbols.isEmpty(), "zCeilFloor",
+               "!subset.isEmpty() && !allSymbols.isEmpty()");
+    const QList<ZSymbol *> sortedAll = getSortedSymbolsByZ(withoutRepeats(allSymbols), true);
+    floor = 0;
+    if (sortedAll.isEmpty()) {
+        ceil = 1;
+        return;
+    }
+    // Positions in sortedAll of the subset's symbols; symbols outside allSymbols have none
+    // and are left out, so a caller's mistake cannot index outside the list.
+    int f = -1;
+    int o = -1;
+    int members = 0;
+    for (int i = 0; i < sortedAll.size(); ++i) {
+        if (!subset.contains(sortedAll.at(i)))
+            continue;
+        if (f < 0)
+            f = i;
+        o = i;
+        ++members;
+    }
+    const int last = sortedAll.size() - 1;
+    if (members == 0 || members == sortedAll.size()) {
+        ceil = sortedAll.at(last)->z() + 1;
+        return;
+    }
+    floor = f == 0 ? 0 : sortedAll.at(f - 1)->z();
+    ceil = o == last ? sortedAll.at(o)->z() : sortedAll.at(o + 1)->z();
+}
+
+void ZPage::zCeilFloor(const QList<ZSymbol *> &allSymbols, ZSymbol *sym, double &floor,
+                       double &ceil)
+{
+    zCeilFloor(allSymbols, QList<ZSymbol *> { sym }, floor, ceil);
+}
+
+double ZPage::topLayerZ() const
+{
+    if (m_children.isEmpty())
+        return 1;
+    double top = m_children.first()->z();
+    for (const ZSymbol *symbol : m_children)
+        top = qMax(top, symbol->z());
+    return top + 1.0;
+}
+
+// Blender -------------------------------------------------------------------------------------
+
+void ZPage::setGuidBlender(const QString &guid)
+{
+    if (guid == m_guidBlender || isStage())
+        return;
+    if (ZBlender *old = m_blender.data()) {
+        m_blender = nullptr;
+        delete old;
+    }
+    m_guidBlender.clear();
+    ZBlender *created =
+        !guid.isEmpty() && zekraValid() ? resource().createBlenderByGuid(guid) : nullptr;
+    if (created) {
+        if (created->attachToPage(this)) {
+            m_blender = created;
+            m_guidBlender = guid;
+        } else {
+            delete created;
+        }
+    }
+    emit blenderChanged();
+}
+
+bool ZPage::enableBlender() const
+{
+    return !isStage();
+}
+
+QString ZPage::blenderName() const
+{
+    if (m_guidBlender.isEmpty() || !zekraValid())
+        return QString();
+    return resource().queryName(m_guidBlender);
+}
+
+// Page arguments ------------------------------------------------------------------------------
+
+QList<QObject *> ZPage::arguments() const
+{
+    QList<QObject *> objects;
+    objects.reserve(m_arguments.size());
+    for (ZArgument *argument : m_arguments)
+        objects.append(argument);
+    return objects;
+}
+
+int ZPage::argumentCount() const
+{
+    return m_arguments.size();
+}
+
+int ZPage::indexOfArgument(ZArgument *argument) const
+{
+    return argument ? m_arguments.indexOf(argument) : -1;
+}
+
+bool ZPage::containsArgument(ZArgument *argument) const
+{
+    return indexOfArgument(argument) >= 0;
+}
+
+QList<ZArgument *> ZPage::args(const QString &type) const
+{
+    if (type.isEmpty())
+        return m_arguments;
+    const QString setType = type + QStringLiteral("_SET");
+    QList<ZArgument *> found;
+    for (ZArgument *argument : m_arguments) {
+        const QString kind = argument->type();
+        if (kind == type || kind == setType)
+            found.append(argument);
+    }
+    return found;
+}
+
+bool ZPage::existArgs(const QString &name) const
+{
+    if (name.isEmpty())
+        return !m_arguments.isEmpty();
+    return std::any_of(m_arguments.cbegin(), m_arguments.cend(),
+                       [&name](const ZArgument *argument) { return argument->name() == name; });
+}
+
+ZArgument *ZPage::findArgument(const QString &name, int index) const
+{
+    for (ZArgument *argument : m_arguments) {
+        if (argument->name() == name)
+            return argument->isValidIndex(index) ? argument : nullptr;
+    }
+    return nullptr;
+}
+
+bool ZPage::insertArgument(int index, ZArgument *argument)
+{
+    if (!argument || m_arguments.contains(argument))
+        return false;
+    m_arguments.insert(qBound(0, index, m_arguments.size()), argument);
+    // An argument deleted elsewhere leaves the list instead of dangling in it.
+    connect(argument, &QObject::destroyed, this, &ZPage::onArgumentDestroyed, Qt::UniqueConnection);
+    argument->setOwner(this);
+    emit argsChanged();
+    return true;
+}
+
+bool ZPage::appendArgument(ZArgument *argument)
+{
+    return insertArgument(m_arguments.size(), argument);
+}
+
+bool ZPage::removeArgument(ZArgument *argument, bool del)
+{
+    if (!argument || !m_arguments.removeOne(argument))
+        return false;
+    disconnect(argument, &QObject::destroyed, this, &ZPage::onArgumentDestroyed);
+    argument->setOwner(nullptr);
+    if (del)
+        delete argument;
+    emit argsChanged();
+    return true;
+}
+
+void ZPage::clearArguments(bool del)
+{
+    while (!m_arguments.isEmpty()) {
+        ZArgument *argument = m_arguments.takeFirst();
+        disconnect(argument, &QObject::destroyed, this, &ZPage::onArgumentDestroyed);
+        argument->setOwner(nullptr);
+        if (del)
+            delete argument;
+        emit argsChanged();
+    }
+    emit argsChanged();
+}
+
+void ZPage::updateArgumentsRefCount()
+{
+    const QList<ZArgument *> arguments = m_arguments;
+    for (ZArgument *argument : arguments)
+        emit argument->refCountChanged();
+}
+
+void ZPage::onArgumentDestroyed(QObject *object)
+{
+    // Only the address is compared: the argument is already destroyed.
+    for (int i = 0; i < m_arguments.size(); ++i) {
+        if (static_cast<QObject *>(m_arguments.at(i)) == object) {
+            m_arguments.removeAt(i);
+            emit argsChanged();
+            return;
+        }
+    }
+}
+
+// Item, visual and namable overrides ----------------------------------------------------------
+
+bool ZPage::usedResources(QSet<QUrl> &urls)
+{
+    ZSymbolVisual::usedResources(urls);
+    for (ZSymbol *symbol : qAsConst(m_children))
+        symbol->usedResources(urls);
+    for (ZArgument *argument : qAsConst(m_arguments))
+        argument->usedResources(urls);
+    return true;
+}
+
+void ZPage::beforeGrabImage()
+{
+    ZSymbolVisual::beforeGrabImage();
+    const QList<ZSymbol *> children = m_children;
+    for (ZSymbol *symbol : children)
+        symbol->beforeGrabImage();
+}
+
+QRectF ZPage::bbxOnSelf() const
+{
+    if (m_children.isEmpty())
+        return QRectF();
+    QRectF box;
+    if (m_blender) {
+        box = m_blender->sourceRect();
+    } else {
+        for (const ZSymbol *symbol : m_children)
+            box = box.united(symbol->bbx());
+    }
+    const QQuickItem *parent = parentItem();
+    if (parent && isClass(parent, "ZSymbolFrame")) {
+        const int margins = int(parent->property("margins").toDouble());
+        box.adjust(-margins, -margins, margins, margins);
+    }
+    return box;
+}
+
+ZGrabObject *ZPage::createCompatibleInstance() const
+{
+    return new ZPage();
+}
+
+ZPage *ZPage::page() const
+{
+    return const_cast<ZPage *>(this);
+}
+
+bool ZPage::isPage() const
+{
+    return true;
+}
+
+QRectF ZPage::editorRect() const
+{
+    if (m_children.isEmpty())
+        return QRectF();
+    if (m_blender)
+        return m_blender->sourceRect();
+    QRectF rect;
+    for (const ZSymbol *symbol : m_children)
+        rect = rect.united(symbol->editorRectOnParent());
+    return rect;
+}
+
+void ZPage::adjustEditorRect(const QRectF &rect, bool editing)
+{
+    const QRectF old = editorRect();
+    const double sx =
+        !qFuzzyIsNull(rect.width()) && !qFuzzyIsNull(old.width()) ? rect.width() / old.width() : 1;
+    const double sy = !qFuzzyIsNull(rect.height()) && !qFuzzyIsNull(old.height())
+        ? rect.height() / old.height()
+        : 1;
+    const QList<ZSymbol *> children = m_children;
+    for (ZSymbol *symbol : children) {
+        const QPointF centre = symbol->editorRectOnParent().center();
+        const QPointF target((centre.x() - old.x()) * sx + rect.x(),
+                             (centre.y() - old.y()) * sy + rect.y());
+        const QRectF self = symbol->editorRectOnSelf();
+        // A mirrored group mirrors the rotation of every symbol in it.
+        if (sx < 0) {
+            const double w = ZMath::wrapValue(symbol->rotationZ(), 0, 360);
+            symbol->setRotationZ(360 - w);
+        }
+        if (sy < 0) {
+            const double w = ZMath::wrapValue(symbol->rotationZ(), 0, 360);
+            symbol->setRotationZ(ZMath::wrapValue(180 - w, 0, 360) + 180);
+        }
+        symbol->adjustEditorRectOnSelf(
+            QRectF(self.x(), self.y(), self.width() * sx, self.height() * sy), editing);
+        const QPointF now = symbol->editorRectOnParent().center();
+        symbol->setPosition(symbol->position() + target - now);
+    }
+    emit editorRectChanged();
+}
+
+void ZPage::setEditorRect(const QRectF &rect)
+{
+    adjustEditorRect(rect, false);
+}
+
+QString ZPage::name() const
+{
+    return QStringLiteral("GROUP");
+}
+
+QList<ZNamable *> ZPage::childrenNamable() const
+{
+    QList<ZNamable *> namables = ZSymbolVisual::childrenNamable();
+    for (ZSymbol *symbol : m_children)
+        namables.append(symbol);
+    return namables;
+}
+
+bool ZPage::onSerialize(QJsonObject &json, bool load)
+{
+    ZSymbolVisual::onSerialize(json, load);
+    if (!load) {
+        if (!m_children.isEmpty()) {
+            QJsonArray children;
+            for (ZSymbol *symbol : qAsConst(m_children)) {
+                QJsonObject object;
+                symbol->onSerialize(object, false);
+                children.append(object);
+            }
+            json.insert(QStringLiteral("children"), children);
+        }
+        if (!m_guidBlender.isEmpty())
+            json.insert(QStringLiteral("blender"), m_guidBlender);
+        if (!m_arguments.isEmpty()) {
+            QJsonArray arguments;
+            for (ZArgument *argument : qAsConst(m_arguments)) {
+                QJsonObject object;
+                if (argument->onSerialize(object, false))
+                    arguments.append(object);
+            }
+            json.insert(QStringLiteral("args"), arguments);
+        }
+        return true;
+    }
+
+    const QJsonValue children = json.value(QLatin1String("children"));
+    if (children.isArray()) {
+        QList<ZSymbol *> loaded;
+        const QJsonArray array = children.toArray();
+        for (const QJsonValue &value : array) {
+            if (!value.isObject())
+                continue;
+            QJsonObject object = value.toObject();
+            ZSymbol *symbol = ZSymbol::createSymbol();
+            symbol->onSerialize(object, true);
+            loaded.append(symbol);
+        }
+        appendSymbols(loaded);
+    }
+    const QJsonValue blender = json.value(QLatin1String("blender"));
+    if (blender.isString())
+        setGuidBlender(blender.toString());
+    const QJsonValue arguments = json.value(QLatin1String("args"));
+    if (arguments.isArray()) {
+        const QJsonArray array = arguments.toArray();
+        for (const QJsonValue &value : array) {
+            if (!value.isObject())
+                continue;
+            QJsonObject object = value.toObject();
+            ZArgument *argument =
+                ZArgument::createByType(object.value(QLatin1String("type")).toString());
+            if (!argument)
+                continue;
+            argument->onSerialize(object, true);
+            insertArgument(m_arguments.size(), argument);
+        }
+    }
+    resolveAnchors();
+    if (!isStage())
+        setClip(false);
+    return true;
+}
+
+void ZPage::resolveAnchors()
+{
+    // Seam: once the shape visual exists, every shape symbol's begin and end anchors are set
+    // to getSymbolByName() of the anchor names the shape read from its JSON, with the anchor
+    // indices it read (a name that matches no symbol gives no anchor).
+}
