@@ -27,6 +27,14 @@ constexpr int kHeaderSize = 3 * kFieldSize;
 constexpr int kChunkSize = 64 * 1024;
 
 bool g_failBeforeCommit = false;
+std::function<void(const char *)> g_writePoint;
+
+// Tells the test hook that a container write reached point.
+void writePoint(const char *point)
+{
+    if (g_writePoint)
+        g_writePoint(point);
+}
 
 quint64 fieldValue(const char *data)
 {
@@ -296,6 +304,7 @@ bool packEntries(QIODevice *device, const QDir &folder, int rootLength, int dept
         } else {
             ++state.files;
             state.total += entry.size();
+            writePoint("entry");
         }
         progress += step;
         reportOpenProgress(progress, from, to);
@@ -334,6 +343,7 @@ bool packFolder(const QString &containerPath, const QDir &folder, int from, int 
                    << file.errorString();
         return false;
     }
+    writePoint("begin");
     QString rootPath;
     if (!writeAll(&file, hexField(0)) || !packFolderEntries(&file, folder, rootPath, from, to)) {
         file.cancelWriting();
@@ -343,6 +353,7 @@ bool packFolder(const QString &containerPath, const QDir &folder, int from, int 
     }
     if (g_failBeforeCommit)
         file.cancelWriting();
+    writePoint("commit");
     if (!file.commit()) {
         qWarning() << "can't write the container:" << containerPath << file.errorString();
         return false;
@@ -551,6 +562,7 @@ bool addPreviewToCompressFile(const QString &imagePath, const QString &container
         qDebug() << "open compress file for write failed:" << containerPath;
         return false;
     }
+    writePoint("begin");
     bool ok = writeAll(&file, hexField(1) + hexField(directoryOffset) + hexField(directorySize)) &&
         writeAll(&file, body) && writeAll(&file, directory);
     for (int i = 0; ok && i < previews.size(); ++i)
@@ -561,6 +573,7 @@ bool addPreviewToCompressFile(const QString &imagePath, const QString &container
         qDebug() << "write compress file failed:" << containerPath;
         return false;
     }
+    writePoint("commit");
     if (!file.commit()) {
         qDebug() << "write compress file failed:" << containerPath << file.errorString();
         return false;
@@ -656,5 +669,10 @@ namespace zss_test {
 void setFailBeforeCommit(bool fail)
 {
     g_failBeforeCommit = fail;
+}
+
+void setWritePointHook(std::function<void(const char *point)> hook)
+{
+    g_writePoint = std::move(hook);
 }
 } // namespace zss_test

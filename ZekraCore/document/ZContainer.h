@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QIODevice;
 
 // The container format that packs a folder tree into one file (documents, resource packages,
@@ -96,4 +98,8 @@ ZEKRACORE_EXPORT bool unpackDocument(const QUrl &container, QUrl &indexUrl, int 
 namespace zss_test {
 // Test hook: makes every container write fail just before it would replace the old file.
 ZEKRACORE_EXPORT void setFailBeforeCommit(bool fail);
+// Test hook: called at the points of every container write: "begin" (the new file is open,
+// nothing written), "entry" (after each packed file) and "commit" (just before the new file
+// replaces the old one). An empty function turns it off.
+ZEKRACORE_EXPORT void setWritePointHook(std::function<void(const char *point)> hook);
 } // namespace zss_test

@@ -1,14 +1,21 @@
 #include "document/ZDocument.h"
 
+#include "document/ZContainer.h"
+#include "document/ZFolderSave.h"
+#include "document/ZGrabObject.h"
 #include "document/ZRecentDocument.h"
 #include "document/ZStagePreviews.h"
 #include "editing/ZDesigner.h"
+#include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZHelpers.h"
 #include "runtime/ZekraCore.h"
+#include "view/ZExplorerReferece.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,9 +23,51 @@
 #include <QSaveFile>
 #include <QVariant>
 
+namespace {
+
+const QString kUniformSwitcher = QStringLiteral("uniformSwitcher");
+const QString kMainStage = QStringLiteral("mainStage");
+const QString kStages = QStringLiteral("stages");
+const QString kTemplates = QStringLiteral("templates");
+const QString kExpRef = QStringLiteral("expRef");
+const QString kDpi = QStringLiteral("dpi");
+
+// Holds the designer's delayed events back; the designer may not exist (tests, teardown).
+void setDesignerDelaying(bool delaying)
+{
+    if (g_designer)
+        designer().setDelaying(delaying);
+}
+
+void showMissingFonts(const QStringList &missing)
+{
+    if (!missing.isEmpty() && g_engine)
+        zekra().showFontWarning(missing);
+}
+
+// A path or file name of more than 16 characters as its first 3, "..." and its last 12.
+QString shortened(const QString &text)
+{
+    if (text.size() <= 16)
+        return text;
+    return text.left(3) + QStringLiteral("...") + text.right(12);
+}
+
+} // namespace
+
 ZDocument::ZDocument(QObject *parent) : QObject(parent) { }
 ZDocument::~ZDocument()
 {
+    // Stages are normally gone through close(); delete any left so none outlives the document
+    // that names them.
+    delete m_documentTemplate;
+    m_documentTemplate = nullptr;
+    const QList<ZStage *> stages = m_stages;
+    m_stages.clear();
+    qDeleteAll(stages);
+    ZStage *main = m_mainStage;
+    m_mainStage = nullptr;
+    delete main;
     // Nothing can read the list once the document is gone: its entries, and those still
     // waiting for deferred deletion, go now rather than with an event loop that may not run.
     qDeleteAll(m_recentDocuments);
@@ -43,11 +92,283 @@ void ZDocument::delayOpen()
     designer().setDelayEvent(QStringLiteral("Open"), QVariant(m_pendingUrl));
 }
 
+// Documents --------------------------------------------------------------------------------
+
+bool ZDocument::open(const QString &filename, bool readonly)
+{
+    return open(QUrl::fromLocalFile(filename), readonly);
+}
+
+bool ZDocument::open(const QUrl &url, bool readonly)
+{
+    Q_UNUSED(readonly)
+    // The same url is refused even when its file changed on disk since it was opened.
+    if (url == m_url)
+        return false;
+    setDesignerDelaying(true);
+    close();
+    beginMissingFontCheck();
+    setProgressStatusText(openDocumentStatusText());
+    const bool ok = loadFromUrl(url, true);
+    finishOpenProgress();
+    const QStringList missing = takeMissingFonts();
+    if (ok) {
+        m_url = url;
+        emit documentChanged();
+        emit stagesChanged();
+        emit urlChanged();
+        addRecentDocument(url.toLocalFile());
+        emit recentDocumentsChanged();
+        setDesignerDelaying(false);
+        showMissingFonts(missing);
+        return true;
+    }
+    // Whatever was read before the failure goes: the document is empty after a failed open.
+    if (!empty()) {
+        delete m_documentTemplate;
+        m_documentTemplate = nullptr;
+        clearAllStages(true);
+        setMainStage(nullptr, true);
+    }
+    m_url = QUrl();
+    emit documentChanged();
+    emit stagesChanged();
+    emit urlChanged();
+    removeRecentDocument(url.toLocalFile());
+    setDesignerDelaying(false);
+    return false;
+}
+
+bool ZDocument::loadFromUrl(const QUrl &url, bool unpack)
+{
+    // The index must be a JSON object: a damaged index fails rather than loading as an empty
+    // document that a later save would write over the user's file.
+    return zss::loadIndex(url, unpack, 0, 100,
+                          [this](QJsonObject &json) { return onSerialize(json, true); });
+}
+
+bool ZDocument::create(ZDocumentTemplate *docTemplate)
+{
+    beginMissingFontCheck();
+    setDesignerDelaying(true);
+    close();
+    m_documentTemplate = docTemplate;
+    // Collected stages come from the resource library's favourites; without one under the
+    // template's GUID the main stage is a new default stage, and no further stages are added.
+    setMainStage(new ZStage, true);
+    showMissingFonts(takeMissingFonts());
+    emit urlChanged();
+    setDesignerDelaying(false);
+    return true;
+}
+
 void ZDocument::close()
 {
-    // An empty document is left alone; stages arrive with the document model.
     if (empty())
         return;
+    setDesignerDelaying(true);
+    emit closingDocument();
+    delete m_documentTemplate;
+    m_documentTemplate = nullptr;
+    clearAllStages(true);
+    if (m_mainStage) {
+        ZStage *main = m_mainStage;
+        m_mainStage = nullptr;
+        delete main;
+        emit documentChanged();
+        emit stagesChanged();
+    }
+    m_url = QUrl(QString());
+    emit urlChanged();
+    setDesignerDelaying(false);
+    if (ZExplorerReferece *reference = explorerReferece())
+        reference->reset();
+    m_explorerReference = QJsonObject();
+}
+
+bool ZDocument::usedResources(QSet<QUrl> &set)
+{
+    if (m_mainStage)
+        m_mainStage->usedResources(set);
+    for (ZStage *stage : qAsConst(m_stages))
+        stage->usedResources(set);
+    return true;
+}
+
+QStringList ZDocument::takeMissingFonts()
+{
+    const QSet<QString> fonts = endMissingFontCheck();
+    return QStringList(fonts.cbegin(), fonts.cend());
+}
+
+// Stages -----------------------------------------------------------------------------------
+
+ZStage *ZDocument::getStageAt(int index) const
+{
+    if (index == -1)
+        return m_mainStage;
+    return index >= 0 && index < m_stages.size() ? m_stages.at(index) : nullptr;
+}
+
+int ZDocument::indexOfStage(ZStage *stage) const
+{
+    if (stage && stage == m_mainStage)
+        return -1;
+    const int index = stage ? m_stages.indexOf(stage) : -1;
+    return index < 0 ? -2 : index;
+}
+
+bool ZDocument::containsStage(ZStage *stage) const
+{
+    return stage && (stage == m_mainStage || m_stages.contains(stage));
+}
+
+ZStage *ZDocument::findStage(const QString &name) const
+{
+    if (m_mainStage && m_mainStage->name() == name)
+        return m_mainStage;
+    for (ZStage *stage : m_stages) {
+        if (stage->name() == name)
+            return stage;
+    }
+    return nullptr;
+}
+
+QStringList ZDocument::stagesName() const
+{
+    QStringList names;
+    if (m_mainStage)
+        names << m_mainStage->name();
+    for (ZStage *stage : m_stages)
+        names << stage->name();
+    return names;
+}
+
+QList<QObject *> ZDocument::stagesObj() const
+{
+    QList<QObject *> objects;
+    for (ZStage *stage : m_stages)
+        objects << stage;
+    return objects;
+}
+
+QList<QObject *> ZDocument::allStagesObj() const
+{
+    QList<QObject *> objects;
+    if (m_mainStage)
+        objects << m_mainStage;
+    objects << stagesObj();
+    return objects;
+}
+
+bool ZDocument::insertStage(int index, ZStage *stage)
+{
+    if (!stage || stage == m_mainStage || m_stages.contains(stage))
+        return false;
+    if (index < 0 || index > m_stages.size())
+        index = m_stages.size();
+    m_stages.insert(index, stage);
+    // Setting the name again makes it unique among the main stage and the other stages.
+    stage->setName(stage->name());
+    fireStageChanged();
+    return true;
+}
+
+void ZDocument::removeStage(ZStage *stage, bool del)
+{
+    if (!stage || stage == m_mainStage || !m_stages.contains(stage))
+        return;
+    m_stages.removeOne(stage);
+    if (del)
+        delete stage;
+    else
+        stage->setStageIndex(-2);
+    fireStageChanged();
+}
+
+bool ZDocument::moveStage(int from, int to)
+{
+    const int n = m_stages.size();
+    if (from == to || from < 0 || from > n || to < 0 || to > n || n == 0)
+        return false;
+    // from == n names the last stage; to == n (or n - 1) places it last of the shortened list.
+    // A stage that lands where it was (the last stage moved to n) is still a move.
+    const int source = qMin(from, n - 1);
+    const int target = qMin(to, n - 1);
+    m_stages.insert(target, m_stages.takeAt(source));
+    fireStageChanged();
+    return true;
+}
+
+void ZDocument::clearAllStages(bool del)
+{
+    if (m_stages.isEmpty())
+        return;
+    const QList<ZStage *> stages = m_stages;
+    m_stages.clear();
+    for (ZStage *stage : stages) {
+        stage->setStageIndex(-2);
+        if (del)
+            delete stage;
+    }
+    fireStageChanged();
+}
+
+void ZDocument::setMainStage(ZStage *stage, bool del)
+{
+    if (stage == m_mainStage)
+        return;
+    ZStage *old = m_mainStage;
+    m_mainStage = nullptr;
+    if (old && del)
+        delete old;
+    else if (old)
+        old->setStageIndex(-2);
+    m_mainStage = stage;
+    if (stage) {
+        stage->setName(tr("Home"));
+        stage->setStageIndex(-1);
+    }
+    emit documentChanged();
+    emit stagesChanged();
+}
+
+void ZDocument::fireStageChanged()
+{
+    for (int i = 0; i < m_stages.size(); ++i)
+        m_stages.at(i)->setStageIndex(i);
+    emit stagesChanged();
+}
+
+// Names and values -------------------------------------------------------------------------
+
+QString ZDocument::displayName() const
+{
+    if (empty())
+        return QString();
+    if (m_url.isEmpty())
+        return tr("New Document");
+    return shortened(m_url.toLocalFile());
+}
+
+QString ZDocument::documentName(const QString &fullPath) const
+{
+    return shortened(QFileInfo(fullPath).fileName());
+}
+
+QString ZDocument::documentName() const
+{
+    if (m_url.isValid() && !m_url.isEmpty())
+        return QFileInfo(m_url.toLocalFile()).baseName();
+    return tr("Document");
+}
+
+void ZDocument::setUniformSwitcher(const QString &switcher)
+{
+    if (switcher == m_uniformSwitcher)
+        return;
+    m_uniformSwitcher = switcher;
+    emit uniformSwitcherChanged();
 }
 
 void ZDocument::setRecentDocumentSize(int size) { m_recentDocumentSize = size; }
@@ -68,6 +389,87 @@ double ZDocument::maxPixelWidth() const
 double ZDocument::maxPixelHeight() const
 {
     return m_maxPixelSize < 1 ? 8000 : m_maxPixelSize;
+}
+
+// Naming and the JSON index ----------------------------------------------------------------
+
+QString ZDocument::name() const { return tr("DOCUMENT"); }
+
+QList<ZNamable *> ZDocument::childrenNamable() const
+{
+    QList<ZNamable *> children;
+    if (m_mainStage)
+        children << m_mainStage;
+    for (ZStage *stage : m_stages)
+        children << stage;
+    return children;
+}
+
+bool ZDocument::onSerialize(QJsonObject &json, bool load)
+{
+    if (!load) {
+        json.insert(kUniformSwitcher, m_uniformSwitcher);
+        if (m_mainStage) {
+            QJsonObject main;
+            if (m_mainStage->onSerialize(main, false))
+                json.insert(kMainStage, main);
+        }
+        QJsonArray stages;
+        for (ZStage *stage : qAsConst(m_stages)) {
+            QJsonObject object;
+            if (stage->onSerialize(object, false))
+                stages.append(object);
+        }
+        json.insert(kStages, stages);
+        json.insert(kTemplates, stages);
+        QJsonObject reference = m_explorerReference;
+        if (ZExplorerReferece *view = explorerReferece()) {
+            reference = QJsonObject();
+            view->serialize(reference, false);
+        }
+        json.insert(kExpRef, reference);
+        json.insert(kDpi, m_dpi);
+        return true;
+    }
+
+    const QJsonValue switcher = json.value(kUniformSwitcher);
+    if (switcher.isString())
+        m_uniformSwitcher = switcher.toString();
+    const QJsonValue main = json.value(kMainStage);
+    if (main.isObject()) {
+        QJsonObject object = main.toObject();
+        ZGrabObject *result = ZGrabObject::loadFromJson(object);
+        if (auto *stage = qobject_cast<ZStage *>(result))
+            setMainStage(stage, true);
+        else
+            delete result;
+    }
+    const QJsonValue stages = json.value(kStages);
+    if (stages.isArray()) {
+        const QJsonArray array = stages.toArray();
+        for (const QJsonValue &element : array) {
+            if (!element.isObject())
+                continue;
+            QJsonObject object = element.toObject();
+            ZGrabObject *result = ZGrabObject::loadFromJson(object);
+            if (auto *stage = qobject_cast<ZStage *>(result))
+                insertStage(stageCount(), stage);
+            else
+                delete result;
+        }
+    }
+    const QJsonValue reference = json.value(kExpRef);
+    if (reference.isObject()) {
+        QJsonObject object = reference.toObject();
+        if (ZExplorerReferece *view = explorerReferece())
+            view->serialize(object, true);
+        else
+            m_explorerReference = object;
+    }
+    const QJsonValue dpi = json.value(kDpi);
+    if (dpi.isDouble())
+        setDPI(dpi.toDouble());
+    return true;
 }
 
 QImage ZDocument::getStageOverview(const QUrl &url, int index)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "document/ZDocumentTemplate.h"
+#include "document/ZNamable.h"
+#include "document/ZStage.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QDate>
@@ -7,17 +10,31 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
 class ZRecentDocument;
 
 // The one open document: its stages, location and recent documents. QML singleton "Document".
-class ZEKRACORE_EXPORT ZDocument : public QObject
+// It holds a main stage (named "Home", stageIndex -1) and an ordered list of further stages
+// (stageIndex = position); a stage taken out without being deleted gets stageIndex -2.
+class ZEKRACORE_EXPORT ZDocument : public QObject, public ZNamable
 {
     Q_OBJECT
-    Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    Q_INTERFACES(ZNamable)
     Q_PROPERTY(bool empty READ empty NOTIFY documentChanged)
+    Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY urlChanged)
+    Q_PROPERTY(ZDocumentTemplate *documentTemplate READ documentTemplate CONSTANT)
+    Q_PROPERTY(QString uniformSwitcher READ uniformSwitcher WRITE setUniformSwitcher NOTIFY
+                   uniformSwitcherChanged)
+    Q_PROPERTY(ZStage *mainStage READ mainStage NOTIFY documentChanged)
+    Q_PROPERTY(QList<QObject *> stages READ stagesObj NOTIFY stagesChanged)
+    Q_PROPERTY(QList<QObject *> allStages READ allStagesObj NOTIFY stagesChanged)
+    Q_PROPERTY(QStringList stagesName READ stagesName NOTIFY stagesChanged)
+    Q_PROPERTY(int stageCount READ stageCount NOTIFY stagesChanged)
     Q_PROPERTY(double maxPixelWidth READ maxPixelWidth NOTIFY maxPixelSizeChanged)
     Q_PROPERTY(double maxPixelHeight READ maxPixelHeight NOTIFY maxPixelSizeChanged)
     Q_PROPERTY(QList<QObject *> recentDocuments READ recentDocuments NOTIFY recentDocumentsChanged)
@@ -36,7 +53,90 @@ public:
     // Queues the open of the remembered document on the designer.
     void delayOpen();
 
+    // Opens the document at url (a container, or a plain JSON index); readonly has no effect.
+    // False, with nothing changed, for the url already open. Otherwise the current document
+    // is closed first; a failed load leaves the document empty and takes the path out of the
+    // recent list, a successful one sets url and puts the path first in the recent list.
+    Q_INVOKABLE bool open(const QUrl &url, bool readonly);
+    Q_INVOKABLE bool open(const QUrl &url) { return open(url, false); }
+    Q_INVOKABLE bool open(const QString &filename, bool readonly);
+    Q_INVOKABLE bool open(const QString &filename) { return open(filename, false); }
+    // Closes the current document and builds a new one from docTemplate (owned from now on;
+    // null: a single default main stage). Always true.
+    Q_INVOKABLE bool create(ZDocumentTemplate *docTemplate);
+    Q_INVOKABLE bool create() { return create(nullptr); }
+    // Deletes the template, the stages and the main stage and empties url; emits
+    // closingDocument() before anything is deleted. Nothing on an empty document.
     Q_INVOKABLE void close();
+    Q_INVOKABLE QString urlToLocalfile(const QUrl &url) const { return url.toLocalFile(); }
+    // The file name of fullPath, shortened like displayName() when longer than 16 characters.
+    Q_INVOKABLE QString documentName(const QString &fullPath) const;
+    // The base name of the document's file, or the translated "Document" without a url.
+    Q_INVOKABLE QString documentName() const;
+    // Moves the stage at from (from == stageCount() names the last stage) to position to of
+    // the shortened list (to == stageCount() places it last). False, with nothing changed,
+    // for from == to or an index below 0 or above stageCount().
+    Q_INVOKABLE bool moveStage(int from, int to);
+
+    // Loads the index at url (unpacking a container first when unpack is set; a plain index
+    // is read as it is). False when the file cannot be read, is not a JSON object, or is a
+    // container that cannot be unpacked safely.
+    bool loadFromUrl(const QUrl &url, bool unpack);
+    // Adds the files used by the main stage and every stage; always true.
+    bool usedResources(QSet<QUrl> &set);
+
+    // Saves the document into a container at url (empty: the document's url). The file is
+    // replaced only when everything was written: false leaves the old file, url, the recent
+    // list and the previews as they were. forSendDocument saves a copy: url, the recent list
+    // and the file's previews stay untouched. Otherwise a url ending in ".zis" becomes the
+    // document's url and goes first into the recent list, and a preview of every stage is
+    // grabbed and stored in the file after this returns ("0" the main stage, then 1, 2, ...
+    // in stage order).
+    Q_INVOKABLE bool save(const QUrl &url, bool forSendDocument);
+    Q_INVOKABLE bool save(const QUrl &url) { return save(url, false); }
+    // Writes the document's index and used files (packed into a container when compressed)
+    // at url, progress 0 to 100; format 0 indented, 1 compact JSON.
+    bool saveToUrl(const QUrl &url, int format, bool compressed);
+    // Switches the missing-font collection off and returns the collected family names.
+    QStringList takeMissingFonts();
+
+    // --- Stages ---
+    ZStage *mainStage() const { return m_mainStage; }
+    QList<ZStage *> stages() const { return m_stages; }
+    int stageCount() const { return m_stages.size(); }
+    // -1 gives the main stage, 0..stageCount()-1 a stage, anything else null.
+    ZStage *getStageAt(int index) const;
+    // -1 for the main stage, the position of a stage, -2 for a stage the document does not hold.
+    int indexOfStage(ZStage *stage) const;
+    bool containsStage(ZStage *stage) const;
+    // The main stage when it carries name, else the first stage that does, else null.
+    ZStage *findStage(const QString &name) const;
+    QStringList stagesName() const;
+    // Inserts stage before index (out of range: appends) and makes its name unique. False for
+    // null, the main stage, or a stage already listed.
+    bool insertStage(int index, ZStage *stage);
+    void appendStage(ZStage *stage) { insertStage(stageCount(), stage); }
+    // Takes a listed stage out: deleted with del, otherwise left to the caller at index -2.
+    void removeStage(ZStage *stage, bool del);
+    // Takes every stage out (index -2), deleting them with del.
+    void clearAllStages(bool del);
+
+    // --- Names and values ---
+    // Empty for an empty document, "New Document" without url, else the local path shortened
+    // to its first 3 and last 12 characters when longer than 16.
+    QString displayName() const;
+    QString uniformSwitcher() const { return m_uniformSwitcher; }
+    void setUniformSwitcher(const QString &switcher);
+    ZDocumentTemplate *documentTemplate() const { return m_documentTemplate; }
+
+    // --- Naming and the JSON index ---
+    // The translated "DOCUMENT".
+    QString name() const override;
+    // The main stage, then the stages.
+    QList<ZNamable *> childrenNamable() const override;
+    // The document's JSON index: "uniformSwitcher", "mainStage", "stages", "templates" (a copy
+    // of "stages", not read), "expRef" and "dpi". Always true.
+    bool onSerialize(QJsonObject &json, bool load) override;
 
     // Resolution of the document in pixels per inch, 96 until set. Unit conversions use it.
     Q_INVOKABLE void setDPI(double d);
@@ -54,7 +154,7 @@ public:
     double maxPixelHeight() const;
 
     QUrl url() const { return m_url; }
-    bool empty() const { return true; }
+    bool empty() const { return !m_mainStage && m_stages.isEmpty(); }
     QUrl pendingUrl() const { return m_pendingUrl; }
     bool designFlag() const { return m_designFlag; }
 
@@ -68,11 +168,18 @@ public:
 
     // The stored preview of stage `index` of a saved document, read without opening it.
     static QImage getStageOverview(const QUrl &url, int index);
+    // Every stored preview of a saved document in ascending order of their numbers (the main
+    // stage first); empty for a url that is not a local file or a file that cannot be read.
+    static QList<QImage> getStageOverview(const QUrl &url);
+    // The number of stored previews of a saved document (the main stage's included); 0 for a
+    // url that is not a local file.
+    static int getStageCountByUrl(const QUrl &url);
 
 signals:
     void urlChanged();
     void documentChanged();
     void stagesChanged();
+    void uniformSwitcherChanged();
     void recentDocumentsChanged();
     void closingDocument();
     void dpiChanged();
@@ -82,6 +189,13 @@ signals:
 private:
     // Lets the tests of the recent list reach its private operations.
     friend class ZRecentDocumentsTestAccess;
+
+    // Installs stage as the main stage (named "Home", index -1), deleting the old one with del.
+    void setMainStage(ZStage *stage, bool del);
+    // Renumbers the stages by position, then emits stagesChanged().
+    void fireStageChanged();
+    QList<QObject *> stagesObj() const;
+    QList<QObject *> allStagesObj() const;
 
     // Recent documents. Entries leave the list through retireRecentDocument(), which deletes
     // them later: a QML delegate may still hold an entry while the list changes.
@@ -102,4 +216,11 @@ private:
     QUrl m_pendingUrl;
     bool m_designFlag = false;
     QUrl m_url;
+    QString m_uniformSwitcher;
+    ZStage *m_mainStage = nullptr;
+    QList<ZStage *> m_stages;
+    ZDocumentTemplate *m_documentTemplate = nullptr;
+    // The rulers and guide lines read while no page view existed to take them; written back
+    // as they were read.
+    QJsonObject m_explorerReference;
 };

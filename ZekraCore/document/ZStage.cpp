@@ -173,8 +173,7 @@ void ZStage::setStageIndex(int index)
 
 bool ZStage::isMainStage() const
 {
-    // Seam: the document's main stage, once the document holds its stages.
-    return false;
+    return g_document && g_document->mainStage() == this;
 }
 
 bool ZStage::selected() const

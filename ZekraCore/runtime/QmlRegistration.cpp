@@ -19,6 +19,7 @@
 #include "document/ZBackground.h"
 #include "document/ZBlender.h"
 #include "document/ZDocument.h"
+#include "document/ZDocumentTemplate.h"
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
 #include "document/ZGeometry.h"
@@ -104,6 +105,7 @@ void registerQmlTypes()
     qmlRegisterType<ZPage>(kUri, 1, 0, "ZPage");
     qmlRegisterType<ZStage>(kUri, 1, 0, "ZStage");
     qmlRegisterType<ZBlender>(kUri, 1, 0, "ZBlenderBase");
+    qmlRegisterType<ZDocumentTemplate>(kUri, 1, 0, "ZDocumentTemplate");
     qmlRegisterType<ZExplorerReferece>(kUri, 1, 0, "ZExplorerReferece");
     qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");
     qmlRegisterType<ZGeometry>(kUri, 1, 0, "ZGeometry");

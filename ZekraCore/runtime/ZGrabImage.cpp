@@ -359,6 +359,7 @@ void ZGrabImage::startGrab(ZGrabObject *object, bool copy, const QList<GrabReque
     watchWindow(item->window(), result.data(), grab.serial, grab.watches);
     m_runningGrabs.insert(result.data(), grab);
     connect(result.data(), &QQuickItemGrabResult::ready, this, &ZGrabImage::grabImageCallback);
+    watchAnswer(result.data(), grab.serial);
 }
 
 void ZGrabImage::grabImageCallback()
@@ -524,6 +525,7 @@ bool ZGrabImage::grabItemNow(QQuickItem *item, const ImageCallback &callback,
     watchWindow(item->window(), result.data(), grab.serial, grab.watches);
     m_stageGrabs.insert(result.data(), grab);
     connect(result.data(), &QQuickItemGrabResult::ready, this, &ZGrabImage::grabStageCallback);
+    watchAnswer(result.data(), grab.serial);
     return true;
 }
 
@@ -589,11 +591,35 @@ void ZGrabImage::watchWindow(QQuickWindow *window, QQuickItemGrabResult *key, qu
     watches.append(connect(window, &QObject::destroyed, this, check));
 }
 
-void ZGrabImage::abandonGrab(QQuickItemGrabResult *key, quint64 serial)
+void ZGrabImage::watchAnswer(QQuickItemGrabResult *key, quint64 serial, bool secondTry)
+{
+    constexpr int kAnswerWaitMs = 15000;
+    QTimer::singleShot(kAnswerWaitMs, this, [this, key, serial, secondTry] {
+        QPointer<QQuickWindow> window;
+        const auto running = m_runningGrabs.constFind(key);
+        if (running != m_runningGrabs.cend() && running->serial == serial)
+            window = running->window;
+        const auto stage = m_stageGrabs.constFind(key);
+        if (stage != m_stageGrabs.cend() && stage->serial == serial)
+            window = stage->window;
+        if (!window && running == m_runningGrabs.cend() && stage == m_stageGrabs.cend())
+            return; // answered
+        if (!secondTry && window) {
+            qWarning() << "grabImage: no answer from the render yet, asking for another frame";
+            window->update();
+            watchAnswer(key, serial, true);
+            return;
+        }
+        qWarning() << "grabImage: the render never answered; giving the grab up";
+        abandonGrab(key, serial, true);
+    });
+}
+
+void ZGrabImage::abandonGrab(QQuickItemGrabResult *key, quint64 serial, bool force)
 {
     const auto running = m_runningGrabs.find(key);
     if (running != m_runningGrabs.end() && running->serial == serial &&
-        !windowCanFinish(running->window)) {
+        (force || !windowCanFinish(running->window))) {
         RunningGrab grab = running.value();
         m_runningGrabs.erase(running);
         for (const QMetaObject::Connection &watch : qAsConst(grab.watches))
@@ -608,7 +634,8 @@ void ZGrabImage::abandonGrab(QQuickItemGrabResult *key, quint64 serial)
         return;
     }
     const auto stage = m_stageGrabs.find(key);
-    if (stage != m_stageGrabs.end() && stage->serial == serial && !windowCanFinish(stage->window)) {
+    if (stage != m_stageGrabs.end() && stage->serial == serial
+        && (force || !windowCanFinish(stage->window))) {
         StageGrab grab = stage.value();
         m_stageGrabs.erase(stage);
         for (const QMetaObject::Connection &watch : qAsConst(grab.watches))

@@ -161,7 +161,12 @@ private:
                      const QList<ShapeMode> &shapeModes);
     void watchWindow(QQuickWindow *window, QQuickItemGrabResult *key, quint64 serial,
                      QList<QMetaObject::Connection> &watches);
-    void abandonGrab(QQuickItemGrabResult *key, quint64 serial);
+    // Gives a running grab up with null callbacks when its window cannot finish it, or always
+    // when force is set.
+    void abandonGrab(QQuickItemGrabResult *key, quint64 serial, bool force = false);
+    // A render that never answers would hold its callers forever: after a while the window is
+    // asked for another frame, and a grab still without answer after that is given up.
+    void watchAnswer(QQuickItemGrabResult *key, quint64 serial, bool secondTry = false);
     void failLater(const QList<GrabRequest> &requests);
 
     static bool hasPlainStyleShape(QObject *symbol);

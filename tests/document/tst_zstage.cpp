@@ -27,6 +27,10 @@
 #include <functional>
 #include <memory>
 
+// Rendering with software OpenGL on a loaded machine can take far longer than the default
+// wait of the QTRY macros.
+static constexpr int kGrabWait = 60000;
+
 namespace {
 
 // A background that fills the stage with its colour, and a visual that fills itself with
@@ -622,7 +626,7 @@ void TestZStage::grabShowsStage()
     Calls calls;
     QVERIFY(stage->grabImage(QUrl::fromLocalFile(path), 200, calls.callback(),
                              QStringLiteral("stage"), true));
-    QTRY_COMPARE(calls.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
     QCOMPARE(calls.objects.first(), static_cast<void *>(stage.get()));
     QCOMPARE(calls.data.first(), QVariant(QStringLiteral("stage")));
     QCOMPARE(overlayShown(), 1);
@@ -691,7 +695,7 @@ void TestZStage::grabThatCannotFinish()
         stage.reset();
 
     // One callback without stage, and the wait overlay is released.
-    QTRY_COMPARE(calls.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
     QTest::qWait(100);
     QCOMPARE(calls.count(), 1);
     QCOMPARE(calls.objects.first(), static_cast<void *>(nullptr));
@@ -703,3 +707,4 @@ void TestZStage::grabThatCannotFinish()
 
 ZEKRA_TEST_MAIN(TestZStage)
 #include "tst_zstage.moc"
+

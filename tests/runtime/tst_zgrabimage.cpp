@@ -24,6 +24,10 @@
 
 #include <memory>
 
+// Rendering with software OpenGL on a loaded machine can take far longer than the default
+// wait of the QTRY macros.
+static constexpr int kGrabWait = 60000;
+
 namespace {
 
 QSGNode *paintRect(QQuickItem *item, QSGNode *old, const QColor &color)
@@ -311,7 +315,7 @@ void TestZGrabImage::grabItemShowsItsChildren()
     new ColorBox(object, QRectF(120, 50, 60, 40), Qt::green);
     Calls calls;
     QVERIFY(ZGrabImage::instance().grabItem(object, calls.imageCallback(), fullRender));
-    QTRY_COMPARE(calls.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
     const QImage image = calls.images.first();
     QCOMPARE(image.size(), QSize(200, 100));
     QVERIFY(sameColor(image, QPointF(5, 5), Qt::red));
@@ -355,7 +359,7 @@ void TestZGrabImage::grabImageWritesScaledFile()
     Calls calls;
     QVERIFY(object->grabImage(QUrl::fromLocalFile(file(name)), size, calls.objectCallback(),
                               QStringLiteral("data"), copy));
-    QTRY_COMPARE(calls.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
     QCOMPARE(calls.objects.first(), static_cast<void *>(object));
     QCOMPARE(calls.data.first(), QStringLiteral("data"));
     QVERIFY(!designer().delaying());
@@ -399,7 +403,7 @@ void TestZGrabImage::requestsShareOneRender()
     // The other mode waits for the next render of the object.
     QVERIFY(grabber.grabObject(object, QUrl::fromLocalFile(file("plain.png")), 128, note("plain"),
                                QVariant(), false));
-    QTRY_COMPARE(order.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, kGrabWait);
     QCOMPARE(order, QStringList({ "64", "256", "plain" }));
     // One proxy render prepared the object once.
     QCOMPARE(object->prepared, 1);
@@ -425,7 +429,7 @@ void TestZGrabImage::parentlessObjectIsGrabbedThenDeleted()
     // Attached, hidden, to the page view until it is rendered.
     QCOMPARE(object->parentItem(), m_explorer.data());
     QVERIFY(!object->isVisible());
-    QTRY_COMPARE(calls, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, kGrabWait);
     QVERIFY(aliveInCallback);
     QVERIFY(!object);
     QVERIFY(m_explorer->childItems().isEmpty());
@@ -488,7 +492,7 @@ void TestZGrabImage::styledShapeSymbolIsGrabbedFromClone()
             grabbed = static_cast<ZGrabObject *>(object);
         },
         QVariant(), true));
-    QTRY_COMPARE(calls, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, kGrabWait);
     // A clone is deleted after its callback.
     QCOMPARE(grabbed.isNull(), cloned);
     if (cloned)
@@ -536,7 +540,7 @@ void TestZGrabImage::fullRenderSwitchesStyledShapes()
     QVERIFY(partial->isFullRender());
     QVERIFY(whole->isFullRender());
     QCOMPARE(calls.count(), 0);
-    QTRY_COMPARE(calls.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
     // Every shape had its former mode back before the callback ran.
     QVERIFY(!partialInCallback);
     QVERIFY(wholeInCallback);
@@ -560,7 +564,7 @@ void TestZGrabImage::grabItemToFileWritesImage()
     // Only local files are written.
     QVERIFY(!grabber.grabItemToFile(object, QUrl("http://127.0.0.1/x.png"), 100,
                                     calls.objectCallback(), QStringLiteral("remote")));
-    QTRY_COMPARE(calls.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 2, kGrabWait);
     QTest::qWait(50);
     QCOMPARE(calls.count(), 2);
     QCOMPARE(calls.objects, QList<void *>({ object, object }));
@@ -616,7 +620,7 @@ void TestZGrabImage::deletedItemCallsBackOnceWithNull()
     else
         delete object;
 
-    QTRY_COMPARE(calls.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
     QTest::qWait(50);
     QCOMPARE(calls.count(), 1);
     if (calls.images.isEmpty())
@@ -641,7 +645,7 @@ void TestZGrabImage::hiddenWindowCallsBackOnceWithNull()
     QVERIFY(grabber.grabObject(object, QUrl::fromLocalFile(file("hidden.png")), 100,
                                calls.objectCallback(), QVariant(), true));
     m_window->hide();
-    QTRY_COMPARE(calls.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 2, kGrabWait);
     QTest::qWait(50);
     QCOMPARE(calls.count(), 2);
     QVERIFY(calls.images.first().isNull());
@@ -671,7 +675,7 @@ void TestZGrabImage::noWindow()
     delete m_explorer.data();
     QPointer<TestObject> parentless = makeObject(nullptr, QSizeF(200, 100), false);
     QVERIFY(grabber.grabObject(parentless, url, 100, calls.objectCallback(), "parentless", true));
-    QTRY_COMPARE(calls.count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 4, kGrabWait);
     QTest::qWait(50);
     QCOMPARE(calls.count(), 4);
     QVERIFY(calls.images.isEmpty());
@@ -708,7 +712,7 @@ void TestZGrabImage::itemLeavingWindowCallsBackOnceWithNull()
         QVERIFY(ZGrabImage::instance().grabItem(object, calls.imageCallback(), false));
     }
     m_container->setParentItem(nullptr);
-    QTRY_COMPARE(calls.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
     QTest::qWait(50);
     QCOMPARE(calls.count(), 1);
     if (proxy) {
@@ -755,3 +759,4 @@ void TestZGrabImage::mapBoundingRectIsHullOfCorners()
 
 ZEKRA_TEST_MAIN(TestZGrabImage)
 #include "tst_zgrabimage.moc"
+

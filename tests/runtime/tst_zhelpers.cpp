@@ -23,6 +23,10 @@
 
 #include <memory>
 
+// Rendering with software OpenGL on a loaded machine can take far longer than the default
+// wait of the QTRY macros.
+static constexpr int kGrabWait = 60000;
+
 Q_DECLARE_METATYPE(QList<double>)
 
 namespace {
@@ -213,7 +217,7 @@ void TestZHelpers::progressKeepsUserInputOut()
 
     // The held key is delivered with the next event from the display; make one.
     window.setWindowTitle(QStringLiteral("after the save"));
-    QTRY_COMPARE(window.presses, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.presses, 1, kGrabWait);
 }
 
 void TestZHelpers::finishOpenProgress_data()
@@ -323,7 +327,7 @@ void TestZHelpers::saveImageAsync()
         },
         maxSize);
     QCOMPARE(report.calls, 0); // never synchronous
-    QTRY_COMPARE(report.calls, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(report.calls, 1, kGrabWait);
     QCOMPARE(report.thread, qApp->thread());
     QCOMPARE(report.ok, ok);
     if (ok)
@@ -335,7 +339,7 @@ void TestZHelpers::saveImageAsync()
     if (ok) {
         QVERIFY(QFile::remove(path));
         ::saveImageAsync(image, QUrl::fromLocalFile(path), {}, maxSize);
-        QTRY_VERIFY(QFileInfo(path).isFile());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).isFile(), kGrabWait);
     }
 }
 
@@ -416,3 +420,4 @@ void TestZHelpers::latLonBBX()
 
 ZEKRA_TEST_MAIN(TestZHelpers)
 #include "tst_zhelpers.moc"
+

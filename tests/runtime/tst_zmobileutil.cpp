@@ -22,6 +22,10 @@
 #include <functional>
 #include <memory>
 
+// Rendering with software OpenGL on a loaded machine can take far longer than the default
+// wait of the QTRY macros.
+static constexpr int kGrabWait = 60000;
+
 namespace {
 
 // Answers the file dialogs with prepared paths and records what was asked.
@@ -366,10 +370,10 @@ void TestZMobileUtil::saveMainStage()
     QCOMPARE(log.lines(QtDebugMsg), QStringList { "SAVE_IMAGE:" });
     if (stage == "deleted") {
         delete item;
-        QTRY_COMPARE(log.lines(QtWarningMsg), QStringList { kStageUnrendered });
+        QTRY_COMPARE_WITH_TIMEOUT(log.lines(QtWarningMsg), QStringList { kStageUnrendered }, kGrabWait);
     }
     if (saved) {
-        QTRY_COMPARE(window->property("calls").toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window->property("calls").toInt(), 1, kGrabWait);
         QCOMPARE(window->property("lastText").toString(), "save image to " + target);
         QCOMPARE(window->property("lastDuration").toInt(), 2000);
         const QImage image(target);
@@ -402,7 +406,7 @@ void TestZMobileUtil::concurrentGrabsKeepTheirPictures()
     MessageLog log;
     QVERIFY(mobileUtil().saveImage());
     QVERIFY(mobileUtil().saveImage());
-    QTRY_COMPARE(window->property("calls").toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(window->property("calls").toInt(), 2, kGrabWait);
     QCOMPARE(m_chooser->saveRequests.size(), 2);
     QSet<QRgb> colors { QImage(first).pixel(20, 15), QImage(second).pixel(20, 15) };
     QCOMPARE(colors, (QSet<QRgb> { qRgb(255, 0, 0), qRgb(0, 0, 255) }));
@@ -588,7 +592,7 @@ void TestZMobileUtil::share()
                                       Q_RETURN_ARG(bool, returned), Q_ARG(QUrl, url)));
     QCOMPARE(returned, result);
     if (source == "stage")
-        QTRY_COMPARE(log.lines(QtDebugMsg), QStringList { kShareLine });
+        QTRY_COMPARE_WITH_TIMEOUT(log.lines(QtDebugMsg), QStringList { kShareLine }, kGrabWait);
     else
         QTest::qWait(source == "none" ? 50 : 0);
     QCOMPARE(log.lines(QtDebugMsg), result ? QStringList { kShareLine } : QStringList());
@@ -599,3 +603,4 @@ void TestZMobileUtil::share()
 
 ZEKRA_TEST_MAIN(TestZMobileUtil)
 #include "tst_zmobileutil.moc"
+

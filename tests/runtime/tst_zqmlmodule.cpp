@@ -19,7 +19,7 @@ private slots:
             "ZTmTerminal", "ZTmClient", "ZTmServer", "ZPopup", "ZAttribute", "ZAttributeEditor",
             "ZExplorer", "ZTool", "ZCreator", "ZEditor", "ZEditable", "ZAbstractSymbolElement",
             "ZSymbolVisual", "ZSymbolEffect", "ZSymbolEffectGroup", "ZSymbolFrame", "ZSymbol",
-            "ZBackground", "ZPage", "ZStage", "ZBlenderBase",
+            "ZBackground", "ZPage", "ZStage", "ZBlenderBase", "ZDocumentTemplate",
             "ZExplorerReferece", "ZCreatorOption", "ZGeometry", "ZAttributePoint",
             "ZAttributePointModel", "ZGradientModel", "ZGradient", "ZColorDialogHelper",
             "ZTextTreeNode", "ZTextTree", "ZArgument", "ZString", "ZUrl", "ZImageUrl",

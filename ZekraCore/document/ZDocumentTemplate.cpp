@@ -1,0 +1,5 @@
+#include "document/ZDocumentTemplate.h"
+
+ZDocumentTemplate::ZDocumentTemplate() : QObject(nullptr) { }
+
+ZDocumentTemplate::~ZDocumentTemplate() = default;
