@@ -13,12 +13,8 @@ ZEditable *ZAttributeEditor::target() const
 
 void ZAttributeEditor::setTarget(ZEditable *element)
 {
-    if (element == m_target.data())
-        return;
-    if (element && element->guidTemplate() != m_guidTemplate)
-        return;
-    m_target = element;
-    emit targetChanged();
+    if (ZEditable::retargetTool(m_target, element, m_guidTemplate))
+        emit targetChanged();
 }
 
 QObject *ZAttributeEditor::currentValue() const

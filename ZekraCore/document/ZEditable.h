@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -41,6 +42,18 @@ public:
     QObject *attribute() const override;
 
     Q_INVOKABLE QString guidTemplate() const { return m_guidTemplate; }
+    // Points an editor's or attribute panel's target at element when element was made from
+    // the tool's template (null is always accepted); true when the target changed.
+    static bool retargetTool(QPointer<ZEditable> &target, ZEditable *element,
+                             const QString &toolTemplate)
+    {
+        if (element == target.data())
+            return false;
+        if (element && element->guidTemplate() != toolTemplate)
+            return false;
+        target = element;
+        return true;
+    }
     // Set by the resource library when it instantiates a template. The GUID is fixed after
     // that: once set, further calls change nothing.
     Q_INVOKABLE void setGuidTemplate(const QString &guid);

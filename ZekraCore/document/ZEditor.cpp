@@ -66,12 +66,8 @@ ZEditable *ZEditor::target() const
 
 void ZEditor::setTarget(ZEditable *element)
 {
-    if (element == m_target.data())
-        return;
-    if (element && element->guidTemplate() != m_guidTemplate)
-        return;
-    m_target = element;
-    emit targetChanged();
+    if (ZEditable::retargetTool(m_target, element, m_guidTemplate))
+        emit targetChanged();
 }
 
 QObject *ZEditor::currentValue() const
