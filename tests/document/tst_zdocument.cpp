@@ -12,12 +12,14 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorerReferece.h"
 
 #include <QFile>
+#include <QFont>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,6 +84,37 @@ QStringList recentPaths()
     for (QObject *entry : document().property("recentDocuments").value<QList<QObject *>>())
         paths << entry->property("url").toString();
     return paths;
+}
+
+// Adds "font" beside the attribute "label" == label wherever it occurs under json.
+bool addFontTo(QJsonObject &json, const QString &label, const QFont &font)
+{
+    bool added = false;
+    if (json.value(QStringLiteral("label")) == zss::variantToJson(label)) {
+        json.insert(QStringLiteral("font"), zss::variantToJson(font));
+        added = true;
+    }
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (it.value().isObject()) {
+            QJsonObject child = it.value().toObject();
+            if (addFontTo(child, label, font)) {
+                it.value() = child;
+                added = true;
+            }
+        } else if (it.value().isArray()) {
+            QJsonArray array = it.value().toArray();
+            for (int i = 0; i < array.size(); ++i) {
+                QJsonObject child = array.at(i).toObject();
+                if (array.at(i).isObject() && addFontTo(child, label, font)) {
+                    array[i] = child;
+                    added = true;
+                }
+            }
+            if (added)
+                it.value() = array;
+        }
+    }
+    return added;
 }
 
 } // namespace
@@ -438,6 +471,44 @@ private slots:
         QCOMPARE(document().url(), QUrl::fromLocalFile(path));
         document().setDPI(96);
         document().setUniformSwitcher(QString());
+    }
+
+    void openWarnsAboutMissingFonts_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("missing family") << QStringLiteral("Zekra Missing Serif") << true;
+        QTest::newRow("installed family") << QStringLiteral("DejaVu Sans") << false;
+    }
+
+    // A document whose text asks for a font this machine lacks names the family in the font
+    // warning after it opened; installed families raise no warning.
+    void openWarnsAboutMissingFonts()
+    {
+        QFETCH(QString, family);
+        QFETCH(bool, warned);
+        if (!resource().hasFontFamily(QStringLiteral("DejaVu Sans")))
+            QSKIP("DejaVu Sans is not installed");
+        makeThreeStages();
+        addSymbol(document().stages().at(1), QPointF(5, 5), QStringLiteral("lettering"));
+        // The saved text asks for the font (the test template declares no font of its own).
+        QJsonObject index = indexOf(document());
+        QVERIFY(addFontTo(index, QStringLiteral("lettering"), QFont(family, 12)));
+        const QString path = m_dir.filePath(QStringLiteral("fonts-%1.json").arg(QTest::currentDataTag()));
+        QVERIFY(writeFile(path, QJsonDocument(index).toJson()));
+        document().close();
+
+        QScopedPointer<QObject> dialog(m_core.createQml(
+            "import QtQml 2.2\nQtObject { property int opened: 0; property var fonts\n"
+            "function open(list) { opened++; fonts = list } }"));
+        QVERIFY(dialog);
+        zekra().registerContextProperty(QStringLiteral("zFontWarningDialog"), dialog.data());
+        const bool opened = document().open(path);
+        zekra().registerContextProperty(QStringLiteral("zFontWarningDialog"), nullptr);
+        QVERIFY(opened);
+        QCOMPARE(dialog->property("opened").toInt(), warned ? 1 : 0);
+        if (warned)
+            QCOMPARE(dialog->property("fonts").toStringList(), QStringList { family });
     }
 
     void openFailures_data()
