@@ -6,6 +6,9 @@
 #include "document/ZRecentDocument.h"
 #include "document/ZStagePreviews.h"
 #include "editing/ZDesigner.h"
+#include "resource/ZAbstractCategorizeItem.h"
+#include "resource/ZResource.h"
+#include "resource/ZSubCategorize.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
@@ -151,11 +154,36 @@ bool ZDocument::create(ZDocumentTemplate *docTemplate)
 {
     beginMissingFontCheck();
     setDesignerDelaying(true);
+    // The template handed in may be the one the document holds: closing must not delete it.
+    if (docTemplate && docTemplate == m_documentTemplate)
+        m_documentTemplate = nullptr;
     close();
+    if (m_documentTemplate != docTemplate)
+        delete m_documentTemplate;
     m_documentTemplate = docTemplate;
-    // Collected stages come from the resource library's favourites; without one under the
-    // template's GUID the main stage is a new default stage, and no further stages are added.
-    setMainStage(new ZStage, true);
+    if (docTemplate) {
+        // The main stage is the template's collected stage, or a new default stage when the
+        // library has none under its GUID. It is placed first, so it is named "Home" whatever
+        // the further stages are called.
+        ZStage *main =
+            g_resource ? g_resource->createStageByGuid(docTemplate->guidMainStage()) : nullptr;
+        setMainStage(main ? main : new ZStage, true);
+        // The template's stage sub-category lists the main stage first, then the further
+        // stages in order.
+        if (auto *sub = qobject_cast<ZSubCategorize *>(
+                g_resource ? g_resource->currentDocumentTemplateStageSubCategorize() : nullptr)) {
+            // GUIDs are taken first: loading a stage runs pending events.
+            QStringList guids;
+            for (const ZAbstractCategorizeItem *item : sub->itemList())
+                guids << item->guid();
+            for (int i = 1; i < guids.size(); ++i) {
+                if (ZStage *stage = g_resource->createStageByGuid(guids.at(i)))
+                    insertStage(stageCount(), stage);
+            }
+        }
+    } else {
+        setMainStage(new ZStage, true);
+    }
     showMissingFonts(takeMissingFonts());
     emit urlChanged();
     setDesignerDelaying(false);

@@ -1,19 +1,32 @@
 #include "resource/ZResource.h"
 
 #include "document/ZBlender.h"
+#include "document/ZDocument.h"
+#include "document/ZDocumentTemplate.h"
 #include "document/ZEditable.h"
 #include "document/ZGrabObject.h"
+#include "document/ZStage.h"
+#include "resource/ZCategorize.h"
+#include "resource/ZFavorite.h"
+#include "resource/ZResourcePackage.h"
+#include "resource/ZSubCategorize.h"
+#include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QMetaEnum>
+#include <QQmlEngine>
+#include <QSettings>
 
 namespace {
 
@@ -103,9 +116,12 @@ bool ZResource::initialize(const QUrl &templateUrl, const QUrl &resourceUrl)
     m_resourcePath = resourceUrl.toLocalFile();
     m_initialized = true;
     loadSystemTemplates();
+    loadPackages();
+    emit resourceChanged();
     return true;
 }
 
+// The packages stay listed after uninitialize(); a later initialize() reads them afresh.
 void ZResource::uninitialize()
 {
     m_initialized = false;
@@ -276,3 +292,202 @@ void ZResource::unbindingEditor(ZEditable *) { }
 
 void ZResource::unbindingAttributeEditor(ZEditable *) { }
 // --- end of editors and attribute panels ---
+
+// --- User packages ---
+
+int ZResource::packageTypesFromString(const QString &text)
+{
+    const QMetaEnum kinds = QMetaEnum::fromType<PackageType>();
+    if (text.isEmpty())
+        return PT_ALL;
+    int flags = 0;
+    for (const QString &word : text.split(QLatin1Char('|'))) {
+        bool known = false;
+        const int value = kinds.keyToValue(word.trimmed().toLatin1().constData(), &known);
+        if (!known)
+            return PT_ALL;
+        flags |= value;
+    }
+    return flags;
+}
+
+void ZResource::loadPackages()
+{
+    qDeleteAll(m_packages);
+    m_packages.clear();
+    const QString root = QDir(m_resourcePath).absolutePath();
+    const QDir folder(root + QStringLiteral("/Packages"));
+    if (!folder.exists())
+        return;
+    if (!zekraPathInsideFolder(folder.absolutePath(), root)) {
+        qWarning() << "the package folder" << folder.absolutePath() << "lies outside the library";
+        return;
+    }
+
+    // By GUID; of two folders giving one GUID the later in name order counts.
+    QMap<QString, ZResourcePackage *> found;
+    const QStringList entries = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        const QString path = folder.absoluteFilePath(entry);
+        if (!zekraPathInsideFolder(path, root)) {
+            qWarning() << "the package" << path << "lies outside the library";
+            continue;
+        }
+        auto *package = new ZResourcePackage(this);
+        if (!package->initialize(QUrl::fromLocalFile(path), root)) {
+            delete package;
+            continue;
+        }
+        delete found.value(package->guid());
+        found.insert(package->guid(), package);
+    }
+
+    // The packages index gives the order and the visibility; a broken one is ignored.
+    const QString indexPath = folder.absoluteFilePath(QStringLiteral("index.json"));
+    QFile file(indexPath);
+    if (file.exists() && zekraPathInsideFolder(indexPath, root) && file.open(QIODevice::ReadOnly)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (!document.isArray())
+            qWarning() << "the packages index" << indexPath
+                       << "is not a JSON array:" << error.errorString();
+        for (const QJsonValue &value : document.array()) {
+            if (!value.isObject())
+                continue;
+            const QJsonObject entry = value.toObject();
+            ZResourcePackage *package = found.take(entry.value(QLatin1String("guid")).toString());
+            if (!package)
+                continue;
+            package->setVisible(entry.value(QLatin1String("visible")).toBool(true));
+            m_packages.append(package);
+        }
+    }
+    m_packages.append(found.values());
+}
+
+QList<QObject *> ZResource::stageCategorize() const
+{
+    QList<QObject *> categories;
+    for (ZResourcePackage *package : m_packages) {
+        if (package->visible() && package->stageCategorize())
+            categories << package->stageCategorize();
+    }
+    return categories;
+}
+
+QList<QObject *> ZResource::documentTemplateCategorize() const
+{
+    QList<QObject *> categories;
+    for (ZResourcePackage *package : m_packages) {
+        ZCategorize *category = package->documentTemplateCategorize();
+        if (package->visible() && category && !category->isEmpty())
+            categories << category;
+    }
+    return categories;
+}
+
+ZAbstractCategorizeItem *ZResource::findItemInCategorize(ZCategorize *category, const QString &guid,
+                                                         ZSubCategorize **sub)
+{
+    if (!category)
+        return nullptr;
+    for (ZSubCategorize *candidate : category->subCategorizeList()) {
+        if (ZAbstractCategorizeItem *item = candidate->findItem(guid)) {
+            if (sub)
+                *sub = candidate;
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+ZAbstractCategorizeItem *ZResource::findItemInCategorizeList(const QList<QObject *> &categories,
+                                                             const QString &guid,
+                                                             ZCategorize **category,
+                                                             ZSubCategorize **sub)
+{
+    for (QObject *object : categories) {
+        auto *candidate = qobject_cast<ZCategorize *>(object);
+        if (ZAbstractCategorizeItem *item = findItemInCategorize(candidate, guid, sub)) {
+            if (category)
+                *category = candidate;
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+bool ZResource::isResourceFile(const QUrl &url) const
+{
+    return url.isLocalFile() && zekraPathInsideFolder(url.toLocalFile(), m_resourcePath);
+}
+
+ZStage *ZResource::createStageByGuid(const QString &guid)
+{
+    if (!m_initialized || !zekraValid())
+        return nullptr;
+    auto *favorite = qobject_cast<ZFavorite *>(findItemInCategorizeList(stageCategorize(), guid));
+    if (!favorite || favorite->type() != ZFavorite::FT_STAGE)
+        return nullptr;
+    // The folder was inside the library when it was read; it may have been replaced since.
+    if (!isResourceFile(favorite->url())) {
+        qWarning() << "the collected stage" << guid << "is not a file of the library";
+        return nullptr;
+    }
+    ZGrabObject *object = ZGrabObject::loadFromUrl(favorite->url(), false);
+    auto *stage = qobject_cast<ZStage *>(object);
+    if (object && !stage) {
+        qWarning() << "the collected stage" << guid << "holds a"
+                   << object->metaObject()->className();
+        delete object;
+        return nullptr;
+    }
+    if (stage)
+        QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
+}
+
+ZDocumentTemplate *ZResource::createDocumentTemplateByGuid(const QString &guid)
+{
+    if (!m_initialized)
+        return nullptr;
+    auto *favorite =
+        qobject_cast<ZFavorite *>(findItemInCategorizeList(documentTemplateCategorize(), guid));
+    if (!favorite || favorite->type() != ZFavorite::FT_DOCUMENT)
+        return nullptr;
+    auto *docTemplate = new ZDocumentTemplate;
+    // The document takes the template over, also when QML asked for it: the script engine
+    // must never collect it.
+    QQmlEngine::setObjectOwnership(docTemplate, QQmlEngine::CppOwnership);
+    const QString path = favorite->url().toLocalFile();
+    if (!isResourceFile(favorite->url()) || !QFileInfo(path).isFile())
+        return docTemplate;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("INFO"));
+    const auto text = [&settings](const char *key) {
+        return settings.value(QLatin1String(key), QString()).toString();
+    };
+    docTemplate->m_guidMainStage = text("MainStage");
+    docTemplate->m_guidStageSubCategorize = text("SubStageCategorize");
+    docTemplate->m_uniformSwitcher = text("UniformSwitcher");
+    return docTemplate;
+}
+
+QObject *ZResource::currentDocumentTemplateStageSubCategorize() const
+{
+    const ZDocumentTemplate *docTemplate = g_document ? g_document->documentTemplate() : nullptr;
+    // A template that names no sub-category has no further stages; an empty name must not
+    // pick the first sub-category of some package.
+    if (!docTemplate || docTemplate->guidStageSubCategorize().isEmpty())
+        return nullptr;
+    for (QObject *object : stageCategorize()) {
+        auto *category = qobject_cast<ZCategorize *>(object);
+        if (!category)
+            continue;
+        if (ZSubCategorize *sub =
+                category->querySubCategorize(docTemplate->guidStageSubCategorize()))
+            return sub;
+    }
+    return nullptr;
+}
+// --- end of user packages ---

@@ -4,6 +4,7 @@
 #include "resource/ZTemplateInfo.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -11,11 +12,17 @@
 #include <QVariant>
 #include <QVector>
 
+class ZAbstractCategorizeItem;
+class ZAttributeEditor;
 class ZBlender;
-class ZGrabObject;
+class ZCategorize;
+class ZDocumentTemplate;
 class ZEditable;
 class ZEditor;
-class ZAttributeEditor;
+class ZGrabObject;
+class ZResourcePackage;
+class ZStage;
+class ZSubCategorize;
 
 // The resource library: system templates and user packages on disk. QML singleton "Resource".
 //
@@ -24,10 +31,44 @@ class ZAttributeEditor;
 // template folder: each holds an "index.json" that lists the templates by GUID in its
 // sub-categories, and one folder per template (ZTemplateInfo). Only listed templates are
 // loaded; a template folder or QML file that leaves the template folder is not used.
+//
+// The user packages are read at initialize() from "Packages" under the resource folder: one
+// folder per package (ZResourcePackage), listed in the order and with the visibility that
+// "Packages/index.json" gives (an array of {"guid", "visible"}); packages it does not list
+// follow in GUID order. A package folder, category folder or item folder that leaves the
+// resource folder is not read.
 class ZEKRACORE_EXPORT ZResource : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QObject *currentDocumentTemplateStageSubCategorize READ
+                   currentDocumentTemplateStageSubCategorize NOTIFY resourceChanged)
+
 public:
+    // The content kinds of a package; the names are the words of the package index.
+    enum PackageType {
+        PT_Base = 1,
+        PT_DocumentTemplate = 2,
+        PT_Background = 4,
+        PT_Symbol = 8,
+        PT_Effect = 16,
+        PT_Action = 32,
+        PT_ShapeFrame = 64,
+        PT_PhotoFrame = 128,
+        PT_MaskFrame = 256,
+        PT_ShapeStyle = 512,
+        PT_BrushStyle = 1024,
+        PT_BrushShape = 2048,
+        PT_MapChart = 4096,
+        PT_ALL = 8191
+    };
+    Q_ENUM(PackageType)
+    Q_DECLARE_FLAGS(PackageTypes, PackageType)
+    Q_FLAG(PackageTypes)
+
+    // The kinds named by text: words separated by "|", blanks around a word ignored. An empty
+    // text or any unknown word gives PT_ALL.
+    static int packageTypesFromString(const QString &text);
+
     explicit ZResource(QObject *parent = nullptr);
     ~ZResource() override;
 
@@ -82,6 +123,40 @@ public:
     // The template with that GUID in the first category that holds it, or null.
     const ZTemplateInfo *findAnyTemplate(const QString &guid) const;
 
+    // --- User packages ---
+    // The packages in display order, hidden ones included.
+    QList<ZResourcePackage *> packages() const { return m_packages; }
+    // The stage categories of the visible packages, in package order.
+    QList<QObject *> stageCategorize() const;
+    // The document-template categories of the visible packages whose first sub-category
+    // holds an item, in package order.
+    QList<QObject *> documentTemplateCategorize() const;
+    // The first item with that GUID (compared exactly) in the sub-categories of category, in
+    // order; its sub-category goes to sub when given. Null when there is none.
+    static ZAbstractCategorizeItem *findItemInCategorize(ZCategorize *category, const QString &guid,
+                                                         ZSubCategorize **sub = nullptr);
+    // The same over a list of categories, in list order; objects that are not categories are
+    // skipped.
+    static ZAbstractCategorizeItem *findItemInCategorizeList(const QList<QObject *> &categories,
+                                                             const QString &guid,
+                                                             ZCategorize **category = nullptr,
+                                                             ZSubCategorize **sub = nullptr);
+
+    // The collected stage with that GUID, loaded from its folder; null when no stage
+    // favourite has it, or its file does not load as a stage (whatever else it loads is
+    // deleted). The caller owns the stage.
+    Q_INVOKABLE ZStage *createStageByGuid(const QString &guid);
+    // A new document template read from the collected document with that GUID (its
+    // "favority.json" is an INI file: "MainStage", "SubStageCategorize" and "UniformSwitcher"
+    // of group "INFO"; a missing key or file gives an empty text). Null when no document
+    // favourite has the GUID. The caller owns the template; ZDocument::create takes it over.
+    Q_INVOKABLE ZDocumentTemplate *createDocumentTemplateByGuid(const QString &guid);
+    // The stage sub-category named by the current document's template (the first of that
+    // name among stageCategorize()), or null when the document has no template, the template
+    // names none, or no sub-category matches.
+    QObject *currentDocumentTemplateStageSubCategorize() const;
+    // --- end of user packages ---
+
     // --- Editors and attribute panels of templates ---
     // The on-page editor / attribute panel that the template of element names, re-targeted
     // to element; null when the template names none. (Templates naming them are not read yet.)
@@ -93,8 +168,14 @@ public:
     void unbindingAttributeEditor(ZEditable *element);
     // --- end of editors and attribute panels ---
 
+signals:
+    // The library's content changed (also at the end of initialize()).
+    void resourceChanged();
+
 private:
     void loadSystemTemplates();
+    void loadPackages();
+    bool isResourceFile(const QUrl &url) const;
     ZGrabObject *createFromTemplate(TemplateCategory category, ZTemplateInfo::ZTemplateType type,
                                     const char *className, const QString &guid,
                                     const QVariant &args);
@@ -105,4 +186,7 @@ private:
     QString m_templatePath;
     QString m_resourcePath;
     mutable QSet<QString> m_fontFamilies;
+    QList<ZResourcePackage *> m_packages;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ZResource::PackageTypes)

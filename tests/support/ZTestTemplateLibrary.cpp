@@ -1,10 +1,14 @@
 #include "ZTestTemplateLibrary.h"
 
+#include "document/ZGrabObject.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSettings>
+#include <QUrl>
 
 namespace {
 
@@ -111,6 +115,35 @@ ZBlenderBase {
 }
 )";
 
+// Writes an INI file with one group "INFO"; entries whose value is a null text are left out.
+bool writeInfoIni(const QString &path, const QList<QPair<QString, QVariant>> &entries)
+{
+    QFile::remove(path);
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("INFO"));
+    for (const auto &entry : entries) {
+        if (entry.second.type() == QVariant::String && entry.second.toString().isNull())
+            continue;
+        settings.setValue(entry.first, entry.second);
+    }
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+// Writes the favourite's "info.ini" and lists it in its category.
+bool finishFavorite(const QString &categoryFolder, const QString &kindWord, const QString &subName,
+                    int type, const QString &guid)
+{
+    const QString folder = categoryFolder + QLatin1Char('/') + guid;
+    return writeInfoIni(folder + QStringLiteral("/info.ini"),
+                        { { QStringLiteral("type"), type },
+                          { QStringLiteral("categorize"), subName },
+                          { QStringLiteral("guid"), guid },
+                          { QStringLiteral("name"), QStringLiteral("Collected ") + guid } }) &&
+        ZTestTemplateLibrary::listInCategory(categoryFolder, kindWord, subName, guid);
+}
+
 } // namespace
 
 ZTestTemplateLibrary::ZTestTemplateLibrary(const QString &templateFolder)
@@ -203,4 +236,105 @@ bool ZTestTemplateLibrary::addTestBlender()
 {
     return addTemplate(Blender, blenderGuid(), QString(), kBlenderQml,
                        QStringLiteral("Test blender"));
+}
+
+// --- User packages ---
+
+QString ZTestTemplateLibrary::packageFolder(const QString &resourceFolder, const QString &guid)
+{
+    return QDir(resourceFolder).absoluteFilePath(QStringLiteral("Packages/") + guid);
+}
+
+bool ZTestTemplateLibrary::addPackage(const QString &resourceFolder, const QString &guid,
+                                      const QString &name, const QString &typeWords)
+{
+    const QString folder = packageFolder(resourceFolder, guid);
+    if (!QDir().mkpath(folder))
+        return false;
+    const QJsonObject index { { QStringLiteral("name"), name },
+                              { QStringLiteral("guid"), guid },
+                              { QStringLiteral("authorId"), -1 },
+                              { QStringLiteral("icon"), QString() },
+                              { QStringLiteral("type"), typeWords } };
+    return writeFile(folder + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+}
+
+bool ZTestTemplateLibrary::writePackagesIndex(const QString &resourceFolder,
+                                              const QList<QPair<QString, bool>> &packages)
+{
+    const QString folder = QDir(resourceFolder).absoluteFilePath(QStringLiteral("Packages"));
+    if (!QDir().mkpath(folder))
+        return false;
+    QJsonArray index;
+    for (const auto &package : packages)
+        index.append(QJsonObject { { QStringLiteral("guid"), package.first },
+                                   { QStringLiteral("visible"), package.second } });
+    return writeFile(folder + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+}
+
+bool ZTestTemplateLibrary::listInCategory(const QString &categoryFolder, const QString &kindWord,
+                                          const QString &subName, const QString &guid)
+{
+    if (!QDir().mkpath(categoryFolder))
+        return false;
+    const QString path = categoryFolder + QStringLiteral("/index.json");
+    QJsonObject index;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        index = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    if (!index.contains(QStringLiteral("type")))
+        index.insert(QStringLiteral("type"), kindWord);
+    QJsonArray subs = index.value(QStringLiteral("subs")).toArray();
+    int at = 0;
+    while (at < subs.size() &&
+           subs.at(at).toObject().value(QStringLiteral("name")).toString() != subName)
+        ++at;
+    if (at == subs.size())
+        subs.append(QJsonObject { { QStringLiteral("name"), subName } });
+    QJsonObject sub = subs.at(at).toObject();
+    QJsonArray items = sub.value(QStringLiteral("items")).toArray();
+    items.append(
+        QJsonObject { { QStringLiteral("guid"), guid }, { QStringLiteral("visible"), true } });
+    sub.insert(QStringLiteral("items"), items);
+    subs.replace(at, sub);
+    index.insert(QStringLiteral("subs"), subs);
+    return writeFile(path, QJsonDocument(index).toJson());
+}
+
+bool ZTestTemplateLibrary::addFavorite(const QString &categoryFolder, const QString &kindWord,
+                                       const QString &subName, int type, const QString &guid,
+                                       const QByteArray &favority)
+{
+    const QString folder = categoryFolder + QLatin1Char('/') + guid;
+    return QDir().mkpath(folder) &&
+        writeFile(folder + QStringLiteral("/favority.json"), favority) &&
+        finishFavorite(categoryFolder, kindWord, subName, type, guid);
+}
+
+bool ZTestTemplateLibrary::addCollectedStage(const QString &packageFolder, const QString &subName,
+                                             const QString &guid, ZGrabObject *object, int type)
+{
+    const QString category = packageFolder + QStringLiteral("/Document/Stage");
+    const QString folder = category + QLatin1Char('/') + guid;
+    return object && QDir().mkpath(folder) &&
+        object->saveToUrl(QUrl::fromLocalFile(folder + QStringLiteral("/favority.json")), 0,
+                          false) &&
+        finishFavorite(category, QStringLiteral("Stage"), subName, type, guid);
+}
+
+bool ZTestTemplateLibrary::addCollectedDocument(const QString &packageFolder,
+                                                const QString &subName, const QString &guid,
+                                                const QString &mainStage,
+                                                const QString &stageSubCategorize,
+                                                const QString &uniformSwitcher)
+{
+    const QString category = packageFolder + QStringLiteral("/Document/Template");
+    const QString folder = category + QLatin1Char('/') + guid;
+    return QDir().mkpath(folder) &&
+        writeInfoIni(folder + QStringLiteral("/favority.json"),
+                     { { QStringLiteral("MainStage"), mainStage },
+                       { QStringLiteral("SubStageCategorize"), stageSubCategorize },
+                       { QStringLiteral("UniformSwitcher"), uniformSwitcher } }) &&
+        finishFavorite(category, QStringLiteral("Document"), subName, 3, guid);
 }

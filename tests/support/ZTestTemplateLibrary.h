@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
+
+class ZGrabObject;
 
 // Writes a small template library for tests in the layout the resource library reads: under
 // <template folder>/systemLibrary/Template/<Category>/ one folder per template with its
@@ -72,6 +76,43 @@ public:
 
     QString categoryFolder(Category category) const;
     QString templateFolder(Category category, const QString &guid) const;
+
+    // --- User packages of a resource folder ---
+    // The resource library reads them when it starts; the tests that need real saved stages
+    // write them with the core running and then let the library read its folders again.
+
+    // <resourceFolder>/Packages/<guid>.
+    static QString packageFolder(const QString &resourceFolder, const QString &guid);
+    // Writes the package's "index.json": {"name", "guid", "authorId": -1, "icon": "",
+    // "type": typeWords}.
+    static bool addPackage(const QString &resourceFolder, const QString &guid, const QString &name,
+                           const QString &typeWords = QStringLiteral("PT_DocumentTemplate"));
+    // Writes "Packages/index.json": one {"guid", "visible"} per entry, in this order.
+    static bool writePackagesIndex(const QString &resourceFolder,
+                                   const QList<QPair<QString, bool>> &packages);
+    // Appends {"guid", "visible": true} to the sub-category subName of the category index in
+    // categoryFolder (created with "type": kindWord when missing; the sub-category is added
+    // at the end when missing).
+    static bool listInCategory(const QString &categoryFolder, const QString &kindWord,
+                               const QString &subName, const QString &guid);
+    // Writes a favourite folder <categoryFolder>/<guid>/: "info.ini" (group "INFO": "type",
+    // "categorize" subName, "guid", "name") and "favority.json" holding favority, then lists
+    // the GUID under subName.
+    static bool addFavorite(const QString &categoryFolder, const QString &kindWord,
+                            const QString &subName, int type, const QString &guid,
+                            const QByteArray &favority);
+    // A collected stage (or, with another type, whatever object is) in the package's
+    // "Document/Stage" category: object saved into "favority.json" with
+    // ZGrabObject::saveToUrl, with the files it uses beside it.
+    static bool addCollectedStage(const QString &packageFolder, const QString &subName,
+                                  const QString &guid, ZGrabObject *object, int type = 2);
+    // A collected document in the package's "Document/Template" category: its
+    // "favority.json" is an INI file whose group "INFO" holds "MainStage",
+    // "SubStageCategorize" and "UniformSwitcher"; a null text leaves its key out.
+    static bool addCollectedDocument(const QString &packageFolder, const QString &subName,
+                                     const QString &guid, const QString &mainStage,
+                                     const QString &stageSubCategorize,
+                                     const QString &uniformSwitcher);
 
 private:
     bool appendToIndex(Category category, const QString &guid);

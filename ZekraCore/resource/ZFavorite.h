@@ -1,0 +1,81 @@
+#pragma once
+
+#include "resource/ZCategorizeItem.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QDir>
+#include <QString>
+
+// An object the user collected into the resource library (a stage, a document template, a
+// symbol, a background or an effect group): one folder inside a category folder of a package
+// holding
+//   "favority.json"  the collected object as saved with ZGrabObject::saveToUrl, beside the
+//                    files it uses; for a document template an INI file whose group "INFO"
+//                    names the main stage ("MainStage"), the stage sub-category
+//                    ("SubStageCategorize") and the page switcher ("UniformSwitcher"),
+//   "info.ini"       group "INFO": "type", "categorize", "guid", "name", "effect", "frame",
+//                    "shape", "itemType" and "version",
+//   "icon.png"       its preview picture, once rendered.
+// Views show favourites without a name, so name() is empty although the name is kept.
+class ZEKRACORE_EXPORT ZFavorite : public ZCategorizeItem
+{
+    Q_OBJECT
+    Q_PROPERTY(ZFavoriteType type READ type)
+    Q_PROPERTY(bool hasEffect READ hasEffect NOTIFY hasEffectChanged)
+    Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
+    Q_PROPERTY(bool hasShapeStyle READ hasShapeStyle NOTIFY hasShapeStyleChanged)
+    Q_PROPERTY(QString itemType READ itemType NOTIFY itemTypeChanged)
+    Q_PROPERTY(QString version READ version NOTIFY versionChanged)
+
+public:
+    enum ZFavoriteType {
+        FT_BACKGROUND = 0,
+        FT_SYMBOL = 1,
+        FT_STAGE = 2,
+        FT_DOCUMENT = 3,
+        FT_SHAPE = 4,
+        FT_EFFECT = 5,
+        FT_ACTION = 6,
+        FT_COUNT = 7
+    };
+    Q_ENUM(ZFavoriteType)
+
+    ZFavorite();
+    ~ZFavorite() override;
+
+    QString name() const override { return QString(); }
+
+    // Reads the item from its folder. False, with the item unchanged, when "favority.json" or
+    // "info.ini" is missing or resolves (through a symbolic link) outside the folder, when the
+    // group "INFO" lacks "type", "guid" or "name", or when the GUID could not name a folder.
+    bool load(const QDir &folder) override;
+
+    ZFavoriteType type() const { return m_type; }
+    void setType(ZFavoriteType type) { m_type = type; }
+    bool hasEffect() const { return m_hasEffect; }
+    bool hasFrame() const { return m_hasFrame; }
+    bool hasShapeStyle() const { return m_hasShapeStyle; }
+    QString itemType() const { return m_itemType; }
+    QString version() const { return m_version; }
+    // Each setter notifies only a change.
+    void setHasEffect(bool hasEffect);
+    void setHasFrame(bool hasFrame);
+    void setHasShapeStyle(bool hasShapeStyle);
+    void setItemType(const QString &itemType);
+    void setVersion(const QString &version);
+
+signals:
+    void hasEffectChanged();
+    void hasFrameChanged();
+    void hasShapeStyleChanged();
+    void itemTypeChanged();
+    void versionChanged();
+
+private:
+    ZFavoriteType m_type = FT_COUNT;
+    bool m_hasEffect = false;
+    bool m_hasFrame = false;
+    bool m_hasShapeStyle = false;
+    QString m_itemType;
+    QString m_version;
+};
