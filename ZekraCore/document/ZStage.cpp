@@ -1,6 +1,7 @@
 #include "document/ZStage.h"
 
 #include "document/ZDocument.h"
+#include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -178,15 +179,17 @@ bool ZStage::isMainStage() const
 
 bool ZStage::selected() const
 {
-    // Seam: the designer's selection.
-    return false;
+    return g_designer && g_designer->isSelected(const_cast<ZStage *>(this));
 }
 
-void ZStage::setSelected(bool selected, bool)
+void ZStage::setSelected(bool selected, bool clearFirst)
 {
-    if (selected == this->selected())
+    if (selected == this->selected() || !g_designer)
         return;
-    // Seam: the designer selects or unselects the stage once it keeps a selection.
+    if (selected)
+        g_designer->select(this, clearFirst);
+    else
+        g_designer->unselect(this);
 }
 
 bool ZStage::loadToCache()

@@ -7,6 +7,7 @@
 #include "document/ZFolderSave.h"
 #include "document/ZPage.h"
 #include "document/ZSymbolEffect.h"
+#include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -361,21 +362,23 @@ void ZSymbol::setLocked(bool locked)
         return;
     m_locked = locked;
     emit lockedChanged();
-    // Seam: a symbol that becomes locked leaves the designer's selection once the designer
-    // keeps one.
+    // A symbol locked while selected stays selected: the designer only refuses to add locked
+    // symbols, and the user interface's lock action unselects everything itself.
 }
 
 bool ZSymbol::selected() const
 {
-    // Seam: the designer's selection.
-    return false;
+    return g_designer && g_designer->isSelected(const_cast<ZSymbol *>(this));
 }
 
-void ZSymbol::setSelected(bool selected, bool)
+void ZSymbol::setSelected(bool selected, bool clear)
 {
-    if (selected == this->selected())
+    if (selected == this->selected() || !g_designer)
         return;
-    // Seam: the designer selects or unselects the symbol once it keeps a selection.
+    if (selected)
+        g_designer->select(this, clear);
+    else
+        g_designer->unselect(this);
 }
 
 void ZSymbol::setExpand(bool expand)

@@ -107,11 +107,11 @@ public:
     ZNamable *parentNamable() const override;
     QList<ZNamable *> childrenNamable() const override;
 
-    // State of the layer list. A locked symbol cannot be selected.
+    // State of the layer list. A locked symbol is not added to a selection of symbols.
     bool locked() const { return m_locked; }
     void setLocked(bool locked);
-    // Selection lives in the designer; until the designer keeps a selection no symbol reads
-    // as selected.
+    // Selection lives in the designer: these read and change its selection (clear: the
+    // symbol replaces what was selected).
     bool selected() const;
     void setSelected(bool selected, bool clear);
     bool expand() const { return m_expand; }

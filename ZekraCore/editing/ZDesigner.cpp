@@ -1,5 +1,47 @@
 #include "editing/ZDesigner.h"
 
+#include "document/ZAbstractSymbolElement.h"
+#include "document/ZBackground.h"
+#include "document/ZDocument.h"
+#include "document/ZEditor.h"
+#include "document/ZNameIndex.h"
+#include "document/ZSymbolEffect.h"
+#include "document/ZSymbolFrame.h"
+#include "document/ZSymbolVisual.h"
+#include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
+#include "view/ZExplorer.h"
+#include "view/ZTool.h"
+#include "visuals/ZShape.h"
+
+#include <QQmlEngine>
+
+namespace {
+
+const QString kSymbol = QStringLiteral("Symbol");
+const QString kStage = QStringLiteral("Stage");
+
+// The focus factor of the symbols outside an entered group.
+constexpr double kOutsideFocus = 0.5;
+
+template <typename T>
+QList<QObject *> toObjects(const QList<T *> &list)
+{
+    QList<QObject *> objects;
+    objects.reserve(list.size());
+    for (T *item : list)
+        objects.append(item);
+    return objects;
+}
+
+// Whether object is a map stage (whose class lives with the geodata tools).
+bool isMap(const QObject *object)
+{
+    return ZGrabObject::isClass(object, "ZMapStage");
+}
+
+} // namespace
+
 ZDesigner::ZDesigner(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
@@ -10,13 +52,676 @@ ZDesigner::ZDesigner(QObject *parent) : QObject(parent)
 
 ZDesigner::~ZDesigner() = default;
 
-bool ZDesigner::initialize() { return true; }
+bool ZDesigner::initialize()
+{
+    if (!m_creatorStyleShape) {
+        m_creatorStyleShape = ZShape::createCreatorStyle();
+        m_creatorStyleShape->setParent(this);
+        QQmlEngine::setObjectOwnership(m_creatorStyleShape, QQmlEngine::CppOwnership);
+    }
+    if (g_document) {
+        connect(g_document, &ZDocument::documentChanged, this, &ZDesigner::onDocumentChanged,
+                Qt::UniqueConnection);
+        connect(g_document, &ZDocument::closingDocument, this, &ZDesigner::onClosingDocument,
+                Qt::UniqueConnection);
+    }
+    return true;
+}
 
 void ZDesigner::uninitialize()
 {
+    if (ZExplorer *view = existingExplorer())
+        disconnect(view, &ZExplorer::currentToolChanged, this, &ZDesigner::onCurrentToolChanged);
+    if (g_document) {
+        disconnect(g_document, &ZDocument::closingDocument, this, &ZDesigner::onClosingDocument);
+        disconnect(g_document, &ZDocument::documentChanged, this, &ZDesigner::onDocumentChanged);
+    }
     m_timer.stop();
     m_events.clear();
 }
+
+// Design page and current stage -------------------------------------------------------------
+
+void ZDesigner::setDesignPage(ZPage *page)
+{
+    if (page == m_designPage)
+        return;
+    ZPage *oldPage = m_designPage.data();
+    ZStage *oldStage = oldPage ? oldPage->stage() : nullptr;
+    if (oldPage)
+        applyFocusOpacity(oldStage, oldStage);
+
+    m_designPage = page;
+    if (page && !page->isStage())
+        applyFocusOpacity(page->stage(), page);
+
+    ZStage *stage = currentStage();
+    explorer()->setPage(stage, true);
+    if (g_engine && g_engine->enableDesign())
+        useSelector();
+    // The selected symbols belong to the old page; a stage selection stays.
+    if (selectionType() == kSymbol)
+        unselectAll();
+
+    emit designPageChanged();
+    if (stage != oldStage)
+        emit currentStageChanged();
+
+    // A group's display chain is rebuilt when it is entered or left.
+    if (oldPage) {
+        if (ZSymbol *group = oldPage->symbolParent())
+            group->updateVisualFrameEffect();
+    }
+    if (page) {
+        if (ZSymbol *group = page->symbolParent())
+            group->updateVisualFrameEffect();
+    }
+    if (stage && stage->parentItem() != explorer())
+        stage->setParentItem(explorer());
+}
+
+ZStage *ZDesigner::currentStage() const
+{
+    return m_designPage ? m_designPage->stage() : nullptr;
+}
+
+int ZDesigner::currentStageIndex() const
+{
+    if (!g_document)
+        return -2;
+    return g_document->indexOfStage(currentStage());
+}
+
+void ZDesigner::setCurrentStageIndex(int index)
+{
+    setDesignPage(g_document ? g_document->getStageAt(index) : nullptr);
+}
+
+QList<QObject *> ZDesigner::designSequence() const
+{
+    QList<QObject *> sequence;
+    ZPage *page = m_designPage.data();
+    while (page) {
+        sequence.prepend(page);
+        ZSymbol *group = page->symbolParent();
+        if (!group)
+            break;
+        page = group->page();
+    }
+    return sequence;
+}
+
+bool ZDesigner::isInMap() const
+{
+    return isMap(currentStage());
+}
+
+ZStage *ZDesigner::mainStage() const
+{
+    return g_document ? g_document->mainStage() : nullptr;
+}
+
+void ZDesigner::applyFocusOpacity(ZPage *root, ZPage *target)
+{
+    setFocusOpacityOutside(root, target, kOutsideFocus);
+    ZPage *page = target;
+    while (page) {
+        ZSymbol *group = page->symbolParent();
+        if (!group)
+            break;
+        group->setFocusOpacity(1.0);
+        page = group->page();
+    }
+}
+
+void ZDesigner::setFocusOpacityOutside(ZPage *page, ZPage *target, double factor)
+{
+    if (!page)
+        return;
+    const QList<ZSymbol *> children = page->symbolChildren();
+    for (ZSymbol *symbol : children) {
+        ZSymbolVisual *visual = symbol->visual();
+        const bool inFocus =
+            !target || target == visual || symbol->ancestors().contains(target);
+        symbol->setFocusOpacity(inFocus ? 1.0 : factor);
+        if (visual && visual->isPage())
+            setFocusOpacityOutside(qobject_cast<ZPage *>(visual), target, factor);
+    }
+}
+
+// Edit symbol and edit element --------------------------------------------------------------
+
+void ZDesigner::setEditSymbol(ZSymbol *symbol)
+{
+    if (symbol == m_editSymbol)
+        return;
+    m_editSymbol = symbol;
+    emit editSymbolChanged();
+    if (symbol)
+        setEditElement(symbol->visual());
+    else if (m_designPage)
+        setEditElement(m_designPage);
+}
+
+void ZDesigner::setEditElement(ZEditable *element)
+{
+    if (element == m_editElement)
+        return;
+    if (ZEditor *editor = qobject_cast<ZEditor *>(currentTool())) {
+        if (editor->target() != element)
+            useSelector();
+    }
+    m_editElement = element;
+    emit editElementChanged();
+}
+
+void ZDesigner::resetTool(ZSymbol *symbol, ZEditable *element)
+{
+    if (selectorIsCurrent())
+        return;
+    ZEditor *editor = qobject_cast<ZEditor *>(currentTool());
+    if (!editor)
+        return;
+    if (symbol) {
+        auto *target = qobject_cast<ZAbstractSymbolElement *>(editor->target());
+        if (target && target->symbolParent() == symbol)
+            useSelector();
+    } else if (element && editor->target() == element) {
+        useSelector();
+    }
+}
+
+void ZDesigner::enterEdit()
+{
+    ZEditable *element = m_editElement.data();
+    if (!element)
+        return;
+    explorer()->setCursor(ZExplorer::CT_SYSTEMNORMAL, 0.0);
+    ZStage *stage = currentStage();
+    ZTool *tool = nullptr;
+    if (element != stage)
+        tool = element->editor();
+    if (!tool) {
+        ZSymbolVisual *visual = m_editSymbol ? m_editSymbol->visual() : nullptr;
+        if (visual && visual->isPage()) {
+            // Entering a group: its page becomes the design page.
+            if (!visual->isVisible())
+                visual->setVisibleVs(true);
+            setDesignPage(qobject_cast<ZPage *>(visual));
+            return;
+        }
+        if (element == stage) {
+            ZBackground *background = stage->background();
+            tool = background ? background->editor() : nullptr;
+        } else if (visual) {
+            tool = visual->editor();
+        }
+        if (!tool)
+            return;
+    }
+    explorer()->setCurrentTool(tool);
+}
+
+void ZDesigner::leaveEdit()
+{
+    if (!selectorIsCurrent()) {
+        useSelector();
+        return;
+    }
+    ZSymbol *group = m_designPage ? m_designPage->symbolParent() : nullptr;
+    if (group)
+        setDesignPage(group->page());
+}
+
+// Tests for the user interface --------------------------------------------------------------
+
+QString ZDesigner::editableType(ZEditable *obj) const
+{
+    if (qobject_cast<ZSymbolEffect *>(obj))
+        return QStringLiteral("Effect");
+    if (qobject_cast<ZSymbolVisual *>(obj))
+        return QStringLiteral("Visual");
+    if (qobject_cast<ZSymbolFrame *>(obj))
+        return QStringLiteral("Frame");
+    return QString();
+}
+
+bool ZDesigner::enableSplit(const QList<QObject *> &syms) const
+{
+    for (QObject *object : syms) {
+        auto *symbol = qobject_cast<ZSymbol *>(object);
+        ZSymbolVisual *visual = symbol ? symbol->visual() : nullptr;
+        if (visual && visual->isPage() && !isMap(visual))
+            return true;
+    }
+    return false;
+}
+
+bool ZDesigner::layerMovable(bool towardsTop) const
+{
+    if (!m_designPage)
+        return false;
+    const QList<ZSymbol *> selected = symbolSelection();
+    const QList<ZSymbol *> children = m_designPage->symbolChildren();
+    const int n = selected.size();
+    if (n == 0 || n >= children.size())
+        return false;
+    // Movable unless the n symbols at that end are exactly the selected ones.
+    const int first = towardsTop ? children.size() - n : 0;
+    for (int i = first; i < first + n; ++i) {
+        if (!selected.contains(children.at(i)))
+            return true;
+    }
+    return false;
+}
+
+bool ZDesigner::enableTop(const QList<QObject *> &) const
+{
+    return layerMovable(true);
+}
+
+bool ZDesigner::enableBottom(const QList<QObject *> &) const
+{
+    return layerMovable(false);
+}
+
+bool ZDesigner::enableForward(const QList<QObject *> &) const
+{
+    return layerMovable(true);
+}
+
+bool ZDesigner::enableBack(const QList<QObject *> &) const
+{
+    return layerMovable(false);
+}
+
+bool ZDesigner::enableEnter(ZEditable *element) const
+{
+    ZStage *stage = currentStage();
+    ZBackground *background = stage ? stage->background() : nullptr;
+    if (!element)
+        return stage && m_editElement == stage && background && background->editor();
+    if (background && (element == background || element == stage))
+        return background->editor() != nullptr;
+    auto *symbolElement = qobject_cast<ZAbstractSymbolElement *>(element);
+    if (!symbolElement)
+        return false;
+    ZSymbol *owner = symbolElement->symbolParent();
+    if (owner && owner->visual() && owner->visual()->isPage())
+        return true;
+    return element->editor() != nullptr;
+}
+
+bool ZDesigner::enableFlip(const QList<QObject *> &) const
+{
+    if (!m_designPage)
+        return false;
+    const QList<ZSymbol *> selected = symbolSelection();
+    for (ZSymbol *symbol : selected) {
+        if (!symbol->isTextVisual())
+            return true;
+    }
+    return false;
+}
+
+// Selection ---------------------------------------------------------------------------------
+
+QString ZDesigner::selectionType() const
+{
+    return m_publishedType;
+}
+
+QString ZDesigner::selectionType(const QList<QObject *> &list)
+{
+    if (list.isEmpty())
+        return QString();
+    return qobject_cast<ZSymbol *>(list.first()) ? kSymbol : kStage;
+}
+
+bool ZDesigner::validSelection(const QList<QObject *> &list) const
+{
+    if (list.isEmpty())
+        return false;
+    if (qobject_cast<ZSymbol *>(list.first())) {
+        for (QObject *object : list) {
+            auto *symbol = qobject_cast<ZSymbol *>(object);
+            if (!symbol || symbol->page() != m_designPage)
+                return false;
+        }
+        return true;
+    }
+    for (QObject *object : list) {
+        if (!qobject_cast<ZStage *>(object))
+            return false;
+    }
+    return true;
+}
+
+QList<QObject *> ZDesigner::symbolSelectionObj() const
+{
+    if (selectionType() == kStage)
+        return QList<QObject *>();
+    return m_published;
+}
+
+QList<ZSymbol *> ZDesigner::symbolSelection() const
+{
+    QList<ZSymbol *> symbols;
+    if (selectionType() == kStage)
+        return symbols;
+    for (QObject *object : m_published)
+        symbols.append(static_cast<ZSymbol *>(object));
+    return symbols;
+}
+
+QList<ZStage *> ZDesigner::stageSelection() const
+{
+    QList<ZStage *> stages;
+    if (selectionType() == kSymbol || !g_document)
+        return stages;
+    const QList<ZStage *> all = g_document->stages();
+    for (ZStage *stage : all) {
+        if (m_published.contains(stage))
+            stages.append(stage);
+    }
+    ZStage *main = g_document->mainStage();
+    if (main && m_published.contains(main))
+        stages.append(main);
+    return stages;
+}
+
+QList<QObject *> ZDesigner::stageSelectionObj() const
+{
+    return toObjects(stageSelection());
+}
+
+QList<QObject *> ZDesigner::shapeSelectionObj() const
+{
+    QList<QObject *> shapes;
+    const QList<ZSymbol *> symbols = symbolSelection();
+    for (ZSymbol *symbol : symbols) {
+        if (symbol->isShapeVisual())
+            shapes.append(symbol);
+    }
+    return shapes;
+}
+
+bool ZDesigner::isAllSelectSymbolAreShape() const
+{
+    const QList<ZSymbol *> symbols = symbolSelection();
+    if (symbols.isEmpty())
+        return false;
+    for (ZSymbol *symbol : symbols) {
+        if (!symbol->isShapeVisual())
+            return false;
+    }
+    return true;
+}
+
+QObject *ZDesigner::firstSelected() const
+{
+    return m_published.isEmpty() ? nullptr : m_published.first();
+}
+
+bool ZDesigner::isSelected(QObject *s) const
+{
+    return s && m_published.contains(s);
+}
+
+void ZDesigner::select(const QList<QObject *> &s, bool clearAllSelection)
+{
+    if (!validSelection(s))
+        return;
+    // The branch follows what readers saw when the call began.
+    const QString publishedType = selectionType();
+    if (!m_published.isEmpty() &&
+        (clearAllSelection || selectionType(s) != selectionType(m_working)))
+        m_working.clear();
+
+    if (publishedType == kSymbol) {
+        for (QObject *object : s) {
+            auto *symbol = qobject_cast<ZSymbol *>(object);
+            if (!m_working.contains(object) && !(symbol && symbol->locked()))
+                m_working.append(object);
+        }
+    } else {
+        for (QObject *object : s) {
+            if (!m_working.contains(object))
+                m_working.append(object);
+        }
+        // The main stage is selected alone or not at all.
+        ZStage *main = mainStage();
+        if (main && m_working.size() >= 2)
+            m_working.removeOne(main);
+    }
+    fireSelectionChanged();
+}
+
+void ZDesigner::select(const QList<ZSymbol *> &s, bool clearAllSelection)
+{
+    select(toObjects(s), clearAllSelection);
+}
+
+void ZDesigner::select(const QList<ZStage *> &s, bool clearAllSelection)
+{
+    select(toObjects(s), clearAllSelection);
+}
+
+void ZDesigner::select(QObject *s, bool clearAllSelection)
+{
+    select(QList<QObject *>{ s }, clearAllSelection);
+}
+
+void ZDesigner::unselect(const QList<QObject *> &s)
+{
+    if (!validSelection(s))
+        return;
+    for (QObject *object : s)
+        m_working.removeOne(object);
+    fireSelectionChanged();
+}
+
+void ZDesigner::unselect(const QList<ZSymbol *> &s)
+{
+    unselect(toObjects(s));
+}
+
+void ZDesigner::unselect(const QList<ZStage *> &s)
+{
+    unselect(toObjects(s));
+}
+
+void ZDesigner::unselect(QObject *s)
+{
+    unselect(QList<QObject *>{ s });
+}
+
+void ZDesigner::unselectAll()
+{
+    if (m_working.isEmpty())
+        return;
+    m_working.clear();
+    fireSelectionChanged();
+}
+
+void ZDesigner::selectAll(const QString &target)
+{
+    QList<QObject *> list;
+    if (target == kSymbol && m_designPage) {
+        const QList<ZSymbol *> children = m_designPage->symbolChildren();
+        for (ZSymbol *symbol : children) {
+            if (symbol->visibleVs() && !symbol->locked())
+                list.append(symbol);
+        }
+    } else if (target == kStage && g_document) {
+        list = toObjects(g_document->stages());
+    }
+    select(list, true);
+}
+
+void ZDesigner::invertSelect(const QString &target)
+{
+    QList<QObject *> list;
+    if (target == kSymbol && m_designPage) {
+        const QList<ZSymbol *> children = m_designPage->symbolChildren();
+        for (ZSymbol *symbol : children) {
+            if (!m_working.contains(symbol))
+                list.append(symbol);
+        }
+    } else if (target == kStage && g_document) {
+        const QList<ZStage *> stages = g_document->stages();
+        for (ZStage *stage : stages) {
+            if (!m_working.contains(stage))
+                list.append(stage);
+        }
+    }
+    if (list.isEmpty()) {
+        unselectAll();
+        return;
+    }
+    select(list, true);
+}
+
+void ZDesigner::selectSimilar()
+{
+    if (m_published.size() != 1 || !m_designPage)
+        return;
+    auto *selected = qobject_cast<ZSymbol *>(m_published.first());
+    if (!selected || !selected->visual())
+        return;
+    const QString guid = selected->visual()->guidTemplate();
+    QList<QObject *> list;
+    const QList<ZSymbol *> children = m_designPage->symbolChildren();
+    for (ZSymbol *symbol : children) {
+        if (symbol->visual() && symbol->visual()->guidTemplate() == guid)
+            list.append(symbol);
+    }
+    select(list, true);
+}
+
+void ZDesigner::fireSelectionChanged()
+{
+    const QString oldType = m_publishedType;
+    QList<QObject *> changed;
+    for (QObject *object : qAsConst(m_published)) {
+        if (!m_working.contains(object))
+            changed.append(object);
+    }
+    for (QObject *object : qAsConst(m_working)) {
+        if (!m_published.contains(object))
+            changed.append(object);
+    }
+    if (changed.isEmpty())
+        return;
+
+    for (QObject *object : qAsConst(m_published)) {
+        if (!m_working.contains(object))
+            unwatch(object);
+    }
+    for (QObject *object : qAsConst(m_working)) {
+        if (!m_published.contains(object))
+            watch(object);
+    }
+    m_published = m_working;
+    m_publishedType = selectionType(m_published);
+
+    for (QObject *object : qAsConst(changed)) {
+        if (auto *symbol = qobject_cast<ZSymbol *>(object))
+            emit symbol->selectedChanged();
+        else if (auto *stage = qobject_cast<ZStage *>(object))
+            emit stage->selectedChanged();
+    }
+    emitSelectionSignals(oldType);
+}
+
+void ZDesigner::emitSelectionSignals(const QString &oldType)
+{
+    const QString newType = m_publishedType;
+    if (newType != oldType) {
+        emit selectTypeChanged();
+        if (oldType == kSymbol)
+            emit symbolSelectionChanged();
+        else if (oldType == kStage)
+            emit stageSelectionChanged();
+    }
+    if (newType == kSymbol) {
+        ZSymbol *single =
+            m_published.size() == 1 ? qobject_cast<ZSymbol *>(m_published.first()) : nullptr;
+        if (single != m_editSymbol)
+            setEditSymbol(single);
+    } else if (m_editSymbol) {
+        setEditSymbol(nullptr);
+    }
+    if (newType == kSymbol)
+        emit symbolSelectionChanged();
+    else if (newType == kStage)
+        emit stageSelectionChanged();
+    emit selectionChanged();
+}
+
+void ZDesigner::watch(QObject *object)
+{
+    connect(object, &QObject::destroyed, this, &ZDesigner::onSelectedObjectDestroyed,
+            Qt::UniqueConnection);
+}
+
+void ZDesigner::unwatch(QObject *object)
+{
+    disconnect(object, &QObject::destroyed, this, &ZDesigner::onSelectedObjectDestroyed);
+}
+
+void ZDesigner::onSelectedObjectDestroyed(QObject *object)
+{
+    // The object is half destroyed and no longer tells its class: it leaves the lists without
+    // a signal of its own, and the kind of the selection comes from what was recorded.
+    m_working.removeAll(object);
+    if (m_published.removeAll(object) == 0)
+        return;
+    const QString oldType = m_publishedType;
+    m_publishedType = m_published.isEmpty() ? QString() : oldType;
+    emitSelectionSignals(oldType);
+}
+
+// Tools -------------------------------------------------------------------------------------
+
+ZTool *ZDesigner::currentTool() const
+{
+    ZExplorer *view = existingExplorer();
+    return view ? view->currentTool() : nullptr;
+}
+
+bool ZDesigner::selectorIsCurrent() const
+{
+    return g_selector && currentTool() == g_selector;
+}
+
+void ZDesigner::useSelector()
+{
+    if (g_selector)
+        g_selector->setIsUsing(true);
+}
+
+// Document ----------------------------------------------------------------------------------
+
+void ZDesigner::onDocumentChanged()
+{
+    setDesignPage(mainStage());
+}
+
+void ZDesigner::onClosingDocument()
+{
+    unselectAll();
+    setDesignPage(nullptr);
+    setEditSymbol(nullptr);
+    // Nothing may point into the closed document: the edit element goes too (with no design
+    // page, setEditSymbol leaves it as it was).
+    setEditElement(nullptr);
+    clearNameIndexes();
+}
+
+void ZDesigner::onCurrentToolChanged() { }
+
+// Delayed document commands -----------------------------------------------------------------
 
 void ZDesigner::setDelayEvent(const QString &name, const QVariant &value)
 {

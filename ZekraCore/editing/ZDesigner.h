@@ -1,26 +1,178 @@
 #pragma once
 
+#include "document/ZEditable.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
 #include "runtime/ZekraCoreExport.h"
+#include "visuals/ZShape.h"
 
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
 
-// Keeps the selection and edit target and runs delayed document commands from a queue.
-// QML singleton "Designer".
+class ZExplorer;
+class ZTool;
+
+// The editing controller: what the user works on. It holds the design page (the page whose
+// symbols are edited: the main stage, another stage, or the page of an entered group), the
+// selection (symbols of the design page, or stages of the document, never both), the edit
+// symbol and the edit element (whose on-page editor enterEdit installs), and runs delayed
+// document commands from a queue. QML singleton "Designer".
+//
+// The selection is kept twice: the working list, which select() and its friends change, and
+// the published list, which every reader sees. Each change ends with the publish step, which
+// copies the working list and emits the signals in a fixed order (see fireSelectionChanged).
+// A selected object that is destroyed leaves both lists at once, and the design page, edit
+// symbol and edit element are guarded pointers, so nothing here points at a deleted item.
 class ZEKRACORE_EXPORT ZDesigner : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(ZPage *designPage READ designPage WRITE setDesignPage NOTIFY designPageChanged)
+    Q_PROPERTY(
+        ZStage *currentStage READ currentStage WRITE setCurrentStage NOTIFY currentStageChanged)
+    Q_PROPERTY(int currentStageIndex READ currentStageIndex WRITE setCurrentStageIndex NOTIFY
+                   currentStageChanged)
+    Q_PROPERTY(QList<QObject *> designSequence READ designSequence NOTIFY designPageChanged)
+    Q_PROPERTY(QString selectionType READ selectionType NOTIFY selectTypeChanged)
+    Q_PROPERTY(
+        QList<QObject *> symbolSelection READ symbolSelectionObj NOTIFY symbolSelectionChanged)
+    Q_PROPERTY(
+        QList<QObject *> shapeSelection READ shapeSelectionObj NOTIFY symbolSelectionChanged)
+    Q_PROPERTY(QList<QObject *> stageSelection READ stageSelectionObj NOTIFY stageSelectionChanged)
+    Q_PROPERTY(QObject *firstSelected READ firstSelected NOTIFY selectionChanged)
+    Q_PROPERTY(bool noSelection READ noSelection NOTIFY selectionChanged)
+    Q_PROPERTY(bool multiSelection READ multiSelection NOTIFY selectionChanged)
+    Q_PROPERTY(bool singleSelection READ singleSelection NOTIFY selectionChanged)
+    Q_PROPERTY(bool isInMap READ isInMap NOTIFY designPageChanged)
+    Q_PROPERTY(ZSymbol *editSymbol READ editSymbol WRITE setEditSymbol NOTIFY editSymbolChanged)
+    Q_PROPERTY(
+        ZEditable *editElement READ editElement WRITE setEditElement NOTIFY editElementChanged)
+    Q_PROPERTY(bool canMergeShape READ isAllSelectSymbolAreShape NOTIFY symbolSelectionChanged)
+    Q_PROPERTY(bool canCreatShapeByShapeBorder READ isAllSelectSymbolAreShape NOTIFY
+                   symbolSelectionChanged)
+    // The document's main stage (the user interface enables its return action with it).
+    Q_PROPERTY(ZStage *mainStage READ mainStage NOTIFY designPageChanged)
+    // Read by a disabled expression of the user interface; always false.
+    Q_PROPERTY(bool testingAction READ testingAction NOTIFY testingActionChanged)
+
 public:
     explicit ZDesigner(QObject *parent = nullptr);
+    // Releases the lists; deletes no scene object.
     ~ZDesigner() override;
 
+    // Creates the creation tools' default style shape and follows the document's
+    // documentChanged and closingDocument. Always true.
     bool initialize();
+    // Stops following the page view's tool changes and the document, and drops the queue.
     void uninitialize();
 
+    // --- Design page and current stage ---
+    ZPage *designPage() const { return m_designPage; }
+    // Nothing for the current page. Resets the focus dimming of the old stage, dims the stage
+    // around an entered group, shows the stage in the page view, makes the selection tool
+    // current (in design mode), drops a symbol selection (a stage selection stays), then emits
+    // designPageChanged and, when the stage changed, currentStageChanged.
+    void setDesignPage(ZPage *page);
+    // The stage of the design page, or null.
+    ZStage *currentStage() const;
+    void setCurrentStage(ZStage *stage) { setDesignPage(stage); }
+    // -1 for the main stage, the list position for another stage, -2 for a stage the document
+    // does not hold (also without a design page).
+    int currentStageIndex() const;
+    // setDesignPage of the document's stage at index (-1 the main stage; out of range: null).
+    void setCurrentStageIndex(int index);
+    // The pages from the current stage down to the design page, stage first.
+    QList<QObject *> designSequence() const;
+    bool isInMap() const;
+    ZStage *mainStage() const;
+    bool testingAction() const { return false; }
+
+    // --- Edit symbol and edit element ---
+    ZSymbol *editSymbol() const { return m_editSymbol; }
+    // Nothing for the current one. Stores it, emits editSymbolChanged, then makes the
+    // symbol's visual (for null: the design page, when there is one) the edit element.
+    void setEditSymbol(ZSymbol *symbol);
+    ZEditable *editElement() const { return m_editElement; }
+    // Nothing for the current one. When an editor is the current tool and edits another
+    // element, the selection tool becomes current. Stores it and emits editElementChanged.
+    void setEditElement(ZEditable *element);
+    // Called before a symbol or element is removed: when an editor of it (of one of the
+    // symbol's elements) is the current tool, the selection tool becomes current.
+    void resetTool(ZSymbol *symbol, ZEditable *element);
+
+    // --- Selection ---
+    // "" for an empty list, "Symbol" when the first object is a symbol, else "Stage".
+    static QString selectionType(const QList<QObject *> &list);
+    QString selectionType() const;
+    // Not empty, and either only symbols on the design page or only stages.
+    bool validSelection(const QList<QObject *> &list) const;
+    // The published selection as symbols (empty for a stage selection) and as stages (empty
+    // for a symbol selection; the document's stages in document order, the main stage last).
+    QList<ZSymbol *> symbolSelection() const;
+    QList<ZStage *> stageSelection() const;
+    QList<QObject *> symbolSelectionObj() const;
+    QList<QObject *> stageSelectionObj() const;
+    // The selected symbols whose visual is a shape, in selection order.
+    QList<QObject *> shapeSelectionObj() const;
+    bool isAllSelectSymbolAreShape() const;
+    QObject *firstSelected() const;
+    bool noSelection() const { return m_published.isEmpty(); }
+    bool singleSelection() const { return m_published.size() == 1; }
+    bool multiSelection() const { return m_published.size() > 1; }
+
+    // The creation tools' default style shape (owned by the designer).
+    Q_INVOKABLE ZShape *styleShapeForCreator() const { return m_creatorStyleShape; }
+
+    // "Effect", "Visual", "Frame", or "" for anything else (also null).
+    Q_INVOKABLE QString editableType(ZEditable *obj) const;
+    // Whether one of syms is a group symbol that is not a map.
+    Q_INVOKABLE bool enableSplit(const QList<QObject *> &syms) const;
+    // Whether the symbol selection can move to the top, bottom, one layer forward or back:
+    // false unless some of the selected symbols are not already there. The argument is not
+    // read.
+    Q_INVOKABLE bool enableTop(const QList<QObject *> &selections) const;
+    Q_INVOKABLE bool enableBottom(const QList<QObject *> &selections) const;
+    Q_INVOKABLE bool enableForward(const QList<QObject *> &selections) const;
+    Q_INVOKABLE bool enableBack(const QList<QObject *> &selections) const;
+    // Whether enterEdit can do something for element (the user interface passes editElement).
+    Q_INVOKABLE bool enableEnter(ZEditable *element) const;
+    // Whether a selected symbol is not a text. The argument is not read.
+    Q_INVOKABLE bool enableFlip(const QList<QObject *> &selections) const;
+    Q_INVOKABLE bool isSelected(QObject *s) const;
+    // Adds the objects of s to the selection. An invalid list changes nothing. The selection
+    // is replaced when clearAllSelection is set or s is of the other kind; locked symbols are
+    // not added to a symbol selection; the main stage leaves a selection of several stages.
+    Q_INVOKABLE void select(const QList<QObject *> &s, bool clearAllSelection = false);
+    void select(const QList<ZSymbol *> &s, bool clearAllSelection = false);
+    void select(const QList<ZStage *> &s, bool clearAllSelection = false);
+    // Removes the objects of s; an invalid list changes nothing.
+    Q_INVOKABLE void unselect(const QList<QObject *> &s);
+    void unselect(const QList<ZSymbol *> &s);
+    void unselect(const QList<ZStage *> &s);
+    Q_INVOKABLE void select(QObject *s, bool clearAllSelection = false);
+    Q_INVOKABLE void unselect(QObject *s);
+    // "Symbol": the visible, unlocked symbols of the design page; "Stage": the document's
+    // stages (never the main stage). An empty list keeps the selection.
+    Q_INVOKABLE void selectAll(const QString &target = QStringLiteral("Symbol"));
+    Q_INVOKABLE void unselectAll();
+    // Selects what is not selected of the design page's symbols ("Symbol") or of the
+    // document's stages ("Stage"); with everything selected the selection is cleared.
+    Q_INVOKABLE void invertSelect(const QString &target = QStringLiteral("Symbol"));
+    // With one symbol selected: selects every symbol of the design page whose visual comes
+    // from the same template.
+    Q_INVOKABLE void selectSimilar();
+    // Installs the editor of the edit element, or enters the edit symbol's group.
+    Q_INVOKABLE void enterEdit();
+    // With the selection tool current: leaves an entered group for its parent page.
+    // Otherwise makes the selection tool current.
+    Q_INVOKABLE void leaveEdit();
+
+    // --- Delayed document commands ---
     // Queues a named command; an empty name is ignored. The queue runs from a 100 ms timer
     // and waits while the designer is delaying.
     void setDelayEvent(const QString &name, const QVariant &value);
@@ -30,10 +182,61 @@ public:
     void setDelaying(bool delaying);
 
 signals:
+    void designPageChanged();
+    void currentStageChanged();
+    void selectTypeChanged();
+    void symbolSelectionChanged();
+    void stageSelectionChanged();
+    void selectionChanged();
+    void requstShowPanel(const QString &name);
+    void editSymbolChanged();
+    void editElementChanged();
+    // Declared for the user interface; never emitted.
+    void testingActionChanged();
+    void saveAsPictureComplete();
     void delayEvent(const QString &name, const QVariant &value);
 
+private slots:
+    void onDocumentChanged();
+    void onClosingDocument();
+    // The page view's current tool changed; creation tools are hooked up here.
+    void onCurrentToolChanged();
+    void onSelectedObjectDestroyed(QObject *object);
+
 private:
+    // The page view connects its tool changes when it is constructed.
+    friend class ZExplorer;
+
+    // The publish step: copies the working list to the published one and, when an object
+    // came or went, emits in this order: each changed object's selectedChanged; on a change
+    // of kind selectTypeChanged and the old kind's list signal; the edit symbol's change
+    // (the single selected symbol, else none); the new kind's list signal; selectionChanged.
+    void fireSelectionChanged();
+    // The signals of the publish step that follow the objects' own, for a published list
+    // whose kind was oldType.
+    void emitSelectionSignals(const QString &oldType);
+    void watch(QObject *object);
+    void unwatch(QObject *object);
+    bool layerMovable(bool towardsTop) const;
+    // The page view's current tool, or null (without creating a page view).
+    ZTool *currentTool() const;
+    bool selectorIsCurrent() const;
+    void useSelector();
+    // Symbols of root (at every depth) outside target get factor, the others 1; then the
+    // groups around target are set to 1.
+    static void applyFocusOpacity(ZPage *root, ZPage *target);
+    static void setFocusOpacityOutside(ZPage *page, ZPage *target, double factor);
     void runEvents();
+
+    QPointer<ZPage> m_designPage;
+    QList<QObject *> m_published;
+    QList<QObject *> m_working;
+    // The kind of the published list, kept with it: a selected object that is being
+    // destroyed no longer tells its class.
+    QString m_publishedType;
+    QPointer<ZSymbol> m_editSymbol;
+    QPointer<ZEditable> m_editElement;
+    ZShape *m_creatorStyleShape = nullptr;
 
     QList<QPair<QString, QVariant>> m_events;
     QTimer m_timer;

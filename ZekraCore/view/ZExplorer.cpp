@@ -1,6 +1,12 @@
 #include "view/ZExplorer.h"
 
+#include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZDesigner.h"
+#include "runtime/Globals.h"
 #include "view/ZTool.h"
+
+#include <QGuiApplication>
 
 namespace {
 QPointer<ZExplorer> s_sceneExplorer;
@@ -12,6 +18,10 @@ ZExplorer::ZExplorer(QQuickItem *parent) : QQuickItem(parent)
 {
     if (!s_creatingDefault)
         s_sceneExplorer = this;
+    // The designer hooks creation tools up when they become current.
+    if (g_designer)
+        connect(this, &ZExplorer::currentToolChanged, g_designer,
+                &ZDesigner::onCurrentToolChanged);
 }
 
 ZExplorer::~ZExplorer()
@@ -26,14 +36,106 @@ void ZExplorer::setCurrentTool(ZTool *tool)
 {
     if (tool == m_currentTool)
         return;
-    if (m_currentTool)
-        m_currentTool->onUninstall();
+    setCursor(CT_SYSTEMNORMAL, 0.0);
+    if (ZTool *old = m_currentTool.data()) {
+        old->onUninstall();
+        old->setParentItem(nullptr);
+        m_currentTool = nullptr;
+        emit old->isUsingChanged();
+    }
     m_currentTool = tool;
     if (tool) {
+        tool->setSize(size());
         tool->setParentItem(this);
+        tool->setZ(2);
         tool->onInstall();
+        emit tool->isUsingChanged();
+    }
+    emit currentToolChanged();
+}
+
+ZPage *ZExplorer::page() const
+{
+    return m_page.data();
+}
+
+void ZExplorer::setPage(ZPage *page, bool noEnlarge)
+{
+    Q_UNUSED(noEnlarge)
+    if (page == m_page)
+        return;
+    if (ZPage *old = m_page.data()) {
+        if (old->parentItem() == this) {
+            if (ZSymbol *owner = m_pageOwner.data())
+                owner->updateVisualFrameEffect();
+            else
+                old->setParentItem(nullptr);
+        }
+    }
+    m_page = page;
+    m_pageOwner = page ? page->symbolParent() : nullptr;
+    if (page) {
+        page->setTransformOrigin(QQuickItem::TopLeft);
+        page->setParentItem(this);
+        if (m_currentTool && m_currentTool->parentItem() == this)
+            page->stackBefore(m_currentTool);
+    }
+    emit pageChanged();
+}
+
+// Cursors ------------------------------------------------------------------------------------
+
+QCursor ZExplorer::cursorFor(ZCursorType type, double angle)
+{
+    Q_UNUSED(angle)
+    switch (type) {
+    case CT_PAN:
+        return QCursor(Qt::OpenHandCursor);
+    case CT_SplitVertical:
+        return QCursor(Qt::SplitVCursor);
+    case CT_SplitHorizontal:
+        return QCursor(Qt::SplitHCursor);
+    default:
+        return QCursor(Qt::ArrowCursor);
     }
 }
+
+void ZExplorer::clearOverrideCursors()
+{
+    // The view stacks at most one override cursor; the bound only stops a runaway loop.
+    for (int i = 0; QGuiApplication::overrideCursor() && i < 100; ++i)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void ZExplorer::setCursor(ZCursorType type, double angle)
+{
+    clearOverrideCursors();
+    QQuickItem::setCursor(cursorFor(type, angle));
+}
+
+void ZExplorer::setCursor(ZCursorType type, bool useOverride)
+{
+    if (useOverride)
+        setCursorOverride(type);
+    else
+        setCursor(type, 0.0);
+}
+
+void ZExplorer::setCursorOverride(ZCursorType type)
+{
+    if (type == CT_SYSTEMNORMAL || type == CT_COUNT) {
+        clearOverrideCursors();
+        QQuickItem::setCursor(QCursor(Qt::ArrowCursor));
+        return;
+    }
+    const QCursor cursor = cursorFor(type, 0.0);
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(cursor);
+    else
+        QGuiApplication::setOverrideCursor(cursor);
+}
+
+// Accessors ----------------------------------------------------------------------------------
 
 ZExplorer *explorer()
 {
@@ -45,6 +147,13 @@ ZExplorer *explorer()
         s_defaultExplorer = new ZExplorer();
         s_creatingDefault = false;
     }
+    return s_defaultExplorer;
+}
+
+ZExplorer *existingExplorer()
+{
+    if (s_sceneExplorer)
+        return s_sceneExplorer;
     return s_defaultExplorer;
 }
 

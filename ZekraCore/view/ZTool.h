@@ -9,6 +9,8 @@
 class ZEKRACORE_EXPORT ZTool : public QQuickItem
 {
     Q_OBJECT
+    Q_PROPERTY(bool isUsing READ isUsing WRITE setIsUsing NOTIFY isUsingChanged)
+
 public:
     explicit ZTool(QQuickItem *parent = nullptr);
     ~ZTool() override;
@@ -16,7 +18,15 @@ public:
     virtual void onInstall();
     virtual void onUninstall();
 
+    // Whether the tool is the page view's current tool.
+    bool isUsing() const;
+    // true installs the tool as the page view's current tool; false uninstalls it when it is
+    // the current one (the page view is then left without tool).
+    void setIsUsing(bool use);
+
 signals:
     void install();
     void uninstall();
+    // Emitted by the page view when it installs or uninstalls the tool.
+    void isUsingChanged();
 };
