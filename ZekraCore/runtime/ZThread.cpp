@@ -34,8 +34,11 @@ void ZThread::setUp()
         QMutexLocker locker(&s_registryMutex);
         s_registry.insert(this);
     }
+    // The object deletes itself only after its completion ran. Deleting it when the thread
+    // finishes raced the queued completion: whoever sends the deferred deletions alone
+    // (QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete), as waiting loops
+    // do) could delete it first, and the posted completion went with it.
     connect(this, &ZThread::resultReady, this, &ZThread::handleResult, Qt::QueuedConnection);
-    connect(this, &QThread::finished, this, &QObject::deleteLater, Qt::DirectConnection);
     start(QThread::InheritPriority);
 }
 
@@ -74,8 +77,11 @@ void ZThread::handleResult()
     if (m_completed)
         return;
     m_completed = true;
+    // run() posts the completion as its last step, so the thread is about to end.
+    wait();
     if (m_done)
         m_done(this);
+    deleteLater();
 }
 
 void ZThread::waitForAll()

@@ -53,6 +53,7 @@ private slots:
     void twoThreadsKeepTheirOwnValues();
     void waitForAllRunsPendingCompletions();
     void parentDeletedWhileRunning();
+    void completionSurvivesDeferredDeletes();
 };
 
 void TestZThread::taskOnWorkerCompletionOnCreator()
@@ -173,6 +174,22 @@ void TestZThread::parentDeletedWhileRunning()
     delete parent;
     QVERIFY(thread.isNull());
     QVERIFY(record.taskThread != nullptr); // the task had finished before the object went
+}
+
+// Waiting loops send the deferred deletions on their own, ahead of other posted events; a
+// finished worker must still run its completion before it goes.
+void TestZThread::completionSurvivesDeferredDeletes()
+{
+    Record record;
+    QPointer<ZThread> thread = startRecorded(&record, 7);
+    QVERIFY(thread);
+    QVERIFY(thread->wait(10000));
+    QCOMPARE(record.doneCalls, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(thread);
+    QTRY_COMPARE(record.doneCalls, 1);
+    QCOMPARE(record.doneValue, QVariant(7));
+    QTRY_VERIFY(thread.isNull());
 }
 
 ZEKRA_TEST_MAIN(TestZThread)
