@@ -1,5 +1,6 @@
 // A new document from a collected document template: its main stage and further stages come
 // from the stages collected with it, in order, and what the library lacks falls back.
+#include "ZDocumentTemplateTestAccess.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -13,19 +14,6 @@
 #include <QPointer>
 #include <QScopedPointer>
 #include <QSignalSpy>
-
-// Builds document templates with chosen fields.
-class ZDocumentTemplateTestAccess
-{
-public:
-    static ZDocumentTemplate *make(const QString &main, const QString &sub)
-    {
-        auto *docTemplate = new ZDocumentTemplate;
-        docTemplate->m_guidMainStage = main;
-        docTemplate->m_guidStageSubCategorize = sub;
-        return docTemplate;
-    }
-};
 
 namespace {
 

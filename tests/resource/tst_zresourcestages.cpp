@@ -1,6 +1,7 @@
 // The user packages of the resource library: their order and visibility, the stage and
 // document-template categories with their items, folders and files that must not be read, and
 // the stages and document templates made from collected items.
+#include "ZDocumentTemplateTestAccess.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -25,19 +26,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-// Builds document templates with chosen fields.
-class ZDocumentTemplateTestAccess
-{
-public:
-    static ZDocumentTemplate *make(const QString &main, const QString &sub)
-    {
-        auto *docTemplate = new ZDocumentTemplate;
-        docTemplate->m_guidMainStage = main;
-        docTemplate->m_guidStageSubCategorize = sub;
-        return docTemplate;
-    }
-};
 
 namespace {
 
