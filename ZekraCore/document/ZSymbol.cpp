@@ -23,6 +23,13 @@
 
 namespace {
 
+// When the designer edits from, it edits to from now on.
+void handOnEditing(ZEditable *from, ZEditable *to)
+{
+    if (g_designer)
+        g_designer->replaceEditElement(from, to);
+}
+
 const bool g_registered = [] {
     ZGrabObject::registerClassCreator(QStringLiteral("ZSymbol"),
                                       []() -> ZGrabObject * { return new ZSymbol(); });
@@ -111,11 +118,13 @@ ZSymbol::~ZSymbol()
     // this half-destroyed symbol.
     if (ZSymbolVisual *visual = m_visual.data()) {
         m_visual = nullptr;
+        handOnEditing(visual, nullptr);
         deleteElement(visual);
     }
     if (ZSymbolFrame *frame = m_frame.data()) {
         m_frame = nullptr;
         frame->setSource(nullptr);
+        handOnEditing(frame, nullptr);
         deleteElement(frame);
     }
     if (ZSymbolEffectGroup *group = m_effect.data()) {
@@ -153,8 +162,7 @@ void ZSymbol::setVisual(ZSymbolVisual *visual, bool deleteOld)
     m_visual = visual;
     updateVisualFrameEffect();
     emit visualChanged();
-    // Seam: the designer's edit element follows from the old visual to the new one once the
-    // designer keeps one.
+    handOnEditing(old, visual);
     if (old && deleteOld)
         delete old;
 }
@@ -193,8 +201,7 @@ bool ZSymbol::applyFrame(ZSymbolFrame *frame, bool deleteOld, bool keepPlacement
     m_frame = frame;
     updateVisualFrameEffect();
     emit frameChanged();
-    // Seam: the designer's edit element moves to the visual (or to none) when it was the old
-    // frame, once the designer keeps one.
+    handOnEditing(old, frame ? static_cast<ZEditable *>(m_visual.data()) : nullptr);
     if (old && deleteOld)
         delete old;
     return true;

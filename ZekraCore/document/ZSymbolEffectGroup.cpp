@@ -3,6 +3,9 @@
 #include "document/ZGrabObject.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/ZDesigner.h"
+#include "runtime/Globals.h"
 
 #include <QJsonArray>
 
@@ -56,8 +59,13 @@ bool ZSymbolEffectGroup::removeEffect(ZSymbolEffect *effect, bool deleteIt)
     effect->setGroup(nullptr);
     effect->assignSymbolParent(nullptr);
     effect->setParentItem(nullptr);
-    // The designer's edit element moves to the last remaining effect (or the visual) once
-    // the designer keeps one.
+    // Editing moves on to the last remaining effect, or to the symbol's visual.
+    if (g_designer) {
+        ZEditable *next = m_effects.isEmpty() ? nullptr : m_effects.last();
+        if (!next && m_symbolParent)
+            next = m_symbolParent->visual();
+        g_designer->replaceEditElement(effect, next);
+    }
     if (deleteIt)
         delete effect;
     rebuildSymbolChain();

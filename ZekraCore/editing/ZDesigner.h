@@ -101,6 +101,13 @@ public:
     // Nothing for the current one. When an editor is the current tool and edits another
     // element, the selection tool becomes current. Stores it and emits editElementChanged.
     void setEditElement(ZEditable *element);
+    // When from is the edit element, to (null allowed) becomes it: a symbol that swaps or
+    // drops an element hands the editing on.
+    void replaceEditElement(ZEditable *from, ZEditable *to)
+    {
+        if (from && m_editElement.data() == from)
+            setEditElement(to);
+    }
     // Called before a symbol or element is removed: when an editor of it (of one of the
     // symbol's elements) is the current tool, the selection tool becomes current.
     void resetTool(ZSymbol *symbol, ZEditable *element);

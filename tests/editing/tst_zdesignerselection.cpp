@@ -11,6 +11,9 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZSymbolFrame.h"
+#include "document/ZSymbolEffectGroup.h"
+#include "document/ZSymbolEffect.h"
 #include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
@@ -512,6 +515,81 @@ private slots:
         QVERIFY(!shape->collectStyle());
         QCOMPARE(shape->pen().brush().style(), Qt::NoBrush);
         QCOMPARE(shape->pen().widthF(), 1.5);
+    }
+
+    void editingHandedOn_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("visual replaced") << "visual" << "replace visual" << "new visual";
+        QTest::newRow("frame replaced") << "frame" << "replace frame" << "visual";
+        QTest::newRow("frame dropped") << "frame" << "drop frame" << "none";
+        QTest::newRow("last effect removed") << "second effect" << "remove second effect"
+                                             << "first effect";
+        QTest::newRow("only effect left removed") << "first effect" << "remove both effects"
+                                                  << "visual";
+        QTest::newRow("symbol deleted") << "visual" << "delete symbol" << "none";
+        QTest::newRow("other element untouched") << "visual" << "replace frame" << "visual";
+    }
+
+    // Swapping or dropping the element being edited hands the editing on, so the edit
+    // element never names an element the symbol no longer holds.
+    void editingHandedOn()
+    {
+        QFETCH(QString, edited);
+        QFETCH(QString, change);
+        QFETCH(QString, after);
+        QPointer<ZSymbol> symbol = qobject_cast<ZSymbol *>(m_objects.value('a'));
+        QVERIFY(symbol);
+        const auto frame = [] {
+            return qobject_cast<ZSymbolFrame *>(
+                resource().createFrameByGuid(Library::rectangleFrameGuid(), QVariant()));
+        };
+        const auto effect = [] {
+            return qobject_cast<ZSymbolEffect *>(
+                resource().createEffectByGuid(Library::effectGuid(), QVariant()));
+        };
+        QVERIFY(symbol->setFrame(frame(), true, false));
+        ZSymbolEffect *first = effect();
+        ZSymbolEffect *second = effect();
+        QVERIFY(symbol->addElement(first) && symbol->addElement(second));
+        QHash<QString, ZEditable *> elements { { "visual", symbol->visual() },
+                                               { "frame", symbol->frame() },
+                                               { "first effect", first },
+                                               { "second effect", second } };
+        designer().setEditElement(elements.value(edited));
+        QCOMPARE(designer().editElement(), elements.value(edited));
+        QSignalSpy changed(&designer(), &ZDesigner::editElementChanged);
+
+        ZSymbolVisual *newVisual = nullptr;
+        if (change == "replace visual") {
+            newVisual = makeVisual(Library::visualGuid());
+            symbol->setVisual(newVisual, true);
+        } else if (change == "replace frame") {
+            QVERIFY(symbol->setFrame(frame(), true, false));
+        } else if (change == "drop frame") {
+            QVERIFY(symbol->setFrame(nullptr, true, false));
+        } else if (change == "remove second effect") {
+            QVERIFY(symbol->effect()->removeEffect(second, true));
+        } else if (change == "remove both effects") {
+            QVERIFY(symbol->effect()->removeEffect(second, true));
+            QVERIFY(symbol->effect()->removeEffect(first, true));
+        } else if (change == "delete symbol") {
+            delete symbol.data();
+        }
+
+        ZEditable *expected = nullptr;
+        if (after == "new visual")
+            expected = newVisual;
+        else if (after != "none")
+            expected = symbol ? QHash<QString, ZEditable *> { { "visual", symbol->visual() },
+                                                             { "first effect", first } }
+                                    .value(after)
+                              : nullptr;
+        QCOMPARE(designer().editElement(), expected);
+        QCOMPARE(changed.isEmpty(), edited == after);
+        designer().setEditElement(nullptr);
     }
 
 private:
