@@ -58,6 +58,25 @@
 #include "view/ZSmartMattingPixel.h"
 #include "view/ZSmartShapeCreator.h"
 #include "view/ZTool.h"
+#include "visuals/CommonGeometry/ZBezierArc.h"
+#include "visuals/CommonGeometry/ZBrokenLine.h"
+#include "visuals/CommonGeometry/ZCircleRing.h"
+#include "visuals/CommonGeometry/ZCircleTail.h"
+#include "visuals/CommonGeometry/ZCubicLine.h"
+#include "visuals/CommonGeometry/ZQuadLine.h"
+#include "visuals/CommonGeometry/ZRectangle.h"
+#include "visuals/CommonGeometry/ZRectangleTail.h"
+#include "visuals/CommonGeometry/ZRegularPolygon.h"
+#include "visuals/CommonGeometry/ZRoundArrow.h"
+#include "visuals/CommonGeometry/ZRoundTail.h"
+#include "visuals/CommonGeometry/ZShape3PArc.h"
+#include "visuals/CommonGeometry/ZShapeAngleRing.h"
+#include "visuals/CommonGeometry/ZShapeArc.h"
+#include "visuals/CommonGeometry/ZShapeCircle.h"
+#include "visuals/CommonGeometry/ZShapeCircleSector.h"
+#include "visuals/CommonGeometry/ZShapeLine.h"
+#include "visuals/ZShape.h"
+#include "visuals/ZStyleShape.h"
 #include "visuals/ZTextTree.h"
 #include "visuals/ZTextTreeNode.h"
 
@@ -109,8 +128,27 @@ void registerQmlTypes()
     qmlRegisterType<ZExplorerReferece>(kUri, 1, 0, "ZExplorerReferece");
     qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");
     qmlRegisterType<ZGeometry>(kUri, 1, 0, "ZGeometry");
+    qmlRegisterType<ZRectangle>(kUri, 1, 0, "ZRectangle");
+    qmlRegisterType<ZCubicLine>(kUri, 1, 0, "ZCubicLine");
+    qmlRegisterType<ZQuadLine>(kUri, 1, 0, "ZQuadLine");
+    qmlRegisterType<ZRegularPolygon>(kUri, 1, 0, "ZRegularPolygon");
+    qmlRegisterType<ZShapeLine>(kUri, 1, 0, "ZShapeLine");
+    qmlRegisterType<ZShapeCircle>(kUri, 1, 0, "ZShapeCircle");
+    qmlRegisterType<ZShapeCircleSector>(kUri, 1, 0, "ZShapeCircleSector");
+    qmlRegisterType<ZShapeAngleRing>(kUri, 1, 0, "ZShapeAngleRing");
+    qmlRegisterType<ZRectangleTail>(kUri, 1, 0, "ZRectangleTail");
+    qmlRegisterType<ZRoundTail>(kUri, 1, 0, "ZRoundTail");
+    qmlRegisterType<ZCircleTail>(kUri, 1, 0, "ZCircleTail");
+    qmlRegisterType<ZRoundArrow>(kUri, 1, 0, "ZRoundArrow");
+    qmlRegisterType<ZShapeArc>(kUri, 1, 0, "ZShapeArc");
+    qmlRegisterType<ZBezierArc>(kUri, 1, 0, "ZBezierArc");
+    qmlRegisterType<ZBrokenLine>(kUri, 1, 0, "ZBrokenLine");
+    qmlRegisterType<ZCircleRing>(kUri, 1, 0, "ZCircleRing");
+    qmlRegisterType<ZShape3PArc>(kUri, 1, 0, "ZShape3PArc");
     qmlRegisterType<ZAttributePoint>(kUri, 1, 0, "ZAttributePoint");
     qmlRegisterType<ZAttributePointModel>(kUri, 1, 0, "ZAttributePointModel");
+    qmlRegisterType<ZShape>(kUri, 1, 0, "ZShape");
+    qmlRegisterType<ZStyleShape>(kUri, 1, 0, "ZStyleShape");
     qmlRegisterType<ZGradientModel>(kUri, 1, 0, "ZGradientModel");
     qmlRegisterType<ZGradient>(kUri, 1, 0, "ZGradient");
     qmlRegisterType<ZColorDialogHelper>(kUri, 1, 0, "ZColorDialogHelper");

@@ -3,6 +3,9 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include <QHash>
+#include <QMetaObject>
+
 class TestZQmlModule : public QObject
 {
     Q_OBJECT
@@ -20,8 +23,11 @@ private slots:
             "ZExplorer", "ZTool", "ZCreator", "ZEditor", "ZEditable", "ZAbstractSymbolElement",
             "ZSymbolVisual", "ZSymbolEffect", "ZSymbolEffectGroup", "ZSymbolFrame", "ZSymbol",
             "ZBackground", "ZPage", "ZStage", "ZBlenderBase", "ZDocumentTemplate",
-            "ZExplorerReferece", "ZCreatorOption", "ZGeometry", "ZAttributePoint",
-            "ZAttributePointModel", "ZGradientModel", "ZGradient", "ZColorDialogHelper",
+            "ZExplorerReferece", "ZCreatorOption", "ZGeometry", "ZRectangle", "ZCubicLine",
+            "ZQuadLine", "ZRegularPolygon", "ZShapeLine", "ZShapeCircle", "ZShapeCircleSector",
+            "ZShapeAngleRing", "ZRectangleTail", "ZRoundTail", "ZCircleTail", "ZRoundArrow",
+            "ZShapeArc", "ZBezierArc", "ZBrokenLine", "ZCircleRing", "ZShape3PArc",
+            "ZAttributePoint", "ZAttributePointModel", "ZShape", "ZStyleShape", "ZGradientModel", "ZGradient", "ZColorDialogHelper",
             "ZTextTreeNode", "ZTextTree", "ZArgument", "ZString", "ZUrl", "ZImageUrl",
             "ZImageSetArgument", "ZVideoUrl", "ZAudioUrl", "ZVectorGraphArgument",
             "ZTableArgument", "ZMagicMattingCreator", "ZMeasurementTransform",
@@ -38,10 +44,48 @@ private slots:
         QFETCH(QString, type);
         QScopedPointer<QObject> object(m_core.createQml("import Zekra 1.0\n" + type.toUtf8() + " {}"));
         QVERIFY(object);
-        // The blender class is known to QML as "ZBlenderBase".
-        const QByteArray className =
-            type == QLatin1String("ZBlenderBase") ? QByteArray("ZBlender") : type.toLatin1();
+        // The blender class is known to QML as "ZBlenderBase"; the built-in geometries without
+        // properties of their own report the class name of their base.
+        // They share one meta-object, so the control point count tells that QML made the
+        // right class.
+        static const QHash<QString, int> nativeControlPoints = {
+            {"ZCubicLine", 4}, {"ZQuadLine", 3}, {"ZShapeLine", 2}, {"ZRectangleTail", 6},
+            {"ZRoundTail", 7}, {"ZCircleTail", 6}, {"ZRoundArrow", 8}, {"ZBezierArc", 3},
+            {"ZBrokenLine", 3},
+        };
+        QByteArray className = type.toLatin1();
+        if (type == QLatin1String("ZBlenderBase"))
+            className = "ZBlender";
+        else if (nativeControlPoints.contains(type))
+            className = "ZNativeGeometry";
         QVERIFY(object->inherits(className));
+        if (nativeControlPoints.contains(type)) {
+            int count = -1;
+            QVERIFY(QMetaObject::invokeMethod(object.data(), "controlPointCount",
+                                              Q_RETURN_ARG(int, count)));
+            QCOMPARE(count, nativeControlPoints.value(type));
+        }
+    }
+
+    // Template QML configures the geometries through their properties.
+    void geometryProperties()
+    {
+        QScopedPointer<QObject> root(m_core.createQml(
+                "import QtQuick 2.5\nimport Zekra 1.0\nQtObject {\n"
+                "  property ZRectangle rectangle: ZRectangle { radiu: 20 }\n"
+                "  property ZRegularPolygon polygon: ZRegularPolygon {\n"
+                "    edgeNum: 6; starMode: true; curveRatio: 0.25 }\n"
+                "  property ZShapeArc arc: ZShapeArc { startAngle: 300 }\n"
+                "  property ZShapeCircleSector pie: ZShapeCircleSector { startAngle: 400 }\n"
+                "}"));
+        QVERIFY(root);
+        auto child = [&](const char *name) { return root->property(name).value<QObject *>(); };
+        QCOMPARE(child("rectangle")->property("radiu").toDouble(), 20.0);
+        QCOMPARE(child("polygon")->property("edgeNum").toInt(), 6);
+        QCOMPARE(child("polygon")->property("starMode").toBool(), true);
+        QCOMPARE(child("polygon")->property("curveRatio").toDouble(), 0.25);
+        QCOMPARE(child("arc")->property("startAngle").toDouble(), 300.0);
+        QCOMPARE(child("pie")->property("startAngle").toDouble(), 40.0);
     }
 
     void singletonsAndContextProperties_data()

@@ -1,0 +1,109 @@
+#include "visuals/CommonGeometry/ZShapeArc.h"
+
+#include <cmath>
+
+ZShapeArc::ZShapeArc(QObject *parent) : ZRectRefGeometry(true, true, parent) { }
+
+ZShapeArc::~ZShapeArc() = default;
+
+void ZShapeArc::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
+{
+    double angle = 0;
+    switch (index) {
+    case 4:
+        if (handleAngle(pos, &angle))
+            m_startAngle = angle;
+        emit startAngleChanged();
+        break;
+    case 5:
+        if (handleAngle(pos, &angle))
+            m_endAngle = angle;
+        emit endAngleChanged();
+        break;
+    default:
+        moveCorner(index, pos);
+        break;
+    }
+    ZNativeGeometry::setControlPoint(index, pos, modifiers, creating);
+}
+
+int ZShapeArc::controlPointCount() const
+{
+    return 6;
+}
+
+QPointF ZShapeArc::controlPoint(int index)
+{
+    switch (index) {
+    case 4:
+        return ellipsePoint(m_rect, m_startAngle);
+    case 5:
+        return ellipsePoint(m_rect, m_endAngle);
+    default:
+        return corner(index);
+    }
+}
+
+ZControlPointType ZShapeArc::controlPointType(int index)
+{
+    return index < 4 ? ZP_INNER : ZP_OUTER;
+}
+
+QPainterPath ZShapeArc::path()
+{
+    // Brought up to a positive sweep only; a sweep beyond a full turn draws the whole ellipse.
+    double sweep = m_endAngle - m_startAngle;
+    if (sweep < -3600)
+        sweep = std::fmod(sweep, 360.0);
+    while (sweep < 0)
+        sweep += 360;
+    QPainterPath path;
+    path.arcMoveTo(m_rect, m_startAngle);
+    path.arcTo(m_rect, m_startAngle, sweep);
+    return path;
+}
+
+QPainterPath ZShapeArc::editRefPath()
+{
+    return QPainterPath();
+}
+
+bool ZShapeArc::isClosed() const
+{
+    return false;
+}
+
+int ZShapeArc::getAnchorPointCount()
+{
+    return 2;
+}
+
+QPointF ZShapeArc::getAnchorPointByIndex(int index)
+{
+    switch (index) {
+    case 0:
+        return controlPoint(4);
+    case 1:
+        return controlPoint(5);
+    default:
+        return QPointF();
+    }
+}
+
+void ZShapeArc::setStartAngle(double angle)
+{
+    if (!std::isfinite(angle) || fuzzyEqual(angle, m_startAngle))
+        return;
+    m_startAngle = angle;
+    emit startAngleChanged();
+    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+}
+
+void ZShapeArc::setEndAngle(double angle)
+{
+    if (!std::isfinite(angle) || fuzzyEqual(angle, m_endAngle))
+        return;
+    m_endAngle = angle;
+    emit endAngleChanged();
+    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+#include "visuals/CommonGeometry/ZRectRefGeometry.h"
+
+// An open arc of the ellipse inscribed in the reference rectangle, from the start angle
+// counter-clockwise to the end angle. Being open, it carries the line-end arrow heads.
+//
+// Control points: 0-3 the corners, 4 the start-angle handle and 5 the end-angle handle (the
+// ellipse's points at those angles); the two handles are also the anchor points.
+class ZEKRACORE_EXPORT ZShapeArc : public ZRectRefGeometry
+{
+    Q_OBJECT
+    Q_PROPERTY(double startAngle READ startAngle WRITE setStartAngle NOTIFY startAngleChanged)
+    Q_PROPERTY(double endAngle READ endAngle WRITE setEndAngle NOTIFY endAngleChanged)
+
+public:
+    explicit ZShapeArc(QObject *parent = nullptr);
+    ~ZShapeArc() override;
+
+    // 4 and 5 set the start and end angle to the handle angle of pos (kept on a rectangle
+    // without area); 0-3 move the corners.
+    void setControlPoint(int index, const QPointF &pos, int modifiers = 0,
+                         bool creating = false) override;
+    int controlPointCount() const override;
+    QPointF controlPoint(int index) override;
+    ZControlPointType controlPointType(int index) override;
+    QPainterPath path() override;
+    QPainterPath editRefPath() override;
+    bool isClosed() const override;
+    int getAnchorPointCount() override;
+    // The start-angle handle for 0, the end-angle handle for 1, (0, 0) otherwise.
+    QPointF getAnchorPointByIndex(int index) override;
+
+    // The stored angles as they are.
+    double startAngle() const { return m_startAngle; }
+    double endAngle() const { return m_endAngle; }
+    // A value that differs from the stored one (relative tolerance 1e-12) is stored and
+    // announced, then the base signals follow. A value that is not finite is ignored.
+    void setStartAngle(double angle);
+    void setEndAngle(double angle);
+
+signals:
+    void startAngleChanged();
+    void endAngleChanged();
+
+private:
+    double m_startAngle = 90;
+    double m_endAngle = 180;
+};
