@@ -5,6 +5,7 @@
 #include "resource/ZResource.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
+#include "visuals/ZShape.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -32,15 +33,11 @@ QList<ZSymbol *> sortedBy(const QList<ZSymbol *> &list, bool ascending, Key key)
     return sorted;
 }
 
-// A shape symbol whose line is attached to another symbol at one of its ends. The shape
-// visual exposes its anchors as the properties "beginAnchor" and "endAnchor".
+// A shape symbol whose line is attached to another symbol at one of its ends.
 bool hasAnchor(const ZSymbol *symbol)
 {
-    const ZSymbolVisual *visual = symbol ? symbol->visual() : nullptr;
-    if (!ZGrabObject::isClass(visual, "ZShape"))
-        return false;
-    return visual->property("beginAnchor").value<QObject *>() ||
-        visual->property("endAnchor").value<QObject *>();
+    const auto *shape = qobject_cast<const ZShape *>(symbol ? symbol->visual() : nullptr);
+    return shape && (shape->beginAnchor() || shape->endAnchor());
 }
 
 // The list without repeated entries, first occurrences kept.
@@ -719,8 +716,10 @@ bool ZPage::onSerialize(QJsonObject &json, bool load)
     }
 
     const QJsonValue children = json.value(QLatin1String("children"));
+    QList<QPointer<ZSymbol>> loaded;
+    QHash<QString, QPointer<ZSymbol>> loadedNames;
     if (children.isArray()) {
-        QList<ZSymbol *> loaded;
+        QList<ZSymbol *> symbols;
         const QJsonArray array = children.toArray();
         for (const QJsonValue &value : array) {
             if (!value.isObject())
@@ -728,9 +727,15 @@ bool ZPage::onSerialize(QJsonObject &json, bool load)
             QJsonObject object = value.toObject();
             ZSymbol *symbol = ZSymbol::createSymbol();
             symbol->onSerialize(object, true);
+            symbols.append(symbol);
             loaded.append(symbol);
+            // The names the anchors of the loaded lines refer to, before joining the page
+            // makes them unique among symbols the page had already.
+            const QString name = symbol->name();
+            if (!loadedNames.contains(name))
+                loadedNames.insert(name, symbol);
         }
-        appendSymbols(loaded);
+        appendSymbols(symbols);
     }
     const QJsonValue blender = json.value(QLatin1String("blender"));
     if (blender.isString())
@@ -750,15 +755,34 @@ bool ZPage::onSerialize(QJsonObject &json, bool load)
             insertArgument(m_arguments.size(), argument);
         }
     }
-    resolveAnchors();
+    resolveAnchors(loaded, loadedNames);
     if (!isStage())
         setClip(false);
     return true;
 }
 
-void ZPage::resolveAnchors()
+void ZPage::resolveAnchors(const QList<QPointer<ZSymbol>> &loaded,
+                           const QHash<QString, QPointer<ZSymbol>> &loadedNames)
 {
-    // Seam: once the shape visual exists, every shape symbol's begin and end anchors are set
-    // to getSymbolByName() of the anchor names the shape read from its JSON, with the anchor
-    // indices it read (a name that matches no symbol gives no anchor).
+    // Only the lines just loaded have names to resolve: lines the page had before keep their
+    // anchors. A name refers to a symbol loaded with the line, else to one the page had; an
+    // empty or unknown name, or an anchor the shape refuses, leaves the end free.
+    const auto find = [this, &loadedNames](const QString &name) -> ZSymbol * {
+        if (name.isEmpty())
+            return nullptr;
+        ZSymbol *symbol = loadedNames.value(name).data();
+        if (symbol && symbol->page() == this)
+            return symbol;
+        return getSymbolByName(name);
+    };
+    for (const QPointer<ZSymbol> &guarded : loaded) {
+        ZSymbol *symbol = guarded.data();
+        auto *shape = qobject_cast<ZShape *>(symbol ? symbol->visual() : nullptr);
+        if (!shape || symbol->page() != this)
+            continue;
+        if (!shape->setBeginAnchor(find(shape->beginAnchorName()), shape->beginAnchorIndex()))
+            shape->setBeginAnchor(nullptr, -1);
+        if (!shape->setEndAnchor(find(shape->endAnchorName()), shape->endAnchorIndex()))
+            shape->setEndAnchor(nullptr, -1);
+    }
 }

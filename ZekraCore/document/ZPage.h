@@ -5,6 +5,7 @@
 #include "document/ZSymbolVisual.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -115,7 +116,8 @@ public:
     static QList<ZSymbol *> getSortedSymbolsByY(const QList<ZSymbol *> &list, bool topEdge,
                                                 bool ascending);
     static QList<ZSymbol *> getSortedSymbolsByZ(const QList<ZSymbol *> &list, bool ascending);
-    // Shapes with a begin or an end anchor first, then the others; input order kept.
+    // Line shapes with a begin or an end anchor first, then the others; input order kept
+    // within both (lines are moved before the symbols they follow).
     static QList<ZSymbol *> getSortedSymbolsByAnchor(const QList<ZSymbol *> &list);
     // The z of the symbol just above sym in allSymbols (by z); +infinity for the topmost; the
     // lowest z when sym is not in the list. Callers pass a symbol and a non-empty list.
@@ -211,7 +213,10 @@ private:
     bool release(ZSymbol *symbol);
     // Emits refCountChanged on every argument, so their reference counts are read again.
     void updateArgumentsRefCount();
-    void resolveAnchors();
+    // Attaches the ends of the loaded line shapes to the symbols their JSON names; loadedNames
+    // maps the names the loaded symbols had before they joined the page.
+    void resolveAnchors(const QList<QPointer<ZSymbol>> &loaded,
+                        const QHash<QString, QPointer<ZSymbol>> &loadedNames);
 
     QPointer<ZBlender> m_blender;
     QString m_guidBlender;

@@ -14,8 +14,11 @@
 #include "runtime/ZLogger.h"
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+#include "visuals/ZShape.h"
 
 #include <QJsonArray>
+#include <QPainterPath>
 #include <QScopedPointer>
 #include <QSet>
 
@@ -317,6 +320,17 @@ void ZSymbol::setPageField(ZPage *page)
     m_page = page;
 }
 
+void ZSymbol::setPage(ZPage *page)
+{
+    ZPage *current = m_page.data();
+    if (page == current)
+        return;
+    if (page)
+        page->appendSymbol(this);
+    else
+        current->removeSymbol(this, false);
+}
+
 QList<ZPage *> ZSymbol::ancestors() const
 {
     QList<ZPage *> pages;
@@ -486,6 +500,22 @@ bool ZSymbol::isShapeVisual() const
     return isClass(m_visual.data(), "ZShape");
 }
 
+bool ZSymbol::isSinglePathVisual() const
+{
+    auto *shape = qobject_cast<ZShape *>(m_visual.data());
+    if (!shape)
+        return false;
+    ZGeometry *geometry = shape->geometry();
+    if (!geometry)
+        return true;
+    const QPainterPath path = geometry->path();
+    for (int i = 1; i < path.elementCount(); ++i) {
+        if (path.elementAt(i).isMoveTo())
+            return false;
+    }
+    return true;
+}
+
 bool ZSymbol::isShapeFrame() const
 {
     return m_frame && m_frame->frameType() == ZSymbolFrame::FT_ShapeFrame;
@@ -569,7 +599,14 @@ void ZSymbol::onBbxChanged()
     if (!page || !page->useRefresh() || !useRefresh())
         return;
     page->bbxOnSelfUpdated();
-    // Seam: the page view redraws when the designer's current stage is among ancestors().
+    // The page view redraws when the symbol lies on the stage it shows, at any depth.
+    if (!g_designer)
+        return;
+    ZPage *stage = g_designer->currentStage();
+    if (stage && ancestors().contains(stage)) {
+        if (ZExplorer *view = existingExplorer())
+            view->updateView();
+    }
 }
 
 void ZSymbol::onZChanged()
@@ -635,6 +672,31 @@ double ZSymbol::downLayerZ() const
     else if (zs.first() <= 0)
         below = zs.first() - 1;
     return (zs.at(i - 1) + below) / 2;
+}
+
+// Line anchors --------------------------------------------------------------------------------
+
+QList<ZSymbol *> ZSymbol::anchorAndAnchored() const
+{
+    QList<ZSymbol *> linked;
+    ZPage *page = m_page.data();
+    if (!page)
+        return linked;
+    const auto addOnce = [&linked](ZSymbol *symbol) {
+        if (symbol && !linked.contains(symbol))
+            linked.append(symbol);
+    };
+    const QList<ZSymbol *> siblings = page->storedSymbols();
+    for (ZSymbol *sibling : siblings) {
+        const auto *line = qobject_cast<const ZShape *>(sibling->visual());
+        if (line && (line->beginAnchor() == this || line->endAnchor() == this))
+            addOnce(sibling);
+    }
+    if (const auto *line = qobject_cast<const ZShape *>(m_visual.data())) {
+        addOnce(line->beginAnchor());
+        addOnce(line->endAnchor());
+    }
+    return linked;
 }
 
 // Files and copies ----------------------------------------------------------------------------

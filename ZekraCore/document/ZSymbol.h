@@ -36,6 +36,7 @@ class ZEKRACORE_EXPORT ZSymbol : public ZGrabObject
     Q_PROPERTY(bool expand READ expand WRITE setExpand NOTIFY expandChanged)
     Q_PROPERTY(QColor flagColor READ flagColor WRITE setFlagColor NOTIFY flagColorChanged)
     Q_PROPERTY(QUrl icon READ icon NOTIFY visualChanged)
+    Q_PROPERTY(ZPage *page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(ZSymbolVisual *visual READ visual WRITE setVisualFromQml NOTIFY visualChanged)
     Q_PROPERTY(ZSymbolFrame *frame READ frame WRITE setFrameFromQml NOTIFY frameChanged)
     Q_PROPERTY(ZSymbolEffectGroup *effect READ effect WRITE setEffectFromQml NOTIFY effectChanged)
@@ -98,6 +99,9 @@ public:
     // destruction.
     ZPage *page() const;
     void setPageField(ZPage *page);
+    // Nothing when unchanged. A page appends the symbol (ZPage::appendSymbol); null takes it
+    // off its page without deleting it (ZPage::removeSymbol).
+    void setPage(ZPage *page);
     // The pages above the symbol, nearest first: its page, the page of the symbol whose
     // visual that page is, and so on.
     QList<ZPage *> ancestors() const;
@@ -139,6 +143,9 @@ public:
     bool isTextVisual() const;
     bool isPageVisual() const;
     bool isShapeVisual() const;
+    // The visual is a shape whose outline is one path: no move-to after the first element
+    // (an empty outline counts).
+    bool isSinglePathVisual() const;
     bool isShapeFrame() const;
     bool isPhotoFrame() const;
     bool isMaskFrame() const;
@@ -162,6 +169,11 @@ public:
     double bottomLayerZ() const;
     double upLayerZ() const;
     double downLayerZ() const;
+
+    // Line anchors: the symbols of the page whose line shapes are attached to this symbol
+    // (stored order), then the symbols this symbol's own line is attached to; each once.
+    // Empty without a page.
+    QList<ZSymbol *> anchorAndAnchored() const;
 
     // Files and copies.
     ZGrabObject *clone() const override;

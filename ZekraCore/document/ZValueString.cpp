@@ -486,6 +486,11 @@ QStringList valueStringTags()
 
 // ---- the writer ----------------------------------------------------------------------------
 
+QString numberToString(double value)
+{
+    return number(value);
+}
+
 QJsonValue rectToString(const QRectF &rect)
 {
     return tagged(kRect, number(rect.x()), number(rect.y()), number(rect.width()),

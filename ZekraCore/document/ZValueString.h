@@ -71,6 +71,10 @@ ZEKRACORE_EXPORT QVariant stringToVariant(const QString &text);
 // included) is not a number.
 ZEKRACORE_EXPORT QVector<double> parseNumberList(const QString &arguments);
 
+// The shortest text that reads back to the same double ("." as the decimal point), as the
+// value strings write their numbers; for classes that write value strings of their own.
+ZEKRACORE_EXPORT QString numberToString(double value);
+
 // Single values, for classes that write them under keys of their own.
 ZEKRACORE_EXPORT QJsonValue rectToString(const QRectF &rect);
 ZEKRACORE_EXPORT QJsonValue pointToJson(const QPointF &point);

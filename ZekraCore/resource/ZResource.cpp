@@ -28,6 +28,8 @@
 #include <QQmlEngine>
 #include <QSettings>
 
+#include <utility>
+
 namespace {
 
 const char *const kCategoryFolders[ZResource::TemplateCategoryCount] = { "Visual", "Background",
@@ -491,3 +493,23 @@ QObject *ZResource::currentDocumentTemplateStageSubCategorize() const
     return nullptr;
 }
 // --- end of user packages ---
+
+// --- Used shape styles ---
+
+namespace {
+std::function<void(ZStyleShape *)> g_usedShapeStyleObserver;
+} // namespace
+
+void ZResource::collectUsedShapeStyle(ZStyleShape *shape)
+{
+    if (g_usedShapeStyleObserver)
+        g_usedShapeStyleObserver(shape);
+}
+
+namespace zresource_test {
+void setUsedShapeStyleObserver(std::function<void(ZStyleShape *)> observer)
+{
+    g_usedShapeStyleObserver = std::move(observer);
+}
+} // namespace zresource_test
+// --- end of used shape styles ---

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class ZAbstractCategorizeItem;
 class ZAttributeEditor;
 class ZBlender;
@@ -22,6 +24,7 @@ class ZEditor;
 class ZGrabObject;
 class ZResourcePackage;
 class ZStage;
+class ZStyleShape;
 class ZSubCategorize;
 
 // The resource library: system templates and user packages on disk. QML singleton "Resource".
@@ -168,6 +171,12 @@ public:
     void unbindingAttributeEditor(ZEditable *element);
     // --- end of editors and attribute panels ---
 
+    // --- Used shape styles ---
+    // Keeps the current style of shape in the library's category of used shape styles; a
+    // collecting style shape calls it after every change of its style. Keeps nothing yet.
+    void collectUsedShapeStyle(ZStyleShape *shape);
+    // --- end of used shape styles ---
+
 signals:
     // The library's content changed (also at the end of initialize()).
     void resourceChanged();
@@ -190,3 +199,9 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ZResource::PackageTypes)
+
+namespace zresource_test {
+// Test hook: called with the shape each time collectUsedShapeStyle is asked to keep a style.
+// An empty function turns it off.
+ZEKRACORE_EXPORT void setUsedShapeStyleObserver(std::function<void(ZStyleShape *)> observer);
+} // namespace zresource_test

@@ -1,44 +1,410 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
+#include "visuals/ZGradientParaFill.h"
+#include "visuals/ZGradientParaPen.h"
 #include "visuals/ZShape.h"
 
 #include <QBrush>
+#include <QColor>
+#include <QGradient>
+#include <QImage>
+#include <QJsonObject>
+#include <QLinearGradient>
+#include <QMetaType>
 #include <QPen>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QSet>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
 
-// The shape visual with a paint style: a fill brush for the area inside the outline and a
-// pen for the outline, whose own brush paints the stroke.
+class QPainter;
+
+// The shape visual with a complete paint style, the one the system creates for vector shapes.
+// Four layers are painted in a fixed order: a background brush and a fill brush inside the
+// outline, then, in the stroke area of the pen, a pen background brush and the pen's own brush.
+// Fill and pen brushes can be colours, Qt patterns, image textures or gradients; instead of
+// the stroke the outline can be drawn as a row of stamped images (the pen brush, with size,
+// spacing, flow and random jitter). QML type "ZStyleShape".
 //
-// A new style: pen solid, black, width 1.5, flat cap, miter join; fill solid (128, 200, 200).
+// A new style: pen solid, black, width 1.5, flat cap, miter join; fill solid (128, 200, 200);
+// no backgrounds, no textures; stamps of size 10, spacing 50, flow 100, turning with the
+// path, no jitter.
+//
+// Texture and stamp images are files from outside (documents, templates): readStyleImage reads
+// every one of them and refuses images larger than 4096 by 4096 pixels.
+//
+// The shape paints through a child item of its own (ZPaint2D), below its other children.
 class ZEKRACORE_EXPORT ZStyleShape : public ZShape
 {
     Q_OBJECT
+    Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY strokeChanged)
+    Q_PROPERTY(int strokeStyle READ strokeStyle WRITE setStrokeStyle NOTIFY strokeChanged)
+    Q_PROPERTY(double lineWidth READ lineWidth WRITE setLineWidth NOTIFY strokeChanged)
+    Q_PROPERTY(bool roundPen READ roundPen WRITE setRoundPen NOTIFY strokeChanged)
+    Q_PROPERTY(int fillStyle READ fillStyle WRITE setFillStyle NOTIFY fillChanged)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillChanged)
+    Q_PROPERTY(QColor penFrontColor READ penFrontColor WRITE setPenFrontColor NOTIFY strokeChanged)
+    Q_PROPERTY(QBrush penBackground READ penBackground WRITE setPenBackground NOTIFY strokeChanged)
+    Q_PROPERTY(QColor penBackgroundColor READ penBackgroundColor WRITE setPenBackgroundColor NOTIFY
+                   strokeChanged)
+    Q_PROPERTY(QUrl fillTexture READ fillTexture WRITE setFillTexture NOTIFY fillChanged)
+    Q_PROPERTY(QUrl penFillTexture READ penFillTexture WRITE setPenFillTexture NOTIFY strokeChanged)
+    Q_PROPERTY(int penFillStyle READ penFillStyle WRITE setPenFillStyle NOTIFY strokeChanged)
+    Q_PROPERTY(QBrush background READ background WRITE setBackground NOTIFY backGroundChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY
+                   backGroundChanged)
+    Q_PROPERTY(QVariantList gradient READ gradient WRITE setGradient NOTIFY fillChanged)
+    Q_PROPERTY(QVariantList penGradient READ penGradient WRITE setPenGradient NOTIFY strokeChanged)
+    Q_PROPERTY(
+        bool canvasVisible READ canvasVisible WRITE setCanvasVisible NOTIFY canvasVisibleChanged)
+    Q_PROPERTY(bool usePenBrush READ usePenBrush WRITE setUsePenBrush NOTIFY usePenBrushChanged)
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY penBrushChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY penBrushChanged)
+    Q_PROPERTY(int brushSize READ brushSize WRITE setBrushSize NOTIFY penBrushChanged)
+    Q_PROPERTY(double span READ span WRITE setSpan NOTIFY penBrushChanged)
+    Q_PROPERTY(int flow READ flow WRITE setFlow NOTIFY penBrushChanged)
+    Q_PROPERTY(
+        bool isTanDirection READ isTanDirection WRITE setIsTanDirection NOTIFY penBrushChanged)
+    Q_PROPERTY(int angle READ angle WRITE setAngle NOTIFY penBrushChanged)
+    Q_PROPERTY(int sizeOffset READ sizeOffset WRITE setSizeOffset NOTIFY penBrushChanged)
+    Q_PROPERTY(int angleOffset READ angleOffset WRITE setAngleOffset NOTIFY penBrushChanged)
+    Q_PROPERTY(int posOffset READ posOffset WRITE setPosOffset NOTIFY penBrushChanged)
+    Q_PROPERTY(int flowOffset READ flowOffset WRITE setFlowOffset NOTIFY penBrushChanged)
+    Q_PROPERTY(int hueOffset READ hueOffset WRITE setHueOffset NOTIFY penBrushChanged)
+    Q_PROPERTY(int satOffset READ satOffset WRITE setSatOffset NOTIFY penBrushChanged)
+    Q_PROPERTY(int valueOffset READ valueOffset WRITE setValueOffset NOTIFY penBrushChanged)
 
 public:
-    // collectStyle: later style changes are reported to the resource library's collection of
-    // used styles (shapes made by the user); off for internal shapes such as the creation
-    // tools' default style.
-    explicit ZStyleShape(bool collectStyle = true, ZSymbol *symbol = nullptr);
+    // The fill of a shape as one value, exchanged with undo commands and style templates.
+    struct Fill
+    {
+        QBrush brush = QBrush(Qt::white, Qt::SolidPattern);
+        QBrush background;
+        QUrl texture;
+    };
+
+    // The stroke of a shape as one value: the pen (its brush paints the stroke), the brush
+    // painted into the stroke area first, and the image file of a textured pen brush.
+    struct Stroke
+    {
+        QPen pen = defaultStrokePen();
+        QBrush penBackground;
+        QUrl texture;
+    };
+
+    // The painted child that renders the shape. Its painting is empty for now; it already
+    // keeps the scale it renders at and whether it covers only the visible part of the shape.
+    class ZEKRACORE_EXPORT ZPaint2D : public QQuickPaintedItem
+    {
+    public:
+        // A child item of shape: transform origin top-left, antialiased, z -1 (below the
+        // shape's other children), contents size and size 1 by 1.
+        explicit ZPaint2D(ZStyleShape *shape);
+        ~ZPaint2D() override;
+
+        void paint(QPainter *painter) override;
+
+        ZStyleShape *shape() const { return m_shape; }
+        double viewScale() const { return m_viewScale; }
+        bool fullRender() const { return m_fullRender; }
+
+    private:
+        ZStyleShape *m_shape;
+        double m_viewScale = 1.0;
+        bool m_fullRender = true;
+    };
+
+    // collectStyle: style changes are reported to the resource library's collection of used
+    // styles (shapes made by the user); off for internal shapes such as the creation tools'
+    // default style.
+    Q_INVOKABLE explicit ZStyleShape(bool collectStyle = true, ZSymbol *symbol = nullptr);
     ~ZStyleShape() override;
 
     bool collectStyle() const { return m_collectStyle; }
+    ZPaint2D *painter() const { return m_painter; }
+    // The last bounding rectangle updateBBX() computed, in item coordinates.
+    QRectF bbxRect() const { return m_bbxRect; }
+
+    // ---- the stroke -------------------------------------------------------------------------
 
     QPen pen() const { return m_pen; }
     // Emits strokeChanged.
     void setPen(const QPen &pen);
+    QBrush penBackground() const { return m_penBackground; }
+    // Always emits strokeChanged.
+    void setPenBackground(const QBrush &brush);
+    // The colour of the pen's brush; setting it keeps the brush's style. Always emits
+    // strokeChanged. penFrontColor is the same value.
+    QColor strokeColor() const { return m_pen.color(); }
+    void setStrokeColor(const QColor &color);
+    QColor penFrontColor() const { return m_pen.brush().color(); }
+    void setPenFrontColor(const QColor &color) { setStrokeColor(color); }
+    // Qt's pen styles 0 to 5, or one of the custom dash styles 7 to 10 (customDashPattern);
+    // a custom dash pattern that is not in that table reads -1. Setting the current pen style
+    // does nothing; a negative value is not a style and is ignored. From 6 on the pen becomes
+    // a custom dash line with the table's pattern (a style without one keeps the pattern the
+    // pen has, Qt clearing it when the pen was no custom dash line).
+    int strokeStyle() const;
+    void setStrokeStyle(int style);
+    double lineWidth() const { return m_pen.widthF(); }
+    // Nothing for a width (fuzzily) equal to the current one, a negative one or one that is
+    // not finite; otherwise stores it and emits strokeChanged.
+    void setLineWidth(double width);
+    // Round cap and round join; false is flat cap and miter join. Always emits strokeChanged.
+    bool roundPen() const;
+    void setRoundPen(bool round);
+    // The style of the pen's brush. A value of Qt::BrushStyle replaces it, keeping the colour;
+    // other values leave the brush as it is (QBrush itself refuses the gradient and texture
+    // styles, which need more than a style). Emits strokeChanged every time.
+    int penFillStyle() const { return m_pen.brush().style(); }
+    void setPenFillStyle(int style);
+    // A pen background without brush becomes solid first. Always emits strokeChanged.
+    QColor penBackgroundColor() const { return m_penBackground.color(); }
+    void setPenBackgroundColor(const QColor &color);
+    // The image file of the pen's texture brush; empty when the pen's brush is no texture.
+    QUrl penFillTexture() const;
+    // For a local file, unless it is the current texture of a texture brush: the pen's brush
+    // becomes a brush of the file's image (readStyleImage), the url is kept and strokeChanged
+    // is emitted. An image that cannot be read gives Qt's brush of a null image (no brush).
+    // A url that is no local file is ignored, also for resetting.
+    void setPenFillTexture(const QUrl &url);
+
+    // ---- the fill ---------------------------------------------------------------------------
+
     QBrush brush() const { return m_brush; }
     // Emits fillChanged.
     void setBrush(const QBrush &brush);
-    // The pen's brush takes the style (a Qt::BrushStyle value), keeping its colour; a value
-    // outside Qt::BrushStyle leaves the brush as it is. Emits strokeChanged every time.
-    void setPenFillStyle(int style);
+    QBrush background() const { return m_background; }
+    // Always emits backGroundChanged.
+    void setBackground(const QBrush &brush);
+    // The fill brush's style and colour; both setters keep the other value and always emit
+    // fillChanged. Style values outside Qt::BrushStyle leave the brush as it is.
+    int fillStyle() const { return m_brush.style(); }
+    void setFillStyle(int style);
+    QColor fillColor() const { return m_brush.color(); }
+    void setFillColor(const QColor &color);
+    // A background without brush becomes solid first. Always emits backGroundChanged.
+    QColor backgroundColor() const { return m_background.color(); }
+    void setBackgroundColor(const QColor &color);
+    // The image file of the fill's texture brush; empty when the fill is no texture.
+    QUrl fillTexture() const;
+    // As setPenFillTexture, for the fill brush (its texture image is replaced); emits
+    // fillChanged.
+    void setFillTexture(const QUrl &url);
+
+    // ---- style records ----------------------------------------------------------------------
+
+    // The fill record; the kept texture url is first refreshed from fillTexture(), so it is
+    // empty when the fill is no texture brush.
+    Fill fill();
+    // Brush (fillChanged), background (backGroundChanged), then setFillTexture(texture).
+    void setFill(const Fill &fill);
+    // The stroke record; the kept texture url is refreshed from penFillTexture() first.
+    Stroke stroke();
+    // Pen (strokeChanged), pen background (strokeChanged), then setPenFillTexture(texture).
+    void setStroke(const Stroke &stroke);
+
+    // ---- gradients --------------------------------------------------------------------------
+
+    // The gradient of the fill (pen) brush as a list: the type (for a linear brush the
+    // record's type, 0 or 3; 2 for a conical one, 1 for a radial one), the angle, the indent,
+    // locationX and locationY, then one [position, colour] list per colour stop (for type 3
+    // only the first half of the stops, at twice their position). Empty without a gradient.
+    QVariantList gradient() const;
+    QVariantList penGradient() const;
+    // A list of that form of at least five items (shorter ones, and ones whose first five
+    // items are not finite numbers, change nothing) becomes the gradient parameters. Types 0
+    // to 3 then build a gradient in object-bounding coordinates with the list's stops (linear,
+    // radial with radius indent / 200, conical with angle 450 - angle, reflected linear) as the
+    // fill brush and emit fillChanged; any other type changes nothing more.
+    void setGradient(const QVariantList &list);
+    // As setGradient for the pen's brush (the pen's other attributes kept); the radial radius
+    // is indent / 100; emits strokeChanged.
+    void setPenGradient(const QVariantList &list);
+
+    ZGradientParaFill fillGradientPara() const { return m_fillGradientPara; }
+    // Stores the record and emits fillChanged; builds no gradient. A record with a number that
+    // is not finite is ignored.
+    void setFillGradientPara(const ZGradientParaFill &para);
+    ZGradientParaPen penGradientPara() const { return m_penGradientPara; }
+    // The same for the pen; emits strokeChanged.
+    void setPenGradientPara(const ZGradientParaPen &para);
+
+    // The linear gradient of a direction, in object-bounding coordinates. The axis passes
+    // through the middle of the box, angle degrees clockwise on the screen from left-to-right
+    // (0 to 360; outside that start and end coincide in the corner); its ends are the
+    // projections of the two box corners that lie farthest along it. The ends then move by
+    // (location - 0.5) * 2 box sizes, and the ramp keeps indent percent of their span around
+    // its middle.
+    static QLinearGradient makeLinearGradient(double angle, double indent, double locationX,
+                                              double locationY);
+    // Adds a colour stop for every item of list that is a list of exactly two items, a
+    // position and a colour; other items (the five parameters) are skipped. Mirrored, a stop
+    // at p becomes two, at p / 2 and near 1 - p / 2, so the ramp runs out and back. Positions
+    // outside 0..1 or not finite are dropped.
+    static void applyGradientStops(QGradient &gradient, const QVariantList &list, bool mirrored);
+    // Appends a [position, colour] list per stop of gradient to list; for type 3 (reflected)
+    // only the first half of the stops, at twice their position.
+    static void appendGradientStops(const QGradient &gradient, QVariantList &list, int type);
+
+    // ---- pen brush (stamps) -----------------------------------------------------------------
+
+    bool usePenBrush() const { return m_usePenBrush; }
+    void setUsePenBrush(bool use);
+    // The stamp's image file. Setting a new one reads the image; when it shows more than one
+    // colour among its visible pixels and the tint is opaque, the tint becomes transparent, so
+    // stamps keep the image's own colours. Emits penBrushChanged.
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl &url);
+    // The base class's setSource (of the element display chain) stays reachable.
+    using ZShape::setSource;
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    // 1..200.
+    int brushSize() const { return m_brushSize; }
+    void setBrushSize(int size);
+    // Stored as an int (truncated); a value that is not finite is ignored.
+    double span() const { return m_span; }
+    void setSpan(double span);
+    // 1..100.
+    int flow() const { return m_flow; }
+    void setFlow(int flow);
+    bool isTanDirection() const { return m_isTanDirection; }
+    void setIsTanDirection(bool tangent);
+    int angle() const { return m_angle; }
+    void setAngle(int angle);
+    int sizeOffset() const { return m_sizeOffset; }
+    void setSizeOffset(int offset);
+    int angleOffset() const { return m_angleOffset; }
+    void setAngleOffset(int offset);
+    // 0..1000.
+    int posOffset() const { return m_posOffset; }
+    void setPosOffset(int offset);
+    int flowOffset() const { return m_flowOffset; }
+    void setFlowOffset(int offset);
+    // 0..100 each.
+    int hueOffset() const { return m_hueOffset; }
+    void setHueOffset(int offset);
+    int satOffset() const { return m_satOffset; }
+    void setSatOffset(int offset);
+    int valueOffset() const { return m_valueOffset; }
+    void setValueOffset(int offset);
+
+    // ---- painter ----------------------------------------------------------------------------
+
+    // Whether the painter child is visible; false without one.
+    bool canvasVisible() const;
+    void setCanvasVisible(bool visible);
+
+    // ---- whole style ------------------------------------------------------------------------
+
+    // Copies the fill and stroke records (texture urls as kept) and every stamp parameter,
+    // without the setters' clamps; the gradient parameter records stay. Then emits only
+    // fillChanged, recomputes the bounding box and refreshes the painter. Nothing for null.
+    void copyStyleFrom(ZStyleShape *other);
+
+    // The style a creator tool gives the shape while and after drawing it: filled with
+    // (128, 200, 200) unless args is a map whose "enableFill" is false; the outline invisible
+    // for a closed geometry, else a solid black pen of width 1.5. completeCreate then also
+    // emits fillChanged and strokeChanged, recomputes the box and refreshes the painter.
+    void completeCreate(const QVariant &args) override;
+    void stepCreate(const QVariant &args) override;
+
+    // The fill and pen texture files and the stamp file (also while stamps are off), then
+    // the geometry's files.
+    bool usedResources(QSet<QUrl> &urls) override;
+    // The shape's keys, then the style under "style_data".
+    bool onSerialize(QJsonObject &json, bool load) override;
+
+    // ---- statics ----------------------------------------------------------------------------
+
+    // The dash pattern of a custom stroke style (7 to 10: dots 2 to 5 pen widths apart with a
+    // round cap); empty for any other style.
+    static QVector<qreal> customDashPattern(int style);
+    // The custom stroke style whose pattern equals pattern element by element (fuzzily), or
+    // -1.
+    static int customDashStyle(const QVector<qreal> &pattern);
+    // The pen of a new stroke record: Qt's default pen with width 5, flat cap and miter join.
+    static QPen defaultStrokePen();
+    // The image of a texture or stamp file: null for a url that is no local file, a file that
+    // cannot be read, or an image larger than 4096 by 4096 pixels (measured before decoding).
+    static QImage readStyleImage(const QUrl &url);
+    // Whether the visible pixels (alpha above 0) of image show more than one colour (alpha
+    // not compared).
+    static bool isMultiColoured(const QImage &image);
 
 signals:
     void strokeChanged();
     void fillChanged();
+    void backGroundChanged();
+    void canvasVisibleChanged();
+    void penBrushChanged();
+    void usePenBrushChanged();
+
+protected:
+    // The outline's box, grown by the stamps' reach when stamping, else united with the
+    // stroke area while the pen's brush paints; stored as the item's own box. Then the painter
+    // is refreshed. Nothing without a geometry.
+    void updateBBX() override;
+
+protected slots:
+    // Follows the position and rotation of the new parent symbol.
+    void onParentSymbolChanged();
+    // Refreshes the painter, repainting only on a change of its geometry.
+    void updateView();
+    // Refreshes the painter and repaints.
+    void forceUpdateView();
+    void onStrokeChanged();
+    // Reports the style to the resource library when the shape collects its style.
+    void onStyleChanged();
+    // Renders through a framebuffer object for geometries that ask for one, else into an
+    // image.
+    void onGeometryChanged();
 
 private:
-    bool m_collectStyle;
+    void applyCreateStyle(const QVariant &args);
+    // Repaints the painter when a repaint is forced. The painter's geometry follows the page
+    // view once the painting is in place.
+    void refreshPainter();
+    void connectPageView();
+    void readStyle(const QJsonObject &style);
+    QJsonObject writeStyle() const;
+
+    ZPaint2D *m_painter = nullptr;
+    // The stroke record.
     QPen m_pen;
+    QBrush m_penBackground;
+    QUrl m_penTexture;
+    // The fill record.
     QBrush m_brush;
+    QBrush m_background;
+    QUrl m_fillTexture;
+    ZGradientParaFill m_fillGradientPara;
+    ZGradientParaPen m_penGradientPara;
+    bool m_forcedRepaint = true;
+    bool m_collectStyle;
+    QRectF m_bbxRect = QRectF(0, 0, 0, 0);
+    // The pen brush.
+    bool m_usePenBrush = false;
+    QColor m_color = QColor(0, 0, 0, 255);
+    QUrl m_source;
+    int m_span = 50;
+    int m_brushSize = 10;
+    int m_flow = 100;
+    bool m_isTanDirection = true;
+    int m_angle = 0;
+    int m_sizeOffset = 0;
+    int m_flowOffset = 0;
+    int m_angleOffset = 0;
+    int m_posOffset = 0;
+    int m_hueOffset = 0;
+    int m_satOffset = 0;
+    int m_valueOffset = 0;
 };
+
+Q_DECLARE_METATYPE(ZStyleShape::Fill)
+Q_DECLARE_METATYPE(ZStyleShape::Stroke)

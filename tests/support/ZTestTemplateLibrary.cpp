@@ -107,6 +107,22 @@ ZBackground {
 }
 )";
 
+const char kGradientBackgroundQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZBackground {
+    width: 1600
+    height: 1000
+    ZAttribute {
+        property ZGradientModel gradientModel: ZGradientModel {
+            Component.onCompleted: {
+                addGradient(0, "#ffffff")
+                addGradient(1, "#000000")
+            }
+        }
+    }
+}
+)";
+
 const char kBlenderQml[] = R"(import QtQuick 2.5
 import Zekra 1.0
 ZBlenderBase {
@@ -238,6 +254,12 @@ bool ZTestTemplateLibrary::addTestBlender()
                        QStringLiteral("Test blender"));
 }
 
+bool ZTestTemplateLibrary::addGradientBackground()
+{
+    return addTemplate(Background, gradientBackgroundGuid(), QStringLiteral("TT_BACKGROUND"),
+                       kGradientBackgroundQml, QStringLiteral("Test gradient background"));
+}
+
 // --- User packages ---
 
 QString ZTestTemplateLibrary::packageFolder(const QString &resourceFolder, const QString &guid)
@@ -337,4 +359,23 @@ bool ZTestTemplateLibrary::addCollectedDocument(const QString &packageFolder,
                        { QStringLiteral("SubStageCategorize"), stageSubCategorize },
                        { QStringLiteral("UniformSwitcher"), uniformSwitcher } }) &&
         finishFavorite(category, QStringLiteral("Document"), subName, 3, guid);
+}
+
+// --- Shape visuals ---
+
+bool ZTestTemplateLibrary::addShapeTemplates()
+{
+    static const char kShapeQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZStyleShape {
+    geometry: %1 {}
+}
+)";
+    const QString shape = QString::fromLatin1(kShapeQml);
+    return addTemplate(Visual, rectangleShapeGuid(), QStringLiteral("TT_VISUAL"),
+                       shape.arg(QStringLiteral("ZRectangle")).toUtf8(),
+                       QStringLiteral("Test rectangle shape")) &&
+        addTemplate(Visual, lineShapeGuid(), QStringLiteral("TT_VISUAL"),
+                    shape.arg(QStringLiteral("ZShapeLine")).toUtf8(),
+                    QStringLiteral("Test line shape"));
 }

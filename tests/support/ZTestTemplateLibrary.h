@@ -55,6 +55,14 @@ public:
         return QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
     }
 
+    // The gradient background, written by addGradientBackground(): its attribute object holds
+    // the stop list in the property "gradientModel" (a ZGradientModel with white at 0 and
+    // black at 1).
+    static QString gradientBackgroundGuid()
+    {
+        return QStringLiteral("BA5F4F01-6006-4DD6-8E90-B98EEBC1BEB8");
+    }
+
     // A blender (QML type ZBlenderBase) in the default region, written by addTestBlender();
     // its "heldSymbols" counts the items in both sources, as a template's QML sees them.
     static QString blenderGuid() { return QStringLiteral("7E57A1A1-0000-4000-8000-000000000006"); }
@@ -73,6 +81,8 @@ public:
     bool addStandardTemplates();
     // The blender template above, named "Test blender".
     bool addTestBlender();
+    // The gradient background above, named "Test gradient background".
+    bool addGradientBackground();
 
     QString categoryFolder(Category category) const;
     QString templateFolder(Category category, const QString &guid) const;
@@ -113,6 +123,20 @@ public:
                                      const QString &guid, const QString &mainStage,
                                      const QString &stageSubCategorize,
                                      const QString &uniformSwitcher);
+
+    // --- Shape visuals ---
+    // A styled shape (QML type ZStyleShape) whose geometry is a rectangle (ZRectangle), and
+    // one whose geometry is a straight line (ZShapeLine), written by addShapeTemplates()
+    // with the names "Test rectangle shape" and "Test line shape".
+    static QString rectangleShapeGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-0000000005A1");
+    }
+    static QString lineShapeGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-0000000005A2");
+    }
+    bool addShapeTemplates();
 
 private:
     bool appendToIndex(Category category, const QString &guid);
