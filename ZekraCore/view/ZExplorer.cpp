@@ -8,7 +8,14 @@
 
 #include <QGuiApplication>
 
+#include <cmath>
+
 namespace {
+constexpr double kMinZoom = 0.01;
+constexpr double kMaxZoom = 16.0;
+// The fitted page keeps this many pixels free around it, half on each side.
+constexpr double kFitMargin = 50.0;
+
 QPointer<ZExplorer> s_sceneExplorer;
 ZExplorer *s_defaultExplorer = nullptr;
 bool s_creatingDefault = false;
@@ -65,6 +72,9 @@ void ZExplorer::setPage(ZPage *page, bool noEnlarge)
     if (page == m_page)
         return;
     if (ZPage *old = m_page.data()) {
+        // The zoom and offset belong to the view, not to the page.
+        old->setScale(1.0);
+        old->setPosition(QPointF(0, 0));
         if (old->parentItem() == this) {
             if (ZSymbol *owner = m_pageOwner.data())
                 owner->updateVisualFrameEffect();
@@ -81,6 +91,71 @@ void ZExplorer::setPage(ZPage *page, bool noEnlarge)
             page->stackBefore(m_currentTool);
     }
     emit pageChanged();
+}
+
+// Zoom and offset ----------------------------------------------------------------------------
+
+double ZExplorer::pageZoomRatio() const
+{
+    return m_page ? m_page->scale() : 1.0;
+}
+
+double ZExplorer::pageOffsetX() const
+{
+    return m_page ? m_page->x() : 0.0;
+}
+
+double ZExplorer::pageOffsetY() const
+{
+    return m_page ? m_page->y() : 0.0;
+}
+
+void ZExplorer::setPageZoomRatio(double zoom, bool fitOffset)
+{
+    ZPage *page = m_page.data();
+    if (!page || !std::isfinite(zoom))
+        return;
+    zoom = qBound(kMinZoom, zoom, kMaxZoom);
+    // The page point under the view centre, and where it must stay.
+    const QPointF centre(width() / 2, height() / 2);
+    const double current = pageZoomRatio();
+    const QPointF point = (centre - page->position()) / (current > 0 ? current : 1.0);
+    setPagePosition(zoom, centre.x() - zoom * point.x(), centre.y() - zoom * point.y(), fitOffset);
+}
+
+void ZExplorer::setPageOffset(const QPointF &offset)
+{
+    setPagePosition(pageZoomRatio(), offset.x(), offset.y(), false);
+}
+
+double ZExplorer::fittnessPageZoomRatio() const
+{
+    ZPage *page = m_page.data();
+    if (!page || page->width() <= 0 || page->height() <= 0)
+        return 1.0;
+    return qMin((width() - kFitMargin) / page->width(), (height() - kFitMargin) / page->height());
+}
+
+void ZExplorer::setPagePosition(double zoom, double x, double y, bool fitOffset)
+{
+    ZPage *page = m_page.data();
+    if (!page || !std::isfinite(zoom) || !std::isfinite(x) || !std::isfinite(y))
+        return;
+    zoom = qBound(kMinZoom, zoom, kMaxZoom);
+    if (fitOffset && zoom <= fittnessPageZoomRatio()) {
+        // The page fits: the offset limits of both axes collapse to the centred offset.
+        const auto centred = [zoom](double view, double pageSize, double offset) {
+            const double scaled = pageSize * zoom;
+            const double high = scaled < view ? (view - scaled) / 2 : 0.0;
+            const double low = scaled < view ? high : view - scaled;
+            return qMax(qMin(offset, high), low);
+        };
+        x = centred(width(), page->width(), x);
+        y = centred(height(), page->height(), y);
+    }
+    page->setScale(zoom);
+    page->setPosition(QPointF(x, y));
+    emit viewPositionChanged();
 }
 
 // Cursors ------------------------------------------------------------------------------------

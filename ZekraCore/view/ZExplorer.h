@@ -4,6 +4,7 @@
 #include "view/ZTool.h"
 
 #include <QCursor>
+#include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -86,12 +87,33 @@ public:
     // --- Page ---
     // The page shown, or null.
     ZPage *page() const;
-    // Shows page (null: none). Nothing when it is shown already. The page shown before goes
-    // back where it came from when it is still the view's child: a group's page to its
-    // symbol's display chain, a stage to no parent item. The new page becomes a child item of
-    // the view, below the current tool, with its transform origin at the top left. Emits
-    // pageChanged. noEnlarge is kept for the view's zoom, which fits the page later.
+    // Shows page (null: none). Nothing when it is shown already. The page shown before gets
+    // scale 1 and position (0, 0) back and goes back where it came from when it is still the
+    // view's child: a group's page to its symbol's display chain, a stage to no parent item.
+    // The new page becomes a child item of the view, below the current tool, with its
+    // transform origin at the top left. Emits pageChanged. noEnlarge is kept for the view's
+    // zoom, which fits the page later.
     void setPage(ZPage *page, bool noEnlarge);
+
+    // --- Zoom and offset ---
+    // The shown page is drawn at its position in the view (the page offset) and scaled by its
+    // scale (the zoom), so a page point p appears at offset + zoom * p.
+    // The shown page's scale; 1 without a page.
+    double pageZoomRatio() const;
+    // The shown page's position in the view; 0 without a page.
+    double pageOffsetX() const;
+    double pageOffsetY() const;
+    // Zooms about the view centre: the page point under the centre stays there. The zoom is
+    // clamped to 0.01..16. With fitOffset, a page that fits into the view at that zoom is
+    // centred. Nothing without a page or for a zoom that is not a finite number.
+    void setPageZoomRatio(double zoom, bool fitOffset);
+    // Moves the shown page to offset, keeping the zoom. Nothing without a page or for an
+    // offset that is not finite.
+    void setPageOffset(const QPointF &offset);
+    // The zoom that fits the shown page into the view with 25 pixels to spare on each side:
+    // min((width - 50) / page width, (height - 50) / page height); 1 without a page or for a
+    // page without area.
+    double fittnessPageZoomRatio() const;
 
     // --- Cursors ---
     // Removes the application's override cursors, then shows the cursor of type as the
@@ -108,8 +130,14 @@ public:
 signals:
     void currentToolChanged();
     void pageChanged();
+    // The shown page's zoom or offset was set.
+    void viewPositionChanged();
 
 private:
+    // Every change of zoom and offset ends here: clamps the zoom to 0.01..16, centres a page
+    // that fits when fitOffset is set, then applies scale and position to the shown page.
+    void setPagePosition(double zoom, double x, double y, bool fitOffset);
+
     // The cursor of a kind. The kinds drawn from images show the arrow until their images
     // are part of the resources; the standard kinds use the platform's shapes.
     static QCursor cursorFor(ZCursorType type, double angle);

@@ -1,0 +1,36 @@
+#include "editing/Commands/CommonEditCommands/ZAddStageCommand.h"
+
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "editing/ZDesigner.h"
+#include "runtime/ZekraCore.h"
+
+ZAddStageCommand::ZAddStageCommand(ZStage *stage, int index) : m_stage(stage), m_index(index) { }
+
+ZAddStageCommand::~ZAddStageCommand()
+{
+    // A stage outside the document carries the index -2.
+    if (!m_done && m_stage && m_stage->stageIndex() == -2)
+        delete m_stage.data();
+}
+
+void ZAddStageCommand::undo()
+{
+    if (!ZCommandMerge::alive(m_stage))
+        return;
+    m_done = false;
+    if (m_inserted)
+        document().removeStage(m_stage, false);
+    m_inserted = false;
+    designer().setCurrentStageIndex(m_previousIndex);
+}
+
+void ZAddStageCommand::redo()
+{
+    if (!ZCommandMerge::alive(m_stage))
+        return;
+    m_done = true;
+    m_previousIndex = designer().currentStageIndex();
+    m_inserted = document().insertStage(m_index, m_stage);
+    designer().setDesignPage(m_stage);
+}

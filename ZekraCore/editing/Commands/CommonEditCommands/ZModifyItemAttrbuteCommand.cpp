@@ -1,0 +1,98 @@
+#include "editing/Commands/CommonEditCommands/ZModifyItemAttrbuteCommand.h"
+
+#include "document/ZArgument.h"
+#include "document/ZAttributeContainer.h"
+#include "view/ZExplorer.h"
+
+#include <QMetaType>
+
+namespace {
+
+// The argument a property value holds, or null.
+ZArgument *argumentIn(const QVariant &value)
+{
+    if (!(QMetaType::typeFlags(value.userType()) & QMetaType::PointerToQObject))
+        return nullptr;
+    return qobject_cast<ZArgument *>(value.value<QObject *>());
+}
+
+QObject *attributeObjectOf(QObject *target)
+{
+    auto *container = dynamic_cast<ZAttributeContainer *>(target);
+    return container ? container->attribute() : nullptr;
+}
+
+} // namespace
+
+ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QString &key,
+                                                       const QString &property,
+                                                       const QVariant &value, QUndoCommand *parent)
+    : QUndoCommand(parent), m_target(target), m_property(property.toUtf8()), m_mergeKey(key),
+      m_new(value)
+{
+    if (!target)
+        return;
+    QObject *attributes = attributeObjectOf(target);
+    m_useContainer = attributes && attributes->property(m_property.constData()).isValid();
+    m_old = (m_useContainer ? attributes : target)->property(m_property.constData());
+    if (ZArgument *argument = argumentIn(m_old))
+        m_old = argument->effectiveValue(0);
+}
+
+ZModifyItemAttrbuteCommand::~ZModifyItemAttrbuteCommand() = default;
+
+QObject *ZModifyItemAttrbuteCommand::holder() const
+{
+    QObject *target = m_target.data();
+    if (!target || !m_useContainer)
+        return target;
+    return attributeObjectOf(target);
+}
+
+void ZModifyItemAttrbuteCommand::apply(const QVariant &value, bool undoing)
+{
+    if (QObject *object = holder()) {
+        ZArgument *argument = argumentIn(object->property(m_property.constData()));
+        if (!argument) {
+            object->setProperty(m_property.constData(), value);
+        } else if (!undoing) {
+            m_previousBindingIndex = argument->bindingTargetIndex();
+            m_previousBindingTarget = argument->bindingTarget();
+            argument->setValue(value);
+            m_wroteThrough = m_previousBindingTarget && argument->bindingTarget();
+        } else if (m_previousBindingTarget && !m_wroteThrough) {
+            argument->setBindingTarget(m_previousBindingTarget, m_previousBindingIndex);
+        } else {
+            argument->setValue(value);
+        }
+    }
+    explorer()->updateView();
+}
+
+void ZModifyItemAttrbuteCommand::undo()
+{
+    if (!ZCommandMerge::alive(m_target))
+        return;
+    apply(m_old, true);
+}
+
+void ZModifyItemAttrbuteCommand::redo()
+{
+    if (!ZCommandMerge::alive(m_target))
+        return;
+    apply(m_new, false);
+}
+
+ZCommandMerge::AttributeEdit ZModifyItemAttrbuteCommand::edit() const
+{
+    return { m_target.data(), m_mergeKey, QString::fromUtf8(m_property), m_new };
+}
+
+bool ZModifyItemAttrbuteCommand::mergeWith(const QUndoCommand *other)
+{
+    const auto *newer = ZCommandMerge::as<ZModifyItemAttrbuteCommand>(other);
+    if (!newer || !ZCommandMerge::canMergeAttributeEdits(edit(), newer->edit()))
+        return false;
+    m_new = newer->m_new;
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUndoCommand>
+#include <QVariant>
+
+class ZArgument;
+
+// Sets one named property of a scene object. When the object is an attribute container whose
+// attribute object has a property of that name, the attribute object's property is set, not
+// the object's own. A property that holds a page argument is changed through the argument
+// (ZArgument::setValue), so that the argument object and its binding survive the change.
+//
+// Undo puts the old value back. For an argument: when the new value went through to the
+// argument's binding target (the argument stayed bound), the old value is written back the
+// same way; when setting the value unbound the argument, undo binds it again as it was.
+//
+// Merges (ZCommandId::Attribute) with a newer edit of the same object and property that
+// carries the same non-empty merge key and a new value of the same variant type.
+class ZEKRACORE_EXPORT ZModifyItemAttrbuteCommand : public QUndoCommand
+{
+public:
+    // The old value is read now: from the attribute object when it has the property, else
+    // from target; for an argument, its effective value.
+    ZModifyItemAttrbuteCommand(QObject *target, const QString &key, const QString &property,
+                               const QVariant &value, QUndoCommand *parent = nullptr);
+    ~ZModifyItemAttrbuteCommand() override;
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return ZCommandId::Attribute; }
+    bool mergeWith(const QUndoCommand *other) override;
+
+    // The edit would set the value the property has already; the history drops it unpushed.
+    bool isUnchanged() const { return m_old == m_new; }
+
+    // Whether the property lives on the target's attribute object.
+    bool usesContainer() const { return m_useContainer; }
+
+private:
+    // The object whose property is set: the attribute object or the target; null when gone.
+    QObject *holder() const;
+    // Puts value into the property; undoing restores the binding where redo removed it.
+    void apply(const QVariant &value, bool undoing);
+    ZCommandMerge::AttributeEdit edit() const;
+
+    QPointer<QObject> m_target;
+    QByteArray m_property;
+    QString m_mergeKey;
+    QVariant m_old;
+    QVariant m_new;
+    bool m_useContainer = false;
+    // What the argument in the property was bound to before redo set its value, and whether
+    // it was still bound afterwards (the value went through to the target).
+    QPointer<ZArgument> m_previousBindingTarget;
+    int m_previousBindingIndex = 0;
+    bool m_wroteThrough = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QRectF>
+
+class ZSymbol;
+
+// Sets a symbol's editor rectangle (in the symbol's own coordinates), which resizes, moves or
+// flips its visual. Undo of a group symbol (a page visual) adjusts the rectangle back,
+// undoing a flip (a negative width or height) with ZSymbol::computeRestoreEditorRect; any
+// other visual gets its whole saved state back, as it was when the command was made.
+//
+// Merges (ZCommandId::Attribute) with a newer edit of the same symbol carrying the same merge
+// id above 0; a merged command keeps its first old rectangle and visual state.
+class ZEKRACORE_EXPORT ZModifySymbolEditorRectCommand : public ZUndoCommand
+{
+public:
+    // mergeId is truncated to a 64-bit integer (a value outside that range never merges). A
+    // rectangle with a coordinate that is not a finite number is not taken: the command
+    // keeps the current rectangle.
+    ZModifySymbolEditorRectCommand(ZSymbol *symbol, const QRectF &rect, double mergeId);
+    ~ZModifySymbolEditorRectCommand() override;
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return ZCommandId::Attribute; }
+    bool mergeWith(const QUndoCommand *other) override;
+
+private:
+    QPointer<ZSymbol> m_symbol;
+    QRectF m_old;
+    QRectF m_new;
+    QJsonObject m_visualState;
+    ZMergeId m_mergeId = kNoMergeId;
+};

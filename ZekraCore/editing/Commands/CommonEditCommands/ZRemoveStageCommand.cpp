@@ -1,0 +1,48 @@
+#include "editing/Commands/CommonEditCommands/ZRemoveStageCommand.h"
+
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "editing/ZDesigner.h"
+#include "runtime/ZekraCore.h"
+
+ZRemoveStageCommand::ZRemoveStageCommand(ZStage *stage) : m_stage(stage)
+{
+    if (stage)
+        m_index = document().indexOfStage(stage);
+}
+
+ZRemoveStageCommand::~ZRemoveStageCommand()
+{
+    // A stage outside the document carries the index -2.
+    if (m_done && m_taken && m_stage && m_stage->stageIndex() == -2)
+        delete m_stage.data();
+}
+
+void ZRemoveStageCommand::undo()
+{
+    if (!ZCommandMerge::alive(m_stage))
+        return;
+    m_done = false;
+    if (!m_taken)
+        return;
+    m_taken = false;
+    document().insertStage(m_index, m_stage);
+    designer().setCurrentStageIndex(m_previousIndex);
+}
+
+void ZRemoveStageCommand::redo()
+{
+    if (!ZCommandMerge::alive(m_stage))
+        return;
+    m_done = true;
+    ZDocument &doc = document();
+    if (m_index < 0 || doc.indexOfStage(m_stage) < 0)
+        return;
+    m_previousIndex = designer().currentStageIndex();
+    doc.removeStage(m_stage, false);
+    m_taken = true;
+    if (m_index > 0)
+        designer().setCurrentStageIndex(m_index - 1);
+    else
+        designer().setCurrentStageIndex(doc.stages().isEmpty() ? -1 : m_index);
+}

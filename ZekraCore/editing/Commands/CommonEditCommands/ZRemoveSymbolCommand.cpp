@@ -1,0 +1,36 @@
+#include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
+
+#include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZDesigner.h"
+#include "runtime/ZekraCore.h"
+
+ZRemoveSymbolCommand::ZRemoveSymbolCommand(ZPage *page, ZSymbol *symbol)
+    : m_page(page), m_symbol(symbol)
+{ }
+
+ZRemoveSymbolCommand::~ZRemoveSymbolCommand()
+{
+    if (m_done && m_taken && m_symbol && !m_symbol->page())
+        delete m_symbol.data();
+}
+
+void ZRemoveSymbolCommand::undo()
+{
+    if (!ZCommandMerge::alive(m_page, m_symbol))
+        return;
+    m_done = false;
+    if (m_taken)
+        m_page->appendSymbol(m_symbol);
+    m_taken = false;
+}
+
+void ZRemoveSymbolCommand::redo()
+{
+    if (!ZCommandMerge::alive(m_page, m_symbol))
+        return;
+    m_done = true;
+    designer().unselectAll();
+    m_taken = m_symbol->page() == m_page;
+    m_page->removeSymbol(m_symbol, false);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QPointer>
+
+class ZPage;
+class ZSymbol;
+
+// Takes one symbol off its page.
+//
+// Redo clears the selection and detaches the symbol; undo puts it back with the z, position
+// and size it had. Only a symbol that redo found on the page is taken: for any other, both
+// directions leave the document alone. While done the command owns the symbol it took out
+// and deletes it when it is destroyed.
+class ZEKRACORE_EXPORT ZRemoveSymbolCommand : public ZUndoCommand
+{
+public:
+    ZRemoveSymbolCommand(ZPage *page, ZSymbol *symbol);
+    ~ZRemoveSymbolCommand() override;
+
+    void undo() override;
+    void redo() override;
+
+private:
+    QPointer<ZPage> m_page;
+    QPointer<ZSymbol> m_symbol;
+    // True while the symbol is out of the page through this command's redo.
+    bool m_taken = false;
+};

@@ -1,0 +1,66 @@
+#include "editing/Commands/CommonEditCommands/ZRemoveSymbolsCommand.h"
+
+#include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZDesigner.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZTool.h"
+
+ZRemoveSymbolsCommand::ZRemoveSymbolsCommand(ZPage *page, const QList<ZSymbol *> &symbols)
+    : m_page(page)
+{
+    for (ZSymbol *symbol : symbols)
+        m_symbols.append(symbol);
+}
+
+ZRemoveSymbolsCommand::~ZRemoveSymbolsCommand()
+{
+    if (!m_done)
+        return;
+    const QList<ZSymbol *> owned = alive(m_taken);
+    for (ZSymbol *symbol : owned) {
+        if (!symbol->page())
+            delete symbol;
+    }
+}
+
+QList<ZSymbol *> ZRemoveSymbolsCommand::alive(const QList<QPointer<ZSymbol>> &list)
+{
+    QList<ZSymbol *> symbols;
+    for (const QPointer<ZSymbol> &symbol : list) {
+        if (symbol && !symbols.contains(symbol.data()))
+            symbols.append(symbol.data());
+    }
+    return symbols;
+}
+
+void ZRemoveSymbolsCommand::undo()
+{
+    if (!ZCommandMerge::alive(m_page))
+        return;
+    m_done = false;
+    const QList<ZSymbol *> symbols = alive(m_taken);
+    m_taken.clear();
+    m_page->appendSymbols(symbols);
+    selector().setIsUsing(true);
+    designer().select(symbols, true);
+}
+
+void ZRemoveSymbolsCommand::redo()
+{
+    if (!ZCommandMerge::alive(m_page))
+        return;
+    m_done = true;
+    designer().unselectAll();
+    m_taken.clear();
+    QList<ZSymbol *> onPage;
+    const QList<ZSymbol *> symbols = alive(m_symbols);
+    for (ZSymbol *symbol : symbols) {
+        if (symbol->page() == m_page) {
+            onPage.append(symbol);
+            m_taken.append(symbol);
+        }
+    }
+    m_page->removeSymbols(onPage, false);
+    selector().setIsUsing(true);
+}

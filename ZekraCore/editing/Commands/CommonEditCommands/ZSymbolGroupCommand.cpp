@@ -1,0 +1,97 @@
+#include "editing/Commands/CommonEditCommands/ZSymbolGroupCommand.h"
+
+#include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZDesigner.h"
+#include "runtime/ZekraCore.h"
+
+#include <QObject>
+
+ZSymbolGroupCommand::ZSymbolGroupCommand(ZPage *page, const QList<ZSymbol *> &symbols,
+                                         const QString &blenderGuid)
+    : m_blenderGuid(blenderGuid), m_page(page)
+{
+    QList<ZSymbol *> unique;
+    for (ZSymbol *symbol : symbols) {
+        if (symbol && !unique.contains(symbol))
+            unique.append(symbol);
+    }
+    const QList<ZSymbol *> sorted = ZPage::getSortedSymbolsByZ(unique, true);
+    for (ZSymbol *symbol : sorted) {
+        m_children.append(symbol);
+        m_zValues.append(symbol->z());
+    }
+
+    auto *groupPage = new ZPage();
+    ZSymbol *group = ZSymbol::createSymbol();
+    group->setName(QObject::tr("Component"));
+    group->setVisual(groupPage, false);
+    if (!m_zValues.isEmpty())
+        group->setZ(m_zValues.last());
+    groupPage->setGuidBlender(blenderGuid);
+    m_group = group;
+}
+
+ZSymbolGroupCommand::~ZSymbolGroupCommand()
+{
+    // Undone, the group is out of the document and empty: it is the command's.
+    if (!m_done && m_group && !m_group->page())
+        delete m_group.data();
+}
+
+QList<ZSymbol *> ZSymbolGroupCommand::children() const
+{
+    QList<ZSymbol *> symbols;
+    for (const QPointer<ZSymbol> &symbol : m_children) {
+        if (symbol)
+            symbols.append(symbol.data());
+    }
+    return symbols;
+}
+
+ZPage *ZSymbolGroupCommand::groupPage() const
+{
+    return m_group ? qobject_cast<ZPage *>(m_group->visual()) : nullptr;
+}
+
+void ZSymbolGroupCommand::undo()
+{
+    if (!ZCommandMerge::alive(m_page, m_group))
+        return;
+    m_done = false;
+    ZPage *groupPage = this->groupPage();
+    if (!groupPage)
+        return;
+
+    ZDesigner &d = designer();
+    // Leave the group before it goes, so the stage it lies on is still known and its
+    // symbols get their full opacity back.
+    if (d.designPage() == groupPage)
+        d.setDesignPage(m_page);
+    d.unselectAll();
+    m_page->removeSymbol(m_group, false);
+    const QList<QPointer<ZSymbol>> held = m_children;
+    const QList<ZSymbol *> symbols = children();
+    groupPage->removeSymbols(symbols, false);
+    for (int k = 0; k < held.size(); ++k) {
+        if (held.at(k))
+            held.at(k)->setZ(m_zValues.at(k));
+    }
+    m_page->appendSymbols(symbols);
+    d.select(symbols, true);
+}
+
+void ZSymbolGroupCommand::redo()
+{
+    if (!ZCommandMerge::alive(m_page, m_group))
+        return;
+    m_done = true;
+    ZDesigner &d = designer();
+    d.unselectAll();
+    ZPage *groupPage = this->groupPage();
+    if (!groupPage)
+        return;
+    groupPage->appendSymbols(children());
+    m_page->appendSymbol(m_group);
+    d.select(static_cast<QObject *>(m_group.data()), true);
+}
