@@ -1,8 +1,8 @@
 #include "resource/ZCategorizeIndex.h"
 
-#include "resource/ZFavorite.h"
-#include "resource/ZSubCategorize.h"
-#include "resource/ZTemplateInfo.h"
+#include "resource/Categorize/ZFavorite.h"
+#include "resource/Categorize/ZSubCategorize.h"
+#include "resource/Template/ZTemplateInfo.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resource/ZCategorize.h"
+#include "resource/Categorize/ZCategorize.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/ZBackground.h"
-#include "resource/ZTemplateInfo.h"
+#include "resource/Template/ZTemplateInfo.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
 #include "resource/ZResourcePackage.h"
 
-#include "resource/ZCategorize.h"
+#include "resource/Categorize/ZCategorize.h"
 #include "resource/ZCategorizeIndex.h"
 #include "resource/ZLibraryPaths.h"
 #include "resource/ZResource.h"
-#include "resource/ZTemplateInfo.h"
+#include "resource/Template/ZTemplateInfo.h"
 
 #include <QDebug>
 #include <QDir>

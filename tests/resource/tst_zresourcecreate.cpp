@@ -8,7 +8,7 @@
 #include "document/ZEditable.h"
 #include "document/ZGrabObject.h"
 #include "resource/ZResource.h"
-#include "resource/ZTemplateInfo.h"
+#include "resource/Template/ZTemplateInfo.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 

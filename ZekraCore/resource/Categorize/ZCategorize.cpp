@@ -1,7 +1,7 @@
-#include "resource/ZCategorize.h"
+#include "resource/Categorize/ZCategorize.h"
 
 #include "resource/ZResourcePackage.h"
-#include "resource/ZSubCategorize.h"
+#include "resource/Categorize/ZSubCategorize.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resource/ZCategorizeItem.h"
+#include "resource/Categorize/ZCategorizeItem.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resource/ZAbstractCategorizeItem.h"
+#include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QString>

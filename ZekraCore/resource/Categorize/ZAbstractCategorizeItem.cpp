@@ -1,4 +1,4 @@
-#include "resource/ZAbstractCategorizeItem.h"
+#include "resource/Categorize/ZAbstractCategorizeItem.h"
 
 ZAbstractCategorizeItem::ZAbstractCategorizeItem(QObject *parent) : QObject(parent) { }
 

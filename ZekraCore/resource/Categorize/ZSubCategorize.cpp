@@ -1,7 +1,7 @@
-#include "resource/ZSubCategorize.h"
+#include "resource/Categorize/ZSubCategorize.h"
 
-#include "resource/ZAbstractCategorizeItem.h"
-#include "resource/ZCategorize.h"
+#include "resource/Categorize/ZAbstractCategorizeItem.h"
+#include "resource/Categorize/ZCategorize.h"
 
 ZSubCategorize::ZSubCategorize(ZCategorize *category) : QObject(category), m_category(category)
 {

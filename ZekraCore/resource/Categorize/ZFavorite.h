@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resource/ZCategorizeItem.h"
+#include "resource/Categorize/ZCategorizeItem.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "resource/ZTemplateInfo.h"
+#include "resource/Template/ZTemplateInfo.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "resource/ZFavorite.h"
+#include "resource/Categorize/ZFavorite.h"
 
 #include "resource/ZLibraryPaths.h"
-#include "resource/ZTemplateInfo.h"
+#include "resource/Template/ZTemplateInfo.h"
 
 #include <QDebug>
 #include <QFileInfo>
