@@ -75,6 +75,11 @@
 #include "visuals/CommonGeometry/ZShapeCircle.h"
 #include "visuals/CommonGeometry/ZShapeCircleSector.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
+#include "visuals/CommonGeometry/ZShapeBezier.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
+#include "visuals/CommonGeometry/ZShapePolygon.h"
+#include "visuals/CommonGeometry/ZShapeText.h"
+#include "visuals/CommonGeometry/ZSVGShape.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
 #include "visuals/ZTextTree.h"
@@ -134,6 +139,11 @@ void registerQmlTypes()
     qmlRegisterType<ZRegularPolygon>(kUri, 1, 0, "ZRegularPolygon");
     qmlRegisterType<ZShapeLine>(kUri, 1, 0, "ZShapeLine");
     qmlRegisterType<ZShapeCircle>(kUri, 1, 0, "ZShapeCircle");
+    qmlRegisterType<ZShapeBezier>(kUri, 1, 0, "ZShapeBezier");
+    qmlRegisterType<ZSVGShape>(kUri, 1, 0, "ZSVGShape");
+    qmlRegisterType<ZShapePath>(kUri, 1, 0, "ZShapePath");
+    qmlRegisterType<ZShapeText>(kUri, 1, 0, "ZShapeText");
+    qmlRegisterType<ZShapePolygon>(kUri, 1, 0, "ZShapePolygon");
     qmlRegisterType<ZShapeCircleSector>(kUri, 1, 0, "ZShapeCircleSector");
     qmlRegisterType<ZShapeAngleRing>(kUri, 1, 0, "ZShapeAngleRing");
     qmlRegisterType<ZRectangleTail>(kUri, 1, 0, "ZRectangleTail");

@@ -1,0 +1,186 @@
+#include "visuals/CommonGeometry/ZShapeText.h"
+
+#include "document/ZArgument.h"
+#include "document/ZAttributeContainer.h"
+#include "document/ZValueString.h"
+#include "visuals/CommonGeometry/ZShapeLine.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+const QLatin1String kMirrorX("mirror_x");
+const QLatin1String kMirrorY("mirror_y");
+const QLatin1String kOrigin("origin");
+
+// Equality under a relative tolerance of 1e-12 (0 equals only 0).
+bool fuzzyEqual(double a, double b)
+{
+    if (a == b)
+        return true;
+    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+}
+
+// A stored scale: a finite number, else 1.
+double readScale(const QJsonValue &value)
+{
+    const double scale = value.isDouble() ? value.toDouble() : 1;
+    return std::isfinite(scale) ? scale : 1;
+}
+} // namespace
+
+ZShapeText::ZShapeText(QObject *parent) : ZNativeGeometry(true, true, parent)
+{
+    connect(this, &ZShapeText::dataChanged, this, &ZShapeText::onDataChanged);
+}
+
+ZShapeText::~ZShapeText() = default;
+
+QPainterPath ZShapeText::path()
+{
+    return m_path;
+}
+
+QPointF ZShapeText::anchoredCorner() const
+{
+    const QRectF box = m_path.boundingRect();
+    return QPointF(m_scaleX < 0 ? box.right() : box.left(),
+                   m_scaleY < 0 ? box.bottom() : box.top());
+}
+
+void ZShapeText::resetEditorRect(const QRectF &rect, bool)
+{
+    double scaleX = m_scaleX;
+    double scaleY = m_scaleY;
+    if (rect.width() < 0)
+        scaleX = -scaleX;
+    if (rect.height() < 0)
+        scaleY = -scaleY;
+    // A ratio of sizes where either has no extent is not a number worth keeping (a text of
+    // blanks has no outline at all): that axis keeps its stretch.
+    const QRectF box = m_path.boundingRect();
+    if (box.width() != 0 && rect.width() != 0)
+        scaleX = std::abs(rect.width()) / box.width() * scaleX;
+    if (box.height() != 0 && rect.height() != 0)
+        scaleY = std::abs(rect.height()) / box.height() * scaleY;
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY))
+        return;
+
+    QList<QPointF> points;
+    points.reserve(m_path.elementCount());
+    for (int i = 0; i < m_path.elementCount(); ++i)
+        points.append(m_path.elementAt(i));
+    if (!ZShapeLine::refitPoints(points, box, rect))
+        return;
+    for (int i = 0; i < points.size(); ++i)
+        m_path.setElementPositionAt(i, points.at(i).x(), points.at(i).y());
+    m_scaleX = scaleX;
+    m_scaleY = scaleY;
+    ZNativeGeometry::setControlPoint(0, QPointF(), 0, false);
+}
+
+bool ZShapeText::onSerialize(QJsonObject &json, bool load)
+{
+    ZNativeGeometry::onSerialize(json, load);
+    if (!load) {
+        json.insert(kMirrorX, m_scaleX);
+        json.insert(kMirrorY, m_scaleY);
+        json.insert(kOrigin, zss::pointToJson(anchoredCorner()));
+        return true;
+    }
+    if (!json.contains(kMirrorX) || !json.contains(kMirrorY) || !json.contains(kOrigin))
+        return true;
+    onDataChanged();
+    const double scaleX = readScale(json.value(kMirrorX));
+    const double scaleY = readScale(json.value(kMirrorY));
+    const QPointF origin = zss::stringToVariant(json.value(kOrigin).toString()).toPointF();
+    fitAt(origin, scaleX, scaleY);
+    return true;
+}
+
+void ZShapeText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    const QPointF corner = anchoredCorner();
+    const double scaleX = m_scaleX;
+    const double scaleY = m_scaleY;
+    m_text = text;
+    emit dataChanged();
+    fitAt(corner, scaleX, scaleY);
+}
+
+void ZShapeText::setFont(const QFont &font)
+{
+    QFont spaced = font;
+    spaced.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
+    if (spaced == m_font)
+        return;
+    const QPointF corner = anchoredCorner();
+    const double scaleX = m_scaleX;
+    const double scaleY = m_scaleY;
+    m_font = spaced;
+    emit dataChanged();
+    fitAt(corner, scaleX, scaleY);
+}
+
+void ZShapeText::setLetterSpace(double letterSpace)
+{
+    if (!std::isfinite(letterSpace) || fuzzyEqual(letterSpace, m_letterSpace))
+        return;
+    const QPointF corner = anchoredCorner();
+    const double scaleX = m_scaleX;
+    const double scaleY = m_scaleY;
+    m_letterSpace = letterSpace;
+    m_font.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
+    emit dataChanged();
+    fitAt(corner, scaleX, scaleY);
+}
+
+void ZShapeText::setPos(const QPointF &pos)
+{
+    if (!std::isfinite(pos.x()) || !std::isfinite(pos.y()))
+        return;
+    if (std::abs(pos.x() - m_pos.x()) <= 1e-12 && std::abs(pos.y() - m_pos.y()) <= 1e-12)
+        return;
+    m_pos = pos;
+    emit dataChanged();
+}
+
+void ZShapeText::setArgumentText(const QString &text)
+{
+    auto *container = dynamic_cast<ZAttributeContainer *>(shape());
+    QObject *attributes = container ? container->attribute() : nullptr;
+    if (!attributes)
+        return;
+    auto *argument = qobject_cast<ZArgument *>(attributes->property("text").value<QObject *>());
+    if (argument)
+        argument->setValue(text);
+}
+
+void ZShapeText::onDataChanged()
+{
+    // An empty text still shows something to pick and style.
+    const QString shown = m_text.isEmpty() ? QStringLiteral("{}") : m_text;
+    QFont font = m_font;
+    font.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
+    m_path = QPainterPath();
+    m_path.addText(m_pos, font, shown);
+    m_scaleX = 1;
+    m_scaleY = 1;
+    emit needUpdateBBX();
+}
+
+void ZShapeText::fitAt(const QPointF &corner, double scaleX, double scaleY)
+{
+    const QRectF box = m_path.boundingRect();
+    // An axis without extent (a text of blanks) cannot show its stretch; it keeps the scale
+    // so that the next text is stretched and mirrored as before.
+    m_scaleX = box.width() != 0 ? 1 : scaleX;
+    m_scaleY = box.height() != 0 ? 1 : scaleY;
+    resetEditorRect(QRectF(corner.x(), corner.y(), scaleX * box.width(), scaleY * box.height()),
+                    false);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "document/ZNativeGeometry.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QFont>
+#include <QJsonObject>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+// A text in a font turned into an outline, so that it can be filled, stroked, stretched and
+// mirrored like a shape.
+//
+// The outline is laid out from `text` (or "{}" while the text is empty, so that an empty text
+// shape stays visible and can be picked), `font`, `pos` (the baseline origin) and
+// `letterSpace` (percent of the normal spacing), then stretched to the shape's rectangle. Two
+// scales remember that stretch: how far the laid-out outline is stretched on each axis, a
+// negative scale meaning a mirror on that axis. The anchored corner is the corner of the
+// outline's bounding box on the left (the right while the horizontal scale is negative) and
+// on top (the bottom while the vertical scale is negative): a new text, font or spacing keeps
+// that corner, the stretch and the mirroring.
+//
+// No control points. Saved are the scales ("mirror_x", "mirror_y") and the anchored corner
+// ("origin"); the text, font, position and spacing come back from the template's bindings.
+class ZEKRACORE_EXPORT ZShapeText : public ZNativeGeometry
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY dataChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY dataChanged)
+    Q_PROPERTY(QPointF pos READ pos WRITE setPos NOTIFY dataChanged)
+    Q_PROPERTY(double letterSpace READ letterSpace WRITE setLetterSpace NOTIFY dataChanged)
+
+public:
+    Q_INVOKABLE explicit ZShapeText(QObject *parent = nullptr);
+    ~ZShapeText() override;
+
+    QPainterPath path() override;
+    // Stretches the outline so that its bounding box fills rect: a negative width (height)
+    // turns the horizontal (vertical) mirror over, and each scale is multiplied by the ratio
+    // of the new size to the old. An outline or a rect without extent on an axis keeps that
+    // axis' scale, since the ratio would not be a number. Nothing changes when a result is not
+    // finite. Then the base signals follow.
+    void resetEditorRect(const QRectF &rect, bool editing) override;
+    // The base keys, then "mirror_x", "mirror_y" and "origin". Loading acts only when all
+    // three are present: the outline is laid out again and fitted at the stored corner with
+    // the stored scales.
+    bool onSerialize(QJsonObject &json, bool load) override;
+
+    QString text() const { return m_text; }
+    // text, font and letterSpace: a changed value is stored and the outline laid out again,
+    // keeping the anchored corner, the stretch and the mirroring.
+    void setText(const QString &text);
+    // The font's letter spacing is the geometry's own `letterSpace`.
+    QFont font() const { return m_font; }
+    void setFont(const QFont &font);
+    double letterSpace() const { return m_letterSpace; }
+    // A value that is not finite is ignored.
+    void setLetterSpace(double letterSpace);
+    QPointF pos() const { return m_pos; }
+    // A changed (finite) origin lays the outline out again, unstretched.
+    void setPos(const QPointF &pos);
+
+    // The horizontal and vertical stretch of the outline (negative: mirrored).
+    double scaleX() const { return m_scaleX; }
+    double scaleY() const { return m_scaleY; }
+    // The corner the outline is anchored at (see the class comment).
+    QPointF anchoredCorner() const;
+
+    // Writes text into the shape's text argument: the ZArgument held by the property "text"
+    // of the owning shape's attribute object. Nothing without shape, attribute object or such
+    // an argument.
+    void setArgumentText(const QString &text);
+
+signals:
+    void dataChanged();
+
+protected slots:
+    // Lays the outline out anew from text, font, position and spacing, unstretched (both
+    // scales 1), and emits needUpdateBBX().
+    void onDataChanged();
+
+private:
+    // Fits the freshly laid-out outline at corner with the given scales.
+    void fitAt(const QPointF &corner, double scaleX, double scaleY);
+
+    QString m_text;
+    QFont m_font;
+    QPointF m_pos;
+    double m_scaleX = 1;
+    double m_scaleY = 1;
+    double m_letterSpace = 100;
+    QPainterPath m_path;
+};

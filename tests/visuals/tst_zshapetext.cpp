@@ -1,0 +1,292 @@
+// The text outline geometry, checked by relations between outlines and never by glyph shapes:
+// the placeholder of an empty text, new content keeping the anchored corner, stretch and
+// mirror, saving and loading, blanks, and writing the shape's text argument.
+#include "ZekraTestMain.h"
+
+#include "document/ZArgument.h"
+#include "visuals/CommonGeometry/ZShapeText.h"
+#include "visuals/ZShape.h"
+
+#include <QFont>
+#include <QJsonObject>
+#include <QPainterPath>
+#include <QSignalSpy>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QString kText = QStringLiteral("Zekra");
+
+QFont testFont(int pixelSize = 24)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The outline the geometry lays out before any stretch.
+QPainterPath layout(const QString &text, const QFont &font, double letterSpace,
+                    const QPointF &pos = QPointF())
+{
+    QFont spaced = font;
+    spaced.setLetterSpacing(QFont::PercentageSpacing, letterSpace);
+    QPainterPath path;
+    path.addText(pos, spaced, text.isEmpty() ? QStringLiteral("{}") : text);
+    return path;
+}
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(b));
+}
+
+// Whether outline is the laid-out path stretched by (sx, sy) about the corner: each element
+// at corner + (sx (x - left), sy (y - top)), left and top those of the laid-out box. A
+// negative scale puts the laid-out left (top) edge on the far side, which is the mirror.
+bool isStretched(const QPainterPath &outline, const QPainterPath &laidOut, const QPointF &corner,
+                 double sx, double sy)
+{
+    if (outline.elementCount() != laidOut.elementCount() || laidOut.elementCount() == 0)
+        return false;
+    const QRectF box = laidOut.boundingRect();
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element e = outline.elementAt(i);
+        const QPainterPath::Element f = laidOut.elementAt(i);
+        if (!near(e.x, corner.x() + sx * (f.x - box.left())) ||
+            !near(e.y, corner.y() + sy * (f.y - box.top())))
+            return false;
+    }
+    return true;
+}
+
+bool samePath(const QPainterPath &a, const QPainterPath &b)
+{
+    if (a.elementCount() != b.elementCount())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        if (!near(a.elementAt(i).x, b.elementAt(i).x) || !near(a.elementAt(i).y, b.elementAt(i).y))
+            return false;
+    }
+    return true;
+}
+
+// Stretches the geometry's outline so that (sx, sy) are its scales and corner its anchored
+// corner.
+void stretch(ZShapeText &text, const QPointF &corner, double sx, double sy)
+{
+    const QRectF box = text.path().boundingRect();
+    text.resetEditorRect(QRectF(corner.x(), corner.y(), sx * box.width(), sy * box.height()),
+                         false);
+}
+
+using Change = std::function<void(ZShapeText &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestZShapeText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyTextDrawsBraces()
+    {
+        ZShapeText text;
+        QVERIFY(text.path().isEmpty());
+        text.setFont(testFont());
+        const QRectF braces = layout(QString(), testFont(), 100).boundingRect();
+        QVERIFY(!braces.isEmpty());
+        QVERIFY(!text.path().isEmpty());
+        QCOMPARE(text.path().boundingRect().size(), braces.size());
+
+        // Back to empty after a text: the placeholder again, at the same corner.
+        text.setText(kText);
+        const QPointF corner = text.anchoredCorner();
+        text.setText(QString());
+        QCOMPARE(text.path().boundingRect().size(), braces.size());
+        QCOMPARE(text.anchoredCorner(), corner);
+    }
+
+    // New text, font or spacing keeps the anchored corner, the stretch and the mirror.
+    void newContentKeepsCornerStretchAndMirror_data()
+    {
+        QTest::addColumn<double>("sx");
+        QTest::addColumn<double>("sy");
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<int>("newSize");
+        QTest::addColumn<double>("newSpace");
+
+        const Change setText = [](ZShapeText &t) { t.setText(QStringLiteral("Hello, Zekra")); };
+        const Change setFont = [](ZShapeText &t) { t.setFont(testFont(40)); };
+        const Change setSpace = [](ZShapeText &t) { t.setLetterSpace(150); };
+        QTest::newRow("text under horizontal scale -2")
+            << -2.0 << 1.0 << setText << "Hello, Zekra" << 24 << 100.0;
+        QTest::newRow("text mirrored vertically")
+            << 1.5 << -1.0 << setText << "Hello, Zekra" << 24 << 100.0;
+        QTest::newRow("font mirrored on both axes")
+            << -2.0 << -0.5 << setFont << kText << 40 << 100.0;
+        QTest::newRow("letter spacing stretched") << 3.0 << 2.0 << setSpace << kText << 24 << 150.0;
+    }
+
+    void newContentKeepsCornerStretchAndMirror()
+    {
+        QFETCH(double, sx);
+        QFETCH(double, sy);
+        QFETCH(Change, change);
+        QFETCH(QString, newText);
+        QFETCH(int, newSize);
+        QFETCH(double, newSpace);
+
+        ZShapeText text;
+        text.setFont(testFont());
+        text.setText(kText);
+        const QPointF corner(50, 60);
+        stretch(text, corner, sx, sy);
+        QCOMPARE(text.scaleX(), sx);
+        QCOMPARE(text.scaleY(), sy);
+        QCOMPARE(text.anchoredCorner(), corner);
+        // A negative scale anchors the right (bottom) edge.
+        const QRectF before = text.path().boundingRect();
+        QCOMPARE(sx < 0 ? before.right() : before.left(), corner.x());
+        QCOMPARE(sy < 0 ? before.bottom() : before.top(), corner.y());
+
+        QSignalSpy repaint(&text, &ZGeometry::needUpdateBBX);
+        change(text);
+        QVERIFY(repaint.count() > 0);
+        QCOMPARE(text.scaleX(), sx);
+        QCOMPARE(text.scaleY(), sy);
+        const QPainterPath laidOut = layout(newText, testFont(newSize), newSpace);
+        QVERIFY(isStretched(text.path(), laidOut, corner, sx, sy));
+        const QRectF after = text.path().boundingRect();
+        QVERIFY(near(sx < 0 ? after.right() : after.left(), corner.x()));
+        QVERIFY(near(after.width(), std::abs(sx) * laidOut.boundingRect().width()));
+    }
+
+    // A new baseline origin lays the outline out again, unstretched.
+    void posLaysOutUnstretched()
+    {
+        ZShapeText text;
+        text.setFont(testFont());
+        text.setText(kText);
+        stretch(text, QPointF(10, 10), -2, 3);
+        text.setPos(QPointF(5, 40));
+        QCOMPARE(text.scaleX(), 1.0);
+        QCOMPARE(text.scaleY(), 1.0);
+        QVERIFY(samePath(text.path(), layout(kText, testFont(), 100, QPointF(5, 40))));
+    }
+
+    void saveAndLoadRestoreCornerAndSize_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::newRow("stretched") << QRectF(30, 40, 300, 90);
+        QTest::newRow("mirrored horizontally") << QRectF(30, 40, -120, 60);
+        QTest::newRow("mirrored on both axes") << QRectF(-20, 70, -50, -25);
+    }
+
+    void saveAndLoadRestoreCornerAndSize()
+    {
+        QFETCH(QRectF, rect);
+        ZShapeText text;
+        text.setFont(testFont());
+        text.setText(kText);
+        text.resetEditorRect(rect, false);
+        QVERIFY(near(text.path().boundingRect().width(), std::abs(rect.width())));
+
+        QJsonObject json;
+        QVERIFY(text.onSerialize(json, false));
+        QCOMPARE(json.value(QStringLiteral("mirror_x")).toDouble(), text.scaleX());
+        QCOMPARE(json.value(QStringLiteral("mirror_y")).toDouble(), text.scaleY());
+        QVERIFY(
+            json.value(QStringLiteral("origin")).toString().startsWith(QStringLiteral("point(")));
+
+        // The fresh geometry gets its text and font from the symbol's bindings first.
+        ZShapeText loaded;
+        loaded.setFont(testFont());
+        loaded.setText(kText);
+        QVERIFY(loaded.onSerialize(json, true));
+        QCOMPARE(loaded.scaleX(), text.scaleX());
+        QCOMPARE(loaded.scaleY(), text.scaleY());
+        QVERIFY(samePath(loaded.path(), text.path()));
+        QVERIFY(near(loaded.path().boundingRect().left(), rect.normalized().left()));
+        QVERIFY(near(loaded.path().boundingRect().top(), rect.normalized().top()));
+
+        // Without all three keys loading leaves the outline alone.
+        json.remove(QStringLiteral("origin"));
+        ZShapeText partial;
+        partial.setFont(testFont());
+        partial.setText(kText);
+        const QPainterPath own = partial.path();
+        QVERIFY(partial.onSerialize(json, true));
+        QVERIFY(samePath(partial.path(), own));
+        QCOMPARE(partial.scaleX(), 1.0);
+    }
+
+    // A text of blanks has no outline to measure: the scales stay, and nothing stored is
+    // not a number.
+    void blanksStoreNothingNonFinite()
+    {
+        ZShapeText text;
+        text.setFont(testFont());
+        text.setText(kText);
+        stretch(text, QPointF(100, 10), -2, 1.5);
+
+        text.setText(QStringLiteral("   "));
+        text.resetEditorRect(QRectF(0, 0, 50, 20), false);
+        QCOMPARE(text.scaleX(), -2.0);
+        QCOMPARE(text.scaleY(), 1.5);
+
+        QJsonObject json;
+        QVERIFY(text.onSerialize(json, false));
+        for (const QString &key : { QStringLiteral("mirror_x"), QStringLiteral("mirror_y") }) {
+            QVERIFY2(json.value(key).isDouble(), qPrintable(key));
+            QVERIFY(std::isfinite(json.value(key).toDouble()));
+        }
+        const QString origin = json.value(QStringLiteral("origin")).toString();
+        QVERIFY2(!origin.contains(QStringLiteral("nan"), Qt::CaseInsensitive) &&
+                     !origin.contains(QStringLiteral("inf"), Qt::CaseInsensitive),
+                 qPrintable(origin));
+
+        ZShapeText loaded;
+        loaded.setFont(testFont());
+        loaded.setText(QStringLiteral("   "));
+        QVERIFY(loaded.onSerialize(json, true));
+        QCOMPARE(loaded.scaleX(), -2.0);
+
+        // The next real text is stretched and mirrored as before.
+        text.setText(kText);
+        QCOMPARE(text.scaleX(), -2.0);
+        QVERIFY(near(text.path().boundingRect().width(),
+                     2 * layout(kText, testFont(), 100).boundingRect().width()));
+    }
+
+    void setArgumentTextWritesTheShapesTextArgument()
+    {
+        ZShapeText orphan;
+        orphan.setArgumentText(QStringLiteral("nobody"));
+
+        ZShape shape;
+        auto *attributes = new QObject(&shape);
+        attributes->setObjectName(QStringLiteral("attributes"));
+        ZArgument *argument = ZArgument::createByType(QStringLiteral("TEXT"));
+        QVERIFY(argument);
+        argument->setParent(attributes);
+        attributes->setProperty("text", QVariant::fromValue<QObject *>(argument));
+        auto *text = new ZShapeText;
+        shape.setGeometry(text, true);
+
+        text->setArgumentText(QStringLiteral("written"));
+        QCOMPARE(argument->value().toString(), QStringLiteral("written"));
+
+        // A plain value under "text" is no argument: nothing happens.
+        attributes->setProperty("text", QStringLiteral("plain"));
+        text->setArgumentText(QStringLiteral("again"));
+        QCOMPARE(attributes->property("text").toString(), QStringLiteral("plain"));
+    }
+};
+
+ZEKRA_TEST_MAIN(TestZShapeText)
+#include "tst_zshapetext.moc"
