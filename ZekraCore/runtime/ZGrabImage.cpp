@@ -30,7 +30,9 @@
 // - a symbol ("ZSymbol") has the object properties "visual" and "effect" (its effect group);
 // - an effect group lists its effects in the list property "effects";
 // - a styled shape ("ZStyleShape") has the invokable methods isFullRender(),
-//   beginFullRender() and endFullRender().
+//   beginFullRender() and endFullRender(): isFullRender() is true while the shape renders
+//   only the part the page view shows, endFullRender() switches it to the whole shape and
+//   beginFullRender() back.
 
 namespace {
 
@@ -189,7 +191,8 @@ int effectCount(QObject *group)
     return objectList(group->property("effects")).size();
 }
 
-// The styled shape's render mode; false in ok when the shape cannot report or switch it.
+// The styled shape's render switch (true: only the visible part); false in ok when the shape
+// cannot report or switch it.
 bool shapeFullRender(QObject *shape, bool *ok)
 {
     bool full = false;
@@ -200,9 +203,10 @@ bool shapeFullRender(QObject *shape, bool *ok)
     return full;
 }
 
-void setShapeFullRender(QObject *shape, bool full)
+// Sets the switch: beginFullRender() for true, endFullRender() for false.
+void setShapeFullRender(QObject *shape, bool visiblePartOnly)
 {
-    QMetaObject::invokeMethod(shape, full ? "beginFullRender" : "endFullRender",
+    QMetaObject::invokeMethod(shape, visiblePartOnly ? "beginFullRender" : "endFullRender",
                               Qt::DirectConnection);
 }
 
@@ -491,7 +495,8 @@ bool ZGrabImage::grabItem(QQuickItem *item, ImageCallback callback, bool fullRen
             mode.shape = shape;
             mode.fullRender = full;
             shapeModes.append(mode);
-            setShapeFullRender(shape, true);
+            // The whole shape, also where the page view does not show it.
+            setShapeFullRender(shape, false);
         });
     }
     if (shapeModes.isEmpty())

@@ -39,6 +39,15 @@ ZExplorer::~ZExplorer()
 
 void ZExplorer::updateView() { update(); }
 
+bool ZExplorer::containsItem(QQuickItem *item) const
+{
+    for (const QQuickItem *ancestor = item; ancestor; ancestor = ancestor->parentItem()) {
+        if (ancestor == this)
+            return true;
+    }
+    return false;
+}
+
 void ZExplorer::setCurrentTool(ZTool *tool)
 {
     if (tool == m_currentTool)
@@ -90,6 +99,7 @@ void ZExplorer::setPage(ZPage *page, bool noEnlarge)
         if (m_currentTool && m_currentTool->parentItem() == this)
             page->stackBefore(m_currentTool);
     }
+    emit viewPositionChanged();
     emit pageChanged();
 }
 

@@ -75,6 +75,8 @@ public:
     ~ZExplorer() override;
 
     Q_INVOKABLE void updateView();
+    // Whether item is the view itself or one of its descendant items.
+    Q_INVOKABLE bool containsItem(QQuickItem *item) const;
 
     // --- Tools ---
     ZTool *currentTool() const { return m_currentTool; }
@@ -91,8 +93,9 @@ public:
     // scale 1 and position (0, 0) back and goes back where it came from when it is still the
     // view's child: a group's page to its symbol's display chain, a stage to no parent item.
     // The new page becomes a child item of the view, below the current tool, with its
-    // transform origin at the top left. Emits pageChanged. noEnlarge is kept for the view's
-    // zoom, which fits the page later.
+    // transform origin at the top left. Emits viewPositionChanged (what the view shows has
+    // moved), then pageChanged. noEnlarge is kept for the view's zoom, which fits the page
+    // later.
     void setPage(ZPage *page, bool noEnlarge);
 
     // --- Zoom and offset ---

@@ -1,20 +1,26 @@
 #include "visuals/ZStyleShape.h"
 
 #include "document/ZGeometry.h"
+#include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/ZSymbolEffect.h"
+#include "document/ZSymbolEffectGroup.h"
 #include "document/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "view/ZExplorer.h"
 #include "visuals/ZGradientPara.h"
+#include "visuals/ZLineArrow.h"
+#include "visuals/ZStampRandom.h"
 
 #include <QConicalGradient>
 #include <QImageReader>
 #include <QJsonValue>
 #include <QLineF>
 #include <QMap>
+#include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QSize>
 #include <QTransform>
@@ -285,7 +291,104 @@ ZStyleShape::ZPaint2D::ZPaint2D(ZStyleShape *shape) : QQuickPaintedItem(shape), 
 
 ZStyleShape::ZPaint2D::~ZPaint2D() = default;
 
-void ZStyleShape::ZPaint2D::paint(QPainter *) { }
+void ZStyleShape::ZPaint2D::paint(QPainter *painter)
+{
+    m_paintCount.fetchAndAddRelease(1);
+    if (!m_shape || !m_shape->geometry())
+        return;
+    const QPainterPath path = m_shape->m_paintPath;
+    painter->save();
+    // The shape's coordinates; the contents scale already gives the view's magnification.
+    painter->translate(-x(), -y());
+    m_shape->draw(painter, path);
+    painter->restore();
+}
+
+bool ZStyleShape::ZPaint2D::rendersPartially(const ZExplorer *view) const
+{
+    if (!m_fullRender || !view || !m_shape->visibleVs())
+        return false;
+    if (!view->containsItem(m_shape))
+        return false;
+    ZSymbol *symbol = m_shape->symbolParent();
+    if (!symbol)
+        return false;
+    // An effect that works on the rendered image of a symbol (or of a group around it) needs
+    // the whole shape.
+    for (int depth = 0; symbol && depth < 1000; ++depth) {
+        if (ZSymbolEffectGroup *group = symbol->effect()) {
+            for (ZSymbolEffect *effect : group->effects()) {
+                if (effect && !effect->canShapeResize())
+                    return false;
+            }
+        }
+        ZPage *page = symbol->page();
+        symbol = page ? page->symbolParent() : nullptr;
+    }
+    return true;
+}
+
+bool ZStyleShape::ZPaint2D::updateViewGeometry()
+{
+    // The paint rectangle: one unit around the box, for antialiased edges.
+    const QRectF paintRect = m_shape->m_bbxRect.adjusted(-1, -1, 1, 1);
+    QRectF target = paintRect;
+    double scale = 1.0;
+    bool changed = false;
+
+    // Never brings a page view to life (this also runs while the core shuts down).
+    ZExplorer *view = existingExplorer();
+    if (rendersPartially(view) && paintRect.width() > 0 && paintRect.height() > 0) {
+        const QPointF p1 = m_shape->mapToItem(view, paintRect.topLeft());
+        const QPointF p2 = m_shape->mapToItem(view, paintRect.topRight());
+        const QPointF p3 = m_shape->mapToItem(view, paintRect.bottomRight());
+        const QPointF p4 = m_shape->mapToItem(view, paintRect.bottomLeft());
+        scale = qMax(QLineF(p1, p2).length() / paintRect.width(),
+                     QLineF(p2, p3).length() / paintRect.height());
+        if (!std::isfinite(scale) || scale <= 0)
+            scale = 1.0;
+
+        const QRectF viewRect(0, 0, view->width(), view->height());
+        const QPolygonF visible = QPolygonF({ p1, p2, p3, p4 }).intersected(QPolygonF(viewRect));
+        if (visible.isEmpty() || visible.boundingRect().isEmpty()) {
+            target = QRectF(0, 0, 1, 1);
+            scale = 1.0;
+        } else {
+            QPolygonF back;
+            for (const QPointF &point : visible)
+                back << m_shape->mapFromItem(view, point);
+            target = back.boundingRect();
+        }
+        if (!fuzzyEqual(target.x(), x()) || !fuzzyEqual(target.y(), y())) {
+            // A painter that covers the whole shape only moves; a partial one shows another
+            // part now.
+            for (const QPointF &corner : { p1, p2, p3, p4 }) {
+                if (!viewRect.contains(corner))
+                    changed = true;
+            }
+        }
+    }
+
+    const double width = target.width() * scale;
+    const double height = target.height() * scale;
+    if (!fuzzyEqual(scale, m_viewScale) || !fuzzyEqual(width, this->width()) ||
+        !fuzzyEqual(height, this->height()))
+        changed = true;
+    // Placed exactly: a painter left up to a unit away from its part would leave a strip of
+    // that part unpainted.
+    if (!fuzzyEqual(target.x(), x()))
+        setX(target.x());
+    if (!fuzzyEqual(target.y(), y()))
+        setY(target.y());
+    if (changed) {
+        m_viewScale = scale;
+        setWidth(width);
+        setHeight(height);
+        setContentsScale(scale);
+        setScale(1.0 / scale);
+    }
+    return changed;
+}
 
 // ---- construction -----------------------------------------------------------------------------
 
@@ -297,7 +400,7 @@ ZStyleShape::ZStyleShape(bool collectStyle, ZSymbol *symbol)
 
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZStyleShape::onParentSymbolChanged);
-    connectPageView();
+    connect(explorer(), &ZExplorer::viewPositionChanged, this, &ZStyleShape::updateView);
     connect(this, &ZStyleShape::strokeChanged, this, &ZStyleShape::forceUpdateView);
     connect(this, &ZStyleShape::fillChanged, this, &ZStyleShape::forceUpdateView);
     connect(this, &ZStyleShape::backGroundChanged, this, &ZStyleShape::forceUpdateView);
@@ -315,19 +418,6 @@ ZStyleShape::ZStyleShape(bool collectStyle, ZSymbol *symbol)
 }
 
 ZStyleShape::~ZStyleShape() = default;
-
-void ZStyleShape::connectPageView()
-{
-    // The page view reports moves of its visible area once it tracks them; until then there is
-    // nothing to follow (and no default view is made for it).
-    const QMetaObject &meta = ZExplorer::staticMetaObject;
-    const int signal = meta.indexOfSignal("viewPositionChanged()");
-    const int slot = staticMetaObject.indexOfSlot("updateView()");
-    if (signal < 0 || slot < 0)
-        return;
-    ZExplorer *view = explorer();
-    QMetaObject::connect(view, signal, this, slot);
-}
 
 // ---- stroke -----------------------------------------------------------------------------------
 
@@ -814,30 +904,131 @@ void ZStyleShape::setCanvasVisible(bool visible)
 
 void ZStyleShape::refreshPainter()
 {
-    if (m_painter && m_forcedRepaint)
+    if (!m_painter)
+        return;
+    const bool changed = m_painter->updateViewGeometry();
+    if (changed || m_forcedRepaint)
         m_painter->update();
+}
+
+void ZStyleShape::beginFullRender()
+{
+    if (!m_painter)
+        return;
+    m_painter->setFullRender(true);
+    if (m_painter->updateViewGeometry())
+        m_painter->update();
+}
+
+void ZStyleShape::endFullRender()
+{
+    if (!m_painter)
+        return;
+    m_painter->setFullRender(false);
+    if (m_painter->updateViewGeometry())
+        m_painter->update();
+}
+
+bool ZStyleShape::isFullRender() const
+{
+    return m_painter && m_painter->fullRender();
+}
+
+void ZStyleShape::beforeGrabImage()
+{
+    if (m_painter) {
+        m_painter->setFullRender(false);
+        m_painter->updateViewGeometry();
+    }
+    ZShape::beforeGrabImage();
 }
 
 void ZStyleShape::updateBBX()
 {
     ZGeometry *shapeGeometry = geometry();
-    if (!shapeGeometry)
+    if (!shapeGeometry) {
+        m_paintPath = QPainterPath();
+        m_strokeOutline = QPainterPath();
         return;
-    const QPainterPath path = shapeGeometry->path();
-    QRectF box = path.boundingRect();
+    }
+    m_paintPath = shapeGeometry->path();
+    m_strokeOutline = QPainterPath();
+    const bool penPaints = m_pen.brush().style() != Qt::NoBrush;
+    if (!m_usePenBrush && (penPaints || m_pen.widthF() > 0))
+        shapeGeometry->lineArrow()->createStroke(m_pen, shapeGeometry, &m_strokeOutline);
+
+    QRectF box = m_paintPath.boundingRect();
     if (m_usePenBrush) {
         // Half the diagonal of the largest stamp (0.708 ~ 1 / sqrt 2) plus the position
         // jitter on either side.
         const double margin = (m_sizeOffset * 0.5 + m_brushSize) * 0.708 + m_posOffset * 0.5;
         box.adjust(-margin, -margin, margin, margin);
-    } else if (m_pen.brush().style() != Qt::NoBrush && m_pen.widthF() > 0) {
-        // The stroke area of the pen; arrow heads join it with the arrow stroker.
-        QPainterPathStroker stroker(m_pen);
-        box = box.united(stroker.createStroke(path).boundingRect());
+    } else if (penPaints) {
+        box = box.united(m_strokeOutline.boundingRect());
     }
     m_bbxRect = box;
     setBbxOnSelf(box);
     refreshPainter();
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+void ZStyleShape::draw(QPainter *painter, const QPainterPath &path)
+{
+    if (!painter)
+        return;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_background);
+    painter->drawPath(path);
+    painter->setBrush(m_brush);
+    painter->drawPath(path);
+    if (m_usePenBrush) {
+        drawPenBrush(this, painter, path);
+        return;
+    }
+    if (m_pen.widthF() <= 0)
+        return;
+    const QPainterPath outline = geometry() ? m_strokeOutline : QPainterPath();
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->fillPath(outline, m_penBackground);
+    painter->fillPath(outline, m_pen.brush());
+    painter->restore();
+}
+
+void ZStyleShape::drawPenBrush(ZStyleShape *shape, QPainter *painter, const QPainterPath &path,
+                               ZStampRandom *random)
+{
+    if (!shape)
+        return;
+    ZStampRandom own;
+    zstyle::drawPenBrush(shape->penBrush(), painter, path, random ? *random : own);
+}
+
+QImage ZStyleShape::tintStamp(const QImage &stamp, bool multiColoured, zstyle::TintCache &cache,
+                              ZStampRandom &random) const
+{
+    return zstyle::tintStamp(penBrush(), stamp, multiColoured, cache, random);
+}
+
+zstyle::PenBrush ZStyleShape::penBrush() const
+{
+    zstyle::PenBrush brush;
+    brush.source = m_source;
+    brush.span = m_span;
+    brush.brushSize = m_brushSize;
+    brush.isTanDirection = m_isTanDirection;
+    brush.angle = m_angle;
+    brush.sizeOffset = m_sizeOffset;
+    brush.angleOffset = m_angleOffset;
+    brush.posOffset = m_posOffset;
+    brush.color = m_color;
+    brush.flow = m_flow;
+    brush.flowOffset = m_flowOffset;
+    brush.hueOffset = m_hueOffset;
+    brush.satOffset = m_satOffset;
+    brush.valueOffset = m_valueOffset;
+    return brush;
 }
 
 void ZStyleShape::onParentSymbolChanged()
@@ -880,6 +1071,10 @@ void ZStyleShape::onGeometryChanged()
     ZGeometry *shapeGeometry = geometry();
     if (!shapeGeometry || !m_painter)
         return;
+    // Opening or closing the outline changes its stroke area (arrow heads only on open
+    // lines), which painting reads from the last updateBBX().
+    connect(shapeGeometry, &ZGeometry::shapeChanged, this, &ZStyleShape::onNeedUpdateBBX,
+            Qt::UniqueConnection);
     if (shapeGeometry->useGLPainter()) {
         m_painter->setRenderTarget(QQuickPaintedItem::FramebufferObject);
         m_painter->setPerformanceHint(QQuickPaintedItem::FastFBOResizing, true);

@@ -4,7 +4,9 @@
 #include "visuals/ZGradientParaFill.h"
 #include "visuals/ZGradientParaPen.h"
 #include "visuals/ZShape.h"
+#include "visuals/ZStylePainting.h"
 
+#include <QAtomicInt>
 #include <QBrush>
 #include <QColor>
 #include <QGradient>
@@ -12,6 +14,7 @@
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QMetaType>
+#include <QPainterPath>
 #include <QPen>
 #include <QQuickPaintedItem>
 #include <QRectF>
@@ -22,6 +25,8 @@
 #include <QVector>
 
 class QPainter;
+class ZExplorer;
+class ZStampRandom;
 
 // The shape visual with a complete paint style, the one the system creates for vector shapes.
 // Four layers are painted in a fixed order: a background brush and a fill brush inside the
@@ -37,7 +42,9 @@ class QPainter;
 // Texture and stamp images are files from outside (documents, templates): readStyleImage reads
 // every one of them and refuses images larger than 4096 by 4096 pixels.
 //
-// The shape paints through a child item of its own (ZPaint2D), below its other children.
+// The shape paints through a child item of its own (ZPaint2D), below its other children, that
+// follows the page view: it renders the visible part at the view's magnification, and the
+// whole shape while the page is grabbed.
 class ZEKRACORE_EXPORT ZStyleShape : public ZShape
 {
     Q_OBJECT
@@ -96,26 +103,43 @@ public:
         QUrl texture;
     };
 
-    // The painted child that renders the shape. Its painting is empty for now; it already
-    // keeps the scale it renders at and whether it covers only the visible part of the shape.
+    // The painted child that renders the shape (a child item: transform origin top-left,
+    // antialiased, z -1 below the shape's other children). While fullRender is true it covers
+    // only the part of the shape that the page view shows, rendered at the view's
+    // magnification (viewScale texture pixels per shape unit, the item scaled back by
+    // 1 / viewScale); otherwise, and whenever the shape is not shown partially (not in the page
+    // view, hidden, without symbol, or under an effect that needs the whole shape), it covers
+    // the shape's whole paint rectangle at scale 1. A shape wholly outside the view gets a
+    // 1 x 1 painter.
     class ZEKRACORE_EXPORT ZPaint2D : public QQuickPaintedItem
     {
     public:
-        // A child item of shape: transform origin top-left, antialiased, z -1 (below the
-        // shape's other children), contents size and size 1 by 1.
         explicit ZPaint2D(ZStyleShape *shape);
         ~ZPaint2D() override;
 
+        // Runs on Qt Quick's render thread while the GUI thread waits: paints the shape's
+        // style along the outline the shape last computed (never calling into the geometry).
         void paint(QPainter *painter) override;
 
         ZStyleShape *shape() const { return m_shape; }
         double viewScale() const { return m_viewScale; }
         bool fullRender() const { return m_fullRender; }
+        void setFullRender(bool fullRender) { m_fullRender = fullRender; }
+        // Fits position, size and scale to what is to be rendered; true when the texture has
+        // to be painted anew (a painter covering the whole shape that only moves needs no
+        // repaint).
+        bool updateViewGeometry();
+        // How many times the painter has painted.
+        int paintCount() const { return m_paintCount.loadAcquire(); }
 
     private:
+        // Whether only the visible part is to be rendered (see the class comment).
+        bool rendersPartially(const ZExplorer *view) const;
+
         ZStyleShape *m_shape;
         double m_viewScale = 1.0;
         bool m_fullRender = true;
+        QAtomicInt m_paintCount;
     };
 
     // collectStyle: style changes are reported to the resource library's collection of used
@@ -300,6 +324,35 @@ public:
     bool canvasVisible() const;
     void setCanvasVisible(bool visible);
 
+    // The painter's switch: true (from construction) renders only the part of the shape the
+    // page view shows, false the whole shape. end switches it off, begin on; both refit the
+    // painter, which repaints when its texture changes. isFullRender is false without a
+    // painter. The grabber reaches them through the meta-object.
+    Q_INVOKABLE void beginFullRender();
+    Q_INVOKABLE void endFullRender();
+    Q_INVOKABLE bool isFullRender() const;
+    // Switches the painter to the whole shape and refits it without requesting a repaint,
+    // then prepares the element for the grab. Grabbing code switches the painter back.
+    void beforeGrabImage() override;
+
+    // The outline the painter paints, the geometry's path as the last updateBBX() read it,
+    // and the pen's stroke area of it with arrow heads (ZLineArrow::createStroke); both are
+    // empty without a geometry. They are computed on the GUI thread, so that painting on the
+    // render thread never calls into the geometry (whose outline may be computed by script).
+    QPainterPath paintPath() const { return m_paintPath; }
+    QPainterPath strokeOutline() const { return m_strokeOutline; }
+
+    // Stamps the shape's pen brush along path (zstyle::drawPenBrush). random, when given, is
+    // the generator the stroke draws from (seeded for it); otherwise one of its own. Nothing
+    // for a null shape.
+    static void drawPenBrush(ZStyleShape *shape, QPainter *painter, const QPainterPath &path,
+                             ZStampRandom *random = nullptr);
+    // One stamp in the shape's tint (zstyle::tintStamp).
+    QImage tintStamp(const QImage &stamp, bool multiColoured, zstyle::TintCache &cache,
+                     ZStampRandom &random) const;
+    // The shape's pen-brush settings.
+    zstyle::PenBrush penBrush() const;
+
     // ---- whole style ------------------------------------------------------------------------
 
     // Copies the fill and stroke records (texture urls as kept) and every stamp parameter,
@@ -346,9 +399,14 @@ signals:
     void usePenBrushChanged();
 
 protected:
-    // The outline's box, grown by the stamps' reach when stamping, else united with the
-    // stroke area while the pen's brush paints; stored as the item's own box. Then the painter
-    // is refreshed. Nothing without a geometry.
+    // Paints the style along path: the background, the fill, then the pen-brush stamps, or,
+    // for a pen wider than 0, the stroke area filled with the pen background and then with
+    // the pen's own brush. No pen outlines anything.
+    void draw(QPainter *painter, const QPainterPath &path) override;
+    // Reads the geometry's outline and its stroke area; the box is the outline's, grown by
+    // the stamps' reach when stamping, else united with the stroke area while the pen's brush
+    // paints; it is stored as the item's own box. Then the painter is refreshed. Without a
+    // geometry only the outline and stroke area are cleared.
     void updateBBX() override;
 
 protected slots:
@@ -367,10 +425,9 @@ protected slots:
 
 private:
     void applyCreateStyle(const QVariant &args);
-    // Repaints the painter when a repaint is forced. The painter's geometry follows the page
-    // view once the painting is in place.
+    // Refits the painter and repaints it when that changed its texture or a repaint is
+    // forced (always, except inside updateView()).
     void refreshPainter();
-    void connectPageView();
     void readStyle(const QJsonObject &style);
     QJsonObject writeStyle() const;
 
@@ -388,6 +445,8 @@ private:
     bool m_forcedRepaint = true;
     bool m_collectStyle;
     QRectF m_bbxRect = QRectF(0, 0, 0, 0);
+    QPainterPath m_paintPath;
+    QPainterPath m_strokeOutline;
     // The pen brush.
     bool m_usePenBrush = false;
     QColor m_color = QColor(0, 0, 0, 255);

@@ -689,9 +689,10 @@ ZGeometry {
             << QByteArray(R"({"lineArrow": {"beginType": "5", "endType": true, "beginSize": null,
                                             "endSize": {}}})")
             << QList<int> { 1, 2, 3, 4 };
-        QTest::newRow("fractions truncated")
-            << QByteArray(R"({"lineArrow": {"beginType": 2.9, "endType": -2.9}})")
-            << QList<int> { 2, -2, 3, 4 };
+        QTest::newRow("fractions read as 0")
+            << QByteArray(R"({"lineArrow": {"beginType": 2.9, "endType": -2.9, "beginSize": 0.5,
+                                            "endSize": 7.0}})")
+            << QList<int> { 0, 0, 0, 7 };
         QTest::newRow("out of the int range limited")
             << QByteArray(R"({"lineArrow": {"beginSize": 1e300, "endSize": -1e300}})")
             << QList<int> { 1, 2, 2147483647, -2147483647 - 1 };

@@ -77,6 +77,8 @@ public:
 // grabber reaches them through (class names are compared without namespace).
 namespace fake {
 
+// fullRender true: the shape renders only the part the page view shows (the normal mode);
+// endFullRender() switches it to the whole shape, beginFullRender() back.
 class ZStyleShape : public ZGrabObject
 {
     Q_OBJECT
@@ -147,7 +149,7 @@ public:
         setSize(QSizeF(json.value(QStringLiteral("width")).toDouble(),
                        json.value(QStringLiteral("height")).toDouble()));
         color = QColor(json.value(QStringLiteral("color")).toString());
-        setVisual(new fake::ZStyleShape(this, color, false));
+        setVisual(new fake::ZStyleShape(this, color, true));
         return true;
     }
 
@@ -466,7 +468,7 @@ void TestZGrabImage::styledShapeSymbolIsGrabbedFromClone()
         auto *page = new fake::ZPage(symbol);
         auto *inner = new fake::ZSymbol(page);
         inner->setSize(QSizeF(120, 60));
-        inner->setVisual(new fake::ZStyleShape(inner, Qt::blue, false));
+        inner->setVisual(new fake::ZStyleShape(inner, Qt::blue, true));
         page->m_symbols << inner;
         symbol->setVisual(page);
     } else if (kind == "other") {
@@ -474,7 +476,7 @@ void TestZGrabImage::styledShapeSymbolIsGrabbedFromClone()
         new ColorBox(visual, QRectF(0, 0, 120, 60), Qt::blue);
         symbol->setVisual(visual);
     } else {
-        symbol->setVisual(new fake::ZStyleShape(symbol, Qt::blue, false));
+        symbol->setVisual(new fake::ZStyleShape(symbol, Qt::blue, true));
     }
     if (kind == "empty effects" || kind == "effect") {
         if (kind == "effect")
@@ -508,25 +510,25 @@ void TestZGrabImage::fullRenderSwitchesStyledShapes()
     auto *page = new fake::ZPage(m_container);
     page->setSize(QSizeF(200, 100));
     new ColorBox(page, QRectF(0, 0, 200, 100), Qt::red);
-    // A shape that paints only its visible part, a group with a shape already painting in
-    // full, and a symbol without styled shape.
+    // A shape that paints only its visible part, a group with a shape already painting
+    // whole, and a symbol without styled shape.
     auto *first = new fake::ZSymbol(page);
     first->setSize(QSizeF(50, 50));
-    auto *partial = new fake::ZStyleShape(first, Qt::blue, false);
+    auto *partial = new fake::ZStyleShape(first, Qt::blue, true);
     first->setVisual(partial);
     auto *group = new fake::ZSymbol(page);
     auto *groupPage = new fake::ZPage(group);
     group->setVisual(groupPage);
     auto *inner = new fake::ZSymbol(groupPage);
-    auto *whole = new fake::ZStyleShape(inner, Qt::green, true);
+    auto *whole = new fake::ZStyleShape(inner, Qt::green, false);
     inner->setVisual(whole);
     groupPage->m_symbols << inner;
     auto *other = new fake::ZSymbol(page);
     other->setVisual(new TestObject(other));
     page->m_symbols << first << group << other;
 
-    bool partialInCallback = true;
-    bool wholeInCallback = false;
+    bool partialInCallback = false;
+    bool wholeInCallback = true;
     Calls calls;
     QVERIFY(ZGrabImage::instance().grabItem(
         page,
@@ -536,16 +538,16 @@ void TestZGrabImage::fullRenderSwitchesStyledShapes()
             calls.images << image;
         },
         true));
-    // Switched at once; the grab waits for the shapes to repaint.
-    QVERIFY(partial->isFullRender());
-    QVERIFY(whole->isFullRender());
+    // Switched to the whole shape at once; the grab waits for the shapes to repaint.
+    QVERIFY(!partial->isFullRender());
+    QVERIFY(!whole->isFullRender());
     QCOMPARE(calls.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
     // Every shape had its former mode back before the callback ran.
-    QVERIFY(!partialInCallback);
-    QVERIFY(wholeInCallback);
-    QCOMPARE(partial->log, QStringList({ "begin", "end" }));
-    QCOMPARE(whole->log, QStringList({ "begin", "begin" }));
+    QVERIFY(partialInCallback);
+    QVERIFY(!wholeInCallback);
+    QCOMPARE(partial->log, QStringList({ "end", "begin" }));
+    QCOMPARE(whole->log, QStringList({ "end", "end" }));
     QCOMPARE(calls.images.first().size(), QSize(200, 100));
     QVERIFY(sameColor(calls.images.first(), QPointF(25, 25), Qt::blue));
     QVERIFY(sameColor(calls.images.first(), QPointF(150, 50), Qt::red));
@@ -604,7 +606,7 @@ void TestZGrabImage::deletedItemCallsBackOnceWithNull()
         page->setSize(QSizeF(100, 100));
         auto *symbol = new fake::ZSymbol(page);
         // Outlives the page, so its mode can be checked.
-        shape = new fake::ZStyleShape(m_container, Qt::blue, false);
+        shape = new fake::ZStyleShape(m_container, Qt::blue, true);
         symbol->setVisual(shape);
         page->m_symbols << symbol;
         QVERIFY(grabber.grabItem(page, calls.imageCallback(), true));
@@ -633,7 +635,7 @@ void TestZGrabImage::deletedItemCallsBackOnceWithNull()
     QCOMPARE(m_container->childItems().size(), children - (grab == "parentless" ? 0 : 1));
     QVERIFY(m_explorer->childItems().isEmpty());
     if (shape)
-        QVERIFY(!shape->isFullRender());
+        QVERIFY(shape->isFullRender());
 }
 
 void TestZGrabImage::hiddenWindowCallsBackOnceWithNull()

@@ -1,0 +1,37 @@
+#include "visuals/LineArrow/ZLAOperator1.h"
+
+#include "visuals/ZClassRegistry.h"
+
+#include <QtMath>
+
+#include <cmath>
+
+namespace {
+const ZClassRegistrar registrar("ZLAOperator1", &zCreateClassAs<ZLAOperatorBase, ZLAOperator1>);
+} // namespace
+
+bool ZLAOperator1::isOutlineHead() const
+{
+    return false;
+}
+
+double ZLAOperator1::computeLength(double width, double penWidth) const
+{
+    Q_UNUSED(penWidth)
+    return width / (2 * std::tan(headAngle()));
+}
+
+double ZLAOperator1::headAngle() const
+{
+    return qDegreesToRadians(26.5);
+}
+
+void ZLAOperator1::buildHead()
+{
+    const double halfWidth = m_width / 2;
+    QPainterPath head;
+    addClosedPolygon(head,
+                     { leftPoint(m_basePoint, m_tipPoint, halfWidth), m_tipPoint,
+                       rightPoint(m_basePoint, m_tipPoint, halfWidth) });
+    m_headPath = head;
+}
