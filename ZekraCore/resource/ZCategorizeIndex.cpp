@@ -2,7 +2,10 @@
 
 #include "resource/Categorize/ZFavorite.h"
 #include "resource/Categorize/ZSubCategorize.h"
-#include "resource/Template/ZTemplateInfo.h"
+#include "resource/Template/ZBlenderTemplate.h"
+#include "resource/Template/ZSwitcherTemplate.h"
+#include "resource/Template/ZTemplate.h"
+#include "resource/ZLibraryPaths.h"
 
 #include <QDebug>
 #include <QFile>
@@ -14,21 +17,42 @@
 
 namespace {
 
-ZAbstractCategorizeItem *createFavoriteItem()
+ZAbstractCategorizeItem *createFavoriteItem(const QString &)
 {
     return new ZFavorite;
 }
 
-// Indexed by kind; the template and inline kinds get their item factories as the library
-// learns to read them.
+ZAbstractCategorizeItem *createTemplateItem(const QString &libraryRoot)
+{
+    auto *item = new ZTemplate;
+    item->setLibraryRoot(libraryRoot);
+    return item;
+}
+
+ZAbstractCategorizeItem *createSwitcherTemplateItem(const QString &libraryRoot)
+{
+    auto *item = new ZSwitcherTemplate;
+    item->setLibraryRoot(libraryRoot);
+    return item;
+}
+
+ZAbstractCategorizeItem *createBlenderTemplateItem(const QString &libraryRoot)
+{
+    auto *item = new ZBlenderTemplate;
+    item->setLibraryRoot(libraryRoot);
+    return item;
+}
+
+// Indexed by kind; the inline kinds get their item factories as the library learns to read
+// them.
 const ZCategorizeTypeDescriptor kDescriptors[] = {
-    { "Visual", true, nullptr },
-    { "Background", true, nullptr },
-    { "Effect", true, nullptr },
-    { "Frame", true, nullptr },
+    { "Visual", true, createTemplateItem },
+    { "Background", true, createTemplateItem },
+    { "Effect", true, createTemplateItem },
+    { "Frame", true, createTemplateItem },
     { "", false, nullptr },
-    { "Switcher", true, nullptr },
-    { "Blender", true, nullptr },
+    { "Switcher", true, createSwitcherTemplateItem },
+    { "Blender", true, createBlenderTemplateItem },
     { "Stage", true, createFavoriteItem },
     { "Document", true, createFavoriteItem },
     { "Background", true, createFavoriteItem },
@@ -74,7 +98,7 @@ loadItemFolders(const QDir &dir, const ZCategorizeTypeDescriptor &kind, const QS
             qWarning() << "the library item" << path << "lies outside the library";
             continue;
         }
-        ZAbstractCategorizeItem *item = kind.createItem();
+        ZAbstractCategorizeItem *item = kind.createItem(libraryRoot);
         if (!item->load(QDir(path)) || found.contains(item->guid())) {
             delete item;
             continue;

@@ -24,8 +24,9 @@ struct ZCategorizeTypeDescriptor
     const char *defaultName;
     // Whether its items are folders of their own (otherwise entries of the index).
     bool folderItems;
-    // Makes an empty item of the kind, or null when the kind has none.
-    ZAbstractCategorizeItem *(*createItem)();
+    // Makes an empty item of the kind, or null when the kind has none. libraryRoot is the root
+    // of the library the item is read from: templates confine the files they name to it.
+    ZAbstractCategorizeItem *(*createItem)(const QString &libraryRoot);
 };
 
 ZEKRACORE_EXPORT ZCategorizeTypeDescriptor

@@ -1,15 +1,22 @@
 #pragma once
 
 #include "document/ZBackground.h"
-#include "resource/Template/ZTemplateInfo.h"
+#include "resource/Template/ZTemplate.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QFileSystemWatcher>
 #include <QList>
+#include <QMap>
 #include <QObject>
+#include <QRectF>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QVector>
 
 #include <functional>
@@ -18,6 +25,9 @@ class ZAbstractCategorizeItem;
 class ZAttributeEditor;
 class ZBlender;
 class ZCategorize;
+class ZCategorizeItem;
+class ZCreator;
+class ZCreatorOption;
 class ZDocumentTemplate;
 class ZEditable;
 class ZEditor;
@@ -26,25 +36,82 @@ class ZResourcePackage;
 class ZStage;
 class ZStyleShape;
 class ZSubCategorize;
+class ZSwitcherTemplate;
+class ZSymbol;
+class ZSymbolEffectGroup;
+class ZSymbolVisual;
+class ZTemplate;
+class ZTool;
 
 // The resource library: system templates and user packages on disk. QML singleton "Resource".
 //
-// The system templates are read at initialize() from the category folders
-// "systemLibrary/Template/Visual", "Background", "Effect", "Frame" and "Blender" under the
-// template folder: each holds an "index.json" that lists the templates by GUID in its
-// sub-categories, and one folder per template (ZTemplateInfo). Only listed templates are
-// loaded; a template folder or QML file that leaves the template folder is not used.
+// Two independent roots hold the library (the folder names are in ZLibraryPaths.h): the
+// template root with the read-only system templates ("systemLibrary/Template/<Kind>") and the
+// library's shared editors and fonts ("systemLibrary/common"), and the resource root with the
+// user packages ("Packages", one folder per package GUID, ordered by "Packages/index.json")
+// and the map, brush, picture and page-size files.
 //
-// The user packages are read at initialize() from "Packages" under the resource folder: one
-// folder per package (ZResourcePackage), listed in the order and with the visibility that
-// "Packages/index.json" gives (an array of {"guid", "visible"}); packages it does not list
-// follow in GUID order. A package folder, category folder or item folder that leaves the
-// resource folder is not read.
+// The system templates are read at initialize() from the category folders "Visual",
+// "Background", "Effect", "Frame" and "Blender": each holds an "index.json" that lists the
+// templates by GUID in its sub-categories, and one folder per template. A template folder or
+// QML file that leaves the template root is not used.
+//
+// The user packages are read at initialize() from "Packages": one folder per package
+// (ZResourcePackage), listed in the order and with the visibility that "Packages/index.json"
+// gives (an array of {"guid", "visible"}); packages it does not list follow in GUID order. A
+// package folder, category folder or item folder that leaves the resource root is not read.
+//
+// The library and every object it hands to QML are owned by C++; the categories have no
+// QObject parent and belong to the library or to their package.
 class ZEKRACORE_EXPORT ZResource : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QObject *visualTemplates READ visualTemplatesObject NOTIFY resourceChanged)
+    Q_PROPERTY(QObject *backgroundTemplates READ backgroundTemplatesObject NOTIFY resourceChanged)
+    Q_PROPERTY(QObject *effectTemplates READ effectTemplatesObject NOTIFY resourceChanged)
+    Q_PROPERTY(QObject *frameTemplates READ frameTemplatesObject NOTIFY resourceChanged)
+    Q_PROPERTY(QObject *switcherTemplates READ switcherTemplatesObject NOTIFY resourceChanged)
+    Q_PROPERTY(QObject *blenderTemplates READ blenderTemplatesObject NOTIFY resourceChanged)
+    Q_PROPERTY(QObject *backgroundAll READ backgroundAll NOTIFY resourceChanged)
     Q_PROPERTY(QObject *currentDocumentTemplateStageSubCategorize READ
                    currentDocumentTemplateStageSubCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(QList<QObject *> documentTemplateCategorize READ documentTemplateCategorize NOTIFY
+                   resourceChanged)
+    Q_PROPERTY(QList<QObject *> documentTemplateCategorizeWithoutFavority READ
+                   documentTemplateCategorizeWithoutFavority NOTIFY resourceChanged)
+    Q_PROPERTY(QList<QObject *> documentTemplatePackageWithoutFavority READ
+                   documentTemplatePackageWithoutFavority NOTIFY resourceChanged)
+    Q_PROPERTY(QList<QObject *> stageCategorize READ stageCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(
+        QList<QObject *> backgroundCategorize READ backgroundCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(QList<QObject *> effectCategorize READ effectCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(QList<QObject *> shapeCategorize READ shapeCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(
+        QList<QObject *> shapeStyleCategorize READ shapeStyleCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(QObject *usedShapeStyleCategorize READ usedShapeStyleCategorizeObject NOTIFY
+                   resourceChanged)
+    Q_PROPERTY(QList<QObject *> symbolCategorizes READ symbolCategorizes NOTIFY resourceChanged)
+    Q_PROPERTY(QList<QObject *> symbolCategorizesWidthoutFavority READ
+                   symbolCategorizesWidthoutFavority NOTIFY resourceChanged)
+    Q_PROPERTY(
+        QList<QObject *> maskFrameCategorize READ maskFrameCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(
+        QList<QObject *> photoFrameCategorize READ photoFrameCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(QList<QObject *> mapChartCategorize READ mapChartCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(
+        QList<QObject *> brushStyleCategorize READ brushStyleCategorize NOTIFY brushStylesChanged)
+    Q_PROPERTY(
+        QList<QObject *> brushShapeCategorize READ brushShapeCategorize NOTIFY brushShapesChanged)
+    Q_PROPERTY(QList<QObject *> packages READ packages NOTIFY packagesChanged)
+    Q_PROPERTY(QList<QObject *> symbolsPackages READ symbolsPackages NOTIFY packagesChanged)
+    Q_PROPERTY(QList<QObject *> imagePackages READ imagePackages NOTIFY packagesChanged)
+    Q_PROPERTY(QList<QObject *> textPackages READ textPackages NOTIFY packagesChanged)
+    Q_PROPERTY(QList<QObject *> shapePackages READ shapePackages NOTIFY packagesChanged)
+    Q_PROPERTY(QList<QObject *> canvasPenPackages READ canvasPenPackages NOTIFY packagesChanged)
+    Q_PROPERTY(QVariant defaultPicture READ defaultPicture NOTIFY defaultPicutreChanged)
+    Q_PROPERTY(QVariant defaultBrush READ defaultBrush NOTIFY defaultBrushChanged)
+    Q_PROPERTY(QObject *favorityDocumentPackage READ favorityDocumentPackage NOTIFY resourceChanged)
+    Q_PROPERTY(QObject *favoritySymbolPackage READ favoritySymbolPackage NOTIFY resourceChanged)
 
 public:
     // The content kinds of a package; the names are the words of the package index.
@@ -75,24 +142,57 @@ public:
     explicit ZResource(QObject *parent = nullptr);
     ~ZResource() override;
 
-    // Points the library at its template and resource folders and reads the system
-    // templates. False when already initialised or when either URL is not a local file.
+    // --- Start-up and shut-down ---
+    // Points the library at its template and resource folders (both created when missing),
+    // makes the built-in templates and the seven system categories, reads the system
+    // templates, the packages and the library's fonts, then emits registerComplete() and
+    // resourceChanged(); from then on every resourceChanged() also emits packagesChanged().
+    // False, with nothing changed, when the library is initialised or either URL is not a
+    // local file.
     bool initialize(const QUrl &templateUrl, const QUrl &resourceUrl);
+    // Deletes the system categories, frees the cached tools, removes the library's fonts and
+    // leaves the document alone. The packages stay listed.
     void uninitialize();
-    bool isInitialized() const { return m_initialized; }
+    bool isInitialized() const { return m_visualTemplates != nullptr; }
 
+    // The two roots as local paths (empty before initialize()).
     QString templatePath() const { return m_templatePath; }
     QString resourcePath() const { return m_resourcePath; }
+    // --- end of start-up and shut-down ---
 
-    // The name (icon) of the template with that GUID, searched through the visual,
-    // background, effect, frame and page-transition templates in this order; the empty text
-    // ("qrc:/images/PageIcon.png") when there is none.
-    Q_INVOKABLE QString queryName(const QString &guid) const;
-    Q_INVOKABLE QString queryIcon(const QString &guid) const;
-    // True when family is exactly (case-sensitive) one of the font database's families; the
-    // family list is read on the first call and kept.
-    Q_INVOKABLE bool hasFontFamily(const QString &family) const;
+    // --- The library object ---
+    // The system categories; null before initialize() and after uninitialize().
+    ZCategorize *visualTemplates() const { return m_visualTemplates; }
+    ZCategorize *backgroundTemplates() const { return m_backgroundTemplates; }
+    ZCategorize *effectTemplates() const { return m_effectTemplates; }
+    ZCategorize *frameTemplates() const { return m_frameTemplates; }
+    // Page switchers; created empty, nothing loads it from disk.
+    ZCategorize *switcherTemplates() const { return m_switcherTemplates; }
+    ZCategorize *blenderTemplates() const { return m_blenderTemplates; }
+    // The shape styles in use, named "used"; a child of the library, not of a package.
+    ZSubCategorize *usedShapeStyleCategorize() const { return m_usedShapeStyleCategorize; }
 
+    // The built-in page switcher ("DefaultSwitcher") and the built-in shape-group visual
+    // template; null before initialize(). They live as long as the library.
+    ZSwitcherTemplate *defaultSwitcherTemplate() const { return m_defaultSwitcher; }
+    ZTemplate *shapeGroupTemplate() const { return m_shapeGroupTemplate; }
+
+    // One watcher shared by every folder item to follow its icon folder.
+    QFileSystemWatcher &iconItemWatcher() { return m_iconItemWatcher; }
+
+    // The categories whose index file save() rewrites.
+    QSet<ZCategorize *> &modifiedCategorizes() { return m_modifiedCategorizes; }
+
+    // Map shape name (as written in the file) to the absolute paths of the map files that
+    // contain it; absolute map file path to its shape names, lower case, joined by ";".
+    const QMap<QString, QSet<QString>> &mapNameIndex() const { return m_mapNameIndex; }
+    const QMap<QString, QString> &mapFileNames() const { return m_mapFileNames; }
+
+    // A copy of the resource root URL; empty before initialize().
+    Q_INVOKABLE QUrl getDynamicResourcePath() const { return m_resourceUrl; }
+    // --- end of the library object ---
+
+    // --- Templates ---
     // Elements made from the template with that GUID (GUIDs compared exactly) through the
     // engine's QML loader: a ZSymbolVisual (ZSymbolEffect, ZSymbolFrame, ZBackground) from a
     // template of its kind in its category. A valid args is handed to the element's
@@ -100,10 +200,15 @@ public:
     // exists, its QML does not load, or it makes an object of another class (which is
     // destroyed). The element belongs to the engine object until the caller takes it over.
     // Saved items are recreated through these.
+    // A visual template whose QML makes a geometry (the built-in shape group among them,
+    // found by defaltShapeGroup() before any category) gives a new style shape that owns the
+    // geometry: the geometry gets the template GUID, then the arguments; the shape gets the
+    // template GUID.
     ZGrabObject *createVisualByGuid(const QString &guid, const QVariant &args);
     ZGrabObject *createEffectByGuid(const QString &guid, const QVariant &args);
     ZGrabObject *createFrameByGuid(const QString &guid, const QVariant &args);
-    ZBackground *createBackgroundByGuid(const QString &guid, const QVariant &args);
+    Q_INVOKABLE ZBackground *createBackgroundByGuid(const QString &guid, const QVariant &args);
+    Q_INVOKABLE ZBackground *createBackgroundByGuid(const QString &guid);
     // The blender of the blender template with that GUID; null as above.
     ZBlender *createBlenderByGuid(const QString &guid);
 
@@ -111,29 +216,70 @@ public:
     QString defaltBackground() const;
     // The GUID of the built-in page switcher that every new stage gets.
     QString defaltSwitcher() const;
+    // The GUID of the built-in shape-group visual template.
+    static QString defaltShapeGroup();
 
-    // The template with that GUID in one category, or null. The pointer is valid until the
-    // library is uninitialised.
+    // The system template categories. Visual, background, effect and frame templates are
+    // ZTemplate items, page switchers ZSwitcherTemplate and page transitions
+    // ZBlenderTemplate; the categories are filled by initialize() from the category folders
+    // of the template root with the template factories of ZCategorizeIndex.h.
     enum TemplateCategory {
         VisualTemplates,
         BackgroundTemplates,
         EffectTemplates,
         FrameTemplates,
+        SwitcherTemplates,
         BlenderTemplates,
         TemplateCategoryCount
     };
-    const ZTemplateInfo *findTemplate(TemplateCategory category, const QString &guid) const;
-    // The template with that GUID in the first category that holds it, or null.
-    const ZTemplateInfo *findAnyTemplate(const QString &guid) const;
+    // The category of that kind; null before initialize() and after uninitialize().
+    ZCategorize *templateCategory(TemplateCategory category) const;
+    // The first item with that GUID in the sub-categories of one template category, or null.
+    // The pointer is valid until the library is uninitialised.
+    ZCategorizeItem *findTemplate(TemplateCategory category, const QString &guid) const;
+    // The template with that GUID in the first category that holds it (visual, background,
+    // effect, frame, switcher, blender), or null.
+    ZCategorizeItem *findAnyTemplate(const QString &guid) const;
+    // --- end of templates ---
 
     // --- User packages ---
     // The packages in display order, hidden ones included.
-    QList<ZResourcePackage *> packages() const { return m_packages; }
+    QList<ZResourcePackage *> packageList() const { return m_packages; }
+    QList<QObject *> packages() const;
+    // The first package, in list order, with exactly that GUID (name); null when none.
+    ZResourcePackage *findPackageByGuid(const QString &guid) const;
+    ZResourcePackage *findPackageByName(const QString &name) const;
+    QList<QObject *> symbolsPackages() const;
+    QList<QObject *> imagePackages() const;
+    QList<QObject *> textPackages() const;
+    QList<QObject *> shapePackages() const;
+    QList<QObject *> canvasPenPackages() const;
+
     // The stage categories of the visible packages, in package order.
     QList<QObject *> stageCategorize() const;
     // The document-template categories of the visible packages whose first sub-category
     // holds an item, in package order.
     QList<QObject *> documentTemplateCategorize() const;
+    QList<QObject *> documentTemplateCategorizeWithoutFavority() const;
+    QList<QObject *> documentTemplatePackageWithoutFavority() const;
+    QList<QObject *> backgroundCategorize() const;
+    QList<QObject *> effectCategorize() const;
+    QList<QObject *> shapeCategorize() const;
+    QList<QObject *> shapeStyleCategorize() const;
+    QList<QObject *> symbolCategorizes() const;
+    QList<QObject *> symbolCategorizesWidthoutFavority() const;
+    QList<QObject *> maskFrameCategorize() const;
+    QList<QObject *> photoFrameCategorize() const;
+    QList<QObject *> mapChartCategorize() const;
+    QList<QObject *> brushStyleCategorize() const;
+    QList<QObject *> brushShapeCategorize() const;
+    // The aggregate of the background categories; null before initialize().
+    QObject *backgroundAll() const;
+    QObject *favorityDocumentPackage() const;
+    QObject *favoritySymbolPackage() const;
+    QVariant defaultPicture() const { return m_defaultPicture; }
+    QVariant defaultBrush() const { return m_defaultBrush; }
+
     // The first item with that GUID (compared exactly) in the sub-categories of category, in
     // order; its sub-category goes to sub when given. Null when there is none.
     static ZAbstractCategorizeItem *findItemInCategorize(ZCategorize *category, const QString &guid,
@@ -160,11 +306,94 @@ public:
     QObject *currentDocumentTemplateStageSubCategorize() const;
     // --- end of user packages ---
 
+    // --- The QML interface (in declaration order) ---
+    // Operations that later work fills in answer an empty result (false, null, an empty list)
+    // until then.
+    Q_INVOKABLE QList<QObject *> packagesList(int pt) const;
+    Q_INVOKABLE QList<QObject *> visiblePackagesList(int pt) const;
+    Q_INVOKABLE bool collectDocumentAsTemplate(const QString &name, const QString &pkGuid);
+    Q_INVOKABLE bool collectBackground(ZBackground *bg, const QString &name,
+                                       const QString &pkGuid);
+    Q_INVOKABLE bool collectSymbol(ZSymbol *sym, const QString &name, const QString &pkGuid,
+                                   const QString &subGuid);
+    Q_INVOKABLE bool collectShape(ZSymbolVisual *shape, const QString &name,
+                                  const QString &pkGuid);
+    Q_INVOKABLE bool collectShapeStyle(ZSymbolVisual *shape, const QString &name,
+                                       const QString &pkGuid);
+    Q_INVOKABLE bool collectEffectGroup(ZSymbolEffectGroup *effectGroup, const QString &name,
+                                        const QString &pkGuid);
+    Q_INVOKABLE bool collectMaskFrame(ZSymbol *sym, const QString &name, const QString &pkGuid);
+    Q_INVOKABLE bool collectPhotoFrame(ZSymbol *sym, const QString &name, const QString &pkGuid);
+    Q_INVOKABLE bool collectFrame(ZSymbol *sym, const QString &name, const QString &pkGuid);
+    Q_INVOKABLE bool collectMapChart(ZSymbol *sym, const QString &name, const QString &pkGuid);
+    Q_INVOKABLE bool collectBrushStyle(const QString &name, const QString &pkGuid);
+    Q_INVOKABLE bool collectBrushShape(const QString &icon, const QString &pkGuid);
+    Q_INVOKABLE bool collectBrushShape(ZSymbolVisual *shape, const QString &name,
+                                       const QString &pkGuid);
+    Q_INVOKABLE bool removeCategorizeItem(QObject *cateObj, const QString &guid);
+    // The name (icon) of the template with that GUID, searched through the visual,
+    // background, effect, frame, page-switcher and page-transition templates in this order;
+    // the empty text ("qrc:/images/PageIcon.png") when there is none.
+    Q_INVOKABLE QString queryName(const QString &guid) const;
+    Q_INVOKABLE QString queryIcon(const QString &guid) const;
+    Q_INVOKABLE bool modifyItemName(const QString &guid, const QString &name);
+    Q_INVOKABLE bool modifyPackageName(QObject *pack, const QString &name);
+    Q_INVOKABLE bool modifyPackageIcon(QObject *pack, const QUrl &url);
+    Q_INVOKABLE bool modifyPackageVisible(QObject *pack, bool v);
+    Q_INVOKABLE bool moveCategorizeItemPos(QObject *subCate, const QVariantList &from, int to);
+    Q_INVOKABLE bool movePackagePos(int from, int to);
+    Q_INVOKABLE bool movePackagePos(QObject *from, QObject *to);
+    Q_INVOKABLE QObject *addNewPackage(ZResource::PackageType pt);
+    Q_INVOKABLE bool removePackageByGuid(const QString &pkGuid);
+    Q_INVOKABLE QObject *importPackage(const QUrl &url, const QUrl &previewUrl);
+    Q_INVOKABLE QObject *importPackage(const QUrl &url);
+    Q_INVOKABLE bool exportPackage(const QUrl &url, const QString &pkGuid);
+    Q_INVOKABLE QObject *getPackageByGuid(const QString &pkGuid) const;
+    Q_INVOKABLE QObject *getPackageByName(const QString &pkName) const;
+    Q_INVOKABLE QVariantMap importTableFile(const QUrl &fileUrl);
+    // Rewrites the index file of every category marked modified, then forgets the marks.
+    Q_INVOKABLE void save();
+    // (createBackgroundByGuid, createDocumentTemplateByGuid and createStageByGuid are above.)
+    Q_INVOKABLE ZSymbol *createSymbolByGuid(const QString &guid);
+    Q_INVOKABLE QObject *createShapePath(const QString &pen, const QString &penBack,
+                                         const QString &brush, const QString &bg,
+                                         const QString &p, const QSizeF &ss, const QRectF &bbx);
+    Q_INVOKABLE ZCreator *queryTemplateCreator(const QString &guid, const QVariant &parameter);
+    Q_INVOKABLE ZCreator *queryTemplateCreator(const QString &guid);
+    // The on-page editor / attribute panel that the template of target names, re-targeted
+    // to it; null when the template names none.
+    Q_INVOKABLE ZEditor *queryTemplateEditor(ZEditable *target);
+    Q_INVOKABLE ZAttributeEditor *queryTemplateAttributeEditor(ZEditable *target);
+    Q_INVOKABLE QObject *queryCategoryItemByGuid(QObject *category, const QString &guid) const;
+    Q_INVOKABLE QObject *queryCategoryItemByGuid(const QList<QObject *> &categories,
+                                                 const QString &guid) const;
+    Q_INVOKABLE ZEditor *getShapeEditor();
+    // (getDynamicResourcePath is above.)
+    Q_INVOKABLE QVariantList findMapResource(const QString &str) const;
+    Q_INVOKABLE QUrl getBrushShape(const QUrl &old);
+    // The font families the text tools offer: maps {"family", "type"}, the library's own
+    // fonts first ("custom"), then, except on mobile systems, a separator {"family": "",
+    // "type": "split"}, then the other families ("system") of the Chinese, Latin, Greek,
+    // Japanese, Korean and Vietnamese writing systems. Built on the first call and kept.
+    Q_INVOKABLE QVariantList fontFamilies();
+    // The families of fontFamilies() that start with str (trimmed; compared without regard
+    // to case), sorted; an empty list for an empty or blank str.
+    Q_INVOKABLE QVariantList findFamilies(const QString &str);
+    Q_INVOKABLE QVariantList documentSizeTemplate() const;
+    Q_INVOKABLE QObject *findPackageByLocalGuid(const QString &pkGuid) const;
+    Q_INVOKABLE QString favorityDocumentPackageGuid() const;
+    Q_INVOKABLE QString favoritySymbolPackageGuid() const;
+    // --- end of the QML interface ---
+
+    // --- Fonts ---
+    // True when family is exactly (case-sensitive) one of the font database's families; the
+    // family list is read on the first call and kept.
+    bool hasFontFamily(const QString &family) const;
+    // The family records of the library's own font files loaded at start-up.
+    QSet<QString> customFontFamilies() const { return m_customFontFamilies; }
+    // --- end of fonts ---
+
     // --- Editors and attribute panels of templates ---
-    // The on-page editor / attribute panel that the template of element names, re-targeted
-    // to element; null when the template names none. (Templates naming them are not read yet.)
-    ZEditor *queryTemplateEditor(ZEditable *element);
-    ZAttributeEditor *queryTemplateAttributeEditor(ZEditable *element);
     // Clears the target of every cached editor / panel that points at element; the element
     // calls these while it is destroyed.
     void unbindingEditor(ZEditable *element);
@@ -178,24 +407,81 @@ public:
     // --- end of used shape styles ---
 
 signals:
+    // initialize() brackets its loading with these two.
+    void registerStart();
+    void registerComplete();
     // The library's content changed (also at the end of initialize()).
     void resourceChanged();
+    void defaultPicutreChanged();
+    void brushStylesChanged();
+    void brushShapesChanged();
+    void usedBrushStylesChanged();
+    void defaultBrushChanged();
+    // The package list or a package changed; after initialize() also with every
+    // resourceChanged().
+    void packagesChanged();
+
+private slots:
+    void onClosingDocument();
+    void onResourceChanged();
 
 private:
+    QObject *visualTemplatesObject() const;
+    QObject *backgroundTemplatesObject() const;
+    QObject *effectTemplatesObject() const;
+    QObject *frameTemplatesObject() const;
+    QObject *switcherTemplatesObject() const;
+    QObject *blenderTemplatesObject() const;
+    QObject *usedShapeStyleCategorizeObject() const;
+
+    // Template loading: the built-in templates and the system categories.
+    void createBuiltinTemplates();
+    void deleteBuiltinTemplates();
     void loadSystemTemplates();
     void loadPackages();
+    void addCustomFont();
+    void removeCustomFont();
     bool isResourceFile(const QUrl &url) const;
-    ZGrabObject *createFromTemplate(TemplateCategory category, ZTemplateInfo::ZTemplateType type,
+    QObject *createTemplateObject(const ZTemplate *tpl, ZTemplate::ZTemplateType type,
+                                  const QString &guid);
+    ZGrabObject *createFromTemplate(TemplateCategory category, ZTemplate::ZTemplateType type,
                                     const char *className, const QString &guid,
                                     const QVariant &args);
     bool isLibraryQml(const QUrl &url) const;
 
-    bool m_initialized = false;
-    QVector<ZTemplateInfo> m_templates[TemplateCategoryCount];
+    QUrl m_templateUrl;
+    QUrl m_resourceUrl;
     QString m_templatePath;
     QString m_resourcePath;
-    mutable QSet<QString> m_fontFamilies;
+    ZCategorize *m_visualTemplates = nullptr;
+    ZCategorize *m_backgroundTemplates = nullptr;
+    ZCategorize *m_backgroundAll = nullptr;
+    ZCategorize *m_effectTemplates = nullptr;
+    ZCategorize *m_frameTemplates = nullptr;
+    ZCategorize *m_switcherTemplates = nullptr;
+    ZCategorize *m_blenderTemplates = nullptr;
+    ZSubCategorize *m_usedShapeStyleCategorize = nullptr;
+    QVariant m_defaultPicture;
+    QVariant m_defaultBrush;
     QList<ZResourcePackage *> m_packages;
+    QMap<QUrl, ZCreatorOption *> m_creatorOptions;
+    QMap<QUrl, ZTool *> m_creatorEditors;
+    QMap<QUrl, ZAttributeEditor *> m_attributeEditors;
+    QFileSystemWatcher m_iconItemWatcher;
+    QMetaObject::Connection m_closingConnection;
+
+    // Kept beside the categories for the life of the library.
+    ZSwitcherTemplate *m_defaultSwitcher = nullptr;
+    ZTemplate *m_shapeGroupTemplate = nullptr;
+    QSet<ZCategorize *> m_modifiedCategorizes;
+    QMap<QString, QSet<QString>> m_mapNameIndex;
+    QMap<QString, QString> m_mapFileNames;
+
+    // Fonts.
+    QList<int> m_customFontIds;
+    QSet<QString> m_customFontFamilies;
+    QVariantList m_fontFamilyList;
+    mutable QSet<QString> m_allFontFamilies;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ZResource::PackageTypes)

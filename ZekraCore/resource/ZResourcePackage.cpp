@@ -4,7 +4,6 @@
 #include "resource/ZCategorizeIndex.h"
 #include "resource/ZLibraryPaths.h"
 #include "resource/ZResource.h"
-#include "resource/Template/ZTemplateInfo.h"
 
 #include <QDebug>
 #include <QDir>

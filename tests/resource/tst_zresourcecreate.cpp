@@ -8,7 +8,6 @@
 #include "document/ZEditable.h"
 #include "document/ZGrabObject.h"
 #include "resource/ZResource.h"
-#include "resource/Template/ZTemplateInfo.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 
@@ -115,6 +114,11 @@ private slots:
             library.templateFolder(Library::Visual, kLinkedQml) + QStringLiteral("/define.qml");
         QVERIFY(QFile::remove(linkedQml));
         QVERIFY(QFile::link(outside + QStringLiteral("/define.qml"), linkedQml));
+
+        // queryIcon answers only an icon file that exists.
+        QVERIFY(writeFile(library.templateFolder(Library::Frame, Library::photoFrameGuid()) +
+                              QStringLiteral("/icon.png"),
+                          "png"));
 
         QVERIFY(m_core.start());
         m_core.engine()->rootContext()->setContextProperty(QStringLiteral("probe"), this);
@@ -268,88 +272,6 @@ private slots:
         QCOMPARE(resource().defaltBackground(),
                  QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4"));
         QCOMPARE(resource().defaltSwitcher(), QStringLiteral("DefaultSwitcher"));
-    }
-
-    // The tool files a template names: files of the library, the program's resources and
-    // plain tool names; nothing outside the library or on the network.
-    void templateToolUrls_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("expected"); // "<tpl>/" and "<lib>/" stand for the folders
-        QTest::newRow("absent: the folder's editor.qml") << QString() << "<tpl>/editor.qml";
-        QTest::newRow("file of the folder") << "mine.qml"
-                                            << "<tpl>/mine.qml";
-        QTest::newRow("shared file of the library") << "../../common/shared.qml"
-                                                    << "<tpl>/../../common/shared.qml";
-        QTest::newRow("tool name") << "ShapeEditor"
-                                   << "ShapeEditor";
-        QTest::newRow("missing file name") << "missing.qml"
-                                           << "missing.qml";
-        QTest::newRow("program resource") << "qrc:/qml/Editor.qml"
-                                          << "qrc:/qml/Editor.qml";
-        QTest::newRow("file outside the library") << "../../../outside.qml" << QString();
-        QTest::newRow("absolute path outside") << "<root>/outside.qml" << QString();
-        QTest::newRow("file url outside") << "file://<root>/outside.qml" << QString();
-        QTest::newRow("network") << "http://127.0.0.1/editor.qml" << QString();
-        QTest::newRow("missing path that climbs") << "../../nowhere/x.qml" << QString();
-    }
-
-    void templateToolUrls()
-    {
-        QFETCH(QString, value);
-        QFETCH(QString, expected);
-        QTemporaryDir root;
-        const QString lib = root.path() + QStringLiteral("/lib");
-        const QString tpl = lib + QStringLiteral("/Visual/one");
-        QVERIFY(writeFile(tpl + QStringLiteral("/mine.qml"), "Item {}"));
-        QVERIFY(writeFile(lib + QStringLiteral("/common/shared.qml"), "Item {}"));
-        QVERIFY(writeFile(root.path() + QStringLiteral("/outside.qml"), "Item {}"));
-        value.replace(QStringLiteral("<root>"), root.path());
-        QJsonObject info { { "type", "TT_VISUAL" }, { "guid", "G" } };
-        if (!value.isNull())
-            info.insert(QStringLiteral("editor"), value);
-        QVERIFY(writeFile(tpl + QStringLiteral("/info.json"), QJsonDocument(info).toJson()));
-
-        ZTemplateInfo loaded;
-        QVERIFY(loaded.load(tpl, lib));
-        QUrl wanted;
-        if (expected.startsWith(QLatin1String("<tpl>/")))
-            wanted = QUrl::fromLocalFile(tpl + expected.mid(5));
-        else if (!expected.isEmpty())
-            wanted = QUrl(expected);
-        QCOMPARE(loaded.editor, wanted);
-        QCOMPARE(loaded.url, QUrl::fromLocalFile(tpl + QStringLiteral("/define.qml")));
-    }
-
-    void templateInfoFile_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("loads");
-        QTest::addColumn<int>("type");
-        QTest::newRow("array") << QByteArray("[]") << false << 0;
-        QTest::newRow("not json") << QByteArray("{") << false << 0;
-        QTest::newRow("empty object") << QByteArray("{}") << true << int(ZTemplateInfo::TT_UNKNOWN);
-        QTest::newRow("frame") << QByteArray("{\"type\":\"TT_FRAME\"}") << true
-                               << int(ZTemplateInfo::TT_FRAME);
-        QTest::newRow("lower-case word")
-            << QByteArray("{\"type\":\"tt_frame\"}") << true << int(ZTemplateInfo::TT_UNKNOWN);
-        QTest::newRow("count") << QByteArray("{\"type\":\"TT_COUNT\"}") << true
-                               << int(ZTemplateInfo::TT_UNKNOWN);
-    }
-
-    void templateInfoFile()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(bool, loads);
-        QFETCH(int, type);
-        QTemporaryDir root;
-        QVERIFY(writeFile(root.path() + QStringLiteral("/t/info.json"), content));
-        ZTemplateInfo loaded;
-        QCOMPARE(loaded.load(root.path() + QStringLiteral("/t"), root.path()), loads);
-        if (loads) {
-            QCOMPARE(int(loaded.type), type);
-            QVERIFY(loaded.guid.isEmpty());
-        }
     }
 
 private:

@@ -197,7 +197,7 @@ private slots:
         QVERIFY(library);
         QStringList guids;
         QList<bool> shown;
-        for (const ZResourcePackage *package : library->packages()) {
+        for (const ZResourcePackage *package : library->packageList()) {
             guids << package->guid();
             shown << package->visible();
         }

@@ -13,6 +13,10 @@
 namespace {
 
 const char *const kCategoryNames[] = { "Visual", "Background", "Effect", "Frame", "Blender" };
+// The kind words of the category indexes ("Effect" alone would name a category of collected
+// effect groups).
+const char *const kCategoryKinds[] = { "VisualTemplate", "BackgroundTemplate", "EffectTemplate",
+                                       "FrameTemplate", "BlenderTemplate" };
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -186,7 +190,7 @@ bool ZTestTemplateLibrary::appendToIndex(Category category, const QString &guid)
         index = QJsonDocument::fromJson(file.readAll()).object();
     file.close();
     index.insert(QStringLiteral("name"), QLatin1String(kCategoryNames[category]));
-    index.insert(QStringLiteral("type"), QLatin1String(kCategoryNames[category]));
+    index.insert(QStringLiteral("type"), QLatin1String(kCategoryKinds[category]));
     QJsonArray subs = index.value(QStringLiteral("subs")).toArray();
     QJsonObject sub = subs.isEmpty()
         ? QJsonObject { { QStringLiteral("name"), QStringLiteral("Test") } }
@@ -378,4 +382,108 @@ ZStyleShape {
         addTemplate(Visual, lineShapeGuid(), QStringLiteral("TT_VISUAL"),
                     shape.arg(QStringLiteral("ZShapeLine")).toUtf8(),
                     QStringLiteral("Test line shape"));
+}
+
+bool ZTestTemplateLibrary::addShapeEditingTemplates()
+{
+    static const char kShapeQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZStyleShape {
+    geometry: %1 {}
+}
+)";
+    static const char kTextShapeQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZStyleShape {
+    ZAttribute {
+        id: attr
+        property ZString text: ZString { value: "AB" }
+        property font font: Qt.font({ family: "DejaVu Sans", pixelSize: 40 })
+    }
+    geometry: ZShapeText {
+        text: attr.text ? attr.text.value : ""
+        font: attr.font
+    }
+}
+)";
+    // Out of star mode, so that the outline is the regular polygon itself.
+    static const char kRegularPolygonQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZStyleShape {
+    geometry: ZRegularPolygon { starMode: false }
+}
+)";
+    const QString shape = QString::fromLatin1(kShapeQml);
+    return addTemplate(Visual, polygonShapeGuid(), QStringLiteral("TT_VISUAL"),
+                       shape.arg(QStringLiteral("ZShapePolygon")).toUtf8(),
+                       QStringLiteral("Test polygon shape")) &&
+        addTemplate(Visual, textShapeGuid(), QStringLiteral("TT_VISUAL"), kTextShapeQml,
+                    QStringLiteral("Test text shape")) &&
+        addTemplate(Visual, regularPolygonShapeGuid(), QStringLiteral("TT_VISUAL"),
+                    kRegularPolygonQml, QStringLiteral("Test regular polygon shape")) &&
+        addTemplate(Visual, circleShapeGuid(), QStringLiteral("TT_VISUAL"),
+                    shape.arg(QStringLiteral("ZShapeCircle")).toUtf8(),
+                    QStringLiteral("Test circle shape"));
+}
+
+bool ZTestTemplateLibrary::writeFavoriteFolder(const QString &folder, const QVariantMap &info,
+                                               const QByteArray &favority)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    if (!favority.isNull() && !writeFile(folder + QStringLiteral("/favority.json"), favority))
+        return false;
+    QList<QPair<QString, QVariant>> entries;
+    for (auto it = info.cbegin(); it != info.cend(); ++it)
+        entries.append({ it.key(), it.value() });
+    return writeInfoIni(folder + QStringLiteral("/info.ini"), entries);
+}
+
+bool ZTestTemplateLibrary::writeFavoriteObject(const QString &folder, const QVariantMap &info,
+                                               ZGrabObject *object)
+{
+    return object && QDir().mkpath(folder) &&
+        object->saveToUrl(QUrl::fromLocalFile(folder + QStringLiteral("/favority.json")), 0,
+                          false) &&
+        writeFavoriteFolder(folder, info, QByteArray());
+}
+
+// --- The library's font folder ---
+
+QString ZTestTemplateLibrary::fontFolder(const QString &templateFolder)
+{
+    return QDir(templateFolder).filePath(QStringLiteral("systemLibrary/common/Font"));
+}
+
+bool ZTestTemplateLibrary::addFontFile(const QString &templateFolder, const QString &fontFile,
+                                       const QString &name)
+{
+    const QDir folder(fontFolder(templateFolder));
+    return folder.mkpath(QStringLiteral(".")) && QFile::copy(fontFile, folder.filePath(name));
+}
+
+bool ZTestTemplateLibrary::addBrokenFontFile(const QString &templateFolder, const QString &name)
+{
+    const QDir folder(fontFolder(templateFolder));
+    if (!folder.mkpath(QStringLiteral(".")))
+        return false;
+    QFile file(folder.filePath(name));
+    return file.open(QIODevice::WriteOnly)
+        && file.write("OTTO this is no font, only its first four bytes are") > 0;
+}
+
+// --- Template folders with chosen files ---
+
+bool ZTestTemplateLibrary::writeTemplateFolder(const QString &folder, const QString &describingFile,
+                                               const QByteArray &description, const QByteArray &qml)
+{
+    return QDir().mkpath(folder) && writeFile(QDir(folder).filePath(describingFile), description) &&
+        (qml.isNull() || writeFile(QDir(folder).filePath(QStringLiteral("define.qml")), qml));
+}
+
+bool ZTestTemplateLibrary::writeTemplateFolder(const QString &folder, const QString &describingFile,
+                                               const QJsonObject &description,
+                                               const QByteArray &qml)
+{
+    return writeTemplateFolder(folder, describingFile, QJsonDocument(description).toJson(), qml);
 }

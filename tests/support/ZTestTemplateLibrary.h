@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariantMap>
 
 class ZGrabObject;
 
@@ -137,6 +138,66 @@ public:
         return QStringLiteral("7E57A1A1-0000-4000-8000-0000000005A2");
     }
     bool addShapeTemplates();
+
+    // --- Shapes for the shape editing commands ---
+    // Written by addShapeEditingTemplates(): a styled polygon shape (ZShapePolygon) under the
+    // GUID the polygon conversion creates, a text shape (ZShapeText) under the program's text
+    // shape GUID, a regular polygon shape (ZRegularPolygon, five edges, out of star mode) and
+    // a circle shape (ZShapeCircle), named "Test polygon shape", "Test text shape", "Test
+    // regular polygon shape" and "Test circle shape". The text shape's attribute object holds
+    // the text in a page argument "text" (a ZString, "AB" at first) to which the geometry's
+    // text is bound, and the font in "font" (DejaVu Sans, 40 pixels).
+    static QString polygonShapeGuid()
+    {
+        return QStringLiteral("914A4E9F-ECB8-435F-90F6-B616A7439D01");
+    }
+    static QString textShapeGuid()
+    {
+        return QStringLiteral("E177B410-8950-48FC-9A32-C8E0DCA9D385");
+    }
+    static QString regularPolygonShapeGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-0000000005A3");
+    }
+    static QString circleShapeGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-0000000005A4");
+    }
+    bool addShapeEditingTemplates();
+
+    // --- Favourite folders with chosen keys ---
+    // Writes <folder>/info.ini holding exactly the keys of info in group "INFO" (in key
+    // order) and, unless favority is null, <folder>/favority.json holding it. The folder is
+    // created; nothing is listed in a category index.
+    static bool writeFavoriteFolder(const QString &folder, const QVariantMap &info,
+                                    const QByteArray &favority = QByteArray("{}"));
+    // Saves object into <folder>/favority.json with ZGrabObject::saveToUrl (the files it uses
+    // beside it) and writes info.ini as writeFavoriteFolder does.
+    static bool writeFavoriteObject(const QString &folder, const QVariantMap &info,
+                                    ZGrabObject *object);
+
+    // --- The library's font folder ---
+    // <templateFolder>/systemLibrary/common/Font.
+    static QString fontFolder(const QString &templateFolder);
+    // Copies the font file fontFile into the font folder (created when missing) as name.
+    static bool addFontFile(const QString &templateFolder, const QString &fontFile,
+                            const QString &name);
+    // Writes name into the font folder holding bytes that are no font.
+    static bool addBrokenFontFile(const QString &templateFolder, const QString &name);
+
+    // --- Template folders with chosen files ---
+    // Writes a template folder as the library's loaders read it: folder/<describingFile>
+    // ("info.json" for templates, "info.bl" for page transitions, "info.ps" for page
+    // switchers) holding the bytes of description as they are, so a test can write any JSON,
+    // and folder/define.qml holding qml unless qml is null. False when a file cannot be
+    // written.
+    static bool writeTemplateFolder(const QString &folder, const QString &describingFile,
+                                    const QByteArray &description,
+                                    const QByteArray &qml = QByteArray());
+    // The same with a JSON object as the description.
+    static bool writeTemplateFolder(const QString &folder, const QString &describingFile,
+                                    const QJsonObject &description,
+                                    const QByteArray &qml = QByteArray());
 
 private:
     bool appendToIndex(Category category, const QString &guid);

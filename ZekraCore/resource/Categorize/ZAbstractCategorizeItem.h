@@ -3,19 +3,23 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 // The base of every item of the resource library: an entry of a sub-category that views list
 // by its GUID, name and icon. The base answers empty values; the item kinds override what
-// they store. A sub-category is the QObject parent of its items.
+// they store. A sub-category is the QObject parent of its items. Items are owned by C++,
+// never by the script engine that reads them.
 class ZEKRACORE_EXPORT ZAbstractCategorizeItem : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString guid READ guid NOTIFY itemChanged)
     Q_PROPERTY(QString name READ name NOTIFY itemChanged)
     Q_PROPERTY(QUrl icon READ icon NOTIFY itemChanged)
+    Q_PROPERTY(QObject *package READ package NOTIFY itemChanged)
     Q_PROPERTY(bool visible READ visible NOTIFY itemChanged)
 
 public:
@@ -25,13 +29,36 @@ public:
     virtual QString guid() const;
     virtual QString name() const;
     virtual void setName(const QString &name);
+    // The picture shown for the item.
     virtual QUrl icon() const;
     // Whether views list the item.
     virtual bool visible() const;
     virtual void setVisible(bool visible);
+    // Deletes the item's files from disk; false when nothing was deleted.
+    virtual bool removeFiles();
+    // Re-roots every stored local-file URL lying under from at to (see moveUrl).
+    virtual void moveUrls(const QDir &from, const QDir &to);
+    // Reads (read true) or writes the item's entry of the category index; file names in the
+    // entry are relative to dir.
+    virtual bool serialize(QJsonObject &json, bool read, const QDir &dir);
     // Reads the item from a folder of its own; false rejects the folder.
     virtual bool load(const QDir &folder);
 
+    // The object under which the library last listed the item (the category that holds it
+    // when the library gathers items across packages); not owned, null once it is deleted.
+    QObject *package() const { return m_package; }
+    // Emits itemChanged when the object differs.
+    void setPackage(QObject *package);
+
+    // Moves a local-file URL lying under the folder from to the same relative path under to.
+    // The walk goes up from the file's folder until it meets from (the same folder, also
+    // through symbolic links) or the file-system root; other URLs ("qrc:", network, files
+    // outside from) stay unchanged. True when url changed.
+    static bool moveUrl(QUrl &url, const QDir &from, const QDir &to);
+
 signals:
     void itemChanged();
+
+private:
+    QPointer<QObject> m_package;
 };

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class ZAbstractCategorizeItem;
 class ZResourcePackage;
@@ -14,12 +15,15 @@ class ZSubCategorize;
 // One category of the resource library: a folder holding an "index.json" that names the
 // category and orders its items into named sub-categories (ZSubCategorize), with one
 // sub-folder per item for the kinds kept in folders. A package holds one category per
-// content kind; the category is the QObject parent of its sub-categories.
+// content kind. The category is the QObject parent of the sub-categories it made or was
+// given with appendSubCategorize; a category has no QObject parent itself (its package or the
+// library deletes it) and is owned by C++, never by the script engine that reads it.
 class ZEKRACORE_EXPORT ZCategorize : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString name READ name NOTIFY categorizeChanged)
     Q_PROPERTY(QString guid READ guid NOTIFY categorizeChanged)
+    Q_PROPERTY(QUrl iconUrl READ iconUrl NOTIFY iconUrlChanged)
     Q_PROPERTY(bool available READ available NOTIFY categorizeChanged)
     Q_PROPERTY(QList<QObject *> subCategorize READ subCategorize NOTIFY subsubCategorizeChagned)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY subsubCategorizeChagned)
@@ -27,7 +31,7 @@ class ZEKRACORE_EXPORT ZCategorize : public QObject
 public:
     // The kinds of categories; the words of categorizeTypeName are the "type" texts of the
     // category index.
-    enum CategorizeType {
+    enum CategorizeType : int {
         CT_VisualTemplate = 0,
         CT_BackgroundTemplate = 1,
         CT_EffectTemplate = 2,
@@ -70,17 +74,44 @@ public:
     CategorizeType type() const { return m_type; }
     void setType(CategorizeType type) { m_type = type; }
     QDir dir() const { return m_dir; }
-    void setDir(const QDir &dir) { m_dir = dir; }
+    // Whether the category has been given a folder.
+    bool hasDir() const { return m_hasDir; }
+    void setDir(const QDir &dir);
+    // The explicit icon when it is valid; else, when the folder holds "icon.png", the local
+    // URL of "icon" in the folder (the user interface appends ".png", as for package icons);
+    // else an empty URL.
+    QUrl iconUrl() const;
+    // Ignores an invalid URL; otherwise stores it and emits iconUrlChanged.
+    void setIconUrl(const QUrl &url);
 
     QList<QObject *> subCategorize() const;
     QList<ZSubCategorize *> subCategorizeList() const { return m_subs; }
+    int count() const { return m_subs.size(); }
     // The first sub-category named subName; when none is and subName is empty, the first
     // sub-category; otherwise null.
     Q_INVOKABLE ZSubCategorize *querySubCategorize(const QString &subName) const;
     // True when there is no sub-category or the first one holds no item.
     bool isEmpty() const;
-    // Appends sub (null is ignored) and becomes its parent; emits subsubCategorizeChagned.
+    // Appends sub (null, or a sub-category already listed, is ignored); the category becomes
+    // its parent and its category; emits subsubCategorizeChagned.
     void appendSubCategorize(ZSubCategorize *sub);
+    // Inserts sub at index (0..count(); other indexes, null and a sub-category already listed
+    // are ignored), leaving its parent; emits subsubCategorizeChagned.
+    void insertSubCategorize(int index, ZSubCategorize *sub);
+    // Moves the entry at from to to; false unless both lie in 0..count()-1. No signal.
+    bool moveSubCategorize(int from, int to);
+    // Takes the sub-category that querySubCategorize finds out of the list, without a
+    // signal; it stays a QObject child until the caller deletes or reparents it. Null when
+    // there is none.
+    ZSubCategorize *takeSubCategorize(const QString &name);
+    // Takes the sub-category as above, emits subsubCategorizeChagned, removes its items with
+    // their files and deletes it. False when there is none.
+    bool removeSubCategorize(const QString &name);
+    // Removes every sub-category with its items and their files; emits
+    // subsubCategorizeChagned.
+    void clear();
+    // Every sub-category named oldName is renamed newName.
+    void renameSubCategorize(const QString &oldName, const QString &newName);
     // Asked before an item joins one of the sub-categories; every item is accepted.
     virtual bool accept(ZAbstractCategorizeItem *item) const;
 
@@ -89,8 +120,18 @@ signals:
     void iconUrlChanged();
     void subsubCategorizeChagned();
 
+private slots:
+    // A listed sub-category was deleted elsewhere (it may be listed by several categories,
+    // as in the library's aggregate of backgrounds): it leaves the list.
+    void onSubCategorizeDestroyed(QObject *object);
+
 private:
+    void track(ZSubCategorize *sub);
+    void untrack(ZSubCategorize *sub);
+
     QDir m_dir;
+    bool m_hasDir = false;
+    QUrl m_iconUrl;
     QString m_name;
     QString m_guid;
     bool m_available = true;

@@ -1,11 +1,14 @@
 #include "resource/Categorize/ZFavorite.h"
 
+#include "document/ZSymbol.h"
 #include "resource/ZLibraryPaths.h"
-#include "resource/Template/ZTemplateInfo.h"
+#include "runtime/ZekraCore.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <memory>
 
 namespace {
 
@@ -23,8 +26,8 @@ ZFavorite::~ZFavorite() = default;
 
 bool ZFavorite::load(const QDir &folder)
 {
-    const QString favority = QStringLiteral("favority.json");
-    const QString info = QStringLiteral("info.ini");
+    const QString favority = ZLibraryPaths::FavoriteFile;
+    const QString info = ZLibraryPaths::FavoriteInfo;
     if (!folder.exists(favority) || !folder.exists(info))
         return false;
     if (!isOwnFile(folder, favority) || !isOwnFile(folder, info)) {
@@ -47,7 +50,7 @@ bool ZFavorite::load(const QDir &folder)
 
     const int type = settings.value(QStringLiteral("type")).toInt();
     setUrl(QUrl::fromLocalFile(folder.absoluteFilePath(favority)));
-    setIcon(QUrl::fromLocalFile(folder.absoluteFilePath(QStringLiteral("icon.png"))));
+    setIcon(QUrl::fromLocalFile(folder.absoluteFilePath(ZLibraryPaths::Icon)));
     setGuid(guid);
     setName(settings.value(QStringLiteral("name")).toString());
     setHasEffect(settings.value(QStringLiteral("effect"), false).toBool());
@@ -56,7 +59,78 @@ bool ZFavorite::load(const QDir &folder)
     m_type = ZFavoriteType(type);
     setItemType(settings.value(QStringLiteral("itemType"), QString()).toString());
     setVersion(settings.value(QStringLiteral("version"), QStringLiteral("ZEKRA 1.0")).toString());
+
+    if (m_type == FT_SYMBOL) {
+        const bool noFlags = !settings.contains(QStringLiteral("effect")) &&
+            !settings.contains(QStringLiteral("frame")) &&
+            !settings.contains(QStringLiteral("shape"));
+        if (noFlags || m_itemType.isEmpty())
+            refreshSymbolInfo(settings);
+    }
+    // What the refresh wrote reaches the file when settings closes.
     return true;
+}
+
+void ZFavorite::refreshSymbolInfo(QSettings &settings)
+{
+    // Symbols are made from the library's templates, which need the running core.
+    if (!zekraValid())
+        return;
+    std::unique_ptr<ZSymbol> symbol(ZSymbol::createSymbol());
+    symbol->blockSignals(true);
+    // The symbol file is outside input: loading it drops every file reference that leaves
+    // the favourite's folder and the library.
+    if (!symbol->loadFromUrl(url(), false)) {
+        qWarning() << "the collected symbol" << guid() << "could not be read to describe it";
+        return;
+    }
+    setItemType(itemTypeOf(symbol.get()));
+    setHasEffect(symbol->effect() != nullptr);
+    setHasFrame(symbol->frame() != nullptr);
+    setHasShapeStyle(symbol->isShapeVisual());
+    settings.setValue(QStringLiteral("itemType"), m_itemType);
+    settings.setValue(QStringLiteral("effect"), m_hasEffect);
+    settings.setValue(QStringLiteral("frame"), m_hasFrame);
+    settings.setValue(QStringLiteral("shape"), m_hasShapeStyle);
+}
+
+QString ZFavorite::itemTypeOf(const ZSymbol *symbol)
+{
+    if (!symbol)
+        return QStringLiteral("OTHER");
+    if (symbol->isCanvas())
+        return QStringLiteral("CANVAS");
+    if (symbol->isImageVisual())
+        return QStringLiteral("IMAGE");
+    const bool shape = symbol->isShapeVisual();
+    const bool text = symbol->isTextVisual();
+    if (shape && text)
+        return QStringLiteral("SHAPE|TEXT");
+    if (shape)
+        return QStringLiteral("SHAPE");
+    if (text)
+        return QStringLiteral("TEXT");
+    return QStringLiteral("OTHER");
+}
+
+bool ZFavorite::isCanvas() const
+{
+    return m_itemType.contains(QLatin1String("CANVAS"));
+}
+
+bool ZFavorite::isImage() const
+{
+    return m_itemType.contains(QLatin1String("IMAGE"));
+}
+
+bool ZFavorite::isShape() const
+{
+    return m_itemType.contains(QLatin1String("SHAPE"));
+}
+
+bool ZFavorite::isText() const
+{
+    return m_itemType.contains(QLatin1String("TEXT"));
 }
 
 void ZFavorite::setHasEffect(bool hasEffect)

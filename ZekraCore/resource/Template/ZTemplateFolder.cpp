@@ -1,0 +1,80 @@
+#include "resource/Template/ZTemplateFolder.h"
+
+#include "resource/Categorize/ZCategorizeItem.h"
+#include "resource/ZLibraryPaths.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+QString zekraTemplateRoot(const QString &libraryRoot, const QDir &folder)
+{
+    return libraryRoot.isEmpty() ? folder.absolutePath() : libraryRoot;
+}
+
+bool zekraReadTemplateDescription(const QString &path, QJsonObject &object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return false;
+    object = document.object();
+    return true;
+}
+
+bool zekraTemplateFileAllowed(const QString &path, const QString &root)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return zekraPathInsideFolder(path, root);
+}
+
+QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const QString &root)
+{
+    const QString joined = folder.filePath(text);
+    if (QFileInfo(joined).isFile()) {
+        if (zekraPathInsideFolder(joined, root))
+            return QUrl::fromLocalFile(joined);
+        qWarning() << "the template in" << folder.absolutePath()
+                   << "names a file outside the library:" << text;
+        return QUrl();
+    }
+    const QUrl url(text, QUrl::TolerantMode);
+    if (url.scheme().isEmpty() && zekraIsPlainFolderName(text))
+        return url;
+    if (url.scheme() == QLatin1String("qrc"))
+        return url;
+    if (url.isLocalFile() && zekraPathInsideFolder(url.toLocalFile(), root))
+        return url;
+    qWarning() << "the template in" << folder.absolutePath()
+               << "names a tool outside the library:" << text;
+    return QUrl();
+}
+
+bool zekraLoadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QString &infoName,
+                            const QString &libraryRoot)
+{
+    const QString root = zekraTemplateRoot(libraryRoot, folder);
+    if (!folder.exists(ZLibraryPaths::Define))
+        return false;
+    const QString define = folder.absoluteFilePath(ZLibraryPaths::Define);
+    if (!zekraPathInsideFolder(folder.absolutePath(), root) ||
+        !zekraPathInsideFolder(define, root)) {
+        qWarning() << "the template" << folder.absolutePath() << "lies outside the library";
+        return false;
+    }
+    QJsonObject info;
+    if (!zekraReadTemplateDescription(folder.absoluteFilePath(infoName), info))
+        return false;
+    item.setGuid(info.value(QLatin1String("guid")).toString());
+    item.setName(info.value(QLatin1String("name")).toString());
+    item.setIcon(QUrl::fromLocalFile(folder.absoluteFilePath(ZLibraryPaths::Icon)));
+    item.setUrl(QUrl::fromLocalFile(define));
+    return true;
+}
