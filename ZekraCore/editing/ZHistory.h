@@ -2,13 +2,32 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QColor>
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QUndoStack>
 #include <QUrl>
+#include <QVariant>
 #include <QVector>
 
 class QUndoCommand;
+class ZArgument;
+class ZBackground;
+class ZEditable;
+class ZGradientModel;
+class ZMapGrid;
+class ZMapStage;
+class ZPage;
+class ZShape;
+class ZStage;
+class ZStyleShape;
+class ZSymbol;
+class ZSymbolEffect;
+class ZSymbolEffectGroup;
+class ZSymbolFrame;
+class ZSymbolVisual;
 
 // The one undo history of the open document. QML singleton "History".
 //
@@ -23,6 +42,12 @@ class QUndoCommand;
 // Macros: the stack's macro is opened only when the first command arrives inside it, so a
 // macro that ends with no command leaves nothing on the stack (no step used, the commands that
 // could be redone kept). canUndo and canRedo read false while a macro is open.
+//
+// Edit operations: each decides whether a change is needed, builds its command and pushes it,
+// so that one user action is one undo step. Targets that are null or of the wrong kind are
+// refused silently, and an edit that would change nothing pushes nothing. Merge ids are the
+// 64-bit ZMergeId of the commands (qlonglong in the signatures QML calls): every step of one
+// continuous edit (a slider or handle drag) carries the same id, a one-off edit -1.
 class ZEKRACORE_EXPORT ZHistory : public QObject
 {
     Q_OBJECT
@@ -66,6 +91,148 @@ public:
     // The in-macro flag: true between beginMacro() and endMacro().
     bool suspendBeginMacro() const { return m_inMacro; }
 
+    // --- Attributes ---
+    // Sets the property location of target (or of its attribute object, where that has it).
+    // An edit to the current value pushes nothing.
+    Q_INVOKABLE void modifyItemAttribute(QObject *target, const QString &location,
+                                         const QVariant &newValue);
+    // The same as one step of a continuous edit: edits of one object and property with the
+    // same mergeID (not -1) and values of the same type become one undo step. Pushed even when
+    // the value is the current one, so that the edit that returns to it still joins the step.
+    Q_INVOKABLE void modifyItemAttributeMerge(QObject *target, const QString &location,
+                                              const QVariant &newValue, qlonglong mergeID);
+    // As modifyItemAttributeMerge for an element, merging by its template GUID: successive
+    // edits of one property of one element are one step. Nothing for other objects.
+    Q_INVOKABLE void modifyItemAttributeEx(QObject *target, const QString &location,
+                                           const QVariant &newValue);
+    Q_INVOKABLE void modifySymbolAttribute(ZSymbol *target, const QString &location,
+                                           const QVariant &newValue);
+    // modifySymbolAttribute for -1, else modifyItemAttributeMerge.
+    Q_INVOKABLE void modifySymbolAttributeMerge(ZSymbol *target, const QString &location,
+                                                const QVariant &newValue, qlonglong mergeID);
+    // Sets a property of a geometry, given itself or as the shape that holds it. An edit to the
+    // current value pushes nothing.
+    Q_INVOKABLE void modifyGeometryAttribute(QObject *target, const QString &location,
+                                             const QVariant &newValue);
+    // Moves a gradient stop (target must be a ZGradient) to newValue read as a number (a value
+    // that is no number is refused). Successive moves of one stop with the same mergeId merge,
+    // -1 included.
+    Q_INVOKABLE void modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
+                                                 qlonglong mergeId);
+    // Sets a symbol's editor rectangle; nothing when rect equals the current one (fuzzy
+    // compare). Edits with the same mergeId above 0 merge.
+    Q_INVOKABLE void modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId);
+
+    // --- Backgrounds and the page switcher ---
+    // Gives the stage the background made from backgroundGuid: none for an unknown GUID, so
+    // the stage shows no background. Returns the new background (owned by the document, not
+    // by QML), or null; nothing at all without a stage.
+    Q_INVOKABLE ZBackground *modifyPageBackground(ZStage *page, const QString &backgroundGuid);
+    // Replaces the stops of the gradient background bg; nothing for any other background.
+    // Edits with the same mergeId (not -1) merge.
+    Q_INVOKABLE void modifyBackgroundGradient(ZBackground *bg, const QVariant &colors,
+                                              qlonglong mergeId);
+    // Sets the stage's page switcher, and the document's uniform switcher when the document
+    // has one, as one step "modify switcher". Nothing unless pg is a stage. The step nests in
+    // a macro that is open and leaves the in-macro flag as it is.
+    Q_INVOKABLE void modifyPageSwitcher(ZPage *pg, const QString &guid);
+
+    // --- Effects, frames and visuals ---
+    // Adds a new effect of effectGuid after before (at the end when before is no effect of
+    // the symbol). With dontRepeat, nothing when the symbol's last used effect already comes
+    // from effectGuid (a second click on one effect adds it once). Nothing for an unknown GUID.
+    Q_INVOKABLE void addSymbolEffect(ZSymbol *symbol, const QString &effectGuid,
+                                     ZEditable *before = nullptr, bool dontRepeat = false);
+    // Closes an editor working on the effect and takes the effect off the symbol; nothing when
+    // it is not one of the symbol's effects.
+    Q_INVOKABLE void removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *effect);
+    // Moves the effect at from to position to (count() puts it last). Nothing when from is
+    // outside the group, to is negative or above count(), or the effect would stay where it
+    // is.
+    Q_INVOKABLE void moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int to);
+    // Replaces the symbol's effects with the collected effect group effectGuid. The library
+    // cannot make collected effect groups by GUID yet, so every GUID counts as unknown and
+    // nothing happens.
+    Q_INVOKABLE void modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid);
+    // Replaces the symbol's effect group (null: no effects); nothing when it is the current one.
+    void modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group);
+    // Gives the symbol a new frame of frameGuid; "" or an unknown GUID removes the frame.
+    // Nothing when the frame already comes from frameGuid, or there is none to remove.
+    Q_INVOKABLE void modifySymbolFrame(ZSymbol *symbol, const QString &frameGuid);
+    // Replaces the symbol's frame (null: no frame); nothing when it is the current one.
+    void modifySymbolFrame(ZSymbol *symbol, ZSymbolFrame *frame);
+    Q_INVOKABLE void modifySymbolVisual(ZSymbol *sym, ZSymbolVisual *visual);
+
+    // --- Gradient stops ---
+    // Adds a stop; nothing for a position that is not a finite number.
+    Q_INVOKABLE void addGradient(ZGradientModel *gm, double pos, const QColor &c);
+    // Removes the stop at index truncated toward zero; nothing when there is no such stop.
+    Q_INVOKABLE void removeGradient(ZGradientModel *gm, double index);
+
+    // --- Page arguments ---
+    Q_INVOKABLE void modifyArgumentValue(ZArgument *arg, const QVariant &val);
+    // Appends a new argument of the kind type ("TEXT", "URL", "IMAGE", ...); then gives it val
+    // when val is set and the kind accepts it (as part of the same step). Nothing for a name
+    // that is no argument kind.
+    Q_INVOKABLE void appendArgument(ZPage *page, const QString &type,
+                                    const QVariant &val = QVariant());
+    // Nothing when arg is not one of the page's arguments.
+    Q_INVOKABLE void removeArgument(ZPage *page, ZArgument *arg);
+    // Binds src to target at index; a null target unbinds.
+    Q_INVOKABLE void bindArgument(ZArgument *src, ZArgument *target, int index);
+
+    // --- Design page and map grids ---
+    // Resizes the design page to w x h, the content anchored by oh and ov (-1 left / top,
+    // 0 centre, 1 right / bottom). Nothing without a design page or when the size stays.
+    Q_INVOKABLE void modifyDesignerPageSize(double w, double h, int oh, int ov);
+    // Adds a grid ("Graticule", "Kilometer" or "IndexGrid") to the map stage's decoration.
+    Q_INVOKABLE void addMapGrid(ZMapStage *ms, const QString &gridType);
+    // Nothing when mapGrid is not in the map stage's decoration.
+    Q_INVOKABLE void removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid);
+
+    // --- Shapes ---
+    // Applies the shape style obj (a ZShapeStyleTemplate, left to its owner) to ss. Nothing
+    // for another object or without a shape.
+    Q_INVOKABLE void modifyShapeStyle(ZStyleShape *ss, QObject *obj);
+    // Moves control point index of the shape's geometry to pt while a handle is dragged:
+    // every move sends end false, the release end true, and the whole drag is one step.
+    Q_INVOKABLE void modifyGeometryControlPoint(ZShape *s, int index, const QPointF &pt,
+                                                bool end = false, int modifiers = 0);
+    // Moves a control point as one step of the continuous edit mergeId.
+    Q_INVOKABLE void modifyGeometryControlPointMerge(ZShape *s, int index, const QPointF &newPt,
+                                                     qlonglong mergeId);
+    // Inserts a control point (point as anchor and both handles) into sub-path kind.
+    void insertShapeControlPoint(ZShape *shape, int index, int kind, const QPointF &point);
+    void removeShapeControlPoint(ZShape *shape, int index);
+    // Attaches the begin (isBegin) or end of a line to anchor point index of anchor, or frees
+    // it (null anchor). Nothing when the geometry has no such end, the anchor lies on another
+    // page, or the end would stay as it is.
+    Q_INVOKABLE void modifyShapeAnchor(ZShape *s, bool isBegin, ZSymbol *anchor = nullptr,
+                                       int index = -1);
+    // Gives a straight line a length and an angle (degrees); the caller supplies the old
+    // ones. Edits of one shape with the same mergeId (not -1) merge.
+    Q_INVOKABLE void modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle,
+                                                   double oldLen, double oldAngle,
+                                                   qlonglong mergeId);
+    // Turns the regular polygon symbol object into an editable polygon and selects it.
+    // Nothing for anything but a symbol whose style shape has a regular polygon geometry.
+    Q_INVOKABLE void convertRegularPolygonToPolygon(QObject *object);
+    // Vertex editing of the one selected shape symbol: turns it into an editable path
+    // (unless it is one already) and enters editing.
+    Q_INVOKABLE void shapeToPath();
+    // Combines the selected shape symbols into one path by mergeType: 0 intersection,
+    // 1 union, 2 difference, 3 exclusive or, anything else the paths side by side. Nothing
+    // when the combination would leave no outline.
+    Q_INVOKABLE void composeShape(int mergeType = -1);
+    // Splits the edit symbol's shape: a text of several characters into one text per
+    // character, any other shape into one path per separate outline.
+    Q_INVOKABLE void uncomposeShape();
+    // Adds, for every selected style shape, a path symbol holding the outline of its stroke,
+    // as one step "createShapeByBorder".
+    Q_INVOKABLE void createShapeByBorder();
+    // Changes nothing: no simplification of paths is offered.
+    Q_INVOKABLE void simplifyPath();
+
     QUndoStack *undoStack() { return &m_stack; }
 
 signals:
@@ -89,6 +256,10 @@ private:
     };
 
     void openMacros();
+    // A macro that opens lazily like beginMacro()'s but leaves the in-macro flag alone, for
+    // operations that group their own commands; closeOwnMacro() ends it.
+    void beginOwnMacro(const QString &text);
+    void closeOwnMacro();
     // Emits canUndoChanged() and canRedoChanged() for the values that differ from the last
     // ones reported.
     void updateCanUndoRedo();

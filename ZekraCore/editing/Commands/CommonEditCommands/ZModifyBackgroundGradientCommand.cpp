@@ -13,7 +13,7 @@
 
 ZModifyBackgroundGradientCommand::ZModifyBackgroundGradientCommand(ZBackground *background,
                                                                    const QVariant &colours,
-                                                                   int mergeId)
+                                                                   ZMergeId mergeId)
     : m_background(background), m_new(toGradientStops(colours)), m_mergeId(mergeId)
 {
     if (ZGradientModel *model = gradientModel()) {

@@ -29,7 +29,8 @@ public:
 
     // colours is read by toGradientStops; the old stops are read now from the background's
     // model. A background of another template has no model: the command changes nothing.
-    ZModifyBackgroundGradientCommand(ZBackground *background, const QVariant &colours, int mergeId);
+    ZModifyBackgroundGradientCommand(ZBackground *background, const QVariant &colours,
+                                     ZMergeId mergeId);
     ~ZModifyBackgroundGradientCommand() override;
 
     void undo() override;
@@ -52,5 +53,5 @@ private:
     QPointer<ZBackground> m_background;
     QGradientStops m_new;
     QGradientStops m_old;
-    int m_mergeId = int(kNoMergeId);
+    ZMergeId m_mergeId = kNoMergeId;
 };

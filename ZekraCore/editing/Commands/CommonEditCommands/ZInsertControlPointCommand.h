@@ -1,0 +1,35 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QUndoCommand>
+
+class ZShape;
+
+// Inserts a control point into a shape's geometry (ZGeometry::insertControlPoint with index,
+// kind as the sub-path index, and the three points p1, p2, p3 as anchor and handles); undo
+// removes it again. Only an insertion that took place is undone: a geometry that ignored it
+// (its control-point count did not grow) is left alone by undo. Nothing without a geometry.
+class ZEKRACORE_EXPORT ZInsertControlPointCommand : public QUndoCommand
+{
+public:
+    ZInsertControlPointCommand(ZShape *shape, int index, int kind, const QPointF &p1,
+                               const QPointF &p2, const QPointF &p3,
+                               QUndoCommand *parent = nullptr);
+    ~ZInsertControlPointCommand() override;
+
+    void undo() override;
+    void redo() override;
+
+private:
+    QPointer<ZShape> m_shape;
+    QPointF m_p1;
+    QPointF m_p2;
+    QPointF m_p3;
+    int m_index;
+    int m_kind;
+    // True while the inserted point is in the geometry through this command's redo.
+    bool m_inserted = false;
+};

@@ -1,0 +1,45 @@
+#include "editing/Commands/CommonEditCommands/ZRemoveControlPointCommand.h"
+
+#include "document/ZGeometry.h"
+#include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
+#include "visuals/ZShape.h"
+
+ZRemoveControlPointCommand::ZRemoveControlPointCommand(ZShape *shape, int index, int kind,
+                                                       QUndoCommand *parent)
+    : QUndoCommand(parent), m_shape(shape), m_index(index), m_kind(kind)
+{ }
+
+ZRemoveControlPointCommand::~ZRemoveControlPointCommand() = default;
+
+void ZRemoveControlPointCommand::redo()
+{
+    if (!ZCommandMerge::alive(m_shape) || m_removed)
+        return;
+    ZGeometry *geometry = m_shape->geometry();
+    if (!geometry)
+        return;
+    // The geometry reports the removed point's kind and points; a refused removal reports
+    // nothing that undo could put back.
+    int kind = m_kind;
+    QPointF p1;
+    QPointF p2;
+    QPointF p3;
+    if (!geometry->removeControlPoint(m_index, kind, false, p1, p2, p3))
+        return;
+    m_kind = kind;
+    m_p1 = p1;
+    m_p2 = p2;
+    m_p3 = p3;
+    m_removed = true;
+}
+
+void ZRemoveControlPointCommand::undo()
+{
+    if (!ZCommandMerge::alive(m_shape) || !m_removed)
+        return;
+    ZGeometry *geometry = m_shape->geometry();
+    if (!geometry)
+        return;
+    geometry->insertControlPoint(m_index, m_kind, m_p1, m_p2, m_p3);
+    m_removed = false;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QUndoCommand>
+
+class ZShape;
+
+// Removes a control point from a shape's geometry (ZGeometry::removeControlPoint), keeping
+// the point's kind (sub-path index) and its three points as the geometry reports them; undo
+// inserts it again at the same index with those. A removal the geometry refuses changes
+// nothing, and undo then inserts nothing. Nothing without a geometry.
+class ZEKRACORE_EXPORT ZRemoveControlPointCommand : public QUndoCommand
+{
+public:
+    // The three points stay (0, 0) until the first redo.
+    ZRemoveControlPointCommand(ZShape *shape, int index, int kind, QUndoCommand *parent = nullptr);
+    ~ZRemoveControlPointCommand() override;
+
+    void undo() override;
+    void redo() override;
+
+    // What the last removal reported.
+    int kind() const { return m_kind; }
+    QPointF p1() const { return m_p1; }
+    QPointF p2() const { return m_p2; }
+    QPointF p3() const { return m_p3; }
+
+private:
+    QPointer<ZShape> m_shape;
+    QPointF m_p1;
+    QPointF m_p2;
+    QPointF m_p3;
+    int m_index;
+    int m_kind;
+    // True while the point is out of the geometry through this command's redo.
+    bool m_removed = false;
+};
