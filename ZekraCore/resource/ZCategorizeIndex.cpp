@@ -1,19 +1,31 @@
 #include "resource/ZCategorizeIndex.h"
 
+#include "resource/Categorize/ZBrushShapeItem.h"
+#include "resource/Categorize/ZBrushStyleItem.h"
 #include "resource/Categorize/ZFavorite.h"
+#include "resource/Categorize/ZMapChartItem.h"
+#include "resource/Categorize/ZMaskFrameItem.h"
+#include "resource/Categorize/ZPhotoFrameItem.h"
+#include "resource/Categorize/ZShapePathTemplate.h"
+#include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/Template/ZBlenderTemplate.h"
 #include "resource/Template/ZSwitcherTemplate.h"
 #include "resource/Template/ZTemplate.h"
+#include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
+#include "resource/ZResource.h"
+#include "runtime/Globals.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
+#include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -43,8 +55,43 @@ ZAbstractCategorizeItem *createBlenderTemplateItem(const QString &libraryRoot)
     return item;
 }
 
-// Indexed by kind; the inline kinds get their item factories as the library learns to read
-// them.
+// Styles read from an index are the user's (not system ones), so they may be removed.
+ZAbstractCategorizeItem *createShapeStyleTemplateItem(const QString &)
+{
+    return new ZShapeStyleTemplate(QJsonObject());
+}
+
+ZAbstractCategorizeItem *createShapePathTemplateItem(const QString &)
+{
+    return new ZShapePathTemplate;
+}
+
+ZAbstractCategorizeItem *createPhotoFrameItem(const QString &)
+{
+    return new ZPhotoFrameItem;
+}
+
+ZAbstractCategorizeItem *createMaskFrameItem(const QString &)
+{
+    return new ZMaskFrameItem;
+}
+
+ZAbstractCategorizeItem *createMapChartItem(const QString &)
+{
+    return new ZMapChartItem;
+}
+
+ZAbstractCategorizeItem *createBrushStyleItem(const QString &)
+{
+    return new ZBrushStyleItem;
+}
+
+ZAbstractCategorizeItem *createBrushShapeItem(const QString &)
+{
+    return new ZBrushShapeItem;
+}
+
+// Indexed by kind.
 const ZCategorizeTypeDescriptor kDescriptors[] = {
     { "Visual", true, createTemplateItem },
     { "Background", true, createTemplateItem },
@@ -59,20 +106,70 @@ const ZCategorizeTypeDescriptor kDescriptors[] = {
     { "", true, createFavoriteItem },
     { "Effect", true, createFavoriteItem },
     { "", false, nullptr },
-    { "ShapeStyle", false, nullptr },
-    { "ShapeFrame", false, nullptr },
-    { "PhotoFrame", false, nullptr },
-    { "MaskFrame", false, nullptr },
-    { "MapChartItem", false, nullptr },
-    { "BrushStyleItem", false, nullptr },
-    { "BrushShapeItem", false, nullptr },
+    { "ShapeStyle", false, createShapeStyleTemplateItem },
+    { "ShapeFrame", false, createShapePathTemplateItem },
+    { "PhotoFrame", false, createPhotoFrameItem },
+    { "MaskFrame", false, createMaskFrameItem },
+    { "MapChartItem", false, createMapChartItem },
+    { "BrushStyleItem", false, createBrushStyleItem },
+    { "BrushShapeItem", false, createBrushShapeItem },
 };
 static_assert(sizeof(kDescriptors) / sizeof(kDescriptors[0]) == ZCategorize::CT_Unknown,
               "one descriptor per kind");
 
-QString newGuid()
+// Index files that did not read as a JSON object, by absolute path: the first write over
+// one keeps the damaged file as "index.json.bak".
+QSet<QString> &damagedIndexes()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    static QSet<QString> paths;
+    return paths;
+}
+
+bool g_failIndexCommit = false;
+
+constexpr QLatin1String kBackupSuffix(".bak");
+
+// Marks the category for the next ZResource::save().
+void markModified(ZCategorize &category)
+{
+    if (g_resource)
+        g_resource->modifiedCategorizes().insert(&category);
+}
+
+// A category icon is kept in the index only when it is not a local file: a picture named by
+// a plain path or a "file:" URL would let an index show any file of the machine.
+bool isStorableIcon(const QUrl &url)
+{
+    return url.isValid() && !url.isEmpty() && !url.scheme().isEmpty() && !url.isLocalFile();
+}
+
+// Keeps a damaged index beside itself before it is replaced. True when there was nothing to
+// keep or it was kept.
+bool backUpDamagedIndex(const QString &indexPath)
+{
+    if (!damagedIndexes().contains(indexPath))
+        return true;
+    QFile damaged(indexPath);
+    if (!damaged.exists()) {
+        damagedIndexes().remove(indexPath);
+        return true;
+    }
+    if (!damaged.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = damaged.readAll();
+    damaged.close();
+    const QString backupPath = indexPath + kBackupSuffix;
+    // A link in the backup's place is replaced, never written through.
+    if (QFileInfo(backupPath).isSymLink())
+        QFile::remove(backupPath);
+    QSaveFile backup(backupPath);
+    if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() ||
+        !backup.commit()) {
+        qWarning() << "the damaged category index" << indexPath << "could not be kept";
+        return false;
+    }
+    damagedIndexes().remove(indexPath);
+    return true;
 }
 
 void applyDefaults(ZCategorize &category, const ZCategorizeTypeDescriptor &descriptor)
@@ -80,7 +177,7 @@ void applyDefaults(ZCategorize &category, const ZCategorizeTypeDescriptor &descr
     if (category.name().isEmpty())
         category.setName(QLatin1String(descriptor.defaultName));
     if (category.guid().isEmpty())
-        category.setGuid(newGuid());
+        category.setGuid(createGuidString());
 }
 
 // The item folders of dir that load, by the GUID their files give; of two folders giving one
@@ -147,8 +244,11 @@ bool initCategorizeByDir(const QDir &dir, ZCategorize &category, ZCategorize::Ca
                    << "is not valid JSON:" << error.errorString()
                    << bytes.mid(qMax(0, error.offset - 50), 100);
     }
-    if (!document.isObject())
+    if (!document.isObject()) {
+        damagedIndexes().insert(QDir::cleanPath(indexPath));
         return false;
+    }
+    damagedIndexes().remove(QDir::cleanPath(indexPath));
     const QJsonObject index = document.object();
 
     ZCategorize::CategorizeType type =
@@ -157,6 +257,7 @@ bool initCategorizeByDir(const QDir &dir, ZCategorize &category, ZCategorize::Ca
         if (kind == ZCategorize::CT_Unknown)
             return false;
         type = kind;
+        markModified(category);
     }
     category.setType(type);
     descriptor = categorizeTypeDescriptor(type);
@@ -171,9 +272,12 @@ bool initCategorizeByDir(const QDir &dir, ZCategorize &category, ZCategorize::Ca
     QString guid = index.value(QLatin1String("guid")).toString();
     if (guid.isEmpty())
         guid = dir.dirName();
+    const QUrl icon(index.value(QLatin1String("icon")).toString());
     category.setAvailable(index.value(QLatin1String("available")).toBool(true));
     category.setName(name);
     category.setGuid(guid);
+    if (isStorableIcon(icon))
+        category.setIconUrl(icon);
 
     const QJsonValue subs = index.value(QLatin1String("subs"));
     for (const QJsonValue &subValue : subs.toArray()) {
@@ -182,9 +286,23 @@ bool initCategorizeByDir(const QDir &dir, ZCategorize &category, ZCategorize::Ca
         const QJsonObject subObject = subValue.toObject();
         auto *sub = new ZSubCategorize(&category);
         sub->setName(subObject.value(QLatin1String("name")).toString());
-        if (!descriptor.folderItems)
+        const QJsonArray entries = subObject.value(QLatin1String("items")).toArray();
+        if (!descriptor.folderItems) {
+            // Kinds without items (no factory) list nothing.
+            if (!descriptor.createItem)
+                continue;
+            for (const QJsonValue &entry : entries) {
+                if (!entry.isObject())
+                    continue;
+                QJsonObject object = entry.toObject();
+                ZAbstractCategorizeItem *item = descriptor.createItem(libraryRoot);
+                item->serialize(object, true, dir);
+                if (!sub->appendItem(item))
+                    delete item;
+            }
             continue;
-        for (const QJsonValue &entry : subObject.value(QLatin1String("items")).toArray()) {
+        }
+        for (const QJsonValue &entry : entries) {
             QString itemGuid;
             bool visible = true;
             if (entry.isString()) {
@@ -207,4 +325,129 @@ bool initCategorizeByDir(const QDir &dir, ZCategorize &category, ZCategorize::Ca
     qDeleteAll(items);
     applyDefaults(category, descriptor);
     return true;
+}
+
+bool writeCategorizeIndex(ZCategorize *category)
+{
+    if (!category || !category->hasDir())
+        return false;
+    const QDir dir = category->dir();
+    const QString folder = dir.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        qWarning() << "the category folder" << folder << "could not be created";
+        return false;
+    }
+    const QString indexPath = QDir::cleanPath(dir.absoluteFilePath(ZLibraryPaths::IndexFile));
+
+    QJsonObject index;
+    index.insert(QStringLiteral("name"), category->name());
+    index.insert(QStringLiteral("guid"), category->guid());
+    index.insert(QStringLiteral("available"), category->available());
+    index.insert(QStringLiteral("type"), categorizeTypeName(category->type()));
+    const QUrl icon = category->iconUrl();
+    if (isStorableIcon(icon))
+        index.insert(QStringLiteral("icon"), icon.toString());
+    const QList<ZSubCategorize *> subs = category->subCategorizeList();
+    if (!subs.isEmpty()) {
+        QJsonArray subArray;
+        for (ZSubCategorize *sub : subs) {
+            QJsonObject subObject;
+            subObject.insert(QStringLiteral("name"), sub->name());
+            const QList<ZAbstractCategorizeItem *> items = sub->itemList();
+            if (!items.isEmpty()) {
+                QJsonArray itemArray;
+                for (ZAbstractCategorizeItem *item : items) {
+                    QJsonObject entry;
+                    item->serialize(entry, false, dir);
+                    itemArray.append(entry);
+                }
+                subObject.insert(QStringLiteral("items"), itemArray);
+            }
+            subArray.append(subObject);
+        }
+        index.insert(QStringLiteral("subs"), subArray);
+    }
+
+    if (!backUpDamagedIndex(indexPath))
+        return false;
+    // A link in the index's place is replaced, never written through.
+    if (QFileInfo(indexPath).isSymLink())
+        QFile::remove(indexPath);
+    QSaveFile file(indexPath);
+    const QByteArray bytes = QJsonDocument(index).toJson(QJsonDocument::Indented);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qWarning() << "the category index" << indexPath
+                   << "could not be written:" << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (g_failIndexCommit) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning() << "the category index" << indexPath
+                   << "could not be written:" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QUrl zekraEntryFileUrl(const QDir &dir, const QString &name)
+{
+    const QString folder = dir.absolutePath();
+    const QString path = zekraJoinChild(folder, name);
+    if (path.isEmpty())
+        return QUrl();
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !zekraPathInsideFolder(path, folder))
+        return QUrl();
+    return QUrl::fromLocalFile(QDir::cleanPath(path));
+}
+
+QString zekraEntryFileName(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    return QFileInfo(url.toLocalFile()).fileName();
+}
+
+QString zekraItemCategoryFolder(const QObject *item)
+{
+    const auto *sub = item ? qobject_cast<const ZSubCategorize *>(item->parent()) : nullptr;
+    const ZCategorize *category = sub ? sub->category() : nullptr;
+    if (!category || !category->hasDir())
+        return QString();
+    return category->dir().absolutePath();
+}
+
+bool zekraRemoveFileInside(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty() || !zekraPathStrictlyInsideFolder(path, folder))
+        return false;
+    if (!QFileInfo(path).isFile())
+        return false;
+    return QFile::remove(path);
+}
+
+QString zekraPreviewFolder(const QString &imagePath, bool create)
+{
+    if (imagePath.isEmpty())
+        return QString();
+    const QString imageFolder = QFileInfo(imagePath).absolutePath();
+    const QString preview = imageFolder + QStringLiteral("/preview");
+    QFileInfo info(preview);
+    if (!info.exists() && !info.isSymLink()) {
+        if (!create || !QDir().mkdir(preview))
+            return QString();
+        info.refresh();
+    }
+    if (info.isSymLink() || !info.isDir() || !zekraPathStrictlyInsideFolder(preview, imageFolder))
+        return QString();
+    return preview;
+}
+
+void zss_test::setFailCategorizeIndexCommit(bool fail)
+{
+    g_failIndexCommit = fail;
 }

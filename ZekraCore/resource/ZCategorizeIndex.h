@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QUrl>
 
 class ZAbstractCategorizeItem;
 
@@ -15,7 +16,14 @@ class ZAbstractCategorizeItem;
 // kind word, see categorizeTypeName), "icon" and "subs", an array of sub-categories, each
 // {"name", "items"}. For the kinds kept in folders an element of "items" is the GUID of an
 // item, as a string or as {"guid", "visible"} (visible when the key is absent); the item
-// itself is the sub-folder of the category folder whose own files give that GUID.
+// itself is the sub-folder of the category folder whose own files give that GUID. For the
+// other kinds an element of "items" is the item's own entry object (its serialize), and the
+// files it names lie in the category folder.
+//
+// Categories are written back by writeCategorizeIndex, through a temporary file that replaces
+// the old index only when it is complete. The library keeps the categories whose index must
+// be rewritten in its modified set (ZResource::modifiedCategorizes, written by
+// ZResource::save).
 
 // What the library knows about one kind of category.
 struct ZCategorizeTypeDescriptor
@@ -39,6 +47,45 @@ categorizeTypeDescriptor(ZCategorize::CategorizeType kind);
 // skipped. A broken index is reported as a warning and leaves the category empty. Item
 // folders that fail to load, or that no sub-category lists, are not loaded; their folders
 // stay on disk.
+//
+// An index whose "type" is no known kind word is read as kind (unless kind is CT_Unknown too,
+// which fails) and the category is marked modified, so the next save writes the right word.
+// An index that does not read as a JSON object is remembered as damaged: the first write over
+// it keeps the damaged file beside it as "index.json.bak".
 ZEKRACORE_EXPORT bool initCategorizeByDir(const QDir &dir, ZCategorize &category,
                                           ZCategorize::CategorizeType kind,
                                           const QString &libraryRoot);
+
+// Writes the category's "index.json" into its folder (created with missing parents): "name",
+// "guid", "available", "type", "icon" (only an icon that is not a local file), and "subs" only
+// when there are sub-categories, each with "name" and, only when it has items, "items" (the
+// entries the items write). The old index is replaced only by a complete new one. False, with
+// the old file untouched, when the category has no folder or the file cannot be written.
+ZEKRACORE_EXPORT bool writeCategorizeIndex(ZCategorize *category);
+
+// --- Files named by index entries ---
+
+// The local-file URL of name inside dir when name is a bare file name (zekraIsPlainFolderName)
+// that, when anything exists under it (a dangling link included), resolves inside dir once
+// links are followed. Anything else gives an empty URL: an entry never names a file
+// elsewhere.
+ZEKRACORE_EXPORT QUrl zekraEntryFileUrl(const QDir &dir, const QString &name);
+// The bare file name of the URL's local path, as entries store it; empty text for an empty URL
+// or one that is not a local file.
+ZEKRACORE_EXPORT QString zekraEntryFileName(const QUrl &url);
+// The folder of the category whose sub-category lists item; empty when there is none.
+ZEKRACORE_EXPORT QString zekraItemCategoryFolder(const QObject *item);
+// Deletes the file at path when it is a file lying strictly inside folder once links are
+// resolved (a link to a file elsewhere stays, and so does its target). True when it was
+// deleted.
+ZEKRACORE_EXPORT bool zekraRemoveFileInside(const QString &path, const QString &folder);
+// The "preview" folder beside the picture at imagePath, created when create is set and it is
+// missing. Empty when it is missing (and not created) or when it is a link or does not lie
+// inside the picture's folder, so previews are never written elsewhere.
+ZEKRACORE_EXPORT QString zekraPreviewFolder(const QString &imagePath, bool create);
+
+namespace zss_test {
+// Test hook: makes every category index write fail just before the new file would replace
+// the old one.
+ZEKRACORE_EXPORT void setFailCategorizeIndexCommit(bool fail);
+} // namespace zss_test

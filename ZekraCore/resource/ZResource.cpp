@@ -9,6 +9,7 @@
 #include "document/ZStage.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZFavorite.h"
+#include "resource/Categorize/ZShapePathTemplate.h"
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/Template/ZSwitcherTemplate.h"
 #include "resource/ZCategorizeIndex.h"
@@ -20,6 +21,7 @@
 #include "view/ZCreatorOption.h"
 #include "view/ZTool.h"
 #include "visuals/ZShape.h"
+#include "visuals/ZStyleShape.h"
 
 #include <QDebug>
 #include <QDir>
@@ -1098,19 +1100,30 @@ QVariantMap ZResource::importTableFile(const QUrl &)
     return {};
 }
 
-// Nothing writes category index files yet; the marks stay until something does.
-void ZResource::save() { }
+// A category whose index could not be written keeps its mark, so the next save tries again.
+void ZResource::save()
+{
+    const QList<ZCategorize *> categories = m_modifiedCategorizes.values();
+    for (ZCategorize *category : categories) {
+        if (!category || writeCategorizeIndex(category)) {
+            m_modifiedCategorizes.remove(category);
+        } else {
+            qWarning() << "the index of the category" << category->name()
+                       << "could not be written; it is tried again at the next save";
+        }
+    }
+}
 
 ZSymbol *ZResource::createSymbolByGuid(const QString &)
 {
     return nullptr;
 }
 
-QObject *ZResource::createShapePath(const QString &, const QString &, const QString &,
-                                    const QString &, const QString &, const QSizeF &,
-                                    const QRectF &)
+QObject *ZResource::createShapePath(const QString &pen, const QString &penBack,
+                                    const QString &brush, const QString &bg, const QString &p,
+                                    const QSizeF &ss, const QRectF &bbx)
 {
-    return nullptr;
+    return ZShapePathTemplate::buildShape(pen, penBack, brush, bg, p, ss, bbx);
 }
 
 ZCreator *ZResource::queryTemplateCreator(const QString &, const QVariant &)

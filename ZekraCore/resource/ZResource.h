@@ -351,7 +351,8 @@ public:
     Q_INVOKABLE QObject *getPackageByGuid(const QString &pkGuid) const;
     Q_INVOKABLE QObject *getPackageByName(const QString &pkName) const;
     Q_INVOKABLE QVariantMap importTableFile(const QUrl &fileUrl);
-    // Rewrites the index file of every category marked modified, then forgets the marks.
+    // Rewrites the index file of every category marked modified and forgets its mark; a
+    // category whose index could not be written stays marked (logged) for the next save.
     Q_INVOKABLE void save();
     // (createBackgroundByGuid, createDocumentTemplateByGuid and createStageByGuid are above.)
     Q_INVOKABLE ZSymbol *createSymbolByGuid(const QString &guid);

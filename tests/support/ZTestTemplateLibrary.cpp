@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -486,4 +487,35 @@ bool ZTestTemplateLibrary::writeTemplateFolder(const QString &folder, const QStr
                                                const QByteArray &qml)
 {
     return writeTemplateFolder(folder, describingFile, QJsonDocument(description).toJson(), qml);
+}
+
+bool ZTestTemplateLibrary::writeInlineCategory(const QString &categoryFolder,
+                                               const QString &kindWord, const QString &subName,
+                                               const QJsonArray &entries, const QString &name,
+                                               const QString &guid)
+{
+    if (!QDir().mkpath(categoryFolder))
+        return false;
+    QJsonObject sub;
+    sub.insert(QStringLiteral("name"), subName);
+    sub.insert(QStringLiteral("items"), entries);
+    QJsonObject index;
+    if (!name.isEmpty())
+        index.insert(QStringLiteral("name"), name);
+    if (!guid.isEmpty())
+        index.insert(QStringLiteral("guid"), guid);
+    index.insert(QStringLiteral("type"), kindWord);
+    index.insert(QStringLiteral("subs"), QJsonArray { sub });
+    return writeFile(categoryFolder + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+}
+
+QString ZTestTemplateLibrary::writePicture(const QString &folder, const QString &name, int width,
+                                           int height, const QColor &color)
+{
+    if (!QDir().mkpath(folder))
+        return QString();
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    const QString path = folder + QLatin1Char('/') + name;
+    return image.save(path) ? path : QString();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -198,6 +200,19 @@ public:
     static bool writeTemplateFolder(const QString &folder, const QString &describingFile,
                                     const QJsonObject &description,
                                     const QByteArray &qml = QByteArray());
+
+    // --- Categories whose items are entries of the index ---
+    // Writes <categoryFolder>/index.json (the folder is created, an old index replaced):
+    // {"name", "guid", "type": kindWord, "subs": [{"name": subName, "items": entries}]}; an
+    // empty name or GUID leaves its key out.
+    static bool writeInlineCategory(const QString &categoryFolder, const QString &kindWord,
+                                    const QString &subName, const QJsonArray &entries,
+                                    const QString &name = QString(),
+                                    const QString &guid = QString());
+    // Writes a width x height picture filled with color as <folder>/<name> (format by the
+    // suffix), creating the folder. The path, or an empty text when it cannot be written.
+    static QString writePicture(const QString &folder, const QString &name, int width,
+                                int height, const QColor &color = QColor(200, 40, 40));
 
 private:
     bool appendToIndex(Category category, const QString &guid);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QObject>
+#include <QDir>
+#include <QJsonObject>
 #include <QPen>
+#include <QString>
 #include <QUrl>
 
 #include "visuals/ZGradientParaFill.h"
@@ -20,15 +23,79 @@ class ZStyleShape;
 // names). Built with no parent and no data it is an empty style: default pen and brushes, no
 // pen brush, an invalid stamp colour and every number 0.
 //
-// The setters of the pen and the three brushes emit dataChanged; the stamp settings change
-// silently.
-class ZEKRACORE_EXPORT ZShapeStyleTemplate : public QObject
+// As a library item it is an entry of its category's index (see serialize), beside its
+// preview picture and the copy of its stamp image. Views show it without a name: name() is
+// empty although the name is kept and written.
+//
+// The setters of the pen, the three brushes and the two textures emit dataChanged; the stamp
+// settings change silently.
+class ZEKRACORE_EXPORT ZShapeStyleTemplate : public ZAbstractCategorizeItem
 {
     Q_OBJECT
+    Q_PROPERTY(QString penStr READ penStr NOTIFY dataChanged)
+    Q_PROPERTY(QString penBackStr READ penBackStr NOTIFY dataChanged)
+    Q_PROPERTY(QString brushStr READ brushStr NOTIFY dataChanged)
+    Q_PROPERTY(QString backgroundStr READ backgroundStr NOTIFY dataChanged)
 
 public:
+    // An empty style that ships with the library (system true); the category loader reads
+    // its entry into it with serialize.
     explicit ZShapeStyleTemplate(QObject *parent = nullptr);
+    // A style read from an entry written with the empty folder (the clipboard form: the stamp
+    // image keeps its absolute path); system is the entry's "system" (false when absent).
+    explicit ZShapeStyleTemplate(const QJsonObject &json, QObject *parent = nullptr);
+    // A style taken from shape under guid and name (collected styles and the styles the open
+    // document uses). Built by the user, so system is false and the library may remove it.
+    ZShapeStyleTemplate(const QString &guid, const QString &name, ZStyleShape *shape,
+                        QObject *parent = nullptr);
     ~ZShapeStyleTemplate() override;
+
+    // ---- the library item ---------------------------------------------------------------------
+
+    QString guid() const override { return m_guid; }
+    // Empty: views show styles without a name. The stored name is templateName().
+    QString name() const override { return QString(); }
+    // Ignored: the name changes only by collecting and reading.
+    void setName(const QString &) override { }
+    QString templateName() const { return m_name; }
+    // The preview picture as stored, unchecked.
+    QUrl icon() const override { return m_icon; }
+    // Stores the preview picture, without a signal.
+    void setIcon(const QUrl &icon) { m_icon = icon; }
+    bool system() const { return m_system; }
+    Q_INVOKABLE bool canRemove() const { return !m_system; }
+
+    // The base64 texts of the QDataStream forms of pen, penBackground, brush and background.
+    QString penStr() const;
+    QString penBackStr() const;
+    QString brushStr() const;
+    QString backgroundStr() const;
+
+    // Deletes the preview picture when it is a local file inside the category folder the
+    // entry was last read from or written to; otherwise the copy of the stamp image there.
+    // Files elsewhere are never deleted. True when a file was deleted.
+    bool removeFiles() override;
+    // Re-roots the preview picture, the stamp image and the category folder.
+    void moveUrls(const QDir &from, const QDir &to) override;
+    // Reads (read true) or writes the entry of the category index in dir:
+    //   "name", "guid" texts; "icon" the bare file name of the preview in dir;
+    //   "pen", "brush", "background", "pen_back" base64 QDataStream texts; "system" bool;
+    //   "fillGradientPara" / "penGradientPara" the gradient parameter texts, written only
+    //   while the fill brush / the pen's brush is a linear, radial or conical gradient, and
+    //   read only when present and not empty; "lineArrow" (ZLineArrow::onSerialize);
+    //   "usePenBrush", "isTanDirection" bools; "color" base64 QDataStream text (empty gives
+    //   an invalid colour); "span", "brushSize", "flow", "angle", "sizeOffset",
+    //   "angleOffset", "posOffset", "flowOffset", "hueOffset", "satOffset", "valOffset"
+    //   integers; "source" the stamp image.
+    // In a category folder the stamp image is copied into dir as "<guid>_source.<suffix>"
+    // (an existing file of that name is kept) and written by that name; file names are read
+    // only as bare names of files that lie in dir once links are resolved, anything else
+    // reads as no file (the icon and the stamp image stay as they were). With the empty
+    // folder (QDir()) the stamp image is written and read as an absolute path and no icon is
+    // read. Reading emits nothing. Always true.
+    bool serialize(QJsonObject &json, bool read, const QDir &dir) override;
+
+    // ---- the style ----------------------------------------------------------------------------
 
     QPen pen() const { return m_pen; }
     void setPen(const QPen &pen);
@@ -79,6 +146,13 @@ signals:
     void dataChanged();
 
 private:
+    QString m_name;
+    QString m_guid;
+    bool m_system = true;
+    QUrl m_icon;
+    // The category folder of the entry last read or written (empty for none): the only
+    // place removeFiles deletes from.
+    QString m_folder;
     QPen m_pen;
     QBrush m_penBackground;
     QBrush m_brush;
@@ -103,7 +177,8 @@ private:
     // ---- the whole style of a shape ---------------------------------------------------------
 public:
     // A carrier of shape's style (the format painter, format copying and the shape-style
-    // command use it): collectFromShape(shape). The shape must not be null.
+    // command use it): GUID "tempGuid", name "tempShapeStyle", collectFromShape(shape),
+    // system false. The shape must not be null.
     explicit ZShapeStyleTemplate(ZStyleShape *shape, QObject *parent = nullptr);
 
     // The image files of the fill's and the pen's texture brushes (kept in memory only).
@@ -119,17 +194,21 @@ public:
     // pen background, brush, background, the two textures, the pen's and the fill's gradient
     // parameters and every pen-brush setting (the span cut to its integer part). Emits
     // nothing. Nothing for null.
-    void collectFromShape(ZStyleShape *shape);
+    Q_INVOKABLE void collectFromShape(ZStyleShape *shape);
     // Puts the style onto shape through its setters, so the shape announces every change: the
     // arrow heads into its geometry (when it has one), then pen, pen background, brush, the
     // two textures, background, the gradient parameters and the pen-brush settings. Nothing
     // for null.
-    void applyOnShape(ZStyleShape *shape) const;
+    Q_INVOKABLE void applyOnShape(ZStyleShape *shape) const;
     // Takes every style value of other (not its name or GUID): a copy that applies the same
     // style. Nothing for null.
     void copyStyleFrom(const ZShapeStyleTemplate *other);
 
 private:
+    // Copies the stamp image into folder (not over an existing file) and gives the name the
+    // entry stores for it.
+    QString writeSource(const QString &folder) const;
+
     QUrl m_fillTexture;
     QUrl m_penFillTexture;
     ZGradientParaFill m_fillGradientPara;

@@ -1,0 +1,41 @@
+#include "resource/Categorize/ZBrushShapeItem.h"
+
+#include "resource/ZCategorizeIndex.h"
+
+#include <QJsonObject>
+
+ZBrushShapeItem::ZBrushShapeItem(QObject *parent) : ZAbstractCategorizeItem(parent) { }
+
+ZBrushShapeItem::~ZBrushShapeItem() = default;
+
+void ZBrushShapeItem::setGuid(const QString &guid)
+{
+    m_guid = guid;
+    emit itemChanged();
+}
+
+bool ZBrushShapeItem::removeFiles()
+{
+    const QString folder = zekraItemCategoryFolder(this);
+    if (!folder.isEmpty() && m_source.isLocalFile())
+        zekraRemoveFileInside(m_source.toLocalFile(), folder);
+    return true;
+}
+
+void ZBrushShapeItem::moveUrls(const QDir &from, const QDir &to)
+{
+    moveUrl(m_source, from, to);
+}
+
+bool ZBrushShapeItem::serialize(QJsonObject &json, bool read, const QDir &dir)
+{
+    if (!read) {
+        json.insert(QStringLiteral("guid"), m_guid);
+        json.insert(QStringLiteral("source"), zekraEntryFileName(m_source));
+        return true;
+    }
+    m_guid = json.value(QLatin1String("guid")).toString();
+    m_source = zekraEntryFileUrl(dir, json.value(QLatin1String("source")).toString());
+    emit itemChanged();
+    return true;
+}

@@ -1,0 +1,68 @@
+#include "resource/Categorize/ZMapChartItem.h"
+
+#include "resource/ZCategorizeIndex.h"
+
+#include <QJsonObject>
+
+ZMapChartItem::ZMapChartItem(QObject *parent) : ZAbstractCategorizeItem(parent) { }
+
+ZMapChartItem::~ZMapChartItem() = default;
+
+void ZMapChartItem::setName(const QString &name)
+{
+    m_name = name;
+    emit itemChanged();
+}
+
+void ZMapChartItem::setGuid(const QString &guid)
+{
+    m_guid = guid;
+    emit itemChanged();
+}
+
+void ZMapChartItem::setIcon(const QUrl &icon)
+{
+    m_icon = icon;
+    emit itemChanged();
+}
+
+void ZMapChartItem::setFile(const QUrl &file)
+{
+    m_file = file;
+    emit itemChanged();
+}
+
+bool ZMapChartItem::removeFiles()
+{
+    const QString folder = zekraItemCategoryFolder(this);
+    if (folder.isEmpty())
+        return true;
+    for (const QUrl &url : { m_icon, m_file }) {
+        if (url.isLocalFile())
+            zekraRemoveFileInside(url.toLocalFile(), folder);
+    }
+    return true;
+}
+
+void ZMapChartItem::moveUrls(const QDir &from, const QDir &to)
+{
+    moveUrl(m_icon, from, to);
+    moveUrl(m_file, from, to);
+}
+
+bool ZMapChartItem::serialize(QJsonObject &json, bool read, const QDir &dir)
+{
+    if (!read) {
+        json.insert(QStringLiteral("name"), m_name);
+        json.insert(QStringLiteral("guid"), m_guid);
+        json.insert(QStringLiteral("icon"), zekraEntryFileName(m_icon));
+        json.insert(QStringLiteral("file"), zekraEntryFileName(m_file));
+        return true;
+    }
+    m_name = json.value(QLatin1String("name")).toString();
+    m_guid = json.value(QLatin1String("guid")).toString();
+    m_icon = zekraEntryFileUrl(dir, json.value(QLatin1String("icon")).toString());
+    m_file = zekraEntryFileUrl(dir, json.value(QLatin1String("file")).toString());
+    emit itemChanged();
+    return true;
+}

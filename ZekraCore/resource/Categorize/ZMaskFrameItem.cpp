@@ -1,0 +1,88 @@
+#include "resource/Categorize/ZMaskFrameItem.h"
+
+#include "resource/ZCategorizeIndex.h"
+#include "resource/ZLibraryHelpers.h"
+#include "resource/ZLibraryPaths.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+
+namespace {
+
+constexpr int kPreviewSide = 80;
+
+} // namespace
+
+ZMaskFrameItem::ZMaskFrameItem(QObject *parent) : ZAbstractCategorizeItem(parent)
+{
+    connect(this, &ZMaskFrameItem::maskChanged, this, &ZAbstractCategorizeItem::itemChanged);
+}
+
+ZMaskFrameItem::~ZMaskFrameItem() = default;
+
+void ZMaskFrameItem::setName(const QString &name)
+{
+    m_name = name;
+    emit itemChanged();
+}
+
+void ZMaskFrameItem::setVisible(bool visible)
+{
+    m_visible = visible;
+    emit itemChanged();
+}
+
+void ZMaskFrameItem::setIcon(const QUrl &image)
+{
+    m_image = image;
+    if (!image.isLocalFile())
+        return;
+    const QString path = image.toLocalFile();
+    const QString preview =
+        zekraJoinChild(zekraPreviewFolder(path, true), QFileInfo(path).fileName());
+    if (!preview.isEmpty())
+        makeThumbnailFile(path, preview, kPreviewSide, kPreviewSide, true, false);
+}
+
+QUrl ZMaskFrameItem::icon() const
+{
+    if (!m_image.isLocalFile())
+        return m_image;
+    const QString path = m_image.toLocalFile();
+    const QString preview =
+        zekraJoinChild(zekraPreviewFolder(path, false), QFileInfo(path).fileName());
+    return preview.isEmpty() ? m_image : QUrl::fromLocalFile(preview);
+}
+
+bool ZMaskFrameItem::removeFiles()
+{
+    if (!m_image.isLocalFile())
+        return false;
+    const QString folder = zekraItemCategoryFolder(this);
+    if (folder.isEmpty())
+        return false;
+    zekraRemoveFileInside(m_image.toLocalFile(), folder);
+    return true;
+}
+
+void ZMaskFrameItem::moveUrls(const QDir &from, const QDir &to)
+{
+    moveUrl(m_image, from, to);
+}
+
+bool ZMaskFrameItem::serialize(QJsonObject &json, bool read, const QDir &dir)
+{
+    if (!read) {
+        json.insert(QStringLiteral("name"), m_name);
+        json.insert(QStringLiteral("guid"), m_guid);
+        json.insert(QStringLiteral("image"), zekraEntryFileName(m_image));
+        json.insert(QStringLiteral("visible"), m_visible);
+        return true;
+    }
+    m_name = json.value(QLatin1String("name")).toString();
+    m_guid = json.value(QLatin1String("guid")).toString();
+    setIcon(zekraEntryFileUrl(dir, json.value(QLatin1String("image")).toString()));
+    m_visible = json.value(QLatin1String("visible")).toBool(false);
+    emit itemChanged();
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "resource/Categorize/ZAbstractCategorizeItem.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QString>
+#include <QUrl>
+
+// A mask image for symbol frames, an entry of a "MaskFrame" category index ("name", "guid",
+// "image", "visible") with its picture in the category folder. A local image gets an 80 x 80
+// grey preview in the "preview" folder beside it when it is set.
+class ZEKRACORE_EXPORT ZMaskFrameItem : public ZAbstractCategorizeItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl image READ image NOTIFY maskChanged)
+
+public:
+    explicit ZMaskFrameItem(QObject *parent = nullptr);
+    ~ZMaskFrameItem() override;
+
+    // Views show mask frames without a name; storedName() is the name the entry keeps.
+    QString name() const override { return QString(); }
+    QString storedName() const { return m_name; }
+    // Emits itemChanged.
+    void setName(const QString &name) override;
+    QString guid() const override { return m_guid; }
+    void setGuid(const QString &guid) { m_guid = guid; }
+    bool visible() const override { return m_visible; }
+    // Emits itemChanged.
+    void setVisible(bool visible) override;
+
+    QUrl image() const { return m_image; }
+    // Stores the image; for a local file it makes the 80 x 80 grey preview (kept when it
+    // exists) in the "preview" folder beside it, created when missing. No signal.
+    void setIcon(const QUrl &image);
+    // The preview path when the image is a local file whose folder has a usable "preview"
+    // folder (whether or not the preview exists); otherwise the image.
+    QUrl icon() const override;
+    // Deletes the image when it is a local file lying inside the folder of the item's
+    // category; the preview stays. False, deleting nothing, when the image is not a local
+    // file.
+    bool removeFiles() override;
+    // Re-roots the image.
+    void moveUrls(const QDir &from, const QDir &to) override;
+    // Reads (the image through setIcon) or writes the entry; file names are relative to dir.
+    // Always true.
+    bool serialize(QJsonObject &json, bool read, const QDir &dir) override;
+
+signals:
+    // Connected to itemChanged; the class itself never emits it.
+    void maskChanged();
+
+private:
+    QString m_name;
+    QString m_guid;
+    QUrl m_image;
+    bool m_visible = true;
+};

@@ -1,0 +1,182 @@
+#include "resource/Categorize/ZPhotoFrameItem.h"
+
+#include "resource/ZCategorizeIndex.h"
+#include "resource/ZLibraryHelpers.h"
+#include "resource/ZLibraryPaths.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kPreviewSide = 128;
+
+// The preview path of a local image: "preview/<name>" beside it; empty when the preview
+// folder cannot be used.
+QString previewPath(const QUrl &image, bool createFolder)
+{
+    const QString imagePath = image.toLocalFile();
+    const QString folder = zekraPreviewFolder(imagePath, createFolder);
+    return folder.isEmpty() ? QString() : zekraJoinChild(folder, QFileInfo(imagePath).fileName());
+}
+
+} // namespace
+
+QString maskFileName(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        return QStringLiteral("%1_mask").arg(path);
+    return QStringLiteral("%1_mask%2").arg(path.left(dot), path.mid(dot));
+}
+
+ZPhotoFrameItem::ZPhotoFrameItem(QObject *parent) : ZAbstractCategorizeItem(parent)
+{
+    connect(this, &ZPhotoFrameItem::frameChanged, this, &ZAbstractCategorizeItem::itemChanged);
+}
+
+ZPhotoFrameItem::~ZPhotoFrameItem() = default;
+
+void ZPhotoFrameItem::setName(const QString &name)
+{
+    m_name = name;
+    emit itemChanged();
+}
+
+void ZPhotoFrameItem::setImage(const QUrl &image)
+{
+    m_image = image;
+    emit itemChanged();
+}
+
+void ZPhotoFrameItem::setMask(const QUrl &mask)
+{
+    m_mask = mask;
+    emit itemChanged();
+}
+
+#define ZEKRA_FRAME_SETTER(Setter, Type, member)                                                   \
+    void ZPhotoFrameItem::Setter(Type value)                                                       \
+    {                                                                                              \
+        member = value;                                                                            \
+        emit frameChanged();                                                                       \
+    }
+#define ZEKRA_FRAME_REAL_SETTER(Setter, member)                                                    \
+    void ZPhotoFrameItem::Setter(double value)                                                     \
+    {                                                                                              \
+        if (!std::isfinite(value))                                                                 \
+            return;                                                                                \
+        member = value;                                                                            \
+        emit frameChanged();                                                                       \
+    }
+
+ZEKRA_FRAME_SETTER(setLeft, int, m_left)
+ZEKRA_FRAME_SETTER(setRight, int, m_right)
+ZEKRA_FRAME_SETTER(setTop, int, m_top)
+ZEKRA_FRAME_SETTER(setBottom, int, m_bottom)
+ZEKRA_FRAME_SETTER(setTileMode, int, m_tileMode)
+ZEKRA_FRAME_SETTER(setColour, bool, m_colour)
+ZEKRA_FRAME_SETTER(setSourceOrderUp, bool, m_sourceOrderUp)
+ZEKRA_FRAME_REAL_SETTER(setHue, m_hue)
+ZEKRA_FRAME_REAL_SETTER(setSaturation, m_saturation)
+ZEKRA_FRAME_REAL_SETTER(setLightness, m_lightness)
+ZEKRA_FRAME_REAL_SETTER(setOpacity, m_opacity)
+ZEKRA_FRAME_REAL_SETTER(setScale, m_scale)
+ZEKRA_FRAME_REAL_SETTER(setMargins, m_margins)
+
+#undef ZEKRA_FRAME_SETTER
+#undef ZEKRA_FRAME_REAL_SETTER
+
+QUrl ZPhotoFrameItem::icon() const
+{
+    if (!m_image.isLocalFile())
+        return m_image;
+    const QString preview = previewPath(m_image, true);
+    if (preview.isEmpty())
+        return m_image;
+    if (!QFileInfo::exists(preview))
+        makeThumbnailFile(m_image.toLocalFile(), preview, kPreviewSide, kPreviewSide, false, false);
+    return QUrl::fromLocalFile(preview);
+}
+
+bool ZPhotoFrameItem::removeFiles()
+{
+    if (!m_image.isLocalFile())
+        return false;
+    const QString folder = zekraItemCategoryFolder(this);
+    if (folder.isEmpty())
+        return false;
+    // The preview goes first: its folder is found beside the image.
+    const QString preview = previewPath(m_image, false);
+    if (!preview.isEmpty())
+        zekraRemoveFileInside(preview, folder);
+    zekraRemoveFileInside(m_image.toLocalFile(), folder);
+    if (m_mask.isLocalFile())
+        zekraRemoveFileInside(m_mask.toLocalFile(), folder);
+    return true;
+}
+
+void ZPhotoFrameItem::moveUrls(const QDir &from, const QDir &to)
+{
+    moveUrl(m_image, from, to);
+    moveUrl(m_mask, from, to);
+    icon();
+}
+
+bool ZPhotoFrameItem::serialize(QJsonObject &json, bool read, const QDir &dir)
+{
+    if (!read) {
+        json.insert(QStringLiteral("name"), m_name);
+        json.insert(QStringLiteral("guid"), m_guid);
+        json.insert(QStringLiteral("image"), zekraEntryFileName(m_image));
+        json.insert(QStringLiteral("mask"), zekraEntryFileName(m_mask));
+        json.insert(QStringLiteral("visible"), m_visible);
+        json.insert(QStringLiteral("left"), m_left);
+        json.insert(QStringLiteral("right"), m_right);
+        json.insert(QStringLiteral("top"), m_top);
+        json.insert(QStringLiteral("bottom"), m_bottom);
+        json.insert(QStringLiteral("tile"), m_tileMode);
+        json.insert(QStringLiteral("hue"), m_hue);
+        json.insert(QStringLiteral("saturation"), m_saturation);
+        json.insert(QStringLiteral("lightness"), m_lightness);
+        json.insert(QStringLiteral("opacity"), m_opacity);
+        json.insert(QStringLiteral("scale"), m_scale);
+        json.insert(QStringLiteral("colour"), m_colour);
+        json.insert(QStringLiteral("sourceOnTop"), m_sourceOrderUp);
+        json.insert(QStringLiteral("margins"), m_margins);
+        return true;
+    }
+
+    m_name = json.value(QLatin1String("name")).toString();
+    m_guid = json.value(QLatin1String("guid")).toString();
+    m_image = zekraEntryFileUrl(dir, json.value(QLatin1String("image")).toString());
+    const QString maskName = json.value(QLatin1String("mask")).toString();
+    if (!maskName.isEmpty()) {
+        m_mask = zekraEntryFileUrl(dir, maskName);
+    } else if (m_image.isLocalFile()) {
+        // A frame stored without a mask name finds its mask beside the image.
+        const QUrl derived =
+            zekraEntryFileUrl(dir, QFileInfo(maskFileName(m_image.toLocalFile())).fileName());
+        if (derived.isLocalFile() && QFileInfo::exists(derived.toLocalFile()))
+            m_mask = derived;
+    }
+    m_visible = json.value(QLatin1String("visible")).toBool(false);
+    m_left = json.value(QLatin1String("left")).toInt(0);
+    m_right = json.value(QLatin1String("right")).toInt(0);
+    m_top = json.value(QLatin1String("top")).toInt(0);
+    m_bottom = json.value(QLatin1String("bottom")).toInt(0);
+    m_tileMode = json.value(QLatin1String("tile")).toInt(0);
+    m_hue = json.value(QLatin1String("hue")).toDouble(0);
+    m_saturation = json.value(QLatin1String("saturation")).toDouble(0);
+    m_lightness = json.value(QLatin1String("lightness")).toDouble(0);
+    m_opacity = json.value(QLatin1String("opacity")).toDouble(0);
+    m_scale = json.value(QLatin1String("scale")).toDouble(0);
+    m_colour = json.value(QLatin1String("colour")).toBool(false);
+    m_sourceOrderUp = json.value(QLatin1String("sourceOnTop")).toBool(false);
+    m_margins = json.value(QLatin1String("margins")).toDouble(0);
+    emit itemChanged();
+    return true;
+}
