@@ -1,6 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 
 #include "document/ZGeometry.h"
+#include "document/ZSymbol.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
@@ -63,4 +64,14 @@ ZStyleShape *createPolygonShapeVisual()
 ZStyleShape *createPathShapeVisual()
 {
     return createShapeVisual<ZShapePath>(ZResource::defaltShapeGroup());
+}
+
+void deleteUnshownVisuals(const ZSymbol *symbol, ZSymbolVisual *oldVisual,
+                          ZSymbolVisual *newVisual)
+{
+    const ZSymbolVisual *current = symbol ? symbol->visual() : nullptr;
+    if (newVisual && newVisual != current)
+        delete newVisual;
+    if (oldVisual && oldVisual != current)
+        delete oldVisual;
 }

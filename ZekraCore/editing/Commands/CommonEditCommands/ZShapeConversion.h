@@ -7,6 +7,8 @@
 
 class QQuickItem;
 class ZStyleShape;
+class ZSymbol;
+class ZSymbolVisual;
 
 // Painter paths and new shape visuals for the commands that convert, combine and split shapes.
 
@@ -32,3 +34,8 @@ ZEKRACORE_EXPORT ZStyleShape *createPathShapeVisual();
 
 // The template GUID of the polygon shape that createPolygonShapeVisual makes.
 ZEKRACORE_EXPORT QString polygonShapeGuid();
+
+// What a conversion command owns when it dies: of the old and the new visual, each one the
+// symbol does not show is deleted; the shown one stays with the symbol.
+ZEKRACORE_EXPORT void deleteUnshownVisuals(const ZSymbol *symbol, ZSymbolVisual *oldVisual,
+                                           ZSymbolVisual *newVisual);

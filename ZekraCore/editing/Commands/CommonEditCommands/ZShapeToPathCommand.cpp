@@ -20,12 +20,7 @@ ZShapeToPathCommand::ZShapeToPathCommand(ZPage *page, ZSymbol *symbol)
 
 ZShapeToPathCommand::~ZShapeToPathCommand()
 {
-    // The visual the symbol does not show is the command's.
-    const ZSymbolVisual *current = m_symbol ? m_symbol->visual() : nullptr;
-    if (m_newVisual && m_newVisual.data() != current)
-        delete m_newVisual.data();
-    if (m_oldVisual && m_oldVisual.data() != current)
-        delete m_oldVisual.data();
+    deleteUnshownVisuals(m_symbol.data(), m_oldVisual.data(), m_newVisual.data());
 }
 
 void ZShapeToPathCommand::redo()
