@@ -1,6 +1,9 @@
 #include "view/ZTool.h"
 
+#include "document/ZSymbol.h"
 #include "view/ZExplorer.h"
+
+#include <cmath>
 
 ZTool::ZTool(QQuickItem *parent) : QQuickItem(parent) { }
 ZTool::~ZTool() = default;
@@ -25,4 +28,21 @@ void ZTool::setIsUsing(bool use)
         view->setCurrentTool(this);
     else if (view->currentTool() == this)
         view->setCurrentTool(nullptr);
+}
+
+double ZTool::computeAccumulateRotationZ(ZSymbol *symbol)
+{
+    if (!symbol)
+        return 0;
+    double sum = symbol->rotationZ();
+    for (ZSymbol *group : symbol->ancestorSymbols())
+        sum += group->rotationZ();
+    if (!std::isfinite(sum))
+        return 0;
+    double angle = std::fmod(sum, 360.0);
+    if (angle <= -180.0)
+        angle += 360.0;
+    else if (angle > 180.0)
+        angle -= 360.0;
+    return angle;
 }
