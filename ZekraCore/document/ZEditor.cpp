@@ -116,7 +116,7 @@ ZEditor *ZEditor::editorHoldingElementsOf(const ZSymbol *symbol)
     return nullptr;
 }
 
-void ZEditor::onInstall()
+void ZEditor::onInstall(ZExplorer *view)
 {
     // A second installation without uninstalling first gives back what the first one took.
     restoreSavedElements();
@@ -150,12 +150,12 @@ void ZEditor::onInstall()
         if (m_savedEffectGroup || m_savedFrame)
             holdingEditors().append(this);
     }
-    ZTool::onInstall();
+    ZTool::onInstall(view);
 }
 
-void ZEditor::onUninstall()
+void ZEditor::onUninstall(ZExplorer *view)
 {
-    ZTool::onUninstall();
+    ZTool::onUninstall(view);
     // What was taken or shown belongs to the symbol it came from, whatever the target is now.
     ZSymbol *symbol = m_savedSymbol.data();
     if (symbol && m_frameShown && symbol->effect() && symbol->frame())

@@ -56,8 +56,8 @@ public:
     // The editor that holds elements taken off symbol, or null.
     static ZEditor *editorHoldingElementsOf(const ZSymbol *symbol);
 
-    void onInstall() override;
-    void onUninstall() override;
+    void onInstall(ZExplorer *view) override;
+    void onUninstall(ZExplorer *view) override;
 
 signals:
     void targetChanged();

@@ -54,7 +54,7 @@ void ZExplorer::setCurrentTool(ZTool *tool)
         return;
     setCursor(CT_SYSTEMNORMAL, 0.0);
     if (ZTool *old = m_currentTool.data()) {
-        old->onUninstall();
+        old->onUninstall(this);
         old->setParentItem(nullptr);
         m_currentTool = nullptr;
         emit old->isUsingChanged();
@@ -64,7 +64,7 @@ void ZExplorer::setCurrentTool(ZTool *tool)
         tool->setSize(size());
         tool->setParentItem(this);
         tool->setZ(2);
-        tool->onInstall();
+        tool->onInstall(this);
         emit tool->isUsingChanged();
     }
     emit currentToolChanged();

@@ -8,13 +8,13 @@
 ZTool::ZTool(QQuickItem *parent) : QQuickItem(parent) { }
 ZTool::~ZTool() = default;
 
-void ZTool::onInstall()
+void ZTool::onInstall(ZExplorer *)
 {
     setFocus(true);
     emit install();
 }
 
-void ZTool::onUninstall() { emit uninstall(); }
+void ZTool::onUninstall(ZExplorer *) { emit uninstall(); }
 
 bool ZTool::isUsing() const
 {

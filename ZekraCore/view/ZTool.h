@@ -4,6 +4,7 @@
 
 #include <QQuickItem>
 
+class ZExplorer;
 class ZSymbol;
 
 // Base of every interactive tool. The page view installs one current tool as its child
@@ -17,8 +18,8 @@ public:
     explicit ZTool(QQuickItem *parent = nullptr);
     ~ZTool() override;
 
-    virtual void onInstall();
-    virtual void onUninstall();
+    virtual void onInstall(ZExplorer *view);
+    virtual void onUninstall(ZExplorer *view);
 
     // Whether the tool is the page view's current tool.
     bool isUsing() const;

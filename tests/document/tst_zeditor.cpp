@@ -1,5 +1,6 @@
 // The element editor and the attribute panel: which targets they take, the on-target hit
 // test, and the effect group and frame an editor takes off a symbol while it is installed.
+#include "view/ZExplorer.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -260,7 +261,7 @@ void TestZEditor::installTakesOffAndRestores()
     ZEditor editor;
     editor.setGuidTemplate(visualGuid);
     editor.setTarget(visual);
-    editor.onInstall();
+    editor.onInstall(explorer());
 
     QCOMPARE(symbol->effect() == nullptr, groupOff || !group);
     QCOMPARE(symbol->frame() == nullptr, frameOff);
@@ -281,7 +282,7 @@ void TestZEditor::installTakesOffAndRestores()
     if (!frameShown)
         QCOMPARE(saved(symbol.data()), before);
 
-    editor.onUninstall();
+    editor.onUninstall(explorer());
     QCOMPARE(symbol->effect(), group);
     QCOMPARE(symbol->frame(), frame);
     QVERIFY(!editor.savedEffectGroup());
@@ -313,12 +314,12 @@ void TestZEditor::restoreGoesToSymbolEditedFirst()
     ZEditor editor;
     editor.setGuidTemplate(text);
     editor.setTarget(first->visual());
-    editor.onInstall();
+    editor.onInstall(explorer());
     QCOMPARE(ZEditor::editorHoldingElementsOf(first.data()), &editor);
     QVERIFY(!ZEditor::editorHoldingElementsOf(second.data()));
     editor.setTarget(second->visual());
     QCOMPARE(editor.target(), static_cast<ZEditable *>(second->visual()));
-    editor.onUninstall();
+    editor.onUninstall(explorer());
 
     QCOMPARE(first->frame(), frame);
     QCOMPARE(first->effect(), group);
@@ -337,11 +338,11 @@ void TestZEditor::restoreIgnoresSizeLimit()
     ZEditor editor;
     editor.setGuidTemplate(text);
     editor.setTarget(symbol->visual());
-    editor.onInstall();
+    editor.onInstall(explorer());
     // With frame and effects off, the visual may grow past the limit.
     symbol->visual()->setEditorRect(QRectF(0, 0, 9000, 30));
     QCOMPARE(symbol->visual()->editorRect().width(), 9000.0);
-    editor.onUninstall();
+    editor.onUninstall(explorer());
 
     QVERIFY(frame && group);
     QCOMPARE(symbol->frame(), frame.data());
@@ -359,13 +360,13 @@ void TestZEditor::elementsOfDeletedSymbolAreFreed()
     ZEditor editor;
     editor.setGuidTemplate(text);
     editor.setTarget(symbol->visual());
-    editor.onInstall();
+    editor.onInstall(explorer());
     QCOMPARE(editor.savedFrame(), frame.data());
     delete symbol;
     QVERIFY(!editor.target());
     // The editor still holds what it took; uninstalling frees it, since no symbol takes it.
     QVERIFY(frame && group && effect);
-    editor.onUninstall();
+    editor.onUninstall(explorer());
     QVERIFY(!frame);
     QVERIFY(!group);
     QVERIFY(!effect);
@@ -381,7 +382,7 @@ void TestZEditor::deletedEditorGivesElementsBack()
         ZEditor editor;
         editor.setGuidTemplate(text);
         editor.setTarget(symbol->visual());
-        editor.onInstall();
+        editor.onInstall(explorer());
         QVERIFY(!symbol->frame());
     }
     QCOMPARE(symbol->frame(), frame);

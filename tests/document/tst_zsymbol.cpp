@@ -1,6 +1,7 @@
 // The symbol: its JSON form with visual, frame and effects made from templates, clones, its
 // own container file, the size limit for frames and effects, rotation and opacity without a
 // page, and saving while an editor holds the symbol's effects and frame.
+#include "view/ZExplorer.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -540,7 +541,7 @@ private slots:
         ZEditor editor;
         editor.setGuidTemplate(Library::textVisualGuid());
         editor.setTarget(symbol->visual());
-        editor.onInstall();
+        editor.onInstall(explorer());
         QVERIFY(!symbol->frame());
         QVERIFY(!symbol->effect());
         QCOMPARE(editor.savedFrame(), frame);
@@ -560,7 +561,7 @@ private slots:
 
         symbol->visual()->setEditorRect(QRectF(0, 0, 9000, 30));
         QCOMPARE(symbol->editorRectOnSelf().width(), 9000.0);
-        editor.onUninstall();
+        editor.onUninstall(explorer());
         QCOMPARE(symbol->frame(), frame);
         QCOMPARE(symbol->effect(), group);
         verifyFullChain(symbol.get());
