@@ -52,6 +52,11 @@ bool ZUserOperation::isSending() const
     return m_sending;
 }
 
+void ZUserOperation::setSending(bool sending)
+{
+    m_sending = sending;
+}
+
 void ZUserOperation::sendOperations()
 {
     QMutexLocker lock(&m_mutex);

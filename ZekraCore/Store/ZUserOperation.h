@@ -28,6 +28,9 @@ public:
     int operationCount(const QString &guid) const;
     // True while a usage report is in flight.
     bool isSending() const;
+    // Marks a usage report as in flight or done (the report's sender holds it while its
+    // request runs; the designer's delayed commands wait meanwhile).
+    void setSending(bool sending);
     // Posts the collected counts at once. Without a store server the counts are dropped.
     void sendOperations();
 

@@ -40,7 +40,7 @@ bool isTransforming(const ZSymbolEffectGroup *group)
 
 ZEditor::ZEditor(QQuickItem *parent) : ZTool(parent) { }
 
-ZEditor::ZEditor(const QString &name, QQuickItem *parent) : ZTool(parent)
+ZEditor::ZEditor(const QString &name, QQuickItem *parent) : ZTool(name, parent)
 {
     setObjectName(name);
 }

@@ -27,7 +27,7 @@ class ZEKRACORE_EXPORT ZEditor : public ZTool
 
 public:
     explicit ZEditor(QQuickItem *parent = nullptr);
-    // name becomes the tool's object name.
+    // name becomes the tool's name and its object name.
     explicit ZEditor(const QString &name, QQuickItem *parent = nullptr);
     // Elements still held for an installed edit go back to their symbol, or are deleted with
     // the editor when that symbol is gone.

@@ -1,20 +1,37 @@
 #include "editing/ZDesigner.h"
 
+#include "Store/ZUserOperation.h"
 #include "document/ZAbstractSymbolElement.h"
+#include "document/ZArgument.h"
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
+#include "document/ZDocumentTemplate.h"
 #include "document/ZEditor.h"
 #include "document/ZNameIndex.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "editing/ZHistory.h"
+#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZCreator.h"
 #include "view/ZExplorer.h"
 #include "view/ZTool.h"
 #include "visuals/ZShape.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QImage>
+#include <QImageReader>
 #include <QQmlEngine>
+#include <QSize>
+#include <QSizeF>
+#include <QTimerEvent>
+#include <QVariantMap>
+
+#include <cmath>
 
 namespace {
 
@@ -40,17 +57,39 @@ bool isMap(const QObject *object)
     return ZGrabObject::isClass(object, "ZMapStage");
 }
 
-} // namespace
+// The delayed events and the templates their handlers use.
+const QString kQuit = QStringLiteral("Quit");
+const QString kClose = QStringLiteral("Close");
+const QString kOpen = QStringLiteral("Open");
+const QString kCreate = QStringLiteral("Create");
+const QString kCreateText = QStringLiteral("CreateText");
+const QString kCreateCanvas = QStringLiteral("CreateCanvas");
+const QString kImageVisualGuid = QStringLiteral("4506ffff-c4aa-4859-944d-33c3dcecce1c");
+const QString kTextVisualGuid = QStringLiteral("E3A8277A-EA47-455C-91CC-009E17A5B036");
+constexpr int kDelayInterval = 100;
+constexpr double kTextPageSize = 1024;
 
-ZDesigner::ZDesigner(QObject *parent) : QObject(parent)
+// A visual from the library's template guid, or null (whatever else it made is deleted).
+ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::CoarseTimer);
-    m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, &ZDesigner::runEvents);
+    if (!g_resource)
+        return nullptr;
+    ZGrabObject *made = g_resource->createVisualByGuid(guid, args);
+    auto *visual = qobject_cast<ZSymbolVisual *>(made);
+    if (!visual)
+        delete made;
+    return visual;
 }
 
-ZDesigner::~ZDesigner() = default;
+} // namespace
+
+ZDesigner::ZDesigner(QObject *parent) : QObject(parent) { }
+
+ZDesigner::~ZDesigner()
+{
+    // A symbol still being drawn belongs to the designer.
+    delete m_pendingSymbol.data();
+}
 
 bool ZDesigner::initialize()
 {
@@ -76,7 +115,8 @@ void ZDesigner::uninitialize()
         disconnect(g_document, &ZDocument::closingDocument, this, &ZDesigner::onClosingDocument);
         disconnect(g_document, &ZDocument::documentChanged, this, &ZDesigner::onDocumentChanged);
     }
-    m_timer.stop();
+    releaseCreator();
+    killDelayTimer();
     m_events.clear();
 }
 
@@ -710,6 +750,8 @@ void ZDesigner::onDocumentChanged()
 
 void ZDesigner::onClosingDocument()
 {
+    // A symbol being drawn lies on a page of the closing document.
+    releaseCreator();
     unselectAll();
     setDesignPage(nullptr);
     setEditSymbol(nullptr);
@@ -719,7 +761,105 @@ void ZDesigner::onClosingDocument()
     clearNameIndexes();
 }
 
-void ZDesigner::onCurrentToolChanged() { }
+// Creation tools ----------------------------------------------------------------------------
+
+void ZDesigner::onCurrentToolChanged()
+{
+    ZPage *page = m_designPage.data();
+    if (!page)
+        return;
+    releaseCreator();
+    ZCreator *creator = qobject_cast<ZCreator *>(currentTool());
+    m_creator = creator;
+    if (!creator)
+        return;
+    connect(creator, &ZCreator::completeCreate, this, &ZDesigner::onCreatorComplete);
+    connect(creator, &ZCreator::stepCreate, this, &ZDesigner::onCreatorStep);
+    if (!m_pendingSymbol) {
+        // Shown above every symbol while it is drawn, but not one of the page's children.
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        symbol->setParentItem(page);
+        symbol->setZ(page->topLayerZ());
+        m_pendingSymbol = symbol;
+    }
+}
+
+void ZDesigner::releaseCreator()
+{
+    if (ZCreator *creator = m_creator.data()) {
+        disconnect(creator, &ZCreator::completeCreate, this, &ZDesigner::onCreatorComplete);
+        disconnect(creator, &ZCreator::stepCreate, this, &ZDesigner::onCreatorStep);
+    }
+    m_creator = nullptr;
+    if (ZSymbol *symbol = m_pendingSymbol.data()) {
+        m_pendingSymbol = nullptr;
+        symbol->setParentItem(nullptr);
+        delete symbol;
+    }
+}
+
+ZSymbolVisual *ZDesigner::createPendingVisual(const QVariant &args)
+{
+    ZSymbolVisual *visual = createVisual(m_creator->guidTemplate(), args);
+    if (!visual)
+        return nullptr;
+    m_pendingSymbol->setVisual(visual, false);
+    m_creator->setEditable(visual);
+    return visual;
+}
+
+void ZDesigner::onCreatorStep(const QVariant &args)
+{
+    if (!m_pendingSymbol || !m_creator)
+        return;
+    ZSymbolVisual *visual = m_pendingSymbol->visual();
+    if (!visual)
+        visual = createPendingVisual(args);
+    if (!visual)
+        return;
+    if (auto *shape = qobject_cast<ZShape *>(visual))
+        shape->stepCreate(args);
+    visual->setArgs(args);
+}
+
+void ZDesigner::onCreatorComplete(const QVariant &args)
+{
+    ZSymbol *symbol = m_pendingSymbol.data();
+    QPointer<ZCreator> creator = m_creator.data();
+    if (!symbol || !creator)
+        return;
+    QPointer<ZSymbolVisual> visual = symbol->visual();
+    if (!visual)
+        visual = createPendingVisual(args);
+    if (visual) {
+        visual->setArgs(args);
+        if (!visual->name().isEmpty())
+            symbol->setName(visual->name());
+    }
+
+    // The symbol leaves the designer: to the history, or deleted when it shows nothing.
+    m_pendingSymbol = nullptr;
+    symbol->setParentItem(nullptr);
+    ZPage *page = m_designPage.data();
+    QPointer<ZSymbol> added;
+    if (visual && page) {
+        history().addSymbol(page, symbol);
+        added = symbol;
+    } else {
+        delete symbol;
+    }
+
+    useSelector();
+    if (added)
+        select(added.data(), true);
+    if (auto *shape = qobject_cast<ZShape *>(visual.data()))
+        shape->completeCreate(args);
+
+    const QVariantMap map = args.toMap();
+    if (creator && map.contains(QStringLiteral("repeatTool")) &&
+        map.value(QStringLiteral("repeatTool")).toBool())
+        explorer()->setCurrentTool(creator.data());
+}
 
 // Delayed document commands -----------------------------------------------------------------
 
@@ -728,8 +868,15 @@ void ZDesigner::setDelayEvent(const QString &name, const QVariant &value)
     if (name.isEmpty())
         return;
     m_events.append(qMakePair(name, value));
-    if (!m_timer.isActive())
-        m_timer.start();
+    if (m_timerId == 0)
+        m_timerId = startTimer(kDelayInterval, Qt::CoarseTimer);
+}
+
+void ZDesigner::killDelayTimer()
+{
+    if (m_timerId != 0)
+        killTimer(m_timerId);
+    m_timerId = 0;
 }
 
 void ZDesigner::setDelaying(bool delaying)
@@ -737,14 +884,221 @@ void ZDesigner::setDelaying(bool delaying)
     if (delaying == m_delaying)
         return;
     m_delaying = delaying;
-    if (!m_delaying && !m_events.isEmpty() && !m_timer.isActive())
-        m_timer.start();
+    if (ZExplorer *view = existingExplorer())
+        view->setCursorOverride(delaying ? ZExplorer::CT_WAITING : ZExplorer::CT_SYSTEMNORMAL);
 }
 
-void ZDesigner::runEvents()
+void ZDesigner::delayQuit()
 {
-    while (!m_delaying && !m_events.isEmpty()) {
-        const QPair<QString, QVariant> event = m_events.takeFirst();
-        emit delayEvent(event.first, event.second);
+    // The usage report goes out first; the quit waits until it is no longer in flight.
+    if (ZUserOperation *usage = userOperationPtr())
+        usage->sendOperations();
+    setDelayEvent(kQuit, QVariant());
+    qDebug("delay Quit");
+}
+
+void ZDesigner::delayOpen(const QUrl &url)
+{
+    qDebug() << "URL:" << url;
+    setDelayEvent(kOpen, url);
+}
+
+void ZDesigner::delayOpen(const QString &filename)
+{
+    qDebug() << "FILENAME:" << filename;
+    setDelayEvent(kOpen, QUrl::fromLocalFile(filename));
+}
+
+void ZDesigner::delayCreate(const QString &guid, const QVariant &val)
+{
+    if (val.isNull()) {
+        setDelayEvent(kCreate, guid);
+        return;
     }
+    setDelayEvent(
+        kCreate, QVariantMap { { QStringLiteral("guid"), guid }, { QStringLiteral("data"), val } });
+}
+
+void ZDesigner::delayCreateByText(const QString &text)
+{
+    setDelayEvent(kCreateText, text);
+}
+
+void ZDesigner::delayCreateByCanvas(int w, int h)
+{
+    setDelayEvent(kCreateCanvas, QSize(w, h));
+}
+
+void ZDesigner::delayCreateByCanvas(const QUrl &url)
+{
+    setDelayEvent(kCreateCanvas, url);
+}
+
+void ZDesigner::delayClose()
+{
+    setDelayEvent(kClose, QVariant());
+}
+
+void ZDesigner::timerEvent(QTimerEvent *event)
+{
+    // The designer starts no other timer.
+    Q_UNUSED(event)
+    if (m_delaying)
+        return;
+    if (ZUserOperation *usage = userOperationPtr()) {
+        if (usage->isSending())
+            return;
+    }
+    if (m_events.isEmpty()) {
+        killDelayTimer();
+        return;
+    }
+    const QPair<QString, QVariant> next = m_events.takeFirst();
+    if (m_events.isEmpty())
+        killDelayTimer();
+    emit delayEvent(next.first, next.second);
+    runDelayEvent(next.first, next.second);
+}
+
+void ZDesigner::runDelayEvent(const QString &name, const QVariant &value)
+{
+    // Without the core's document (a designer of its own) there is nothing to work on.
+    if (!g_document)
+        return;
+    if (name == kQuit) {
+        // The timer is forgotten with its id, so a later event starts it again.
+        killDelayTimer();
+        if (!g_document->empty())
+            g_document->close();
+        QCoreApplication::quit();
+    } else if (name == kClose) {
+        if (!g_document->empty())
+            g_document->close();
+    } else if (name == kOpen) {
+        openDelayed(value);
+    } else if (name == kCreate) {
+        createDelayed(value);
+    } else if (name == kCreateText) {
+        createTextDelayed(value);
+    }
+    // "CreateCanvas" and unknown names: consumed without effect.
+}
+
+void ZDesigner::openDelayed(const QVariant &value)
+{
+    if (!value.canConvert<QUrl>())
+        return;
+    const QUrl url = value.toUrl();
+    const QString file = url.toLocalFile();
+    if (QImageReader::imageFormat(file).isEmpty()) {
+        // A document; the document reports its own errors.
+        g_document->open(url, false);
+        fitPageInView(true, false);
+        return;
+    }
+
+    // A picture becomes a new document of its size holding it as one image symbol.
+    const QImage image(file);
+    if (image.isNull())
+        return;
+    const QVariantMap args { { QStringLiteral("url"), url },
+                             { QStringLiteral("size"), QSizeF(image.width(), image.height()) },
+                             { QStringLiteral("openDocument"), true } };
+    g_document->create(nullptr);
+    if (ZStage *stage = currentStage())
+        stage->setBackground(nullptr, true);
+    ZPage *page = m_designPage.data();
+    if (!page)
+        return;
+    page->setWidth(image.width());
+    page->setHeight(image.height());
+    fitPageInView(true, true);
+
+    ZSymbolVisual *visual = createVisual(kImageVisualGuid, args);
+    if (!visual)
+        return;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, false);
+    symbol->setPosition(QPointF(0, 0));
+    history().addSymbol(page, symbol);
+}
+
+void ZDesigner::createDelayed(const QVariant &value)
+{
+    auto documentTemplate = [](const QString &guid) -> ZDocumentTemplate * {
+        return g_resource ? g_resource->createDocumentTemplateByGuid(guid) : nullptr;
+    };
+    if (value.canConvert<QString>()) {
+        g_document->create(documentTemplate(value.toString()));
+        return;
+    }
+    if (!value.canConvert<QVariantMap>()) {
+        g_document->create(nullptr);
+        return;
+    }
+    const QVariantMap map = value.toMap();
+    g_document->create(documentTemplate(map.value(QStringLiteral("guid")).toString()));
+    const QVariant dataValue = map.value(QStringLiteral("data"));
+    if (!dataValue.canConvert<QVariantMap>())
+        return;
+    const QVariantMap data = dataValue.toMap();
+    // A size that is no finite number (a failed conversion in the dialog) counts as 0.
+    const auto finite = [](double value) { return std::isfinite(value) ? value : 0.0; };
+    const double width = finite(data.value(QStringLiteral("width")).toDouble());
+    const double height = finite(data.value(QStringLiteral("height")).toDouble());
+    const QString background = data.value(QStringLiteral("background")).toString();
+    if (ZPage *page = m_designPage.data()) {
+        page->setWidth(width);
+        page->setHeight(height);
+    }
+    if (ZStage *stage = currentStage()) {
+        ZBackground *made = nullptr;
+        if (!background.isEmpty() && g_resource)
+            made = g_resource->createBackgroundByGuid(background, QVariant());
+        stage->setBackground(made, true);
+    }
+    fitPageInView(true, true);
+}
+
+void ZDesigner::createTextDelayed(const QVariant &value)
+{
+    const QString text = value.toString();
+    g_document->create(nullptr);
+    if (ZStage *stage = currentStage())
+        stage->setBackground(nullptr, true);
+    ZPage *page = m_designPage.data();
+    if (!page)
+        return;
+    page->setWidth(kTextPageSize);
+    page->setHeight(kTextPageSize);
+    // A short text on a large page: the page may be shown above 100 %.
+    fitPageInView(false, true);
+
+    ZSymbolVisual *visual = createVisual(kTextVisualGuid, QRectF(0, 0, 400, 300));
+    if (!visual)
+        return;
+    if (QObject *attributes = visual->attribute()) {
+        if (auto *argument =
+                qobject_cast<ZArgument *>(attributes->property("text").value<QObject *>()))
+            argument->setValue(text);
+    }
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, false);
+    const QRectF box = symbol->bbxOnSelf();
+    symbol->setPosition(QPointF((page->width() - box.width()) * 0.5 - box.x(),
+                                (page->height() - box.height()) * 0.5 - box.y()));
+    history().addSymbol(page, symbol);
+}
+
+void ZDesigner::fitPageInView(bool noEnlarge, bool centre)
+{
+    ZExplorer *view = explorer();
+    double zoom = view->fittnessPageZoomRatio();
+    if (noEnlarge)
+        zoom = qMin(zoom, 1.0);
+    view->setPageZoomRatio(zoom, false);
+    if (!centre || !view->page())
+        return;
+    view->setPageOffset(QPointF((view->width() - view->pageWidth()) * 0.5,
+                                (view->height() - view->pageHeight()) * 0.5));
 }

@@ -11,11 +11,15 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QRect>
 #include <QString>
-#include <QTimer>
+#include <QUrl>
 #include <QVariant>
 
+class QTimerEvent;
+class ZCreator;
 class ZExplorer;
+class ZSymbolVisual;
 class ZTool;
 
 // The editing controller: what the user works on. It holds the design page (the page whose
@@ -180,13 +184,76 @@ public:
     Q_INVOKABLE void leaveEdit();
 
     // --- Delayed document commands ---
-    // Queues a named command; an empty name is ignored. The queue runs from a 100 ms timer
-    // and waits while the designer is delaying.
+    // Opening, creating and closing the document and quitting are never done inside the
+    // handler that asks for them: the request is queued as a named event and run later from
+    // the designer's 100 ms timer, one event per tick, while the designer is not delaying and
+    // no usage report is in flight. Names: "Quit", "Close", "Open", "Create", "CreateText";
+    // "CreateCanvas" and unknown names are taken off the queue and do nothing.
+
+    // Queues a named command and starts the timer when it does not run; an empty name is
+    // ignored.
     void setDelayEvent(const QString &name, const QVariant &value);
     QList<QPair<QString, QVariant>> pendingEvents() const { return m_events; }
+    // Whether the queue's timer runs.
+    bool delayTimerActive() const { return m_timerId != 0; }
 
     bool delaying() const { return m_delaying; }
+    // On a change only: stores the flag and shows the page view's wait cursor while delaying,
+    // the normal cursor after.
     void setDelaying(bool delaying);
+
+    // Sends the collected usage counts first, then queues "Quit".
+    Q_INVOKABLE void delayQuit();
+    // Queues "Open" with the url (a file name becomes a local-file url).
+    Q_INVOKABLE void delayOpen(const QUrl &url);
+    Q_INVOKABLE void delayOpen(const QString &filename);
+    // Queues "Create": the guid alone when val is null, else {"guid": guid, "data": val} (the
+    // new-document dialog's form, data being {"background", "width", "height"}).
+    Q_INVOKABLE void delayCreate(const QString &guid, const QVariant &val = QVariant());
+    // Queues "CreateText": a new 1024 x 1024 document holding one text symbol with text.
+    Q_INVOKABLE void delayCreateByText(const QString &text);
+    // Queues "CreateCanvas", which has no handler.
+    Q_INVOKABLE void delayCreateByCanvas(int w = 720, int h = 1024);
+    Q_INVOKABLE void delayCreateByCanvas(const QUrl &url);
+    Q_INVOKABLE void delayClose();
+
+    // --- Pictures, clips, text styles and the context menu ---
+    // Writes pictures asynchronously through the grab service; nothing without a design page.
+    //   savePage false, urlIsFolder false: the first selected symbol into the file url at its
+    //     own size (format by suffix), then saveAsPictureComplete() once the file is written;
+    //     a map symbol exports its map stage instead (no signal).
+    //   savePage false, urlIsFolder true: each selected symbol into the folder url.
+    //   savePage true, urlIsFolder false: the current stage into the file url.
+    //   savePage true, urlIsFolder true: the selected stages, or without a stage selection
+    //     every stage of the list (never the main stage), into the folder url.
+    // Pictures in a folder are named pictureFileName(object name) and always stay inside
+    // the folder, whatever the names (which come from documents) hold.
+    Q_INVOKABLE void saveAsPicture(const QUrl &url, bool savePage = true, bool urlIsFolder = true);
+    // Cuts rc (current stage coordinates) out of a picture of the current stage: the pixels
+    // outside become transparent and the picture is cropped to rc. It is written to url, or
+    // with an empty url to a new temporary PNG, and then callbackObj's method func (taking one
+    // QVariant) gets the file url, or an empty url when no picture could be written. Each
+    // request keeps its own region, file and callback; a callback object deleted meanwhile
+    // is not called. True in every case (without a design page nothing is written).
+    Q_INVOKABLE bool clipStageByRect(const QRect &rc, const QUrl &url,
+                                     QObject *callbackObj = nullptr,
+                                     const QString &func = QString());
+    // The same with the outline of a closed shape's geometry (shp a ZShape on the stage).
+    // False, with nothing done, for another object, a shape without geometry or with an open
+    // outline, or without a current stage.
+    Q_INVOKABLE bool clipStageByShape(QObject *shp, const QUrl &url, QObject *callbackObj = nullptr,
+                                      const QString &func = QString());
+    // Replaces the text symbol target by the collected text style guid carrying target's
+    // text, centred on the design page, as one undo step "switch text". Nothing (and nothing
+    // left behind) for an unknown GUID, a style or target that is no text symbol.
+    Q_INVOKABLE void switchTextStyle(ZSymbol *target, const QString &guid);
+    // Calls "openContextMenu" of the main window (context property "zMainWindow"), if any.
+    Q_INVOKABLE void openContextMenu();
+
+    // The file name of a picture named after an object: name made one file-name component
+    // ("/", "\" and NUL become "_", and so does a leading "."), then ".png". An empty name
+    // gives the number index.
+    static QString pictureFileName(const QString &name, int index);
 
 signals:
     void designPageChanged();
@@ -201,14 +268,29 @@ signals:
     // Declared for the user interface; never emitted.
     void testingActionChanged();
     void saveAsPictureComplete();
+    // A delayed event was taken off the queue; its handler runs right after.
     void delayEvent(const QString &name, const QVariant &value);
 
 private slots:
     void onDocumentChanged();
     void onClosingDocument();
-    // The page view's current tool changed; creation tools are hooked up here.
+    // The page view's current tool changed; creation tools are hooked up here: a creator
+    // that becomes current is followed, and a pending symbol (drawn on the design page, not
+    // yet one of its children) is made for it. Leaving a creator deletes its pending symbol.
     void onCurrentToolChanged();
+    // A creation step: the pending symbol gets its visual on the first step (made from the
+    // creator's template GUID), and the visual the step's arguments.
+    void onCreatorStep(const QVariant &args);
+    // The creation is finished: the symbol goes to the history as one undo step and is
+    // selected, and the selection tool becomes current; with "repeatTool" true in args the
+    // creator is installed again for the next element. A symbol that got no visual is
+    // deleted instead: an empty symbol is nothing the user could see or edit.
+    void onCreatorComplete(const QVariant &args);
     void onSelectedObjectDestroyed(QObject *object);
+
+protected:
+    // One tick of the delayed-command queue.
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     // The page view connects its tool changes when it is constructed.
@@ -233,7 +315,20 @@ private:
     // groups around target are set to 1.
     static void applyFocusOpacity(ZPage *root, ZPage *target);
     static void setFocusOpacityOutside(ZPage *page, ZPage *target, double factor);
-    void runEvents();
+    // Runs the handler of a delayed event taken off the queue.
+    void runDelayEvent(const QString &name, const QVariant &value);
+    void openDelayed(const QVariant &value);
+    void createDelayed(const QVariant &value);
+    void createTextDelayed(const QVariant &value);
+    // Zooms the shown page to fit the view (noEnlarge: never above 1), then centres it when
+    // centre is set.
+    void fitPageInView(bool noEnlarge, bool centre);
+    void killDelayTimer();
+    // Disconnects the followed creator and deletes the pending symbol.
+    void releaseCreator();
+    // The pending symbol's visual made from the followed creator's template with args, given
+    // to the symbol and to the creator; null when the library makes none.
+    ZSymbolVisual *createPendingVisual(const QVariant &args);
 
     QPointer<ZPage> m_designPage;
     QList<QObject *> m_published;
@@ -246,6 +341,12 @@ private:
     ZShape *m_creatorStyleShape = nullptr;
 
     QList<QPair<QString, QVariant>> m_events;
-    QTimer m_timer;
+    // The queue's QObject timer, 0 while none runs.
+    int m_timerId = 0;
     bool m_delaying = false;
+
+    // The creation tool whose signals are connected, and the symbol it is drawing (owned by
+    // the designer until it goes to the history).
+    QPointer<ZCreator> m_creator;
+    QPointer<ZSymbol> m_pendingSymbol;
 };

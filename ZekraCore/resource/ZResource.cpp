@@ -42,69 +42,6 @@
 
 // --- System templates ---
 
-namespace {
-
-// The built-in page switcher, which every new stage names.
-const QString kDefaultSwitcherGuid = QStringLiteral("DefaultSwitcher");
-const QString kShapeGroupGuid = QStringLiteral("36717AAC-9CA2-429F-9B2E-493A60DEA609");
-
-} // namespace
-
-// The built-in page switcher and shape-group template. They belong to the library; a new
-// initialize() makes them afresh, since the shape group's attribute panel lies in the
-// template root.
-void ZResource::createBuiltinTemplates()
-{
-    deleteBuiltinTemplates();
-    m_defaultSwitcher =
-        new ZSwitcherTemplate(kDefaultSwitcherGuid, QStringLiteral("NULL"),
-                              QUrl(QStringLiteral("qrc:/images/DefaultSwitcherIcon.png")),
-                              QUrl(QStringLiteral("qrc:/qml/DefaultPageSwitcher.qml")));
-    m_defaultSwitcher->setParent(this);
-
-    const QString visualFolder =
-        QDir(m_templatePath).absolutePath() + QLatin1Char('/') + ZLibraryPaths::VisualTemplates;
-    m_shapeGroupTemplate = new ZTemplate(
-        ZTemplate::TT_VISUAL, kShapeGroupGuid, QString(), QUrl(),
-        QUrl(QStringLiteral("qrc:/qml/ShapeGroup.qml")), QUrl(QStringLiteral("ShapeEditor")),
-        QUrl::fromLocalFile(visualFolder + QLatin1Char('/') +
-                            ZLibraryPaths::ShapeGroupAttributeEditor));
-    m_shapeGroupTemplate->setParent(this);
-}
-
-void ZResource::deleteBuiltinTemplates()
-{
-    delete m_defaultSwitcher;
-    m_defaultSwitcher = nullptr;
-    delete m_shapeGroupTemplate;
-    m_shapeGroupTemplate = nullptr;
-}
-
-// Each system category folder is read by the category loader, whose template factories
-// confine every template to the template root.
-void ZResource::loadSystemTemplates()
-{
-    const QString root = QDir(m_templatePath).absolutePath();
-    const struct
-    {
-        ZCategorize *category;
-        QLatin1String folder;
-        ZCategorize::CategorizeType kind;
-    } categories[] = {
-        { m_visualTemplates, ZLibraryPaths::VisualTemplates, ZCategorize::CT_VisualTemplate },
-        { m_backgroundTemplates, ZLibraryPaths::BackgroundTemplates,
-          ZCategorize::CT_BackgroundTemplate },
-        { m_effectTemplates, ZLibraryPaths::EffectTemplates, ZCategorize::CT_EffectTemplate },
-        { m_frameTemplates, ZLibraryPaths::FrameTemplates, ZCategorize::CT_FrameTemplate },
-        { m_blenderTemplates, ZLibraryPaths::BlenderTemplates, ZCategorize::CT_BlenderTemplate },
-    };
-    for (const auto &system : categories) {
-        if (system.category)
-            initCategorizeByDir(QDir(root + QLatin1Char('/') + system.folder), *system.category,
-                                system.kind, root);
-    }
-}
-
 ZCategorize *ZResource::templateCategory(TemplateCategory category) const
 {
     switch (category) {
@@ -140,159 +77,6 @@ ZCategorizeItem *ZResource::findAnyTemplate(const QString &guid) const
     return nullptr;
 }
 
-QString ZResource::queryName(const QString &guid) const
-{
-    const ZCategorizeItem *item = findAnyTemplate(guid);
-    return item ? item->name() : QString();
-}
-
-QString ZResource::queryIcon(const QString &guid) const
-{
-    const ZCategorizeItem *item = findAnyTemplate(guid);
-    return item ? item->icon().toString() : QStringLiteral("qrc:/images/PageIcon.png");
-}
-
-QString ZResource::defaltBackground() const
-{
-    return QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
-}
-
-QString ZResource::defaltSwitcher() const
-{
-    return kDefaultSwitcherGuid;
-}
-
-QString ZResource::defaltShapeGroup()
-{
-    return kShapeGroupGuid;
-}
-
-// Template QML runs with the program's rights: only the library's own files and the
-// program's resources qualify. Checked again at creation, since a folder may have been
-// replaced after it was read.
-bool ZResource::isLibraryQml(const QUrl &url) const
-{
-    if (url.scheme() == QLatin1String("qrc"))
-        return true;
-    return url.isLocalFile() && zekraPathInsideFolder(url.toLocalFile(), m_templatePath);
-}
-
-// The object that the QML of an accepted template makes, or null: the template must exist,
-// be of the kind asked for and have a valid QML URL of the library.
-QObject *ZResource::createTemplateObject(const ZTemplate *tpl, ZTemplate::ZTemplateType type,
-                                         const QString &guid)
-{
-    if (!tpl || tpl->type() != type || !tpl->url().isValid())
-        return nullptr;
-    if (!isLibraryQml(tpl->url())) {
-        qWarning() << "the template" << guid << "is not a file of the library:" << tpl->url();
-        return nullptr;
-    }
-    return zekra().createQmlObjectByUrl(tpl->url());
-}
-
-ZGrabObject *ZResource::createFromTemplate(TemplateCategory category, ZTemplate::ZTemplateType type,
-                                           const char *className, const QString &guid,
-                                           const QVariant &args)
-{
-    if (!isInitialized() || !zekraValid())
-        return nullptr;
-    QObject *object =
-        createTemplateObject(qobject_cast<ZTemplate *>(findTemplate(category, guid)), type, guid);
-    if (!object)
-        return nullptr;
-    ZGrabObject *element =
-        ZGrabObject::isClass(object, className) ? qobject_cast<ZGrabObject *>(object) : nullptr;
-    if (!element) {
-        qWarning() << "the template" << guid << "makes" << object->metaObject()->className()
-                   << "where a" << className << "is expected";
-        zekra().destoryQmlObject(object);
-        return nullptr;
-    }
-    // Every class created here is editable: the arguments first, then the template GUID.
-    if (auto *editable = qobject_cast<ZEditable *>(element)) {
-        if (args.isValid())
-            editable->setArgs(args);
-        editable->setGuidTemplate(guid);
-    }
-    return element;
-}
-
-ZGrabObject *ZResource::createVisualByGuid(const QString &guid, const QVariant &args)
-{
-    if (!isInitialized() || !zekraValid())
-        return nullptr;
-    const ZTemplate *tpl = guid == defaltShapeGroup()
-        ? m_shapeGroupTemplate
-        : qobject_cast<ZTemplate *>(findTemplate(VisualTemplates, guid));
-    QObject *object = createTemplateObject(tpl, ZTemplate::TT_VISUAL, guid);
-    if (!object)
-        return nullptr;
-    if (ZGrabObject::isClass(object, "ZSymbolVisual")) {
-        if (auto *visual = qobject_cast<ZEditable *>(object)) {
-            if (args.isValid())
-                visual->setArgs(args);
-            visual->setGuidTemplate(guid);
-            return visual;
-        }
-    }
-    // A geometry (the shape group's path among them) is carried by a new style shape.
-    if (auto *geometry = qobject_cast<ZGeometry *>(object)) {
-        geometry->setGuidTemplate(guid);
-        if (args.isValid())
-            geometry->setArgs(args);
-        if (ZShape *shape = ZShape::createShape(geometry, QStringLiteral("Style"))) {
-            shape->setGuidTemplate(guid);
-            return shape;
-        }
-    }
-    qWarning() << "the template" << guid << "makes" << object->metaObject()->className()
-               << "where a visual or a geometry is expected";
-    zekra().destoryQmlObject(object);
-    return nullptr;
-}
-
-ZGrabObject *ZResource::createEffectByGuid(const QString &guid, const QVariant &args)
-{
-    return createFromTemplate(EffectTemplates, ZTemplate::TT_EFFECT, "ZSymbolEffect", guid, args);
-}
-
-ZGrabObject *ZResource::createFrameByGuid(const QString &guid, const QVariant &args)
-{
-    return createFromTemplate(FrameTemplates, ZTemplate::TT_FRAME, "ZSymbolFrame", guid, args);
-}
-
-ZBackground *ZResource::createBackgroundByGuid(const QString &guid, const QVariant &args)
-{
-    return qobject_cast<ZBackground *>(createFromTemplate(
-        BackgroundTemplates, ZTemplate::TT_BACKGROUND, "ZBackground", guid, args));
-}
-
-ZBackground *ZResource::createBackgroundByGuid(const QString &guid)
-{
-    return createBackgroundByGuid(guid, QVariant());
-}
-
-ZBlender *ZResource::createBlenderByGuid(const QString &guid)
-{
-    if (!isInitialized() || !zekraValid())
-        return nullptr;
-    const ZCategorizeItem *item = findTemplate(BlenderTemplates, guid);
-    if (!item)
-        return nullptr;
-    if (!isLibraryQml(item->url())) {
-        qWarning() << "the template" << guid << "is not a file of the library:" << item->url();
-        return nullptr;
-    }
-    QObject *object = zekra().createQmlObjectByUrl(item->url());
-    auto *blender = qobject_cast<ZBlender *>(object);
-    if (object && !blender) {
-        zekra().destoryQmlObject(object);
-        return nullptr;
-    }
-    return blender;
-}
-
 // --- end of system templates ---
 
 // --- The library object ---
@@ -303,106 +87,6 @@ ZResource::~ZResource()
 {
     uninitialize();
     deleteBuiltinTemplates();
-}
-
-namespace {
-
-ZCategorize *newSystemCategory()
-{
-    auto *category = new ZCategorize(nullptr);
-    QQmlEngine::setObjectOwnership(category, QQmlEngine::CppOwnership);
-    return category;
-}
-
-template<typename T>
-void deleteAndClear(T *&object)
-{
-    delete object;
-    object = nullptr;
-}
-
-} // namespace
-
-bool ZResource::initialize(const QUrl &templateUrl, const QUrl &resourceUrl)
-{
-    if (m_visualTemplates || !templateUrl.isLocalFile() || !resourceUrl.isLocalFile())
-        return false;
-
-    m_visualTemplates = newSystemCategory();
-    m_backgroundTemplates = newSystemCategory();
-    m_backgroundAll = newSystemCategory();
-    m_effectTemplates = newSystemCategory();
-    m_frameTemplates = newSystemCategory();
-    m_switcherTemplates = newSystemCategory();
-    m_switcherTemplates->setType(ZCategorize::CT_SwitchTemplate);
-    m_blenderTemplates = newSystemCategory();
-    m_usedShapeStyleCategorize = new ZSubCategorize(nullptr);
-    m_usedShapeStyleCategorize->setParent(this);
-    m_usedShapeStyleCategorize->setName(QStringLiteral("used"));
-    QQmlEngine::setObjectOwnership(m_usedShapeStyleCategorize, QQmlEngine::CppOwnership);
-
-    m_templateUrl = templateUrl;
-    m_resourceUrl = resourceUrl;
-    m_templatePath = templateUrl.toLocalFile();
-    m_resourcePath = resourceUrl.toLocalFile();
-    emit registerStart();
-
-    QDir().mkpath(m_templatePath);
-    createBuiltinTemplates();
-    loadSystemTemplates();
-
-    QDir().mkpath(QDir(m_resourcePath).filePath(ZLibraryPaths::Packages));
-    loadPackages();
-
-    addCustomFont();
-    save();
-
-    emit registerComplete();
-    emit resourceChanged();
-
-    if (g_document && !m_closingConnection)
-        m_closingConnection = connect(g_document, &ZDocument::closingDocument, this,
-                                      &ZResource::onClosingDocument);
-    connect(this, &ZResource::resourceChanged, this, &ZResource::onResourceChanged,
-            Qt::UniqueConnection);
-    connect(this, &ZResource::resourceChanged, this, &ZResource::packagesChanged,
-            Qt::UniqueConnection);
-    return true;
-}
-
-// The packages, the built-in templates and the roots stay; a later initialize() reads the
-// library afresh.
-void ZResource::uninitialize()
-{
-    // The marks of the packages' categories stay; a deleted category must not.
-    for (ZCategorize **category : { &m_visualTemplates, &m_backgroundAll, &m_backgroundTemplates,
-                                    &m_effectTemplates, &m_frameTemplates, &m_switcherTemplates,
-                                    &m_blenderTemplates }) {
-        m_modifiedCategorizes.remove(*category);
-        deleteAndClear(*category);
-    }
-    deleteAndClear(m_usedShapeStyleCategorize);
-
-    const auto destroy = [](QObject *object) {
-        if (zekraValid())
-            zekra().destoryQmlObject(object);
-        else
-            delete object;
-    };
-    const QList<ZTool *> tools = m_creatorEditors.values();
-    m_creatorEditors.clear();
-    for (ZTool *tool : tools)
-        destroy(tool);
-    const QList<ZCreatorOption *> options = m_creatorOptions.values();
-    m_creatorOptions.clear();
-    for (ZCreatorOption *option : options)
-        destroy(option);
-
-    removeCustomFont();
-
-    // The connection, not the document: the document may be gone already.
-    disconnect(m_closingConnection);
-    m_closingConnection = QMetaObject::Connection();
 }
 
 QObject *ZResource::visualTemplatesObject() const
@@ -439,8 +123,6 @@ QObject *ZResource::usedShapeStyleCategorizeObject() const
 {
     return m_usedShapeStyleCategorize;
 }
-
-void ZResource::onClosingDocument() { }
 
 void ZResource::onResourceChanged() { }
 // --- end of the library object ---
@@ -587,67 +269,6 @@ int ZResource::packageTypesFromString(const QString &text)
     return flags;
 }
 
-void ZResource::loadPackages()
-{
-    for (auto it = m_modifiedCategorizes.begin(); it != m_modifiedCategorizes.end();) {
-        if (m_packages.contains((*it)->package()))
-            it = m_modifiedCategorizes.erase(it);
-        else
-            ++it;
-    }
-    qDeleteAll(m_packages);
-    m_packages.clear();
-    const QString root = QDir(m_resourcePath).absolutePath();
-    const QDir folder(root + QStringLiteral("/Packages"));
-    if (!folder.exists())
-        return;
-    if (!zekraPathInsideFolder(folder.absolutePath(), root)) {
-        qWarning() << "the package folder" << folder.absolutePath() << "lies outside the library";
-        return;
-    }
-
-    // By GUID; of two folders giving one GUID the later in name order counts.
-    QMap<QString, ZResourcePackage *> found;
-    const QStringList entries = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &entry : entries) {
-        const QString path = folder.absoluteFilePath(entry);
-        if (!zekraPathInsideFolder(path, root)) {
-            qWarning() << "the package" << path << "lies outside the library";
-            continue;
-        }
-        auto *package = new ZResourcePackage(this);
-        QQmlEngine::setObjectOwnership(package, QQmlEngine::CppOwnership);
-        if (!package->initialize(QUrl::fromLocalFile(path), root)) {
-            delete package;
-            continue;
-        }
-        delete found.value(package->guid());
-        found.insert(package->guid(), package);
-    }
-
-    // The packages index gives the order and the visibility; a broken one is ignored.
-    const QString indexPath = folder.absoluteFilePath(QStringLiteral("index.json"));
-    QFile file(indexPath);
-    if (file.exists() && zekraPathInsideFolder(indexPath, root) && file.open(QIODevice::ReadOnly)) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-        if (!document.isArray())
-            qWarning() << "the packages index" << indexPath
-                       << "is not a JSON array:" << error.errorString();
-        for (const QJsonValue &value : document.array()) {
-            if (!value.isObject())
-                continue;
-            const QJsonObject entry = value.toObject();
-            ZResourcePackage *package = found.take(entry.value(QLatin1String("guid")).toString());
-            if (!package)
-                continue;
-            package->setVisible(entry.value(QLatin1String("visible")).toBool(true));
-            m_packages.append(package);
-        }
-    }
-    m_packages.append(found.values());
-}
-
 QList<QObject *> ZResource::stageCategorize() const
 {
     QList<QObject *> categories;
@@ -664,6 +285,59 @@ QList<QObject *> ZResource::documentTemplateCategorize() const
     for (ZResourcePackage *package : m_packages) {
         ZCategorize *category = package->documentTemplateCategorize();
         if (package->visible() && category && !category->isEmpty())
+            categories << category;
+    }
+    return categories;
+}
+
+// The per-kind views over the visible packages, in package order; a package of the kind
+// whose category is missing gets an empty one.
+QList<QObject *> ZResource::backgroundCategorize() const
+{
+    QList<QObject *> categories;
+    for (ZResourcePackage *package : m_packages) {
+        if (!package->visible())
+            continue;
+        if (ZCategorize *category = package->backgroundCategorize())
+            categories << category;
+    }
+    return categories;
+}
+
+QList<QObject *> ZResource::effectCategorize() const
+{
+    QList<QObject *> categories;
+    for (ZResourcePackage *package : m_packages) {
+        if (!package->visible())
+            continue;
+        if (ZCategorize *category = package->effectCategorize())
+            categories << category;
+    }
+    return categories;
+}
+
+// Only symbol categories whose first sub-category holds an item are listed.
+QList<QObject *> ZResource::symbolCategorizes() const
+{
+    QList<QObject *> categories;
+    for (ZResourcePackage *package : m_packages) {
+        if (!package->visible())
+            continue;
+        ZCategorize *category = package->symbolCategorize();
+        if (category && !category->isEmpty())
+            categories << category;
+    }
+    return categories;
+}
+
+QList<QObject *> ZResource::symbolCategorizesWidthoutFavority() const
+{
+    QList<QObject *> categories;
+    for (ZResourcePackage *package : m_packages) {
+        if (!package->visible() || package->guid() == favoritySymbolPackageGuid())
+            continue;
+        ZCategorize *category = package->symbolCategorize();
+        if (category && !category->isEmpty())
             categories << category;
     }
     return categories;
@@ -696,80 +370,6 @@ ZAbstractCategorizeItem *ZResource::findItemInCategorizeList(const QList<QObject
                 *category = candidate;
             return item;
         }
-    }
-    return nullptr;
-}
-
-bool ZResource::isResourceFile(const QUrl &url) const
-{
-    return url.isLocalFile() && zekraPathInsideFolder(url.toLocalFile(), m_resourcePath);
-}
-
-ZStage *ZResource::createStageByGuid(const QString &guid)
-{
-    if (!isInitialized() || !zekraValid())
-        return nullptr;
-    auto *favorite = qobject_cast<ZFavorite *>(findItemInCategorizeList(stageCategorize(), guid));
-    if (!favorite || favorite->type() != ZFavorite::FT_STAGE)
-        return nullptr;
-    // The folder was inside the library when it was read; it may have been replaced since.
-    if (!isResourceFile(favorite->url())) {
-        qWarning() << "the collected stage" << guid << "is not a file of the library";
-        return nullptr;
-    }
-    ZGrabObject *object = ZGrabObject::loadFromUrl(favorite->url(), false);
-    auto *stage = qobject_cast<ZStage *>(object);
-    if (object && !stage) {
-        qWarning() << "the collected stage" << guid << "holds a"
-                   << object->metaObject()->className();
-        delete object;
-        return nullptr;
-    }
-    if (stage)
-        QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
-    return stage;
-}
-
-ZDocumentTemplate *ZResource::createDocumentTemplateByGuid(const QString &guid)
-{
-    if (!isInitialized())
-        return nullptr;
-    auto *favorite =
-        qobject_cast<ZFavorite *>(findItemInCategorizeList(documentTemplateCategorize(), guid));
-    if (!favorite || favorite->type() != ZFavorite::FT_DOCUMENT)
-        return nullptr;
-    auto *docTemplate = new ZDocumentTemplate;
-    // The document takes the template over, also when QML asked for it: the script engine
-    // must never collect it.
-    QQmlEngine::setObjectOwnership(docTemplate, QQmlEngine::CppOwnership);
-    const QString path = favorite->url().toLocalFile();
-    if (!isResourceFile(favorite->url()) || !QFileInfo(path).isFile())
-        return docTemplate;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("INFO"));
-    const auto text = [&settings](const char *key) {
-        return settings.value(QLatin1String(key), QString()).toString();
-    };
-    docTemplate->m_guidMainStage = text("MainStage");
-    docTemplate->m_guidStageSubCategorize = text("SubStageCategorize");
-    docTemplate->m_uniformSwitcher = text("UniformSwitcher");
-    return docTemplate;
-}
-
-QObject *ZResource::currentDocumentTemplateStageSubCategorize() const
-{
-    const ZDocumentTemplate *docTemplate = g_document ? g_document->documentTemplate() : nullptr;
-    // A template that names no sub-category has no further stages; an empty name must not
-    // pick the first sub-category of some package.
-    if (!docTemplate || docTemplate->guidStageSubCategorize().isEmpty())
-        return nullptr;
-    for (QObject *object : stageCategorize()) {
-        auto *category = qobject_cast<ZCategorize *>(object);
-        if (!category)
-            continue;
-        if (ZSubCategorize *sub =
-                category->querySubCategorize(docTemplate->guidStageSubCategorize()))
-            return sub;
     }
     return nullptr;
 }
@@ -905,32 +505,12 @@ QList<QObject *> ZResource::documentTemplatePackageWithoutFavority() const
     return {};
 }
 
-QList<QObject *> ZResource::backgroundCategorize() const
-{
-    return {};
-}
-
-QList<QObject *> ZResource::effectCategorize() const
-{
-    return {};
-}
-
 QList<QObject *> ZResource::shapeCategorize() const
 {
     return {};
 }
 
 QList<QObject *> ZResource::shapeStyleCategorize() const
-{
-    return {};
-}
-
-QList<QObject *> ZResource::symbolCategorizes() const
-{
-    return {};
-}
-
-QList<QObject *> ZResource::symbolCategorizesWidthoutFavority() const
 {
     return {};
 }
@@ -1095,11 +675,6 @@ bool ZResource::exportPackage(const QUrl &, const QString &)
     return false;
 }
 
-QVariantMap ZResource::importTableFile(const QUrl &)
-{
-    return {};
-}
-
 // A category whose index could not be written keeps its mark, so the next save tries again.
 void ZResource::save()
 {
@@ -1114,11 +689,6 @@ void ZResource::save()
     }
 }
 
-ZSymbol *ZResource::createSymbolByGuid(const QString &)
-{
-    return nullptr;
-}
-
 QObject *ZResource::createShapePath(const QString &pen, const QString &penBack,
                                     const QString &brush, const QString &bg, const QString &p,
                                     const QSizeF &ss, const QRectF &bbx)
@@ -1126,53 +696,12 @@ QObject *ZResource::createShapePath(const QString &pen, const QString &penBack,
     return ZShapePathTemplate::buildShape(pen, penBack, brush, bg, p, ss, bbx);
 }
 
-ZCreator *ZResource::queryTemplateCreator(const QString &, const QVariant &)
-{
-    return nullptr;
-}
-
-ZCreator *ZResource::queryTemplateCreator(const QString &guid)
-{
-    return queryTemplateCreator(guid, QVariant());
-}
-
-ZEditor *ZResource::getShapeEditor()
-{
-    return nullptr;
-}
-
-QVariantList ZResource::findMapResource(const QString &) const
-{
-    return {};
-}
-
 QUrl ZResource::getBrushShape(const QUrl &old)
 {
     return old;
 }
 
-QVariantList ZResource::documentSizeTemplate() const
-{
-    return {};
-}
 // --- end of operations that later work fills in ---
-
-// --- Editors and attribute panels of templates ---
-// No template names an editor or a panel yet: there is nothing to hand out or detach.
-ZEditor *ZResource::queryTemplateEditor(ZEditable *)
-{
-    return nullptr;
-}
-
-ZAttributeEditor *ZResource::queryTemplateAttributeEditor(ZEditable *)
-{
-    return nullptr;
-}
-
-void ZResource::unbindingEditor(ZEditable *) { }
-
-void ZResource::unbindingAttributeEditor(ZEditable *) { }
-// --- end of editors and attribute panels ---
 
 // --- Used shape styles ---
 

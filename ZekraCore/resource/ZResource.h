@@ -138,6 +138,9 @@ public:
     // The kinds named by text: words separated by "|", blanks around a word ignored. An empty
     // text or any unknown word gives PT_ALL.
     static int packageTypesFromString(const QString &text);
+    // The words of the set kinds in ascending order joined by "|"; all kinds give "PT_ALL",
+    // none the empty text.
+    static QString packageTypesToString(int flags);
 
     explicit ZResource(QObject *parent = nullptr);
     ~ZResource() override;
@@ -145,10 +148,11 @@ public:
     // --- Start-up and shut-down ---
     // Points the library at its template and resource folders (both created when missing),
     // makes the built-in templates and the seven system categories, reads the system
-    // templates, the packages and the library's fonts, then emits registerComplete() and
-    // resourceChanged(); from then on every resourceChanged() also emits packagesChanged().
-    // False, with nothing changed, when the library is initialised or either URL is not a
-    // local file.
+    // templates and the packages (the mobile program makes its two favourite packages when
+    // they are missing), indexes the map files once, loads the library's fonts and makes the
+    // shape editor, then emits registerComplete() and resourceChanged(); from then on every
+    // resourceChanged() also emits packagesChanged(). False, with nothing changed, when the
+    // library is initialised or either URL is not a local file.
     bool initialize(const QUrl &templateUrl, const QUrl &resourceUrl);
     // Deletes the system categories, frees the cached tools, removes the library's fonts and
     // leaves the document alone. The packages stay listed.
@@ -158,6 +162,10 @@ public:
     // The two roots as local paths (empty before initialize()).
     QString templatePath() const { return m_templatePath; }
     QString resourcePath() const { return m_resourcePath; }
+
+    // Adds the shapes of one custom map file (a JSON object whose "paths" object is keyed by
+    // shape name) to the map index; a file that cannot be read adds no names.
+    void indexMapFile(const QString &path);
     // --- end of start-up and shut-down ---
 
     // --- The library object ---
@@ -204,13 +212,25 @@ public:
     // found by defaltShapeGroup() before any category) gives a new style shape that owns the
     // geometry: the geometry gets the template GUID, then the arguments; the shape gets the
     // template GUID.
+    // A background GUID that names no background template of the background type (none, or
+    // one of another type) names a collected background instead: the first item with that
+    // GUID in backgroundCategorize(), read from its file and kept only when it is a
+    // background (with the template GUID stored there).
+    // Every create...ByGuid operation counts its GUID once for the usage report
+    // (ZUserOperation::addOperation), also when it makes nothing.
     ZGrabObject *createVisualByGuid(const QString &guid, const QVariant &args);
     ZGrabObject *createEffectByGuid(const QString &guid, const QVariant &args);
     ZGrabObject *createFrameByGuid(const QString &guid, const QVariant &args);
     Q_INVOKABLE ZBackground *createBackgroundByGuid(const QString &guid, const QVariant &args);
     Q_INVOKABLE ZBackground *createBackgroundByGuid(const QString &guid);
-    // The blender of the blender template with that GUID; null as above.
+    // The blender of the page-transition template (ZBlenderTemplate) with that GUID and a
+    // valid QML URL; null as above.
     ZBlender *createBlenderByGuid(const QString &guid);
+    // The effect group of the collected effect group with that GUID (a favourite of the
+    // effect kind among effectCategorize(), stored as a symbol carrying the group), taken off
+    // that symbol and given to the engine object; null when there is none or its file holds
+    // no group.
+    ZSymbolEffectGroup *createEffectGroupByGuid(const QString &guid);
 
     // The GUID of the background template that every new stage gets.
     QString defaltBackground() const;
@@ -262,10 +282,14 @@ public:
     QList<QObject *> documentTemplateCategorize() const;
     QList<QObject *> documentTemplateCategorizeWithoutFavority() const;
     QList<QObject *> documentTemplatePackageWithoutFavority() const;
+    // The collected-background (effect-group) categories of the visible packages, in package
+    // order; a package of that kind whose category is missing gets an empty one.
     QList<QObject *> backgroundCategorize() const;
     QList<QObject *> effectCategorize() const;
     QList<QObject *> shapeCategorize() const;
     QList<QObject *> shapeStyleCategorize() const;
+    // The symbol categories of the visible packages whose first sub-category holds an item,
+    // in package order; the second leaves out the favourite-symbols package.
     QList<QObject *> symbolCategorizes() const;
     QList<QObject *> symbolCategorizesWidthoutFavority() const;
     QList<QObject *> maskFrameCategorize() const;
@@ -350,11 +374,18 @@ public:
     Q_INVOKABLE bool exportPackage(const QUrl &url, const QString &pkGuid);
     Q_INVOKABLE QObject *getPackageByGuid(const QString &pkGuid) const;
     Q_INVOKABLE QObject *getPackageByName(const QString &pkName) const;
+    // A comma-separated ".csv" file (any case; the locale's text codec; no quoting) as
+    // {"rows", "cols", "data"}: the header row's cells after its first name the columns, the
+    // first cell of every later row names the row and its other cells are numbers (0 where a
+    // cell holds none). An empty map when the file is no readable local ".csv".
     Q_INVOKABLE QVariantMap importTableFile(const QUrl &fileUrl);
     // Rewrites the index file of every category marked modified and forgets its mark; a
     // category whose index could not be written stays marked (logged) for the next save.
     Q_INVOKABLE void save();
     // (createBackgroundByGuid, createDocumentTemplateByGuid and createStageByGuid are above.)
+    // The collected symbol with that GUID (a favourite of the symbol kind among
+    // symbolCategorizes()), read from its folder; null when there is none or it does not
+    // load. The caller owns the symbol.
     Q_INVOKABLE ZSymbol *createSymbolByGuid(const QString &guid);
     Q_INVOKABLE QObject *createShapePath(const QString &pen, const QString &penBack,
                                          const QString &brush, const QString &bg,
@@ -370,7 +401,15 @@ public:
                                                  const QString &guid) const;
     Q_INVOKABLE ZEditor *getShapeEditor();
     // (getDynamicResourcePath is above.)
+    // The map files holding shapes of all the names that str lists separated by ";" (blank
+    // names ignored; found without regard to case, as parts of names): maps {"name": the
+    // file's name without its last suffix, "url"}.
     Q_INVOKABLE QVariantList findMapResource(const QString &str) const;
+    // The map files (local file URLs of existing files, in no order) holding shapes of every
+    // key: with exact, keys are names as written in the files, and one unknown name gives
+    // nothing; otherwise each key is looked for in lower case within the files' names. No
+    // keys: every indexed file with a shape.
+    QList<QUrl> findMapResource(const QList<QString> &keys, bool exact) const;
     Q_INVOKABLE QUrl getBrushShape(const QUrl &old);
     // The font families the text tools offer: maps {"family", "type"}, the library's own
     // fonts first ("custom"), then, except on mobile systems, a separator {"family": "",
@@ -380,6 +419,10 @@ public:
     // The families of fontFamilies() that start with str (trimmed; compared without regard
     // to case), sorted; an empty list for an empty or blank str.
     Q_INVOKABLE QVariantList findFamilies(const QString &str);
+    // The page-size presets of "documentSizeTemplate.json" in the resource root: one map
+    // {"name", "itemsName", "itemsParams"} per group, "itemsParams" keyed by preset title
+    // with maps {"name", "width", "height", "measure" (unit code), "ppi"}. Groups and presets
+    // without their keys are left out.
     Q_INVOKABLE QVariantList documentSizeTemplate() const;
     Q_INVOKABLE QObject *findPackageByLocalGuid(const QString &pkGuid) const;
     Q_INVOKABLE QString favorityDocumentPackageGuid() const;
@@ -399,6 +442,51 @@ public:
     // calls these while it is destroyed.
     void unbindingEditor(ZEditable *element);
     void unbindingAttributeEditor(ZEditable *element);
+
+    // The tools that templates name, one object per URL. Creators and editors share one
+    // cache for the life of the library; a tool made in code is kept under its tool name
+    // (the name "ShapeEditor" is the relative URL "ShapeEditor"). A query never hands out a
+    // cached object of the other class: it answers null. Tool QML runs only from the
+    // template root or the program's resources.
+    // The creator of url: cached, else made from a valid url, else (invalid url) the cached
+    // tool of that name; null when it is no creator.
+    ZCreator *queryCreatorByNameUrl(const QUrl &url);
+    // The editor of url: cached, else made from a valid url naming no missing local file,
+    // else the cached tool whose name is the url's text; null when it is no editor.
+    ZEditor *queryEditorByNameUrl(const QUrl &url);
+    // The creator option panel of url, cached until the document closes; null for an
+    // invalid url or QML that makes no ZCreatorOption.
+    ZCreatorOption *queryCreatorOptionByNameUrl(const QUrl &url);
+    // Caches the creator or editor made from url: true when it is cached now (also when it
+    // was before), false when the QML makes no creator or editor.
+    bool registerCreatorEditor(const QUrl &url);
+    // Caches a creator or editor made in code under its tool name; the library owns it from
+    // then on. False for another tool, or when the name is taken (the first one stays).
+    bool registerCreatorEditor(ZTool *tool);
+    // Templates added at run time to the sub-category subCategorize (made when the category
+    // has none of that name). False, with nothing changed, when the category holds the GUID
+    // already or the library is not initialised. Nothing is written to disk and no signal
+    // is emitted.
+    bool registerVisual(const QString &subCategorize, const QString &guid, const QString &name,
+                        const QUrl &icon, const QUrl &define, const QUrl &attributeEditor,
+                        const QUrl &creator, const QUrl &editor);
+    bool registerBackground(const QString &subCategorize, const QString &guid, const QString &name,
+                            const QUrl &icon, const QUrl &define, const QUrl &attributeEditor,
+                            const QUrl &editor);
+    bool registerEffect(const QString &subCategorize, const QString &guid, const QString &name,
+                        const QUrl &icon, const QUrl &define, const QUrl &attributeEditor,
+                        const QUrl &editor);
+    bool registerFrame(const QString &subCategorize, const QString &guid, const QString &name,
+                       const QUrl &icon, const QUrl &define, const QUrl &attributeEditor,
+                       const QUrl &editor);
+    bool registerBlender(const QString &subCategorize, const QString &guid, const QString &name,
+                         const QUrl &icon, const QUrl &define);
+    bool registerSwitcher(const QString &subCategorize, const QString &guid, const QString &name,
+                          const QUrl &icon, const QUrl &define);
+    // Geometries are no templates of their own: always false, nothing changes.
+    bool registerGeometry(const QString &subCategorize, const QString &guid, const QString &name,
+                          const QUrl &icon, const QUrl &define, const QUrl &attributeEditor,
+                          const QUrl &editor);
     // --- end of editors and attribute panels ---
 
     // --- Used shape styles ---
@@ -449,6 +537,13 @@ private:
                                     const char *className, const QString &guid,
                                     const QVariant &args);
     bool isLibraryQml(const QUrl &url) const;
+    // Creation by GUID: the usage count, and the check that a collected item's file still
+    // lies inside the folder of the package that lists it.
+    static void countUse(const QString &guid);
+    bool isCollectedFile(const ZCategorize *category, const QUrl &url) const;
+    // The collected backgrounds being read: a file that names its own GUID as its template
+    // must not be read again inside itself.
+    QSet<QString> m_collectedBackgroundsLoading;
 
     QUrl m_templateUrl;
     QUrl m_resourceUrl;
@@ -477,6 +572,23 @@ private:
     QSet<ZCategorize *> m_modifiedCategorizes;
     QMap<QString, QSet<QString>> m_mapNameIndex;
     QMap<QString, QString> m_mapFileNames;
+
+    // Template tools and panels (ZResourceQueries.cpp).
+    // Makes the shape editor (ZMobileShapeEditor on the mobile variant, ZShapeEditor
+    // otherwise) without parent and registers it under "ShapeEditor"; initialize() calls it
+    // after save() and before registerComplete().
+    void createShapeEditor();
+    // Run when the document closes: deletes the attribute panels and the creator options and
+    // puts a new empty "used" shape-style sub-category in place of the old one.
+    void freeDocumentResource();
+    QObject *createToolObject(const QUrl &url);
+
+    // Start-up: the map index and the mobile program's favourite packages.
+    void indexSystemMapFiles();
+    void indexCustomMapFiles();
+    void ensureFavoritePackage(const QString &guid, PackageType type);
+    // The page-size presets, read once the file yields any.
+    mutable QVariantList m_documentSizeTemplates;
 
     // Fonts.
     QList<int> m_customFontIds;

@@ -2,14 +2,17 @@
 
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/ZCategorizeIndex.h"
+#include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
 #include "resource/ZResource.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 ZResourcePackage::ZResourcePackage(QObject *parent) : QObject(parent) { }
 
@@ -24,6 +27,11 @@ void ZResourcePackage::deleteCategories()
     m_documentTemplateCategorize = nullptr;
     delete m_stageCategorize;
     m_stageCategorize = nullptr;
+    for (ZCategorize **category :
+         { &m_backgroundCategorize, &m_effectCategorize, &m_symbolCategorize }) {
+        delete *category;
+        *category = nullptr;
+    }
 }
 
 bool ZResourcePackage::initialize(const QUrl &url, const QString &libraryRoot)
@@ -66,6 +74,9 @@ bool ZResourcePackage::initialize(const QUrl &url, const QString &libraryRoot)
         m_authorId = authorId;
         emit authorIdChanged();
     }
+    const QString icon = index.value(QLatin1String("icon")).toString();
+    if (!icon.isEmpty())
+        m_iconUrl = QUrl(icon);
     const int type =
         ZResource::packageTypesFromString(index.value(QLatin1String("type")).toString());
     if (type != m_type) {
@@ -84,6 +95,27 @@ bool ZResourcePackage::initialize(const QUrl &url, const QString &libraryRoot)
         initCategorizeByDir(QDir(root + QStringLiteral("/Document/Template")),
                             *m_documentTemplateCategorize, ZCategorize::CT_Document, libraryRoot);
     }
+    // Collected backgrounds, effect groups and symbols.
+    const struct
+    {
+        ZResource::PackageType flag;
+        ZCategorize **category;
+        QLatin1String folder;
+        ZCategorize::CategorizeType kind;
+    } collected[] = {
+        { ZResource::PT_Background, &m_backgroundCategorize, ZLibraryPaths::PackageBackgrounds,
+          ZCategorize::CT_Background },
+        { ZResource::PT_Effect, &m_effectCategorize, ZLibraryPaths::PackageEffectGroups,
+          ZCategorize::CT_Effect },
+        { ZResource::PT_Symbol, &m_symbolCategorize, ZLibraryPaths::PackageSymbols,
+          ZCategorize::CT_Symbol },
+    };
+    for (const auto &kind : collected) {
+        if (!(m_type & kind.flag))
+            continue;
+        *kind.category = new ZCategorize(this);
+        initCategorizeByDir(QDir(root + kind.folder), **kind.category, kind.kind, libraryRoot);
+    }
     // Every category carries the package's name, whatever its own index says.
     setName(m_name);
     m_loaded = true;
@@ -93,7 +125,9 @@ bool ZResourcePackage::initialize(const QUrl &url, const QString &libraryRoot)
 void ZResourcePackage::setName(const QString &name)
 {
     m_name = name;
-    for (ZCategorize *category : { m_documentTemplateCategorize, m_stageCategorize }) {
+    for (ZCategorize *category :
+         { m_documentTemplateCategorize, m_stageCategorize, m_backgroundCategorize,
+           m_effectCategorize, m_symbolCategorize }) {
         if (category)
             category->setName(name);
     }
@@ -114,4 +148,105 @@ QObject *ZResourcePackage::stageCategorizeObject() const
 QObject *ZResourcePackage::documentTemplateCategorizeObject() const
 {
     return m_documentTemplateCategorize;
+}
+
+ZCategorize *ZResourcePackage::createCompatibleCategory(const QString &subFolder)
+{
+    auto *category = new ZCategorize(this);
+    category->setName(m_name);
+    category->setGuid(createGuidString());
+    if (m_resUrl.isLocalFile())
+        category->setDir(QDir(QDir(m_resUrl.toLocalFile()).absolutePath() + subFolder));
+    return category;
+}
+
+ZCategorize *ZResourcePackage::backgroundCategorize()
+{
+    if (!m_backgroundCategorize && (m_type & ZResource::PT_Background))
+        m_backgroundCategorize = createCompatibleCategory(ZLibraryPaths::PackageBackgrounds);
+    return m_backgroundCategorize;
+}
+
+ZCategorize *ZResourcePackage::symbolCategorize()
+{
+    if (!m_symbolCategorize && (m_type & ZResource::PT_Symbol))
+        m_symbolCategorize = createCompatibleCategory(ZLibraryPaths::PackageSymbols);
+    return m_symbolCategorize;
+}
+
+ZCategorize *ZResourcePackage::effectCategorize()
+{
+    if (!m_effectCategorize && (m_type & ZResource::PT_Effect))
+        m_effectCategorize = createCompatibleCategory(ZLibraryPaths::PackageEffectGroups);
+    return m_effectCategorize;
+}
+
+QObject *ZResourcePackage::backgroundCategorizeObject()
+{
+    return backgroundCategorize();
+}
+
+QObject *ZResourcePackage::symbolCategorizeObject()
+{
+    return symbolCategorize();
+}
+
+QObject *ZResourcePackage::effectCategorizeObject()
+{
+    return effectCategorize();
+}
+
+void ZResourcePackage::setGuid(const QString &guid)
+{
+    m_guid = guid;
+    emit guidChanged();
+}
+
+void ZResourcePackage::setType(int type)
+{
+    if (type == m_type)
+        return;
+    m_type = type;
+    emit typeChanged();
+}
+
+bool ZResourcePackage::updateIndexFile()
+{
+    if (m_name.isEmpty() || m_guid.isEmpty() || !m_resUrl.isLocalFile())
+        return false;
+    const QDir dir(m_resUrl.toLocalFile());
+    qDebug() << "fi writeable:" << QFileInfo(dir.absolutePath()).isWritable();
+    const QString path = dir.absoluteFilePath(ZLibraryPaths::IndexFile);
+    qDebug() << "updateIndexFile" << path;
+    const QJsonObject index {
+        { QStringLiteral("name"), m_name },
+        { QStringLiteral("guid"), m_guid },
+        { QStringLiteral("authorId"), double(m_authorId) },
+        { QStringLiteral("icon"),
+          m_iconUrl.isLocalFile() ? QStringLiteral("icon") : m_iconUrl.toString() },
+        { QStringLiteral("type"), ZResource::packageTypesToString(m_type) },
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(index).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+// The GUID becomes a folder name only when it names exactly one folder inside parent.
+bool ZResourcePackage::createNewInDir(const QDir &parent)
+{
+    if (m_name.isEmpty() || m_guid.isEmpty())
+        return false;
+    const QString folder = zekraJoinChild(parent.absolutePath(), m_guid);
+    if (folder.isEmpty() || QFileInfo::exists(folder) || !QDir(parent).mkdir(m_guid))
+        return false;
+    m_resUrl = QUrl::fromLocalFile(folder);
+    const bool written = updateIndexFile();
+    if (!written) {
+        // An empty folder left behind would block the next attempt.
+        QDir(parent).rmdir(m_guid);
+        return false;
+    }
+    return initialize(m_resUrl, parent.absolutePath());
 }

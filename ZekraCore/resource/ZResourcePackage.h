@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+class QDir;
 class ZCategorize;
 
 // One user package of the resource library: the folder <resource folder>/Packages/<guid>/
@@ -24,6 +25,9 @@ class ZEKRACORE_EXPORT ZResourcePackage : public QObject
     Q_PROPERTY(QObject *stageCategorize READ stageCategorizeObject NOTIFY dataChanged)
     Q_PROPERTY(QObject *documentTemplateCategorize READ documentTemplateCategorizeObject NOTIFY
                    dataChanged)
+    Q_PROPERTY(QObject *backgroundCategorize READ backgroundCategorizeObject NOTIFY dataChanged)
+    Q_PROPERTY(QObject *symbolCategorize READ symbolCategorizeObject NOTIFY dataChanged)
+    Q_PROPERTY(QObject *effectCategorize READ effectCategorizeObject NOTIFY dataChanged)
 
 public:
     explicit ZResourcePackage(QObject *parent = nullptr);
@@ -48,10 +52,30 @@ public:
     Q_INVOKABLE bool isType(int pt) const { return (m_type & pt) != 0; }
     QUrl resUrl() const { return m_resUrl; }
 
+    // Stores the GUID, which is also the name of the package folder; emits guidChanged. No
+    // file is written.
+    void setGuid(const QString &guid);
+    // Stores other kinds and emits typeChanged; no category is made or removed.
+    void setType(int type);
+    // Writes the package's "index.json" into its folder. False without a name, a GUID or a
+    // local folder, or when the file cannot be written.
+    bool updateIndexFile();
+    // Makes the folder <parent>/<guid>, which must not exist yet, writes the index there and
+    // loads the package from it (its categories are made empty). Name and GUID must be set
+    // before. False, with the package folder not made, when any step fails.
+    bool createNewInDir(const QDir &parent);
+
     // The categories of collected stages and document templates; null unless the package
     // holds document templates.
     ZCategorize *stageCategorize() const { return m_stageCategorize; }
     ZCategorize *documentTemplateCategorize() const { return m_documentTemplateCategorize; }
+
+    // The categories of collected backgrounds ("/Background"), symbols ("/Symbol") and effect
+    // groups ("/EffectGroup"). Null unless the package holds that kind; a package of that kind
+    // whose category is missing gets a new empty one here (not written until it is saved).
+    ZCategorize *backgroundCategorize();
+    ZCategorize *symbolCategorize();
+    ZCategorize *effectCategorize();
 
 signals:
     void nameChanged();
@@ -65,14 +89,25 @@ private:
     QObject *stageCategorizeObject() const;
     QObject *documentTemplateCategorizeObject() const;
     void deleteCategories();
+    QObject *backgroundCategorizeObject();
+    QObject *symbolCategorizeObject();
+    QObject *effectCategorizeObject();
+    // A new empty category of the package for the category folder subFolder (relative to the
+    // package folder, with its leading "/"): the package's name, a new GUID, no kind yet.
+    ZCategorize *createCompatibleCategory(const QString &subFolder);
 
     QString m_name;
     QString m_guid;
     qint64 m_authorId = -1;
     QUrl m_resUrl;
+    // The "icon" of the index as read: the text "icon" names the folder's icon.png.
+    QUrl m_iconUrl;
     bool m_visible = true;
     bool m_loaded = false;
     int m_type = 8191;
     ZCategorize *m_documentTemplateCategorize = nullptr;
     ZCategorize *m_stageCategorize = nullptr;
+    ZCategorize *m_backgroundCategorize = nullptr;
+    ZCategorize *m_effectCategorize = nullptr;
+    ZCategorize *m_symbolCategorize = nullptr;
 };

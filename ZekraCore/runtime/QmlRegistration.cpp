@@ -129,6 +129,8 @@ void registerQmlTypes()
     qmlRegisterType<ZPage>(kUri, 1, 0, "ZPage");
     qmlRegisterType<ZStage>(kUri, 1, 0, "ZStage");
     qmlRegisterType<ZBlender>(kUri, 1, 0, "ZBlenderBase");
+    // Blender templates name the class "ZBlender" of module "Zekra.Effect".
+    qmlRegisterType<ZBlender>("Zekra.Effect", 1, 0, "ZBlender");
     qmlRegisterType<ZDocumentTemplate>(kUri, 1, 0, "ZDocumentTemplate");
     qmlRegisterType<ZExplorerReferece>(kUri, 1, 0, "ZExplorerReferece");
     qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");

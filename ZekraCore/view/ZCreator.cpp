@@ -7,8 +7,7 @@ ZCreator::~ZCreator() = default;
 
 void ZCreator::setParameter(const QVariant &parameter)
 {
-    m_guidTemplate = parameter.toString();
-    emit guidTemplateChanged();
+    m_parameter = parameter;
 }
 
 ZEditable *ZCreator::editable() const

@@ -15,6 +15,7 @@ class ZEKRACORE_EXPORT ZCreator : public ZTool
 {
     Q_OBJECT
     Q_PROPERTY(QString guidTemplate READ guidTemplate NOTIFY guidTemplateChanged)
+    Q_PROPERTY(QVariant parameter READ parameter)
 
 public:
     explicit ZCreator(QQuickItem *parent = nullptr);
@@ -22,8 +23,13 @@ public:
 
     // The template GUID of what the creator makes.
     QString guidTemplate() const { return m_guidTemplate; }
-    // Stores the creation parameter: its text is the template GUID. Emits
-    // guidTemplateChanged() after the field is written.
+    // Writes the template GUID without notification: the resource library sets it, then the
+    // parameter, and then emits guidTemplateChanged() itself.
+    void setGuidTemplate(const QString &guid) { m_guidTemplate = guid; }
+    // The creation parameter the resource library gave (an empty text at first).
+    QVariant parameter() const { return m_parameter; }
+    // Stores the creation parameter; no signal. Creators that read settings from it
+    // override this.
     Q_INVOKABLE virtual void setParameter(const QVariant &parameter);
 
     // The element the creator works on (the symbol being created), or null.
@@ -40,5 +46,6 @@ signals:
 
 protected:
     QString m_guidTemplate;
+    QVariant m_parameter = QVariant(QString());
     QPointer<ZEditable> m_editable;
 };

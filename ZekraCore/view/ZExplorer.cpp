@@ -1,13 +1,26 @@
 #include "view/ZExplorer.h"
 
+#include "document/ZAbstractSymbolElement.h"
+#include "document/ZEditor.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
 #include "runtime/Globals.h"
 #include "view/ZTool.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QParallelAnimationGroup>
+#include <QQuickWindow>
+#include <QResizeEvent>
+#include <QVariantAnimation>
+#include <QWheelEvent>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -15,38 +28,108 @@ constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 16.0;
 // The fitted page keeps this many pixels free around it, half on each side.
 constexpr double kFitMargin = 50.0;
+// The wheel zooms in and out by these factors per step.
+constexpr double kWheelZoomIn = 1.25;
+constexpr double kWheelZoomOut = 0.8;
 
 QPointer<ZExplorer> s_sceneExplorer;
 ZExplorer *s_defaultExplorer = nullptr;
 bool s_creatingDefault = false;
+
+double clampZoom(double zoom)
+{
+    return qBound(kMinZoom, zoom, kMaxZoom);
+}
+
+// An angle brought into [0, 360).
+double wrapAngle(double angle)
+{
+    angle = std::fmod(angle, 360.0);
+    return angle < 0 ? angle + 360.0 : angle;
+}
+
+// Whether item lies inside ancestor's item tree (or is it).
+bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (const QQuickItem *it = item; it; it = it->parentItem()) {
+        if (it == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The turn of item on screen relative to stop (excluded): the item's own turn plus that of
+// each ancestor, a symbol by its rotationZ and any other item by its rotation.
+float accumulatedTurn(const QQuickItem *item, float own, const QQuickItem *stop)
+{
+    float turn = own;
+    for (const QQuickItem *it = item->parentItem(); it && it != stop; it = it->parentItem()) {
+        if (const auto *symbol = qobject_cast<const ZSymbol *>(it))
+            turn += float(symbol->rotationZ());
+        else
+            turn += float(it->rotation());
+    }
+    return turn;
+}
 } // namespace
 
 ZExplorer::ZExplorer(QQuickItem *parent) : QQuickItem(parent)
 {
     if (!s_creatingDefault)
         s_sceneExplorer = this;
+    setClip(true);
+    setAntialiasing(true);
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::AllButtons);
+    setFiltersChildMouseEvents(true);
+    connect(this, &QQuickItem::widthChanged, this, &ZExplorer::onPositionChanged);
+    connect(this, &QQuickItem::heightChanged, this, &ZExplorer::onPositionChanged);
+    connect(this, &QQuickItem::xChanged, this, &ZExplorer::onPositionChanged);
+    connect(this, &QQuickItem::yChanged, this, &ZExplorer::onPositionChanged);
     // The designer hooks creation tools up when they become current.
     if (g_designer)
-        connect(this, &ZExplorer::currentToolChanged, g_designer,
-                &ZDesigner::onCurrentToolChanged);
+        connect(this, &ZExplorer::currentToolChanged, g_designer, &ZDesigner::onCurrentToolChanged);
 }
 
 ZExplorer::~ZExplorer()
 {
+    // Unregistered first: nothing that runs below may reach this view through the accessors.
+    if (s_sceneExplorer == this)
+        s_sceneExplorer = nullptr;
     if (s_defaultExplorer == this)
         s_defaultExplorer = nullptr;
+    stopFlight();
+    // The page goes back where it came from, quietly: the view is going away.
+    if (ZPage *page = m_page.data()) {
+        page->setScale(1.0);
+        page->setPosition(QPointF(0, 0));
+        if (page->parentItem() == this) {
+            page->setParentItem(nullptr);
+            if (ZSymbol *owner = m_pageOwner.data())
+                owner->updateVisualFrameEffect();
+        }
+    }
 }
 
-void ZExplorer::updateView() { update(); }
+void ZExplorer::updateView()
+{
+    if (m_page)
+        setPagePosition(pageZoomRatio(), pageOffsetX(), pageOffsetY(), false);
+    if (ZTool *tool = m_currentTool.data())
+        tool->update(QRect());
+}
 
 bool ZExplorer::containsItem(QQuickItem *item) const
 {
-    for (const QQuickItem *ancestor = item; ancestor; ancestor = ancestor->parentItem()) {
-        if (ancestor == this)
-            return true;
-    }
-    return false;
+    return isInside(item, this);
 }
+
+bool ZExplorer::isEditing() const
+{
+    return qobject_cast<ZEditor *>(m_currentTool.data()) != nullptr;
+}
+
+// Tools --------------------------------------------------------------------------------------
 
 void ZExplorer::setCurrentTool(ZTool *tool)
 {
@@ -61,14 +144,33 @@ void ZExplorer::setCurrentTool(ZTool *tool)
     }
     m_currentTool = tool;
     if (tool) {
+        const QSizeF oldSize = tool->size();
         tool->setSize(size());
+        QResizeEvent event(size().toSize(), oldSize.toSize());
+        tool->resizeEvent(&event);
         tool->setParentItem(this);
+        tool->setPosition(QPointF(0, 0));
         tool->setZ(2);
         tool->onInstall(this);
         emit tool->isUsingChanged();
     }
     emit currentToolChanged();
 }
+
+ZCreator *ZExplorer::creator() const
+{
+    return qobject_cast<ZCreator *>(m_currentTool.data());
+}
+
+void ZExplorer::setMovePage(bool on)
+{
+    if (on == m_movePage)
+        return;
+    m_movePage = on;
+    emit movePageChanged();
+}
+
+// Page ---------------------------------------------------------------------------------------
 
 ZPage *ZExplorer::page() const
 {
@@ -77,9 +179,12 @@ ZPage *ZExplorer::page() const
 
 void ZExplorer::setPage(ZPage *page, bool noEnlarge)
 {
-    Q_UNUSED(noEnlarge)
     if (page == m_page)
         return;
+    // A flight belongs to the page it started on: it ends here, so none of its steps turns
+    // or moves the page shown next.
+    if (stopFlight())
+        onFlyAnimationFinished();
     if (ZPage *old = m_page.data()) {
         // The zoom and offset belong to the view, not to the page.
         old->setScale(1.0);
@@ -94,13 +199,38 @@ void ZExplorer::setPage(ZPage *page, bool noEnlarge)
     m_page = page;
     m_pageOwner = page ? page->symbolParent() : nullptr;
     if (page) {
+        if (!m_pageOwner && page->rotation() != 0)
+            page->setRotation(0);
         page->setTransformOrigin(QQuickItem::TopLeft);
         page->setParentItem(this);
         if (m_currentTool && m_currentTool->parentItem() == this)
             page->stackBefore(m_currentTool);
+        const double fit = fittnessPageZoomRatio();
+        setPageZoomRatio(noEnlarge && fit > 1 ? 1.0 : fit, true);
+    } else {
+        emit viewPositionChanged();
     }
-    emit viewPositionChanged();
     emit pageChanged();
+}
+
+void ZExplorer::setPageFittnessPosition(ZPage *page)
+{
+    if (!page)
+        return;
+    if (page == m_page) {
+        setPageZoomRatio(fittnessPageZoomRatio(), false);
+        return;
+    }
+    const double zoom = clampZoom(fitZoomFor(page->width(), page->height()));
+    page->setTransformOrigin(QQuickItem::TopLeft);
+    // As setPageZoomRatio(zoom, false) would place it: the page point under the view centre
+    // stays there.
+    const QPointF centre(width() / 2, height() / 2);
+    const double current = page->scale() > 0 ? page->scale() : 1.0;
+    const QPointF point = (centre - page->position()) / current;
+    page->setScale(zoom);
+    page->setPosition(centre - zoom * point);
+    updateView();
 }
 
 // Zoom and offset ----------------------------------------------------------------------------
@@ -108,6 +238,16 @@ void ZExplorer::setPage(ZPage *page, bool noEnlarge)
 double ZExplorer::pageZoomRatio() const
 {
     return m_page ? m_page->scale() : 1.0;
+}
+
+void ZExplorer::setPageZoomRatio(double zoom, bool fitOffset)
+{
+    zoomPageAt(zoom, QPointF(width() / 2, height() / 2), fitOffset);
+}
+
+QPointF ZExplorer::pageOffset() const
+{
+    return m_page ? m_page->position() : QPointF(0, 0);
 }
 
 double ZExplorer::pageOffsetX() const
@@ -120,104 +260,631 @@ double ZExplorer::pageOffsetY() const
     return m_page ? m_page->y() : 0.0;
 }
 
-void ZExplorer::setPageZoomRatio(double zoom, bool fitOffset)
-{
-    ZPage *page = m_page.data();
-    if (!page || !std::isfinite(zoom))
-        return;
-    zoom = qBound(kMinZoom, zoom, kMaxZoom);
-    // The page point under the view centre, and where it must stay.
-    const QPointF centre(width() / 2, height() / 2);
-    const double current = pageZoomRatio();
-    const QPointF point = (centre - page->position()) / (current > 0 ? current : 1.0);
-    setPagePosition(zoom, centre.x() - zoom * point.x(), centre.y() - zoom * point.y(), fitOffset);
-}
-
 void ZExplorer::setPageOffset(const QPointF &offset)
 {
     setPagePosition(pageZoomRatio(), offset.x(), offset.y(), false);
 }
 
-double ZExplorer::fittnessPageZoomRatio() const
+void ZExplorer::setPageOffsetX(double x)
 {
-    ZPage *page = m_page.data();
-    if (!page || page->width() <= 0 || page->height() <= 0)
-        return 1.0;
-    return qMin((width() - kFitMargin) / page->width(), (height() - kFitMargin) / page->height());
+    setPagePosition(pageZoomRatio(), x, pageOffsetY(), false);
 }
 
-void ZExplorer::setPagePosition(double zoom, double x, double y, bool fitOffset)
+void ZExplorer::setPageOffsetY(double y)
+{
+    setPagePosition(pageZoomRatio(), pageOffsetX(), y, false);
+}
+
+double ZExplorer::pageWidth() const
+{
+    return m_page ? m_page->width() * m_page->scale() : 0.0;
+}
+
+double ZExplorer::pageHeight() const
+{
+    return m_page ? m_page->height() * m_page->scale() : 0.0;
+}
+
+QPointF ZExplorer::pageCenterOffset() const
+{
+    return mapToStage(QPointF(width() / 2, height() / 2));
+}
+
+double ZExplorer::fittnessPageZoomRatioX() const
 {
     ZPage *page = m_page.data();
-    if (!page || !std::isfinite(zoom) || !std::isfinite(x) || !std::isfinite(y))
+    if (!page || page->width() <= 0)
+        return 1.0;
+    return (width() - kFitMargin) / page->width();
+}
+
+double ZExplorer::fittnessPageZoomRatioY() const
+{
+    ZPage *page = m_page.data();
+    if (!page || page->height() <= 0)
+        return 1.0;
+    return (height() - kFitMargin) / page->height();
+}
+
+double ZExplorer::fittnessPageZoomRatio() const
+{
+    return qMin(fittnessPageZoomRatioX(), fittnessPageZoomRatioY());
+}
+
+double ZExplorer::fitZoomFor(double pageWidth, double pageHeight) const
+{
+    const double x = pageWidth > 0 ? (width() - kFitMargin) / pageWidth : 1.0;
+    const double y = pageHeight > 0 ? (height() - kFitMargin) / pageHeight : 1.0;
+    return qMin(x, y);
+}
+
+double ZExplorer::minPageOffsetX() const
+{
+    if (!m_page)
+        return 0.0;
+    const double scaled = pageWidth();
+    return scaled < width() ? (width() - scaled) / 2 : width() - scaled;
+}
+
+double ZExplorer::maxPageOffsetX() const
+{
+    if (!m_page)
+        return 0.0;
+    const double scaled = pageWidth();
+    return scaled < width() ? (width() - scaled) / 2 : 0.0;
+}
+
+double ZExplorer::minPageOffsetY() const
+{
+    if (!m_page)
+        return 0.0;
+    const double scaled = pageHeight();
+    return scaled < height() ? (height() - scaled) / 2 : height() - scaled;
+}
+
+double ZExplorer::maxPageOffsetY() const
+{
+    if (!m_page)
+        return 0.0;
+    const double scaled = pageHeight();
+    return scaled < height() ? (height() - scaled) / 2 : 0.0;
+}
+
+void ZExplorer::setPagePosition(double zoom, double xOffset, double yOffset, bool fitOffset)
+{
+    ZPage *page = m_page.data();
+    if (!page || !std::isfinite(zoom) || !std::isfinite(xOffset) || !std::isfinite(yOffset))
         return;
-    zoom = qBound(kMinZoom, zoom, kMaxZoom);
+    zoom = clampZoom(zoom);
+    // The limits depend on the scale.
+    page->setScale(zoom);
     if (fitOffset && zoom <= fittnessPageZoomRatio()) {
-        // The page fits: the offset limits of both axes collapse to the centred offset.
-        const auto centred = [zoom](double view, double pageSize, double offset) {
-            const double scaled = pageSize * zoom;
-            const double high = scaled < view ? (view - scaled) / 2 : 0.0;
-            const double low = scaled < view ? high : view - scaled;
-            return qMax(qMin(offset, high), low);
-        };
-        x = centred(width(), page->width(), x);
-        y = centred(height(), page->height(), y);
+        // The page fits: both limits of each axis are the centred offset.
+        xOffset = qMax(qMin(xOffset, maxPageOffsetX()), minPageOffsetX());
+        yOffset = qMax(qMin(yOffset, maxPageOffsetY()), minPageOffsetY());
     }
     page->setScale(zoom);
-    page->setPosition(QPointF(x, y));
+    page->setPosition(QPointF(xOffset, yOffset));
+    emit viewPositionChanged();
+    notifyTool();
+    // The page may have gone in a slot of the signals above.
+    if (m_page)
+        m_storedCenterOffset = pageCenterOffsetInExplorer();
+}
+
+void ZExplorer::setPagePosition(double zoom, const QPointF &center)
+{
+    ZPage *page = m_page.data();
+    if (!page)
+        return;
+    setPageZoomRatio(zoom, false);
+    if (!m_page)
+        return;
+    const QPointF shown = mapFromStage(center);
+    setPagePosition(pageZoomRatio(), page->x() + width() / 2 - shown.x(),
+                    page->y() + height() / 2 - shown.y(), false);
+}
+
+void ZExplorer::zoomPageAt(double zoom, const QPointF &at, bool fitOffset)
+{
+    ZPage *page = m_page.data();
+    if (!page || !std::isfinite(zoom) || !std::isfinite(at.x()) || !std::isfinite(at.y()))
+        return;
+    zoom = clampZoom(zoom);
+    const QPointF point = page->mapFromItem(this, at);
+    setPagePosition(zoom, at.x() - zoom * point.x(), at.y() - zoom * point.y(), fitOffset);
+}
+
+void ZExplorer::zoomToSymbol(ZSymbol *v)
+{
+    ZPage *symbolPage = v ? v->page() : nullptr;
+    if (!symbolPage || !m_page)
+        return;
+    const QRectF box = symbolPage->mapRectToItem(this, v->bbx());
+    const double zx = box.width() != 0 ? width() / box.width() : 1.0;
+    const double zy = box.height() != 0 ? height() / box.height() : 1.0;
+    setPageZoomRatio(pageZoomRatio() * qMin(zx, zy) * 0.9, false);
+    if (!m_page || !v->page())
+        return;
+    const QPointF centre = v->page()->mapToItem(this, v->bbx().center());
+    setPagePosition(pageZoomRatio(), pageOffsetX() + width() / 2 - centre.x(),
+                    pageOffsetY() + height() / 2 - centre.y(), false);
+}
+
+bool ZExplorer::viewportContainsSymbol(ZSymbol *v) const
+{
+    if (!v || !containsItem(v) || !v->page())
+        return false;
+    QRectF box = v->page()->mapRectToItem(this, v->bbx());
+    if (box.width() == 0)
+        box.setWidth(0.1);
+    if (box.height() == 0)
+        box.setHeight(0.1);
+    return QRectF(0, 0, width(), height()).intersects(box);
+}
+
+QPointF ZExplorer::pageCenterOffsetInExplorer() const
+{
+    ZPage *page = m_page.data();
+    if (!page)
+        return QPointF(0, 0);
+    const QPointF pageCentre =
+        page->mapToItem(this, QPointF(page->width() / 2, page->height() / 2));
+    return QPointF(width() / 2, height() / 2) - pageCentre;
+}
+
+void ZExplorer::onPositionChanged()
+{
+    if (ZTool *tool = m_currentTool.data()) {
+        const QSizeF oldSize = tool->size();
+        tool->setSize(size());
+        QResizeEvent event(size().toSize(), oldSize.toSize());
+        tool->resizeEvent(&event);
+    }
+    if (ZPage *page = m_page.data()) {
+        const QPointF now = pageCenterOffsetInExplorer();
+        setPagePosition(page->scale(), page->x() + now.x() - m_storedCenterOffset.x(),
+                        page->y() + now.y() - m_storedCenterOffset.y(), false);
+    }
+}
+
+void ZExplorer::notifyTool()
+{
+    if (ZTool *tool = m_currentTool.data()) {
+        tool->onViewPositionChanged();
+        emit tool->viewPositionChanged();
+    }
+}
+
+ZPage *ZExplorer::designPage()
+{
+    return g_designer ? g_designer->designPage() : nullptr;
+}
+
+// Flights ------------------------------------------------------------------------------------
+
+void ZExplorer::flyTo(ZSymbol *v, double duration, double flyToRatio, int viewType)
+{
+    if (!m_page)
+        return;
+    if (!v) {
+        setPageZoomRatio(fittnessPageZoomRatio(), false);
+        return;
+    }
+    const double ratio = viewType != 0 ? 1.0 : flyToRatio;
+    // The displayed element's box in symbol coordinates.
+    ZAbstractSymbolElement *element = v->finalDisplayElement();
+    QRectF box = v->bbxOnSelf();
+    if (element) {
+        box = element->bbxOnSelf();
+        if (element != static_cast<QQuickItem *>(v) && isInside(element, v))
+            box = element->mapRectToItem(v, box);
+    }
+    const QPointF topLeft = v->mapToItem(this, box.topLeft());
+    const QPointF topRight = v->mapToItem(this, box.topRight());
+    const QPointF bottomLeft = v->mapToItem(this, box.bottomLeft());
+    const QPointF target = v->mapToItem(m_page, box.center());
+    const QPointF from = (topRight + bottomLeft) / 2;
+    const double shownWidth = QLineF(topLeft, topRight).length() * ratio;
+    const double shownHeight = QLineF(topLeft, bottomLeft).length() * ratio;
+    // A box without extent in one direction leaves the zoom to the other.
+    const double zx = shownWidth > 0 ? width() / shownWidth : 1.0;
+    const double zy = shownHeight > 0 ? height() / shownHeight : 1.0;
+    const double factor = viewType == 2 ? qMax(zx, zy) : qMin(zx, zy);
+    const float turn = accumulatedTurn(v, float(v->rotationZ()), this);
+    startFlight(target, from, pageZoomRatio() * factor, turn, duration);
+}
+
+void ZExplorer::flyToItem(QQuickItem *item, double duration, double flyToRatio)
+{
+    if (!m_page)
+        return;
+    if (!item) {
+        setPageZoomRatio(fittnessPageZoomRatio(), false);
+        return;
+    }
+    const double w = item->width();
+    const double h = item->height();
+    const QRectF box((w - w * flyToRatio) / 2, (h - h * flyToRatio) / 2, w * flyToRatio,
+                     h * flyToRatio);
+    const QPointF topLeft = item->mapToItem(this, box.topLeft());
+    const QPointF topRight = item->mapToItem(this, box.topRight());
+    const QPointF bottomLeft = item->mapToItem(this, box.bottomLeft());
+    const QPointF target = item->mapToItem(m_page, box.center());
+    const QPointF from = (topRight + bottomLeft) / 2;
+    const double shownWidth = QLineF(topLeft, topRight).length();
+    const double shownHeight = QLineF(topLeft, bottomLeft).length();
+    const double zx = shownWidth > 0 ? width() / shownWidth : 1.0;
+    const double zy = shownHeight > 0 ? height() / shownHeight : 1.0;
+    const float turn = accumulatedTurn(item, float(item->rotation()), this);
+    startFlight(target, from, pageZoomRatio() * qMin(zx, zy), turn, duration);
+}
+
+bool ZExplorer::isFlying() const
+{
+    return !m_flyAnimation.isNull();
+}
+
+void ZExplorer::startFlight(const QPointF &target, const QPointF &from, double endZoom, float turn,
+                            double duration)
+{
+    ZPage *page = m_page.data();
+    if (!page)
+        return;
+    // Nothing that is not a finite number reaches the page.
+    if (!std::isfinite(endZoom) || endZoom <= 0)
+        endZoom = pageZoomRatio();
+    if (!std::isfinite(turn))
+        turn = 0;
+    if (!std::isfinite(target.x()) || !std::isfinite(target.y()) || !std::isfinite(from.x()) ||
+        !std::isfinite(from.y()))
+        return;
+    // The page turns the short way.
+    const double startRotation = wrapAngle(page->rotation());
+    double endRotation = wrapAngle(page->rotation() - double(turn));
+    if (endRotation - startRotation > 180)
+        endRotation -= 360;
+    else if (endRotation - startRotation < -180)
+        endRotation += 360;
+    const QPointF end(width() / 2, height() / 2);
+    const int milliseconds =
+        std::isfinite(duration) && duration > 0 ? int(qMin(duration, double(INT_MAX))) : 0;
+
+    stopFlight();
+    m_flyTarget = target;
+    if (milliseconds == 0) {
+        onPageScaleChanged(endZoom);
+        onPageRotationChanged(endRotation);
+        onPagePositionChanged(end);
+        onFlyAnimationFinished();
+        return;
+    }
+
+    auto *group = new QParallelAnimationGroup(this);
+    auto *scale = new QVariantAnimation(group);
+    scale->setDuration(milliseconds);
+    scale->setStartValue(pageZoomRatio());
+    scale->setEndValue(endZoom);
+    scale->setEasingCurve(QEasingCurve::InQuad);
+    auto *rotation = new QVariantAnimation(group);
+    rotation->setDuration(milliseconds);
+    rotation->setStartValue(startRotation);
+    rotation->setEndValue(endRotation);
+    rotation->setEasingCurve(QEasingCurve::InQuad);
+    auto *position = new QVariantAnimation(group);
+    position->setDuration(milliseconds);
+    position->setStartValue(from);
+    position->setEndValue(end);
+    position->setEasingCurve(QEasingCurve::OutQuad);
+    connect(scale, &QVariantAnimation::valueChanged, this, &ZExplorer::onPageScaleChanged);
+    connect(rotation, &QVariantAnimation::valueChanged, this, &ZExplorer::onPageRotationChanged);
+    connect(position, &QVariantAnimation::valueChanged, this, &ZExplorer::onPagePositionChanged);
+    connect(group, &QAbstractAnimation::finished, this, &ZExplorer::onFlyAnimationFinished);
+    m_flyAnimation = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool ZExplorer::stopFlight()
+{
+    QParallelAnimationGroup *group = m_flyAnimation.data();
+    if (!group)
+        return false;
+    m_flyAnimation = nullptr;
+    // No step of it runs any more; stopping deletes it (later, as it may be the caller).
+    for (int i = 0; i < group->animationCount(); ++i)
+        disconnect(group->animationAt(i), nullptr, this, nullptr);
+    disconnect(group, nullptr, this, nullptr);
+    group->stop();
+    return true;
+}
+
+void ZExplorer::onPageScaleChanged(const QVariant &value)
+{
+    bool ok = false;
+    const double scale = value.toDouble(&ok);
+    if (m_page && ok && std::isfinite(scale))
+        m_page->setScale(scale);
+}
+
+void ZExplorer::onPageRotationChanged(const QVariant &value)
+{
+    bool ok = false;
+    const double rotation = value.toDouble(&ok);
+    if (m_page && ok && std::isfinite(rotation))
+        m_page->setRotation(rotation);
+}
+
+void ZExplorer::onPagePositionChanged(const QVariant &value)
+{
+    ZPage *page = m_page.data();
+    if (!page || value.userType() != QMetaType::QPointF)
+        return;
+    // The target point lands on the animated point whatever the page's scale and turn.
+    const QPointF shown = page->mapToItem(this, m_flyTarget);
+    const QPointF moved = page->position() + (value.toPointF() - shown);
+    if (!std::isfinite(moved.x()) || !std::isfinite(moved.y()))
+        return;
+    page->setPosition(moved);
     emit viewPositionChanged();
 }
 
-// Cursors ------------------------------------------------------------------------------------
-
-QCursor ZExplorer::cursorFor(ZCursorType type, double angle)
+void ZExplorer::onFlyAnimationFinished()
 {
-    Q_UNUSED(angle)
-    switch (type) {
-    case CT_PAN:
-        return QCursor(Qt::OpenHandCursor);
-    case CT_SplitVertical:
-        return QCursor(Qt::SplitVCursor);
-    case CT_SplitHorizontal:
-        return QCursor(Qt::SplitHCursor);
-    default:
-        return QCursor(Qt::ArrowCursor);
+    m_flyAnimation = nullptr;
+    // The next resize keeps the page where the flight left it.
+    if (m_page)
+        m_storedCenterOffset = pageCenterOffsetInExplorer();
+    emit flyAnimationFinished();
+    emit viewPositionChanged();
+    if (ZTool *tool = m_currentTool.data()) {
+        tool->setVisible(true);
+        notifyTool();
     }
 }
 
-void ZExplorer::clearOverrideCursors()
+// Input --------------------------------------------------------------------------------------
+
+QPointF ZExplorer::pointerOf(const QMouseEvent *event) const
 {
-    // The view stacks at most one override cursor; the bound only stops a runaway loop.
-    for (int i = 0; QGuiApplication::overrideCursor() && i < 100; ++i)
-        QGuiApplication::restoreOverrideCursor();
+    const QPointF point = mapFromScene(event->windowPos());
+    return QPointF(std::trunc(point.x()), std::trunc(point.y()));
 }
 
-void ZExplorer::setCursor(ZCursorType type, double angle)
+bool ZExplorer::childMouseEventFilter(QQuickItem *item, QEvent *event)
 {
-    clearOverrideCursors();
-    QQuickItem::setCursor(cursorFor(type, angle));
+    ZTool *tool = m_currentTool.data();
+    const bool toolEvent = item && tool && (item == tool || item->parentItem() == tool);
+    if (!m_movePage && !toolEvent)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return mousePressed(static_cast<QMouseEvent *>(event));
+    case QEvent::MouseMove:
+        return mouseMoveed(static_cast<QMouseEvent *>(event));
+    case QEvent::MouseButtonRelease:
+        return mouseReleased(static_cast<QMouseEvent *>(event));
+    default:
+        return false;
+    }
 }
 
-void ZExplorer::setCursor(ZCursorType type, bool useOverride)
+bool ZExplorer::mousePressed(QMouseEvent *event)
 {
-    if (useOverride)
-        setCursorOverride(type);
-    else
-        setCursor(type, 0.0);
+    m_rightPressPending = false;
+    ZTool *tool = m_currentTool.data();
+    if (event->button() == Qt::RightButton && tool && !tool->useRightButton()) {
+        m_rightPressPending = true;
+        return true;
+    }
+    if (m_movePage) {
+        const QPointF pointer = pointerOf(event);
+        m_lastX = pointer.x();
+        m_lastY = pointer.y();
+        return true;
+    }
+    return false;
 }
 
-void ZExplorer::setCursorOverride(ZCursorType type)
+bool ZExplorer::mouseMoveed(QMouseEvent *event)
 {
-    if (type == CT_SYSTEMNORMAL || type == CT_COUNT) {
-        clearOverrideCursors();
-        QQuickItem::setCursor(QCursor(Qt::ArrowCursor));
+    if (m_rightPressPending)
+        return true;
+    if (m_movePage) {
+        const QPointF pointer = pointerOf(event);
+        if (m_page) {
+            setPagePosition(pageZoomRatio(), pageOffsetX() + pointer.x() - m_lastX,
+                            pageOffsetY() + pointer.y() - m_lastY, false);
+        }
+        m_lastX = pointer.x();
+        m_lastY = pointer.y();
+        return true;
+    }
+    return false;
+}
+
+bool ZExplorer::mouseReleased(QMouseEvent *)
+{
+    if (m_movePage)
+        return true;
+    if (m_rightPressPending) {
+        m_rightPressPending = false;
+        if (g_designer)
+            g_designer->openContextMenu();
+        return true;
+    }
+    return false;
+}
+
+void ZExplorer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (g_designer)
+            g_designer->leaveEdit();
+        event->accept();
         return;
     }
-    const QCursor cursor = cursorFor(type, 0.0);
-    if (QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(cursor);
-    else
-        QGuiApplication::setOverrideCursor(cursor);
+    if (event->key() == Qt::Key_Space) {
+        // A press while the page moves already (an auto-repeat) is left alone.
+        if (m_movePage) {
+            event->ignore();
+            return;
+        }
+        // The flag changes without movePageChanged: only the property's writer emits it.
+        m_movePage = true;
+        setCursor(CT_PAN, 0.0);
+        event->accept();
+        return;
+    }
+    if (m_movePage) {
+        m_movePage = false;
+        setCursor(CT_SYSTEMNORMAL, 0.0);
+        event->accept();
+        return;
+    }
+    QQuickItem::keyPressEvent(event);
+}
+
+void ZExplorer::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space) {
+        if (event->isAutoRepeat()) {
+            event->ignore();
+            return;
+        }
+        if (m_movePage) {
+            m_movePage = false;
+            setCursor(CT_SYSTEMNORMAL, 0.0);
+            event->accept();
+            return;
+        }
+    }
+    QQuickItem::keyReleaseEvent(event);
+}
+
+void ZExplorer::wheelEvent(QWheelEvent *event)
+{
+    if (!designPage()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The single-axis delta: vertical, or horizontal when the wheel turned only that way.
+    const QPoint angle = event->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    // An event without any turn (the begin or end of a touchpad gesture) zooms neither way.
+    if (delta == 0)
+        return;
+    const double factor = delta > 0 ? kWheelZoomIn : kWheelZoomOut;
+    const QPointF pointer(std::trunc(event->position().x()), std::trunc(event->position().y()));
+    zoomPageAt(pageZoomRatio() * factor, pointer, false);
+}
+
+void ZExplorer::hideEvent(QHideEvent *)
+{
+    if (stopFlight())
+        onFlyAnimationFinished();
+    if (ZTool *tool = m_currentTool.data()) {
+        setCursor(CT_SYSTEMNORMAL, 0.0);
+        tool->onUninstall(this);
+        tool->setParentItem(nullptr);
+        m_currentTool = nullptr;
+        emit tool->isUsingChanged();
+        emit currentToolChanged();
+    }
+    setPage(nullptr, false);
+}
+
+// Coordinates --------------------------------------------------------------------------------
+
+QPointF ZExplorer::mapFromPage(const QPointF &point) const
+{
+    ZPage *page = designPage();
+    return page ? page->mapToItem(this, point) : point;
+}
+
+QPointF ZExplorer::mapToPage(const QPointF &point) const
+{
+    ZPage *page = designPage();
+    return page ? page->mapFromItem(this, point) : point;
+}
+
+QRectF ZExplorer::mapRectFromPage(const QRectF &rect) const
+{
+    ZPage *page = designPage();
+    return page ? page->mapRectToItem(this, rect) : rect;
+}
+
+QRectF ZExplorer::mapRectToPage(const QRectF &rect) const
+{
+    ZPage *page = designPage();
+    return page ? page->mapRectFromItem(this, rect) : rect;
+}
+
+QPointF ZExplorer::mapFromStage(const QPointF &point) const
+{
+    return m_page ? m_page->mapToItem(this, point) : point;
+}
+
+QPointF ZExplorer::mapToStage(const QPointF &point) const
+{
+    return m_page ? m_page->mapFromItem(this, point) : point;
+}
+
+QRectF ZExplorer::mapRectFromStage(const QRectF &rect) const
+{
+    return m_page ? m_page->mapRectToItem(this, rect) : rect;
+}
+
+QRectF ZExplorer::mapRectToStage(const QRectF &rect) const
+{
+    return m_page ? m_page->mapRectFromItem(this, rect) : rect;
+}
+
+QPointF ZExplorer::mapFromSymbol(ZSymbol *v, const QPointF &point) const
+{
+    if (!m_page || !v || v->page() != m_page)
+        return point;
+    return mapFromStage(v->mapToItem(m_page, point));
+}
+
+QPointF ZExplorer::mapToSymbol(ZSymbol *v, const QPointF &point) const
+{
+    if (!m_page || !v || v->page() != m_page)
+        return point;
+    return v->mapFromItem(m_page, mapToStage(point));
+}
+
+QRectF ZExplorer::mapRectFromSymbol(ZSymbol *v, const QRectF &rect) const
+{
+    if (!m_page || !v || v->page() != m_page)
+        return rect;
+    return mapRectFromStage(v->mapRectToItem(m_page, rect));
+}
+
+QRectF ZExplorer::mapRectToSymbol(ZSymbol *v, const QRectF &rect) const
+{
+    if (!m_page || !v || v->page() != m_page)
+        return rect;
+    return v->mapRectFromItem(m_page, mapRectToStage(rect));
+}
+
+QPointF ZExplorer::mapToScreen(QQuickItem *item, const QPointF &point) const
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    QQuickItem *content = window ? window->contentItem() : nullptr;
+    if (!content)
+        return QPointF(0, 0);
+    return QPointF(window->geometry().topLeft()) + content->position() +
+        item->mapToItem(content, point);
+}
+
+QPointF ZExplorer::mapToMainWindow(QQuickItem *item, const QPointF &point) const
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    QQuickItem *content = window ? window->contentItem() : nullptr;
+    if (!content)
+        return QPointF(0, 0);
+    return item->mapToItem(content, point);
 }
 
 // Accessors ----------------------------------------------------------------------------------
@@ -227,10 +894,16 @@ ZExplorer *explorer()
     if (s_sceneExplorer)
         return s_sceneExplorer;
     if (!s_defaultExplorer) {
-        // Heap-allocated so it dies with the core's teardown, not after the application.
+        // Heap-allocated so it dies with the core's teardown, or at the latest while the
+        // application object is destroyed, never after it.
         s_creatingDefault = true;
         s_defaultExplorer = new ZExplorer();
         s_creatingDefault = false;
+        static bool releaseAtExit = false;
+        if (!releaseAtExit && QCoreApplication::instance()) {
+            qAddPostRoutine(releaseDefaultExplorer);
+            releaseAtExit = true;
+        }
     }
     return s_defaultExplorer;
 }

@@ -484,7 +484,8 @@ private slots:
         QCOMPARE(m_stage->width(), expectedWidth);
         QCOMPARE(m_stage->height(), 600.0);
         QCOMPARE(m_visualSymbol->position(), QPointF(10 + shift, 20));
-        QCOMPARE(view->pageOffsetX(), offset.x() - (expectedWidth - 800) / 2);
+        QCOMPARE(view->pageOffsetX(),
+                 offset.x() - (expectedWidth - 800) / 2 * view->pageZoomRatio());
         QCOMPARE(view->pageOffsetY(), offset.y());
 
         // Another page is designed; undo restores the page the command was made on, and the
@@ -685,7 +686,10 @@ private slots:
         for (int step = 0; step < 2; ++step)
             edits << [this, kind, step] { history().push(make(Kind(kind), step)); };
         QString failure;
-        QVERIFY2(ZHistoryReplay::run(edits, &failure), qPrintable(failure));
+        // A group's rectangle is the union of its symbols' rectangles mapped through the stage,
+        // whose scale is the page view's zoom: the way back rounds in the last digits.
+        const double tolerance = kind == GroupEditorRect ? 1e-12 : 0;
+        QVERIFY2(ZHistoryReplay::run(edits, &failure, tolerance), qPrintable(failure));
     }
 
     // Every class on every way the stack lets go of a command: undone and discarded by a new

@@ -8,16 +8,21 @@
 //       runs the program's entry with PROGRAM-ARGUMENTS; --fail-step makes that start-up
 //       step of the core fail, --close-window closes the main window once it is shown and
 //       prints "needClearTempPath=<0|1>" first. With QT_FILE_SELECTORS=brokenwindow the
-//       main window fails to load.
+//       main window fails to load. --report-document (with --close-window) waits, at most
+//       20 s, until a document is open before closing, and prints
+//       "document=<local file> stages=<listed stages> width=<main stage width>" first.
 #include "ZCrashHandler.h"
 #include "ZInstanceMarker.h"
 #include "ZekraAppMain.h"
 
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,6 +40,26 @@
 
 namespace {
 bool s_closeWindow = false;
+bool s_reportDocument = false;
+
+// With --report-document: false while no document is open and the wait is not over;
+// otherwise prints what is open.
+bool documentReported()
+{
+    static QElapsedTimer waiting;
+    if (!waiting.isValid())
+        waiting.start();
+    const bool open = zekraValid() && !document().empty();
+    if (!open && waiting.elapsed() < 20000)
+        return false;
+    const QString file = open ? document().url().toLocalFile() : QString();
+    const int stages = open ? document().stageCount() : -1;
+    const double width = open && document().mainStage() ? document().mainStage()->width() : 0;
+    std::printf("document=%s stages=%d width=%g\n", file.toLocal8Bit().constData(), stages,
+                width);
+    std::fflush(stdout);
+    return true;
+}
 
 // Called by the application object's constructor inside the program's entry.
 void onApplicationCreated()
@@ -47,6 +72,8 @@ void onApplicationCreated()
         // Runs only once the event loop does; close the window as a user would.
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
             if (window->isVisible() && window->isExposed()) {
+                if (s_reportDocument && !documentReported())
+                    return;
                 std::printf("needClearTempPath=%d\n", ZEngine::needClearTempPath() ? 1 : 0);
                 std::fflush(stdout);
                 timer->stop();
@@ -103,6 +130,8 @@ int run(int argc, char **argv)
             failStep = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--close-window") == 0)
             s_closeWindow = true;
+        else if (std::strcmp(argv[i], "--report-document") == 0)
+            s_reportDocument = true;
         else if (std::strcmp(argv[i], "--") == 0) {
             ++i;
             break;

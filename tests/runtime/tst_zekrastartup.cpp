@@ -117,14 +117,17 @@ void TestZekraStartup::creationOrderAndParents()
 {
     QVERIFY(zekraValid());
     QStringList children;
-    for (QObject *child : zekra().children())
-        children << QString::fromLatin1(child->metaObject()->className());
+    for (QObject *child : zekra().children()) {
+        // Tools made without parent belong to the engine object too; they are not singletons.
+        if (!qobject_cast<ZTool *>(child))
+            children << QString::fromLatin1(child->metaObject()->className());
+    }
     const QStringList expected = { "ZUIStyle", "ZResource", "ZDocument", "ZDesigner",
                                    "ZHistory", "ZToolTip", "ZTmServer", "ZClipboard" };
     QCOMPARE(children, expected);
     QCOMPARE(logger().parent(), QCoreApplication::instance());
     QVERIFY(qobject_cast<ZSelector *>(&selector()));
-    QCOMPARE(selector().parent(), nullptr);
+    QCOMPARE(selector().parent(), &zekra());
     QCOMPARE(zekra().qmlEngine(), m_core.engine());
     QVERIFY(zekra().enableDesign());
     QVERIFY(!zekra().isMobile());

@@ -4,10 +4,14 @@
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUndoCommand>
 #include <QUndoStack>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,10 +34,47 @@ bool fail(QString *failure, const QString &text)
     return false;
 }
 
-bool matches(const QJsonObject &expected, QString *failure, const QString &step)
+// Whether two JSON values are equal, numbers within tolerance times max(1, |a|, |b|).
+bool nearlyEqual(const QJsonValue &a, const QJsonValue &b, double tolerance)
+{
+    if (a.isDouble() && b.isDouble()) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        const double size = std::max({ 1.0, std::abs(x), std::abs(y) });
+        return x == y || std::abs(x - y) <= tolerance * size;
+    }
+    if (a.type() != b.type())
+        return false;
+    if (a.isObject()) {
+        const QJsonObject x = a.toObject();
+        const QJsonObject y = b.toObject();
+        if (x.keys() != y.keys())
+            return false;
+        for (auto it = x.constBegin(); it != x.constEnd(); ++it) {
+            if (!nearlyEqual(it.value(), y.value(it.key()), tolerance))
+                return false;
+        }
+        return true;
+    }
+    if (a.isArray()) {
+        const QJsonArray x = a.toArray();
+        const QJsonArray y = b.toArray();
+        if (x.size() != y.size())
+            return false;
+        for (int i = 0; i < x.size(); ++i) {
+            if (!nearlyEqual(x.at(i), y.at(i), tolerance))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+bool matches(const QJsonObject &expected, QString *failure, const QString &step,
+             double tolerance = 0)
 {
     const QJsonObject actual = documentJson();
-    if (actual == expected)
+    if (actual == expected || (tolerance > 0 && nearlyEqual(actual, expected, tolerance)))
         return true;
     return fail(failure,
                 step + QStringLiteral(": the document differs.\nexpected: ") + compact(expected)
@@ -43,6 +84,11 @@ bool matches(const QJsonObject &expected, QString *failure, const QString &step)
 } // namespace
 
 bool ZHistoryReplay::run(const QList<Edit> &edits, QString *failure)
+{
+    return run(edits, failure, 0);
+}
+
+bool ZHistoryReplay::run(const QList<Edit> &edits, QString *failure, double tolerance)
 {
     ZHistory &h = history();
     QUndoStack *stack = h.undoStack();
@@ -70,14 +116,16 @@ bool ZHistoryReplay::run(const QList<Edit> &edits, QString *failure)
         if (!h.canUndo())
             return fail(failure, QStringLiteral("edit %1 cannot be undone").arg(k - 1));
         h.undo();
-        if (!matches(states.at(k - 1), failure, QStringLiteral("undo of edit %1").arg(k - 1)))
+        if (!matches(states.at(k - 1), failure, QStringLiteral("undo of edit %1").arg(k - 1),
+                     tolerance))
             return false;
     }
     for (int k = 1; k <= edits.size(); ++k) {
         if (!h.canRedo())
             return fail(failure, QStringLiteral("edit %1 cannot be redone").arg(k - 1));
         h.redo();
-        if (!matches(states.at(k), failure, QStringLiteral("redo of edit %1").arg(k - 1)))
+        if (!matches(states.at(k), failure, QStringLiteral("redo of edit %1").arg(k - 1),
+                     tolerance))
             return false;
     }
     return true;

@@ -20,4 +20,9 @@ public:
     // True when every step matched; otherwise false with the first mismatch described in
     // failure.
     static bool run(const QList<Edit> &edits, QString *failure);
+    // The same, with numbers of the document taken as equal when they differ by at most
+    // tolerance times the larger of 1 and their size: operations that turn symbols about
+    // their centres recompute positions through sines and cosines, which round in the last
+    // digits on the way back.
+    static bool run(const QList<Edit> &edits, QString *failure, double tolerance);
 };

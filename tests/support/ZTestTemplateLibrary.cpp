@@ -1,6 +1,16 @@
 #include "ZTestTemplateLibrary.h"
 
 #include "document/ZGrabObject.h"
+#include "document/ZStage.h"
+#include "document/ZString.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolEffect.h"
+#include "document/ZSymbolEffectGroup.h"
+#include "document/ZSymbolFrame.h"
+#include "document/ZSymbolVisual.h"
+#include "resource/Categorize/ZFavorite.h"
+#include "resource/ZResource.h"
+#include "runtime/ZekraCore.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +20,8 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -518,4 +530,299 @@ QString ZTestTemplateLibrary::writePicture(const QString &folder, const QString 
     image.fill(color);
     const QString path = folder + QLatin1Char('/') + name;
     return image.save(path) ? path : QString();
+}
+
+// --- Map files and page-size presets ---
+
+QString ZTestTemplateLibrary::addSystemMapFile(const QString &resourceFolder, const QString &name,
+                                               const QList<QPair<QString, QString>> &paths)
+{
+    const QString folder = QDir(resourceFolder).absoluteFilePath(QStringLiteral("svgmap/system"));
+    if (!QDir().mkpath(folder))
+        return QString();
+    QByteArray svg("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">\n<g>\n");
+    for (const auto &path : paths) {
+        svg += "<path";
+        if (!path.first.isEmpty())
+            svg += " title=\"" + path.first.toHtmlEscaped().toUtf8() + '"';
+        if (!path.second.isEmpty())
+            svg += " d=\"" + path.second.toHtmlEscaped().toUtf8() + '"';
+        svg += "/>\n";
+    }
+    svg += "</g>\n</svg>\n";
+    const QString file = folder + QLatin1Char('/') + name;
+    return writeFile(file, svg) ? file : QString();
+}
+
+QString ZTestTemplateLibrary::addCustomMapFile(const QString &resourceFolder, const QString &name,
+                                               const QStringList &shapeNames)
+{
+    const QString folder = QDir(resourceFolder).absoluteFilePath(QStringLiteral("svgmap/custom"));
+    if (!QDir().mkpath(folder))
+        return QString();
+    QJsonObject shapes;
+    for (const QString &shape : shapeNames)
+        shapes.insert(shape, QStringLiteral("AAAA"));
+    const QJsonObject map { { QStringLiteral("paths"), shapes } };
+    const QString file = folder + QLatin1Char('/') + name;
+    return writeFile(file, QJsonDocument(map).toJson()) ? file : QString();
+}
+
+bool ZTestTemplateLibrary::writeDocumentSizeTemplate(const QString &resourceFolder,
+                                                     const QByteArray &json)
+{
+    if (!QDir().mkpath(resourceFolder))
+        return false;
+    return writeFile(QDir(resourceFolder).absoluteFilePath(QStringLiteral("documentSizeTemplate.json")),
+                     json);
+}
+
+// --- Templates naming their tools ---
+
+QUrl ZTestTemplateLibrary::toolFileUrl(const QString &fileName) const
+{
+    return QUrl::fromLocalFile(templateFolder(Visual, toolVisualGuid()) + QLatin1Char('/') +
+                               fileName);
+}
+
+bool ZTestTemplateLibrary::addToolTemplates()
+{
+    static const char kToolVisualQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZSymbolVisual {
+    width: 100
+    height: 80
+    ZAttribute {
+        property string label: "tool visual"
+    }
+}
+)";
+    const QString folder = templateFolder(Visual, toolVisualGuid());
+    const QJsonObject parameter { { QStringLiteral("points"), 3 } };
+    const QJsonObject crossed {
+        { QStringLiteral("creator"), toolFileUrl(QStringLiteral("editor.qml")).toString() },
+        { QStringLiteral("editor"), toolFileUrl(QStringLiteral("creator.qml")).toString() },
+        { QStringLiteral("attributeEditor"),
+          toolFileUrl(QStringLiteral("attributeEditor.qml")).toString() }
+    };
+    // The tool files exist before the crossed template names them: names of missing files
+    // are not taken as files.
+    return QDir().mkpath(folder) &&
+        writeFile(folder + QStringLiteral("/creator.qml"),
+                  "import QtQuick 2.5\nimport Zekra 1.0\nZCreator {}\n") &&
+        writeFile(folder + QStringLiteral("/creatorOption.qml"),
+                  "import QtQuick 2.5\nimport Zekra 1.0\nZCreatorOption {}\n") &&
+        writeFile(folder + QStringLiteral("/editor.qml"),
+                  "import QtQuick 2.5\nimport Zekra 1.0\nZEditor {}\n") &&
+        writeFile(folder + QStringLiteral("/attributeEditor.qml"),
+                  "import QtQuick 2.5\nimport Zekra 1.0\nZAttributeEditor {}\n") &&
+        addTemplate(Visual, toolVisualGuid(), QStringLiteral("TT_VISUAL"), kToolVisualQml,
+                    QStringLiteral("Test tool visual"),
+                    QJsonObject { { QStringLiteral("creatorParameter"), parameter } }) &&
+        addTemplate(Visual, crossedToolsGuid(), QStringLiteral("TT_VISUAL"), kToolVisualQml,
+                    QStringLiteral("Test crossed tools"), crossed);
+}
+
+QString ZTestTemplateLibrary::addPageAttributeEditor(const QString &templateFolder)
+{
+    const QString folder =
+        QDir(templateFolder).absoluteFilePath(QStringLiteral("systemLibrary/common"));
+    const QString path = folder + QStringLiteral("/ZPageAttributeEditor.qml");
+    const bool written = QDir().mkpath(folder) &&
+        writeFile(path, "import QtQuick 2.5\nimport Zekra 1.0\nZAttributeEditor {}\n");
+    return written ? path : QString();
+}
+
+// --- Text styles, collected symbols and a collected stage ---
+
+bool ZTestTemplateLibrary::addTextStyleVisual()
+{
+    static const char kTextStyleQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZSymbolVisual {
+    width: 200
+    height: 50
+    editorRect: Qt.rect(0, 0, width, height)
+    function onSetArgs(args) {
+        if (args === undefined || args === null)
+            return
+        if (args.text !== undefined && attr.text)
+            attr.text.value = args.text
+        if (args.width !== undefined && args.height !== undefined) {
+            width = args.width
+            height = args.height
+        }
+    }
+    // Gives the visual its box.
+    Item {
+        width: parent.width
+        height: parent.height
+    }
+    ZAttribute {
+        id: attr
+        property ZString text: ZString { value: "text" }
+        property font font: Qt.font({ family: "DejaVu Sans", pixelSize: 20 })
+    }
+}
+)";
+    return addTemplate(Visual, textStyleVisualGuid(), QStringLiteral("TT_VISUAL"), kTextStyleQml,
+                       QStringLiteral("Test text style"));
+}
+
+bool ZTestTemplateLibrary::addCollectedSymbol(const QString &packageFolder,
+                                              const QString &subName, const QString &guid,
+                                              ZSymbol *symbol)
+{
+    const QString category = packageFolder + QStringLiteral("/Symbol");
+    const QString folder = category + QLatin1Char('/') + guid;
+    return symbol && QDir().mkpath(folder) &&
+        symbol->saveToUrl(QUrl::fromLocalFile(folder + QStringLiteral("/favority.json")), 0,
+                          false) &&
+        writeInfoIni(folder + QStringLiteral("/info.ini"),
+                     { { QStringLiteral("type"), int(ZFavorite::FT_SYMBOL) },
+                       { QStringLiteral("categorize"), subName },
+                       { QStringLiteral("guid"), guid },
+                       { QStringLiteral("name"), QStringLiteral("Collected ") + guid },
+                       { QStringLiteral("effect"), symbol->effect() != nullptr },
+                       { QStringLiteral("frame"), symbol->frame() != nullptr },
+                       { QStringLiteral("shape"), symbol->isShapeVisual() },
+                       { QStringLiteral("itemType"), ZFavorite::itemTypeOf(symbol) } }) &&
+        listInCategory(category, QStringLiteral("Symbol"), subName, guid);
+}
+
+namespace {
+
+// A free symbol holding a new visual of the template visualGuid, or null.
+std::unique_ptr<ZSymbol> collectedSymbolWith(const QString &visualGuid, double opacity)
+{
+    auto *visual =
+        qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(visualGuid, QVariant()));
+    if (!visual)
+        return nullptr;
+    std::unique_ptr<ZSymbol> symbol(ZSymbol::createSymbol());
+    symbol->setVisual(visual, true);
+    symbol->setOpacityVs(opacity);
+    return symbol;
+}
+
+} // namespace
+
+bool ZTestTemplateLibrary::addCollectedItems(const QString &resourceFolder)
+{
+    const QString package = packageFolder(resourceFolder, collectedPackageGuid());
+    const QString sub = QStringLiteral("Test");
+    if (!addPackage(resourceFolder, collectedPackageGuid(), QStringLiteral("Test collection"),
+                    QStringLiteral("PT_Symbol|PT_DocumentTemplate")))
+        return false;
+
+    const std::unique_ptr<ZSymbol> symbol = collectedSymbolWith(visualGuid(), 0.5);
+    auto *frame = qobject_cast<ZSymbolFrame *>(
+        resource().createFrameByGuid(rectangleFrameGuid(), QVariant()));
+    auto *effect =
+        qobject_cast<ZSymbolEffect *>(resource().createEffectByGuid(effectGuid(), QVariant()));
+    if (!symbol || !frame || !effect)
+        return false;
+    symbol->setFrame(frame, true, false);
+    auto *effects = new ZSymbolEffectGroup(nullptr);
+    effects->appendEffect(effect);
+    symbol->setEffect(effects, true);
+    if (!addCollectedSymbol(package, sub, collectedSymbolGuid(), symbol.get()))
+        return false;
+
+    const std::unique_ptr<ZSymbol> style = collectedSymbolWith(textStyleVisualGuid(), 0.75);
+    auto *photoFrame =
+        qobject_cast<ZSymbolFrame *>(resource().createFrameByGuid(photoFrameGuid(), QVariant()));
+    if (!style || !photoFrame)
+        return false;
+    style->setFrame(photoFrame, true, false);
+    auto *text = qobject_cast<ZString *>(
+        qvariant_cast<QObject *>(style->visual()->attribute()->property("text")));
+    if (!text)
+        return false;
+    text->setValue(QStringLiteral("style"));
+    if (!addCollectedSymbol(package, sub, collectedTextStyleGuid(), style.get()))
+        return false;
+
+    const std::unique_ptr<ZStage> stage(new ZStage);
+    stage->setName(QStringLiteral("Collected stage"));
+    stage->setSize(QSizeF(640, 480));
+    std::unique_ptr<ZSymbol> held = collectedSymbolWith(visualGuid(), 1);
+    if (!held)
+        return false;
+    stage->appendSymbol(held.release());
+    return addCollectedStage(package, sub, collectedStageGuid(), stage.get());
+}
+
+// --- Templates and collected items for creation by GUID ---
+
+bool ZTestTemplateLibrary::addCreationTemplates()
+{
+    static const char kImageQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZSymbolVisual {
+    id: root
+    width: 100
+    height: 100
+    editorRect: Qt.rect(0, 0, width, height)
+    function onSetArgs(args) {
+        if (args.url !== undefined)
+            attr.file = args.url
+        if (args.size !== undefined) {
+            root.width = args.size.width
+            root.height = args.size.height
+        }
+    }
+    ZAttribute {
+        id: attr
+        property url file
+    }
+    Image {
+        anchors.fill: parent
+        source: attr.file
+    }
+}
+)";
+    static const char kGeometryQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZRectangle {
+    property var receivedArgs
+    function onSetArgs(args) {
+        receivedArgs = args
+    }
+}
+)";
+    static const char kWrongClassQml[] = "import QtQuick 2.5\nItem {}\n";
+    return addTemplate(Visual, imageVisualGuid(), QStringLiteral("TT_VISUAL"), kImageQml,
+                       QStringLiteral("Test image")) &&
+        addTemplate(Visual, geometryVisualGuid(), QStringLiteral("TT_VISUAL"), kGeometryQml,
+                    QStringLiteral("Test geometry")) &&
+        addTemplate(Visual, wrongClassVisualGuid(), QStringLiteral("TT_VISUAL"), kWrongClassQml,
+                    QStringLiteral("Test wrong class"));
+}
+
+bool ZTestTemplateLibrary::addCollectedObject(const QString &packageFolder,
+                                              const QString &categoryFolder,
+                                              const QString &kindWord, const QString &subName,
+                                              const QString &guid, ZGrabObject *object, int type)
+{
+    const QString category = packageFolder + categoryFolder;
+    const QString folder = category + QLatin1Char('/') + guid;
+    if (!object || !QDir().mkpath(folder))
+        return false;
+    const QUrl url = QUrl::fromLocalFile(folder + QStringLiteral("/favority.json"));
+    auto *symbol = qobject_cast<ZSymbol *>(object);
+    if (!(symbol ? symbol->saveToUrl(url, 0, false) : object->saveToUrl(url, 0, false)))
+        return false;
+    QList<QPair<QString, QVariant>> info { { QStringLiteral("type"), type },
+                                           { QStringLiteral("categorize"), subName },
+                                           { QStringLiteral("guid"), guid },
+                                           { QStringLiteral("name"),
+                                             QStringLiteral("Collected ") + guid } };
+    if (symbol && type == int(ZFavorite::FT_SYMBOL))
+        info << qMakePair(QStringLiteral("effect"), QVariant(symbol->effect() != nullptr))
+             << qMakePair(QStringLiteral("frame"), QVariant(symbol->frame() != nullptr))
+             << qMakePair(QStringLiteral("shape"), QVariant(symbol->isShapeVisual()))
+             << qMakePair(QStringLiteral("itemType"), QVariant(ZFavorite::itemTypeOf(symbol)));
+    return writeInfoIni(folder + QStringLiteral("/info.ini"), info) &&
+        listInCategory(category, kindWord, subName, guid);
 }

@@ -7,9 +7,12 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 class ZGrabObject;
+class ZSymbol;
 
 // Writes a small template library for tests in the layout the resource library reads: under
 // <template folder>/systemLibrary/Template/<Category>/ one folder per template with its
@@ -213,6 +216,125 @@ public:
     // suffix), creating the folder. The path, or an empty text when it cannot be written.
     static QString writePicture(const QString &folder, const QString &name, int width,
                                 int height, const QColor &color = QColor(200, 40, 40));
+
+    // --- Map files and page-size presets of a resource folder ---
+    // Writes <resourceFolder>/svgmap/system/<name> holding an SVG document with one "path"
+    // element per entry of paths: the entry's key is the "title" (an empty key leaves the
+    // attribute out), its value the outline "d" (an empty value leaves "d" out). The path, or
+    // an empty text when it cannot be written.
+    static QString addSystemMapFile(const QString &resourceFolder, const QString &name,
+                                    const QList<QPair<QString, QString>> &paths);
+    // Writes <resourceFolder>/svgmap/custom/<name> holding a map file whose "paths" object has
+    // one key per shape name. The path, or an empty text when it cannot be written.
+    static QString addCustomMapFile(const QString &resourceFolder, const QString &name,
+                                    const QStringList &shapeNames);
+    // Writes <resourceFolder>/documentSizeTemplate.json holding the bytes of json as they are.
+    static bool writeDocumentSizeTemplate(const QString &resourceFolder, const QByteArray &json);
+
+    // --- Templates naming their tools ---
+    // Written by addToolTemplates(): a visual (ZSymbolVisual with a ZAttribute "label")
+    // named "Test tool visual" whose folder also holds "creator.qml" (a ZCreator),
+    // "creatorOption.qml" (a ZCreatorOption), "editor.qml" (a ZEditor) and
+    // "attributeEditor.qml" (a ZAttributeEditor), with the creator parameter {"points": 3};
+    // and a visual named "Test crossed tools" whose "creator" names the first one's
+    // "editor.qml", whose "editor" names its "creator.qml" and whose "attributeEditor" names
+    // its "attributeEditor.qml" (all as absolute file URLs).
+    static QString toolVisualGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-0000000007A1");
+    }
+    static QString crossedToolsGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-0000000007A2");
+    }
+    bool addToolTemplates();
+    // The tool files of the tool visual, by file name ("creator.qml", "editor.qml", ...).
+    QUrl toolFileUrl(const QString &fileName) const;
+    // Writes <templateFolder>/systemLibrary/common/ZPageAttributeEditor.qml, the panel of
+    // pages without template (a ZAttributeEditor). Its path, or an empty text on failure.
+    static QString addPageAttributeEditor(const QString &templateFolder);
+
+    // --- Text styles, collected symbols and a collected stage ---
+    // The library's text visual (the GUID the program creates texts from), written by
+    // addTextStyleVisual() with the name "Test text style": 200 x 50, its editor rectangle
+    // bound to (0, 0, width, height) and a child item of its size (its box); attribute
+    // object with the text in a page argument "text" (a ZString, "text" at first) and the
+    // font in "font" (DejaVu Sans, 20 pixels).
+    // onSetArgs(args) takes args.text into the argument and, for a rectangle (or any value
+    // with a width and a height), its size.
+    static QString textStyleVisualGuid()
+    {
+        return QStringLiteral("E3A8277A-EA47-455C-91CC-009E17A5B036");
+    }
+    bool addTextStyleVisual();
+
+    // A collected symbol in the package's "Symbol" category (kind word "Symbol"): symbol
+    // saved into "favority.json" with ZSymbol::saveToUrl, with the files it uses beside it;
+    // "info.ini" of kind 1 (a symbol) carrying "effect", "frame", "shape" and the "itemType"
+    // of the symbol, so the library reads it without refreshing it.
+    static bool addCollectedSymbol(const QString &packageFolder, const QString &subName,
+                                   const QString &guid, ZSymbol *symbol);
+
+    // The collected items of addCollectedItems(), in the package collectedPackageGuid()
+    // ("Test collection", kinds PT_Symbol and PT_DocumentTemplate), sub-category "Test":
+    // a symbol with the plain visual at opacityVs 0.5 carrying the rectangle frame and one
+    // test effect; a text style (a symbol with the text style visual, opacityVs 0.75, text
+    // "style", the photo frame); and a stage 640 x 480 named "Collected stage" holding one
+    // symbol with the plain visual.
+    static QString collectedPackageGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-00000000C011");
+    }
+    static QString collectedSymbolGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-00000000C012");
+    }
+    static QString collectedTextStyleGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-00000000C013");
+    }
+    static QString collectedStageGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-00000000C014");
+    }
+    // Writes them into the resource folder. They are saved as the program saves them, so
+    // the core must be running with the standard templates and the text style visual; the
+    // library then has to read its folders again (ZResource::uninitialize and initialize) to
+    // see them.
+    static bool addCollectedItems(const QString &resourceFolder);
+
+    // --- Templates and collected items for creation by GUID ---
+    // Written by addCreationTemplates(): the image visual under the program's image visual
+    // GUID (lower case, as the program names it), named "Test image": a ZSymbolVisual with
+    // attribute "file" (url) showing that picture; onSetArgs(args) takes args.url into
+    // "file" and args.size (when given) as its size.
+    static QString imageVisualGuid()
+    {
+        return QStringLiteral("4506ffff-c4aa-4859-944d-33c3dcecce1c");
+    }
+    // A visual template whose QML root is a geometry (ZRectangle), named "Test geometry";
+    // onSetArgs(args) keeps args in the geometry's property "receivedArgs".
+    static QString geometryVisualGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-0000000006C1");
+    }
+    // A visual template whose QML root is a plain Item (neither a visual nor a geometry),
+    // named "Test wrong class".
+    static QString wrongClassVisualGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-0000000006C2");
+    }
+    bool addCreationTemplates();
+    // A collected object in the category folder categoryFolder of a package ("/Background",
+    // "/Symbol", "/EffectGroup", "/Document/Stage", ..., as the package names it; kind word
+    // kindWord when the index is new): object saved into <guid>/favority.json with
+    // ZGrabObject::saveToUrl (a symbol with ZSymbol::saveToUrl), "info.ini" of favourite kind
+    // type, and the GUID listed under subName. For a symbol favourite "info.ini" also carries
+    // "effect", "frame", "shape" and "itemType", so the library reads it without refreshing
+    // it.
+    static bool addCollectedObject(const QString &packageFolder, const QString &categoryFolder,
+                                   const QString &kindWord, const QString &subName,
+                                   const QString &guid, ZGrabObject *object, int type);
 
 private:
     bool appendToIndex(Category category, const QString &guid);

@@ -1,0 +1,312 @@
+// The designer's picture operations: pictures of symbols and stages, clips of the current
+// stage, the text-style switch and the main window's context menu.
+#include "editing/ZDesigner.h"
+
+#include "document/ZArgument.h"
+#include "document/ZDocument.h"
+#include "document/ZGeometry.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "resource/ZResource.h"
+#include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZGrabImage.h"
+#include "runtime/ZekraCore.h"
+#include "visuals/ZShape.h"
+
+#include <QBrush>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// One clip request: what it keeps of the stage, where it goes and whom it tells. Each request
+// carries its own, so requests that overlap do not disturb each other.
+struct ClipRequest
+{
+    QPainterPath path; // in the stage's item coordinates
+    QUrl url; // empty: a new temporary picture
+    QPointer<QObject> callbackObject;
+    QString method;
+};
+
+const QString kSwitchText = QStringLiteral("switch text");
+// Tries of numbered names when temporary pictures are made within one millisecond.
+constexpr int kTemporaryNameTries = 1000;
+
+double longerSide(const QRectF &box)
+{
+    return qMax(box.width(), box.height());
+}
+
+// The folder of a folder url, or empty when it names no local folder.
+QString localFolder(const QUrl &url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// Writes picture as a new PNG in the engine's temporary folder named by the current local
+// time (with "_1", "_2", ... when that name is taken); the file is claimed atomically, so
+// no other picture is overwritten. An empty url when nothing was written.
+QUrl writeTemporaryPicture(const QImage &picture)
+{
+    const QDir folder(g_engine ? g_engine->tempPath() : QDir::tempPath());
+    const QString stem =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
+    for (int n = 0; n < kTemporaryNameTries; ++n) {
+        const QString name =
+            n == 0 ? stem + QStringLiteral(".png") : QStringLiteral("%1_%2.png").arg(stem).arg(n);
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            return QUrl();
+        }
+        if (!picture.save(&file, "PNG")) {
+            file.remove();
+            return QUrl();
+        }
+        return QUrl::fromLocalFile(file.fileName());
+    }
+    return QUrl();
+}
+
+// Writes picture to the local file of url (format by the suffix; an old file is replaced
+// only when the new one is complete). An empty url when nothing was written.
+QUrl writePicture(const QImage &picture, const QUrl &url)
+{
+    if (url.isEmpty())
+        return writeTemporaryPicture(picture);
+    const QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return QUrl();
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    // PNG is lossless at every compression level; lossy formats keep their best quality.
+    const int quality = format == "png" ? -1 : 100;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, format.constData(), quality) ||
+        !file.commit())
+        return QUrl();
+    return url;
+}
+
+void reportClip(const ClipRequest &request, const QUrl &written)
+{
+    QObject *target = request.callbackObject.data();
+    if (!target || request.method.isEmpty())
+        return;
+    if (!QMetaObject::invokeMethod(target, request.method.toUtf8().constData(),
+                                   Qt::DirectConnection, Q_ARG(QVariant, QVariant(written))))
+        qWarning() << "clip: the callback" << request.method << "cannot be called on" << target;
+}
+
+// The stage picture arrived: everything outside the region is cleared, the picture cropped
+// to the region's bounds, written, and the request's callback told.
+void finishClip(const ClipRequest &request, const QImage &stageImage)
+{
+    QUrl written;
+    if (!stageImage.isNull()) {
+        QImage image = stageImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            QPainterPath outside;
+            outside.addRect(QRectF(image.rect()));
+            painter.fillPath(outside.subtracted(request.path), QBrush(Qt::white));
+        }
+        const QRectF bounds = request.path.boundingRect();
+        const QRect crop(int(std::floor(bounds.x())), int(std::floor(bounds.y())),
+                         int(std::ceil(bounds.width())), int(std::ceil(bounds.height())));
+        written = writePicture(image.copy(crop), request.url);
+        if (written.isEmpty())
+            qWarning() << "clip: the picture could not be written" << request.url;
+    }
+    reportClip(request, written);
+}
+
+// Renders stage and finishes the clip with its picture. A clip that cannot start (no stage,
+// no window shows it) reports an empty url on the next turn of the event loop.
+void startClip(ZStage *stage, const ClipRequest &request)
+{
+    if (stage &&
+        ZGrabImage::instance().grabItem(
+            stage, [request](const QImage &image) { finishClip(request, image); }, true))
+        return;
+    if (QObject *target = request.callbackObject.data())
+        QTimer::singleShot(0, target, [request] { reportClip(request, QUrl()); });
+}
+
+// The text argument of a symbol's visual (the "text" property of its attribute object), or
+// null.
+ZArgument *textArgument(ZSymbol *symbol)
+{
+    ZSymbolVisual *visual = symbol ? symbol->visual() : nullptr;
+    QObject *attributes = visual ? visual->attribute() : nullptr;
+    if (!attributes)
+        return nullptr;
+    return qobject_cast<ZArgument *>(attributes->property("text").value<QObject *>());
+}
+
+} // namespace
+
+QString ZDesigner::pictureFileName(const QString &name, int index)
+{
+    QString base = name;
+    base.replace(QLatin1Char('/'), QLatin1Char('_'));
+    base.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    base.replace(QChar(0), QLatin1Char('_'));
+    if (base.startsWith(QLatin1Char('.')))
+        base[0] = QLatin1Char('_');
+    if (base.isEmpty())
+        base = QString::number(index);
+    return base + QStringLiteral(".png");
+}
+
+void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
+{
+    if (!m_designPage)
+        return;
+
+    if (!savePage && !urlIsFolder) {
+        const QList<ZSymbol *> symbols = symbolSelection();
+        if (symbols.isEmpty())
+            return;
+        ZSymbol *symbol = symbols.first();
+        if (auto *map = qobject_cast<ZMapStage *>(symbol->visual())) {
+            map->exportToGeoImage(url.toLocalFile());
+            return;
+        }
+        QPointer<ZDesigner> self(this);
+        symbol->grabImage(
+            url, longerSide(symbol->bbx()),
+            [self, url](void *object, QVariant &) {
+                // The grab service answers a failed grab with a null object.
+                if (!object) {
+                    qWarning() << "saveAsPicture: the picture could not be written" << url;
+                    return;
+                }
+                if (self)
+                    emit self->saveAsPictureComplete();
+            },
+            QVariant(), true);
+        return;
+    }
+
+    if (!savePage) {
+        const QString folder = localFolder(url);
+        if (folder.isEmpty())
+            return;
+        const QList<ZSymbol *> symbols = symbolSelection();
+        for (int i = 0; i < symbols.size(); ++i) {
+            ZSymbol *symbol = symbols.at(i);
+            const QUrl file =
+                QUrl::fromLocalFile(QDir(folder).filePath(pictureFileName(symbol->name(), i)));
+            symbol->grabImage(file, longerSide(symbol->bbx()), nullptr, QVariant(), true);
+        }
+        return;
+    }
+
+    if (!urlIsFolder) {
+        if (ZStage *stage = currentStage())
+            stage->grabImage(url, longerSide(stage->bbxOnSelf()), nullptr, QVariant(), false);
+        return;
+    }
+
+    const QString folder = localFolder(url);
+    if (folder.isEmpty() || !g_document)
+        return;
+    const QList<ZStage *> stages =
+        selectionType() == QLatin1String("Stage") ? stageSelection() : g_document->stages();
+    for (int i = 0; i < stages.size(); ++i) {
+        ZStage *stage = stages.at(i);
+        const QUrl file =
+            QUrl::fromLocalFile(QDir(folder).filePath(pictureFileName(stage->name(), i)));
+        stage->grabImage(file, longerSide(stage->bbxOnSelf()), nullptr, QVariant(), false);
+    }
+}
+
+bool ZDesigner::clipStageByRect(const QRect &rc, const QUrl &url, QObject *callbackObj,
+                                const QString &func)
+{
+    ClipRequest request;
+    request.path.addRect(QRectF(rc));
+    request.url = url;
+    request.callbackObject = callbackObj;
+    request.method = func;
+    startClip(currentStage(), request);
+    return true;
+}
+
+bool ZDesigner::clipStageByShape(QObject *shp, const QUrl &url, QObject *callbackObj,
+                                 const QString &func)
+{
+    auto *shape = qobject_cast<ZShape *>(shp);
+    ZGeometry *geometry = shape ? shape->geometry() : nullptr;
+    ZStage *stage = currentStage();
+    if (!geometry || !geometry->isClosed() || !stage)
+        return false;
+    // The outline in the stage's coordinates, point by point (the shape may be turned).
+    QPainterPath path = geometry->path();
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        const QPointF point = stage->mapFromItem(shape, QPointF(element.x, element.y));
+        path.setElementPositionAt(i, point.x(), point.y());
+    }
+    ClipRequest request;
+    request.path = path;
+    request.url = url;
+    request.callbackObject = callbackObj;
+    request.method = func;
+    startClip(stage, request);
+    return true;
+}
+
+void ZDesigner::switchTextStyle(ZSymbol *target, const QString &guid)
+{
+    ZPage *page = m_designPage.data();
+    if (!target || !page || !g_resource)
+        return;
+    ZSymbol *symbol = g_resource->createSymbolByGuid(guid);
+    if (!symbol)
+        return;
+    ZArgument *source = textArgument(target);
+    if (!symbol->isTextVisual() || !source) {
+        delete symbol;
+        return;
+    }
+    const QString text = source->effectiveValue(0).toString();
+    if (ZArgument *argument = textArgument(symbol))
+        argument->setValue(text);
+    const QRectF box = symbol->bbxOnSelf();
+    symbol->setPosition(QPointF((page->width() - box.width()) * 0.5 - box.x(),
+                                (page->height() - box.height()) * 0.5 - box.y()));
+
+    ZHistory &undo = history();
+    undo.beginMacro(kSwitchText);
+    undo.removeSymbol(page, target);
+    undo.addSymbol(page, symbol);
+    undo.endMacro();
+}
+
+void ZDesigner::openContextMenu()
+{
+    if (!g_engine)
+        return;
+    QObject *window = g_engine->contextProperty(QStringLiteral("zMainWindow")).value<QObject *>();
+    if (window)
+        QMetaObject::invokeMethod(window, "openContextMenu", Qt::DirectConnection);
+}

@@ -1,0 +1,828 @@
+// The history's operations on whole symbols and stages: adding, removing, copying in place,
+// reordering, grouping, arranging and restyling symbols, and adding, removing and moving
+// stages. Each one is one undo step.
+#include "editing/ZHistory.h"
+
+#include "document/ZArgument.h"
+#include "document/ZDocument.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZString.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolEffect.h"
+#include "document/ZSymbolEffectGroup.h"
+#include "document/ZSymbolFrame.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/Commands/CommonEditCommands/ZAddStageCommand.h"
+#include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
+#include "editing/Commands/CommonEditCommands/ZAddSymbolsCommand.h"
+#include "editing/Commands/CommonEditCommands/ZModifySymbolsPosition.h"
+#include "editing/Commands/CommonEditCommands/ZMoveStageCommand.h"
+#include "editing/Commands/CommonEditCommands/ZRemoveStageCommand.h"
+#include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
+#include "editing/Commands/CommonEditCommands/ZRemoveSymbolsCommand.h"
+#include "editing/Commands/CommonEditCommands/ZSymbolGroupCommand.h"
+#include "editing/Commands/CommonEditCommands/ZSymbolUngroupCommand.h"
+#include "editing/ZDesigner.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "resource/Categorize/ZShapeStyleTemplate.h"
+#include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZHelpers.h"
+#include "runtime/ZMath.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+#include "view/ZTool.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+
+#include <algorithm>
+
+namespace {
+
+// The two templates whose symbols carry their text in a "text" argument: the text visual and
+// the text shape.
+const QLatin1String kTextVisualGuid("E3A8277A-EA47-455C-91CC-009E17A5B036");
+const QLatin1String kTextShapeGuid("E177B410-8950-48FC-9A32-C8E0DCA9D385");
+
+// The symbols among objects, each once, in list order.
+QList<ZSymbol *> symbolsOf(const QList<QObject *> &objects)
+{
+    QList<ZSymbol *> symbols;
+    for (QObject *object : objects) {
+        auto *symbol = qobject_cast<ZSymbol *>(object);
+        if (symbol && !symbols.contains(symbol))
+            symbols.append(symbol);
+    }
+    return symbols;
+}
+
+// The group symbol whose visual the page is, or null for a stage.
+ZSymbol *groupOf(const ZPage *page)
+{
+    return page ? page->symbolParent() : nullptr;
+}
+
+// Whether the operations that arrange symbols inside a group leave them alone: the symbol lies
+// on a group's page and is turned on screen, so the group's axes are not the page's.
+bool insideTurnedGroup(ZSymbol *symbol)
+{
+    if (!symbol || !groupOf(symbol->page()))
+        return false;
+    return !qFuzzyIsNull(ZTool::computeAccumulateRotationZ(symbol));
+}
+
+// Moves the symbol so that its box is centred on the centre of the page view. Set directly:
+// the placement belongs to the step that added the symbol.
+void centreInView(ZSymbol *symbol)
+{
+    ZPage *page = symbol ? symbol->page() : nullptr;
+    if (!page)
+        return;
+    ZExplorer *view = explorer();
+    const QPointF viewCentre =
+        view->mapToItem(page, QPointF(view->width() * 0.5, view->height() * 0.5));
+    const QPointF boxCentre = symbol->bbx().center();
+    symbol->setX(symbol->x() + (viewCentre.x() - boxCentre.x()));
+    symbol->setY(symbol->y() + (viewCentre.y() - boxCentre.y()));
+}
+
+// Ends a missing-font collection and shows the families that were missing, if any.
+void reportMissingFonts()
+{
+    const QStringList fonts = document().takeMissingFonts();
+    if (!fonts.isEmpty())
+        zekra().showFontWarning(fonts);
+}
+
+bool isTextTemplate(const ZSymbolVisual *visual)
+{
+    if (!visual)
+        return false;
+    const QString guid = visual->guidTemplate();
+    return guid == kTextVisualGuid || guid == kTextShapeGuid;
+}
+
+// The text argument held by the "text" property of the visual's attribute object, or null.
+ZString *textArgumentOf(const ZSymbolVisual *visual)
+{
+    const QObject *attributes = visual ? visual->attribute() : nullptr;
+    if (!attributes)
+        return nullptr;
+    return qobject_cast<ZString *>(qvariant_cast<QObject *>(attributes->property("text")));
+}
+
+// One axis of the distribution: where a symbol's editor rectangle on its page starts and ends
+// along it, and the property that moves the symbol along it.
+struct Axis
+{
+    bool horizontal = true;
+
+    double start(const ZSymbol *symbol) const
+    {
+        const QRectF r = symbol->editorRectOnParent();
+        return horizontal ? r.left() : r.top();
+    }
+    double end(const ZSymbol *symbol) const
+    {
+        const QRectF r = symbol->editorRectOnParent();
+        return horizontal ? r.right() : r.bottom();
+    }
+    double size(const ZSymbol *symbol) const { return end(symbol) - start(symbol); }
+    double centre(const ZSymbol *symbol) const { return (start(symbol) + end(symbol)) * 0.5; }
+    double coordinate(const ZSymbol *symbol) const
+    {
+        return horizontal ? symbol->x() : symbol->y();
+    }
+    QString property() const { return horizontal ? QStringLiteral("x") : QStringLiteral("y"); }
+};
+
+} // namespace
+
+// --- Adding symbols -----------------------------------------------------------------------------
+
+void ZHistory::addSymbol(ZPage *pg, ZSymbol *symbol)
+{
+    if (!pg || !symbol)
+        return;
+    addCommand(new ZAddSymbolCommand(pg, symbol));
+}
+
+void ZHistory::addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols)
+{
+    if (!pg || std::none_of(symbols.cbegin(), symbols.cend(), [](ZSymbol *s) { return s; }))
+        return;
+    addCommand(new ZAddSymbolsCommand(pg, symbols));
+}
+
+ZSymbol *ZHistory::createSymbolByFavority(ZPage *pg, const QString &guid)
+{
+    // Without a page the symbol would have no owner: it is not even made.
+    if (!pg)
+        return nullptr;
+    ZSymbol *symbol = resource().createSymbolByGuid(guid);
+    if (!symbol)
+        return nullptr;
+    QQmlEngine::setObjectOwnership(symbol, QQmlEngine::CppOwnership);
+    addCommand(new ZAddSymbolCommand(pg, symbol));
+    return symbol;
+}
+
+void ZHistory::addSymbolByGuid(const QString &guid)
+{
+    beginMissingFontCheck();
+    ZSymbol *symbol = createSymbolByFavority(designer().designPage(), guid);
+    if (symbol) {
+        centreInView(symbol);
+        if (zekra().isMobile())
+            designer().select(symbol, true);
+    }
+    reportMissingFonts();
+}
+
+void ZHistory::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
+{
+    ZPage *page = designer().designPage();
+    if (!page)
+        return;
+    auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, args));
+    if (!visual)
+        return;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, false);
+    symbol->setName(visual->name());
+    addCommand(new ZAddSymbolCommand(page, symbol));
+    visual->setArgs(args);
+    designer().select(symbol, true);
+}
+
+void ZHistory::copyCurrentSelectSymbols()
+{
+    const QList<ZSymbol *> selection = designer().symbolSelection();
+    if (selection.isEmpty())
+        return;
+    const bool grouped = selection.size() >= 2;
+    if (grouped)
+        beginOwnMacro(QStringLiteral("copy and paste symbols"));
+    QList<ZSymbol *> copies;
+    for (ZSymbol *symbol : selection) {
+        auto *copy = qobject_cast<ZSymbol *>(symbol->clone());
+        if (!copy)
+            continue;
+        copy->setPosition(copy->position() + QPointF(30, 30));
+        copies.append(copy);
+        addCommand(new ZAddSymbolCommand(symbol->page(), copy));
+    }
+    if (grouped)
+        closeOwnMacro();
+    designer().select(copies, true);
+}
+
+// --- Removing symbols ---------------------------------------------------------------------------
+
+void ZHistory::removeSymbol(ZPage *pg, ZSymbol *symbol)
+{
+    if (!pg || !symbol || symbol->page() != pg)
+        return;
+    ZSymbol *group = groupOf(pg);
+    if (group && pg->symbolChildrenCount() == 1) {
+        // An empty group is no use: the group goes instead, and the user leaves it first.
+        if (designer().designPage() == pg)
+            designer().setDesignPage(group->page());
+        removeSymbol(group->page(), group);
+        return;
+    }
+    designer().resetTool(symbol, nullptr);
+    addCommand(new ZRemoveSymbolCommand(pg, symbol));
+}
+
+void ZHistory::removeSymbols(ZPage *pg, const QList<QObject *> &symbols_)
+{
+    designer().unselectAll();
+    if (!pg)
+        return;
+    QList<ZSymbol *> kept;
+    for (ZSymbol *symbol : symbolsOf(symbols_)) {
+        if (pg->containsSymbol(symbol))
+            kept.append(symbol);
+    }
+    // Nothing to take: no step, so the redo history stays and the document stays unmodified.
+    if (kept.isEmpty())
+        return;
+    if (kept.size() == 1) {
+        removeSymbol(pg, kept.first());
+        return;
+    }
+    ZSymbol *group = groupOf(pg);
+    if (group && kept.size() == pg->symbolChildrenCount()) {
+        if (designer().designPage() == pg)
+            designer().setDesignPage(group->page());
+        removeSymbol(group->page(), group);
+        return;
+    }
+    addCommand(new ZRemoveSymbolsCommand(pg, kept));
+}
+
+void ZHistory::removeSelection()
+{
+    ZDesigner &d = designer();
+    const QString type = d.selectionType();
+    if (type == QLatin1String("Symbol")) {
+        removeSymbols(d.designPage(), d.symbolSelectionObj());
+    } else if (type == QLatin1String("Stage")) {
+        const QList<ZStage *> stages = d.stageSelection();
+        d.unselectAll();
+        beginMacro(QStringLiteral("DeleteSelection"));
+        for (ZStage *stage : stages) {
+            if (stage && stage != document().mainStage())
+                addCommand(new ZRemoveStageCommand(stage));
+        }
+        endMacro();
+    }
+}
+
+// --- Reordering and moving symbols --------------------------------------------------------------
+
+void ZHistory::moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol *dragTo)
+{
+    const ZPage *designPage = designer().designPage();
+    if (!pg || symbols_.isEmpty() || !designPage)
+        return;
+    const QList<ZSymbol *> children = designPage->symbolChildren();
+    const int d = dragTo ? children.indexOf(dragTo) : -1;
+    const QList<ZSymbol *> moving = ZPage::getSortedSymbolsByZ(symbolsOf(symbols_), true);
+    ZSymbol *target = dragTo ? dragTo : (children.isEmpty() ? nullptr : children.last());
+    if (moving.isEmpty())
+        return;
+
+    // A symbol of another page cannot move in this list; a block of neighbours dropped onto
+    // one of themselves stays where it is.
+    QList<int> indexes;
+    for (ZSymbol *symbol : moving) {
+        const int index = children.indexOf(symbol);
+        if (index < 0)
+            return;
+        indexes.append(index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    if (indexes.last() - indexes.first() == indexes.size() - 1 && moving.contains(target))
+        return;
+
+    if (dragTo) {
+        const double high = dragTo->z();
+        const double low = d - 1 < 0 ? children.first()->z() * 0.5 : children.at(d - 1)->z();
+        // The moved symbols take the lower part of the gap, leaving room for later drops.
+        const double step = (high - low) / (moving.size() + 10);
+        beginMacro(QStringLiteral("move symbols"));
+        for (int i = 0; i < moving.size(); ++i)
+            modifyItemAttribute(moving.at(i), QStringLiteral("z"), low + (i + 1) * step);
+        endMacro();
+    } else {
+        beginMacro(QStringLiteral("to top"));
+        for (ZSymbol *symbol : moving)
+            modifyItemAttribute(symbol, QStringLiteral("z"), symbol->topLayerZ());
+        endMacro();
+    }
+}
+
+void ZHistory::modifySymbolsPosition(const QList<ZSymbol *> &syms,
+                                     const QList<QPointF> &newPositions)
+{
+    if (syms.isEmpty() || syms.size() != newPositions.size())
+        return;
+    addCommand(new ZModifySymbolsPosition(syms, newPositions));
+}
+
+// --- Stages -------------------------------------------------------------------------------------
+
+void ZHistory::addStage(ZStage *stage, int index)
+{
+    if (!stage)
+        stage = new ZStage();
+    designer().unselectAll();
+    addCommand(new ZAddStageCommand(stage, index));
+}
+
+ZStage *ZHistory::newStageByTemplate(int index, const QString &guid)
+{
+    ZStage *stage = guid.isEmpty() ? nullptr : resource().createStageByGuid(guid);
+    if (!stage) {
+        stage = new ZStage();
+        if (guid.isEmpty()) {
+            // A new empty page follows the page it is inserted after.
+            const ZStage *model = index > 0 ? document().getStageAt(index - 1)
+                                            : (index == 0 ? document().mainStage() : nullptr);
+            if (model)
+                stage->setSize(QSizeF(model->width(), model->height()));
+        }
+    }
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    addStage(stage, index);
+    return stage;
+}
+
+void ZHistory::removeStage(ZStage *stage)
+{
+    if (!stage || stage == document().mainStage() || document().indexOfStage(stage) < 0)
+        return;
+    addCommand(new ZRemoveStageCommand(stage));
+}
+
+void ZHistory::removeStages(const QList<QObject *> &stages_)
+{
+    ZStage *mainStage = document().mainStage();
+    if (mainStage && stages_.contains(mainStage))
+        return;
+    beginOwnMacro(QStringLiteral("removeStages"));
+    for (QObject *object : stages_) {
+        // A stage the document does not hold would give a step that changes nothing.
+        auto *stage = qobject_cast<ZStage *>(object);
+        if (stage && document().indexOfStage(stage) >= 0)
+            addCommand(new ZRemoveStageCommand(stage));
+    }
+    closeOwnMacro();
+}
+
+void ZHistory::moveStage(const QList<QObject *> &froms, ZStage *toStage, bool dragingLowDragTo)
+{
+    if (froms.isEmpty())
+        return;
+    ZDocument &doc = document();
+    // The moving stages from the last to the first.
+    QList<ZStage *> moving;
+    for (int i = doc.stageCount() - 1; i >= 0; --i) {
+        ZStage *stage = doc.getStageAt(i);
+        if (froms.contains(stage))
+            moving.append(stage);
+    }
+    bool block = true;
+    for (int i = 1; i < moving.size(); ++i) {
+        if (doc.indexOfStage(moving.at(i - 1)) - doc.indexOfStage(moving.at(i)) > 1)
+            block = false;
+    }
+    if (block && moving.contains(toStage)) {
+        emit doc.stagesChanged();
+        return;
+    }
+
+    // The last stage goes to the target; each one after it goes just before the one moved
+    // before it, so the stages arrive as one block in their order.
+    beginOwnMacro(QStringLiteral("move froms"));
+    ZStage *target = toStage;
+    for (int i = 0; i < moving.size(); ++i) {
+        ZStage *stage = moving.at(i);
+        const QList<ZStage *> stages = doc.stages();
+        const int from = stages.indexOf(stage);
+        int to = stages.indexOf(target);
+        if (i > 0 && to > from)
+            --to;
+        if (i == 0 && dragingLowDragTo && from > to)
+            ++to;
+        target = stage;
+        // A target outside the stage list leaves the stage where it is.
+        if (from != to && to >= 0)
+            addCommand(new ZMoveStageCommand(from, to));
+    }
+    closeOwnMacro();
+}
+
+// --- Groups -------------------------------------------------------------------------------------
+
+void ZHistory::composeComponent(const QString &guid)
+{
+    ZPage *page = designer().designPage();
+    const QList<ZSymbol *> selection = designer().symbolSelection();
+    if (!page || selection.isEmpty())
+        return;
+    beginOwnMacro(QStringLiteral("Begin Compose"));
+    addCommand(new ZSymbolGroupCommand(page, selection, guid));
+    closeOwnMacro();
+}
+
+void ZHistory::splitComponent(const QList<QObject *> &symbols)
+{
+    ZPage *page = designer().designPage();
+    if (!page || symbols.isEmpty())
+        return;
+    beginMacro(QStringLiteral("split Component"));
+    for (ZSymbol *symbol : symbolsOf(symbols)) {
+        ZSymbolVisual *visual = symbol->visual();
+        if (visual && visual->isPage() && !qobject_cast<ZMapStage *>(visual))
+            addCommand(new ZSymbolUngroupCommand(page, symbol));
+    }
+    endMacro();
+}
+
+// --- Arranging the selection --------------------------------------------------------------------
+
+void ZHistory::orderSelection(const QString &args)
+{
+    ZDesigner &d = designer();
+    const QList<ZSymbol *> selection = d.symbolSelection();
+    if (selection.isEmpty() || !d.designPage())
+        return;
+    const QList<ZSymbol *> ascending = ZPage::getSortedSymbolsByZ(selection, true);
+    QList<ZSymbol *> descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+
+    // Each new z is read after the symbols before it have moved.
+    const auto setZ = [this](const QList<ZSymbol *> &symbols, double (ZSymbol::*z)() const) {
+        for (ZSymbol *symbol : symbols)
+            modifyItemAttribute(symbol, QStringLiteral("z"), (symbol->*z)());
+    };
+    beginMacro(QStringLiteral("order"));
+    if (args == QLatin1String("Top"))
+        setZ(ascending, &ZSymbol::topLayerZ);
+    else if (args == QLatin1String("Bottom"))
+        setZ(descending, &ZSymbol::bottomLayerZ);
+    else if (args == QLatin1String("Forward"))
+        setZ(descending, &ZSymbol::upLayerZ);
+    else if (args == QLatin1String("Back"))
+        setZ(ascending, &ZSymbol::downLayerZ);
+    endMacro();
+    emit d.symbolSelectionChanged();
+}
+
+void ZHistory::alignSelection(const QString &args, bool refPage)
+{
+    ZDesigner &d = designer();
+    const QList<ZSymbol *> selection = d.symbolSelection();
+    if (selection.isEmpty())
+        return;
+    if (selection.size() == 1) {
+        alignSymbolToPage(args);
+        return;
+    }
+    if (insideTurnedGroup(selection.first()))
+        return;
+
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    if (refPage) {
+        const ZStage *stage = d.currentStage();
+        if (!stage)
+            return;
+        right = stage->width();
+        bottom = stage->height();
+    } else {
+        left =
+            ZPage::getSortedSymbolsByX(selection, true, true).first()->editorRectOnParent().left();
+        top = ZPage::getSortedSymbolsByY(selection, true, true).first()->editorRectOnParent().top();
+        right =
+            ZPage::getSortedSymbolsByX(selection, false, true).last()->editorRectOnParent().right();
+        bottom = ZPage::getSortedSymbolsByY(selection, false, true)
+                     .last()
+                     ->editorRectOnParent()
+                     .bottom();
+    }
+    const QPointF centre((right - left) * 0.5 + left, (bottom - top) * 0.5 + top);
+
+    beginMacro(QStringLiteral("align"));
+    for (ZSymbol *symbol : selection) {
+        const QRectF r = symbol->editorRectOnParent();
+        if (args == QLatin1String("Left"))
+            modifyItemAttribute(symbol, QStringLiteral("x"), symbol->x() - (r.left() - left));
+        else if (args == QLatin1String("Right"))
+            modifyItemAttribute(symbol, QStringLiteral("x"), symbol->x() - (r.right() - right));
+        else if (args == QLatin1String("Top"))
+            modifyItemAttribute(symbol, QStringLiteral("y"), symbol->y() - (r.top() - top));
+        else if (args == QLatin1String("Bottom"))
+            modifyItemAttribute(symbol, QStringLiteral("y"), symbol->y() - (r.bottom() - bottom));
+        else if (args == QLatin1String("Horizontal"))
+            modifyItemAttribute(symbol, QStringLiteral("x"),
+                                symbol->x() - (r.center().x() - centre.x()));
+        else if (args == QLatin1String("Vertical"))
+            modifyItemAttribute(symbol, QStringLiteral("y"),
+                                symbol->y() - (r.center().y() - centre.y()));
+    }
+    endMacro();
+}
+
+void ZHistory::alignSymbolToPage(const QString &args)
+{
+    ZDesigner &d = designer();
+    const QList<ZSymbol *> selection = d.symbolSelection();
+    const ZPage *page = d.designPage();
+    if (selection.isEmpty() || !page)
+        return;
+    ZSymbol *symbol = selection.first();
+    if (insideTurnedGroup(symbol))
+        return;
+    const QRectF b = symbol->bbx();
+    const double w = page->width();
+    const double h = page->height();
+    double x = symbol->x();
+    double y = symbol->y();
+    if (args == QLatin1String("Left"))
+        x -= b.left();
+    else if (args == QLatin1String("Right"))
+        x += w - b.right();
+    else if (args == QLatin1String("Top"))
+        y -= b.top();
+    else if (args == QLatin1String("Bottom"))
+        y += h - b.bottom();
+    else if (args == QLatin1String("Horizontal"))
+        x += w * 0.5 - b.center().x();
+    else if (args == QLatin1String("Vertical"))
+        y += h * 0.5 - b.center().y();
+    beginMacro(QStringLiteral("align"));
+    modifyItemAttribute(symbol, QStringLiteral("x"), x);
+    modifyItemAttribute(symbol, QStringLiteral("y"), y);
+    endMacro();
+}
+
+void ZHistory::layoutSelection(const QString &args, bool refPage)
+{
+    ZDesigner &d = designer();
+    const QList<ZSymbol *> selection = d.symbolSelection();
+    if (selection.isEmpty())
+        return;
+    if (selection.size() == 1) {
+        alignSymbolToPage(args);
+        return;
+    }
+    if (insideTurnedGroup(selection.first()))
+        return;
+    const bool horizontal =
+        args == QLatin1String("Horizontal") || args == QLatin1String("HorizontalCenter");
+    const bool vertical =
+        args == QLatin1String("Vertical") || args == QLatin1String("VerticalCenter");
+    if (!horizontal && !vertical)
+        return;
+    const bool byCentre = args.endsWith(QLatin1String("Center"));
+    double pageExtent = 0;
+    if (refPage) {
+        const ZStage *stage = d.currentStage();
+        if (!stage)
+            return;
+        pageExtent = horizontal ? stage->width() : stage->height();
+    }
+
+    const Axis axis { horizontal };
+    QList<ZSymbol *> sorted = selection;
+    std::stable_sort(sorted.begin(), sorted.end(), [&axis](const ZSymbol *a, const ZSymbol *b) {
+        return axis.start(a) < axis.start(b);
+    });
+    const int n = sorted.size();
+    // Moves a symbol by delta along the axis.
+    const auto moveBy = [this, &axis](ZSymbol *symbol, double delta) {
+        modifyItemAttribute(symbol, axis.property(), axis.coordinate(symbol) + delta);
+    };
+
+    if (!refPage && !byCentre) {
+        beginMacro(QStringLiteral("Layout"));
+        double gaps = 0;
+        for (int i = 1; i < n; ++i)
+            gaps += axis.start(sorted.at(i)) - axis.end(sorted.at(i - 1));
+        const double gap = gaps / (n - 1);
+        // The first and the last stay; each one between follows its left neighbour's new end.
+        double previousEnd = axis.end(sorted.first());
+        for (int i = 1; i < n - 1; ++i) {
+            ZSymbol *symbol = sorted.at(i);
+            const double delta = axis.start(symbol) - previousEnd - gap;
+            previousEnd = axis.end(symbol) - delta;
+            moveBy(symbol, -delta);
+        }
+        endMacro();
+    } else if (!refPage) {
+        beginMacro(QStringLiteral("LayoutCenter"));
+        const double first = axis.centre(sorted.first());
+        const double step = (axis.centre(sorted.last()) - first) / (n - 1);
+        for (int i = 1; i < n - 1; ++i)
+            moveBy(sorted.at(i), first + i * step - axis.centre(sorted.at(i)));
+        endMacro();
+    } else if (!byCentre) {
+        beginMacro(QStringLiteral("LayoutRefPage"));
+        double sizes = 0;
+        for (const ZSymbol *symbol : sorted)
+            sizes += axis.size(symbol);
+        const double free = pageExtent - sizes;
+        if (free >= 0) {
+            const double gap = free / (n + 1);
+            double nextStart = gap;
+            for (ZSymbol *symbol : sorted) {
+                const double size = axis.size(symbol);
+                moveBy(symbol, nextStart - axis.start(symbol));
+                nextStart += size + gap;
+            }
+        } else {
+            // Wider than the page together: they overlap evenly from edge to edge.
+            const double step = (pageExtent - axis.size(sorted.last())) / (n - 1);
+            for (int i = 0; i < n; ++i)
+                moveBy(sorted.at(i), i * step - axis.start(sorted.at(i)));
+        }
+        endMacro();
+    } else {
+        beginMacro(QStringLiteral("LayoutCenterRefPage"));
+        const double step = pageExtent / (n + 1);
+        for (int i = 0; i < n; ++i)
+            moveBy(sorted.at(i), (i + 1) * step - axis.centre(sorted.at(i)));
+        endMacro();
+    }
+}
+
+void ZHistory::equalSelection(const QString &args)
+{
+    ZDesigner &d = designer();
+    const QList<ZSymbol *> selection = d.symbolSelection();
+    if (selection.isEmpty())
+        return;
+    QSizeF reference;
+    int first = 0;
+    if (selection.size() == 1) {
+        const ZPage *page = d.designPage();
+        if (!page)
+            return;
+        reference = QSizeF(page->width(), page->height());
+    } else {
+        const QRectF rect = selection.first()->editorRectOnSelf();
+        if (qFuzzyIsNull(rect.width()) || qFuzzyIsNull(rect.height())) {
+            qDebug() << "symFirst's width or height can not to be 0";
+            return;
+        }
+        reference = rect.size();
+        first = 1;
+    }
+    const bool width = args != QLatin1String("height");
+    const bool height = args != QLatin1String("width");
+
+    beginMacro(QStringLiteral("equal symbol"));
+    for (int i = first; i < selection.size(); ++i) {
+        ZSymbol *symbol = selection.at(i);
+        QRectF rect = symbol->editorRectOnSelf();
+        if (qFuzzyIsNull(rect.width()) || qFuzzyIsNull(rect.height())) {
+            qDebug() << "sym's width or height can not to be 0";
+            continue;
+        }
+        if (width)
+            rect.setWidth(reference.width());
+        if (height)
+            rect.setHeight(reference.height());
+        modifySymbolEditorRect(symbol, rect, -1);
+    }
+    endMacro();
+}
+
+void ZHistory::mirror(const QString &args)
+{
+    ZDesigner &d = designer();
+    if (d.noSelection() || d.selectionType() != QLatin1String("Symbol"))
+        return;
+    const bool leftRight = args == QLatin1String("LeftRight");
+    if (!leftRight && args != QLatin1String("UpDown"))
+        return;
+    beginOwnMacro(leftRight ? QStringLiteral("mirror left") : QStringLiteral("mirror updown"));
+    for (ZSymbol *symbol : d.symbolSelection()) {
+        const QPointF centre = symbol->editorRectOnParent().center();
+        const double r = ZMath::wrapValue(symbol->rotationZ(), 0, 360);
+        // A vertical flip is a horizontal one turned half round.
+        const double rotation = leftRight ? 360 - r : ZMath::wrapValue(180 - r, 0, 360);
+        modifyItemAttribute(symbol, QStringLiteral("rotationZ"), rotation);
+        QRectF rect = symbol->editorRectOnSelf();
+        rect.setWidth(-rect.width());
+        modifySymbolEditorRect(symbol, rect, -1);
+        const QPointF shift = centre - symbol->editorRectOnParent().center();
+        modifyItemAttribute(symbol, QStringLiteral("position"), symbol->position() + shift);
+    }
+    closeOwnMacro();
+}
+
+void ZHistory::rotateSymbols(double angle)
+{
+    ZDesigner &d = designer();
+    if (d.noSelection() || d.selectionType() != QLatin1String("Symbol"))
+        return;
+    beginOwnMacro(QStringLiteral("rotation symbols"));
+    for (ZSymbol *symbol : d.symbolSelection())
+        modifyItemAttribute(symbol, QStringLiteral("rotationZ"), symbol->rotationZ() + angle);
+    closeOwnMacro();
+}
+
+// --- Formats ------------------------------------------------------------------------------------
+
+void ZHistory::applyAllFromatByGuid(const QString &guid)
+{
+    ZSymbol *source = resource().createSymbolByGuid(guid);
+    if (!source)
+        return;
+    const QList<ZSymbol *> result = applySymbolFormat(designer().symbolSelection(), source, true);
+    designer().select(result, true);
+}
+
+QList<ZSymbol *> ZHistory::applySymbolFormat(const QList<ZSymbol *> &targets, ZSymbol *source,
+                                             bool deleteSource)
+{
+    QList<ZSymbol *> result = targets;
+    if (!source)
+        return result;
+    if (targets.isEmpty()) {
+        if (deleteSource)
+            delete source;
+        return result;
+    }
+
+    beginMissingFontCheck();
+    beginOwnMacro(QStringLiteral("apply symbol format"));
+    for (ZSymbol *target : targets) {
+        if (!target)
+            continue;
+        modifyItemAttribute(target, QStringLiteral("opacityVs"), source->opacityVs());
+
+        // The target loses its frame when the source has none.
+        ZSymbolFrame *frame =
+            source->frame() ? qobject_cast<ZSymbolFrame *>(source->frame()->clone()) : nullptr;
+        modifySymbolFrame(target, frame);
+
+        ZSymbolEffectGroup *effects = nullptr;
+        if (source->effect() && source->effect()->count() > 0) {
+            effects = new ZSymbolEffectGroup(nullptr);
+            for (const ZSymbolEffect *effect : source->effect()->effects()) {
+                ZGrabObject *made = effect->clone();
+                auto *copy = qobject_cast<ZSymbolEffect *>(made);
+                if (!copy || !effects->appendEffect(copy))
+                    delete made;
+            }
+        }
+        modifySymbolEffect(target, effects);
+
+        auto *targetShape = qobject_cast<ZStyleShape *>(target->visual());
+        auto *sourceShape = qobject_cast<ZStyleShape *>(source->visual());
+        if (targetShape && sourceShape) {
+            // The command applies a copy of the style; this carrier goes with the loop.
+            ZShapeStyleTemplate style(sourceShape);
+            modifyShapeStyle(targetShape, &style);
+        }
+
+        if (!isTextTemplate(target->visual()) || !isTextTemplate(source->visual()))
+            continue;
+        // The text keeps its words and takes the source's look: a copy of the source with
+        // the target's text takes the target's place.
+        // Without a text on both sides the target keeps its own symbol.
+        ZPage *page = target->page();
+        const ZString *targetText = textArgumentOf(target->visual());
+        ZGrabObject *made = page && targetText ? source->clone() : nullptr;
+        auto *copy = qobject_cast<ZSymbol *>(made);
+        ZString *copyText = copy ? textArgumentOf(copy->visual()) : nullptr;
+        if (!copyText) {
+            delete made;
+            continue;
+        }
+        copyText->setValue(targetText->value());
+        const QPointF targetCentre = target->bbx().center();
+        addCommand(new ZAddSymbolCommand(page, copy));
+        removeSymbol(page, target);
+        result.removeAll(target);
+        result.append(copy);
+        const QPointF shift = targetCentre - copy->bbx().center();
+        copy->setPosition(copy->position() + shift);
+    }
+    closeOwnMacro();
+    reportMissingFonts();
+    if (deleteSource)
+        delete source;
+    return result;
+}

@@ -1,0 +1,591 @@
+// The designer's picture operations checked by the pixels of the files they write: pictures
+// of symbols and stages, clips of the current stage by a rectangle or a shape, the text-style
+// switch and the context menu.
+#include "ZPageViewFixture.h"
+#include "ZTestTemplateLibrary.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZArgument.h"
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainterPath>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+// Stands for the user interface's clipper: records the urls its callback gets.
+class ClipReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    Q_INVOKABLE void clipComplete(const QVariant &url) { urls.append(url.toUrl()); }
+};
+
+// Stands for the main window: counts the context menus it is asked to open.
+class MainWindowStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    int menus = 0;
+    Q_INVOKABLE void openContextMenu() { ++menus; }
+};
+
+namespace {
+
+bool isColor(const QImage &image, int x, int y, const QColor &color)
+{
+    const QColor pixel = image.pixelColor(x, y);
+    return qAbs(pixel.red() - color.red()) <= 2 && qAbs(pixel.green() - color.green()) <= 2 &&
+        qAbs(pixel.blue() - color.blue()) <= 2 && pixel.alpha() == 255;
+}
+
+int alphaAt(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y).alpha();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// A styled path symbol at topLeft whose outline is an ellipse filling size, on top of page.
+ZSymbol *addEllipse(ZPage *page, const QPointF &topLeft, const QSizeF &size)
+{
+    auto *shape = new ZStyleShape(false);
+    auto *geometry = new ZShapePath();
+    geometry->setRect(QRectF(QPointF(0, 0), size));
+    QPainterPath outline;
+    outline.addEllipse(QRectF(QPointF(0, 0), size));
+    geometry->setPath(outline);
+    shape->setGeometry(geometry, true);
+    shape->setBrush(QBrush(QColor(0, 0, 255)));
+    shape->setPen(QPen(Qt::NoPen));
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(shape, true);
+    symbol->setPosition(topLeft);
+    symbol->setZ(page->topLayerZ());
+    page->appendSymbol(symbol);
+    return symbol;
+}
+
+// The text of a text symbol (the "text" argument of its visual's attribute object).
+QString textOf(ZSymbol *symbol)
+{
+    QObject *attributes = symbol && symbol->visual() ? symbol->visual()->attribute() : nullptr;
+    auto *argument = attributes
+        ? qobject_cast<ZArgument *>(attributes->property("text").value<QObject *>())
+        : nullptr;
+    return argument ? argument->value().toString() : QString();
+}
+
+} // namespace
+
+class TestZDesignerPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void pictureFileName_data();
+    void pictureFileName();
+    void symbolPictureAtItsOwnSize_data();
+    void symbolPictureAtItsOwnSize();
+    void symbolPictureNeedsSymbolSelection();
+    void symbolsIntoFolderStayInside();
+    void stagesIntoFolder();
+    void currentStageIntoFile();
+    void mapSymbolExportsItsMap();
+    void clipByRectangle();
+    void clipByRectangleToChosenFile();
+    void clipWithoutDesignPageReportsNothingWritten();
+    void clipByEllipse();
+    void clipByShapeRefusals();
+    void overlappingClipsKeepTheirOwnRequests();
+    void clipCallbackObjectDeletedMeanwhile();
+    void switchTextStyleIsOneStep();
+    void switchTextStyleRefusals_data();
+    void switchTextStyleRefusals();
+    void openContextMenu();
+
+private:
+    // A fresh folder for the files of one test.
+    QString newFolder();
+    // An image symbol named name showing a picture of rect's size filled with color, at
+    // rect's top left on top of the stage.
+    ZSymbol *addPicture(const QString &name, const QRectF &rect, const QColor &color);
+
+    ZPageViewFixture m_fixture;
+    QTemporaryDir m_files;
+    int m_folders = 0;
+    bool m_collected = false;
+};
+
+void TestZDesignerPictures::initTestCase()
+{
+    ZTestTemplateLibrary library(m_fixture.core().templateFolder());
+    QVERIFY(library.addTextStyleVisual());
+    QVERIFY(library.addCreationTemplates());
+    QVERIFY(m_fixture.start());
+    QVERIFY(m_files.isValid());
+    // The collected text styles are saved as the program saves them, then read by the library.
+    m_collected = ZTestTemplateLibrary::addCollectedItems(m_fixture.core().resourceFolder());
+    if (m_collected) {
+        resource().uninitialize();
+        m_collected = resource().initialize(QUrl::fromLocalFile(m_fixture.core().templateFolder()),
+                                            QUrl::fromLocalFile(m_fixture.core().resourceFolder()));
+    }
+}
+
+void TestZDesignerPictures::cleanupTestCase()
+{
+    m_fixture.stop();
+}
+
+void TestZDesignerPictures::init()
+{
+    QVERIFY(m_fixture.setUpPage());
+}
+
+void TestZDesignerPictures::cleanup()
+{
+    m_fixture.tearDownPage();
+}
+
+QString TestZDesignerPictures::newFolder()
+{
+    const QString folder = m_files.filePath(QStringLiteral("f%1").arg(++m_folders));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+ZSymbol *TestZDesignerPictures::addPicture(const QString &name, const QRectF &rect,
+                                           const QColor &color)
+{
+    const QString file = ZTestTemplateLibrary::writePicture(
+        newFolder(), QStringLiteral("source.png"), int(rect.width()), int(rect.height()), color);
+    const QVariantMap args { { "url", QUrl::fromLocalFile(file) }, { "size", rect.size() } };
+    auto *visual = qobject_cast<ZSymbolVisual *>(
+        resource().createVisualByGuid(ZTestTemplateLibrary::imageVisualGuid(), args));
+    if (!visual)
+        return nullptr;
+    ZStage *stage = m_fixture.stage();
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    symbol->setPosition(rect.topLeft());
+    symbol->setZ(stage->topLayerZ());
+    stage->appendSymbol(symbol);
+    symbol->setName(name);
+    return symbol;
+}
+
+void TestZDesignerPictures::pictureFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("plain") << "Red"
+                           << "Red.png";
+    QTest::newRow("parent folder") << "../x"
+                                   << "_._x.png";
+    QTest::newRow("separators") << "a/b\\c"
+                                << "a_b_c.png";
+    QTest::newRow("absolute") << "/etc/passwd"
+                              << "_etc_passwd.png";
+    QTest::newRow("hidden") << ".hidden"
+                            << "_hidden.png";
+    QTest::newRow("dots") << ".."
+                          << "_..png";
+    QTest::newRow("nul") << QString::fromUtf16(u"a\u0000b", 3) << "a_b.png";
+    QTest::newRow("url characters kept") << "a#b?c"
+                                         << "a#b?c.png";
+    QTest::newRow("empty") << ""
+                           << "7.png";
+}
+
+void TestZDesignerPictures::pictureFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QCOMPARE(ZDesigner::pictureFileName(name, 7), file);
+}
+
+void TestZDesignerPictures::symbolPictureAtItsOwnSize_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("png") << "blue.png" << QByteArray("png");
+    QTest::newRow("jpeg") << "blue.jpg" << QByteArray("jpeg");
+}
+
+void TestZDesignerPictures::symbolPictureAtItsOwnSize()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, format);
+    const QString path = QDir(newFolder()).filePath(fileName);
+    ZSymbol *photo =
+        addPicture(QStringLiteral("Photo"), QRectF(500, 320, 120, 80), QColor(0, 0, 200));
+    QVERIFY(photo);
+    designer().select(photo, true);
+    QSignalSpy complete(&designer(), &ZDesigner::saveAsPictureComplete);
+
+    designer().saveAsPicture(QUrl::fromLocalFile(path), false, false);
+    QVERIFY(complete.wait(10000));
+    // The file exists when the signal comes.
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), format);
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), QSize(120, 80));
+    QVERIFY(isColor(image, 60, 40, QColor(0, 0, 200)));
+    QTest::qWait(200);
+    QCOMPARE(complete.count(), 1);
+}
+
+void TestZDesignerPictures::symbolPictureNeedsSymbolSelection()
+{
+    const QString folder = newFolder();
+    const QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("none.png")));
+    QSignalSpy complete(&designer(), &ZDesigner::saveAsPictureComplete);
+    designer().saveAsPicture(url, false, false);
+    designer().select(QList<ZStage *> { m_fixture.stage() }, true);
+    QCOMPARE(designer().selectionType(), QStringLiteral("Stage"));
+    designer().saveAsPicture(url, false, false);
+    QTest::qWait(500);
+    QCOMPARE(complete.count(), 0);
+    QVERIFY(filesIn(folder).isEmpty());
+}
+
+void TestZDesignerPictures::symbolsIntoFolderStayInside()
+{
+    const QString parent = newFolder();
+    const QString folder = QDir(parent).filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(folder));
+    // Names come from documents: they name files inside the folder, nothing else.
+    QList<ZSymbol *> pictures {
+        addPicture(QStringLiteral("../escaped"), QRectF(20, 20, 60, 40), QColor(200, 0, 0)),
+        addPicture(QStringLiteral("sub/dir"), QRectF(20, 80, 40, 30), QColor(0, 200, 0)),
+        addPicture(QStringLiteral("Plain"), QRectF(20, 120, 30, 30), QColor(0, 0, 200)),
+    };
+    QVERIFY(!pictures.contains(nullptr));
+    QCOMPARE(pictures.at(0)->name(), QStringLiteral("../escaped"));
+    designer().select(pictures, true);
+    QSignalSpy complete(&designer(), &ZDesigner::saveAsPictureComplete);
+
+    designer().saveAsPicture(QUrl::fromLocalFile(folder), false, true);
+    const QStringList expected { "Plain.png", "_._escaped.png", "sub_dir.png" };
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder), expected, 10000);
+    QCOMPARE(filesIn(parent), QStringList());
+    QCOMPARE(QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { "pictures" });
+    const QImage escaped(QDir(folder).filePath(QStringLiteral("_._escaped.png")));
+    QCOMPARE(escaped.size(), QSize(60, 40));
+    QVERIFY(isColor(escaped, 30, 20, QColor(200, 0, 0)));
+    QCOMPARE(QImage(QDir(folder).filePath(QStringLiteral("sub_dir.png"))).size(), QSize(40, 30));
+    QCOMPARE(complete.count(), 0);
+}
+
+void TestZDesignerPictures::stagesIntoFolder()
+{
+    // Further stages, each shown by the window (a stage renders only in a shown window).
+    QStringList names { "One", "Two", "Three" };
+    QList<ZStage *> stages;
+    for (const QString &name : names) {
+        auto *stage = new ZStage();
+        stage->setSize(QSizeF(160, 90));
+        document().appendStage(stage);
+        stage->setName(name);
+        stage->setParentItem(m_fixture.window()->contentItem());
+        stages.append(stage);
+    }
+
+    // Without a stage selection: every listed stage, never the main stage.
+    const QString all = newFolder();
+    designer().saveAsPicture(QUrl::fromLocalFile(all), true, true);
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(all), QStringList({ "One.png", "Three.png", "Two.png" }),
+                              10000);
+    QCOMPARE(QImage(QDir(all).filePath(QStringLiteral("Two.png"))).size(), QSize(160, 90));
+
+    const QString chosen = newFolder();
+    designer().select(QList<ZStage *> { stages.at(0), stages.at(2) }, true);
+    designer().saveAsPicture(QUrl::fromLocalFile(chosen), true, true);
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(chosen), QStringList({ "One.png", "Three.png" }), 10000);
+    QTest::qWait(200);
+    QCOMPARE(filesIn(chosen).size(), 2);
+}
+
+void TestZDesignerPictures::currentStageIntoFile()
+{
+    const QString path = QDir(newFolder()).filePath(QStringLiteral("stage.png"));
+    designer().saveAsPicture(QUrl::fromLocalFile(path), true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QImage(path).size(), QSize(800, 600), 10000);
+    QVERIFY(isColor(QImage(path), 560, 340, QColor(0, 0, 255)));
+}
+
+void TestZDesignerPictures::mapSymbolExportsItsMap()
+{
+    auto *map = new ZMapStage();
+    map->setSize(QSizeF(300, 200));
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(map, true);
+    symbol->setPosition(QPointF(20, 20));
+    symbol->setZ(m_fixture.stage()->topLayerZ());
+    m_fixture.stage()->appendSymbol(symbol);
+    designer().select(symbol, true);
+    QSignalSpy complete(&designer(), &ZDesigner::saveAsPictureComplete);
+
+    const QString path = QDir(newFolder()).filePath(QStringLiteral("map.tif"));
+    designer().saveAsPicture(QUrl::fromLocalFile(path), false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 10000);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(4);
+    QVERIFY2(header == QByteArray("II*\0", 4) || header == QByteArray("MM\0*", 4),
+             header.toHex().constData());
+    QCOMPARE(complete.count(), 0);
+}
+
+void TestZDesignerPictures::clipByRectangle()
+{
+    ClipReceiver receiver;
+    const QRect rc(150, 120, 200, 100);
+    QVERIFY(designer().clipStageByRect(rc, QUrl(), &receiver, QStringLiteral("clipComplete")));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.urls.size(), 1, 10000);
+
+    // A new temporary picture named by the local time, with milliseconds.
+    const QUrl url = receiver.urls.first();
+    QVERIFY(url.isLocalFile());
+    const QFileInfo info(url.toLocalFile());
+    QCOMPARE(QDir(info.absolutePath()).canonicalPath(), QDir(zekra().tempPath()).canonicalPath());
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}(_\\d\\d){5}_\\d{3}(_\\d+)?\\.png$"))
+                 .match(info.fileName())
+                 .hasMatch(),
+             qPrintable(info.fileName()));
+    const QImage image(info.filePath());
+    QCOMPARE(image.size(), rc.size());
+    // Stage (160, 130) is red, (300, 210) green (over red), (340, 140) outside both symbols.
+    QVERIFY(isColor(image, 10, 10, QColor(255, 0, 0)));
+    QVERIFY(isColor(image, 150, 90, QColor(0, 160, 0)));
+    QVERIFY(!isColor(image, 190, 20, QColor(255, 0, 0)));
+    QCOMPARE(alphaAt(image, 0, 0), 255);
+    QCOMPARE(alphaAt(image, 199, 99), 255);
+}
+
+void TestZDesignerPictures::clipByRectangleToChosenFile()
+{
+    ClipReceiver receiver;
+    const QUrl url = QUrl::fromLocalFile(QDir(newFolder()).filePath(QStringLiteral("clip.png")));
+    QVERIFY(designer().clipStageByRect(QRect(100, 100, 50, 40), url, &receiver,
+                                       QStringLiteral("clipComplete")));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.urls, QList<QUrl> { url }, 10000);
+    const QImage image(url.toLocalFile());
+    QCOMPARE(image.size(), QSize(50, 40));
+    QVERIFY(isColor(image, 25, 20, QColor(255, 0, 0)));
+
+    // A file that cannot be written is reported with an empty url.
+    const QString blocker = QDir(newFolder()).filePath(QStringLiteral("file"));
+    QFile block(blocker);
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+    receiver.urls.clear();
+    const QUrl unwritable = QUrl::fromLocalFile(blocker + QStringLiteral("/clip.png"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be written")));
+    QVERIFY(designer().clipStageByRect(QRect(100, 100, 50, 40), unwritable, &receiver,
+                                       QStringLiteral("clipComplete")));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.urls.size(), 1, 10000);
+    QVERIFY(receiver.urls.first().isEmpty());
+}
+
+void TestZDesignerPictures::clipWithoutDesignPageReportsNothingWritten()
+{
+    document().close();
+    QVERIFY(!designer().designPage());
+    ClipReceiver receiver;
+    QVERIFY(designer().clipStageByRect(QRect(0, 0, 10, 10), QUrl(), &receiver,
+                                       QStringLiteral("clipComplete")));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.urls.size(), 1, 5000);
+    QVERIFY(receiver.urls.first().isEmpty());
+    // Without a callback nothing is asked of anyone.
+    QVERIFY(designer().clipStageByRect(QRect(0, 0, 10, 10), QUrl()));
+}
+
+void TestZDesignerPictures::clipByEllipse()
+{
+    ZSymbol *ellipse = addEllipse(m_fixture.stage(), QPointF(450, 250), QSizeF(200, 200));
+    ClipReceiver receiver;
+    QVERIFY(designer().clipStageByShape(ellipse->visual(), QUrl(), &receiver,
+                                        QStringLiteral("clipComplete")));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.urls.size(), 1, 10000);
+    const QImage image(receiver.urls.first().toLocalFile());
+    QCOMPARE(image.size(), QSize(200, 200));
+    // The corners of the bounding square are cleared; inside the ellipse the stage shows.
+    for (const QPoint &corner : { QPoint(3, 3), QPoint(196, 3), QPoint(3, 196), QPoint(196, 196) })
+        QCOMPARE(alphaAt(image, corner.x(), corner.y()), 0);
+    QVERIFY(isColor(image, 100, 100, QColor(0, 0, 255)));
+    QCOMPARE(alphaAt(image, 100, 5), 255);
+}
+
+void TestZDesignerPictures::clipByShapeRefusals()
+{
+    ClipReceiver receiver;
+    const QString method = QStringLiteral("clipComplete");
+    ZSymbol *red = m_fixture.symbol(QStringLiteral("Red"));
+    // Not a shape: the symbol itself, or nothing.
+    QVERIFY(!designer().clipStageByShape(red, QUrl(), &receiver, method));
+    QVERIFY(!designer().clipStageByShape(nullptr, QUrl(), &receiver, method));
+    // An open outline.
+    ZSymbol *ellipse = addEllipse(m_fixture.stage(), QPointF(0, 0), QSizeF(50, 50));
+    auto *shape = qobject_cast<ZShape *>(ellipse->visual());
+    shape->geometry()->setIsClosed(false);
+    QVERIFY(!designer().clipStageByShape(shape, QUrl(), &receiver, method));
+    // No design page.
+    shape->geometry()->setIsClosed(true);
+    designer().setDesignPage(nullptr);
+    QVERIFY(!designer().clipStageByShape(shape, QUrl(), &receiver, method));
+    QTest::qWait(200);
+    QVERIFY(receiver.urls.isEmpty());
+}
+
+void TestZDesignerPictures::overlappingClipsKeepTheirOwnRequests()
+{
+    ClipReceiver first;
+    ClipReceiver second;
+    const QString folder = newFolder();
+    const QUrl redUrl = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("red.png")));
+    QVERIFY(designer().clipStageByRect(QRect(110, 110, 30, 20), redUrl, &first,
+                                       QStringLiteral("clipComplete")));
+    QVERIFY(designer().clipStageByRect(QRect(510, 310, 60, 50), QUrl(), &second,
+                                       QStringLiteral("clipComplete")));
+    QTRY_VERIFY_WITH_TIMEOUT(first.urls.size() == 1 && second.urls.size() == 1, 10000);
+    QCOMPARE(first.urls.first(), redUrl);
+    QVERIFY(second.urls.first() != redUrl);
+    const QImage red(redUrl.toLocalFile());
+    const QImage blue(second.urls.first().toLocalFile());
+    QCOMPARE(red.size(), QSize(30, 20));
+    QVERIFY(isColor(red, 15, 10, QColor(255, 0, 0)));
+    QCOMPARE(blue.size(), QSize(60, 50));
+    QVERIFY(isColor(blue, 30, 25, QColor(0, 0, 255)));
+}
+
+void TestZDesignerPictures::clipCallbackObjectDeletedMeanwhile()
+{
+    auto *receiver = new ClipReceiver();
+    ClipReceiver witness;
+    QVERIFY(designer().clipStageByRect(QRect(100, 100, 20, 20), QUrl(), receiver,
+                                       QStringLiteral("clipComplete")));
+    QVERIFY(designer().clipStageByRect(QRect(100, 100, 20, 20), QUrl(), &witness,
+                                       QStringLiteral("clipComplete")));
+    delete receiver;
+    QTRY_COMPARE_WITH_TIMEOUT(witness.urls.size(), 1, 10000);
+    QTest::qWait(100);
+}
+
+void TestZDesignerPictures::switchTextStyleIsOneStep()
+{
+    if (!m_collected)
+        QSKIP("the test library's collected items could not be written");
+    ZStage *stage = m_fixture.stage();
+    ZSymbolVisual *visual = qobject_cast<ZSymbolVisual *>(
+        resource().createVisualByGuid(ZTestTemplateLibrary::textStyleVisualGuid(), QVariant()));
+    QVERIFY(visual);
+    ZSymbol *target = ZSymbol::createSymbol();
+    target->setVisual(visual, true);
+    target->setPosition(QPointF(20, 30));
+    stage->appendSymbol(target);
+    QObject *attributes = visual->attribute();
+    auto *argument = qobject_cast<ZArgument *>(attributes->property("text").value<QObject *>());
+    QVERIFY(argument);
+    argument->setValue(QStringLiteral("kept text"));
+
+    QUndoStack *stack = history().undoStack();
+    const int before = stack->count();
+    designer().switchTextStyle(target, ZTestTemplateLibrary::collectedTextStyleGuid());
+    QCOMPARE(stack->count(), before + 1);
+    QCOMPARE(stack->undoText(), QStringLiteral("switch text"));
+    QVERIFY(!stage->symbolChildren().contains(target));
+    QCOMPARE(stage->symbolChildrenCount(), 4);
+    ZSymbol *styled = stage->symbolChildren().last();
+    QVERIFY(styled->isTextVisual());
+    QCOMPARE(textOf(styled), QStringLiteral("kept text"));
+    QCOMPARE(styled->bbx().center(), QPointF(400, 300));
+
+    history().undo();
+    QVERIFY(stage->symbolChildren().contains(target));
+    QVERIFY(!stage->symbolChildren().contains(styled));
+    history().redo();
+    QVERIFY(!stage->symbolChildren().contains(target));
+}
+
+void TestZDesignerPictures::switchTextStyleRefusals_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("guid");
+    QTest::newRow("style is no text") << "text" << ZTestTemplateLibrary::collectedSymbolGuid();
+    QTest::newRow("unknown style") << "text"
+                                   << "00000000-0000-0000-0000-00000000DEAD";
+    QTest::newRow("target is no text") << "Red" << ZTestTemplateLibrary::collectedTextStyleGuid();
+    QTest::newRow("no target") << "" << ZTestTemplateLibrary::collectedTextStyleGuid();
+}
+
+void TestZDesignerPictures::switchTextStyleRefusals()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, guid);
+    if (!m_collected)
+        QSKIP("the test library's collected items could not be written");
+    ZStage *stage = m_fixture.stage();
+    ZSymbol *symbol = nullptr;
+    if (target == QLatin1String("text")) {
+        auto *visual = qobject_cast<ZSymbolVisual *>(
+            resource().createVisualByGuid(ZTestTemplateLibrary::textStyleVisualGuid(), QVariant()));
+        QVERIFY(visual);
+        symbol = ZSymbol::createSymbol();
+        symbol->setVisual(visual, true);
+        stage->appendSymbol(symbol);
+    } else if (!target.isEmpty()) {
+        symbol = m_fixture.symbol(target);
+    }
+    const QList<ZSymbol *> children = stage->symbolChildren();
+    const int before = history().undoStack()->count();
+    designer().switchTextStyle(symbol, guid);
+    QCOMPARE(stage->symbolChildren(), children);
+    QCOMPARE(history().undoStack()->count(), before);
+}
+
+void TestZDesignerPictures::openContextMenu()
+{
+    // Without the main window nothing happens.
+    designer().openContextMenu();
+    MainWindowStandIn window;
+    m_fixture.core().engine()->rootContext()->setContextProperty(QStringLiteral("zMainWindow"),
+                                                                 &window);
+    designer().openContextMenu();
+    QCOMPARE(window.menus, 1);
+    m_fixture.core().engine()->rootContext()->setContextProperty(QStringLiteral("zMainWindow"),
+                                                                 nullptr);
+}
+
+ZEKRA_TEST_MAIN(TestZDesignerPictures)
+#include "tst_zdesignerpictures.moc"

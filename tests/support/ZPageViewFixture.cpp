@@ -1,0 +1,259 @@
+#include "ZPageViewFixture.h"
+
+#include "ZTestTemplateLibrary.h"
+
+#include "document/ZDocument.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+#include "view/ZPopup.h"
+#include "view/ZTool.h"
+#include "visuals/CommonGeometry/ZRectangle.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+const int kFrameWait = 5000;
+
+} // namespace
+
+ZPageViewFixture::ZPageViewFixture() = default;
+
+ZPageViewFixture::~ZPageViewFixture()
+{
+    stop();
+}
+
+bool ZPageViewFixture::start()
+{
+    if (m_started)
+        return true;
+    if (!m_core.installTestTemplates())
+        return false;
+    if (!ZTestTemplateLibrary(m_core.templateFolder()).addShapeTemplates())
+        return false;
+    if (!m_core.start())
+        return false;
+    m_started = true;
+
+    // The window shares the core's engine, so QML a test creates lives beside the core's.
+    m_window.reset(new QQuickView(m_core.engine(), nullptr));
+    m_window->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_window->setColor(QColor(230, 230, 230));
+    m_window->resize(kViewWidth, kViewHeight);
+    // Made after the core started: the page view connects the designer when it is made, and
+    // from now on explorer() answers it.
+    m_explorer = new ZExplorer(m_window->contentItem());
+    m_explorer->setSize(QSizeF(kViewWidth, kViewHeight));
+    if (explorer() != m_explorer) {
+        qWarning() << "the fixture's page view is not the live page view";
+        return false;
+    }
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        return false;
+    m_window->requestActivate();
+    if (!QTest::qWaitForWindowActive(m_window.get()))
+        qWarning() << "the page-view window did not become active; key input may not arrive";
+    return true;
+}
+
+void ZPageViewFixture::stop()
+{
+    if (!m_started)
+        return;
+    tearDownPage();
+    // The view goes before the core: the core's teardown must not find a dead view.
+    delete m_explorer.data();
+    m_window.reset();
+    m_core.stop();
+    m_started = false;
+}
+
+bool ZPageViewFixture::setUpPage()
+{
+    if (!m_started || !m_explorer)
+        return false;
+    ZDocument &doc = document();
+    if (!doc.create())
+        return false;
+    m_stage = doc.mainStage();
+    if (!m_stage || m_explorer->page() != m_stage)
+        return false;
+    m_stage->setSize(QSizeF(kStageWidth, kStageHeight));
+    addRectangle(QRectF(100, 100, 200, 150), QBrush(QColor(255, 0, 0)), QPen(Qt::black, 1),
+                 QStringLiteral("Red"));
+    addRectangle(QRectF(250, 200, 150, 100), QBrush(QColor(0, 160, 0)), QPen(Qt::NoPen),
+                 QStringLiteral("Green"));
+    addRectangle(QRectF(500, 300, 120, 80), QBrush(QColor(0, 0, 255)), QPen(Qt::NoPen),
+                 QStringLiteral("Blue"));
+    // As the page view shows a newly set page that fits: at zoom 1, centred.
+    showPage(1.0, QPointF((kViewWidth - kStageWidth) / 2.0, (kViewHeight - kStageHeight) / 2.0));
+    return true;
+}
+
+void ZPageViewFixture::tearDownPage()
+{
+    if (m_started)
+        document().close();
+    m_stage = nullptr;
+    reset();
+}
+
+void ZPageViewFixture::reset()
+{
+    // --- The page view ---
+    if (ZExplorer *view = m_explorer.data()) {
+        view->setCurrentTool(nullptr);
+        view->setMovePage(false);
+        view->setPosition(QPointF(0, 0));
+        view->setSize(QSizeF(kViewWidth, kViewHeight));
+        view->setCursor(ZExplorer::CT_SYSTEMNORMAL, 0.0);
+    }
+    // Override cursors left stacked by a test.
+    for (int i = 0; QGuiApplication::overrideCursor() && i < 100; ++i)
+        QGuiApplication::restoreOverrideCursor();
+
+    // --- Further process-wide state (each part adds its own reset below) ---
+    // The handle points a transform cached at its press.
+    ZTool::clearCachedHandlePoints();
+    // Open popups: dismissed, so none stays open (and holds the grab) into the next test.
+    ZPopup::closeAllPopups();
+}
+
+QQuickView *ZPageViewFixture::window() const
+{
+    return m_window.get();
+}
+
+ZSymbol *ZPageViewFixture::symbol(const QString &name) const
+{
+    return m_stage ? m_stage->getSymbolByName(name) : nullptr;
+}
+
+QList<ZSymbol *> ZPageViewFixture::symbols() const
+{
+    return m_stage ? m_stage->symbolChildren() : QList<ZSymbol *>();
+}
+
+ZSymbol *ZPageViewFixture::addRectangle(const QRectF &rect, const QBrush &fill, const QPen &pen,
+                                        const QString &name, ZPage *page)
+{
+    if (!page)
+        page = m_stage.data();
+    if (!page)
+        return nullptr;
+    auto *shape = new ZStyleShape(false);
+    auto *rectangle = new ZRectangle();
+    rectangle->setControlPoint(2, QPointF(rect.width(), rect.height()));
+    rectangle->setRadiu(0);
+    shape->setGeometry(rectangle, true);
+    // The shape draws the outline with its pen's brush whatever the pen's style: no outline is
+    // a pen without brush.
+    shape->setPen(pen.style() == Qt::NoPen ? QPen(QBrush(Qt::NoBrush), 0) : pen);
+    shape->setBrush(fill);
+
+    double top = 0;
+    for (ZSymbol *sibling : page->symbolChildren())
+        top = std::max(top, sibling->z());
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(shape, true);
+    symbol->setPosition(rect.topLeft());
+    symbol->setZ(top + 1);
+    page->appendSymbol(symbol);
+    if (!name.isEmpty())
+        symbol->setName(name);
+    return symbol;
+}
+
+ZSymbol *ZPageViewFixture::addGroup(const QRectF &rect, const QString &name, ZPage *page)
+{
+    if (!page)
+        page = m_stage.data();
+    if (!page)
+        return nullptr;
+    double top = 0;
+    for (ZSymbol *sibling : page->symbolChildren())
+        top = std::max(top, sibling->z());
+    ZSymbol *group = ZSymbol::createSymbol();
+    auto *inner = new ZPage();
+    inner->setSize(rect.size());
+    group->setVisual(inner, true);
+    group->setPosition(rect.topLeft());
+    group->setZ(top + 1);
+    page->appendSymbol(group);
+    if (!name.isEmpty())
+        group->setName(name);
+    return group;
+}
+
+ZPage *ZPageViewFixture::groupPage(ZSymbol *group)
+{
+    return group ? qobject_cast<ZPage *>(group->visual()) : nullptr;
+}
+
+ZStyleShape *ZPageViewFixture::shapeOf(ZSymbol *symbol)
+{
+    return symbol ? qobject_cast<ZStyleShape *>(symbol->visual()) : nullptr;
+}
+
+void ZPageViewFixture::showPage(double zoom, const QPointF &offset)
+{
+    if (m_explorer)
+        m_explorer->setPagePosition(zoom, offset.x(), offset.y(), false);
+}
+
+QPoint ZPageViewFixture::toWindow(const QQuickItem *item, const QPointF &point)
+{
+    const QPointF scene = item ? item->mapToScene(point) : point;
+    return QPoint(qRound(scene.x()), qRound(scene.y()));
+}
+
+QPoint ZPageViewFixture::stageToWindow(const QPointF &point) const
+{
+    return toWindow(m_stage.data(), point);
+}
+
+bool ZPageViewFixture::renderFrame()
+{
+    if (!m_window)
+        return false;
+    QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
+    m_window->update();
+    return swapped.wait(kFrameWait);
+}
+
+QImage ZPageViewFixture::grabWindow()
+{
+    if (!m_window || !renderFrame())
+        return QImage();
+    return m_window->grabWindow();
+}
+
+QString ZPageViewFixture::saveScreenshot(const QString &name)
+{
+    const QImage image = grabWindow();
+    if (image.isNull())
+        return QString();
+    QString folder = qEnvironmentVariable("ZEKRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
+    if (!image.save(path, "PNG"))
+        return QString();
+    qInfo().noquote() << "screenshot:" << path;
+    return path;
+}
