@@ -2,7 +2,10 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QList>
 #include <QObject>
+
+class ZSymbol;
 
 // Copies and pastes symbols, stages and formats. QML singleton "Clipboard".
 class ZEKRACORE_EXPORT ZClipboard : public QObject
@@ -11,4 +14,29 @@ class ZEKRACORE_EXPORT ZClipboard : public QObject
 public:
     explicit ZClipboard(QObject *parent = nullptr);
     ~ZClipboard() override;
+
+    // --- Formats ---
+    // The kinds of format of a symbol, as bits (QML passes plain numbers).
+    enum ZPasteFormatType {
+        // The symbol's effect group.
+        PFT_EFFECT = 1,
+        // The symbol's frame.
+        PFT_FRAME = 4,
+        // The shape style of a style shape visual.
+        PFT_SHAPESTYLE = 8,
+        // The font style of a text visual.
+        PFT_FONTSTYLE = 16,
+        // Every kind.
+        PFT_ALL = 31
+    };
+    Q_ENUM(ZPasteFormatType)
+
+    // Puts the formats of kinds of the first selected symbol on the clipboard. False when no
+    // symbol is selected, else true. The formats themselves are not written yet, so the
+    // clipboard keeps its content.
+    Q_INVOKABLE bool copyFormat(ZClipboard::ZPasteFormatType kinds = PFT_ALL);
+    // Applies every format on the clipboard to each of the symbols, as one undo step; true when
+    // at least one symbol was handled. No format can be applied yet: nothing changes and the
+    // answer is false.
+    bool pasteFormat(const QList<ZSymbol *> &symbols);
 };

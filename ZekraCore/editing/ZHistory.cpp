@@ -737,3 +737,5 @@ void ZHistory::createShapeByBorder()
 }
 
 void ZHistory::simplifyPath() { }
+
+void ZHistory::createShapeBySymbol(ZSymbol *, bool) { }

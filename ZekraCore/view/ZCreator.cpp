@@ -1,8 +1,14 @@
 #include "view/ZCreator.h"
 
 #include "document/ZEditable.h"
+#include "editing/ZDesigner.h"
+#include "runtime/Globals.h"
+#include "view/ZCreatorOption.h"
 
 ZCreator::ZCreator(QQuickItem *parent) : ZTool(parent) { }
+
+ZCreator::ZCreator(const QString &name, QQuickItem *parent) : ZTool(name, parent) { }
+
 ZCreator::~ZCreator() = default;
 
 void ZCreator::setParameter(const QVariant &parameter)
@@ -20,5 +26,36 @@ void ZCreator::setEditable(ZEditable *editable)
     if (m_editable == editable)
         return;
     m_editable = editable;
-    emit editableChanged();
+}
+
+ZCreatorOption *ZCreator::option() const
+{
+    return m_option.data();
+}
+
+void ZCreator::setOption(ZCreatorOption *option)
+{
+    if (m_option == option)
+        return;
+    m_option = option;
+    emit optionChanged();
+}
+
+bool ZCreator::useRightButton()
+{
+    return true;
+}
+
+void ZCreator::onInstall(ZExplorer *view)
+{
+    ZTool::onInstall(view);
+    // A creator installed before the core started has no selection to clear.
+    if (g_designer)
+        g_designer->unselectAll();
+}
+
+void ZCreator::onUninstall(ZExplorer *view)
+{
+    ZTool::onUninstall(view);
+    m_editable = nullptr;
 }

@@ -1,4 +1,4 @@
 #include "view/ZCreatorOption.h"
 
-ZCreatorOption::ZCreatorOption(QObject *parent) : QObject(parent) { }
+ZCreatorOption::ZCreatorOption(QQuickItem *parent) : QQuickItem(parent) { }
 ZCreatorOption::~ZCreatorOption() = default;

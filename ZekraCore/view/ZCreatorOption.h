@@ -2,13 +2,16 @@
 
 #include "runtime/ZekraCoreExport.h"
 
-#include <QObject>
+#include <QQuickItem>
 
-// Options a creator tool takes for the symbols it creates.
-class ZEKRACORE_EXPORT ZCreatorOption : public QObject
+// Base of the settings object a template may attach to its creator (the size of a star's
+// points, the number of a polygon's corners, ...). Templates derive from it in QML and add
+// their own properties; the resource library makes one object per QML file and keeps it. The
+// base has no members of its own.
+class ZEKRACORE_EXPORT ZCreatorOption : public QQuickItem
 {
     Q_OBJECT
 public:
-    explicit ZCreatorOption(QObject *parent = nullptr);
+    explicit ZCreatorOption(QQuickItem *parent = nullptr);
     ~ZCreatorOption() override;
 };

@@ -3,8 +3,10 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QList>
+#include <QMap>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QRect>
@@ -12,6 +14,8 @@
 #include <QSize>
 #include <QString>
 
+class QHoverEvent;
+class QMouseEvent;
 class QPainter;
 class QResizeEvent;
 class ZExplorer;
@@ -166,6 +170,154 @@ public:
     static QList<QPointF> &cachedHandlePoints();
     static void clearCachedHandlePoints();
 
+    // --- Snapping and alignment references (values in stage coordinates) ---
+    // Snaps an x value of the current stage to the nearest reference: a vertical guide of the
+    // rulers, else the left, centre or right line of another symbol (chosen by the three flags;
+    // a group's members count, not the group's own box), else the stage's left or right edge.
+    // Symbols in excluded (and the members of an excluded group) are no references. tolerance
+    // is in view pixels and is divided by the stage's item scale. On a snap, value becomes the
+    // reference, a showReference other than 0 shows the vertical automatic reference line
+    // there, and the result is true; otherwise value stays and the result is false.
+    static bool normalizeX(double &value, const QList<ZSymbol *> &excluded, bool left,
+                           bool right, bool centre, double tolerance, double showReference);
+    // The same for a y value: horizontal guides, the top (left flag), bottom (right flag) and
+    // centre lines of other symbols, the stage's top and bottom edges, and the horizontal
+    // automatic reference line.
+    static bool normalizeY(double &value, const QList<ZSymbol *> &excluded, bool left,
+                           bool right, bool centre, double tolerance, double showReference);
+    // The drag offset (page coordinates of the symbol's position) corrected so that an edge or
+    // centre of symbol, placed at startPosition + offset, snaps to a reference; only the axes
+    // whose flag is set are corrected. With several symbols selected, only the leftmost's left
+    // edge, the rightmost's right edge (likewise top and bottom) and no centre snap. Hides the
+    // automatic reference lines first and shows the line of each axis that snapped; symbol is
+    // left at startPosition.
+    static QPointF computeAlignReferenceOffset(ZSymbol *symbol, const QPointF &startPosition,
+                                               const QPointF &offset, bool alignX, bool alignY);
+
+    // --- Transform handles (points in view coordinates) ---
+    // The resize-and-rotate handles that the selection tool owns and drives with its mouse
+    // and hover events. Around each selected symbol it shows a frame through the eight resize
+    // handles of the visual's editor rectangle and a rotation knob above the top edge, and
+    // while a drag runs a label with the new size or angle. A handle drag scales every
+    // selected symbol, a knob drag turns them; the release records the whole gesture as one
+    // undo step "adjust w&h and offset".
+    //
+    // The symbols it keeps between events (pressed and hover symbol, the symbols of the start
+    // states) are watched: one deleted before the release is skipped, never read.
+    class ZEKRACORE_EXPORT ZTransformer
+    {
+    public:
+        ZTransformer();
+        ~ZTransformer();
+
+        // Starts a transform on the first symbol of selection whose knob or handle lies under
+        // the pointer; true then (the press belongs to the transformer until the release).
+        bool press(QMouseEvent *event, const QList<ZSymbol *> &selection);
+        // Resizes or turns the selection; true when the move was one of those.
+        bool move(QMouseEvent *event, const QList<ZSymbol *> &selection);
+        // Ends a transform: the start states are put back and the end states recorded in one
+        // macro. True when a transform was under way.
+        bool release();
+        // Sets the rotate or scale cursor when the pointer is over a knob or handle of the
+        // selection; true then.
+        bool hover(QHoverEvent *event, const QList<ZSymbol *> &selection);
+        // Abandons the state without recording anything.
+        void reset();
+        // Draws the frame, handles, knob and (while a drag runs) the label of one symbol;
+        // nothing for a symbol that is not transformable. The texts are the label's parts.
+        void paint(ZSymbol *symbol, QPainter *painter, const QString &widthPrefix,
+                   const QString &heightPrefix, const QString &angleSuffix,
+                   const QString &anglePrefix) const;
+        // The label text of symbol: while turning anglePrefix + the rounded rotation +
+        // angleSuffix, while resizing "<widthPrefix><w>, <heightPrefix><h>" with two decimals;
+        // empty while no drag runs.
+        QString labelText(ZSymbol *symbol, const QString &widthPrefix,
+                          const QString &heightPrefix, const QString &angleSuffix,
+                          const QString &anglePrefix) const;
+
+        // The symbol has a visual that is not a shape, or a shape whose geometry exists and
+        // offers the rectangle transform handles.
+        static bool isTransformable(ZSymbol *symbol);
+        // The symbol is so small on screen that 7.5-pixel squares about its top-left handle
+        // meet those about both its left-middle and top-middle handles; it shows no handles.
+        static bool isTooSmallForHandles(ZSymbol *symbol);
+
+        // The points whose normals are the fixed lines of a resize, for the anchor in use
+        // (8 while scaling about the centre) and the dragged handle: read from
+        // cachedHandlePoints().
+        static QPointF axisPointX(int usedAnchor, int dragged);
+        static QPointF axisPointY(int usedAnchor, int dragged);
+        // The signed distances of point from the two fixed lines (x: the line the width is
+        // measured from, y: the one for the height), along the symbol's own axes.
+        static QPointF axisDistances(const QPointF &point, int usedAnchor, int dragged);
+        // Turns a rectangle over per axis so that a negative size reaches the visual once per
+        // crossing of the anchor, updating flipHorizontal() and flipVertical().
+        static void applyFlip(QRectF &rect);
+
+        // A transform is under way (from a successful press to the release or reset).
+        bool isTransforming() const { return m_transforming; }
+        bool rotating() const { return m_rotating; }
+        // The fixed handle of a resize, -1 otherwise.
+        int anchor() const { return m_anchor; }
+        ZSymbol *pressedSymbol() const;
+        ZSymbol *hoverSymbol() const;
+        int hoverHandle() const { return m_hoverHandle; }
+        QPointF currentPosition() const { return m_currentPosition; }
+        QPointF pressPosition() const { return m_pressPosition; }
+
+    private:
+        // One symbol as it was at the first move; the raw key only orders the entries.
+        struct StartState
+        {
+            QPointer<ZSymbol> symbol;
+            ZTransformSnapshot snapshot;
+        };
+
+        bool startOn(ZSymbol *symbol, QMouseEvent *event);
+        bool resize(QMouseEvent *event, const QList<ZSymbol *> &selection);
+        bool rotate(QMouseEvent *event, const QList<ZSymbol *> &selection);
+        // Snap the moving edge of rect (the pressed symbol's coordinates) to the references of
+        // the stage; a snap is taken only when the size stays at least 1.
+        void snapResizeRectX(QRectF &rect, const QList<ZSymbol *> &selection) const;
+        void snapResizeRectY(QRectF &rect, const QList<ZSymbol *> &selection) const;
+        // The target angle drawn to the nearest multiple of 45 degrees when it rounds to one,
+        // unless the turn started at such a multiple.
+        double snapRotation(double target) const;
+        // The start state of symbol, or null when it has none (or its symbol was deleted).
+        const ZTransformSnapshot *startState(ZSymbol *symbol) const;
+        // The symbols that are no snapping references while the pressed symbol is resized.
+        QList<ZSymbol *> snapExcluded(const QList<ZSymbol *> &selection) const;
+
+        bool m_transforming = false;
+        bool m_rotating = false;
+        int m_anchor = -1;
+        QPointF m_currentPosition;
+        QPointF m_pressPosition;
+        QPointer<ZSymbol> m_hoverSymbol;
+        int m_hoverHandle = -1;
+        QPointer<ZSymbol> m_pressedSymbol;
+        QMap<ZSymbol *, StartState> m_startStates;
+    };
+
+    // Whether point lies in the 15-pixel square about symbol's rotation knob.
+    static bool hitRotateZone(ZSymbol *symbol, const QPointF &point);
+    // The first handle 0..7 whose 15-pixel square holds point, -1 when none (the centre
+    // handle is never hit).
+    static int hitHandle(ZSymbol *symbol, const QPointF &point);
+    // The knob: 14.5 pixels from the top-middle handle, square to the top edge, on the side
+    // away from the centre.
+    static QPointF rotateKnobPoint(ZSymbol *symbol);
+    // The scale cursor of handle (turned with the symbol; the corner kinds a quarter more for
+    // each flip flag); nothing for another index.
+    static void setScaleCursor(ZSymbol *symbol, int handle);
+    static void setRotateCursor(ZSymbol *symbol);
+    // The drag under way has turned the pressed symbol's rectangle over across its anchor in x
+    // (y). Process-wide; cleared at every hover and press.
+    static bool flipHorizontal();
+    static bool flipVertical();
+    static void setFlipHorizontal(bool on);
+    static void setFlipVertical(bool on);
+
 signals:
     void nameChanged();
     void resize();
@@ -184,6 +336,27 @@ protected:
     QList<ZSymbol *> hitTests(double x, double y);
 
 private:
+    // --- Snapping helpers ---
+    // Snap value (a left or right edge x, a centre x, a top or bottom edge y, a centre y) with
+    // a tolerance of two view pixels, showing the reference line. The selection, the groups
+    // around its first symbol and links are no references. On a snap offset becomes the
+    // snapped value minus value; otherwise it is left alone.
+    static bool lrAlignReferenceLine(double value, double &offset, const QList<ZSymbol *> &links);
+    static bool hCenterAlignRerenceLine(double value, double &offset,
+                                        const QList<ZSymbol *> &links);
+    static bool tbAlignRerenceLine(double value, double &offset, const QList<ZSymbol *> &links);
+    static bool vCenterAlignRerenceLine(double value, double &offset,
+                                        const QList<ZSymbol *> &links);
+    // The symbol-line search over page (recursing into groups) for value, in stage
+    // coordinates: a candidate line nearer than best (strictly) lowers best and is written to
+    // line, so on equal distances the earlier candidate stays.
+    static void snapToSymbolEdgesX(ZPage *page, const QList<ZSymbol *> &excluded, bool left,
+                                   bool right, bool centre, double value, double &best,
+                                   double &line);
+    static void snapToSymbolEdgesY(ZPage *page, const QList<ZSymbol *> &excluded, bool top,
+                                   bool bottom, bool centre, double value, double &best,
+                                   double &line);
+
     // The tool's size in whole pixels (truncated), as the overlay takes it.
     QSize overlaySize() const;
     void adoptEngineParent();

@@ -419,16 +419,26 @@ private slots:
         document().close();
         QCOMPARE(indexOf(document()).value("expRef").toObject(), QJsonObject());
 
+        // The reference object writes all its keys, the missing ones with their defaults (a
+        // reference line not shown as null).
+        QJsonObject full = lines;
+        full.insert("visibleGrid", true);
+        full.insert("lockRuler", false);
+        full.insert("autoRefH", QJsonValue());
+        full.insert("autoRefV", QJsonValue());
         ZExplorerReferece reference;
         QVERIFY(document().onSerialize(json, true));
         QJsonObject shown;
         reference.serialize(shown, false);
-        QCOMPARE(shown, lines);
-        QCOMPARE(indexOf(document()).value("expRef").toObject(), lines);
+        QCOMPARE(shown, full);
+        QCOMPARE(indexOf(document()).value("expRef").toObject(), full);
         document().close();
         shown = QJsonObject();
         reference.serialize(shown, false);
-        QCOMPARE(shown, QJsonObject());
+        full.insert("visibleRuler", false);
+        full.insert("visibleGrid", false);
+        full.insert("lines", QJsonArray());
+        QCOMPARE(shown, full);
     }
 
     void openReadsBackEqual_data()

@@ -538,7 +538,8 @@ void TestZDesignerQueue::repeatTool()
         args.insert(QStringLiteral("repeatTool"), repeat);
     creator.complete(args);
     QVERIFY(stage->symbolChildren().contains(drawn));
-    QCOMPARE(designer().symbolSelection(), QList<ZSymbol *> { drawn });
+    // The new symbol is selected; a creator installed again starts with an empty selection.
+    QCOMPARE(designer().symbolSelection(), keeps ? QList<ZSymbol *>() : QList<ZSymbol *> { drawn });
     QCOMPARE(view->currentTool() == &creator, keeps);
     ZSymbol *next = pendingSymbol(stage);
     QCOMPARE(next != nullptr, keeps);

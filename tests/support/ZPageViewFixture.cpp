@@ -8,6 +8,7 @@
 #include "document/ZSymbol.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "view/ZExplorerReferece.h"
 #include "view/ZPopup.h"
 #include "view/ZTool.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
@@ -36,7 +37,7 @@ ZPageViewFixture::~ZPageViewFixture()
     stop();
 }
 
-bool ZPageViewFixture::start()
+bool ZPageViewFixture::start(bool mobile)
 {
     if (m_started)
         return true;
@@ -44,7 +45,7 @@ bool ZPageViewFixture::start()
         return false;
     if (!ZTestTemplateLibrary(m_core.templateFolder()).addShapeTemplates())
         return false;
-    if (!m_core.start())
+    if (!m_core.start(mobile))
         return false;
     m_started = true;
 
@@ -61,6 +62,22 @@ bool ZPageViewFixture::start()
         qWarning() << "the fixture's page view is not the live page view";
         return false;
     }
+    // The rulers over the page view, following its geometry.
+    m_rulers = new ZExplorerReferece(m_window->contentItem());
+    m_rulers->setZ(1);
+    const auto followView = [this]() {
+        if (m_rulers && m_explorer) {
+            m_rulers->setPosition(m_explorer->position());
+            m_rulers->setSize(m_explorer->size());
+        }
+    };
+    QObject::connect(m_explorer.data(), &QQuickItem::xChanged, m_rulers.data(), followView);
+    QObject::connect(m_explorer.data(), &QQuickItem::yChanged, m_rulers.data(), followView);
+    QObject::connect(m_explorer.data(), &QQuickItem::widthChanged, m_rulers.data(), followView);
+    QObject::connect(m_explorer.data(), &QQuickItem::heightChanged, m_rulers.data(), followView);
+    followView();
+    m_rulers->reset();
+    m_rulers->setLockRuler(false);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         return false;
@@ -76,6 +93,7 @@ void ZPageViewFixture::stop()
         return;
     tearDownPage();
     // The view goes before the core: the core's teardown must not find a dead view.
+    delete m_rulers.data();
     delete m_explorer.data();
     m_window.reset();
     m_core.stop();
@@ -129,8 +147,21 @@ void ZPageViewFixture::reset()
     // --- Further process-wide state (each part adds its own reset below) ---
     // The handle points a transform cached at its press.
     ZTool::clearCachedHandlePoints();
+    // The flip flags a transform leaves set when it turned a rectangle over.
+    ZTool::setFlipHorizontal(false);
+    ZTool::setFlipVertical(false);
     // Open popups: dismissed, so none stays open (and holds the grab) into the next test.
     ZPopup::closeAllPopups();
+    // The rulers as the interface starts them: hidden, no grid, unlocked, no guides.
+    if (ZExplorerReferece *rulers = m_rulers.data()) {
+        rulers->reset();
+        rulers->setLockRuler(false);
+    }
+}
+
+ZExplorerReferece *ZPageViewFixture::rulers() const
+{
+    return m_rulers.data();
 }
 
 QQuickView *ZPageViewFixture::window() const
@@ -157,9 +188,14 @@ ZSymbol *ZPageViewFixture::addRectangle(const QRectF &rect, const QBrush &fill, 
         return nullptr;
     auto *shape = new ZStyleShape(false);
     auto *rectangle = new ZRectangle();
+    shape->setGeometry(rectangle, true);
+    // Set once the geometry has its shape, so that it also gives the shape its editor
+    // rectangle (0, 0, width, height).
     rectangle->setControlPoint(2, QPointF(rect.width(), rect.height()));
     rectangle->setRadiu(0);
-    shape->setGeometry(rectangle, true);
+    // A geometry gives its shape the editor rectangle when its points change; these points
+    // were set before the shape took it.
+    shape->setEditorRect(QRectF(QPointF(0, 0), rect.size()));
     // The shape draws the outline with its pen's brush whatever the pen's style: no outline is
     // a pen without brush.
     shape->setPen(pen.style() == Qt::NoPen ? QPen(QBrush(Qt::NoBrush), 0) : pen);

@@ -17,6 +17,7 @@
 class QQuickItem;
 class QQuickView;
 class ZExplorer;
+class ZExplorerReferece;
 class ZPage;
 class ZStage;
 class ZStyleShape;
@@ -47,7 +48,8 @@ public:
     ZPageViewFixture();
     ~ZPageViewFixture();
 
-    bool start();
+    // mobile starts the core in mobile mode (the touch selector is the selection tool).
+    bool start(bool mobile = false);
     void stop();
 
     // A fresh document as described above, with the standard symbols, lowest first:
@@ -69,6 +71,11 @@ public:
     QQuickView *window() const;
     ZExplorer *explorer() const { return m_explorer.data(); }
     ZStage *stage() const { return m_stage.data(); }
+    // The rulers-and-guides item, placed as the user interface places it: a sibling of the
+    // page view filling it at z 1, so presses it leaves unhandled reach the current tool.
+    // Made by start() and put back by reset() to how the interface starts it: rulers, grid
+    // and lock off, no guides, no reference lines.
+    ZExplorerReferece *rulers() const;
 
     // The standard symbol of that name on the stage, or null.
     ZSymbol *symbol(const QString &name) const;
@@ -111,5 +118,6 @@ private:
     std::unique_ptr<QQuickView> m_window;
     QPointer<ZExplorer> m_explorer;
     QPointer<ZStage> m_stage;
+    QPointer<ZExplorerReferece> m_rulers;
     bool m_started = false;
 };

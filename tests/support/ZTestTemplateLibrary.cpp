@@ -826,3 +826,66 @@ bool ZTestTemplateLibrary::addCollectedObject(const QString &packageFolder,
     return writeInfoIni(folder + QStringLiteral("/info.ini"), info) &&
         listInCategory(category, kindWord, subName, guid);
 }
+
+// --- A template drawn by its creator ---
+
+bool ZTestTemplateLibrary::addCreatorTemplates()
+{
+    static const char kDrawnBoxQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZStyleShape {
+    geometry: ZRectangle {
+        radiu: 0
+        function onSetArgs(args) {
+            if (!args || args.x1 === undefined)
+                return
+            setControlPoint(0, Qt.point(args.x1, args.y1), 0, true)
+            setControlPoint(2, Qt.point(args.x2, args.y2), 0, true)
+        }
+    }
+}
+)";
+    static const char kCreatorQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZCreator {
+    id: creator
+    property bool repeat: false
+    property int rightPresses: 0
+    property point start
+    function boxTo(x, y) {
+        var a = Explorer.mapToPage(start)
+        var b = Explorer.mapToPage(Qt.point(x, y))
+        return { x1: a.x, y1: a.y, x2: b.x, y2: b.y }
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: {
+            if (mouse.button === Qt.RightButton) {
+                creator.rightPresses += 1
+                return
+            }
+            creator.start = Qt.point(mouse.x, mouse.y)
+            creator.stepCreate(creator.boxTo(mouse.x, mouse.y))
+        }
+        onPositionChanged: {
+            if (pressedButtons & Qt.LeftButton)
+                creator.stepCreate(creator.boxTo(mouse.x, mouse.y))
+        }
+        onReleased: {
+            if (mouse.button !== Qt.LeftButton)
+                return
+            var args = creator.boxTo(mouse.x, mouse.y)
+            if (creator.repeat)
+                args.repeatTool = true
+            creator.completeCreate(args)
+        }
+    }
+}
+)";
+    const QString folder = templateFolder(Visual, drawnBoxGuid());
+    return QDir().mkpath(folder) &&
+        writeFile(folder + QStringLiteral("/creator.qml"), kCreatorQml) &&
+        addTemplate(Visual, drawnBoxGuid(), QStringLiteral("TT_VISUAL"), kDrawnBoxQml,
+                    QStringLiteral("Test drawn box"));
+}

@@ -336,6 +336,18 @@ public:
                                    const QString &kindWord, const QString &subName,
                                    const QString &guid, ZGrabObject *object, int type);
 
+    // --- A template drawn by its creator ---
+    // Written by addCreatorTemplates(): a styled rectangle shape named "Test drawn box"
+    // (square corners, the style new shapes get) whose geometry takes the arguments
+    // {x1, y1, x2, y2} (design page coordinates) as its two corners, and whose folder holds
+    // "creator.qml", a ZCreator that draws it: a left press emits stepCreate with the box from
+    // the press to the pointer, each move with the left button down emits it again, and the
+    // left release emits completeCreate with the final box, carrying "repeatTool" when the
+    // creator's property "repeat" is true. Right presses only count in its property
+    // "rightPresses".
+    static QString drawnBoxGuid() { return QStringLiteral("7E57A1A1-0000-4000-8000-0000000008A1"); }
+    bool addCreatorTemplates();
+
 private:
     bool appendToIndex(Category category, const QString &guid);
 

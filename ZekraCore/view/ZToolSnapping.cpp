@@ -1,0 +1,249 @@
+// Snapping of moved and resized symbols to the references of the current stage: the guides of
+// the rulers first, then the lines of the other symbols, then the stage edges; the automatic
+// reference lines of the rulers show what a value snapped to.
+#include "view/ZTool.h"
+
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/ZDesigner.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorerReferece.h"
+
+#include <cmath>
+
+namespace {
+
+// Snapping distance of the align functions, in view pixels.
+constexpr double kAlignTolerance = 2.0;
+
+enum class Axis { X, Y };
+
+// The symbol's editor rectangle in the coordinates of stage.
+QRectF editorRectOnStage(const ZSymbol *symbol, const QQuickItem *stage)
+{
+    return symbol->mapRectToItem(stage, symbol->editorRectOnSelf());
+}
+
+// The three lines of rect across axis: left (top), centre, right (bottom).
+void symbolLines(const QRectF &rect, Axis axis, double lines[3])
+{
+    const double start = axis == Axis::X ? rect.x() : rect.y();
+    const double extent = axis == Axis::X ? rect.width() : rect.height();
+    lines[0] = start;
+    lines[1] = start + extent / 2;
+    lines[2] = start + extent;
+}
+
+void searchSymbolLines(ZPage *page, const QQuickItem *stage, Axis axis,
+                       const QList<ZSymbol *> &excluded, bool first, bool last, bool centre,
+                       double value, double &best, double &line)
+{
+    if (!page)
+        return;
+    const QList<ZSymbol *> children = page->symbolChildren();
+    for (ZSymbol *symbol : children) {
+        if (!symbol || excluded.contains(symbol))
+            continue;
+        if (symbol->isPageVisual()) {
+            // A group offers its members' lines, not its own box.
+            searchSymbolLines(qobject_cast<ZPage *>(symbol->visual()), stage, axis, excluded, first,
+                              last, centre, value, best, line);
+            continue;
+        }
+        double lines[3];
+        symbolLines(editorRectOnStage(symbol, stage), axis, lines);
+        const bool wanted[3] = { first, centre, last };
+        for (int i = 0; i < 3; ++i) {
+            if (!wanted[i])
+                continue;
+            const double distance = std::abs(lines[i] - value);
+            if (best > distance) {
+                best = distance;
+                line = lines[i];
+            }
+        }
+    }
+}
+
+// normalizeX and normalizeY: guides, then symbol lines, then the stage edges.
+bool normalizeAxis(Axis axis, double &value, const QList<ZSymbol *> &excluded, bool first,
+                   bool last, bool centre, double tolerance, double showReference)
+{
+    ZDesigner &design = designer();
+    ZStage *stage = design.currentStage();
+    if (!design.designPage() || !stage)
+        return false;
+    // A stage that is not shown at a positive, finite scale has no distance on screen.
+    const double scale = stage->scale();
+    if (!(scale > 0) || !std::isfinite(scale))
+        return false;
+    const double t = tolerance / scale;
+
+    ZExplorerReferece *reference = explorerReferece();
+    double snapped = value;
+    bool found = false;
+    if (reference) {
+        found = axis == Axis::X ? reference->snapToVerticalLine(&snapped, t)
+                                : reference->snapToHorizontalLine(&snapped, t);
+    }
+    if (!found) {
+        double best = t;
+        double line = value;
+        searchSymbolLines(stage, stage, axis, excluded, first, last, centre, value, best, line);
+        if (best < t) {
+            snapped = line;
+            found = true;
+        }
+    }
+    if (!found) {
+        const double extent = axis == Axis::X ? stage->width() : stage->height();
+        if (std::abs(value) < t) {
+            snapped = 0;
+            found = true;
+        } else if (std::abs(value - extent) < t) {
+            snapped = extent;
+            found = true;
+        }
+    }
+    if (!found)
+        return false;
+
+    value = snapped;
+    if (showReference != 0 && reference) {
+        if (axis == Axis::X)
+            reference->setAutoRefV(value);
+        else
+            reference->setAutoRefH(value);
+    }
+    return true;
+}
+
+// The symbols that are no references while the selection is aligned: the selection itself, the
+// groups around its first symbol, and links.
+QList<ZSymbol *> alignExcluded(const QList<ZSymbol *> &links)
+{
+    QList<ZSymbol *> excluded = designer().symbolSelection();
+    if (!excluded.isEmpty())
+        excluded += excluded.first()->ancestorSymbols();
+    excluded += links;
+    return excluded;
+}
+
+// Snaps a copy of value on axis with the align tolerance and the reference line shown; on a
+// snap offset becomes the change.
+bool alignValue(Axis axis, bool edges, double value, double &offset, const QList<ZSymbol *> &links)
+{
+    double snapped = value;
+    const QList<ZSymbol *> excluded = alignExcluded(links);
+    const bool found = axis == Axis::X
+        ? ZTool::normalizeX(snapped, excluded, edges, edges, !edges, kAlignTolerance, 1)
+        : ZTool::normalizeY(snapped, excluded, edges, edges, !edges, kAlignTolerance, 1);
+    if (found)
+        offset = snapped - value;
+    return found;
+}
+
+} // namespace
+
+bool ZTool::normalizeX(double &value, const QList<ZSymbol *> &excluded, bool left, bool right,
+                       bool centre, double tolerance, double showReference)
+{
+    return normalizeAxis(Axis::X, value, excluded, left, right, centre, tolerance, showReference);
+}
+
+bool ZTool::normalizeY(double &value, const QList<ZSymbol *> &excluded, bool left, bool right,
+                       bool centre, double tolerance, double showReference)
+{
+    return normalizeAxis(Axis::Y, value, excluded, left, right, centre, tolerance, showReference);
+}
+
+void ZTool::snapToSymbolEdgesX(ZPage *page, const QList<ZSymbol *> &excluded, bool left, bool right,
+                               bool centre, double value, double &best, double &line)
+{
+    searchSymbolLines(page, designer().currentStage(), Axis::X, excluded, left, right, centre,
+                      value, best, line);
+}
+
+void ZTool::snapToSymbolEdgesY(ZPage *page, const QList<ZSymbol *> &excluded, bool top, bool bottom,
+                               bool centre, double value, double &best, double &line)
+{
+    searchSymbolLines(page, designer().currentStage(), Axis::Y, excluded, top, bottom, centre,
+                      value, best, line);
+}
+
+bool ZTool::lrAlignReferenceLine(double value, double &offset, const QList<ZSymbol *> &links)
+{
+    return alignValue(Axis::X, true, value, offset, links);
+}
+
+bool ZTool::hCenterAlignRerenceLine(double value, double &offset, const QList<ZSymbol *> &links)
+{
+    return alignValue(Axis::X, false, value, offset, links);
+}
+
+bool ZTool::tbAlignRerenceLine(double value, double &offset, const QList<ZSymbol *> &links)
+{
+    return alignValue(Axis::Y, true, value, offset, links);
+}
+
+bool ZTool::vCenterAlignRerenceLine(double value, double &offset, const QList<ZSymbol *> &links)
+{
+    return alignValue(Axis::Y, false, value, offset, links);
+}
+
+QPointF ZTool::computeAlignReferenceOffset(ZSymbol *symbol, const QPointF &startPosition,
+                                           const QPointF &offset, bool alignX, bool alignY)
+{
+    ZDesigner &design = designer();
+    ZPage *page = design.designPage();
+    ZStage *stage = design.currentStage();
+    // Without a design page nothing snaps.
+    if (!symbol || !page || !stage)
+        return offset;
+
+    symbol->setPosition(startPosition + offset);
+    const QRectF rect = editorRectOnStage(symbol, stage);
+    if (ZExplorerReferece *reference = explorerReferece())
+        reference->clearAutoReference(false);
+    const QList<ZSymbol *> links = symbol->anchorAndAnchored();
+    const QList<ZSymbol *> selection = design.symbolSelection();
+    const bool single = design.singleSelection();
+
+    double dx = 0;
+    if (alignX) {
+        const QList<ZSymbol *> byLeft = ZPage::getSortedSymbolsByX(selection, true, true);
+        const QList<ZSymbol *> byRight = ZPage::getSortedSymbolsByX(selection, false, true);
+        const bool leftmost = !byLeft.isEmpty() && byLeft.first() == symbol;
+        const bool rightmost = !byRight.isEmpty() && byRight.last() == symbol;
+        const bool snapped = (single || leftmost) && lrAlignReferenceLine(rect.x(), dx, links);
+        if (!snapped && !(single && hCenterAlignRerenceLine(rect.center().x(), dx, links)) &&
+            (single || rightmost))
+            lrAlignReferenceLine(rect.x() + rect.width(), dx, links);
+    }
+    double dy = 0;
+    if (alignY) {
+        const QList<ZSymbol *> byTop = ZPage::getSortedSymbolsByY(selection, true, true);
+        const QList<ZSymbol *> byBottom = ZPage::getSortedSymbolsByY(selection, false, true);
+        const bool topmost = !byTop.isEmpty() && byTop.first() == symbol;
+        const bool bottommost = !byBottom.isEmpty() && byBottom.last() == symbol;
+        const bool snapped = (single || topmost) && tbAlignRerenceLine(rect.y(), dy, links);
+        if (!snapped && !(single && vCenterAlignRerenceLine(rect.center().y(), dy, links)) &&
+            (single || bottommost))
+            tbAlignRerenceLine(rect.y() + rect.height(), dy, links);
+    }
+
+    // Stage units to page units. A page that does not map onto its stage at a finite, non-zero
+    // scale takes no correction, so no infinity or NaN reaches a position.
+    const double s = page->scaleRatioStage2Page();
+    if (s != 0 && std::isfinite(s)) {
+        dx /= s;
+        dy /= s;
+    } else {
+        dx = 0;
+        dy = 0;
+    }
+    symbol->setPosition(startPosition);
+    return QPointF(offset.x() + dx, offset.y() + dy);
+}
