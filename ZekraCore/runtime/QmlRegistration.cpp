@@ -80,6 +80,12 @@
 #include "visuals/CommonGeometry/ZShapePolygon.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/CommonGeometry/ZSVGShape.h"
+#include "visuals/ShapeAttributeEditor/ZPatternIcon.h"
+#include "visuals/ShapeAttributeEditor/ZShapeAttributeEditor.h"
+#include "visuals/ShapeAttributeEditor/ZShapeColorIcon.h"
+#include "visuals/ShapeAttributeEditor/ZShapeStrokeStyleIcon.h"
+#include "visuals/ShapeAttributeEditor/ZShapeStyleIcon.h"
+#include "visuals/ShapeEditor/ZShapeEditorContent.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
 #include "visuals/ZTextTree.h"
@@ -118,6 +124,7 @@ void registerQmlTypes()
     qmlRegisterType<ZTool>(kUri, 1, 0, "ZTool");
     qmlRegisterType<ZCreator>(kUri, 1, 0, "ZCreator");
     qmlRegisterType<ZEditor>(kUri, 1, 0, "ZEditor");
+    qmlRegisterType<ZShapeEditorContent>(kUri, 1, 0, "ZShapeEditorContent");
     qmlRegisterType<ZEditable>(kUri, 1, 0, "ZEditable");
     qmlRegisterType<ZAbstractSymbolElement>(kUri, 1, 0, "ZAbstractSymbolElement");
     qmlRegisterType<ZSymbolVisual>(kUri, 1, 0, "ZSymbolVisual");
@@ -161,6 +168,9 @@ void registerQmlTypes()
     qmlRegisterType<ZAttributePointModel>(kUri, 1, 0, "ZAttributePointModel");
     qmlRegisterType<ZShape>(kUri, 1, 0, "ZShape");
     qmlRegisterType<ZStyleShape>(kUri, 1, 0, "ZStyleShape");
+    qmlRegisterType<ZShapeAttributeEditor>(kUri, 1, 0, "ZShapeAttributeEditor");
+    qmlRegisterType<ZPatternIcon>(kUri, 1, 0, "ZPatternIcon");
+    qmlRegisterType<ZShapeStyleIcon>(kUri, 1, 0, "ZShapeStyleIcon");
     qmlRegisterType<ZGradientModel>(kUri, 1, 0, "ZGradientModel");
     qmlRegisterType<ZGradient>(kUri, 1, 0, "ZGradient");
     qmlRegisterType<ZColorDialogHelper>(kUri, 1, 0, "ZColorDialogHelper");
@@ -177,6 +187,8 @@ void registerQmlTypes()
     qmlRegisterType<ZTableArgument>(kUri, 1, 0, "ZTableArgument");
     qmlRegisterType<ZMagicMattingCreator>(kUri, 1, 0, "ZMagicMattingCreator");
     qmlRegisterType<ZMeasurementTransform>(kUri, 1, 0, "ZMeasurementTransform");
+    qmlRegisterType<ZShapeColorIcon>(kUri, 1, 0, "ZShapeColorIcon");
+    qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");
 }
 
 void registerLoggerSingleton()

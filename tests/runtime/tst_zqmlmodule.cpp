@@ -20,7 +20,8 @@ private slots:
         // In the module's registration order.
         const char *const types[] = {
             "ZTmTerminal", "ZTmClient", "ZTmServer", "ZPopup", "ZAttribute", "ZAttributeEditor",
-            "ZExplorer", "ZTool", "ZCreator", "ZEditor", "ZEditable", "ZAbstractSymbolElement",
+            "ZExplorer", "ZTool", "ZCreator", "ZEditor", "ZShapeEditorContent", "ZEditable",
+            "ZAbstractSymbolElement",
             "ZSymbolVisual", "ZSymbolEffect", "ZSymbolEffectGroup", "ZSymbolFrame", "ZSymbol",
             "ZBackground", "ZPage", "ZStage", "ZBlenderBase", "ZDocumentTemplate",
             "ZExplorerReferece", "ZCreatorOption", "ZGeometry", "ZRectangle", "ZCubicLine",
@@ -28,11 +29,12 @@ private slots:
             "ZSVGShape", "ZShapePath", "ZShapeText", "ZShapePolygon", "ZShapeCircleSector",
             "ZShapeAngleRing", "ZRectangleTail", "ZRoundTail", "ZCircleTail", "ZRoundArrow",
             "ZShapeArc", "ZBezierArc", "ZBrokenLine", "ZCircleRing", "ZShape3PArc",
-            "ZAttributePoint", "ZAttributePointModel", "ZShape", "ZStyleShape", "ZGradientModel",
+            "ZAttributePoint", "ZAttributePointModel", "ZShape", "ZStyleShape",
+            "ZShapeAttributeEditor", "ZPatternIcon", "ZShapeStyleIcon", "ZGradientModel",
             "ZGradient", "ZColorDialogHelper", "ZTextTreeNode", "ZTextTree", "ZArgument", "ZString",
             "ZUrl", "ZImageUrl", "ZImageSetArgument", "ZVideoUrl", "ZAudioUrl",
             "ZVectorGraphArgument", "ZTableArgument", "ZMagicMattingCreator",
-            "ZMeasurementTransform",
+            "ZMeasurementTransform", "ZShapeColorIcon", "ZShapeStrokeStyleIcon",
             // Registered by the modules that start with the core.
             "ZUserRecord", "ZPackage", "ZPackagePublisher", "ZHttpRequest", "ZMilitaryGeometry",
             "ZMilitaryCreator",

@@ -3,9 +3,16 @@
 #include "document/ZEditor.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QMap>
+#include <QPointF>
+
+class QPainter;
+class ZShape;
+
 // The on-page editor of shapes on touch devices, made in place of ZShapeEditor when the
 // program runs as the mobile variant. Same tool name, "ShapeEditor", so the shape templates
-// find it the same way. The touch handling of the points is not part of it yet.
+// find it the same way. The finger moves the points directly; the release records every point
+// the gesture moved as one undo step.
 class ZEKRACORE_EXPORT ZMobileShapeEditor : public ZEditor
 {
     Q_OBJECT
@@ -13,4 +20,25 @@ class ZEKRACORE_EXPORT ZMobileShapeEditor : public ZEditor
 public:
     explicit ZMobileShapeEditor(QQuickItem *parent = nullptr);
     ~ZMobileShapeEditor() override;
+
+    int draggedIndex() const { return m_draggedIndex; }
+
+    void paint(QPainter *painter) override;
+    void onInstall(ZExplorer *view) override;
+    void onUninstall(ZExplorer *view) override;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseUngrabEvent() override;
+
+private:
+    ZShape *currentShape() const;
+    // Records the points the gesture moved and ends it.
+    void finishGesture();
+
+    int m_draggedIndex = -1;
+    QPointF m_grabOffset;
+    QMap<int, QPointF> m_startPositions;
 };
