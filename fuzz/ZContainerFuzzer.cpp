@@ -2,7 +2,7 @@
 // an in-memory device (entry list and preview list) and its entry list is unpacked into a
 // scratch folder. A preview record pointing outside the input, or anything appearing beside
 // the scratch folder, stops the run as a crash.
-#include "document/ZContainer.h"
+#include "document/storage/ZContainer.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,7 +2,7 @@
 // writers make from small generated folders, with and without previews, a bare entry list,
 // and hand-made containers with unsafe paths and damaged blocks (the fuzzer seldom finds a
 // valid compressed path on its own).
-#include "document/ZContainer.h"
+#include "document/storage/ZContainer.h"
 
 #include <QDir>
 #include <QFile>

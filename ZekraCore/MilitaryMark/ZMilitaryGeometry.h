@@ -2,7 +2,7 @@
 
 #include "runtime/ZekraCoreExport.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 
 // The geometry of a military plotting mark, built from axis points and shape factors.
 class ZEKRACORE_EXPORT ZMilitaryGeometry : public ZGeometry

@@ -1,10 +1,10 @@
 #include "document/ZDocument.h"
 
-#include "document/ZContainer.h"
-#include "document/ZFolderSave.h"
+#include "document/storage/ZContainer.h"
+#include "document/storage/ZFolderSave.h"
 #include "document/ZGrabObject.h"
 #include "document/ZRecentDocument.h"
-#include "document/ZStagePreviews.h"
+#include "document/storage/ZStagePreviews.h"
 #include "editing/ZDesigner.h"
 #include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "resource/ZResource.h"

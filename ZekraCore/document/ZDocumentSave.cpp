@@ -1,7 +1,7 @@
 #include "document/ZDocument.h"
 
-#include "document/ZFolderSave.h"
-#include "document/ZStagePreviews.h"
+#include "document/storage/ZFolderSave.h"
+#include "document/storage/ZStagePreviews.h"
 #include "runtime/ZHelpers.h"
 
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "document/ZAttributeEditor.h"
 #include "document/ZEditor.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZSerializable.h"
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZHelpers.h"

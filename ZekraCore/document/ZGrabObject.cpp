@@ -1,6 +1,6 @@
 #include "document/ZGrabObject.h"
 
-#include "document/ZFolderSave.h"
+#include "document/storage/ZFolderSave.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"

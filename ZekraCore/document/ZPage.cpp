@@ -1,6 +1,6 @@
 #include "document/ZPage.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZStage.h"
 #include "resource/ZResource.h"
 #include "runtime/ZMath.h"

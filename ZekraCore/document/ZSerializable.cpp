@@ -1,6 +1,6 @@
 #include "document/ZSerializable.h"
 
-#include "document/ZFolderSave.h"
+#include "document/storage/ZFolderSave.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 

@@ -4,7 +4,7 @@
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
-#include "document/ZFolderSave.h"
+#include "document/storage/ZFolderSave.h"
 #include "document/ZPage.h"
 #include "document/ZSymbolEffect.h"
 #include "editing/ZDesigner.h"

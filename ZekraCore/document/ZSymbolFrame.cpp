@@ -1,7 +1,7 @@
 #include "document/ZSymbolFrame.h"
 
 #include "document/ZSymbol.h"
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 

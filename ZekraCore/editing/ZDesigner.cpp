@@ -2,7 +2,7 @@
 
 #include "Store/ZUserOperation.h"
 #include "document/ZAbstractSymbolElement.h"
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"

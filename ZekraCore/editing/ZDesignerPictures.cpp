@@ -2,9 +2,9 @@
 // stage, the text-style switch and the main window's context menu.
 #include "editing/ZDesigner.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbolVisual.h"
 #include "editing/ZHistory.h"
 #include "geo/MapStage/ZMapStage.h"

@@ -1,9 +1,9 @@
 #include "editing/ZHistory.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"

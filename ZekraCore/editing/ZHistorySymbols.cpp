@@ -3,11 +3,11 @@
 // stages. Each one is one undo step.
 #include "editing/ZHistory.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
-#include "document/ZString.h"
+#include "document/arguments/ZString.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"

@@ -4,7 +4,7 @@
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
 #include "document/ZEditable.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZGrabObject.h"
 #include "document/ZStage.h"
 #include "resource/Categorize/ZCategorize.h"

@@ -1,6 +1,6 @@
 #include "runtime/ZEngine.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
 #include "runtime/ZekraCore.h"

@@ -3,7 +3,7 @@
 // selected shape, and drawing both kinds of point on the selector's overlay.
 #include "view/ZSelector.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"

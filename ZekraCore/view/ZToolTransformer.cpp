@@ -2,7 +2,7 @@
 // turning by the knob above its top edge, and their hit tests and cursors.
 #include "view/ZTool.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"

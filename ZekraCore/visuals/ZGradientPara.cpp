@@ -1,6 +1,6 @@
 #include "visuals/ZGradientPara.h"
 
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 
 #include <QVector>
 

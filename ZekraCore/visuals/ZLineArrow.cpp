@@ -1,7 +1,7 @@
 #include "visuals/ZLineArrow.h"
 
 #include "MilitaryMark/MilitaryMath/ZPathMath.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "visuals/LineArrow/ZLAOperatorBase.h"
 #include "visuals/ZClassRegistry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbolVisual.h"
 #include "runtime/ZekraCoreExport.h"
 

@@ -3,10 +3,10 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/ZContainer.h"
+#include "document/storage/ZContainer.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
-#include "document/ZStagePreviews.h"
+#include "document/storage/ZStagePreviews.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 

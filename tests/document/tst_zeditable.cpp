@@ -6,7 +6,7 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZEditable.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZSerializable.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolFrame.h"

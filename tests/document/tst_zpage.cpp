@@ -6,7 +6,7 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZBlender.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"

@@ -5,7 +5,7 @@
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"

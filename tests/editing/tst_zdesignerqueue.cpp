@@ -7,7 +7,7 @@
 #include "ZekraTestMain.h"
 
 #include "Store/ZUserOperation.h"
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"

@@ -8,7 +8,7 @@
 
 #include "document/ZDocument.h"
 #include "document/ZEditor.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"

@@ -9,7 +9,7 @@
 #include "document/ZDocument.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
-#include "document/ZString.h"
+#include "document/arguments/ZString.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"

@@ -9,7 +9,7 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"

@@ -7,10 +7,10 @@
 // third) or "preview-commit" (the first preview's rewrite, just before it replaces the file).
 #include "ZekraCoreFixture.h"
 
-#include "document/ZContainer.h"
+#include "document/storage/ZContainer.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
-#include "document/ZStagePreviews.h"
+#include "document/storage/ZStagePreviews.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 

@@ -13,7 +13,7 @@
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
 #include "document/ZEditable.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZGrabObject.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"

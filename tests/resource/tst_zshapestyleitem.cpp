@@ -5,7 +5,7 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "resource/Categorize/ZShapePathTemplate.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "resource/ZResource.h"

@@ -5,7 +5,7 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/Template/ZBlenderTemplate.h"

@@ -1,7 +1,7 @@
 // The recent-document preview provider: which file an id names, and the picture it serves.
 #include "ZekraTestMain.h"
 
-#include "document/ZContainer.h"
+#include "document/storage/ZContainer.h"
 #include "runtime/ZDocumentOverviewProvider.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "document/ZGrabObject.h"
 #include "document/ZStage.h"
-#include "document/ZString.h"
+#include "document/arguments/ZString.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"

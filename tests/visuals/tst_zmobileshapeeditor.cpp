@@ -4,7 +4,7 @@
 #include "ZPageViewFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZHistory.h"

@@ -4,7 +4,7 @@
 // and loading, also of damaged sub-path sizes.
 #include "ZekraTestMain.h"
 
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "visuals/CommonGeometry/ZShapeBezier.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"

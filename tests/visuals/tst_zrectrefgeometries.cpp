@@ -10,7 +10,7 @@
 #include "visuals/CommonGeometry/ZShapeCircle.h"
 #include "visuals/CommonGeometry/ZShapeCircleSector.h"
 
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 #include "ZPageViewFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"

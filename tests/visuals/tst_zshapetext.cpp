@@ -3,7 +3,7 @@
 // mirror, saving and loading, blanks, and writing the shape's text argument.
 #include "ZekraTestMain.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZShape.h"
 

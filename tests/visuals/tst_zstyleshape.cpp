@@ -5,8 +5,8 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/ZFolderSave.h"
-#include "document/ZValueString.h"
+#include "document/storage/ZFolderSave.h"
+#include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"

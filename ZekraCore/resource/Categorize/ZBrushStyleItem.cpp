@@ -1,6 +1,6 @@
 #include "resource/Categorize/ZBrushStyleItem.h"
 
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "resource/ZCategorizeIndex.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "resource/Categorize/ZShapePathTemplate.h"
 
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "resource/ZLibraryPaths.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZUnitRectPath.h"

@@ -1,7 +1,7 @@
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 
-#include "document/ZGeometry.h"
-#include "document/ZValueString.h"
+#include "document/geometry/ZGeometry.h"
+#include "document/storage/ZValueString.h"
 #include "resource/ZLibraryPaths.h"
 #include "visuals/ZGradientPara.h"
 #include "visuals/ZLineArrow.h"

@@ -1,6 +1,6 @@
 #include "resource/Template/ZTemplate.h"
 
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "resource/Template/ZTemplateFolder.h"
 #include "resource/ZLibraryPaths.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/ZNativeGeometry.h"
+#include "document/geometry/ZNativeGeometry.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "visuals/CommonGeometry/ZShapePath.h"
 
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/CommonGeometry/ZUnitRectPath.h"
 #include "visuals/ZStyleShape.h"

@@ -1,8 +1,8 @@
 #include "visuals/CommonGeometry/ZShapeText.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZAttributeContainer.h"
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 
 #include <QJsonValue>

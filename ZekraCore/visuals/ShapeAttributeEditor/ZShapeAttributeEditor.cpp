@@ -1,6 +1,6 @@
 #include "visuals/ShapeAttributeEditor/ZShapeAttributeEditor.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ShapeAttributeEditor/ZStyleShapeModifyCommand.h"

@@ -1,7 +1,7 @@
 #include "visuals/ShapeAttributeEditor/ZShapeStyleIcon.h"
 
 #include "document/ZSymbol.h"
-#include "document/ZValueString.h"
+#include "document/storage/ZValueString.h"
 #include "editing/ZDesigner.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "runtime/ZekraCore.h"

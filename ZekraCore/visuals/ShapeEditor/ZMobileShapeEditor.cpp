@@ -1,6 +1,6 @@
 #include "visuals/ShapeEditor/ZMobileShapeEditor.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"

@@ -1,6 +1,6 @@
 #include "visuals/ShapeEditor/ZShapeEditor.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ShapeEditor/ZShapeEditorContent.h"

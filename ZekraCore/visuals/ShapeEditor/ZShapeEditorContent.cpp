@@ -1,7 +1,7 @@
 #include "visuals/ShapeEditor/ZShapeEditorContent.h"
 
 #include "document/ZEditor.h"
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"

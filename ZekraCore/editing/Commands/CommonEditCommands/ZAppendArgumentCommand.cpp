@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZAppendArgumentCommand.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZPage.h"
 
 ZAppendArgumentCommand::ZAppendArgumentCommand(ZPage *page, ZArgument *argument,

@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZBindArgumentCommand.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 
 ZBindArgumentCommand::ZBindArgumentCommand(ZArgument *argument, ZArgument *target, int index,
                                            QUndoCommand *parent)

@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZModifyArgumentCommand.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 
 ZModifyArgumentCommand::ZModifyArgumentCommand(ZArgument *argument, const QVariant &value,

@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZModifyGeometryAttrbuteCommand.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "view/ZExplorer.h"
 
 namespace {

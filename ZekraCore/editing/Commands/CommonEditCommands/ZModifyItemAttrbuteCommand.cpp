@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZModifyItemAttrbuteCommand.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZAttributeContainer.h"
 #include "view/ZExplorer.h"
 

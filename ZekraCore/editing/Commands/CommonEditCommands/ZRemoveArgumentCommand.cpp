@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveArgumentCommand.h"
 
-#include "document/ZArgument.h"
+#include "document/arguments/ZArgument.h"
 #include "document/ZPage.h"
 
 ZRemoveArgumentCommand::ZRemoveArgumentCommand(ZPage *page, ZArgument *argument,

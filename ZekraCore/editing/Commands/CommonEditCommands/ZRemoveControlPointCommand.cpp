@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveControlPointCommand.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "visuals/ZShape.h"
 

@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZShapeAnchorCommand.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "visuals/ZShape.h"

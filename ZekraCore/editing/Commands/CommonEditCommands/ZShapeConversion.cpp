@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"

@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZShapeLineModifyLengthAndAngle.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/ZShape.h"
 

@@ -1,6 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZShapeToPathCommand.h"
 
-#include "document/ZGeometry.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"

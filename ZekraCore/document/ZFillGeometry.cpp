@@ -1,5 +1,0 @@
-#include "document/ZFillGeometry.h"
-
-ZFillGeometry::ZFillGeometry(QObject *parent) : ZGeometry(true, false, parent) { }
-
-ZFillGeometry::~ZFillGeometry() = default;

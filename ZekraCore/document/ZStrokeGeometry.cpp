@@ -1,5 +1,0 @@
-#include "document/ZStrokeGeometry.h"
-
-ZStrokeGeometry::ZStrokeGeometry(QObject *parent) : ZGeometry(false, true, parent) { }
-
-ZStrokeGeometry::~ZStrokeGeometry() = default;

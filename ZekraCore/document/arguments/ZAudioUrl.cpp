@@ -1,0 +1,19 @@
+#include "document/arguments/ZAudioUrl.h"
+
+#include <cstring>
+
+ZAudioUrl::ZAudioUrl(QObject *parent) : ZUrl(parent) { }
+
+ZAudioUrl::~ZAudioUrl() = default;
+
+QString ZAudioUrl::type() const
+{
+    return QStringLiteral("AUDIO");
+}
+
+void *ZAudioUrl::qt_metacast(const char *className)
+{
+    if (className && std::strcmp(className, "ZAudioUrl") == 0)
+        return this;
+    return ZUrl::qt_metacast(className);
+}

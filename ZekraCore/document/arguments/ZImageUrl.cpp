@@ -1,0 +1,19 @@
+#include "document/arguments/ZImageUrl.h"
+
+#include <cstring>
+
+ZImageUrl::ZImageUrl(QObject *parent) : ZUrl(parent) { }
+
+ZImageUrl::~ZImageUrl() = default;
+
+QString ZImageUrl::type() const
+{
+    return QStringLiteral("IMAGE");
+}
+
+void *ZImageUrl::qt_metacast(const char *className)
+{
+    if (className && std::strcmp(className, "ZImageUrl") == 0)
+        return this;
+    return ZUrl::qt_metacast(className);
+}

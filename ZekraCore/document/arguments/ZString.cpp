@@ -1,0 +1,42 @@
+#include "document/arguments/ZString.h"
+
+#include <QTextDocument>
+
+ZString::ZString(QObject *parent) : ZArgument(parent)
+{
+    setValue(QString());
+}
+
+ZString::~ZString() = default;
+
+QString ZString::type() const
+{
+    return QStringLiteral("TEXT");
+}
+
+bool ZString::isValidValue(const QVariant &value) const
+{
+    return value.userType() == QMetaType::QString;
+}
+
+QVariant ZString::effectiveValue(int index) const
+{
+    const QVariant value = ZArgument::effectiveValue(index);
+    if (m_isRich)
+        return value;
+    QTextDocument document;
+    document.setHtml(value.toString());
+    return document.toPlainText();
+}
+
+void ZString::setIsRich(bool isRich)
+{
+    if (isRich == m_isRich)
+        return;
+    m_isRich = isRich;
+    emit richChanged();
+    emit valueChanged();
+    notifyDependents();
+}
+
+#include "moc_ZString.cpp"

@@ -1,0 +1,29 @@
+#include "document/arguments/ZUrl.h"
+
+#include <QUrl>
+
+#include <cstring>
+
+ZUrl::ZUrl(QObject *parent) : ZArgument(parent)
+{
+    setValue(QUrl());
+}
+
+ZUrl::~ZUrl() = default;
+
+QString ZUrl::type() const
+{
+    return QStringLiteral("URL");
+}
+
+bool ZUrl::isValidValue(const QVariant &value) const
+{
+    return value.userType() == QMetaType::QUrl || value.userType() == QMetaType::QString;
+}
+
+void *ZUrl::qt_metacast(const char *className)
+{
+    if (className && std::strcmp(className, "ZUrl") == 0)
+        return this;
+    return ZArgument::qt_metacast(className);
+}

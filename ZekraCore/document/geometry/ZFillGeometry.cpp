@@ -1,0 +1,5 @@
+#include "document/geometry/ZFillGeometry.h"
+
+ZFillGeometry::ZFillGeometry(QObject *parent) : ZGeometry(true, false, parent) { }
+
+ZFillGeometry::~ZFillGeometry() = default;

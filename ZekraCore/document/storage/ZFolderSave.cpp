@@ -1,0 +1,688 @@
+#include "document/storage/ZFolderSave.h"
+
+#include "document/storage/ZContainer.h"
+#include "document/storage/ZResourcePaths.h"
+#include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZHelpers.h"
+#include "runtime/ZTemporaryDir.h"
+#include "runtime/ZekraCore.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+#include <QVector>
+
+#include <sys/stat.h>
+
+#include <utility>
+
+namespace {
+
+// Saves and loads under way; more than one when an object saves or loads another one while
+// it is written or read.
+int g_depth = 0;
+// True while pending events are processed for a progress report of a save or load: what the
+// event loop starts then must not run inside the operation under way.
+bool g_processingEvents = false;
+bool g_failIndexCommit = false;
+std::function<QByteArray(const QString &)> g_digest;
+
+// One save or load. Refused when started from the event processing of another one's progress
+// report; allowed when an object being written or read starts it itself.
+class OperationScope
+{
+public:
+    OperationScope() : m_acquired(!g_processingEvents)
+    {
+        if (m_acquired)
+            ++g_depth;
+        else
+            qWarning() << "a save or load is under way; the nested one is refused";
+    }
+    ~OperationScope()
+    {
+        if (m_acquired)
+            --g_depth;
+    }
+    bool acquired() const { return m_acquired; }
+    bool nested() const { return g_depth > 1; }
+
+private:
+    Q_DISABLE_COPY(OperationScope)
+    bool m_acquired;
+};
+
+// Marks a step that processes pending events (a progress report, packing, unpacking).
+class EventProcessingScope
+{
+public:
+    EventProcessingScope() : m_previous(g_processingEvents) { g_processingEvents = true; }
+    ~EventProcessingScope() { g_processingEvents = m_previous; }
+
+private:
+    Q_DISABLE_COPY(EventProcessingScope)
+    bool m_previous;
+};
+
+void progress(int percent, int from, int to)
+{
+    const EventProcessingScope events;
+    reportOpenProgress(percent, from, to);
+}
+
+// Puts map into the process-wide resource path map while the object writes itself and puts
+// back what was there on every way out: empty outside a save, so no other serialisation ever
+// sees relative paths, and the outer save's map after a save started by the saved object.
+class ResourcePathScope
+{
+public:
+    explicit ResourcePathScope(const QMap<QString, QString> &map)
+        : m_previous(std::exchange(zss::resourcePathMap(), map))
+    { }
+    ~ResourcePathScope() { zss::resourcePathMap() = m_previous; }
+
+private:
+    Q_DISABLE_COPY(ResourcePathScope)
+    QMap<QString, QString> m_previous;
+};
+
+// Puts the load base folder back after a load started by an object being loaded, so the
+// outer object goes on resolving against its own folder.
+class LoadBaseScope
+{
+public:
+    explicit LoadBaseScope(bool restore)
+        : m_restore(restore), m_previous(zss::loadBaseFolder().absolutePath())
+    { }
+    ~LoadBaseScope()
+    {
+        if (m_restore)
+            zss::setLoadBaseFolder(m_previous);
+    }
+
+private:
+    Q_DISABLE_COPY(LoadBaseScope)
+    bool m_restore;
+    QString m_previous;
+};
+
+// Removes a freshly unpacked folder unless the load that made it succeeded.
+class UnpackedFolderScope
+{
+public:
+    explicit UnpackedFolderScope(QString folder) : m_folder(std::move(folder)) { }
+    ~UnpackedFolderScope()
+    {
+        if (!m_keep && !m_folder.isEmpty() && !QDir(m_folder).removeRecursively())
+            qWarning() << "can't remove the unpacked folder" << m_folder;
+    }
+    void keep() { m_keep = true; }
+
+private:
+    Q_DISABLE_COPY(UnpackedFolderScope)
+    QString m_folder;
+    bool m_keep = false;
+};
+
+QByteArray md5Of(const QString &path)
+{
+    if (g_digest)
+        return g_digest(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+// True when both files can be read and hold the same bytes.
+bool sameContent(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    const qint64 chunk = 1 << 20;
+    for (;;) {
+        const QByteArray x = a.read(chunk);
+        const QByteArray y = b.read(chunk);
+        if (x != y)
+            return false;
+        if (x.isEmpty())
+            return a.error() == QFileDevice::NoError && b.error() == QFileDevice::NoError;
+    }
+}
+
+// True when both paths name one file, whatever the spelling (links, "..", hard links).
+bool isSameFile(const QString &first, const QString &second)
+{
+    struct stat a;
+    struct stat b;
+    if (stat(QFile::encodeName(first).constData(), &a) != 0 ||
+        stat(QFile::encodeName(second).constData(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Copies source to target through a save file: the old target is replaced only when the
+// copy is complete. A symbolic link at the target is replaced, never written through.
+bool copyResourceFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    if (QFileInfo(target).isSymLink() && !QFile::remove(target))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+// Copies the used files into folder in ascending source order. Progress: 10 + counter * step
+// for every entry copied or shared, step = 75 / number of entries.
+void copyResources(const QMap<QString, QString> &map, const QString &folder, int from, int to)
+{
+    const double step = map.isEmpty() ? 0.0 : 75.0 / double(map.size());
+    int counter = 1;
+    QSet<QString> done;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QString &relative = it.value();
+        if (done.contains(relative)) {
+            // A second source sharing one copy.
+            progress(int(counter * step + 10), from, to);
+            ++counter;
+            continue;
+        }
+        done.insert(relative);
+        const QFileInfo oldFileInfo(it.key());
+        if (!oldFileInfo.exists()) {
+            qWarning() << "!oldFileInfo.exists()" << oldFileInfo.absoluteFilePath();
+            continue;
+        }
+        const QString source = oldFileInfo.absoluteFilePath();
+        const QString target = folder + QLatin1Char('/') + relative;
+        if (isSameFile(source, target))
+            continue;
+        if (!copyResourceFile(source, target))
+            qWarning() << "copy file failure" << source << target;
+        progress(int(counter * step + 10), from, to);
+        ++counter;
+    }
+}
+
+bool writeIndex(const QString &indexPath, const QByteArray &bytes)
+{
+    QSaveFile file(indexPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "can't write the index" << indexPath << file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || g_failIndexCommit)
+        file.cancelWriting();
+    if (!file.commit()) {
+        qWarning() << "can't write the index" << indexPath << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// saveFolder for callers that hold an operation scope.
+bool saveFolderLocked(const QUrl &indexUrl, int format, int from, int to,
+                      const zss::ResourceCollector &usedResources, const zss::JsonWriter &write)
+{
+    if (!indexUrl.isLocalFile() || !usedResources || !write) {
+        qWarning() << "can't save to" << indexUrl << "(not a local file)";
+        return false;
+    }
+    const QString indexPath = QFileInfo(indexUrl.toLocalFile()).absoluteFilePath();
+    const QString folderPath = QFileInfo(indexPath).absolutePath();
+    const QDir folder(folderPath);
+    const QStringList names = zss::resourceFolderNames();
+    for (const QString &name : names) {
+        if (!folder.mkpath(name))
+            qWarning() << "can't create the folder" << folder.filePath(name);
+    }
+    progress(1, from, to);
+
+    QSet<QUrl> urls;
+    if (!usedResources(urls))
+        qWarning() << "the saved object could not name every file it uses";
+    QMap<QString, QString> map;
+    zss::buildResourcePathMap(urls, map);
+    zss::dedupResourcesByMd5(map);
+    progress(10, from, to);
+
+    copyResources(map, folderPath, from, to);
+
+    QJsonObject json;
+    bool written = false;
+    {
+        const ResourcePathScope scope(map);
+        written = write(json);
+    }
+    progress(90, from, to);
+    if (!written) {
+        // A partial index would replace a complete one: keep the old file instead.
+        qWarning() << "the saved object could not write itself; the index" << indexPath
+                   << "is left as it was";
+        progress(100, from, to);
+        return false;
+    }
+    const QByteArray bytes = QJsonDocument(json).toJson(
+        format == int(QJsonDocument::Compact) ? QJsonDocument::Compact : QJsonDocument::Indented);
+    if (!writeIndex(indexPath, bytes)) {
+        progress(100, from, to);
+        return false;
+    }
+    return true;
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isInside(const QString &root, const QString &path)
+{
+    if (root.isEmpty() || path.isEmpty())
+        return false;
+    if (path == root)
+        return true;
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return path.startsWith(prefix);
+}
+
+// The folders that loaded file references may reach: the loaded folder and the resource
+// library, each as written and with its links resolved.
+class ReferenceRoots
+{
+public:
+    explicit ReferenceRoots(const QString &loadFolder)
+    {
+        add(loadFolder);
+        if (zekraValid()) {
+            add(resource().templatePath());
+            add(resource().resourcePath());
+        }
+    }
+
+    bool allows(const QString &path) const
+    {
+        if (!QDir::isAbsolutePath(path))
+            return false;
+        const QString clean = QDir::cleanPath(path);
+        bool inside = false;
+        for (const QString &root : m_roots)
+            inside = inside || isInside(root, clean);
+        if (!inside)
+            return false;
+        // An existing path must also stay inside once its links are resolved.
+        const QFileInfo info(clean);
+        if (!info.exists() && !info.isSymLink())
+            return true;
+        const QString canonical = info.canonicalFilePath();
+        for (const QString &root : m_canonicalRoots) {
+            if (isInside(root, canonical))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    void add(const QString &folder)
+    {
+        if (folder.isEmpty())
+            return;
+        const QString clean = cleanAbsolute(folder);
+        if (clean == QLatin1String("/"))
+            return;
+        m_roots.append(clean);
+        const QString canonical = QFileInfo(clean).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical != QLatin1String("/"))
+            m_canonicalRoots.append(canonical);
+    }
+
+    QStringList m_roots;
+    QStringList m_canonicalRoots;
+};
+
+class ReferenceFilter
+{
+public:
+    explicit ReferenceFilter(const QString &loadFolder)
+        : m_folder(cleanAbsolute(loadFolder)), m_roots(loadFolder)
+    { }
+
+    int filter(QJsonObject &object) const
+    {
+        int dropped = 0;
+        for (auto it = object.begin(); it != object.end();) {
+            const QJsonValue value = it.value();
+            if (value.isString() && mustDrop(value.toString())) {
+                it = object.erase(it);
+                ++dropped;
+                continue;
+            }
+            QJsonValue replacement;
+            const int inner = filter(value, &replacement);
+            if (inner > 0) {
+                it.value() = replacement;
+                dropped += inner;
+            }
+            ++it;
+        }
+        return dropped;
+    }
+
+private:
+    // Filters a nested object or array into replacement; the number of drops.
+    int filter(const QJsonValue &value, QJsonValue *replacement) const
+    {
+        if (value.isObject()) {
+            QJsonObject object = value.toObject();
+            const int dropped = filter(object);
+            *replacement = object;
+            return dropped;
+        }
+        if (!value.isArray())
+            return 0;
+        QJsonArray array = value.toArray();
+        int dropped = 0;
+        for (int i = 0; i < array.size(); ++i) {
+            const QJsonValue element = array.at(i);
+            if (element.isString() && mustDrop(element.toString())) {
+                array.replace(i, QJsonValue(QJsonValue::Null));
+                ++dropped;
+                continue;
+            }
+            QJsonValue inner;
+            const int n = filter(element, &inner);
+            if (n > 0) {
+                array.replace(i, inner);
+                dropped += n;
+            }
+        }
+        *replacement = array;
+        return dropped;
+    }
+
+    // A local-file URL text ("file:/..." in any case) that names a file outside the roots.
+    bool isOutsideFileUrl(const QString &text) const
+    {
+        if (!text.startsWith(QLatin1String("file:/"), Qt::CaseInsensitive))
+            return false;
+        const QUrl url(text, QUrl::TolerantMode);
+        return !url.isValid() || !url.isLocalFile() || !m_roots.allows(url.toLocalFile());
+    }
+
+    // Reads text as the value-string parser does (tag before the first "(", lower-cased and
+    // not trimmed; arguments up to the last ")").
+    bool mustDrop(const QString &text) const
+    {
+        bool drop = isOutsideFileUrl(text);
+        const int open = text.indexOf(QLatin1Char('('));
+        const int close = text.lastIndexOf(QLatin1Char(')'));
+        if (!drop && open >= 0 && close > open) {
+            const QString tag = text.left(open).toLower();
+            const QString arguments = text.mid(open + 1, close - open - 1);
+            if (tag == QLatin1String("url"))
+                drop = !m_roots.allows(QFileInfo(QDir(m_folder), arguments).absoluteFilePath());
+            else if (tag == QLatin1String("string"))
+                drop = isOutsideFileUrl(arguments);
+        }
+        if (drop)
+            qWarning() << "dropped a file reference that lies outside the loaded folder:" << text;
+        return drop;
+    }
+
+    QString m_folder;
+    ReferenceRoots m_roots;
+};
+
+} // namespace
+
+namespace zss {
+
+QStringList resourceFolderNames()
+{
+    return { QStringLiteral("image"), QStringLiteral("video"), QStringLiteral("audio"),
+             QStringLiteral("json"), QStringLiteral("other") };
+}
+
+QString resourceFolderOf(const QString &suffix)
+{
+    const QString lower = suffix.toLower();
+    if (lower == QLatin1String("png") || lower == QLatin1String("jpg") ||
+        lower == QLatin1String("bmp"))
+        return QStringLiteral("image");
+    if (lower == QLatin1String("mp4") || lower == QLatin1String("mv"))
+        return QStringLiteral("video");
+    if (lower == QLatin1String("wav") || lower == QLatin1String("mp3"))
+        return QStringLiteral("audio");
+    if (lower == QLatin1String("json"))
+        return QStringLiteral("json");
+    return QStringLiteral("other");
+}
+
+void buildResourcePathMap(const QSet<QUrl> &usedUrls, QMap<QString, QString> &map)
+{
+    map.clear();
+    QStringList sources;
+    for (const QUrl &url : usedUrls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty())
+            sources.append(path);
+    }
+    sources.sort();
+    sources.removeDuplicates();
+
+    QHash<QString, int> counters;
+    QSet<QString> taken;
+    for (const QString &source : qAsConst(sources)) {
+        const QFileInfo info(source);
+        const QString suffix = info.suffix().toLower();
+        const QString prefix = resourceFolderOf(suffix) + QLatin1Char('/');
+        // Container entries may not hold a backslash: never name a copy that way.
+        QString base = info.completeBaseName();
+        base.replace(QLatin1Char('\\'), QLatin1Char('_'));
+        QString ending = suffix;
+        ending.replace(QLatin1Char('\\'), QLatin1Char('_'));
+        ending.prepend(QLatin1Char('.'));
+
+        const QString candidate = prefix + base + ending;
+        QString relative;
+        auto counter = counters.find(candidate);
+        if (counter == counters.end()) {
+            counter = counters.insert(candidate, 0);
+            if (!taken.contains(candidate))
+                relative = candidate;
+        }
+        // Count on until the name is free: a file of its own may carry "photo1.png" already.
+        while (relative.isEmpty()) {
+            const QString numbered = prefix + base + QString::number(++counter.value()) + ending;
+            if (!taken.contains(numbered))
+                relative = numbered;
+        }
+        taken.insert(relative);
+        map.insert(source, relative);
+    }
+}
+
+void buildResourcePathMap(const QSet<QUrl> &usedUrls)
+{
+    buildResourcePathMap(usedUrls, resourcePathMap());
+}
+
+void dedupResourcesByMd5(QMap<QString, QString> &map)
+{
+    struct Copy
+    {
+        QString source;
+        QString relative;
+    };
+    QHash<QByteArray, QVector<Copy>> copies;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QFileInfo info(it.key());
+        if (!info.isFile() || !info.isReadable())
+            continue;
+        const QByteArray digest = md5Of(it.key());
+        if (digest.isEmpty())
+            continue;
+        QVector<Copy> &candidates = copies[digest];
+        bool shared = false;
+        for (const Copy &copy : qAsConst(candidates)) {
+            // Equal digests can be crafted; only equal bytes share a copy.
+            if (sameContent(copy.source, it.key())) {
+                it.value() = copy.relative;
+                shared = true;
+                break;
+            }
+        }
+        if (!shared)
+            candidates.append({ it.key(), it.value() });
+    }
+}
+
+void dedupResourcesByMd5()
+{
+    dedupResourcesByMd5(resourcePathMap());
+}
+
+bool saveFolder(const QUrl &indexUrl, int format, int from, int to,
+                const ResourceCollector &usedResources, const JsonWriter &write)
+{
+    const OperationScope operation;
+    if (!operation.acquired())
+        return false;
+    return saveFolderLocked(indexUrl, format, from, to, usedResources, write);
+}
+
+bool saveCompressFile(const QUrl &url, int format, bool compressed, int from, int to,
+                      const ResourceCollector &usedResources, const JsonWriter &write)
+{
+    const OperationScope operation;
+    if (!operation.acquired())
+        return false;
+    if (!compressed)
+        return saveFolderLocked(url, format, from, to, usedResources, write);
+    if (!url.isLocalFile()) {
+        qWarning() << "can't save to" << url << "(not a local file)";
+        return false;
+    }
+    if (!zekraValid()) {
+        qWarning() << "can't save" << url << "before the core is started";
+        return false;
+    }
+    ZTemporaryDir folder(zekra().tempPath() + QStringLiteral("XXXXXX"));
+    if (!folder.isValid()) {
+        qWarning() << "can't save" << url << "(no temporary folder)";
+        return false;
+    }
+    const int middle = to / 2;
+    const QUrl index = QUrl::fromLocalFile(folder.path() + QStringLiteral("/index.zis"));
+    if (!saveFolderLocked(index, format, from, middle, usedResources, write))
+        return false;
+    const EventProcessingScope events;
+    return packFolder(url.toLocalFile(), QDir(folder.path()), middle, to);
+}
+
+bool loadIndex(const QUrl &url, bool compressed, int from, int to, const JsonReader &read)
+{
+    const OperationScope operation;
+    if (!operation.acquired())
+        return false;
+    if (!url.isLocalFile() || !read) {
+        qWarning() << "can't load" << url << "(not a local file)";
+        return false;
+    }
+    QString indexPath = url.toLocalFile();
+    QString unpacked;
+    if (compressed) {
+        QUrl indexUrl;
+        bool unpackedOk = false;
+        if (zekraValid()) {
+            const EventProcessingScope events;
+            unpackedOk = unpackDocument(url, indexUrl, from, to);
+        }
+        if (unpackedOk) {
+            indexPath = indexUrl.toLocalFile();
+            unpacked = QFileInfo(indexPath).absolutePath();
+        } else {
+            qWarning() << "can't unpack" << indexPath << "as a container; it is read as an index";
+        }
+    }
+    UnpackedFolderScope cleanup(unpacked);
+
+    QFile file(indexPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "can't read the index" << indexPath << file.errorString();
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning() << "the index" << indexPath << "is not a JSON object:" << error.errorString();
+        return false;
+    }
+    QJsonObject json = document.object();
+    const QString folder = QFileInfo(indexPath).absolutePath();
+    dropOutsideFileReferences(json, folder);
+    const LoadBaseScope restore(operation.nested());
+    setLoadBaseFolder(folder);
+    if (!read(json))
+        return false;
+    cleanup.keep();
+    return true;
+}
+
+int dropOutsideFileReferences(QJsonObject &json, const QString &loadFolder)
+{
+    return ReferenceFilter(loadFolder).filter(json);
+}
+
+bool isFolderOperationBusy()
+{
+    return g_depth > 0;
+}
+
+} // namespace zss
+
+namespace zss_test {
+void setResourceDigest(std::function<QByteArray(const QString &path)> digest)
+{
+    g_digest = std::move(digest);
+}
+
+void setFailIndexCommit(bool fail)
+{
+    g_failIndexCommit = fail;
+}
+} // namespace zss_test

@@ -1,0 +1,787 @@
+// The ".zis" container codec: byte layout, pack order, previews, unpacking, hostile
+// containers and failing writes.
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/storage/ZContainer.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <limits>
+
+using zss::hexField;
+
+namespace {
+
+QByteArray block(const QByteArray &data)
+{
+    return qCompress(data, -1);
+}
+
+// A compressed block whose size prefix is replaced by declared.
+QByteArray blockDeclaring(quint32 declared, const QByteArray &data)
+{
+    QByteArray result = qCompress(data, -1);
+    qToBigEndian(declared, result.data());
+    return result;
+}
+
+QByteArray rawEntry(const QByteArray &pathBlock, const QByteArray &contentBlock)
+{
+    return hexField(pathBlock.size()) + pathBlock + hexField(contentBlock.size()) + contentBlock;
+}
+
+QByteArray entry(const QString &path, const QByteArray &content)
+{
+    return rawEntry(block(path.toUtf8()), block(content));
+}
+
+QByteArray plain(const QByteArray &entries)
+{
+    return hexField(0) + entries;
+}
+
+struct Entry
+{
+    QString path;
+    QByteArray content;
+};
+
+// Reads an entry list the writer produced (trusted input, so qUncompress is fine here).
+QList<Entry> parseEntries(const QByteArray &list)
+{
+    QList<Entry> entries;
+    int pos = 0;
+    while (pos + 16 <= list.size()) {
+        const int pathSize = int(list.mid(pos, 16).toULongLong(nullptr, 16));
+        const QByteArray path = list.mid(pos + 16, pathSize);
+        pos += 16 + pathSize;
+        const int contentSize = int(list.mid(pos, 16).toULongLong(nullptr, 16));
+        const QByteArray content = list.mid(pos + 16, contentSize);
+        pos += 16 + contentSize;
+        entries.append({ QString::fromUtf8(qUncompress(path)), qUncompress(content) });
+    }
+    return entries;
+}
+
+QStringList entryPaths(const QByteArray &list)
+{
+    QStringList paths;
+    for (const Entry &e : parseEntries(list))
+        paths.append(e.path);
+    return paths;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry below dir (not following links) with its kind and content, except skip.
+QMap<QString, QByteArray> snapshot(const QString &dir, const QString &skip = QString())
+{
+    QMap<QString, QByteArray> result;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!skip.isEmpty() && (path == skip || path.startsWith(skip + QLatin1Char('/'))))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        QByteArray kind;
+        if (info.isSymLink())
+            kind = "link " + info.symLinkTarget().toUtf8();
+        else if (info.isDir())
+            kind = "dir";
+        else
+            kind = "file " + readFile(path);
+        result.insert(path.mid(dir.size()), kind);
+    }
+    return result;
+}
+
+// The files below dir, relative and sorted.
+QStringList filesBelow(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next().mid(dir.size() + 1));
+    files.sort();
+    return files;
+}
+
+// Captures the messages of its lifetime instead of printing them.
+class MessageCatcher
+{
+public:
+    MessageCatcher()
+    {
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(&MessageCatcher::handle);
+    }
+    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
+    bool contains(const QString &start) const
+    {
+        for (const QString &message : s_messages)
+            if (message.startsWith(start))
+                return true;
+        return false;
+    }
+    int count() const { return s_messages.size(); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        s_messages.append(message);
+    }
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous;
+};
+
+// A device whose every read and write fails.
+class FailingDevice : public QIODevice
+{
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
+} // namespace
+
+class TestZContainer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numberField_data();
+    void numberField();
+    void goldenVectors();
+    void emptyFileStoresFourZeroBytes();
+    void packOrder();
+    void roundTrip();
+    void packSkipsSymbolicLinks();
+    void packRefusesNamesTheReaderRefuses_data();
+    void packRefusesNamesTheReaderRefuses();
+    void packFileEntry();
+    void previewsKeepOrder();
+    void addPreviewFailures();
+    void failedWritesKeepOldContainer();
+    void unpackDocument_data();
+    void unpackDocument();
+    void hostileContainers_data();
+    void hostileContainers();
+    void hostilePreviewDirectories_data();
+    void hostilePreviewDirectories();
+    void linksInTargetNotFollowedOut();
+    void entryCountCapped();
+
+private:
+    QString path(const QString &name) const { return m_work.path() + QLatin1Char('/') + name; }
+    QString parentFolder() const { return path(QStringLiteral("parent")); }
+    QString targetFolder() const { return parentFolder() + QStringLiteral("/target"); }
+    // parent/ with victim.txt, outside/keep.txt and an empty target/.
+    void resetParent();
+
+    QTemporaryDir m_work;
+    ZekraCoreFixture m_core;
+    bool m_coreStarted = false;
+};
+
+void TestZContainer::resetParent()
+{
+    QDir(parentFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(targetFolder()));
+    QVERIFY(writeFile(parentFolder() + QStringLiteral("/victim.txt"), "victim"));
+    QVERIFY(writeFile(parentFolder() + QStringLiteral("/outside/keep.txt"), "keep"));
+}
+
+void TestZContainer::numberField_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("zero") << qint64(0) << QByteArray("0000000000000000");
+    QTest::newRow("path length of index.zis") << qint64(21) << QByteArray("0000000000000015");
+    QTest::newRow("lower case") << qint64(0xabcdef) << QByteArray("0000000000abcdef");
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max()
+                             << QByteArray("7fffffffffffffff");
+    QTest::newRow("negative reads as unsigned") << qint64(-1) << QByteArray("ffffffffffffffff");
+}
+
+void TestZContainer::numberField()
+{
+    QFETCH(qint64, value);
+    QFETCH(QByteArray, field);
+    QCOMPARE(zss::hexField(value), field);
+}
+
+void TestZContainer::goldenVectors()
+{
+    // An empty folder: the version field alone; nothing to read, nothing to add a preview to.
+    const QString empty = path(QStringLiteral("golden/empty"));
+    QVERIFY(QDir().mkpath(empty));
+    const QString emptyContainer = path(QStringLiteral("golden/empty.zis"));
+    QVERIFY(zss::packFolder(emptyContainer, QDir(empty), -1, -1));
+    QCOMPARE(readFile(emptyContainer), QByteArray(16, '0'));
+    QVERIFY(zss::readPackageBody(emptyContainer).isEmpty());
+    const QString image = path(QStringLiteral("golden/preview.png"));
+    QVERIFY(writeFile(image, "PNG!"));
+    {
+        MessageCatcher messages;
+        QVERIFY(!zss::addPreviewToCompressFile(image, emptyContainer, QStringLiteral("0")));
+        QVERIFY(messages.contains(QStringLiteral("compress file data is empty")));
+    }
+    QCOMPARE(readFile(emptyContainer), QByteArray(16, '0'));
+
+    // A folder holding only index.zis = {}: 83 bytes, the same blocks qCompress makes.
+    const QString folder = path(QStringLiteral("golden/index"));
+    QVERIFY(writeFile(folder + QStringLiteral("/index.zis"), "{}"));
+    const QString container = path(QStringLiteral("golden/index.zis"));
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    const QByteArray packed = readFile(container);
+    QCOMPARE(packed.size(), 83);
+    QCOMPARE(packed.mid(16, 16), QByteArray("0000000000000015"));
+    QCOMPARE(packed.mid(53, 16), QByteArray("000000000000000e"));
+    const QByteArray list = entry(QStringLiteral("index.zis"), "{}");
+    QCOMPARE(packed, plain(list));
+    QCOMPARE(zss::readPackageBody(container), list);
+
+    // Adding the 4-byte preview "0": 168 bytes with the fields 1, 115 and 49.
+    QVERIFY(zss::addPreviewToCompressFile(image, container, QStringLiteral("0")));
+    const QByteArray withPreview = readFile(container);
+    QCOMPARE(withPreview.size(), 168);
+    QCOMPARE(withPreview.left(48),
+             QByteArray("0000000000000001"
+                        "0000000000000073"
+                        "0000000000000031"));
+    QCOMPARE(withPreview.mid(48, 67), list);
+    QCOMPARE(withPreview.mid(115, 49),
+             QByteArray("0000000000000001"
+                        "0"
+                        "00000000000000a4"
+                        "0000000000000004"));
+    QCOMPARE(withPreview.mid(164), QByteArray("PNG!"));
+    QCOMPARE(zss::readPackageBody(container), list);
+    const QList<zss::PreviewItem> previews = zss::readPreviewList(container);
+    QCOMPARE(previews.size(), 1);
+    QCOMPARE(previews.at(0).name, QStringLiteral("0"));
+    QCOMPARE(previews.at(0).offset, qint64(164));
+    QCOMPARE(previews.at(0).size, qint64(4));
+}
+
+void TestZContainer::emptyFileStoresFourZeroBytes()
+{
+    const QString folder = path(QStringLiteral("emptyfile"));
+    QVERIFY(writeFile(folder + QStringLiteral("/empty.bin"), QByteArray()));
+    const QString container = path(QStringLiteral("emptyfile.zis"));
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    const QByteArray list = zss::readPackageBody(container);
+    const int pathSize = int(list.left(16).toULongLong(nullptr, 16));
+    QCOMPARE(list.mid(16 + pathSize), QByteArray("0000000000000004") + QByteArray(4, '\0'));
+
+    const QString target = path(QStringLiteral("emptyfile-out"));
+    QVERIFY(zss::unpackPackageFile(container, QDir(target), -1, -1));
+    QVERIFY(QFileInfo(target + QStringLiteral("/empty.bin")).isFile());
+    QCOMPARE(QFileInfo(target + QStringLiteral("/empty.bin")).size(), qint64(0));
+}
+
+void TestZContainer::packOrder()
+{
+    // A saved document folder: index.zis first, then the folders by name, files before
+    // sub-folders at every level; hidden files and empty folders are not stored.
+    const QString folder = path(QStringLiteral("order"));
+    const QStringList files = { "video/v.mp4", "other/o.bin", "json/j.json", "image/sub/c.png",
+                                "image/z.png", "image/a.png", "audio/a.mp3", "index.zis" };
+    for (const QString &file : files)
+        QVERIFY(writeFile(folder + QLatin1Char('/') + file, file.toUtf8()));
+    QVERIFY(writeFile(folder + QStringLiteral("/.hidden"), "h"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/emptydir")));
+    const QString container = path(QStringLiteral("order.zis"));
+    QVERIFY(zss::packFolder(container, QDir(folder), 0, 100));
+    QCOMPARE(entryPaths(zss::readPackageBody(container)),
+             QStringList({ "index.zis", "audio/a.mp3", "image/a.png", "image/z.png",
+                           "image/sub/c.png", "json/j.json", "other/o.bin", "video/v.mp4" }));
+}
+
+void TestZContainer::roundTrip()
+{
+    const QString folder = path(QStringLiteral("round"));
+    const QMap<QString, QByteArray> files = {
+        { QStringLiteral("index.zis"), "{\"stages\":[]}" },
+        { QStringLiteral("image/фото ü.png"), QByteArray(70000, 'x') + "end" },
+        { QStringLiteral("音声/サウンド.mp3"), "audio" },
+        { QStringLiteral("empty.bin"), QByteArray() },
+        { QStringLiteral("photo..png"), "two dots are a legal name" },
+        { QStringLiteral("deep/a/b/c.txt"), "deep" },
+    };
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QVERIFY(writeFile(folder + QLatin1Char('/') + it.key(), it.value()));
+    const QString container = path(QStringLiteral("round.zis"));
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+
+    const QString target = path(QStringLiteral("round-out"));
+    QVERIFY(zss::unpackPackageFile(container, QDir(target), -1, -1));
+    QStringList expected = files.keys();
+    expected.sort();
+    QCOMPARE(filesBelow(target), expected);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QCOMPARE(readFile(target + QLatin1Char('/') + it.key()), it.value());
+
+    // Unpacking over existing files replaces them.
+    QVERIFY(writeFile(target + QStringLiteral("/index.zis"), "changed since"));
+    QVERIFY(zss::unpackPackageFile(container, QDir(target), -1, -1));
+    QCOMPARE(readFile(target + QStringLiteral("/index.zis")), files.value("index.zis"));
+}
+
+void TestZContainer::packSkipsSymbolicLinks()
+{
+    const QString outside = path(QStringLiteral("links-outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/secret.txt"), "secret"));
+    const QString folder = path(QStringLiteral("links"));
+    QVERIFY(writeFile(folder + QStringLiteral("/in.txt"), "in"));
+    QVERIFY(QFile::link(outside + QStringLiteral("/secret.txt"),
+                        folder + QStringLiteral("/file-link")));
+    QVERIFY(QFile::link(outside, folder + QStringLiteral("/dir-link")));
+    QVERIFY(QFile::link(folder, folder + QStringLiteral("/loop")));
+    const QString container = path(QStringLiteral("links.zis"));
+    MessageCatcher messages;
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    QCOMPARE(entryPaths(zss::readPackageBody(container)), QStringList({ "in.txt" }));
+}
+
+void TestZContainer::packRefusesNamesTheReaderRefuses_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("backslash") << QStringLiteral("a\\b.txt");
+    QTest::newRow("drive letter") << QStringLiteral("C:notes.txt");
+}
+
+void TestZContainer::packRefusesNamesTheReaderRefuses()
+{
+    QFETCH(QString, name);
+    const QString folder = path(QStringLiteral("names/") + QTest::currentDataTag());
+    QVERIFY(writeFile(folder + QStringLiteral("/index.zis"), "{}"));
+    const QString container = folder + QStringLiteral(".zis");
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    const QByteArray before = readFile(container);
+
+    QVERIFY(writeFile(folder + QLatin1Char('/') + name, "x"));
+    MessageCatcher messages;
+    QVERIFY(!zss::packFolder(container, QDir(folder), -1, -1));
+    QVERIFY(messages.count() > 0);
+    QCOMPARE(readFile(container), before);
+}
+
+void TestZContainer::packFileEntry()
+{
+    const QString file = path(QStringLiteral("entry/a.txt"));
+    QVERIFY(writeFile(file, "content"));
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(zss::packFileEntry(&buffer, file, QStringLiteral("sub/a.txt")));
+    QCOMPARE(bytes, entry(QStringLiteral("sub/a.txt"), "content"));
+
+    MessageCatcher messages;
+    bytes.clear();
+    buffer.seek(0);
+    QVERIFY(
+        !zss::packFileEntry(&buffer, path(QStringLiteral("entry/missing")), QStringLiteral("m")));
+    QVERIFY(!zss::packFileEntry(&buffer, file, QStringLiteral("../a.txt")));
+    QVERIFY(bytes.isEmpty());
+
+    QBuffer closed;
+    QVERIFY(!zss::packFileEntry(&closed, file, QStringLiteral("a.txt")));
+    FailingDevice failing;
+    QVERIFY(failing.open(QIODevice::WriteOnly));
+    QVERIFY(!zss::packFileEntry(&failing, file, QStringLiteral("a.txt")));
+}
+
+void TestZContainer::previewsKeepOrder()
+{
+    const QString folder = path(QStringLiteral("previews"));
+    QVERIFY(writeFile(folder + QStringLiteral("/index.zis"), "{}"));
+    const QString container = path(QStringLiteral("previews.zis"));
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    const QByteArray list = zss::readPackageBody(container);
+
+    const QList<QPair<QString, QByteArray>> added = {
+        { QStringLiteral("0"), "AAAA" },
+        { QStringLiteral("Bühne 2"), "BBBBBB" },
+        { QStringLiteral("0"), "CC" }, // a name already present appends a second record
+    };
+    for (int i = 0; i < added.size(); ++i) {
+        const QString image = path(QStringLiteral("previews-%1.png").arg(i));
+        QVERIFY(writeFile(image, added.at(i).second));
+        QVERIFY(zss::addPreviewToCompressFile(image, container, added.at(i).first));
+
+        const QByteArray bytes = readFile(container);
+        QCOMPARE(zss::readPackageBody(container), list);
+        const QList<zss::PreviewItem> previews = zss::readPreviewList(container);
+        QCOMPARE(previews.size(), i + 1);
+        for (int j = 0; j <= i; ++j) {
+            QCOMPARE(previews.at(j).name, added.at(j).first);
+            QCOMPARE(bytes.mid(int(previews.at(j).offset), int(previews.at(j).size)),
+                     added.at(j).second);
+        }
+        // The data follows the directory back to back, in directory order.
+        QCOMPARE(previews.last().offset + previews.last().size, qint64(bytes.size()));
+    }
+}
+
+void TestZContainer::addPreviewFailures()
+{
+    const QString folder = path(QStringLiteral("addfail"));
+    QVERIFY(writeFile(folder + QStringLiteral("/index.zis"), "{}"));
+    const QString container = path(QStringLiteral("addfail.zis"));
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    const QByteArray before = readFile(container);
+    const QString image = path(QStringLiteral("addfail.png"));
+    QVERIFY(writeFile(image, "PNG!"));
+
+    {
+        MessageCatcher messages;
+        QVERIFY(!zss::addPreviewToCompressFile(path(QStringLiteral("none.png")), container,
+                                               QStringLiteral("0")));
+        QCOMPARE(messages.count(), 0);
+    }
+    {
+        MessageCatcher messages;
+        QVERIFY(!zss::addPreviewToCompressFile(folder, container, QStringLiteral("0")));
+        QVERIFY(messages.contains(QStringLiteral("can't open image file:")));
+    }
+    {
+        MessageCatcher messages;
+        QVERIFY(!zss::addPreviewToCompressFile(image, path(QStringLiteral("none.zis")),
+                                               QStringLiteral("0")));
+        QVERIFY(messages.contains(QStringLiteral("compress file data is empty")));
+    }
+    QCOMPARE(readFile(container), before);
+}
+
+void TestZContainer::failedWritesKeepOldContainer()
+{
+    const QString folder = path(QStringLiteral("fail/src"));
+    QVERIFY(writeFile(folder + QStringLiteral("/index.zis"), "{}"));
+    const QString container = path(QStringLiteral("fail/doc.zis"));
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    const QString image = path(QStringLiteral("fail/preview.png"));
+    QVERIFY(writeFile(image, "PNG!"));
+    QVERIFY(zss::addPreviewToCompressFile(image, container, QStringLiteral("0")));
+    const QByteArray before = readFile(container);
+    QVERIFY(writeFile(folder + QStringLiteral("/image/new.png"), "new"));
+
+    {
+        // A failure just before the new file would replace the old one.
+        MessageCatcher messages;
+        zss_test::setFailBeforeCommit(true);
+        const bool packed = zss::packFolder(container, QDir(folder), -1, -1);
+        const bool added = zss::addPreviewToCompressFile(image, container, QStringLiteral("1"));
+        zss_test::setFailBeforeCommit(false);
+        QVERIFY(!packed);
+        QVERIFY(!added);
+        QCOMPARE(readFile(container), before);
+    }
+    {
+        // A file of the folder that cannot be stored (larger than an entry may be; sparse).
+        QFile big(folder + QStringLiteral("/other/big.bin"));
+        QVERIFY(QDir().mkpath(QFileInfo(big).path()));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(zss::kMaxEntrySize + 1));
+        big.close();
+        MessageCatcher messages;
+        QVERIFY(!zss::packFolder(container, QDir(folder), -1, -1));
+        QCOMPARE(readFile(container), before);
+        QVERIFY(big.remove());
+    }
+    {
+        // A file where the container's folder should be.
+        QVERIFY(writeFile(path(QStringLiteral("fail/blocker")), "a file"));
+        MessageCatcher messages;
+        QVERIFY(
+            !zss::packFolder(path(QStringLiteral("fail/blocker/doc.zis")), QDir(folder), -1, -1));
+        QCOMPARE(readFile(path(QStringLiteral("fail/blocker"))), QByteArray("a file"));
+    }
+    // No temporary files are left beside the container.
+    QCOMPARE(QDir(path(QStringLiteral("fail"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList({ "blocker", "doc.zis", "preview.png" }));
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    QCOMPARE(entryPaths(zss::readPackageBody(container)),
+             QStringList({ "index.zis", "image/new.png" }));
+}
+
+void TestZContainer::unpackDocument_data()
+{
+    QTest::addColumn<QString>("containerName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("indexName");
+    QTest::newRow("document") << "doc.zis"
+                              << plain(entry("index.zis", "{}") + entry("image/a.png", "png"))
+                              << true << "index.zis";
+    QTest::newRow("symbol named like its container")
+        << "star.zis" << plain(entry("star.zis", "{}") + entry("image/a.png", "png")) << true
+        << "star.zis";
+    QTest::newRow("no index and no file of that name")
+        << "star.zis" << plain(entry("image/a.png", "png")) << true << "star.zis";
+    QTest::newRow("empty container") << "empty.zis" << QByteArray(16, '0') << false << QString();
+    QTest::newRow("nothing written")
+        << "bad.zis" << plain(entry("../index.zis", "{}")) << false << QString();
+    QTest::newRow("missing container") << "missing.zis" << QByteArray() << false << QString();
+}
+
+void TestZContainer::unpackDocument()
+{
+    QFETCH(QString, containerName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, result);
+    QFETCH(QString, indexName);
+    if (!m_coreStarted) {
+        QVERIFY(m_core.start());
+        m_coreStarted = true;
+    }
+    const QString tempPath = zekra().tempPath();
+    const QString container = path(QStringLiteral("documents/") + containerName);
+    QFile::remove(container);
+    if (!bytes.isEmpty())
+        QVERIFY(writeFile(container, bytes));
+    const QStringList foldersBefore = QDir(tempPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+
+    const QUrl unchanged(QStringLiteral("file:///unchanged"));
+    QUrl indexUrl = unchanged;
+    MessageCatcher messages;
+    QCOMPARE(zss::unpackDocument(QUrl::fromLocalFile(container), indexUrl, -1, -1), result);
+    const QStringList foldersAfter = QDir(tempPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (!result) {
+        QCOMPARE(indexUrl, unchanged);
+        QCOMPARE(foldersAfter, foldersBefore);
+        return;
+    }
+    QCOMPARE(foldersAfter.size(), foldersBefore.size() + 1);
+    const QFileInfo index(indexUrl.toLocalFile());
+    QCOMPARE(index.fileName(), indexName);
+    QVERIFY(index.path().startsWith(tempPath));
+    QVERIFY(QFileInfo(index.path() + QStringLiteral("/image/a.png")).isFile());
+}
+
+void TestZContainer::hostileContainers_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("files");
+
+    const QByteArray ok = entry("ok.txt", "ok");
+    const QStringList okOnly = { "ok.txt" };
+    const QString absolute = parentFolder() + QStringLiteral("/victim.txt");
+
+    QTest::newRow("absolute path") << plain(entry(absolute, "evil") + ok) << true << okOnly;
+    QTest::newRow("parent segment")
+        << plain(entry("../victim.txt", "evil")) << false << QStringList();
+    QTest::newRow("climbs out midway")
+        << plain(entry("a/../../victim.txt", "evil") + ok) << true << okOnly;
+    QTest::newRow("backslash path")
+        << plain(entry("..\\victim.txt", "evil") + entry("a\\b.txt", "evil")) << false
+        << QStringList();
+    QTest::newRow("drive letter") << plain(entry("C:/victim.txt", "evil")) << false
+                                  << QStringList();
+    QTest::newRow("empty segment") << plain(entry("a//b.txt", "evil")) << false << QStringList();
+    QTest::newRow("dot segment") << plain(entry("./a.txt", "evil")) << false << QStringList();
+    QTest::newRow("trailing separator") << plain(entry("a/", "evil")) << false << QStringList();
+    QTest::newRow("null character")
+        << plain(entry(QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "evil")) << false
+        << QStringList();
+    QTest::newRow("empty path") << plain(entry("", "evil") + ok) << true << okOnly;
+    QTest::newRow("two dots inside a name")
+        << plain(entry("photo..png", "png")) << true << QStringList({ "photo..png" });
+
+    QString levels64;
+    for (int i = 0; i < 63; ++i)
+        levels64 += QStringLiteral("d/");
+    QTest::newRow("64 levels") << plain(entry(levels64 + "x.txt", "x")) << true
+                               << QStringList({ levels64 + "x.txt" });
+    QTest::newRow("65 levels") << plain(entry("d/" + levels64 + "x.txt", "x")) << false
+                               << QStringList();
+    QTest::newRow("path of 4097 bytes")
+        << plain(entry(QString(4097, QLatin1Char('a')), "x") + ok) << true << okOnly;
+    QTest::newRow("path block declaring gigabytes")
+        << plain(rawEntry(blockDeclaring(0xffffffffu, "a.txt"), block("x")) + ok) << true << okOnly;
+
+    QTest::newRow("content declaring gigabytes")
+        << plain(rawEntry(block("big.txt"), blockDeclaring(0xc0000000u, "small")) + ok) << true
+        << okOnly;
+    QTest::newRow("content declaring 1 GiB holding 5 bytes")
+        << plain(rawEntry(block("big.txt"), blockDeclaring(0x40000000u, "small"))) << true
+        << QStringList({ "big.txt" });
+    QTest::newRow("content longer than declared")
+        << plain(rawEntry(block("a.txt"), blockDeclaring(3, "hello world")) + ok) << true << okOnly;
+    QTest::newRow("expansion bomb")
+        << plain(rawEntry(block("bomb.bin"), blockDeclaring(1000, QByteArray(10 << 20, '\0'))) + ok)
+        << true << okOnly;
+    QByteArray damaged = block("some content that compresses");
+    damaged[8] = char(damaged[8] ^ 0x5a);
+    damaged[10] = char(damaged[10] ^ 0x5a);
+    QTest::newRow("damaged stream")
+        << plain(rawEntry(block("a.txt"), damaged) + ok) << true << okOnly;
+    const QByteArray full = block(QByteArray(5000, 'q') + QByteArray::number(12345678));
+    QTest::newRow("stream cut short")
+        << plain(rawEntry(block("a.txt"), full.left(full.size() / 2)) + ok) << true << okOnly;
+    QTest::newRow("block shorter than its size prefix")
+        << plain(rawEntry(block("a.txt"), QByteArray(2, '\0')) + ok) << true << okOnly;
+
+    QTest::newRow("path length past the end")
+        << plain(QByteArray("7fffffffffffffff") + block("a.txt")) << false << QStringList();
+    QTest::newRow("path length of 2^64-1")
+        << plain(QByteArray("ffffffffffffffff") + block("a.txt")) << false << QStringList();
+    QTest::newRow("content length past the end")
+        << plain(ok + hexField(block("b.txt").size()) + block("b.txt") + hexField(1 << 30) + "x")
+        << true << okOnly;
+    QTest::newRow("garbage first field") << QByteArray("zzzzzzzzzzzzzzzz") + ok << true << okOnly;
+    QTest::newRow("first field neither 0 nor 1") << ok << true << okOnly;
+    const QByteArray two = plain(ok + entry("second.txt", QByteArray(3000, 's')));
+    QTest::newRow("truncated in a block") << two.left(two.size() - 20) << true << okOnly;
+    QTest::newRow("truncated in a number field")
+        << plain(ok + entry("second.txt", "s")).left(plain(ok).size() + 7) << true << okOnly;
+    QTest::newRow("shorter than a number field") << QByteArray("00001") << false << QStringList();
+    QTest::newRow("previews with directory past the end")
+        << hexField(1) + hexField(qint64(1) << 40) + hexField(0) + ok << true << okOnly;
+    QTest::newRow("previews with directory inside the header")
+        << hexField(1) + hexField(10) + hexField(0) + ok << false << QStringList();
+}
+
+void TestZContainer::hostileContainers()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, result);
+    QFETCH(QStringList, files);
+    resetParent();
+    const auto before = snapshot(parentFolder(), targetFolder());
+    const QString container = path(QStringLiteral("hostile.zis"));
+    QVERIFY(writeFile(container, bytes));
+
+    MessageCatcher messages;
+    QCOMPARE(zss::unpackPackageFile(container, QDir(targetFolder()), 0, 100), result);
+    QCOMPARE(filesBelow(targetFolder()), files);
+    QCOMPARE(snapshot(parentFolder(), targetFolder()), before);
+
+    // The readers over a byte array agree with the file readers.
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QCOMPARE(zss::readPackageBody(&buffer), zss::readPackageBody(container));
+    QCOMPARE(zss::readPreviewList(&buffer).size(), zss::readPreviewList(container).size());
+}
+
+void TestZContainer::hostilePreviewDirectories_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");
+
+    const QByteArray list = entry("index.zis", "{}");
+    const qint64 d = 48 + list.size();
+    auto record = [](const QByteArray &name, qint64 offset, qint64 size) {
+        return hexField(name.size()) + name + hexField(offset) + hexField(size);
+    };
+    const QByteArray a = record("a", d + 98, 2);
+    const QByteArray b = record("b", d + 100, 2);
+    const QByteArray data = "AABB";
+    // Records whose data lies in the header, for directories without a data region.
+    const QByteArray a0 = record("a", 0, 2);
+    const QByteArray b0 = record("b", 2, 2);
+    QTest::newRow("well formed") << hexField(1) + hexField(d) + hexField(98) + list + a + b + data
+                                 << QStringList({ "a", "b" });
+    QTest::newRow("plain container") << plain(list) << QStringList();
+    QTest::newRow("directory past the end")
+        << hexField(1) + hexField(d + 1000) + hexField(98) + list + a + b + data << QStringList();
+    QTest::newRow("directory inside the header")
+        << hexField(1) + hexField(0) + hexField(98) + list + a + b + data << QStringList();
+    QTest::newRow("directory size past the end")
+        << hexField(1) + hexField(d) + hexField(qint64(1) << 40) + list + a + b + data
+        << QStringList({ "a", "b" });
+    QTest::newRow("name length past the end") << hexField(1) + hexField(d) + hexField(98) + list +
+            a0 + QByteArray("7fffffffffffffff") +
+            "b" << QStringList({ "a" });
+    QTest::newRow("name length of 2^64-1")
+        << hexField(1) + hexField(d) + hexField(98) + list + QByteArray("ffffffffffffffff") + a0
+        << QStringList();
+    QTest::newRow("record cut short") << hexField(1) + hexField(d) + hexField(98) + list + a0 +
+            b0.left(30) << QStringList({ "a" });
+    QTest::newRow("data outside the container") << hexField(1) + hexField(d) + hexField(100) +
+            list + record("far", d + 100, 1 << 30) + b +
+            data << QStringList({ "b" });
+    QTest::newRow("data offset of 2^64-1") << hexField(1) + hexField(d) + hexField(98) + list +
+            record("x", -1, 2) + b + data << QStringList({ "b" });
+    QTest::newRow("garbage") << QByteArray(200, '\xff') << QStringList();
+}
+
+void TestZContainer::hostilePreviewDirectories()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    MessageCatcher messages;
+    QStringList read;
+    for (const zss::PreviewItem &item : zss::readPreviewList(&buffer)) {
+        QVERIFY(item.offset >= 0 && item.size >= 0 && item.offset + item.size <= bytes.size());
+        read.append(item.name);
+    }
+    QCOMPARE(read, names);
+}
+
+void TestZContainer::linksInTargetNotFollowedOut()
+{
+    resetParent();
+    const QString target = targetFolder();
+    QVERIFY(QDir().mkpath(target + QStringLiteral("/real")));
+    QVERIFY(
+        QFile::link(parentFolder() + QStringLiteral("/outside"), target + QStringLiteral("/out")));
+    QVERIFY(QFile::link(parentFolder() + QStringLiteral("/victim.txt"),
+                        target + QStringLiteral("/victim-link")));
+    QVERIFY(QFile::link(target + QStringLiteral("/real"), target + QStringLiteral("/in")));
+    const auto before = snapshot(parentFolder(), target);
+
+    const QByteArray list = entry("out/keep.txt", "evil") + entry("out/new.txt", "evil") +
+        entry("victim-link", "replaced") + entry("in/inside.txt", "inside");
+    MessageCatcher messages;
+    QVERIFY(zss::unpackPackage(list, QDir(target), -1, -1));
+    QCOMPARE(snapshot(parentFolder(), target), before);
+    // The link to a file is replaced by the file, the link inside the target is used.
+    QVERIFY(!QFileInfo(target + QStringLiteral("/victim-link")).isSymLink());
+    QCOMPARE(readFile(target + QStringLiteral("/victim-link")), QByteArray("replaced"));
+    QCOMPARE(readFile(target + QStringLiteral("/real/inside.txt")), QByteArray("inside"));
+}
+
+void TestZContainer::entryCountCapped()
+{
+    const QString target = path(QStringLiteral("count"));
+    const QByteArray refused = entry("../x", QByteArray());
+    for (const int before : { zss::kMaxEntries - 1, zss::kMaxEntries }) {
+        QByteArray list;
+        list.reserve(refused.size() * (before + 1) + 100);
+        for (int i = 0; i < before; ++i)
+            list += refused;
+        list += entry("last.txt", "last");
+        MessageCatcher messages;
+        QDir(target).removeRecursively();
+        const bool within = before < zss::kMaxEntries;
+        QCOMPARE(zss::unpackPackage(list, QDir(target), -1, -1), within);
+        QCOMPARE(QFileInfo::exists(target + QStringLiteral("/last.txt")), within);
+    }
+}
+
+ZEKRA_TEST_MAIN(TestZContainer)
+#include "tst_zcontainer.moc"
