@@ -14,7 +14,7 @@ PACKAGES=(
     libqrencode-dev libpotrace-dev
     xvfb xauth libgl1-mesa-dri x11-utils xdotool python3-xlib imagemagick
     fonts-dejavu-core fonts-noto-cjk fonts-liberation
-    zlib1g-dev
+    zlib1g-dev clang-format
     "$@"
 )
 

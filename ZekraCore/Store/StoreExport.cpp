@@ -21,16 +21,14 @@ QPointer<ZPackagesDownloader> s_downloader;
 QPointer<ZPackagePublisher> s_publisher;
 QPointer<ZUserOperation> s_userOperation;
 
-template<typename T>
-T *createOwned(QQmlEngine *engine)
+template <typename T> T *createOwned(QQmlEngine *engine)
 {
     T *object = new T(engine);
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     return object;
 }
 
-template<typename T>
-void registerSingleton(const char *name, QPointer<T> *object)
+template <typename T> void registerSingleton(const char *name, QPointer<T> *object)
 {
     static QPointer<T> *s_object = object;
     qmlRegisterSingletonType<T>("Zekra", 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * {
@@ -53,8 +51,8 @@ bool storeInitialize(QQmlEngine *engine)
     qmlRegisterType<ZPackagePublisher>("Zekra", 1, 0, "ZPackagePublisher");
     qmlRegisterType<ZHttpRequest>("Zekra", 1, 0, "ZHttpRequest");
 
-    if (!s_netHelper->initialize() || !s_user->initialize() || !s_store->initialize()
-        || !s_userOperation->initialize())
+    if (!s_netHelper->initialize() || !s_user->initialize() || !s_store->initialize() ||
+        !s_userOperation->initialize())
         return false;
 
     registerSingleton<ZStore>("Store", &s_store);

@@ -9,4 +9,7 @@ bool ZNetHelper::initialize()
     return true;
 }
 
-void ZNetHelper::uninitialize() { m_initialized = false; }
+void ZNetHelper::uninitialize()
+{
+    m_initialized = false;
+}

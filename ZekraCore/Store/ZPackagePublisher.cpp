@@ -9,4 +9,7 @@ bool ZPackagePublisher::initialize()
     return true;
 }
 
-void ZPackagePublisher::uninitialize() { m_initialized = false; }
+void ZPackagePublisher::uninitialize()
+{
+    m_initialized = false;
+}

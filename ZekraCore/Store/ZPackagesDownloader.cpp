@@ -9,4 +9,7 @@ bool ZPackagesDownloader::initialize()
     return true;
 }
 
-void ZPackagesDownloader::uninitialize() { m_initialized = false; }
+void ZPackagesDownloader::uninitialize()
+{
+    m_initialized = false;
+}

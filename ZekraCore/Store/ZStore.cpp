@@ -9,4 +9,7 @@ bool ZStore::initialize()
     return true;
 }
 
-void ZStore::uninitialize() { m_initialized = false; }
+void ZStore::uninitialize()
+{
+    m_initialized = false;
+}

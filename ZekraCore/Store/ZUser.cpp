@@ -9,4 +9,31 @@ bool ZUser::initialize()
     return true;
 }
 
-void ZUser::uninitialize() { m_initialized = false; }
+void ZUser::uninitialize()
+{
+    m_initialized = false;
+}
+
+void ZUser::setUid(qint64 uid)
+{
+    if (uid == m_uid)
+        return;
+    m_uid = uid;
+    emit userInfoChanged();
+}
+
+void ZUser::setLogined(bool logined)
+{
+    if (logined == m_logined)
+        return;
+    m_logined = logined;
+    emit userInfoChanged();
+}
+
+void ZUser::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit userInfoChanged();
+}

@@ -1,6 +1,10 @@
 #include "canvas/ZHistogramImageProvider.h"
 
-ZHistogramImageProvider::ZHistogramImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+ZHistogramImageProvider::ZHistogramImageProvider() : QQuickImageProvider(QQuickImageProvider::Image)
+{ }
 ZHistogramImageProvider::~ZHistogramImageProvider() = default;
 
-QImage ZHistogramImageProvider::requestImage(const QString &, QSize *, const QSize &) { return QImage(); }
+QImage ZHistogramImageProvider::requestImage(const QString &, QSize *, const QSize &)
+{
+    return QImage();
+}

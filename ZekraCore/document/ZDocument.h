@@ -2,6 +2,7 @@
 
 #include "document/ZDocumentTemplate.h"
 #include "document/ZNamable.h"
+#include "document/ZRecentDocumentList.h"
 #include "document/ZStage.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -9,13 +10,10 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
-
-class ZRecentDocument;
 
 // The one open document: its stages, location and recent documents. QML singleton "Document".
 // It holds a main stage (named "Home", stageIndex -1) and an ordered list of further stages
@@ -38,8 +36,8 @@ class ZEKRACORE_EXPORT ZDocument : public QObject, public ZNamable
     Q_PROPERTY(double maxPixelWidth READ maxPixelWidth NOTIFY maxPixelSizeChanged)
     Q_PROPERTY(double maxPixelHeight READ maxPixelHeight NOTIFY maxPixelSizeChanged)
     Q_PROPERTY(QList<QObject *> recentDocuments READ recentDocuments NOTIFY recentDocumentsChanged)
-    Q_PROPERTY(QVariantList recentDocumentsSeparateByDay READ recentDocumentsSeparateByDay
-                   NOTIFY recentDocumentsChanged)
+    Q_PROPERTY(QVariantList recentDocumentsSeparateByDay READ recentDocumentsSeparateByDay NOTIFY
+                   recentDocumentsChanged)
 
 public:
     explicit ZDocument(QObject *parent = nullptr);
@@ -158,7 +156,7 @@ public:
     QUrl pendingUrl() const { return m_pendingUrl; }
     bool designFlag() const { return m_designFlag; }
 
-    int recentDocumentSize() const { return m_recentDocumentSize; }
+    int recentDocumentSize() const { return m_recentDocuments.maxSize(); }
     void setRecentDocumentSize(int size);
     // The main stage's preview of a save is stored: reloads the recent list (whose entries
     // show that preview) and emits recentDocumentsChanged().
@@ -197,20 +195,15 @@ private:
     QList<QObject *> stagesObj() const;
     QList<QObject *> allStagesObj() const;
 
-    // Recent documents. Entries leave the list through retireRecentDocument(), which deletes
-    // them later: a QML delegate may still hold an entry while the list changes.
+    // Recent documents, kept in recentFilesPath(). Adding and removing write the file.
     bool loadRecentDocuments();
     bool saveRecentDocuments();
     void addRecentDocument(const QString &path);
     QList<QObject *> recentDocuments() const;
     QVariantList recentDocumentsSeparateByDay() const;
     QVariantList recentDocumentsSeparateByDay(const QDate &today) const;
-    void retireRecentDocument(ZRecentDocument *entry);
-    void clearRecentDocumentList();
 
-    QList<ZRecentDocument *> m_recentDocuments;
-    QList<QPointer<ZRecentDocument>> m_retiredRecentDocuments;
-    int m_recentDocumentSize = 20;
+    ZRecentDocumentList m_recentDocuments;
     double m_dpi = 96;
     int m_maxPixelSize = -1;
     QUrl m_pendingUrl;

@@ -2,8 +2,8 @@
 
 #include "document/ZAttributeEditor.h"
 #include "document/ZEditor.h"
-#include "document/geometry/ZGeometry.h"
 #include "document/ZSerializable.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"

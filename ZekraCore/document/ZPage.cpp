@@ -1,7 +1,7 @@
 #include "document/ZPage.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZStage.h"
+#include "document/arguments/ZArgument.h"
 #include "resource/ZResource.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"

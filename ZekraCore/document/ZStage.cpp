@@ -1,7 +1,7 @@
 #include "document/ZStage.h"
 
 #include "document/ZDocument.h"
-#include "editing/ZDesigner.h"
+#include "document/ZSelectionProxy.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -179,17 +179,12 @@ bool ZStage::isMainStage() const
 
 bool ZStage::selected() const
 {
-    return g_designer && g_designer->isSelected(const_cast<ZStage *>(this));
+    return isSelectedInDesigner(this);
 }
 
 void ZStage::setSelected(bool selected, bool clearFirst)
 {
-    if (selected == this->selected() || !g_designer)
-        return;
-    if (selected)
-        g_designer->select(this, clearFirst);
-    else
-        g_designer->unselect(this);
+    setSelectedInDesigner(this, selected, clearFirst);
 }
 
 bool ZStage::loadToCache()

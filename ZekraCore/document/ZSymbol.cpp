@@ -4,9 +4,10 @@
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
-#include "document/storage/ZFolderSave.h"
 #include "document/ZPage.h"
+#include "document/ZSelectionProxy.h"
 #include "document/ZSymbolEffect.h"
+#include "document/storage/ZFolderSave.h"
 #include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
@@ -25,6 +26,26 @@
 #include <algorithm>
 
 namespace {
+
+// The frame and the effect group of a symbol: its own, or those that an open editor holds for
+// an edit in their place.
+struct SymbolElements
+{
+    ZSymbolFrame *frame;
+    ZSymbolEffectGroup *group;
+};
+
+SymbolElements elementsOf(const ZSymbol *symbol)
+{
+    SymbolElements elements { symbol->frame(), symbol->effect() };
+    if (ZEditor *editor = ZEditor::editorHoldingElementsOf(symbol)) {
+        if (!elements.frame)
+            elements.frame = editor->savedFrame();
+        if (!elements.group)
+            elements.group = editor->savedEffectGroup();
+    }
+    return elements;
+}
 
 // When the designer edits from, it edits to from now on.
 void handOnEditing(ZEditable *from, ZEditable *to)
@@ -389,17 +410,12 @@ void ZSymbol::setLocked(bool locked)
 
 bool ZSymbol::selected() const
 {
-    return g_designer && g_designer->isSelected(const_cast<ZSymbol *>(this));
+    return isSelectedInDesigner(this);
 }
 
 void ZSymbol::setSelected(bool selected, bool clear)
 {
-    if (selected == this->selected() || !g_designer)
-        return;
-    if (selected)
-        g_designer->select(this, clear);
-    else
-        g_designer->unselect(this);
+    setSelectedInDesigner(this, selected, clear);
 }
 
 void ZSymbol::setExpand(bool expand)
@@ -722,14 +738,7 @@ bool ZSymbol::usedResources(QSet<QUrl> &urls)
 {
     // The elements an editor holds for an edit are saved with the symbol, and so are their
     // files.
-    ZSymbolFrame *frame = m_frame.data();
-    ZSymbolEffectGroup *group = m_effect.data();
-    if (ZEditor *editor = ZEditor::editorHoldingElementsOf(this)) {
-        if (!frame)
-            frame = editor->savedFrame();
-        if (!group)
-            group = editor->savedEffectGroup();
-    }
+    const auto [frame, group] = elementsOf(this);
     if (m_visual)
         m_visual->usedResources(urls);
     if (frame)
@@ -794,14 +803,7 @@ bool ZSymbol::onSerialize(QJsonObject &json, bool load)
 
     // While an editor holds the frame or the effect group for an edit, they are still part of
     // the symbol: a save, copy or undo snapshot taken then must not lose them.
-    ZSymbolFrame *frame = m_frame.data();
-    ZSymbolEffectGroup *group = m_effect.data();
-    if (ZEditor *editor = ZEditor::editorHoldingElementsOf(this)) {
-        if (!frame)
-            frame = editor->savedFrame();
-        if (!group)
-            group = editor->savedEffectGroup();
-    }
+    const auto [frame, group] = elementsOf(this);
 
     bool written = true;
     if (m_visual)

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
+#include <QUrl>
 
 class ZSymbol;
 
@@ -39,4 +41,21 @@ public:
     // at least one symbol was handled. No format can be applied yet: nothing changes and the
     // answer is false.
     bool pasteFormat(const QList<ZSymbol *> &symbols);
+
+    // --- Dropped urls ---
+    // The drop handler of the interface picks among dropped urls with these. An url names an
+    // image when the lower-case suffix of its file name is a format Qt can read.
+    // The first url whose suffix is "zis", local or not; an empty url when none.
+    Q_INVOKABLE QUrl getZisFile(const QList<QUrl> &urls) const;
+    // The first url that names an image; an empty url when none.
+    Q_INVOKABLE QUrl getImageFile(const QList<QUrl> &urls) const;
+    // The first valid url that names an image and is not a local file; empty when none.
+    Q_INVOKABLE QUrl getNetworkImage(const QList<QUrl> &urls) const;
+    // The valid local image files among the urls, in input order.
+    Q_INVOKABLE QList<QUrl> systemTempFilesFilter(const QList<QUrl> &urls) const;
+    // Adds the dropped files at a point of the design page. Nothing is added yet.
+    Q_INVOKABLE void dropUrls(const QPointF &pos, const QList<QUrl> &urls, bool createSymbol);
+
+private:
+    QList<QUrl> getImageFiles(const QList<QUrl> &urls) const;
 };

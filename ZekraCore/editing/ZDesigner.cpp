@@ -2,7 +2,6 @@
 
 #include "Store/ZUserOperation.h"
 #include "document/ZAbstractSymbolElement.h"
-#include "document/arguments/ZArgument.h"
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
@@ -11,6 +10,7 @@
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/arguments/ZArgument.h"
 #include "editing/ZHistory.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
@@ -41,8 +41,7 @@ const QString kStage = QStringLiteral("Stage");
 // The focus factor of the symbols outside an entered group.
 constexpr double kOutsideFocus = 0.5;
 
-template <typename T>
-QList<QObject *> toObjects(const QList<T *> &list)
+template <typename T> QList<QObject *> toObjects(const QList<T *> &list)
 {
     QList<QObject *> objects;
     objects.reserve(list.size());
@@ -221,8 +220,7 @@ void ZDesigner::setFocusOpacityOutside(ZPage *page, ZPage *target, double factor
     const QList<ZSymbol *> children = page->symbolChildren();
     for (ZSymbol *symbol : children) {
         ZSymbolVisual *visual = symbol->visual();
-        const bool inFocus =
-            !target || target == visual || symbol->ancestors().contains(target);
+        const bool inFocus = !target || target == visual || symbol->ancestors().contains(target);
         symbol->setFocusOpacity(inFocus ? 1.0 : factor);
         if (visual && visual->isPage())
             setFocusOpacityOutside(qobject_cast<ZPage *>(visual), target, factor);
@@ -549,7 +547,7 @@ void ZDesigner::select(const QList<ZStage *> &s, bool clearAllSelection)
 
 void ZDesigner::select(QObject *s, bool clearAllSelection)
 {
-    select(QList<QObject *>{ s }, clearAllSelection);
+    select(QList<QObject *> { s }, clearAllSelection);
 }
 
 void ZDesigner::unselect(const QList<QObject *> &s)
@@ -573,7 +571,7 @@ void ZDesigner::unselect(const QList<ZStage *> &s)
 
 void ZDesigner::unselect(QObject *s)
 {
-    unselect(QList<QObject *>{ s });
+    unselect(QList<QObject *> { s });
 }
 
 void ZDesigner::unselectAll()

@@ -45,8 +45,7 @@ class ZEKRACORE_EXPORT ZDesigner : public QObject
     Q_PROPERTY(QString selectionType READ selectionType NOTIFY selectTypeChanged)
     Q_PROPERTY(
         QList<QObject *> symbolSelection READ symbolSelectionObj NOTIFY symbolSelectionChanged)
-    Q_PROPERTY(
-        QList<QObject *> shapeSelection READ shapeSelectionObj NOTIFY symbolSelectionChanged)
+    Q_PROPERTY(QList<QObject *> shapeSelection READ shapeSelectionObj NOTIFY symbolSelectionChanged)
     Q_PROPERTY(QList<QObject *> stageSelection READ stageSelectionObj NOTIFY stageSelectionChanged)
     Q_PROPERTY(QObject *firstSelected READ firstSelected NOTIFY selectionChanged)
     Q_PROPERTY(bool noSelection READ noSelection NOTIFY selectionChanged)

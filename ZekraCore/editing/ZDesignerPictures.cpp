@@ -2,16 +2,17 @@
 // stage, the text-style switch and the main window's context menu.
 #include "editing/ZDesigner.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
-#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbolVisual.h"
+#include "document/arguments/ZArgument.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZHistory.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
+#include "runtime/ZHelpers.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZShape.h"
 
@@ -94,10 +95,9 @@ QUrl writePicture(const QImage &picture, const QUrl &url)
     if (path.isEmpty())
         return QUrl();
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    // PNG is lossless at every compression level; lossy formats keep their best quality.
-    const int quality = format == "png" ? -1 : 100;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, format.constData(), quality) ||
+    if (!file.open(QIODevice::WriteOnly) ||
+        !picture.save(&file, format.constData(), imageWriteQuality(QString::fromLatin1(format))) ||
         !file.commit())
         return QUrl();
     return url;

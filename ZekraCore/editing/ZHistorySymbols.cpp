@@ -3,16 +3,16 @@
 // stages. Each one is one undo step.
 #include "editing/ZHistory.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
-#include "document/arguments/ZString.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/arguments/ZArgument.h"
+#include "document/arguments/ZString.h"
 #include "editing/Commands/CommonEditCommands/ZAddStageCommand.h"
 #include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
 #include "editing/Commands/CommonEditCommands/ZAddSymbolsCommand.h"

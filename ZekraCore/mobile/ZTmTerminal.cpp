@@ -3,6 +3,13 @@
 ZTmTerminal::ZTmTerminal(QObject *parent) : QObject(parent) { }
 ZTmTerminal::~ZTmTerminal() = default;
 
+void ZTmTerminal::start(const QString &) { }
+
+void ZTmTerminal::start()
+{
+    start(QString());
+}
+
 void ZTmTerminal::stop()
 {
     if (!m_remoteName.isEmpty()) {

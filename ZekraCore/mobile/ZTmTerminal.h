@@ -22,6 +22,10 @@ public:
     int state() const { return m_state; }
     QString remoteName() const { return m_remoteName; }
 
+    // Opens the link under the given host name, or under the local name. A terminal without a
+    // connector, as every terminal is for now, ignores it: the state stays idle.
+    Q_INVOKABLE void start(const QString &hostName);
+    Q_INVOKABLE void start();
     // Stops the connection, forgets the remote name and returns to idle.
     Q_INVOKABLE void stop();
 

@@ -1,5 +1,7 @@
 #include "resource/ZLibraryHelpers.h"
 
+#include "runtime/ZHelpers.h"
+
 #include <QColor>
 #include <QDebug>
 #include <QFile>
@@ -74,11 +76,7 @@ bool makeThumbnailFile(const QString &sourcePath, const QString &targetPath, int
         return true;
     }
     const QImage fitted = fitImage(reader.read(), width, height, grey);
-    if (!fitted.isNull()) {
-        // PNG is lossless at every compression level; quality 100 would store it raw.
-        const bool png =
-            QFileInfo(targetPath).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-        fitted.save(targetPath, nullptr, png ? -1 : 100);
-    }
+    if (!fitted.isNull())
+        fitted.save(targetPath, nullptr, imageWriteQuality(QFileInfo(targetPath).suffix()));
     return true;
 }

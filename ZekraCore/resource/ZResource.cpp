@@ -4,9 +4,9 @@
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
 #include "document/ZEditable.h"
-#include "document/geometry/ZGeometry.h"
 #include "document/ZGrabObject.h"
 #include "document/ZStage.h"
+#include "document/geometry/ZGeometry.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZFavorite.h"
 #include "resource/Categorize/ZShapePathTemplate.h"
@@ -176,12 +176,13 @@ void ZResource::removeCustomFont()
 QVariantList ZResource::fontFamilies()
 {
     if (m_fontFamilyList.isEmpty()) {
-        static const QFontDatabase::WritingSystem systems[] = {
-            QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese,
-            QFontDatabase::Latin,             QFontDatabase::Greek,
-            QFontDatabase::Japanese,          QFontDatabase::Korean,
-            QFontDatabase::Vietnamese
-        };
+        static const QFontDatabase::WritingSystem systems[] = { QFontDatabase::SimplifiedChinese,
+                                                                QFontDatabase::TraditionalChinese,
+                                                                QFontDatabase::Latin,
+                                                                QFontDatabase::Greek,
+                                                                QFontDatabase::Japanese,
+                                                                QFontDatabase::Korean,
+                                                                QFontDatabase::Vietnamese };
         const QFontDatabase database;
         QStringList collected;
         QSet<QString> seen;

@@ -93,8 +93,7 @@ class ZEKRACORE_EXPORT ZResource : public QObject
     Q_PROPERTY(QList<QObject *> symbolCategorizes READ symbolCategorizes NOTIFY resourceChanged)
     Q_PROPERTY(QList<QObject *> symbolCategorizesWidthoutFavority READ
                    symbolCategorizesWidthoutFavority NOTIFY resourceChanged)
-    Q_PROPERTY(
-        QList<QObject *> maskFrameCategorize READ maskFrameCategorize NOTIFY resourceChanged)
+    Q_PROPERTY(QList<QObject *> maskFrameCategorize READ maskFrameCategorize NOTIFY resourceChanged)
     Q_PROPERTY(
         QList<QObject *> photoFrameCategorize READ photoFrameCategorize NOTIFY resourceChanged)
     Q_PROPERTY(QList<QObject *> mapChartCategorize READ mapChartCategorize NOTIFY resourceChanged)
@@ -336,12 +335,10 @@ public:
     Q_INVOKABLE QList<QObject *> packagesList(int pt) const;
     Q_INVOKABLE QList<QObject *> visiblePackagesList(int pt) const;
     Q_INVOKABLE bool collectDocumentAsTemplate(const QString &name, const QString &pkGuid);
-    Q_INVOKABLE bool collectBackground(ZBackground *bg, const QString &name,
-                                       const QString &pkGuid);
+    Q_INVOKABLE bool collectBackground(ZBackground *bg, const QString &name, const QString &pkGuid);
     Q_INVOKABLE bool collectSymbol(ZSymbol *sym, const QString &name, const QString &pkGuid,
                                    const QString &subGuid);
-    Q_INVOKABLE bool collectShape(ZSymbolVisual *shape, const QString &name,
-                                  const QString &pkGuid);
+    Q_INVOKABLE bool collectShape(ZSymbolVisual *shape, const QString &name, const QString &pkGuid);
     Q_INVOKABLE bool collectShapeStyle(ZSymbolVisual *shape, const QString &name,
                                        const QString &pkGuid);
     Q_INVOKABLE bool collectEffectGroup(ZSymbolEffectGroup *effectGroup, const QString &name,
@@ -388,8 +385,8 @@ public:
     // load. The caller owns the symbol.
     Q_INVOKABLE ZSymbol *createSymbolByGuid(const QString &guid);
     Q_INVOKABLE QObject *createShapePath(const QString &pen, const QString &penBack,
-                                         const QString &brush, const QString &bg,
-                                         const QString &p, const QSizeF &ss, const QRectF &bbx);
+                                         const QString &brush, const QString &bg, const QString &p,
+                                         const QSizeF &ss, const QRectF &bbx);
     Q_INVOKABLE ZCreator *queryTemplateCreator(const QString &guid, const QVariant &parameter);
     Q_INVOKABLE ZCreator *queryTemplateCreator(const QString &guid);
     // The on-page editor / attribute panel that the template of target names, re-targeted

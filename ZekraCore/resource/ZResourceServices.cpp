@@ -115,10 +115,9 @@ QList<QUrl> ZResource::findMapResource(const QList<QString> &keys, bool exact) c
         for (const QString &key : keys)
             lowered << key.toLower();
         for (auto it = m_mapFileNames.constBegin(); it != m_mapFileNames.constEnd(); ++it) {
-            const bool all = std::all_of(lowered.cbegin(), lowered.cend(),
-                                         [&it](const QString &key) {
-                                             return it.value().contains(key);
-                                         });
+            const bool all =
+                std::all_of(lowered.cbegin(), lowered.cend(),
+                            [&it](const QString &key) { return it.value().contains(key); });
             if (all)
                 candidates.insert(it.key());
         }

@@ -99,8 +99,7 @@ ZCategorize *newSystemCategory()
     return category;
 }
 
-template<typename T>
-void deleteAndClear(T *&object)
+template <typename T> void deleteAndClear(T *&object)
 {
     delete object;
     object = nullptr;
@@ -159,8 +158,8 @@ bool ZResource::initialize(const QUrl &templateUrl, const QUrl &resourceUrl)
     emit resourceChanged();
 
     if (g_document && !m_closingConnection)
-        m_closingConnection = connect(g_document, &ZDocument::closingDocument, this,
-                                      &ZResource::onClosingDocument);
+        m_closingConnection =
+            connect(g_document, &ZDocument::closingDocument, this, &ZResource::onClosingDocument);
     connect(this, &ZResource::resourceChanged, this, &ZResource::onResourceChanged,
             Qt::UniqueConnection);
     connect(this, &ZResource::resourceChanged, this, &ZResource::packagesChanged,
@@ -173,9 +172,9 @@ bool ZResource::initialize(const QUrl &templateUrl, const QUrl &resourceUrl)
 void ZResource::uninitialize()
 {
     // The marks of the packages' categories stay; a deleted category must not.
-    for (ZCategorize **category : { &m_visualTemplates, &m_backgroundAll, &m_backgroundTemplates,
-                                    &m_effectTemplates, &m_frameTemplates, &m_switcherTemplates,
-                                    &m_blenderTemplates }) {
+    for (ZCategorize **category :
+         { &m_visualTemplates, &m_backgroundAll, &m_backgroundTemplates, &m_effectTemplates,
+           &m_frameTemplates, &m_switcherTemplates, &m_blenderTemplates }) {
         m_modifiedCategorizes.remove(*category);
         deleteAndClear(*category);
     }
@@ -322,8 +321,8 @@ QFileInfoList mapFiles(const QString &resourceRoot, const QLatin1String &folder,
 // Every "path" element of a system map that has both an outline ("d") and a name ("title").
 void ZResource::indexSystemMapFiles()
 {
-    const QFileInfoList files = mapFiles(m_resourcePath, ZLibraryPaths::SvgMapSystem,
-                                         QStringLiteral("*.svg"));
+    const QFileInfoList files =
+        mapFiles(m_resourcePath, ZLibraryPaths::SvgMapSystem, QStringLiteral("*.svg"));
     for (const QFileInfo &info : files) {
         const QString path = info.absoluteFilePath();
         QStringList names;
@@ -351,8 +350,8 @@ void ZResource::indexSystemMapFiles()
 
 void ZResource::indexCustomMapFiles()
 {
-    const QFileInfoList files = mapFiles(m_resourcePath, ZLibraryPaths::SvgMapCustom,
-                                         QStringLiteral("*.zmap"));
+    const QFileInfoList files =
+        mapFiles(m_resourcePath, ZLibraryPaths::SvgMapCustom, QStringLiteral("*.zmap"));
     for (const QFileInfo &info : files)
         indexMapFile(info.absoluteFilePath());
 }

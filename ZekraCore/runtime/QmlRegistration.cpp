@@ -12,31 +12,31 @@
 #include "runtime/ZekraCore.h"
 
 #include "document/ZAbstractSymbolElement.h"
-#include "document/arguments/ZArgument.h"
 #include "document/ZAttribute.h"
 #include "document/ZAttributeEditor.h"
-#include "document/arguments/ZAudioUrl.h"
 #include "document/ZBackground.h"
 #include "document/ZBlender.h"
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
-#include "document/geometry/ZGeometry.h"
-#include "document/arguments/ZImageSetArgument.h"
-#include "document/arguments/ZImageUrl.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
-#include "document/arguments/ZString.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/arguments/ZArgument.h"
+#include "document/arguments/ZAudioUrl.h"
+#include "document/arguments/ZImageSetArgument.h"
+#include "document/arguments/ZImageUrl.h"
+#include "document/arguments/ZString.h"
 #include "document/arguments/ZTableArgument.h"
 #include "document/arguments/ZUrl.h"
 #include "document/arguments/ZVectorGraphArgument.h"
 #include "document/arguments/ZVideoUrl.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
@@ -69,17 +69,17 @@
 #include "visuals/CommonGeometry/ZRegularPolygon.h"
 #include "visuals/CommonGeometry/ZRoundArrow.h"
 #include "visuals/CommonGeometry/ZRoundTail.h"
+#include "visuals/CommonGeometry/ZSVGShape.h"
 #include "visuals/CommonGeometry/ZShape3PArc.h"
 #include "visuals/CommonGeometry/ZShapeAngleRing.h"
 #include "visuals/CommonGeometry/ZShapeArc.h"
+#include "visuals/CommonGeometry/ZShapeBezier.h"
 #include "visuals/CommonGeometry/ZShapeCircle.h"
 #include "visuals/CommonGeometry/ZShapeCircleSector.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
-#include "visuals/CommonGeometry/ZShapeBezier.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
-#include "visuals/CommonGeometry/ZSVGShape.h"
 #include "visuals/ShapeAttributeEditor/ZPatternIcon.h"
 #include "visuals/ShapeAttributeEditor/ZShapeAttributeEditor.h"
 #include "visuals/ShapeAttributeEditor/ZShapeColorIcon.h"
@@ -226,9 +226,8 @@ void registerQmlSingletons()
     qmlRegisterSingletonType<ZResource>(kUri, 1, 0, "Resource", [](QQmlEngine *, QJSEngine *) {
         return provide(g_resource, "g_resource!=NULL");
     });
-    qmlRegisterSingletonType<ZExplorer>(kUri, 1, 0, "Explorer", [](QQmlEngine *, QJSEngine *) {
-        return handToQml(explorer());
-    });
+    qmlRegisterSingletonType<ZExplorer>(
+        kUri, 1, 0, "Explorer", [](QQmlEngine *, QJSEngine *) { return handToQml(explorer()); });
     qmlRegisterSingletonType<ZSelector>(kUri, 1, 0, "Selector", [](QQmlEngine *, QJSEngine *) {
         return provide(g_selector, "g_selector!=NULL");
     });
@@ -244,16 +243,15 @@ void registerQmlSingletons()
             return provide(g_smartMattingPixel, "g_smartMattingPixel !=NULL");
         });
     qmlRegisterSingletonType<ZSelectOperator>(
-        kUri, 1, 0, "FormatBrush", [](QQmlEngine *, QJSEngine *) -> QObject * {
-            return handToQml(&formatBrush());
-        });
+        kUri, 1, 0, "FormatBrush",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return handToQml(&formatBrush()); });
     qmlRegisterSingletonType<ZSelectOperator>(
-        kUri, 1, 0, "SymbolOutline", [](QQmlEngine *, QJSEngine *) -> QObject * {
-            return handToQml(&symbol2Shape());
+        kUri, 1, 0, "SymbolOutline",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return handToQml(&symbol2Shape()); });
+    qmlRegisterSingletonType<ZSymbolMergeTool>(
+        kUri, 1, 0, "SymbolMerge", [](QQmlEngine *, QJSEngine *) {
+            return provide(g_symbolMergeTool, "g_symbolMergeTool!=NULL");
         });
-    qmlRegisterSingletonType<ZSymbolMergeTool>(kUri, 1, 0, "SymbolMerge", [](QQmlEngine *, QJSEngine *) {
-        return provide(g_symbolMergeTool, "g_symbolMergeTool!=NULL");
-    });
     qmlRegisterSingletonType<ZDocument>(kUri, 1, 0, "Document", [](QQmlEngine *, QJSEngine *) {
         return provide(g_document, "g_document!=NULL");
     });

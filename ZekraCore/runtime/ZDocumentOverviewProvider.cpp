@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QUrl>
 
-ZDocumentOverviewProvider::ZDocumentOverviewProvider() : QQuickImageProvider(QQuickImageProvider::Pixmap) { }
+ZDocumentOverviewProvider::ZDocumentOverviewProvider()
+    : QQuickImageProvider(QQuickImageProvider::Pixmap)
+{ }
 
 ZDocumentOverviewProvider::~ZDocumentOverviewProvider() = default;
 

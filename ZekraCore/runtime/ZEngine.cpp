@@ -1,8 +1,8 @@
 #include "runtime/ZEngine.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
+#include "document/arguments/ZArgument.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZPopup.h"
 
@@ -140,8 +140,8 @@ QString documentFolder()
         if (QDir().mkpath(folder) && QFileInfo(folder).isDir())
             return folder;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/document/");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+        QStringLiteral("/document/");
     QDir().mkpath(folder);
     return folder;
 }
@@ -149,14 +149,14 @@ QString documentFolder()
 // QML is loaded from local files and resources only, never from the network.
 bool isLocalQmlUrl(const QUrl &url)
 {
-    return url.isLocalFile() || url.scheme() == QLatin1String("qrc")
-        || (url.scheme().isEmpty() && url.host().isEmpty());
+    return url.isLocalFile() || url.scheme() == QLatin1String("qrc") ||
+        (url.scheme().isEmpty() && url.host().isEmpty());
 }
 
 bool hasMethod(QObject *object, const char *signature)
 {
-    return object
-        && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
+    return object &&
+        object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
 }
 
 bool onGuiThread(const QObject *object)
@@ -206,20 +206,44 @@ void ZEngine::prepareTempFolder(const QString &path)
         qWarning().noquote() << "could not empty the temporary folder" << folder;
 }
 
-void ZEngine::uninitialize() { m_engine = nullptr; }
+void ZEngine::uninitialize()
+{
+    m_engine = nullptr;
+}
 
-void ZEngine::setNeedClearTempPath(bool needClear) { s_needClearTempPath = needClear; }
-bool ZEngine::needClearTempPath() { return s_needClearTempPath; }
+void ZEngine::setNeedClearTempPath(bool needClear)
+{
+    s_needClearTempPath = needClear;
+}
+bool ZEngine::needClearTempPath()
+{
+    return s_needClearTempPath;
+}
 
 void ZEngine::loadApplicationConfig() { }
 void ZEngine::saveApplicationConfig() { }
 
-void ZEngine::setAsMobile() { m_isMobile = true; }
-bool ZEngine::isMobile() const { return m_isMobile; }
-bool ZEngine::enableDesign() const { return m_enableDesign; }
-QQmlEngine *ZEngine::qmlEngine() const { return m_engine; }
+void ZEngine::setAsMobile()
+{
+    m_isMobile = true;
+}
+bool ZEngine::isMobile() const
+{
+    return m_isMobile;
+}
+bool ZEngine::enableDesign() const
+{
+    return m_enableDesign;
+}
+QQmlEngine *ZEngine::qmlEngine() const
+{
+    return m_engine;
+}
 
-QString ZEngine::getWriteablePath() const { return QCoreApplication::applicationDirPath(); }
+QString ZEngine::getWriteablePath() const
+{
+    return QCoreApplication::applicationDirPath();
+}
 
 QString ZEngine::configPath() const
 {
@@ -231,8 +255,8 @@ QString ZEngine::configPath() const
 
 QString ZEngine::userFolder() const
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-        + QStringLiteral("/Kestrow");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+        QStringLiteral("/Kestrow");
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder);
     return folder;
@@ -245,12 +269,15 @@ QUrl ZEngine::defaultSaveDocumentPath() const
     // Two saves within one second must not share a name, or the second overwrites the first.
     QString path = folder.absoluteFilePath(stamp + QStringLiteral(".zis"));
     for (int counter = 1; nameTaken(path); ++counter)
-        path = folder.absoluteFilePath(stamp + QLatin1Char('_') + QString::number(counter)
-                                       + QStringLiteral(".zis"));
+        path = folder.absoluteFilePath(stamp + QLatin1Char('_') + QString::number(counter) +
+                                       QStringLiteral(".zis"));
     return QUrl::fromLocalFile(path);
 }
 
-QString ZEngine::tempPath() const { return m_tempPath; }
+QString ZEngine::tempPath() const
+{
+    return m_tempPath;
+}
 
 void ZEngine::setTempPath(const QString &path)
 {
@@ -262,9 +289,15 @@ void ZEngine::setTempPath(const QString &path)
     emit tempPathChanged();
 }
 
-QUrl ZEngine::fromLocalFile(const QString &filename) const { return QUrl::fromLocalFile(filename); }
+QUrl ZEngine::fromLocalFile(const QString &filename) const
+{
+    return QUrl::fromLocalFile(filename);
+}
 
-QString ZEngine::toLocalFile(const QUrl &url) const { return url.toLocalFile(); }
+QString ZEngine::toLocalFile(const QUrl &url) const
+{
+    return url.toLocalFile();
+}
 
 bool ZEngine::urlEnable(const QUrl &url) const
 {
@@ -281,7 +314,10 @@ QVariant ZEngine::keyValue(const QString &key, const QVariant &defaultValue) con
     return m_settings.value(key, defaultValue);
 }
 
-QVariant ZEngine::keyValue(const QString &key) const { return m_settings.value(key); }
+QVariant ZEngine::keyValue(const QString &key) const
+{
+    return m_settings.value(key);
+}
 
 QVariant ZEngine::contextProperty(const QString &name) const
 {
@@ -342,7 +378,10 @@ void ZEngine::cacheQmlObject(const QUrl &url)
     QQmlComponent component(m_engine, url, QQmlComponent::Asynchronous);
 }
 
-void ZEngine::destoryQmlObject(QObject *obj) { delete obj; }
+void ZEngine::destoryQmlObject(QObject *obj)
+{
+    delete obj;
+}
 
 bool ZEngine::getQmlObjectProperty(QObject *obj, const QString &name, QVariant &value)
 {
@@ -445,9 +484,18 @@ QList<QString> ZEngine::supportedWriteImage() const
     return filters;
 }
 
-double ZEngine::version() const { return m_version; }
-QString ZEngine::versionStr() const { return m_versionStr; }
-QString ZEngine::lastVersion() const { return m_lastVersion; }
+double ZEngine::version() const
+{
+    return m_version;
+}
+QString ZEngine::versionStr() const
+{
+    return m_versionStr;
+}
+QString ZEngine::lastVersion() const
+{
+    return m_lastVersion;
+}
 
 void ZEngine::setLastVersion(const QString &version)
 {

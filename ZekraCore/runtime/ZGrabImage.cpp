@@ -10,6 +10,7 @@
 #include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QImage>
 #include <QQuickItemGrabResult>
 #include <QQuickRenderControl>
@@ -412,7 +413,7 @@ void ZGrabImage::grabImageCallback()
             const QString fileName = request.url.toLocalFile();
             bool written = false;
             if (!scaled.isNull() && object) {
-                written = !fileName.isEmpty() && scaled.save(fileName, nullptr, 100);
+                written = saveImageFile(scaled, fileName);
                 if (!written)
                     qWarning() << "grabImage: could not write" << request.url;
             }
@@ -639,8 +640,8 @@ void ZGrabImage::abandonGrab(QQuickItemGrabResult *key, quint64 serial, bool for
         return;
     }
     const auto stage = m_stageGrabs.find(key);
-    if (stage != m_stageGrabs.end() && stage->serial == serial
-        && (force || !windowCanFinish(stage->window))) {
+    if (stage != m_stageGrabs.end() && stage->serial == serial &&
+        (force || !windowCanFinish(stage->window))) {
         StageGrab grab = stage.value();
         m_stageGrabs.erase(stage);
         for (const QMetaObject::Connection &watch : qAsConst(grab.watches))

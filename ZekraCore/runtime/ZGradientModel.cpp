@@ -21,7 +21,6 @@ ZGradientModel::~ZGradientModel()
     clearGradients();
 }
 
-
 QQmlListProperty<ZGradient> ZGradientModel::gradients()
 {
     return ZPlainQmlList<ZGradient>::property(this, &m_stops);

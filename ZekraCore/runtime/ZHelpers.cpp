@@ -9,9 +9,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <utility>
 
@@ -118,6 +120,26 @@ QSet<QString> missingFontFamilies()
     return s_missingFontFamilies;
 }
 
+int imageWriteQuality(const QString &format)
+{
+    return format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 ? -1 : 100;
+}
+
+bool saveImageFile(const QImage &image, const QString &fileName)
+{
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (image.isNull() || fileName.isEmpty() || format.isEmpty())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image.save(&file, format.constData(), imageWriteQuality(QString::fromLatin1(format)))) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 void saveImageAsync(const QImage &image, const QUrl &url, std::function<void(bool)> callback,
                     int maxSize)
 {
@@ -131,7 +153,7 @@ void saveImageAsync(const QImage &image, const QUrl &url, std::function<void(boo
                 ? image.scaledToWidth(maxSize, Qt::SmoothTransformation)
                 : image.scaledToHeight(maxSize, Qt::SmoothTransformation);
         }
-        thread->setResult(!output.isNull() && output.save(fileName, nullptr, 100));
+        thread->setResult(saveImageFile(output, fileName));
     };
     auto done = [callback = std::move(callback)](ZThread *thread) {
         if (callback)

@@ -48,8 +48,19 @@ ZEKRACORE_EXPORT QSet<QString> endMissingFontCheck();
 ZEKRACORE_EXPORT bool isMissingFontCheckOn();
 ZEKRACORE_EXPORT QSet<QString> missingFontFamilies();
 
+// The quality to write an image with in format (a format name or a file suffix, any case):
+// -1, Qt's default compression, for PNG, which is lossless at every level and which quality
+// 100 would store uncompressed; 100, the best, for every other (lossy) format. Thread-safe.
+ZEKRACORE_EXPORT int imageWriteQuality(const QString &format);
+
+// Writes image to fileName in the format of its suffix at imageWriteQuality. The file appears
+// only complete: it is written beside its place and renamed, so a reader never sees half a
+// picture and a failed write leaves an old file as it was. False when nothing was written.
+// Thread-safe.
+ZEKRACORE_EXPORT bool saveImageFile(const QImage &image, const QString &fileName);
+
 // Writes image to the local file of url on a worker thread, in the format of the file suffix
-// at quality 100, scaled down (keeping the aspect ratio) so that its longer side is maxSize
+// at imageWriteQuality, scaled down (keeping the aspect ratio) so that its longer side is maxSize
 // when it is larger; maxSize -1 keeps the full size. callback, when set, then receives on the
 // calling thread whether the file was written. A URL that is not a local file or a null image
 // does nothing and never calls back. Needs the started core (the worker belongs to it).

@@ -1,6 +1,7 @@
 #include "runtime/ZMath.h"
 
 #include "document/ZDocument.h"
+#include "runtime/ZHelpers.h"
 #include "runtime/ZMeasurementTransform.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZPathBuilders.h"
@@ -77,7 +78,8 @@ bool writeImage(const QString &path, const QImage &image)
         qWarning().noquote() << "cannot write" << path << file.errorString();
         return false;
     }
-    if (!image.save(&file, format.isEmpty() ? nullptr : format.constData(), 100)) {
+    if (!image.save(&file, format.isEmpty() ? nullptr : format.constData(),
+                    imageWriteQuality(QString::fromLatin1(format)))) {
         qWarning().noquote() << "cannot encode image as" << path;
         file.cancelWriting();
         return false;

@@ -4,6 +4,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZFileChooser.h"
 #include "runtime/ZGrabImage.h"
+#include "runtime/ZHelpers.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -195,7 +196,8 @@ bool ZMobileUtil::grabMainStageToFile(FileContinuation continuation)
         // A name of its own for every grab: a later grab that arrives while this one's
         // continuation waits in a dialog cannot overwrite this picture.
         QTemporaryFile file(QDir(folder).filePath(QStringLiteral("grab-XXXXXX.png")));
-        if (!file.open() || !image.save(&file, "PNG", 100) || !file.flush()) {
+        if (!file.open() || !image.save(&file, "PNG", imageWriteQuality(QStringLiteral("png"))) ||
+            !file.flush()) {
             qWarning().noquote() << "Cannot write the picture of the main stage to"
                                  << file.fileName() << ":" << file.errorString();
             return;

@@ -5,8 +5,7 @@
 
 // A QML list property over a plain QList of objects. It behaves as a plain list (appending
 // does not adopt, clearing deletes nothing), except that a null entry is never listed.
-template<typename T>
-class ZPlainQmlList
+template <typename T> class ZPlainQmlList
 {
 public:
     static QQmlListProperty<T> property(QObject *owner, QList<T *> *items)
@@ -26,7 +25,10 @@ private:
             itemsOf(list).append(item);
     }
     static int count(QQmlListProperty<T> *list) { return itemsOf(list).size(); }
-    static T *at(QQmlListProperty<T> *list, int index) { return itemsOf(list).value(index, nullptr); }
+    static T *at(QQmlListProperty<T> *list, int index)
+    {
+        return itemsOf(list).value(index, nullptr);
+    }
     static void clear(QQmlListProperty<T> *list) { itemsOf(list).clear(); }
     static void replace(QQmlListProperty<T> *list, int index, T *item)
     {

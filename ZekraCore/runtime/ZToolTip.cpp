@@ -24,4 +24,7 @@ void ZToolTip::showText(QQuickItem *item, QPointF pos, const QString &text)
     QToolTip::showText(window->mapToGlobal(scenePoint), text);
 }
 
-void ZToolTip::hideText() { QToolTip::hideText(); }
+void ZToolTip::hideText()
+{
+    QToolTip::hideText();
+}

@@ -15,7 +15,8 @@ class ZEKRACORE_EXPORT ZUIStyle : public QObject
     Q_PROPERTY(double titleBarHeight READ titleBarHeight NOTIFY styleChanged)
     Q_PROPERTY(double toolBarHeight READ toolBarHeight NOTIFY styleChanged)
     Q_PROPERTY(double leftSidebarWidth READ leftSidebarWidth NOTIFY styleChanged)
-    Q_PROPERTY(double leftDockerWidth READ leftDockerWidth WRITE setLeftDockerWidth NOTIFY leftDockerWidthChanged)
+    Q_PROPERTY(double leftDockerWidth READ leftDockerWidth WRITE setLeftDockerWidth NOTIFY
+                   leftDockerWidthChanged)
     Q_PROPERTY(double menuItemHeight READ menuItemHeight NOTIFY styleChanged)
     Q_PROPERTY(double menuItemWidth READ menuItemWidth NOTIFY styleChanged)
     Q_PROPERTY(double statusBarHeight READ statusBarHeight NOTIFY styleChanged)
@@ -30,11 +31,16 @@ class ZEKRACORE_EXPORT ZUIStyle : public QObject
     Q_PROPERTY(QString contextFontFamily READ contextFontFamily NOTIFY styleChanged)
     Q_PROPERTY(int contextFontSize READ contextFontSize NOTIFY styleChanged)
     Q_PROPERTY(int titleFontSize READ titleFontSize NOTIFY styleChanged)
-    Q_PROPERTY(bool isMainWindowMax READ isMainWindowMax WRITE setIsMainWindowMax NOTIFY styleChanged)
-    Q_PROPERTY(bool isMainWindowFullScreen READ isMainWindowFullScreen WRITE setIsMainWindowFullScreen NOTIFY styleChanged)
-    Q_PROPERTY(QColor referenceLineColor READ referenceLineColor WRITE setReferenceLineColor NOTIFY styleChanged)
-    Q_PROPERTY(double timelineHeight READ timelineHeight WRITE setTimelineHeight NOTIFY styleChanged)
-    Q_PROPERTY(int currentMeasurement READ currentMeasurement WRITE setCurrentMeasurement NOTIFY currentMeasurementChanged)
+    Q_PROPERTY(
+        bool isMainWindowMax READ isMainWindowMax WRITE setIsMainWindowMax NOTIFY styleChanged)
+    Q_PROPERTY(bool isMainWindowFullScreen READ isMainWindowFullScreen WRITE
+                   setIsMainWindowFullScreen NOTIFY styleChanged)
+    Q_PROPERTY(QColor referenceLineColor READ referenceLineColor WRITE setReferenceLineColor NOTIFY
+                   styleChanged)
+    Q_PROPERTY(
+        double timelineHeight READ timelineHeight WRITE setTimelineHeight NOTIFY styleChanged)
+    Q_PROPERTY(int currentMeasurement READ currentMeasurement WRITE setCurrentMeasurement NOTIFY
+                   currentMeasurementChanged)
 
 public:
     explicit ZUIStyle(QObject *parent = nullptr);

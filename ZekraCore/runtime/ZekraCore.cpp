@@ -12,11 +12,11 @@
 #include "runtime/ZThread.h"
 #include "runtime/ZToolTip.h"
 #include "runtime/ZUIStyle.h"
+#include "runtime/ZekraStartupStep.h"
 
 #include "MilitaryMark/ZMilitaryExport.h"
 #include "Store/StoreExport.h"
 #include "canvas/ZHistogramImageProvider.h"
-#include "visuals/ZCurveMorphEffectImageProvider.h"
 #include "document/ZDocument.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
@@ -34,10 +34,12 @@
 #include "view/ZSelector.h"
 #include "view/ZSmartMattingPixel.h"
 #include "view/ZSmartShapeCreator.h"
+#include "visuals/ZCurveMorphEffectImageProvider.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QMetaEnum>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QVariantAnimation>
@@ -69,33 +71,35 @@ ZSymbolMergeTool *g_symbolMergeTool = nullptr;
 ZMapEditor *g_mapEditor = nullptr;
 ZSplashScreen *g_splashScreen = nullptr;
 
+using zekra_test::StartupStep;
+
 namespace {
-int s_failingStep = 0;
+StartupStep s_failingStep = StartupStep::None;
 bool s_storeStarted = false;
 bool s_geoStarted = false;
 // The QML engine that start-up put its context properties into.
 QPointer<QQmlEngine> s_qmlEngine;
 
 // The existence checks stay active in release builds.
-template<typename T>
-T &checked(T *object, const char *assertion)
+template <typename T> T &checked(T *object, const char *assertion)
 {
     if (!object)
         qFatal("%s", assertion);
     return *object;
 }
 
-bool stepSucceeds(int step, bool result) { return result && s_failingStep != step; }
+bool stepSucceeds(StartupStep step, bool result)
+{
+    return result && s_failingStep != step;
+}
 
-template<typename T>
-void deleteGlobal(T *&global)
+template <typename T> void deleteGlobal(T *&global)
 {
     delete global;
     global = nullptr;
 }
 
-template<typename T>
-void detachAndDelete(T *&global)
+template <typename T> void detachAndDelete(T *&global)
 {
     if (!global)
         return;
@@ -119,7 +123,19 @@ bool failStartup()
 } // namespace
 
 namespace zekra_test {
-void setFailingStartupStep(int step) { s_failingStep = step; }
+void setFailingStartupStep(StartupStep step)
+{
+    s_failingStep = step;
+}
+
+bool startupStepFromName(const QString &name, StartupStep *step)
+{
+    bool ok = false;
+    const int value = QMetaEnum::fromType<StartupStep>().keyToValue(name.toLatin1(), &ok);
+    if (ok)
+        *step = StartupStep(value);
+    return ok;
+}
 } // namespace zekra_test
 
 ZekraFolders zekraFoldersFromProgramFolder(const QString &programFolder)
@@ -136,8 +152,8 @@ ZekraFolders zekraFoldersFromProgramFolder(const QString &programFolder)
     for (int i = 0; i < 3; ++i)
         release.cdUp(); // stops at the root
     const QString base = release.absolutePath();
-    folders.templateFolder
-        = withTrailingSlash(base + QStringLiteral("/Zekra_Release/Zekra_Standard/Template"));
+    folders.templateFolder =
+        withTrailingSlash(base + QStringLiteral("/Zekra_Release/Zekra_Standard/Template"));
     folders.resourceFolder = withTrailingSlash(base + QStringLiteral("/Zekra_Resource"));
     return folders;
 }
@@ -169,8 +185,8 @@ bool zekraIsPrivateFolder(const QString &path)
 
 QString zekraPrivateTempRoot()
 {
-    const QString root = QDir::tempPath() + QStringLiteral("/ks_temp_path-")
-        + QString::number(geteuid());
+    const QString root =
+        QDir::tempPath() + QStringLiteral("/ks_temp_path-") + QString::number(geteuid());
     const QByteArray native = QFile::encodeName(root);
     if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         qWarning() << "can't create the private temporary folder" << root;
@@ -188,9 +204,9 @@ QString zekraTempFolder()
     QString root = zekraPrivateTempRoot();
     if (root.isEmpty()) {
         // Someone else holds the usual name: work in a fresh private folder instead.
-        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/ks_temp_path-")
-                                               + QString::number(geteuid())
-                                               + QStringLiteral("-XXXXXX"));
+        QByteArray pattern =
+            QFile::encodeName(QDir::tempPath() + QStringLiteral("/ks_temp_path-") +
+                              QString::number(geteuid()) + QStringLiteral("-XXXXXX"));
         if (!mkdtemp(pattern.data()))
             return QString();
         root = QFile::decodeName(pattern);
@@ -246,9 +262,12 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     qDebug() << "default resource path" << folders.resourceFolder;
 
     engine->addImportPath(folders.templateFolder);
+    // The interface controls of module "Zekra" (a qmldir in the core's resources); Qt merges
+    // them with the types registered below.
+    engine->addImportPath(QStringLiteral("qrc:/imports"));
     registerQmlTypes();
     g_engine->loadApplicationConfig();
-    if (!stepSucceeds(13, g_engine->initialize(engine, enableDesign, tempFolder)))
+    if (!stepSucceeds(StartupStep::Engine, g_engine->initialize(engine, enableDesign, tempFolder)))
         return failStartup();
 
     g_clipboard = new ZClipboard(g_engine);
@@ -270,19 +289,19 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     g_symbolMergeTool = new ZSymbolMergeTool();
     g_mapEditor = new ZMapEditor();
 
-    if (!stepSucceeds(17, g_document->initialize(documentUrl, enableDesign)))
+    if (!stepSucceeds(StartupStep::Document, g_document->initialize(documentUrl, enableDesign)))
         return failStartup();
-    if (!stepSucceeds(18, g_designer->initialize()))
+    if (!stepSucceeds(StartupStep::Designer, g_designer->initialize()))
         return failStartup();
-    if (!stepSucceeds(19, g_history->initialize()))
+    if (!stepSucceeds(StartupStep::History, g_history->initialize()))
         return failStartup();
     s_storeStarted = true;
-    if (!stepSucceeds(20, storeInitialize(engine)))
+    if (!stepSucceeds(StartupStep::Store, storeInitialize(engine)))
         return failStartup();
-    if (!stepSucceeds(21, militaryExport().initialize(engine)))
+    if (!stepSucceeds(StartupStep::MilitaryMarks, militaryExport().initialize(engine)))
         return failStartup();
     s_geoStarted = true;
-    if (!stepSucceeds(22, geoReaderInitialize(engine)))
+    if (!stepSucceeds(StartupStep::Geodata, geoReaderInitialize(engine)))
         return failStartup();
 
     registerQmlSingletons();
@@ -299,8 +318,9 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     qRegisterMetaType<ZControlPointValue>("ZControlPointValue");
     qRegisterAnimationInterpolator<ZControlPointValue>(controlPointValueInterpolator);
 
-    if (!stepSucceeds(28, g_resource->initialize(QUrl::fromLocalFile(folders.templateFolder),
-                                                 QUrl::fromLocalFile(folders.resourceFolder))))
+    if (!stepSucceeds(StartupStep::ResourceLibrary,
+                      g_resource->initialize(QUrl::fromLocalFile(folders.templateFolder),
+                                             QUrl::fromLocalFile(folders.resourceFolder))))
         return failStartup();
     return true;
 }
@@ -373,21 +393,63 @@ void zekraUninitialize()
     g_mobileClient = nullptr;
 }
 
-bool zekraValid() { return g_engine && g_document; }
+bool zekraValid()
+{
+    return g_engine && g_document;
+}
 
-ZEngine &zekra() { return checked(g_engine, "g_engine!=NULL"); }
-ZDocument &document() { return checked(g_document, "g_document!=NULL"); }
-ZHistory &history() { return checked(g_history, "g_history!=NULL"); }
-ZClipboard &clipboard() { return checked(g_clipboard, "g_clipboard != NULL"); }
-ZResource &resource() { return checked(g_resource, "g_resource!=NULL"); }
-ZTool &selector() { return checked(g_selector, "g_selector!=NULL"); }
-ZPan &pan() { return checked(g_pan, "g_pan!=NULL"); }
-ZMobileUtil &mobileUtil() { return checked(g_mobileUtil, "g_mobileUtil != NULL"); }
-ZDesigner &designer() { return checked(g_designer, "g_designer!=NULL"); }
-ZUIStyle &uiStyle() { return checked(g_uiStyle, "g_uiStyle != NULL"); }
-ZLogger &logger() { return checked(g_logger, "g_logger!=NULL"); }
-ZTmServer &mobileServer() { return checked(g_mobileServer.data(), "g_mobileServer != NULL"); }
-ZTmClient &mobileClient() { return checked(g_mobileClient.data(), "g_mobileClient != NULL"); }
+ZEngine &zekra()
+{
+    return checked(g_engine, "g_engine!=NULL");
+}
+ZDocument &document()
+{
+    return checked(g_document, "g_document!=NULL");
+}
+ZHistory &history()
+{
+    return checked(g_history, "g_history!=NULL");
+}
+ZClipboard &clipboard()
+{
+    return checked(g_clipboard, "g_clipboard != NULL");
+}
+ZResource &resource()
+{
+    return checked(g_resource, "g_resource!=NULL");
+}
+ZTool &selector()
+{
+    return checked(g_selector, "g_selector!=NULL");
+}
+ZPan &pan()
+{
+    return checked(g_pan, "g_pan!=NULL");
+}
+ZMobileUtil &mobileUtil()
+{
+    return checked(g_mobileUtil, "g_mobileUtil != NULL");
+}
+ZDesigner &designer()
+{
+    return checked(g_designer, "g_designer!=NULL");
+}
+ZUIStyle &uiStyle()
+{
+    return checked(g_uiStyle, "g_uiStyle != NULL");
+}
+ZLogger &logger()
+{
+    return checked(g_logger, "g_logger!=NULL");
+}
+ZTmServer &mobileServer()
+{
+    return checked(g_mobileServer.data(), "g_mobileServer != NULL");
+}
+ZTmClient &mobileClient()
+{
+    return checked(g_mobileClient.data(), "g_mobileClient != NULL");
+}
 ZSmartShapeCreator &smartShapeCreator()
 {
     return checked(g_smartShapeCreator, "g_smartShapeCreator!=NULL");
@@ -396,8 +458,14 @@ ZSmartMattingPixel &smartMattingPixel()
 {
     return checked(g_smartMattingPixel, "g_smartMattingPixel!=NULL");
 }
-ZSymbolMergeTool &symbolMergeTool() { return checked(g_symbolMergeTool, "g_symbolMergeTool!=NULL"); }
-ZMapEditor &mapEditor() { return checked(g_mapEditor, "g_mapEditor!=NULL"); }
+ZSymbolMergeTool &symbolMergeTool()
+{
+    return checked(g_symbolMergeTool, "g_symbolMergeTool!=NULL");
+}
+ZMapEditor &mapEditor()
+{
+    return checked(g_mapEditor, "g_mapEditor!=NULL");
+}
 
 ZSelectOperator &formatBrush()
 {

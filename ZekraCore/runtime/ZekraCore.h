@@ -80,8 +80,3 @@ ZEKRACORE_EXPORT QString zekraPrivateTempRoot();
 ZEKRACORE_EXPORT QString zekraTempFolder();
 // True when path is a real directory (not a symbolic link) owned by this user with mode 0700.
 ZEKRACORE_EXPORT bool zekraIsPrivateFolder(const QString &path);
-
-namespace zekra_test {
-// Test hook: makes start-up step `step` (13, 17 to 22, 28) report failure. 0 turns it off.
-ZEKRACORE_EXPORT void setFailingStartupStep(int step);
-} // namespace zekra_test

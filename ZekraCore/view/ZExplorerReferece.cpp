@@ -240,9 +240,8 @@ void ZExplorerReferece::pick(Line *line)
         m_pickedH = nullptr;
     }
     // The split cursor runs across the guide: up-down for a horizontal one.
-    explorer()->setCursor(line->ishorz ? ZExplorer::CT_SplitVertical
-                                       : ZExplorer::CT_SplitHorizontal,
-                          0.0);
+    explorer()->setCursor(
+        line->ishorz ? ZExplorer::CT_SplitVertical : ZExplorer::CT_SplitHorizontal, 0.0);
 }
 
 bool ZExplorerReferece::isOnTopRuler(int x, int y) const
@@ -346,10 +345,10 @@ double ZExplorerReferece::tickStep(double zoom, int measurement)
             break;
         }
     }
-    const int row = measurement >= ZMeasurementTransform::M_Inch
-                            && measurement <= ZMeasurementTransform::M_MM
-                    ? measurement
-                    : ZMeasurementTransform::M_Pixel;
+    const int row =
+        measurement >= ZMeasurementTransform::M_Inch && measurement <= ZMeasurementTransform::M_MM
+        ? measurement
+        : ZMeasurementTransform::M_Pixel;
     return steps[row][i];
 }
 
@@ -531,8 +530,7 @@ void ZExplorerReferece::paint(QPainter *painter)
         for (const Line *line : qAsConst(m_lines)) {
             const bool isPicked = line == m_pickedH || line == m_pickedV;
             painter->setPen(isPicked ? picked : normal);
-            const QString label =
-                    QString::asprintf("%.2f", measure.valueFromPixel(line->value));
+            const QString label = QString::asprintf("%.2f", measure.valueFromPixel(line->value));
             if (line->ishorz) {
                 const double vy = view->mapFromStage(QPointF(0, line->value)).y();
                 painter->drawLine(QLineF(0, vy, w, vy));
@@ -552,8 +550,8 @@ void ZExplorerReferece::paint(QPainter *painter)
         painter->setPen(QPen(Qt::black, 0.2));
         const double step = tickStep(zoom, measure.measurement());
         const double d = measure.getPixelSize(step);
-        const bool ticks = d > 0 && std::isfinite(d)
-                && (visible.width() + visible.height()) / d < kMaxTicks;
+        const bool ticks =
+            d > 0 && std::isfinite(d) && (visible.width() + visible.height()) / d < kMaxTicks;
 
         painter->fillRect(QRectF(kRulerSize, 0, int(w - kRulerSize), kRulerSize),
                           m_pickedH && !m_pickedV ? mid : light);

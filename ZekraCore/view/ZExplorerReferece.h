@@ -25,8 +25,7 @@ class QMouseEvent;
 class ZEKRACORE_EXPORT ZExplorerReferece : public QQuickPaintedItem
 {
     Q_OBJECT
-    Q_PROPERTY(bool visibleRuler READ visibleRuler WRITE setVisibleRuler NOTIFY
-                   visibleRulerChanged)
+    Q_PROPERTY(bool visibleRuler READ visibleRuler WRITE setVisibleRuler NOTIFY visibleRulerChanged)
     Q_PROPERTY(bool visibleGrid READ visibleGrid WRITE setVisibleGrid NOTIFY visibleGridChanged)
     Q_PROPERTY(bool lockRuler READ lockRuler WRITE setLockRuler NOTIFY lockRulerChanged)
 public:

@@ -45,8 +45,7 @@ void ZSelectOperator::setMode(int mode)
 
 void ZSelectOperator::showModeCursor()
 {
-    explorer()->setCursor(m_mode == FormatBrush ? ZExplorer::CT_BRUSH
-                                                : ZExplorer::CT_SELECT_SYMBOL,
+    explorer()->setCursor(m_mode == FormatBrush ? ZExplorer::CT_BRUSH : ZExplorer::CT_SELECT_SYMBOL,
                           0.0);
 }
 
@@ -144,8 +143,8 @@ void ZSelectOperator::mouseMoveEvent(QMouseEvent *event)
         // Whole pixels from the press corner to the pointer; the size may be negative.
         const double left = std::trunc(m_pickRect.x());
         const double top = std::trunc(m_pickRect.y());
-        m_pickRect = QRectF(left, top, std::trunc(position.x() - left),
-                            std::trunc(position.y() - top));
+        m_pickRect =
+            QRectF(left, top, std::trunc(position.x() - left), std::trunc(position.y() - top));
         m_picked.clear();
         const QList<ZSymbol *> hits = hitTest(m_pickRect.normalized());
         for (ZSymbol *symbol : hits)

@@ -5,8 +5,8 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
-#include <QPair>
 #include <QPainterPath>
+#include <QPair>
 #include <QPointF>
 #include <QPointer>
 

@@ -3,10 +3,10 @@
 // selected shape, and drawing both kinds of point on the selector's overlay.
 #include "view/ZSelector.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZMath.h"
@@ -298,8 +298,8 @@ void ZSelector::ZShapeInnerCPEditor::paint(ZSymbol *symbol, QPainter *painter)
                 painter->setBrush(Qt::NoBrush);
                 painter->setPen(QPen(QBrush(QColor(255, 0, 0, 255)), 3, Qt::SolidLine,
                                      Qt::SquareCap, Qt::BevelJoin));
-                painter->drawRect(square.adjusted(-kFrameGrowth, -kFrameGrowth, kFrameGrowth,
-                                                  kFrameGrowth));
+                painter->drawRect(
+                    square.adjusted(-kFrameGrowth, -kFrameGrowth, kFrameGrowth, kFrameGrowth));
             }
         }
     }

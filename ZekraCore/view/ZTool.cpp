@@ -2,11 +2,11 @@
 
 #include "document/ZAbstractSymbolElement.h"
 #include "document/ZEditor.h"
-#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"

@@ -178,13 +178,13 @@ public:
     // is in view pixels and is divided by the stage's item scale. On a snap, value becomes the
     // reference, a showReference other than 0 shows the vertical automatic reference line
     // there, and the result is true; otherwise value stays and the result is false.
-    static bool normalizeX(double &value, const QList<ZSymbol *> &excluded, bool left,
-                           bool right, bool centre, double tolerance, double showReference);
+    static bool normalizeX(double &value, const QList<ZSymbol *> &excluded, bool left, bool right,
+                           bool centre, double tolerance, double showReference);
     // The same for a y value: horizontal guides, the top (left flag), bottom (right flag) and
     // centre lines of other symbols, the stage's top and bottom edges, and the horizontal
     // automatic reference line.
-    static bool normalizeY(double &value, const QList<ZSymbol *> &excluded, bool left,
-                           bool right, bool centre, double tolerance, double showReference);
+    static bool normalizeY(double &value, const QList<ZSymbol *> &excluded, bool left, bool right,
+                           bool centre, double tolerance, double showReference);
     // The drag offset (page coordinates of the symbol's position) corrected so that an edge or
     // centre of symbol, placed at startPosition + offset, snaps to a reference; only the axes
     // whose flag is set are corrected. With several symbols selected, only the leftmost's left
@@ -231,9 +231,8 @@ public:
         // The label text of symbol: while turning anglePrefix + the rounded rotation +
         // angleSuffix, while resizing "<widthPrefix><w>, <heightPrefix><h>" with two decimals;
         // empty while no drag runs.
-        QString labelText(ZSymbol *symbol, const QString &widthPrefix,
-                          const QString &heightPrefix, const QString &angleSuffix,
-                          const QString &anglePrefix) const;
+        QString labelText(ZSymbol *symbol, const QString &widthPrefix, const QString &heightPrefix,
+                          const QString &angleSuffix, const QString &anglePrefix) const;
 
         // The symbol has a visual that is not a shape, or a shape whose geometry exists and
         // offers the rectangle transform handles.

@@ -2,11 +2,11 @@
 // turning by the knob above its top edge, and their hit tests and cursors.
 #include "view/ZTool.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/Globals.h"

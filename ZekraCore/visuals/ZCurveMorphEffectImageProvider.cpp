@@ -1,6 +1,11 @@
 #include "visuals/ZCurveMorphEffectImageProvider.h"
 
-ZCurveMorphEffectImageProvider::ZCurveMorphEffectImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+ZCurveMorphEffectImageProvider::ZCurveMorphEffectImageProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image)
+{ }
 ZCurveMorphEffectImageProvider::~ZCurveMorphEffectImageProvider() = default;
 
-QImage ZCurveMorphEffectImageProvider::requestImage(const QString &, QSize *, const QSize &) { return QImage(); }
+QImage ZCurveMorphEffectImageProvider::requestImage(const QString &, QSize *, const QSize &)
+{
+    return QImage();
+}

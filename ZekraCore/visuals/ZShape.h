@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QJsonObject>

@@ -1,10 +1,10 @@
 #include "visuals/ZStyleShape.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"

@@ -17,7 +17,6 @@ void ZTextTreeNode::setText(const QString &text)
     emit textChanged();
 }
 
-
 QQmlListProperty<ZTextTreeNode> ZTextTreeNode::children()
 {
     return ZPlainQmlList<ZTextTreeNode>::property(this, &m_children);

@@ -99,7 +99,7 @@ void TestZekraAppMain::documentFromArguments()
 
 void TestZekraAppMain::failedCoreStartExitsMinusOne()
 {
-    const ChildResult child = runProgram({ "--fail-step", "17" }, {});
+    const ChildResult child = runProgram({ "--fail-step", "Document" }, {});
     QVERIFY(child.finished);
     QCOMPARE(child.exitCode, 255); // -1
     // No window, and the core is not shut down a second time.

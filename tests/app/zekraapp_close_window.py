@@ -31,8 +31,10 @@ def fail(message, output=b""):
     sys.exit(1)
 
 
-def window_of_process(xdisplay, pid):
-    """A mapped top-level window of process pid that accepts WM_DELETE_WINDOW, or None."""
+def window_of_process(xdisplay, pid, main=True):
+    """A mapped top-level window of process pid that accepts WM_DELETE_WINDOW, or None: with
+    main, the main window; otherwise one of its dialogs, which are windows of their own,
+    transient for the main window."""
     net_wm_pid = xdisplay.intern_atom("_NET_WM_PID")
     wm_protocols = xdisplay.intern_atom("WM_PROTOCOLS")
     wm_delete = xdisplay.intern_atom("WM_DELETE_WINDOW")
@@ -45,6 +47,8 @@ def window_of_process(xdisplay, pid):
                 continue
             protocols = window.get_full_property(wm_protocols, Xatom.ATOM)
             if protocols is None or wm_delete not in protocols.value:
+                continue
+            if (window.get_wm_transient_for() is None) != main:
                 continue
             return window
         except (error.BadWindow, error.BadDrawable):
@@ -95,6 +99,20 @@ def main():
                     if window is None:
                         time.sleep(0.2)
                 if window is not None:
+                    # The welcome dialog is modal: the user closes it before the main window
+                    # takes a close request.
+                    deadline = time.monotonic() + WINDOW_TIMEOUT
+                    dialog = None
+                    while dialog is None and process.poll() is None \
+                            and time.monotonic() < deadline:
+                        dialog = window_of_process(xdisplay, process.pid, main=False)
+                        if dialog is None:
+                            time.sleep(0.2)
+                    if dialog is not None:
+                        send_close_request(xdisplay, dialog)
+                        while window_of_process(xdisplay, process.pid, main=False) is not None \
+                                and time.monotonic() < deadline:
+                            time.sleep(0.2)
                     send_close_request(xdisplay, window)
                     try:
                         process.wait(timeout=EXIT_TIMEOUT)

@@ -129,16 +129,17 @@ private:
     // half its side), placed at box's corner.
     ZSymbol *makeSymbol(const QRectF &box, const QColor &color, int radius, double z)
     {
-        const QByteArray qml = QStringLiteral(
-            "import QtQuick 2.5\nimport Zekra 1.0\nZSymbolVisual {\n"
-            "  width: %1; height: %2\n"
-            "  Rectangle { anchors.fill: parent; color: \"%3\"; radius: %4; antialiasing: false }\n"
-            "}")
-                                   .arg(box.width())
-                                   .arg(box.height())
-                                   .arg(color.name())
-                                   .arg(radius)
-                                   .toUtf8();
+        const QByteArray qml =
+            QStringLiteral("import QtQuick 2.5\nimport Zekra 1.0\nZSymbolVisual {\n"
+                           "  width: %1; height: %2\n"
+                           "  Rectangle { anchors.fill: parent; color: \"%3\"; radius: %4; "
+                           "antialiasing: false }\n"
+                           "}")
+                .arg(box.width())
+                .arg(box.height())
+                .arg(color.name())
+                .arg(radius)
+                .toUtf8();
         auto *visual = qobject_cast<ZSymbolVisual *>(m_core.createQml(qml));
         ZSymbol *symbol = ZSymbol::createSymbol();
         symbol->setZ(z);

@@ -5,13 +5,13 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZBackground.h"
-#include "document/storage/ZContainer.h"
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
-#include "document/storage/ZFolderSave.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/storage/ZContainer.h"
+#include "document/storage/ZFolderSave.h"
 #include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
@@ -19,8 +19,8 @@
 #include "view/ZExplorerReferece.h"
 
 #include <QFile>
-#include <QFont>
 #include <QFileInfo>
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,7 +53,10 @@ void addSymbol(ZStage *stage, const QPointF &position, const QString &label)
 }
 
 // The stages' names in list order, and whether each stageIndex equals its position.
-QStringList names() { return document().stagesName(); }
+QStringList names()
+{
+    return document().stagesName();
+}
 
 bool numbered()
 {
@@ -131,7 +134,8 @@ private:
     void makeThreeStages()
     {
         document().create();
-        for (const QString &name : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") })
+        for (const QString &name :
+             { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") })
             document().appendStage(newStage(name));
     }
 
@@ -315,7 +319,8 @@ private slots:
         QTest::newRow("first to end") << 3 << 0 << 3 << true << QStringList { "B", "C", "A" };
         QTest::newRow("first to n-1") << 3 << 0 << 2 << true << QStringList { "B", "C", "A" };
         QTest::newRow("last (n) to front") << 3 << 3 << 0 << true << QStringList { "C", "A", "B" };
-        QTest::newRow("last (n-1) to front") << 3 << 2 << 0 << true << QStringList { "C", "A", "B" };
+        QTest::newRow("last (n-1) to front")
+            << 3 << 2 << 0 << true << QStringList { "C", "A", "B" };
         QTest::newRow("middle to front") << 3 << 1 << 0 << true << QStringList { "B", "A", "C" };
         QTest::newRow("front to middle") << 3 << 0 << 1 << true << QStringList { "B", "A", "C" };
         QTest::newRow("same") << 3 << 1 << 1 << false << abc;
@@ -356,7 +361,8 @@ private slots:
         makeRichDocument();
         const QJsonObject written = indexOf(document());
         QCOMPARE(written.keys(),
-                 (QStringList { "dpi", "expRef", "mainStage", "stages", "templates", "uniformSwitcher" }));
+                 (QStringList { "dpi", "expRef", "mainStage", "stages", "templates",
+                                "uniformSwitcher" }));
         QCOMPARE(written.value("stages").toArray().size(), 3);
         QCOMPARE(written.value("templates"), written.value("stages"));
         QCOMPARE(written.value("dpi").toDouble(), 144.0);
@@ -395,7 +401,8 @@ private slots:
         document().close();
         QJsonObject page { { "type_info", "PAGE" } };
         QJsonObject odd { { "mainStage", page },
-                          { "stages", QJsonArray { page, 5, "x", json.value("stages").toArray().at(0) } } };
+                          { "stages",
+                            QJsonArray { page, 5, "x", json.value("stages").toArray().at(0) } } };
         QVERIFY(document().onSerialize(odd, true));
         QCOMPARE(document().mainStage(), nullptr);
         QCOMPARE(document().stageCount(), 1);
@@ -407,9 +414,10 @@ private slots:
     // one exists, are kept by the document while none does, and go with close().
     void referenceLines()
     {
-        const QJsonObject lines { { "visibleRuler", true },
-                                  { "lines", QJsonArray { QJsonObject { { "value", 12.5 },
-                                                                        { "ishorz", true } } } } };
+        const QJsonObject lines {
+            { "visibleRuler", true },
+            { "lines", QJsonArray { QJsonObject { { "value", 12.5 }, { "ishorz", true } } } }
+        };
         makeThreeStages();
         QJsonObject json = indexOf(document());
         json.insert("expRef", lines);
@@ -455,7 +463,8 @@ private slots:
         const QString path = m_dir.filePath(container ? "rich.zis" : "rich-index.json");
         QFile::remove(path);
         if (container)
-            QVERIFY(zss::saveToCompressFile(&document(), QUrl::fromLocalFile(path), 0, true, 0, 100));
+            QVERIFY(
+                zss::saveToCompressFile(&document(), QUrl::fromLocalFile(path), 0, true, 0, 100));
         else
             QVERIFY(writeFile(path, QJsonDocument(indexOf(document())).toJson()));
         const QJsonObject written = indexOf(document());
@@ -504,7 +513,8 @@ private slots:
         // The saved text asks for the font (the test template declares no font of its own).
         QJsonObject index = indexOf(document());
         QVERIFY(addFontTo(index, QStringLiteral("lettering"), QFont(family, 12)));
-        const QString path = m_dir.filePath(QStringLiteral("fonts-%1.json").arg(QTest::currentDataTag()));
+        const QString path =
+            m_dir.filePath(QStringLiteral("fonts-%1.json").arg(QTest::currentDataTag()));
         QVERIFY(writeFile(path, QJsonDocument(index).toJson()));
         document().close();
 
@@ -526,17 +536,17 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("exists");
         QTest::newRow("missing file") << QByteArray() << false;
-        QTest::newRow("neither container nor JSON") << QByteArray("\x01\x02 not a document") << true;
+        QTest::newRow("neither container nor JSON")
+            << QByteArray("\x01\x02 not a document") << true;
         QTest::newRow("invalid JSON") << QByteArray("{\"stages\": [") << true;
         QTest::newRow("JSON array") << QByteArray("[{\"mainStage\": {}}]") << true;
         QTest::newRow("empty file") << QByteArray() << true;
         // An entry that climbs out of the unpack folder.
         const QByteArray climbing = qCompress(QByteArray("../index.zis"));
         const QByteArray content = qCompress(QByteArray("{}"));
-        QTest::newRow("hostile container")
-            << (zss::hexField(0) + zss::hexField(climbing.size()) + climbing
-                + zss::hexField(content.size()) + content)
-            << true;
+        QTest::newRow("hostile container") << (zss::hexField(0) + zss::hexField(climbing.size()) +
+                                               climbing + zss::hexField(content.size()) + content)
+                                           << true;
     }
 
     void openFailures()
@@ -550,7 +560,8 @@ private slots:
         document().close();
         QVERIFY(document().open(good));
 
-        const QString path = m_dir.filePath(QStringLiteral("bad-%1.zis").arg(QTest::currentDataTag()));
+        const QString path =
+            m_dir.filePath(QStringLiteral("bad-%1.zis").arg(QTest::currentDataTag()));
         QVERIFY(writeFile(path, "{}"));
         QVERIFY(document().open(path));
         QVERIFY(recentPaths().contains(path));

@@ -3,21 +3,23 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/storage/ZContainer.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
+#include "document/arguments/ZArgument.h"
+#include "document/storage/ZContainer.h"
+#include "document/storage/ZFolderSave.h"
 #include "document/storage/ZStagePreviews.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QJsonArray>
-#include <QProcess>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -108,16 +110,25 @@ QByteArray containerWith(const QList<Record> &records)
     qint64 dataOffset = headerSize + directorySize;
     QByteArray data;
     for (const Record &r : records) {
-        directory += zss::hexField(r.name.size()) + r.name
-            + zss::hexField(dataOffset + r.offsetShift) + zss::hexField(r.data.size() + r.sizeShift);
+        directory += zss::hexField(r.name.size()) + r.name +
+            zss::hexField(dataOffset + r.offsetShift) + zss::hexField(r.data.size() + r.sizeShift);
         dataOffset += r.data.size();
         data += r.data;
     }
-    return zss::hexField(1) + zss::hexField(headerSize) + zss::hexField(directorySize) + directory
-        + data;
+    return zss::hexField(1) + zss::hexField(headerSize) + zss::hexField(directorySize) + directory +
+        data;
 }
 
 // The path of the first entry of the recent-documents list (empty when the list is empty).
+// The content of the packed file entry of the container at path; empty when it has none.
+QByteArray entryOf(const QString &path, const QString &entry)
+{
+    QTemporaryDir unpacked;
+    if (!unpacked.isValid() || !zss::unpackPackageFile(path, QDir(unpacked.path()), -1, -1))
+        return QByteArray();
+    return readAll(QDir(unpacked.path()).filePath(entry));
+}
+
 QString firstRecent(const ZDocument &doc)
 {
     const QList<QObject *> entries = doc.property("recentDocuments").value<QList<QObject *>>();
@@ -143,6 +154,8 @@ private slots:
     void earlierSavePreviewsNeverLandInLaterFile();
     void failedWriteLeavesOldFile();
     void copySaveLeavesDocumentAlone();
+    void failedPictureCopyLeavesOldFile();
+    void previewsAreCompressedPngs();
     void readersRefuseHostileRecords_data();
     void readersRefuseHostileRecords();
     void killDuringSave_data();
@@ -199,8 +212,9 @@ void TestZDocumentSave::init()
 void TestZDocumentSave::cleanup()
 {
     zss_test::setFailBeforeCommit(false);
+    zss_test::setFailResourceCopy(false);
     // Let pending previews finish before the stages go.
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches(), 0, kGrabWait);
     document().close();
 }
 
@@ -266,8 +280,7 @@ void TestZDocumentSave::failedGrabIsSkipped()
     doc.stages().at(1)->setParentItem(nullptr);
     const QString file = path("skipped.zis");
     QVERIFY(doc.save(QUrl::fromLocalFile(file)));
-    QTRY_COMPARE_WITH_TIMEOUT(previewNames(file).size(), 3, kGrabWait);
-    QTest::qWait(100);
+    QTRY_COMPARE_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches(), 0, kGrabWait);
     QCOMPARE(previewNames(file),
              QStringList({ QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3") }));
     QCOMPARE(zss::readStagePreview(file, 3).size(), kPreviewSizes.at(3));
@@ -284,8 +297,7 @@ void TestZDocumentSave::earlierSavePreviewsNeverLandInLaterFile()
     QVERIFY(doc.save(url));
     doc.removeStage(doc.stages().at(0), true);
     QVERIFY(doc.save(url));
-    QTRY_COMPARE_WITH_TIMEOUT(previewNames(file).size(), 3, kGrabWait);
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches(), 0, kGrabWait);
     QCOMPARE(previewNames(file),
              QStringList({ QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2") }));
     const QList<QImage> images = ZDocument::getStageOverview(url);
@@ -308,7 +320,8 @@ void TestZDocumentSave::failedWriteLeavesOldFile()
     QSignalSpy urlSpy(&doc, &ZDocument::urlChanged);
     QVERIFY(!doc.save(url));
     QVERIFY(!doc.save(QUrl::fromLocalFile(path("other.zis"))));
-    QTest::qWait(200);
+    // No preview grab was started that could still write.
+    QCOMPARE(zss_test::unfinishedPreviewBatches(), 0);
     QCOMPARE(readAll(file), before);
     QVERIFY(!QFile::exists(path("other.zis")));
     QCOMPARE(doc.url(), url);
@@ -333,7 +346,7 @@ void TestZDocumentSave::copySaveLeavesDocumentAlone()
     const QString copy = path("copy.zis");
     QSignalSpy urlSpy(&doc, &ZDocument::urlChanged);
     QVERIFY(doc.save(QUrl::fromLocalFile(copy), true));
-    QTest::qWait(300);
+    QCOMPARE(zss_test::unfinishedPreviewBatches(), 0);
     QVERIFY(!zss::readPackageBody(copy).isEmpty());
     QCOMPARE(ZDocument::getStageCountByUrl(QUrl::fromLocalFile(copy)), 0);
     QCOMPARE(doc.url(), own);
@@ -344,8 +357,82 @@ void TestZDocumentSave::copySaveLeavesDocumentAlone()
     const QString other = path("other.pkg");
     QVERIFY(doc.save(QUrl::fromLocalFile(other)));
     QCOMPARE(doc.url(), own);
-    QTRY_COMPARE_WITH_TIMEOUT(ZDocument::getStageCountByUrl(QUrl::fromLocalFile(other)), 4, kGrabWait);
+    QTRY_COMPARE_WITH_TIMEOUT(ZDocument::getStageCountByUrl(QUrl::fromLocalFile(other)), 4,
+                              kGrabWait);
     QCOMPARE(firstRecent(doc), recent);
+}
+
+void TestZDocumentSave::failedPictureCopyLeavesOldFile()
+{
+    // The first stage uses a picture through an image argument.
+    ZDocument &doc = document();
+    QVERIFY(QDir().mkpath(path("used")));
+    const QString picture = path("used/photo.png");
+    QVERIFY(writeAll(picture, pngOf(QSize(4, 4), Qt::red)));
+    ZArgument *argument = ZArgument::createByType(QStringLiteral("IMAGE"));
+    QVERIFY(argument);
+    argument->setValue(QUrl::fromLocalFile(picture));
+    QVERIFY(doc.stages().at(0)->appendArgument(argument));
+
+    const QString file = path("picture.zis");
+    const QUrl url = QUrl::fromLocalFile(file);
+    QVERIFY(doc.save(url));
+    QTRY_COMPARE_WITH_TIMEOUT(ZDocument::getStageCountByUrl(url), 4, kGrabWait);
+    QCOMPARE(entryOf(file, "image/photo.png"), readAll(picture));
+    const QByteArray before = readAll(file);
+
+    // A picture that exists but cannot be copied fails the save and leaves the old file.
+    zss_test::setFailResourceCopy(true);
+    QVERIFY(!doc.save(url));
+    QVERIFY(!doc.save(QUrl::fromLocalFile(path("other.zis"))));
+    QCOMPARE(readAll(file), before);
+    QVERIFY(!QFile::exists(path("other.zis")));
+    zss_test::setFailResourceCopy(false);
+
+    // A picture that no longer exists is skipped with its warning; the save goes on.
+    QVERIFY(QFile::remove(picture));
+    QVERIFY(doc.save(url));
+    QTRY_COMPARE_WITH_TIMEOUT(ZDocument::getStageCountByUrl(url), 4, kGrabWait);
+    QVERIFY(!zss::readPackageBody(file).isEmpty());
+    QVERIFY(entryOf(file, "image/photo.png").isNull());
+}
+
+void TestZDocumentSave::previewsAreCompressedPngs()
+{
+    // Three blank 320x240 stages (the main stage and two more): every preview is a PNG file
+    // of a few kilobytes with the pixels of an uncompressed encoding, which is far larger.
+    ZDocument &doc = document();
+    doc.removeStage(doc.stages().at(0), true);
+    QList<ZStage *> all = { doc.mainStage() };
+    all += doc.stages();
+    for (ZStage *stage : all)
+        stage->setSize(QSizeF(320, 240));
+    const QString file = path("blank.zis");
+    const QUrl url = QUrl::fromLocalFile(file);
+    QVERIFY(doc.save(url));
+    QTRY_COMPARE_WITH_TIMEOUT(ZDocument::getStageCountByUrl(url), 3, kGrabWait);
+
+    const QByteArray bytes = readAll(file);
+    const QList<zss::PreviewItem> previews = zss::readPreviewList(file);
+    QCOMPARE(previews.size(), 3);
+    for (const zss::PreviewItem &item : previews) {
+        const QByteArray stored = bytes.mid(int(item.offset), int(item.size));
+        QVERIFY(stored.startsWith("\x89PNG\r\n\x1a\n"));
+        QVERIFY2(stored.size() < 20 * 1024, qPrintable(QString::number(stored.size())));
+        QImage image;
+        QVERIFY(image.loadFromData(stored, "PNG"));
+        QCOMPARE(image.size(), QSize(256, 192));
+
+        QByteArray uncompressed;
+        QBuffer buffer(&uncompressed);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&buffer, "PNG", 100));
+        QVERIFY(uncompressed.size() > 5 * stored.size());
+        QImage reference;
+        QVERIFY(reference.loadFromData(uncompressed, "PNG"));
+        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32),
+                 reference.convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 void TestZDocumentSave::readersRefuseHostileRecords_data()
@@ -355,22 +442,21 @@ void TestZDocumentSave::readersRefuseHostileRecords_data()
     QTest::addColumn<QSize>("expected"); // invalid: no image
 
     const QByteArray good = pngOf(QSize(20, 10), Qt::blue);
-    QTest::newRow("valid") << QList<Record>{ { "0", good } } << 0 << QSize(20, 10);
+    QTest::newRow("valid") << QList<Record> { { "0", good } } << 0 << QSize(20, 10);
     QTest::newRow("name not a number reads as 0")
-        << QList<Record>{ { "cover", good }, { "0", pngOf(QSize(5, 5), Qt::red) } } << 0
+        << QList<Record> { { "cover", good }, { "0", pngOf(QSize(5, 5), Qt::red) } } << 0
         << QSize(20, 10);
     QTest::newRow("offset past the file")
-        << QList<Record>{ { "0", good, 1 << 20 } } << 0 << QSize();
+        << QList<Record> { { "0", good, 1 << 20 } } << 0 << QSize();
     QTest::newRow("size past the file")
-        << QList<Record>{ { "0", good, 0, 1 << 20 } } << 0 << QSize();
+        << QList<Record> { { "0", good, 0, 1 << 20 } } << 0 << QSize();
     QTest::newRow("absurd dimensions")
-        << QList<Record>{ { "0", pngDeclaring(100000, 100000) } } << 0 << QSize();
+        << QList<Record> { { "0", pngDeclaring(100000, 100000) } } << 0 << QSize();
     QTest::newRow("large pixel count")
-        << QList<Record>{ { "0", pngDeclaring(16000, 16000) } } << 0 << QSize();
-    QTest::newRow("not an image")
-        << QList<Record>{ { "0", QByteArray(64, 'x') } } << 0 << QSize();
+        << QList<Record> { { "0", pngDeclaring(16000, 16000) } } << 0 << QSize();
+    QTest::newRow("not an image") << QList<Record> { { "0", QByteArray(64, 'x') } } << 0 << QSize();
     QTest::newRow("bad record does not hide a good one")
-        << QList<Record>{ { "1", pngDeclaring(100000, 2) }, { "2", good } } << 2 << QSize(20, 10);
+        << QList<Record> { { "1", pngDeclaring(100000, 2) }, { "2", good } } << 2 << QSize(20, 10);
 }
 
 void TestZDocumentSave::readersRefuseHostileRecords()
@@ -418,7 +504,8 @@ void TestZDocumentSave::killDuringSave()
     const QByteArray old = containerWith({ { "0", pngOf(QSize(8, 8), Qt::green) } });
     QVERIFY(writeAll(file, old));
 
-    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/zekra_save_child");
+    const QString helper =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/zekra_save_child");
     QVERIFY2(QFile::exists(helper), "build the helper zekra_save_child first");
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -463,4 +550,3 @@ void TestZDocumentSave::killDuringSave()
 
 ZEKRA_TEST_MAIN(TestZDocumentSave)
 #include "tst_zdocumentsave.moc"
-

@@ -6,11 +6,11 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZEditable.h"
-#include "document/geometry/ZGeometry.h"
 #include "document/ZSerializable.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 

@@ -1,9 +1,9 @@
 // The element editor and the attribute panel: which targets they take, the on-target hit
 // test, and the effect group and frame an editor takes off a symbol while it is installed.
-#include "view/ZExplorer.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
+#include "view/ZExplorer.h"
 
 #include "document/ZAttributeEditor.h"
 #include "document/ZEditor.h"

@@ -14,79 +14,69 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <type_traits>
+
 // Small persistent classes of the tests' own, named like the classes the type-info table
 // knows; the namespace keeps them apart from the real ones.
 namespace fake {
 
-// A non-visual object with a value, a shown name that may differ from the stored one, and
-// siblings for naming.
-class Item : public ZSerializable
+// What both fakes below share, over either base: a value written after the name frame, a read
+// that can be made to fail, siblings for naming, and a count of the objects alive. Scene items
+// write their type-info string as well, so that they can be recreated.
+template <typename Base> class Fake : public Base
+{
+public:
+    template <typename Parent> explicit Fake(Parent *parent) : Base(parent) { ++alive; }
+    ~Fake() override { --alive; }
+
+    ZNamable *parentNamable() const override { return namingParent; }
+    QList<ZNamable *> childrenNamable() const override { return namingChildren; }
+    bool onSerialize(QJsonObject &json, bool load) override
+    {
+        if (!ZNamable::onSerialize(json, load))
+            return false;
+        if (!load) {
+            if constexpr (std::is_base_of_v<ZGrabObject, Base>)
+                json.insert(QStringLiteral("type_info"), this->getTypeInfo());
+            json.insert(QStringLiteral("value"), value);
+            if (failRead)
+                json.insert(QStringLiteral("fail"), true);
+            return true;
+        }
+        value = json.value(QStringLiteral("value")).toInt();
+        return !json.value(QStringLiteral("fail")).toBool();
+    }
+
+    int value = 0;
+    bool failRead = false;
+    ZNamable *namingParent = nullptr;
+    QList<ZNamable *> namingChildren;
+    static inline int alive = 0;
+};
+
+// A non-visual object whose shown name may differ from the stored one.
+class Item : public Fake<ZSerializable>
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit Item(QObject *parent = nullptr) : ZSerializable(parent) { ++alive; }
-    ~Item() override { --alive; }
+    Q_INVOKABLE explicit Item(QObject *parent = nullptr) : Fake(parent) { }
 
     QString name() const override { return shown.isEmpty() ? ZNamable::name() : shown; }
-    ZNamable *parentNamable() const override { return namingParent; }
-    QList<ZNamable *> childrenNamable() const override { return namingChildren; }
-    bool onSerialize(QJsonObject &json, bool load) override
-    {
-        if (!ZNamable::onSerialize(json, load))
-            return false;
-        if (!load) {
-            json.insert(QStringLiteral("value"), value);
-            if (failRead)
-                json.insert(QStringLiteral("fail"), true);
-            return true;
-        }
-        value = json.value(QStringLiteral("value")).toInt();
-        return !json.value(QStringLiteral("fail")).toBool();
-    }
 
-    int value = 0;
-    bool failRead = false;
     QString shown;
-    ZNamable *namingParent = nullptr;
-    QList<ZNamable *> namingChildren;
-    static int alive;
 };
-int Item::alive = 0;
 
-// The common part of the scene items below: a value, a template GUID, siblings for naming.
-class Persistent : public ZGrabObject
+// The common part of the scene items below: a template GUID.
+class Persistent : public Fake<ZGrabObject>
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit Persistent(QQuickItem *parent = nullptr) : ZGrabObject(parent) { ++alive; }
-    ~Persistent() override { --alive; }
+    Q_INVOKABLE explicit Persistent(QQuickItem *parent = nullptr) : Fake(parent) { }
 
     Q_INVOKABLE QString guidTemplate() const { return guid; }
-    ZNamable *parentNamable() const override { return namingParent; }
-    QList<ZNamable *> childrenNamable() const override { return namingChildren; }
-    bool onSerialize(QJsonObject &json, bool load) override
-    {
-        if (!ZNamable::onSerialize(json, load))
-            return false;
-        if (!load) {
-            json.insert(QStringLiteral("type_info"), getTypeInfo());
-            json.insert(QStringLiteral("value"), value);
-            if (failRead)
-                json.insert(QStringLiteral("fail"), true);
-            return true;
-        }
-        value = json.value(QStringLiteral("value")).toInt();
-        return !json.value(QStringLiteral("fail")).toBool();
-    }
 
-    int value = 0;
-    bool failRead = false;
     QString guid;
-    ZNamable *namingParent = nullptr;
-    QList<ZNamable *> namingChildren;
-    static int alive;
 };
-int Persistent::alive = 0;
 
 class ZSymbol : public Persistent
 {

@@ -6,13 +6,13 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZBlender.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolVisual.h"
+#include "document/arguments/ZArgument.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 
@@ -153,19 +153,50 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("byZ");
         QTest::addColumn<QString>("other");
-        QTest::newRow("append keeps the order") << "+A +B +C +D" << "A B C D" << "B D C A" << "";
-        QTest::newRow("equal z keeps the stored order") << "+D +B" << "D B" << "D B" << "";
-        QTest::newRow("append again changes nothing") << "+A +B +A" << "A B" << "B A" << "";
-        QTest::newRow("remove the middle") << "+A +B +C -B" << "A C" << "C A" << "";
-        QTest::newRow("remove a stranger") << "+A -C" << "A" << "A" << "";
-        QTest::newRow("append after removal goes last")
-            << "+A +B +C -A +A" << "B C A" << "B C A" << "";
-        QTest::newRow("move away") << "+A +B +C >A" << "B C" << "B C" << "A";
-        QTest::newRow("move away and back") << "+A +B +C >B +B" << "A C B" << "B C A" << "";
-        QTest::newRow("batch with repeats") << "+C *ABCA" << "C A B" << "B C A" << "";
-        QTest::newRow("batch from another page") << ">B >D +A *DB" << "A D B" << "D B A" << "";
-        QTest::newRow("batch removal with repeats")
-            << "*ABCD /BDBA" << "C" << "C" << "";
+        QTest::newRow("append keeps the order") << "+A +B +C +D"
+                                                << "A B C D"
+                                                << "B D C A"
+                                                << "";
+        QTest::newRow("equal z keeps the stored order") << "+D +B"
+                                                        << "D B"
+                                                        << "D B"
+                                                        << "";
+        QTest::newRow("append again changes nothing") << "+A +B +A"
+                                                      << "A B"
+                                                      << "B A"
+                                                      << "";
+        QTest::newRow("remove the middle") << "+A +B +C -B"
+                                           << "A C"
+                                           << "C A"
+                                           << "";
+        QTest::newRow("remove a stranger") << "+A -C"
+                                           << "A"
+                                           << "A"
+                                           << "";
+        QTest::newRow("append after removal goes last") << "+A +B +C -A +A"
+                                                        << "B C A"
+                                                        << "B C A"
+                                                        << "";
+        QTest::newRow("move away") << "+A +B +C >A"
+                                   << "B C"
+                                   << "B C"
+                                   << "A";
+        QTest::newRow("move away and back") << "+A +B +C >B +B"
+                                            << "A C B"
+                                            << "B C A"
+                                            << "";
+        QTest::newRow("batch with repeats") << "+C *ABCA"
+                                            << "C A B"
+                                            << "B C A"
+                                            << "";
+        QTest::newRow("batch from another page") << ">B >D +A *DB"
+                                                 << "A D B"
+                                                 << "D B A"
+                                                 << "";
+        QTest::newRow("batch removal with repeats") << "*ABCD /BDBA"
+                                                    << "C"
+                                                    << "C"
+                                                    << "";
     }
 
     void orderAndStacking()
@@ -223,9 +254,9 @@ private slots:
             QCOMPARE(symbol->name(), QString(QLatin1Char('A' + i)));
             QCOMPARE(symbol->z(), zs[i]);
             QCOMPARE(symbol->position(), QPointF(10 * i, 5 * i));
-            ZPage *expected = page.containsSymbol(symbol)
-                ? &page
-                : otherPage.containsSymbol(symbol) ? &otherPage : nullptr;
+            ZPage *expected = page.containsSymbol(symbol) ? &page
+                : otherPage.containsSymbol(symbol)        ? &otherPage
+                                                          : nullptr;
             QCOMPARE(symbol->page(), expected);
             QCOMPARE(symbol->parentItem(), static_cast<QQuickItem *>(expected));
         }
@@ -380,8 +411,7 @@ private slots:
         QCOMPARE(names(page.symbolChildrenWithBlenderSourceObj()),
                  "Group DeeperGroup Inner A C B " + twin->name());
         group->setExpand(false);
-        QCOMPARE(names(page.symbolChildrenWithBlenderSourceObj()),
-                 "Group A C B " + twin->name());
+        QCOMPARE(names(page.symbolChildrenWithBlenderSourceObj()), "Group A C B " + twin->name());
         QCOMPARE(names(page.symbolChildrenObj()), "Group A C B " + twin->name());
     }
 
@@ -398,11 +428,10 @@ private slots:
         QTest::newRow("lowest") << zs << QList<int> { 1 } << 0.0 << 2.0 << 5.0;
         QTest::newRow("middle") << zs << QList<int> { 3 } << 1.0 << 4.0 << 5.0;
         QTest::newRow("top alone") << zs << QList<int> { 2 } << 4.0 << 5.0 << 5.0;
-        QTest::newRow("one symbol") << QList<double> { 3 } << QList<int> { 0 } << 0.0 << 4.0
-                                    << kInf;
+        QTest::newRow("one symbol")
+            << QList<double> { 3 } << QList<int> { 0 } << 0.0 << 4.0 << kInf;
         // A symbol that is not among all symbols is left out instead of indexing outside.
-        QTest::newRow("stranger in the subset")
-            << zs << QList<int> { 3, -1 } << 1.0 << 4.0 << 5.0;
+        QTest::newRow("stranger in the subset") << zs << QList<int> { 3, -1 } << 1.0 << 4.0 << 5.0;
         QTest::newRow("only a stranger") << zs << QList<int> { -1 } << 0.0 << 6.0 << 5.0;
     }
 
@@ -558,20 +587,20 @@ private slots:
         const auto mapped = [&](const QPointF &c, double sx, double sy, const QRectF &to) {
             return QPointF((c.x() - old.x()) * sx + to.x(), (c.y() - old.y()) * sy + to.y());
         };
-        QVERIFY(fuzzyPoint(left->editorRectOnParent().center(),
-                           mapped(QPointF(50, 40), 2, 1, target)));
+        QVERIFY(
+            fuzzyPoint(left->editorRectOnParent().center(), mapped(QPointF(50, 40), 2, 1, target)));
         QCOMPARE(right->rotationZ(), 30.0);
 
         // Mirrored horizontally: rotations are mirrored too.
         const QRectF before = page.editorRect();
-        page.adjustEditorRect(
-            QRectF(before.right(), before.y(), -before.width(), before.height()), false);
+        page.adjustEditorRect(QRectF(before.right(), before.y(), -before.width(), before.height()),
+                              false);
         QCOMPARE(right->rotationZ(), 330.0);
         QCOMPARE(left->rotationZ(), 360.0);
         // Mirrored vertically.
         const QRectF again = page.editorRect();
-        page.adjustEditorRect(
-            QRectF(again.x(), again.bottom(), again.width(), -again.height()), true);
+        page.adjustEditorRect(QRectF(again.x(), again.bottom(), again.width(), -again.height()),
+                              true);
         // 390 turns like 30: the vertical rule adds 180 to a value in [0, 360].
         QCOMPARE(right->rotationZ(), 390.0);
     }
@@ -710,20 +739,23 @@ private slots:
         QTest::addColumn<int>("arguments");
         QTest::addColumn<QString>("blender");
         QTest::newRow("adds to what is there")
-            << QByteArray(R"({"children": [{"name": "N"}], "args": [{"type": "URL", "name": "U"}]})")
+            << QByteArray(
+                   R"({"children": [{"name": "N"}], "args": [{"type": "URL", "name": "U"}]})")
             << 2 << 2 << QString();
         QTest::newRow("non-object elements skipped")
             << QByteArray(R"({"children": [1, "x", null, {"name": "N"}], "args": [3, []]})") << 2
             << 1 << QString();
         QTest::newRow("unknown argument type skipped")
-            << QByteArray(R"({"args": [{"type": "text"}, {"name": "no type"}, {"type": "UNKNOWN"}]})")
+            << QByteArray(
+                   R"({"args": [{"type": "text"}, {"name": "no type"}, {"type": "UNKNOWN"}]})")
             << 1 << 1 << QString();
         QTest::newRow("wrong value types ignored")
             << QByteArray(R"({"children": {"name": "N"}, "args": "TEXT", "blender": 5})") << 1 << 1
             << QString();
         QTest::newRow("unknown blender")
             << QByteArray(R"({"blender": "no-such-blender"})") << 1 << 1 << QString();
-        QTest::newRow("blender") << QByteArray(R"({"blender": "7E57A1A1-0000-4000-8000-000000000006"})")
+        QTest::newRow("blender") << QByteArray(
+                                        R"({"blender": "7E57A1A1-0000-4000-8000-000000000006"})")
                                  << 1 << 1 << Library::blenderGuid();
     }
 

@@ -707,4 +707,3 @@ void TestZStage::grabThatCannotFinish()
 
 ZEKRA_TEST_MAIN(TestZStage)
 #include "tst_zstage.moc"
-

@@ -1,10 +1,10 @@
 // The symbol: its JSON form with visual, frame and effects made from templates, clones, its
 // own container file, the size limit for frames and effects, rotation and opacity without a
 // page, and saving while an editor holds the symbol's effects and frame.
-#include "view/ZExplorer.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
+#include "view/ZExplorer.h"
 
 #include "document/ZEditor.h"
 #include "document/ZSymbol.h"

@@ -5,10 +5,10 @@
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/arguments/ZArgument.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "geo/MapStage/ZMapStage.h"

@@ -7,10 +7,10 @@
 #include "ZekraTestMain.h"
 
 #include "Store/ZUserOperation.h"
-#include "document/arguments/ZArgument.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/arguments/ZArgument.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"

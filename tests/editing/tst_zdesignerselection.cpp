@@ -10,10 +10,10 @@
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
-#include "document/ZSymbolVisual.h"
-#include "document/ZSymbolFrame.h"
-#include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolEffect.h"
+#include "document/ZSymbolEffectGroup.h"
+#include "document/ZSymbolFrame.h"
+#include "document/ZSymbolVisual.h"
 #include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
@@ -114,25 +114,44 @@ private slots:
         QTest::addColumn<QString>("selection");
         QTest::addColumn<bool>("lastStepEmits");
 
-        QTest::newRow("symbols in order") << "+ba" << "b a" << true;
-        QTest::newRow("symbol of another page ignored") << "+a;+x" << "a" << false;
-        QTest::newRow("mixed list ignored") << "+a;+bA" << "a" << false;
-        QTest::newRow("empty list ignored") << "+a;+" << "a" << false;
-        QTest::newRow("same symbol twice") << "+a;+a" << "a" << false;
-        QTest::newRow("adding keeps, clearing replaces") << "+a;+b;!c" << "c" << true;
-        QTest::newRow("locked not added to symbols") << "+a;+Lb" << "a b" << true;
-        QTest::newRow("locked with clearing empties") << "+a;!L" << "" << true;
-        QTest::newRow("locked selectable from nothing") << "!L" << "L" << true;
-        QTest::newRow("stage replaces symbols") << "+ab;+A" << "A" << true;
-        QTest::newRow("symbols replace stages") << "+AB;+a" << "a" << true;
-        QTest::newRow("main stage leaves a stage list") << "+AMB" << "A B" << true;
-        QTest::newRow("main stage alone") << "+M" << "M" << true;
-        QTest::newRow("main stage added to two, then dropped") << "+AB;+M" << "A B" << false;
-        QTest::newRow("main stage with clearing") << "+AB;!M" << "M" << true;
-        QTest::newRow("unselect") << "+abc;-ca" << "b" << true;
-        QTest::newRow("unselect of another page ignored") << "+a;-x" << "a" << false;
-        QTest::newRow("unselect what is not selected") << "+a;-b" << "a" << false;
-        QTest::newRow("unselect the last") << "+A;-A" << "" << true;
+        QTest::newRow("symbols in order") << "+ba"
+                                          << "b a" << true;
+        QTest::newRow("symbol of another page ignored") << "+a;+x"
+                                                        << "a" << false;
+        QTest::newRow("mixed list ignored") << "+a;+bA"
+                                            << "a" << false;
+        QTest::newRow("empty list ignored") << "+a;+"
+                                            << "a" << false;
+        QTest::newRow("same symbol twice") << "+a;+a"
+                                           << "a" << false;
+        QTest::newRow("adding keeps, clearing replaces") << "+a;+b;!c"
+                                                         << "c" << true;
+        QTest::newRow("locked not added to symbols") << "+a;+Lb"
+                                                     << "a b" << true;
+        QTest::newRow("locked with clearing empties") << "+a;!L"
+                                                      << "" << true;
+        QTest::newRow("locked selectable from nothing") << "!L"
+                                                        << "L" << true;
+        QTest::newRow("stage replaces symbols") << "+ab;+A"
+                                                << "A" << true;
+        QTest::newRow("symbols replace stages") << "+AB;+a"
+                                                << "a" << true;
+        QTest::newRow("main stage leaves a stage list") << "+AMB"
+                                                        << "A B" << true;
+        QTest::newRow("main stage alone") << "+M"
+                                          << "M" << true;
+        QTest::newRow("main stage added to two, then dropped") << "+AB;+M"
+                                                               << "A B" << false;
+        QTest::newRow("main stage with clearing") << "+AB;!M"
+                                                  << "M" << true;
+        QTest::newRow("unselect") << "+abc;-ca"
+                                  << "b" << true;
+        QTest::newRow("unselect of another page ignored") << "+a;-x"
+                                                          << "a" << false;
+        QTest::newRow("unselect what is not selected") << "+a;-b"
+                                                       << "a" << false;
+        QTest::newRow("unselect the last") << "+A;-A"
+                                           << "" << true;
     }
 
     void selectRules()
@@ -172,40 +191,44 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("one symbol to another")
-            << "+a" << "!b"
-            << QStringList{ "a.selectedChanged", "b.selectedChanged", "editSymbolChanged",
-                            "editElementChanged", "symbolSelectionChanged", "selectionChanged" };
+            << "+a"
+            << "!b"
+            << QStringList { "a.selectedChanged",  "b.selectedChanged",      "editSymbolChanged",
+                             "editElementChanged", "symbolSelectionChanged", "selectionChanged" };
         QTest::newRow("one symbol to a stage")
-            << "+a" << "+A"
-            << QStringList{ "a.selectedChanged",    "A.selectedChanged",
-                            "selectTypeChanged",    "symbolSelectionChanged",
-                            "editSymbolChanged",    "editElementChanged",
-                            "stageSelectionChanged", "selectionChanged" };
+            << "+a"
+            << "+A"
+            << QStringList { "a.selectedChanged",      "A.selectedChanged", "selectTypeChanged",
+                             "symbolSelectionChanged", "editSymbolChanged", "editElementChanged",
+                             "stageSelectionChanged",  "selectionChanged" };
         QTest::newRow("symbols to a stage")
-            << "+ab" << "+A"
-            << QStringList{ "a.selectedChanged",      "b.selectedChanged",
-                            "A.selectedChanged",      "selectTypeChanged",
-                            "symbolSelectionChanged", "stageSelectionChanged",
-                            "selectionChanged" };
+            << "+ab"
+            << "+A"
+            << QStringList { "a.selectedChanged", "b.selectedChanged",      "A.selectedChanged",
+                             "selectTypeChanged", "symbolSelectionChanged", "stageSelectionChanged",
+                             "selectionChanged" };
         QTest::newRow("a second symbol")
-            << "+a" << "+b"
-            << QStringList{ "b.selectedChanged", "editSymbolChanged", "editElementChanged",
-                            "symbolSelectionChanged", "selectionChanged" };
+            << "+a"
+            << "+b"
+            << QStringList { "b.selectedChanged", "editSymbolChanged", "editElementChanged",
+                             "symbolSelectionChanged", "selectionChanged" };
         QTest::newRow("nothing to one symbol")
-            << "" << "+a"
-            << QStringList{ "a.selectedChanged",  "selectTypeChanged",
-                            "editSymbolChanged",  "editElementChanged",
-                            "symbolSelectionChanged", "selectionChanged" };
+            << ""
+            << "+a"
+            << QStringList { "a.selectedChanged",  "selectTypeChanged",      "editSymbolChanged",
+                             "editElementChanged", "symbolSelectionChanged", "selectionChanged" };
         QTest::newRow("last symbol unselected")
-            << "+a" << "-a"
-            << QStringList{ "a.selectedChanged",      "selectTypeChanged",
-                            "symbolSelectionChanged", "editSymbolChanged",
-                            "editElementChanged",     "selectionChanged" };
+            << "+a"
+            << "-a"
+            << QStringList { "a.selectedChanged", "selectTypeChanged",  "symbolSelectionChanged",
+                             "editSymbolChanged", "editElementChanged", "selectionChanged" };
         QTest::newRow("stage to stage")
-            << "+A" << "!B"
-            << QStringList{ "A.selectedChanged", "B.selectedChanged", "stageSelectionChanged",
-                            "selectionChanged" };
-        QTest::newRow("no change") << "+ab" << "+ba" << QStringList();
+            << "+A"
+            << "!B"
+            << QStringList { "A.selectedChanged", "B.selectedChanged", "stageSelectionChanged",
+                             "selectionChanged" };
+        QTest::newRow("no change") << "+ab"
+                                   << "+ba" << QStringList();
     }
 
     void publishOrder()
@@ -244,11 +267,11 @@ private slots:
         ZDesigner &d = designer();
         run("+BA");
         QCOMPARE(names(d.stageSelectionObj()), QStringLiteral("A B"));
-        QCOMPARE(d.stageSelection(), (QList<ZStage *>{ m_stageA.data(), m_stageB.data() }));
+        QCOMPARE(d.stageSelection(), (QList<ZStage *> { m_stageA.data(), m_stageB.data() }));
         QVERIFY(d.symbolSelectionObj().isEmpty());
         QVERIFY(d.shapeSelectionObj().isEmpty());
         run("!M");
-        QCOMPARE(d.stageSelection(), QList<ZStage *>{ m_main.data() });
+        QCOMPARE(d.stageSelection(), QList<ZStage *> { m_main.data() });
 
         // Shapes among the symbols.
         ZSymbol *shape = ZSymbol::createSymbol();
@@ -368,7 +391,7 @@ private slots:
         d.setDesignPage(hPage);
         // Outside h: 0.5; the groups around it and what it holds: 1.
         QCOMPARE(opacities(), QStringLiteral("0.5 0.5 1 0.5 1 1"));
-        QCOMPARE(d.designSequence(), (QList<QObject *>{ m_main.data(), gPage, hPage }));
+        QCOMPARE(d.designSequence(), (QList<QObject *> { m_main.data(), gPage, hPage }));
         QCOMPARE(d.currentStage(), m_main.data());
         QCOMPARE(pageSpy.count(), 1);
         QCOMPARE(stageSpy.count(), 0);
@@ -477,7 +500,7 @@ private slots:
 
         run("+AB");
         document().removeStage(m_stageA, true);
-        QCOMPARE(d.stageSelection(), QList<ZStage *>{ m_stageB.data() });
+        QCOMPARE(d.stageSelection(), QList<ZStage *> { m_stageB.data() });
         QCOMPARE(d.firstSelected(), m_stageB.data());
     }
 
@@ -522,15 +545,27 @@ private slots:
         QTest::addColumn<QString>("edited");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("after");
-        QTest::newRow("visual replaced") << "visual" << "replace visual" << "new visual";
-        QTest::newRow("frame replaced") << "frame" << "replace frame" << "visual";
-        QTest::newRow("frame dropped") << "frame" << "drop frame" << "none";
-        QTest::newRow("last effect removed") << "second effect" << "remove second effect"
+        QTest::newRow("visual replaced") << "visual"
+                                         << "replace visual"
+                                         << "new visual";
+        QTest::newRow("frame replaced") << "frame"
+                                        << "replace frame"
+                                        << "visual";
+        QTest::newRow("frame dropped") << "frame"
+                                       << "drop frame"
+                                       << "none";
+        QTest::newRow("last effect removed") << "second effect"
+                                             << "remove second effect"
                                              << "first effect";
-        QTest::newRow("only effect left removed") << "first effect" << "remove both effects"
+        QTest::newRow("only effect left removed") << "first effect"
+                                                  << "remove both effects"
                                                   << "visual";
-        QTest::newRow("symbol deleted") << "visual" << "delete symbol" << "none";
-        QTest::newRow("other element untouched") << "visual" << "replace frame" << "visual";
+        QTest::newRow("symbol deleted") << "visual"
+                                        << "delete symbol"
+                                        << "none";
+        QTest::newRow("other element untouched") << "visual"
+                                                 << "replace frame"
+                                                 << "visual";
     }
 
     // Swapping or dropping the element being edited hands the editing on, so the edit
@@ -584,7 +619,7 @@ private slots:
             expected = newVisual;
         else if (after != "none")
             expected = symbol ? QHash<QString, ZEditable *> { { "visual", symbol->visual() },
-                                                             { "first effect", first } }
+                                                              { "first effect", first } }
                                     .value(after)
                               : nullptr;
         QCOMPARE(designer().editElement(), expected);
@@ -630,7 +665,7 @@ private:
     {
         ZDesigner &d = designer();
         return d.selectionType() == QLatin1String("Stage") ? d.stageSelectionObj()
-                                                            : d.symbolSelectionObj();
+                                                           : d.symbolSelectionObj();
     }
 
     QString publishedNames() const { return names(publishedList()); }

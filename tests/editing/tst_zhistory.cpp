@@ -24,7 +24,10 @@ using namespace ZTestCommands;
 
 namespace {
 
-ZStage *mainStage() { return document().mainStage(); }
+ZStage *mainStage()
+{
+    return document().mainStage();
+}
 
 // A new symbol on the main stage.
 ZSymbol *placeSymbol()
@@ -34,7 +37,10 @@ ZSymbol *placeSymbol()
     return symbol;
 }
 
-int commandCount() { return history().undoStack()->count(); }
+int commandCount()
+{
+    return history().undoStack()->count();
+}
 
 } // namespace
 
@@ -229,7 +235,7 @@ private slots:
         QTest::newRow("limit drops the saved state") << "pSppppuuuS"
                                                      << "0100000001";
         QTest::newRow("continuous edit does not merge into the saved state") << "mmSmu"
-                                                                           << "00101";
+                                                                             << "00101";
         QTest::newRow("failed save") << "pXpSpXu"
                                      << "0001001";
     }

@@ -46,20 +46,25 @@ private slots:
 
         const QByteArray opacity("opacityVs");
         QTest::newRow("same target, key, property and type")
-            << "drag" << "drag" << opacity << QVariant(0.25) << false << false << 1;
-        QTest::newRow("empty keys") << "" << "" << opacity << QVariant(0.25) << false << false << 2;
-        QTest::newRow("empty own key") << "" << "drag" << opacity << QVariant(0.25) << false << false
-                                       << 2;
-        QTest::newRow("other key") << "drag" << "slider" << opacity << QVariant(0.25) << false
-                                   << false << 2;
-        QTest::newRow("other property") << "drag" << "drag" << QByteArray("x") << QVariant(0.25)
-                                        << false << false << 2;
-        QTest::newRow("other value type") << "drag" << "drag" << opacity << QVariant(1) << false
-                                          << false << 2;
-        QTest::newRow("other target") << "drag" << "drag" << opacity << QVariant(0.25) << true
-                                      << false << 2;
-        QTest::newRow("target gone") << "drag" << "drag" << opacity << QVariant(0.25) << false
-                                     << true << 2;
+            << "drag"
+            << "drag" << opacity << QVariant(0.25) << false << false << 1;
+        QTest::newRow("empty keys") << ""
+                                    << "" << opacity << QVariant(0.25) << false << false << 2;
+        QTest::newRow("empty own key")
+            << ""
+            << "drag" << opacity << QVariant(0.25) << false << false << 2;
+        QTest::newRow("other key") << "drag"
+                                   << "slider" << opacity << QVariant(0.25) << false << false << 2;
+        QTest::newRow("other property")
+            << "drag"
+            << "drag" << QByteArray("x") << QVariant(0.25) << false << false << 2;
+        QTest::newRow("other value type")
+            << "drag"
+            << "drag" << opacity << QVariant(1) << false << false << 2;
+        QTest::newRow("other target") << "drag"
+                                      << "drag" << opacity << QVariant(0.25) << true << false << 2;
+        QTest::newRow("target gone") << "drag"
+                                     << "drag" << opacity << QVariant(0.25) << false << true << 2;
     }
 
     // Two edits pushed one after the other: merged into one entry exactly when the rule holds,
@@ -109,8 +114,8 @@ private slots:
         QTest::newRow("beyond 32 bits, equal") << high + 5 << high + 5 << 1;
         QTest::newRow("beyond 32 bits, equal low half") << high + 5 << qint64(5) << 2;
         QTest::newRow("low half reads as -1") << qint64(0xffffffffLL) << kNoMergeId << 2;
-        QTest::newRow("-1 in the low half, equal") << qint64(0x1ffffffffLL) << qint64(0x1ffffffffLL)
-                                                   << 1;
+        QTest::newRow("-1 in the low half, equal")
+            << qint64(0x1ffffffffLL) << qint64(0x1ffffffffLL) << 1;
     }
 
     // Continuous edits merge by their 64-bit merge id; the merged entry undoes to the value

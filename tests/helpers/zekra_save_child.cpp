@@ -7,9 +7,9 @@
 // third) or "preview-commit" (the first preview's rewrite, just before it replaces the file).
 #include "ZekraCoreFixture.h"
 
-#include "document/storage/ZContainer.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
+#include "document/storage/ZContainer.h"
 #include "document/storage/ZStagePreviews.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -89,8 +89,8 @@ int main(int argc, char **argv)
     // Wait for the previews of every stage.
     QElapsedTimer timer;
     timer.start();
-    while (ZDocument::getStageCountByUrl(QUrl::fromLocalFile(target)) < kStages + 1
-           && timer.elapsed() < 90000)
+    while (ZDocument::getStageCountByUrl(QUrl::fromLocalFile(target)) < kStages + 1 &&
+           timer.elapsed() < 90000)
         QTest::qWait(20);
     const int stored = ZDocument::getStageCountByUrl(QUrl::fromLocalFile(target));
     QTextStream(stdout) << "previews " << stored << Qt::endl;

@@ -4,12 +4,13 @@
 //   zekraapp_child marker PATH abort|hold
 //       holds the instance marker PATH, prints "first=<0|1>", then aborts or waits until
 //       standard input closes
-//   zekraapp_child run [--fail-step N] [--close-window] [-- PROGRAM-ARGUMENTS...]
-//       runs the program's entry with PROGRAM-ARGUMENTS; --fail-step makes that start-up
-//       step of the core fail, --close-window closes the main window once it is shown and
-//       prints "needClearTempPath=<0|1>" first. With QT_FILE_SELECTORS=brokenwindow the
-//       main window fails to load. --report-document (with --close-window) waits, at most
-//       20 s, until a document is open before closing, and prints
+//   zekraapp_child run [--fail-step STEP] [--close-window] [-- PROGRAM-ARGUMENTS...]
+//       runs the program's entry with PROGRAM-ARGUMENTS; --fail-step makes the start-up
+//       step named STEP ("Document") of the core fail, --close-window closes the main
+//       window once it is shown and prints "needClearTempPath=<0|1>" first. With
+//       QT_FILE_SELECTORS=brokenwindow the main window fails to load. --report-document
+//       (with --close-window) waits, at most 20 s, until a document is open before
+//       closing, and prints
 //       "document=<local file> stages=<listed stages> width=<main stage width>" first.
 #include "ZCrashHandler.h"
 #include "ZInstanceMarker.h"
@@ -19,6 +20,7 @@
 #include "document/ZStage.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
+#include "runtime/ZekraStartupStep.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,9 +32,9 @@
 #include <QWindow>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,8 +57,7 @@ bool documentReported()
     const QString file = open ? document().url().toLocalFile() : QString();
     const int stages = open ? document().stageCount() : -1;
     const double width = open && document().mainStage() ? document().mainStage()->width() : 0;
-    std::printf("document=%s stages=%d width=%g\n", file.toLocal8Bit().constData(), stages,
-                width);
+    std::printf("document=%s stages=%d width=%g\n", file.toLocal8Bit().constData(), stages, width);
     std::fflush(stdout);
     return true;
 }
@@ -69,8 +70,24 @@ void onApplicationCreated()
         return;
     QTimer *timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, [timer] {
-        // Runs only once the event loop does; close the window as a user would.
+        // Runs only once the event loop does; close the main window as a user would. A
+        // dialog (the welcome dialog) is a window of its own, and a modal one keeps the close
+        // request from the main window: the user closes it first.
+        QWindow *main = zekraValid()
+            ? qobject_cast<QWindow *>(
+                  zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>())
+            : nullptr;
+        if (main && main->isVisible() && main->isExposed()) {
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (window != main && window->isVisible() && window->isExposed()) {
+                    window->close();
+                    return;
+                }
+            }
+        }
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (main && window != main)
+                continue;
             if (window->isVisible() && window->isExposed()) {
                 if (s_reportDocument && !documentReported())
                     return;
@@ -123,16 +140,20 @@ int holdMarker(const char *path, const char *then)
 
 int run(int argc, char **argv)
 {
-    int failStep = 0;
+    zekra_test::StartupStep failStep = zekra_test::StartupStep::None;
     int i = 2;
     for (; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fail-step") == 0 && i + 1 < argc)
-            failStep = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--close-window") == 0)
+        if (std::strcmp(argv[i], "--fail-step") == 0) {
+            if (i + 1 >= argc ||
+                !zekra_test::startupStepFromName(QString::fromLocal8Bit(argv[++i]), &failStep)) {
+                std::fprintf(stderr, "unknown start-up step\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--close-window") == 0) {
             s_closeWindow = true;
-        else if (std::strcmp(argv[i], "--report-document") == 0)
+        } else if (std::strcmp(argv[i], "--report-document") == 0) {
             s_reportDocument = true;
-        else if (std::strcmp(argv[i], "--") == 0) {
+        } else if (std::strcmp(argv[i], "--") == 0) {
             ++i;
             break;
         }

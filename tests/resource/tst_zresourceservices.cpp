@@ -83,8 +83,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(Library::writeDocumentSizeTemplate(dir.filePath(QStringLiteral("Resource")),
-                                                   kPresets));
+        QVERIFY(
+            Library::writeDocumentSizeTemplate(dir.filePath(QStringLiteral("Resource")), kPresets));
         const std::unique_ptr<ZResource> library = startLibrary(dir);
         QVERIFY(library);
         const QVariantList groups = library->documentSizeTemplate();
@@ -103,8 +103,8 @@ private slots:
         a4.insert(QStringLiteral("measure"), 3);
         a4.insert(QStringLiteral("ppi"), 96.0);
         QCOMPARE(params.value(QStringLiteral("A4")).toMap(), a4);
-        const QVariant measure = params.value(QStringLiteral("Odd")).toMap().value(
-            QStringLiteral("measure"));
+        const QVariant measure =
+            params.value(QStringLiteral("Odd")).toMap().value(QStringLiteral("measure"));
         QCOMPARE(measure.userType(), int(QMetaType::Int));
         QCOMPARE(measure.toInt(), 0);
 
@@ -136,9 +136,9 @@ private slots:
         QVERIFY(dir.isValid());
         const QString resources = dir.filePath(QStringLiteral("Resource"));
         const QString square = QStringLiteral("M0 0L9 0L9 9Z");
-        QVERIFY(!Library::addSystemMapFile(resources, QStringLiteral("both.svg"),
-                                           { { QStringLiteral("Alpha"), square },
-                                             { QStringLiteral("Beta"), square } })
+        QVERIFY(!Library::addSystemMapFile(
+                     resources, QStringLiteral("both.svg"),
+                     { { QStringLiteral("Alpha"), square }, { QStringLiteral("Beta"), square } })
                      .isEmpty());
         QVERIFY(!Library::addSystemMapFile(resources, QStringLiteral("alpha.svg"),
                                            { { QStringLiteral("Alpha"), square } })
@@ -164,7 +164,8 @@ private slots:
         QCOMPARE(namesOf(library->findMapResource(QStringLiteral(" ; "))),
                  QStringList({ "alpha", "both", "lake.region" }));
         QVERIFY(library->findMapResource(QStringLiteral("alpha;delta")).isEmpty());
-        const QVariantMap entry = library->findMapResource(QStringLiteral("gamma")).value(0).toMap();
+        const QVariantMap entry =
+            library->findMapResource(QStringLiteral("gamma")).value(0).toMap();
         QCOMPARE(entry.value(QStringLiteral("url")).toUrl(),
                  QUrl::fromLocalFile(QDir(resources).absoluteFilePath(
                      QStringLiteral("svgmap/custom/lake.region.zmap"))));
@@ -190,24 +191,23 @@ private slots:
         QTest::newRow("upper-case suffix, empty cell and word")
             << "DATA.CSV" << QByteArray("ignored,c1,c2,c3\nx,1,,word\n") << QStringList { "x" }
             << QStringList { "c1", "c2", "c3" } << QVariantList { 1.0, 0.0, 0.0 };
-        QTest::newRow("empty line") << "t.csv" << QByteArray("h,a\nr1,2\n\nr2,3\n")
-                                    << QStringList { "r1", "", "r2" } << QStringList { "a" }
-                                    << QVariantList { 2.0, 3.0 };
+        QTest::newRow("empty line")
+            << "t.csv" << QByteArray("h,a\nr1,2\n\nr2,3\n") << QStringList { "r1", "", "r2" }
+            << QStringList { "a" } << QVariantList { 2.0, 3.0 };
         QTest::newRow("blanks and carriage returns")
-            << "t.csv" << QByteArray(" h , a , b \r\n r1 , 1.5 , -2e1 \r\n")
-            << QStringList { "r1" } << QStringList { "a", "b" } << QVariantList { 1.5, -20.0 };
-        QTest::newRow("last line without end") << "t.csv" << QByteArray("h,a\nr,7")
-                                               << QStringList { "r" } << QStringList { "a" }
-                                               << QVariantList { 7.0 };
+            << "t.csv" << QByteArray(" h , a , b \r\n r1 , 1.5 , -2e1 \r\n") << QStringList { "r1" }
+            << QStringList { "a", "b" } << QVariantList { 1.5, -20.0 };
+        QTest::newRow("last line without end")
+            << "t.csv" << QByteArray("h,a\nr,7") << QStringList { "r" } << QStringList { "a" }
+            << QVariantList { 7.0 };
         QTest::newRow("header only") << "t.csv" << QByteArray("h,a,b\n") << QStringList()
                                      << QStringList { "a", "b" } << QVariantList();
         QTest::newRow("no finite numbers")
             << "t.csv" << QByteArray("h,a,b,c\nr,nan,inf,1e999\n") << QStringList { "r" }
             << QStringList { "a", "b", "c" } << QVariantList { 0.0, 0.0, 0.0 };
-        QTest::newRow("UTF-8 text") << "t.csv" << QByteArray("名,列\n行,4\n")
-                                    << QStringList { QStringLiteral("行") }
-                                    << QStringList { QStringLiteral("列") }
-                                    << QVariantList { 4.0 };
+        QTest::newRow("UTF-8 text")
+            << "t.csv" << QByteArray("名,列\n行,4\n") << QStringList { QStringLiteral("行") }
+            << QStringList { QStringLiteral("列") } << QVariantList { 4.0 };
     }
 
     void importTableFile()

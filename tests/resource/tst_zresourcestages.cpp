@@ -12,9 +12,9 @@
 #include "document/ZStage.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZFavorite.h"
+#include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZResource.h"
 #include "resource/ZResourcePackage.h"
-#include "resource/Categorize/ZSubCategorize.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 

@@ -156,7 +156,8 @@ private slots:
         emit library.resourceChanged();
         QCOMPARE(order, QStringList({ "resourceChanged", "packagesChanged" }));
 
-        QPointer<ZEditor> editor = library.queryEditorByNameUrl(QUrl(QStringLiteral("ShapeEditor")));
+        QPointer<ZEditor> editor =
+            library.queryEditorByNameUrl(QUrl(QStringLiteral("ShapeEditor")));
         QVERIFY(editor);
 
         ZCategorize *visuals = library.visualTemplates();
@@ -189,9 +190,9 @@ private slots:
               { QString(), QStringLiteral("M1 1L2 2Z") } });
         const QString rivers = Library::addSystemMapFile(
             resources, QStringLiteral("rivers.svg"), { { QString(), QStringLiteral("M0 0L1 1") } });
-        const QString custom = Library::addCustomMapFile(
-            resources, QStringLiteral("lakes.zmap"), { QStringLiteral("Poyang"),
-                                                       QStringLiteral("Hubei") });
+        const QString custom =
+            Library::addCustomMapFile(resources, QStringLiteral("lakes.zmap"),
+                                      { QStringLiteral("Poyang"), QStringLiteral("Hubei") });
         QVERIFY(!provinces.isEmpty() && !rivers.isEmpty() && !custom.isEmpty());
         const QString broken = resources + QStringLiteral("/svgmap/system/broken.svg");
         QVERIFY(writeBytes(broken, "<svg><path d='M0 0' title='Lost'"));

@@ -66,7 +66,8 @@ private slots:
             QCOMPARE(package->type(), expected[i].type);
             QVERIFY(package->visible());
             QCOMPARE(package->parent(), &resource());
-            const QString folder = Library::packageFolder(m_core.resourceFolder(), expected[i].guid);
+            const QString folder =
+                Library::packageFolder(m_core.resourceFolder(), expected[i].guid);
             QCOMPARE(package->resUrl(), QUrl::fromLocalFile(folder));
             const QJsonObject index = readObject(folder + QStringLiteral("/index.json"));
             QCOMPARE(index.value(QStringLiteral("guid")).toString(), expected[i].guid);
@@ -75,7 +76,8 @@ private slots:
         }
         QCOMPARE(resource().favorityDocumentPackage(), packages.at(0));
         QCOMPARE(resource().favoritySymbolPackage(), packages.at(1));
-        QVERIFY(!QFileInfo::exists(m_core.resourceFolder() + QStringLiteral("Packages/index.json")));
+        QVERIFY(
+            !QFileInfo::exists(m_core.resourceFolder() + QStringLiteral("Packages/index.json")));
         // The mobile shape editor takes the shape editor's name.
         QVERIFY(resource().queryEditorByNameUrl(QUrl(QStringLiteral("ShapeEditor"))));
     }

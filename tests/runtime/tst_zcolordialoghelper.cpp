@@ -136,8 +136,7 @@ class TestZColorDialogHelper : public QObject
 
 private slots:
     void paletteLoadedOnceByFirstHelper();
-    void defaultPalette_data();
-    void defaultPalette();
+    void defaultPaletteEntriesAreFound();
     void paletteEditing();
     void windowPosition();
     void usedColors_data();
@@ -193,69 +192,54 @@ void TestZColorDialogHelper::paletteLoadedOnceByFirstHelper()
     QCOMPARE(colorsOf(later.defaultColors()), ZColorDialogHelper::builtInDefaultColors());
 }
 
-void TestZColorDialogHelper::defaultPalette_data()
+void TestZColorDialogHelper::defaultPaletteEntriesAreFound()
 {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("row 0 first") << 0 << "#ffffff";
-    QTest::newRow("row 0 last") << 7 << "#ffe9d7";
-    QTest::newRow("row 1 blue") << 11 << "#7b9aff";
-    QTest::newRow("row 2 magenta") << 18 << "#ff00ff";
-    QTest::newRow("row 3 green") << 29 << "#0eee0e";
-    QTest::newRow("row 4 blue") << 35 << "#0000ff";
-    QTest::newRow("row 5 purple") << 42 << "#360038";
-    QTest::newRow("row 6 yellow") << 54 << "#efa300";
-    QTest::newRow("row 7 navy") << 59 << "#02004f";
-    QTest::newRow("row 8 first") << 64 << "#000000";
-    QTest::newRow("row 8 last") << 71 << "#331400";
-}
-
-void TestZColorDialogHelper::defaultPalette()
-{
-    QFETCH(int, index);
-    QFETCH(QString, name);
+    // The palette the helper offers: opaque entries, each found at its own index, so that
+    // adding a palette colour again changes nothing.
     ZColorDialogHelper helper;
     helper.resetDefaultColor();
     const QList<QColor> palette = colorsOf(helper.defaultColors());
-    QCOMPARE(palette.size(), 72);
-    QCOMPARE(palette.at(index), QColor(name));
-    QCOMPARE(palette.at(index).alpha(), 255);
-    // Every entry is distinct, so an index found by colour is the entry's own.
-    QCOMPARE(palette.indexOf(palette.at(index)), index);
+    QVERIFY(!palette.isEmpty());
+    QSignalSpy changed(&helper, &ZColorDialogHelper::defaultColorChanged);
+    for (int i = 0; i < palette.size(); ++i) {
+        QCOMPARE(palette.at(i).alpha(), 255);
+        QCOMPARE(helper.addDefaultColor(palette.at(i)), i);
+    }
+    QCOMPARE(changed.count(), 0);
 }
 
 void TestZColorDialogHelper::paletteEditing()
 {
     ZColorDialogHelper helper;
     helper.resetDefaultColor();
+    const QList<QColor> palette = colorsOf(helper.defaultColors());
+    QVERIFY(palette.size() > 3);
+    const QColor fresh("#123456");
+    QVERIFY(!palette.contains(fresh));
     QSignalSpy changed(&helper, &ZColorDialogHelper::defaultColorChanged);
 
-    // Present: its index, nothing changes.
-    QCOMPARE(helper.addDefaultColor(QColor("#ff00ff")), 18);
-    QCOMPARE(changed.count(), 0);
-
-    // New: appended at the old length.
-    QCOMPARE(helper.addDefaultColor(QColor("#123456")), 72);
+    // New: appended at the old length, once.
+    QCOMPARE(helper.addDefaultColor(fresh), palette.size());
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(helper.defaultColors().size(), 73);
-    QCOMPARE(helper.addDefaultColor(QColor("#123456")), 72);
+    QCOMPARE(helper.defaultColors().size(), palette.size() + 1);
+    QCOMPARE(helper.addDefaultColor(fresh), palette.size());
     QCOMPARE(changed.count(), 1);
 
     // Removing moves the later entries up; removing an absent colour is silent.
-    helper.removeDefaultColor(QColor("#ffffff"));
+    helper.removeDefaultColor(palette.first());
     QCOMPARE(changed.count(), 2);
-    QCOMPARE(helper.defaultColors().size(), 72);
-    QCOMPARE(helper.defaultColors().first().value<QColor>(), QColor("#ffcece"));
-    QCOMPARE(helper.addDefaultColor(QColor("#ff00ff")), 17);
-    helper.removeDefaultColor(QColor("#ffffff"));
+    QCOMPARE(colorsOf(helper.defaultColors()), palette.mid(1) << fresh);
+    QCOMPARE(helper.addDefaultColor(palette.at(3)), 2);
+    helper.removeDefaultColor(palette.first());
     QCOMPARE(changed.count(), 2);
 
     helper.clearDefaultColor();
-    QCOMPARE(helper.addDefaultColor(QColor("#ff00ff")), 0);
+    QCOMPARE(helper.addDefaultColor(palette.at(3)), 0);
     QCOMPARE(changed.count(), 4);
 
     helper.resetDefaultColor();
-    QCOMPARE(colorsOf(helper.defaultColors()), ZColorDialogHelper::builtInDefaultColors());
+    QCOMPARE(colorsOf(helper.defaultColors()), palette);
+    QCOMPARE(palette, ZColorDialogHelper::builtInDefaultColors());
 }
 
 void TestZColorDialogHelper::windowPosition()

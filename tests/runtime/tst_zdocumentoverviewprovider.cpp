@@ -22,11 +22,12 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("path");
-        QTest::newRow("only the last underscore separates")
-            << "/home/u/a_b/c.zis_2026-12-12 10:00" << "/home/u/a_b/c.zis";
-        QTest::newRow("no underscore: the whole id") << "/home/u/c.zis" << "/home/u/c.zis";
-        QTest::newRow("percent-encoded path")
-            << "%2Fhome%2Fu%2Fa%20b%23c_d%25e.zis_1765500000" << "/home/u/a b#c_d%e.zis";
+        QTest::newRow("only the last underscore separates") << "/home/u/a_b/c.zis_2026-12-12 10:00"
+                                                            << "/home/u/a_b/c.zis";
+        QTest::newRow("no underscore: the whole id") << "/home/u/c.zis"
+                                                     << "/home/u/c.zis";
+        QTest::newRow("percent-encoded path") << "%2Fhome%2Fu%2Fa%20b%23c_d%25e.zis_1765500000"
+                                              << "/home/u/a b#c_d%e.zis";
     }
 
     void pathFromId()
@@ -80,8 +81,9 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("missing") << QByteArray();
         QTest::newRow("not a container") << QByteArray("garbage that is no container");
-        QTest::newRow("damaged preview directory")
-            << QByteArray("0000000000000001" "00000000000000ff" "0000000000000fff");
+        QTest::newRow("damaged preview directory") << QByteArray("0000000000000001"
+                                                                 "00000000000000ff"
+                                                                 "0000000000000fff");
     }
 
     void missingOrDamagedFileGivesDefaultPicture()

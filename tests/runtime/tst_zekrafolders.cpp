@@ -36,12 +36,12 @@ void TestZekraFolders::foldersFromProgramFolder_data()
     QTest::addColumn<QString>("resourceFolder");
     QTest::newRow("beside the program") << "a/b/c/bin" << true << "a/b/c/bin/Template/"
                                         << "a/b/c/bin/Resource/";
-    QTest::newRow("three levels up") << "x/y/z/bin" << false
-                                     << "x/Zekra_Release/Zekra_Standard/Template/"
-                                     << "x/Zekra_Resource/";
-    QTest::newRow("trailing slash on the program folder") << "p/q/r/s/" << false
-                                                         << "p/Zekra_Release/Zekra_Standard/Template/"
-                                                         << "p/Zekra_Resource/";
+    QTest::newRow("three levels up")
+        << "x/y/z/bin" << false << "x/Zekra_Release/Zekra_Standard/Template/"
+        << "x/Zekra_Resource/";
+    QTest::newRow("trailing slash on the program folder")
+        << "p/q/r/s/" << false << "p/Zekra_Release/Zekra_Standard/Template/"
+        << "p/Zekra_Resource/";
 }
 
 void TestZekraFolders::foldersFromProgramFolder()
@@ -115,7 +115,8 @@ void TestZekraFolders::privateTempRootRefusesForeignFolder()
 {
     // TMPDIR is this test's own folder: a root planted as a symbolic link is refused,
     // and the temporary folder moves to a fresh private folder instead.
-    const QString root = QDir::tempPath() + QStringLiteral("/ks_temp_path-") + QString::number(geteuid());
+    const QString root =
+        QDir::tempPath() + QStringLiteral("/ks_temp_path-") + QString::number(geteuid());
     QDir(root).removeRecursively();
     QFile::remove(root);
     QVERIFY(QFile::link(m_dir.path(), root));

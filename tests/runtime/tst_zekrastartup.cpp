@@ -14,17 +14,17 @@
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZSymbolMergeTool.h"
 #include "geo/GeoReader/GRExport.h"
+#include "geo/ZMapEditor.h"
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"
-#include "editing/ZSymbolMergeTool.h"
-#include "geo/ZMapEditor.h"
-#include "view/ZPan.h"
-#include "view/ZSmartMattingPixel.h"
-#include "view/ZSmartShapeCreator.h"
 #include "resource/ZResource.h"
+#include "view/ZPan.h"
 #include "view/ZSelectOperator.h"
 #include "view/ZSelector.h"
+#include "view/ZSmartMattingPixel.h"
+#include "view/ZSmartShapeCreator.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -84,15 +84,17 @@ void TestZekraStartup::singletonsReachableFromQml_data()
         { "Publisher", "ZPackagePublisher" },
     };
     for (const auto &row : rows)
-        QTest::newRow(row.first) << QString::fromLatin1(row.first) << QString::fromLatin1(row.second);
+        QTest::newRow(row.first) << QString::fromLatin1(row.first)
+                                 << QString::fromLatin1(row.second);
 }
 
 void TestZekraStartup::singletonsReachableFromQml()
 {
     QFETCH(QString, name);
     QFETCH(QString, className);
-    const QByteArray source = "import QtQuick 2.5\nimport Zekra 1.0\nQtObject { property QtObject target: "
-        + name.toUtf8() + " }";
+    const QByteArray source =
+        "import QtQuick 2.5\nimport Zekra 1.0\nQtObject { property QtObject target: " +
+        name.toUtf8() + " }";
     QScopedPointer<QObject> object(m_core.createQml(source));
     QVERIFY(object);
     QObject *target = object->property("target").value<QObject *>();
@@ -105,8 +107,10 @@ void TestZekraStartup::singletonsReachableFromQml()
 void TestZekraStartup::contextProperties()
 {
     QQmlContext *context = m_core.engine()->rootContext();
-    QCOMPARE(context->contextProperty("uiStyle").value<QObject *>(), static_cast<QObject *>(g_uiStyle));
-    QCOMPARE(context->contextProperty("zMath").value<QObject *>(), static_cast<QObject *>(&zMath()));
+    QCOMPARE(context->contextProperty("uiStyle").value<QObject *>(),
+             static_cast<QObject *>(g_uiStyle));
+    QCOMPARE(context->contextProperty("zMath").value<QObject *>(),
+             static_cast<QObject *>(&zMath()));
     QScopedPointer<QObject> object(m_core.createQml(
         "import QtQuick 2.5\nQtObject { property int size: uiStyle.basicFontSize }"));
     QVERIFY(object);
@@ -123,7 +127,7 @@ void TestZekraStartup::creationOrderAndParents()
             children << QString::fromLatin1(child->metaObject()->className());
     }
     const QStringList expected = { "ZUIStyle", "ZResource", "ZDocument", "ZDesigner",
-                                   "ZHistory", "ZToolTip", "ZTmServer", "ZClipboard" };
+                                   "ZHistory", "ZToolTip",  "ZTmServer", "ZClipboard" };
     QCOMPARE(children, expected);
     QCOMPARE(logger().parent(), QCoreApplication::instance());
     QVERIFY(qobject_cast<ZSelector *>(&selector()));
@@ -212,10 +216,10 @@ void TestZekraStartup::shutdownOrderAndGlobalsCleared()
 
     m_core.stop();
 
-    QCOMPARE(order, QStringList({ "mapEditor", "selector", "pan", "smartShape", "smartMatting",
-                                  "formatBrush", "symbolOutline", "mergeTool", "history",
-                                  "designer", "document", "resource", "clipboard", "uiStyle",
-                                  "engine" }));
+    QCOMPARE(order,
+             QStringList({ "mapEditor", "selector", "pan", "smartShape", "smartMatting",
+                           "formatBrush", "symbolOutline", "mergeTool", "history", "designer",
+                           "document", "resource", "clipboard", "uiStyle", "engine" }));
     QVERIFY(!zekraValid());
     QVERIFY(!tooltip && !server);
     QVERIFY(!g_engine && !g_uiStyle && !g_resource && !g_document && !g_designer && !g_history);

@@ -2,6 +2,9 @@
 // its own child process, since the core starts once per process.
 #include "ZekraTestMain.h"
 
+#include "runtime/ZekraStartupStep.h"
+
+#include <QMetaEnum>
 #include <QProcess>
 
 class TestZekraStartupFailure : public QObject
@@ -35,21 +38,19 @@ QMap<QString, QString> TestZekraStartupFailure::runProbe(const QStringList &argu
 
 void TestZekraStartupFailure::failingStepTearsDown_data()
 {
-    QTest::addColumn<int>("step");
-    QTest::newRow("engine initialize") << 13;
-    QTest::newRow("document initialize") << 17;
-    QTest::newRow("designer initialize") << 18;
-    QTest::newRow("history initialize") << 19;
-    QTest::newRow("store module") << 20;
-    QTest::newRow("military export") << 21;
-    QTest::newRow("geodata module") << 22;
-    QTest::newRow("resource library") << 28;
+    // Every step the hook can make fail, by the name the probe takes.
+    QTest::addColumn<QString>("step");
+    const QMetaEnum steps = QMetaEnum::fromType<zekra_test::StartupStep>();
+    for (int i = 0; i < steps.keyCount(); ++i) {
+        if (zekra_test::StartupStep(steps.value(i)) != zekra_test::StartupStep::None)
+            QTest::newRow(steps.key(i)) << QString::fromLatin1(steps.key(i));
+    }
 }
 
 void TestZekraStartupFailure::failingStepTearsDown()
 {
-    QFETCH(int, step);
-    const QMap<QString, QString> values = runProbe({ "--fail-step", QString::number(step) });
+    QFETCH(QString, step);
+    const QMap<QString, QString> values = runProbe({ "--fail-step", step });
     QCOMPARE(values.value("result"), QString("false"));
     QCOMPARE(values.value("valid"), QString("false"));
     QCOMPARE(values.value("globals"), QString("0"));

@@ -35,9 +35,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("className");
-        QTest::newRow("TmClient") << "TmClient" << "ZTmClient";
-        QTest::newRow("MobileUtil") << "MobileUtil" << "ZMobileUtil";
-        QTest::newRow("Selector") << "Selector" << "ZMobileSelector";
+        QTest::newRow("TmClient") << "TmClient"
+                                  << "ZTmClient";
+        QTest::newRow("MobileUtil") << "MobileUtil"
+                                    << "ZMobileUtil";
+        QTest::newRow("Selector") << "Selector"
+                                  << "ZMobileSelector";
     }
 
     void mobileSingletons()
@@ -45,8 +48,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, className);
         QScopedPointer<QObject> object(m_core.createQml(
-            "import QtQuick 2.5\nimport Zekra 1.0\nQtObject { property QtObject target: "
-            + name.toUtf8() + " }"));
+            "import QtQuick 2.5\nimport Zekra 1.0\nQtObject { property QtObject target: " +
+            name.toUtf8() + " }"));
         QVERIFY(object);
         QObject *target = object->property("target").value<QObject *>();
         QVERIFY(target);

@@ -85,8 +85,8 @@ struct stat linkStat(const QString &path)
 
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                  | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 QStringList stringList(const QVariant &value)
@@ -150,9 +150,15 @@ void TestZEngine::initTestCase()
     QVERIFY(m_core.start(false, m_documentUrl));
 }
 
-void TestZEngine::cleanupTestCase() { m_core.stop(); }
+void TestZEngine::cleanupTestCase()
+{
+    m_core.stop();
+}
 
-void TestZEngine::cleanup() { ZEngine::setNeedClearTempPath(false); }
+void TestZEngine::cleanup()
+{
+    ZEngine::setNeedClearTempPath(false);
+}
 
 void TestZEngine::initializeStandalone(ZEngine &engine)
 {
@@ -385,8 +391,8 @@ void TestZEngine::defaultSaveDocumentPathFallsBackWhenProgramFolderUnusable()
     const QString path = ZEngine().defaultSaveDocumentPath().toLocalFile();
     QFile::remove(blocker);
 
-    const QString expected = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/document");
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+        QStringLiteral("/document");
     QCOMPARE(QFileInfo(path).absolutePath(), expected);
     QVERIFY(QFileInfo(expected).isDir());
 }
@@ -399,8 +405,9 @@ void TestZEngine::urlEnable_data()
     QVERIFY(writeFile(existing));
     QTest::newRow("existing file") << QUrl::fromLocalFile(existing) << true;
     QTest::newRow("existing folder") << QUrl::fromLocalFile(m_scratch.path()) << true;
-    QTest::newRow("missing file")
-        << QUrl::fromLocalFile(m_scratch.filePath(QStringLiteral("missing.zis"))) << false;
+    QTest::newRow("missing file") << QUrl::fromLocalFile(
+                                         m_scratch.filePath(QStringLiteral("missing.zis")))
+                                  << false;
     QTest::newRow("remote url, nothing there")
         << QUrl(QStringLiteral("http://127.0.0.1:1/nothing.zis")) << true;
     QTest::newRow("missing resource") << QUrl(QStringLiteral("qrc:/no/such.qml")) << true;
@@ -484,27 +491,29 @@ void TestZEngine::confirmAndProgress()
     QObject listener;
     QList<bool> okBefore;
     bool answer = true;
-    connect(&engine, &ZEngine::confirm, &listener,
-            [&](const QString &message, bool *ok) {
-                QCOMPARE(message, QStringLiteral("Overwrite?"));
-                okBefore << *ok;
-                *ok = answer;
-            },
-            Qt::DirectConnection);
+    connect(
+        &engine, &ZEngine::confirm, &listener,
+        [&](const QString &message, bool *ok) {
+            QCOMPARE(message, QStringLiteral("Overwrite?"));
+            okBefore << *ok;
+            *ok = answer;
+        },
+        Qt::DirectConnection);
     QVERIFY(engine.sendConfirm(QStringLiteral("Overwrite?")));
     answer = false;
     QVERIFY(!engine.sendConfirm(QStringLiteral("Overwrite?")));
     QCOMPARE(okBefore, QList<bool>({ false, false }));
 
     QList<bool> cancelBefore;
-    connect(&engine, &ZEngine::progress, &listener,
-            [&](float percent, const QString &message, bool *cancel) {
-                QCOMPARE(percent, 42.5f);
-                QCOMPARE(message, QStringLiteral("Loading"));
-                cancelBefore << *cancel;
-                *cancel = true;
-            },
-            Qt::DirectConnection);
+    connect(
+        &engine, &ZEngine::progress, &listener,
+        [&](float percent, const QString &message, bool *cancel) {
+            QCOMPARE(percent, 42.5f);
+            QCOMPARE(message, QStringLiteral("Loading"));
+            cancelBefore << *cancel;
+            *cancel = true;
+        },
+        Qt::DirectConnection);
     QVERIFY(engine.sendProgress(42.5f, QStringLiteral("Loading")));
     QCOMPARE(cancelBefore, QList<bool>({ false }));
 }
@@ -513,14 +522,20 @@ void TestZEngine::confirmAndProgressOffGuiThread()
 {
     ZEngine engine;
     int calls = 0;
-    connect(&engine, &ZEngine::confirm, &engine, [&calls](const QString &, bool *ok) {
-        ++calls;
-        *ok = true;
-    }, Qt::DirectConnection);
-    connect(&engine, &ZEngine::progress, &engine, [&calls](float, const QString &, bool *cancel) {
-        ++calls;
-        *cancel = true;
-    }, Qt::DirectConnection);
+    connect(
+        &engine, &ZEngine::confirm, &engine,
+        [&calls](const QString &, bool *ok) {
+            ++calls;
+            *ok = true;
+        },
+        Qt::DirectConnection);
+    connect(
+        &engine, &ZEngine::progress, &engine,
+        [&calls](float, const QString &, bool *cancel) {
+            ++calls;
+            *cancel = true;
+        },
+        Qt::DirectConnection);
 
     bool confirmed = true;
     bool cancelled = true;
@@ -675,7 +690,9 @@ void TestZEngine::mainWindowRegistrationAsksForDelayedOpen()
     // Other names only set the property.
     zekra().registerContextProperty(QStringLiteral("zExplorer"), &window);
     QCOMPARE(designer().pendingEvents().size(), before + 2);
-    QCOMPARE(m_core.engine()->rootContext()->contextProperty(QStringLiteral("zExplorer"))
+    QCOMPARE(m_core.engine()
+                 ->rootContext()
+                 ->contextProperty(QStringLiteral("zExplorer"))
                  .value<QObject *>(),
              &window);
 
@@ -691,9 +708,9 @@ void TestZEngine::colorDialogHelperShared()
     QCOMPARE(zekra().property("colorDialogHelper").value<QObject *>(), helper);
     QCOMPARE(QQmlEngine::objectOwnership(helper), QQmlEngine::CppOwnership);
 
-    QScopedPointer<QObject> object(createInCore(
-        "import QtQml 2.2\nimport Zekra 1.0\nQtObject { property QtObject shared: "
-        "Zekra.colorDialogHelper; property QtObject own: ZColorDialogHelper { } }"));
+    QScopedPointer<QObject> object(
+        createInCore("import QtQml 2.2\nimport Zekra 1.0\nQtObject { property QtObject shared: "
+                     "Zekra.colorDialogHelper; property QtObject own: ZColorDialogHelper { } }"));
     QVERIFY(object);
     QCOMPARE(object->property("shared").value<QObject *>(), helper);
     QObject *own = object->property("own").value<QObject *>();

@@ -761,4 +761,3 @@ void TestZGrabImage::mapBoundingRectIsHullOfCorners()
 
 ZEKRA_TEST_MAIN(TestZGrabImage)
 #include "tst_zgrabimage.moc"
-

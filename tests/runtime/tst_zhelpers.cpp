@@ -420,4 +420,3 @@ void TestZHelpers::latLonBBX()
 
 ZEKRA_TEST_MAIN(TestZHelpers)
 #include "tst_zhelpers.moc"
-

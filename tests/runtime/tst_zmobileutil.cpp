@@ -370,7 +370,8 @@ void TestZMobileUtil::saveMainStage()
     QCOMPARE(log.lines(QtDebugMsg), QStringList { "SAVE_IMAGE:" });
     if (stage == "deleted") {
         delete item;
-        QTRY_COMPARE_WITH_TIMEOUT(log.lines(QtWarningMsg), QStringList { kStageUnrendered }, kGrabWait);
+        QTRY_COMPARE_WITH_TIMEOUT(log.lines(QtWarningMsg), QStringList { kStageUnrendered },
+                                  kGrabWait);
     }
     if (saved) {
         QTRY_COMPARE_WITH_TIMEOUT(window->property("calls").toInt(), 1, kGrabWait);
@@ -603,4 +604,3 @@ void TestZMobileUtil::share()
 
 ZEKRA_TEST_MAIN(TestZMobileUtil)
 #include "tst_zmobileutil.moc"
-

@@ -19,24 +19,85 @@ private slots:
         QTest::addColumn<QString>("type");
         // In the module's registration order.
         const char *const types[] = {
-            "ZTmTerminal", "ZTmClient", "ZTmServer", "ZPopup", "ZAttribute", "ZAttributeEditor",
-            "ZExplorer", "ZTool", "ZCreator", "ZEditor", "ZShapeEditorContent", "ZEditable",
+            "ZTmTerminal",
+            "ZTmClient",
+            "ZTmServer",
+            "ZPopup",
+            "ZAttribute",
+            "ZAttributeEditor",
+            "ZExplorer",
+            "ZTool",
+            "ZCreator",
+            "ZEditor",
+            "ZShapeEditorContent",
+            "ZEditable",
             "ZAbstractSymbolElement",
-            "ZSymbolVisual", "ZSymbolEffect", "ZSymbolEffectGroup", "ZSymbolFrame", "ZSymbol",
-            "ZBackground", "ZPage", "ZStage", "ZBlenderBase", "ZDocumentTemplate",
-            "ZExplorerReferece", "ZCreatorOption", "ZGeometry", "ZRectangle", "ZCubicLine",
-            "ZQuadLine", "ZRegularPolygon", "ZShapeLine", "ZShapeCircle", "ZShapeBezier",
-            "ZSVGShape", "ZShapePath", "ZShapeText", "ZShapePolygon", "ZShapeCircleSector",
-            "ZShapeAngleRing", "ZRectangleTail", "ZRoundTail", "ZCircleTail", "ZRoundArrow",
-            "ZShapeArc", "ZBezierArc", "ZBrokenLine", "ZCircleRing", "ZShape3PArc",
-            "ZAttributePoint", "ZAttributePointModel", "ZShape", "ZStyleShape",
-            "ZShapeAttributeEditor", "ZPatternIcon", "ZShapeStyleIcon", "ZGradientModel",
-            "ZGradient", "ZColorDialogHelper", "ZTextTreeNode", "ZTextTree", "ZArgument", "ZString",
-            "ZUrl", "ZImageUrl", "ZImageSetArgument", "ZVideoUrl", "ZAudioUrl",
-            "ZVectorGraphArgument", "ZTableArgument", "ZMagicMattingCreator",
-            "ZMeasurementTransform", "ZShapeColorIcon", "ZShapeStrokeStyleIcon",
+            "ZSymbolVisual",
+            "ZSymbolEffect",
+            "ZSymbolEffectGroup",
+            "ZSymbolFrame",
+            "ZSymbol",
+            "ZBackground",
+            "ZPage",
+            "ZStage",
+            "ZBlenderBase",
+            "ZDocumentTemplate",
+            "ZExplorerReferece",
+            "ZCreatorOption",
+            "ZGeometry",
+            "ZRectangle",
+            "ZCubicLine",
+            "ZQuadLine",
+            "ZRegularPolygon",
+            "ZShapeLine",
+            "ZShapeCircle",
+            "ZShapeBezier",
+            "ZSVGShape",
+            "ZShapePath",
+            "ZShapeText",
+            "ZShapePolygon",
+            "ZShapeCircleSector",
+            "ZShapeAngleRing",
+            "ZRectangleTail",
+            "ZRoundTail",
+            "ZCircleTail",
+            "ZRoundArrow",
+            "ZShapeArc",
+            "ZBezierArc",
+            "ZBrokenLine",
+            "ZCircleRing",
+            "ZShape3PArc",
+            "ZAttributePoint",
+            "ZAttributePointModel",
+            "ZShape",
+            "ZStyleShape",
+            "ZShapeAttributeEditor",
+            "ZPatternIcon",
+            "ZShapeStyleIcon",
+            "ZGradientModel",
+            "ZGradient",
+            "ZColorDialogHelper",
+            "ZTextTreeNode",
+            "ZTextTree",
+            "ZArgument",
+            "ZString",
+            "ZUrl",
+            "ZImageUrl",
+            "ZImageSetArgument",
+            "ZVideoUrl",
+            "ZAudioUrl",
+            "ZVectorGraphArgument",
+            "ZTableArgument",
+            "ZMagicMattingCreator",
+            "ZMeasurementTransform",
+            "ZShapeColorIcon",
+            "ZShapeStrokeStyleIcon",
             // Registered by the modules that start with the core.
-            "ZUserRecord", "ZPackage", "ZPackagePublisher", "ZHttpRequest", "ZMilitaryGeometry",
+            "ZUserRecord",
+            "ZPackage",
+            "ZPackagePublisher",
+            "ZHttpRequest",
+            "ZMilitaryGeometry",
             "ZMilitaryCreator",
         };
         for (const char *type : types)
@@ -46,16 +107,17 @@ private slots:
     void creatableTypes()
     {
         QFETCH(QString, type);
-        QScopedPointer<QObject> object(m_core.createQml("import Zekra 1.0\n" + type.toUtf8() + " {}"));
+        QScopedPointer<QObject> object(
+            m_core.createQml("import Zekra 1.0\n" + type.toUtf8() + " {}"));
         QVERIFY(object);
         // The blender class is known to QML as "ZBlenderBase"; the built-in geometries without
         // properties of their own report the class name of their base.
         // They share one meta-object, so the control point count tells that QML made the
         // right class.
         static const QHash<QString, int> nativeControlPoints = {
-            {"ZCubicLine", 4}, {"ZQuadLine", 3}, {"ZShapeLine", 2}, {"ZRectangleTail", 6},
-            {"ZRoundTail", 7}, {"ZCircleTail", 6}, {"ZRoundArrow", 8}, {"ZBezierArc", 3},
-            {"ZBrokenLine", 3},
+            { "ZCubicLine", 4 },     { "ZQuadLine", 3 },  { "ZShapeLine", 2 },
+            { "ZRectangleTail", 6 }, { "ZRoundTail", 7 }, { "ZCircleTail", 6 },
+            { "ZRoundArrow", 8 },    { "ZBezierArc", 3 }, { "ZBrokenLine", 3 },
         };
         QByteArray className = type.toLatin1();
         if (type == QLatin1String("ZBlenderBase"))
@@ -75,13 +137,13 @@ private slots:
     void geometryProperties()
     {
         QScopedPointer<QObject> root(m_core.createQml(
-                "import QtQuick 2.5\nimport Zekra 1.0\nQtObject {\n"
-                "  property ZRectangle rectangle: ZRectangle { radiu: 20 }\n"
-                "  property ZRegularPolygon polygon: ZRegularPolygon {\n"
-                "    edgeNum: 6; starMode: true; curveRatio: 0.25 }\n"
-                "  property ZShapeArc arc: ZShapeArc { startAngle: 300 }\n"
-                "  property ZShapeCircleSector pie: ZShapeCircleSector { startAngle: 400 }\n"
-                "}"));
+            "import QtQuick 2.5\nimport Zekra 1.0\nQtObject {\n"
+            "  property ZRectangle rectangle: ZRectangle { radiu: 20 }\n"
+            "  property ZRegularPolygon polygon: ZRegularPolygon {\n"
+            "    edgeNum: 6; starMode: true; curveRatio: 0.25 }\n"
+            "  property ZShapeArc arc: ZShapeArc { startAngle: 300 }\n"
+            "  property ZShapeCircleSector pie: ZShapeCircleSector { startAngle: 400 }\n"
+            "}"));
         QVERIFY(root);
         auto child = [&](const char *name) { return root->property(name).value<QObject *>(); };
         QCOMPARE(child("rectangle")->property("radiu").toDouble(), 20.0);
@@ -96,11 +158,33 @@ private slots:
     {
         QTest::addColumn<QString>("expression");
         const char *const names[] = {
-            "Zekra", "Resource", "Explorer", "Selector", "Pan", "SmartShapeCreator",
-            "SmartMattingPixel", "FormatBrush", "SymbolOutline", "SymbolMerge", "Document",
-            "Designer", "History", "Clipboard", "ToolTip", "MapEditor", "Logger", "TmServer",
-            "GeoUtil", "Store", "User", "Downloader", "UserOperation", "NetHelper", "Publisher",
-            "uiStyle", "zMath",
+            "Zekra",
+            "Resource",
+            "Explorer",
+            "Selector",
+            "Pan",
+            "SmartShapeCreator",
+            "SmartMattingPixel",
+            "FormatBrush",
+            "SymbolOutline",
+            "SymbolMerge",
+            "Document",
+            "Designer",
+            "History",
+            "Clipboard",
+            "ToolTip",
+            "MapEditor",
+            "Logger",
+            "TmServer",
+            "GeoUtil",
+            "Store",
+            "User",
+            "Downloader",
+            "UserOperation",
+            "NetHelper",
+            "Publisher",
+            "uiStyle",
+            "zMath",
         };
         for (const char *name : names)
             QTest::newRow(name) << QString::fromLatin1(name);
@@ -110,8 +194,8 @@ private slots:
     {
         QFETCH(QString, expression);
         QScopedPointer<QObject> object(m_core.createQml(
-            "import QtQuick 2.5\nimport Zekra 1.0\nQtObject { property QtObject target: "
-            + expression.toUtf8() + " }"));
+            "import QtQuick 2.5\nimport Zekra 1.0\nQtObject { property QtObject target: " +
+            expression.toUtf8() + " }"));
         QVERIFY(object);
         QVERIFY(object->property("target").value<QObject *>());
     }

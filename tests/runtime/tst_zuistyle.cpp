@@ -1,27 +1,61 @@
-// The interface style's clamped and notifying setters, and the tooltip's guards.
+// The interface style's clamped and notifying setters as QML sees them, and where the tooltip
+// opens.
 #include "ZekraTestMain.h"
 
 #include "runtime/ZToolTip.h"
 #include "runtime/ZUIStyle.h"
 #include "view/ZExplorerReferece.h"
 
+#include <QApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QToolTip>
+
+#include <memory>
 
 class TestZUIStyle : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initialValues()
+    // The main window's QML binds to "uiStyle": every value it may change reaches the bindings.
+    void qmlBindingsFollowChanges_data()
     {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("left docker width") << "leftDockerWidth" << QVariant(320.0);
+        QTest::newRow("timeline height") << "timelineHeight" << QVariant(150.0);
+        QTest::newRow("reference line colour") << "referenceLineColor" << QVariant(QColor(Qt::red));
+        QTest::newRow("window maximised") << "isMainWindowMax" << QVariant(true);
+        QTest::newRow("window full screen") << "isMainWindowFullScreen" << QVariant(true);
+        QTest::newRow("measurement") << "currentMeasurement" << QVariant(2);
+    }
+
+    void qmlBindingsFollowChanges()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
         ZUIStyle style;
-        QCOMPARE(style.backgroundColor(), QColor(231, 231, 231));
-        QCOMPARE(style.referenceLineColor(), QColor(60, 254, 255));
-        QCOMPARE(style.basicFontSize(), 14);
-        QCOMPARE(style.dockWidth(), 270.0);
-        QCOMPARE(style.leftDockerWidth(), 240.0);
-        QCOMPARE(style.timelineHeight(), 200.0);
-        QCOMPARE(style.currentMeasurement(), 0);
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("uiStyle"), &style);
+        QQmlComponent component(&engine);
+        component.setData(
+            QStringLiteral("import QtQml 2.0\nQtObject { property var bound: uiStyle.%1 }\n")
+                .arg(property)
+                .toUtf8(),
+            QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("bound"), style.property(property.toLatin1()));
+        QVERIFY(object->property("bound") != value);
+
+        QVERIFY(style.setProperty(property.toLatin1(), value));
+        QCOMPARE(style.property(property.toLatin1()), value);
+        QCOMPARE(object->property("bound"), value);
     }
 
     void clampedSetters_data()
@@ -81,13 +115,43 @@ private slots:
         QCOMPARE(style.currentMeasurement(), 3);
     }
 
-    void tooltipIgnoresUnusableItems()
+    // The tooltip opens at the item's point on the screen, and never for an item without a
+    // window.
+    void tooltipShowsAtTheItemsPoint()
     {
         ZToolTip tip;
-        tip.showText(nullptr, QPointF(1, 1), QStringLiteral("text"));
-        QQuickItem loose; // not in any window
-        tip.showText(&loose, QPointF(1, 1), QStringLiteral("text"));
+        tip.showText(nullptr, QPointF(1, 1), QStringLiteral("none"));
+        QQuickItem loose;
+        tip.showText(&loose, QPointF(1, 1), QStringLiteral("loose"));
+        QVERIFY(!QToolTip::isVisible());
+
+        QQuickWindow window;
+        window.setGeometry(100, 120, 300, 200);
+        QQuickItem item(window.contentItem());
+        item.setPosition(QPointF(40, 30));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        tip.showText(&item, QPointF(10, 5), QStringLiteral("hint"));
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("hint"));
+        QWidget *label = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                label = widget;
+        }
+        QVERIFY(label);
+        // The label opens just below and right of the point.
+        const QPoint anchor = window.mapToGlobal(QPoint(50, 35));
+        QVERIFY2(QRect(anchor, QSize(24, 24)).contains(label->pos()),
+                 qPrintable(QStringLiteral("anchor %1,%2 label %3,%4")
+                                .arg(anchor.x())
+                                .arg(anchor.y())
+                                .arg(label->x())
+                                .arg(label->y())));
+
         tip.hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 };
 

@@ -77,8 +77,8 @@ bool matches(const QJsonObject &expected, QString *failure, const QString &step,
     if (actual == expected || (tolerance > 0 && nearlyEqual(actual, expected, tolerance)))
         return true;
     return fail(failure,
-                step + QStringLiteral(": the document differs.\nexpected: ") + compact(expected)
-                    + QStringLiteral("\nactual:   ") + compact(actual));
+                step + QStringLiteral(": the document differs.\nexpected: ") + compact(expected) +
+                    QStringLiteral("\nactual:   ") + compact(actual));
 }
 
 } // namespace
@@ -93,9 +93,10 @@ bool ZHistoryReplay::run(const QList<Edit> &edits, QString *failure, double tole
     ZHistory &h = history();
     QUndoStack *stack = h.undoStack();
     if (edits.size() > stack->undoLimit() && stack->undoLimit() > 0)
-        return fail(failure, QStringLiteral("%1 edits do not fit in the undo limit of %2")
-                                 .arg(edits.size())
-                                 .arg(stack->undoLimit()));
+        return fail(failure,
+                    QStringLiteral("%1 edits do not fit in the undo limit of %2")
+                        .arg(edits.size())
+                        .arg(stack->undoLimit()));
 
     // states[k] is the document after the first k edits.
     QList<QJsonObject> states { documentJson() };
@@ -104,11 +105,12 @@ bool ZHistoryReplay::run(const QList<Edit> &edits, QString *failure, double tole
         const QUndoCommand *topBefore = before > 0 ? stack->command(before - 1) : nullptr;
         edits.at(k)();
         // On a full stack a new step drops the oldest one and the index stays.
-        const bool added = stack->index() == before + 1
-            || (stack->index() == before && before == stack->undoLimit()
-                && stack->command(before - 1) != topBefore);
+        const bool added = stack->index() == before + 1 ||
+            (stack->index() == before && before == stack->undoLimit() &&
+             stack->command(before - 1) != topBefore);
         if (!added || h.suspendBeginMacro())
-            return fail(failure, QStringLiteral("edit %1 did not add exactly one undo step").arg(k));
+            return fail(failure,
+                        QStringLiteral("edit %1 did not add exactly one undo step").arg(k));
         states << documentJson();
     }
 

@@ -45,6 +45,20 @@ bool ZPageViewFixture::start(bool mobile)
         return false;
     if (!ZTestTemplateLibrary(m_core.templateFolder()).addShapeTemplates())
         return false;
+    return startCoreAndWindow(mobile);
+}
+
+bool ZPageViewFixture::startOnLibrary(const QString &templateSource)
+{
+    if (m_started)
+        return true;
+    if (!m_core.installTemplateCopy(templateSource))
+        return false;
+    return startCoreAndWindow(false);
+}
+
+bool ZPageViewFixture::startCoreAndWindow(bool mobile)
+{
     if (!m_core.start(mobile))
         return false;
     m_started = true;

@@ -50,6 +50,10 @@ public:
 
     // mobile starts the core in mobile mode (the touch selector is the selection tool).
     bool start(bool mobile = false);
+    // As start(), but the core reads a copy of the template library at templateSource (a
+    // folder holding "systemLibrary/...", such as the shipped library) in place of the test
+    // templates.
+    bool startOnLibrary(const QString &templateSource);
     void stop();
 
     // A fresh document as described above, with the standard symbols, lowest first:
@@ -114,6 +118,9 @@ public:
     QString saveScreenshot(const QString &name);
 
 private:
+    // Starts the core on the templates already in its folder and shows the window.
+    bool startCoreAndWindow(bool mobile);
+
     ZekraCoreFixture m_core;
     std::unique_ptr<QQuickView> m_window;
     QPointer<ZExplorer> m_explorer;

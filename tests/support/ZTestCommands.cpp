@@ -6,26 +6,32 @@
 namespace ZTestCommands {
 
 namespace {
-int s_destroyed = 0;
+    int s_destroyed = 0;
 } // namespace
 
-int destroyedCommands() { return s_destroyed; }
+int destroyedCommands()
+{
+    return s_destroyed;
+}
 
-void resetDestroyed() { s_destroyed = 0; }
+void resetDestroyed()
+{
+    s_destroyed = 0;
+}
 
 // PropertyCommand ---------------------------------------------------------------------------
 
-PropertyCommand::PropertyCommand(QObject *target, const QByteArray &property,
-                                 const QVariant &value, const QString &mergeKey)
-    : m_target(target),
-      m_property(property),
-      m_old(target ? target->property(property.constData()) : QVariant()),
-      m_new(value),
+PropertyCommand::PropertyCommand(QObject *target, const QByteArray &property, const QVariant &value,
+                                 const QString &mergeKey)
+    : m_target(target), m_property(property),
+      m_old(target ? target->property(property.constData()) : QVariant()), m_new(value),
       m_mergeKey(mergeKey)
-{
-}
+{ }
 
-PropertyCommand::~PropertyCommand() { ++s_destroyed; }
+PropertyCommand::~PropertyCommand()
+{
+    ++s_destroyed;
+}
 
 void PropertyCommand::undo()
 {
@@ -60,11 +66,14 @@ bool PropertyCommand::mergeWith(const QUndoCommand *other)
 // OpacityCommand ----------------------------------------------------------------------------
 
 OpacityCommand::OpacityCommand(ZSymbol *symbol, double opacity, ZMergeId mergeId)
-    : m_symbol(symbol), m_old(symbol ? symbol->opacityVs() : 1.0), m_new(opacity), m_mergeId(mergeId)
-{
-}
+    : m_symbol(symbol), m_old(symbol ? symbol->opacityVs() : 1.0), m_new(opacity),
+      m_mergeId(mergeId)
+{ }
 
-OpacityCommand::~OpacityCommand() { ++s_destroyed; }
+OpacityCommand::~OpacityCommand()
+{
+    ++s_destroyed;
+}
 
 void OpacityCommand::undo()
 {
@@ -85,8 +94,8 @@ void OpacityCommand::redo()
 bool OpacityCommand::mergeWith(const QUndoCommand *other)
 {
     const OpacityCommand *newer = ZCommandMerge::as<OpacityCommand>(other);
-    if (!newer || !ZCommandMerge::sameTarget(m_symbol, newer->m_symbol)
-        || !ZCommandMerge::sameEdit(m_mergeId, newer->m_mergeId))
+    if (!newer || !ZCommandMerge::sameTarget(m_symbol, newer->m_symbol) ||
+        !ZCommandMerge::sameEdit(m_mergeId, newer->m_mergeId))
         return false;
     m_new = newer->m_new;
     return true;
@@ -94,9 +103,8 @@ bool OpacityCommand::mergeWith(const QUndoCommand *other)
 
 // AddSymbolCommand --------------------------------------------------------------------------
 
-AddSymbolCommand::AddSymbolCommand(ZPage *page, ZSymbol *symbol) : m_page(page), m_symbol(symbol)
-{
-}
+AddSymbolCommand::AddSymbolCommand(ZPage *page, ZSymbol *symbol)
+    : m_page(page), m_symbol(symbol) { }
 
 AddSymbolCommand::~AddSymbolCommand()
 {
@@ -125,8 +133,7 @@ void AddSymbolCommand::redo()
 
 RemoveSymbolCommand::RemoveSymbolCommand(ZSymbol *symbol)
     : m_page(symbol ? symbol->page() : nullptr), m_symbol(symbol)
-{
-}
+{ }
 
 RemoveSymbolCommand::~RemoveSymbolCommand()
 {
@@ -155,10 +162,12 @@ void RemoveSymbolCommand::redo()
 
 ForgetfulCommand::ForgetfulCommand(ZSymbol *symbol, double opacity)
     : m_symbol(symbol), m_new(opacity)
-{
-}
+{ }
 
-void ForgetfulCommand::undo() { m_done = false; }
+void ForgetfulCommand::undo()
+{
+    m_done = false;
+}
 
 void ForgetfulCommand::redo()
 {

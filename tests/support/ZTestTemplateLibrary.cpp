@@ -2,12 +2,12 @@
 
 #include "document/ZGrabObject.h"
 #include "document/ZStage.h"
-#include "document/arguments/ZString.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/arguments/ZString.h"
 #include "resource/Categorize/ZFavorite.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
@@ -481,8 +481,8 @@ bool ZTestTemplateLibrary::addBrokenFontFile(const QString &templateFolder, cons
     if (!folder.mkpath(QStringLiteral(".")))
         return false;
     QFile file(folder.filePath(name));
-    return file.open(QIODevice::WriteOnly)
-        && file.write("OTTO this is no font, only its first four bytes are") > 0;
+    return file.open(QIODevice::WriteOnly) &&
+        file.write("OTTO this is no font, only its first four bytes are") > 0;
 }
 
 // --- Template folders with chosen files ---
@@ -573,8 +573,8 @@ bool ZTestTemplateLibrary::writeDocumentSizeTemplate(const QString &resourceFold
 {
     if (!QDir().mkpath(resourceFolder))
         return false;
-    return writeFile(QDir(resourceFolder).absoluteFilePath(QStringLiteral("documentSizeTemplate.json")),
-                     json);
+    return writeFile(
+        QDir(resourceFolder).absoluteFilePath(QStringLiteral("documentSizeTemplate.json")), json);
 }
 
 // --- Templates naming their tools ---
@@ -669,9 +669,8 @@ ZSymbolVisual {
                        QStringLiteral("Test text style"));
 }
 
-bool ZTestTemplateLibrary::addCollectedSymbol(const QString &packageFolder,
-                                              const QString &subName, const QString &guid,
-                                              ZSymbol *symbol)
+bool ZTestTemplateLibrary::addCollectedSymbol(const QString &packageFolder, const QString &subName,
+                                              const QString &guid, ZSymbol *symbol)
 {
     const QString category = packageFolder + QStringLiteral("/Symbol");
     const QString folder = category + QLatin1Char('/') + guid;

@@ -214,8 +214,8 @@ public:
                                     const QString &guid = QString());
     // Writes a width x height picture filled with color as <folder>/<name> (format by the
     // suffix), creating the folder. The path, or an empty text when it cannot be written.
-    static QString writePicture(const QString &folder, const QString &name, int width,
-                                int height, const QColor &color = QColor(200, 40, 40));
+    static QString writePicture(const QString &folder, const QString &name, int width, int height,
+                                const QColor &color = QColor(200, 40, 40));
 
     // --- Map files and page-size presets of a resource folder ---
     // Writes <resourceFolder>/svgmap/system/<name> holding an SVG document with one "path"

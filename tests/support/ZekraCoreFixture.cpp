@@ -6,6 +6,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -15,22 +18,65 @@ ZekraCoreFixture::ZekraCoreFixture()
     QDir(m_folders.path()).mkpath(QStringLiteral("Resource"));
 }
 
-ZekraCoreFixture::~ZekraCoreFixture() { stop(); }
+ZekraCoreFixture::~ZekraCoreFixture()
+{
+    stop();
+}
 
-QString ZekraCoreFixture::templateFolder() const { return m_folders.path() + QStringLiteral("/Template/"); }
+QString ZekraCoreFixture::templateFolder() const
+{
+    return m_folders.path() + QStringLiteral("/Template/");
+}
 
-QString ZekraCoreFixture::resourceFolder() const { return m_folders.path() + QStringLiteral("/Resource/"); }
+QString ZekraCoreFixture::resourceFolder() const
+{
+    return m_folders.path() + QStringLiteral("/Resource/");
+}
 
 bool ZekraCoreFixture::installTestTemplates()
 {
     return ZTestTemplateLibrary(templateFolder()).addStandardTemplates();
 }
 
+QString ZekraCoreFixture::shippedTemplateFolder()
+{
+    const QString tests = qEnvironmentVariable("ZEKRA_TEST_SOURCE_DIR");
+    return QDir(tests.isEmpty() ? QStringLiteral(".") : tests)
+        .absoluteFilePath(QStringLiteral("../library/Template"));
+}
+
+bool ZekraCoreFixture::installTemplateCopy(const QString &source)
+{
+    const QDir from(source);
+    if (!from.exists())
+        return false;
+    const QDir to(templateFolder());
+    QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to.filePath(from.relativeFilePath(file));
+        QFile::remove(target);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target)) {
+            qWarning() << "cannot copy" << file << "to" << target;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ZekraCoreFixture::start(bool mobile, const QUrl &documentUrl)
+{
+    const bool started = start(new QQmlEngine(), mobile, documentUrl);
+    m_ownsEngine = true;
+    return started;
+}
+
+bool ZekraCoreFixture::start(QQmlEngine *engine, bool mobile, const QUrl &documentUrl)
 {
     qputenv("ZEKRA_TEMPLATE_PATH", QFile::encodeName(templateFolder()));
     qputenv("ZEKRA_RESOURCE_PATH", QFile::encodeName(resourceFolder()));
-    m_engine = new QQmlEngine();
+    m_engine = engine;
     m_started = zekraInitialize(m_engine, documentUrl, true, mobile);
     return m_started;
 }
@@ -41,8 +87,10 @@ void ZekraCoreFixture::stop()
         zekraUninitialize();
         m_started = false;
     }
-    delete m_engine;
+    if (m_ownsEngine)
+        delete m_engine;
     m_engine = nullptr;
+    m_ownsEngine = false;
 }
 
 QObject *ZekraCoreFixture::createQml(const QByteArray &source)

@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(first.parentItem(), &view);
         QCOMPARE(first.transformOrigin(), QQuickItem::TopLeft);
         // The page lies below the tool.
-        QCOMPARE(view.childItems(), (QList<QQuickItem *>{ &first, &selector }));
+        QCOMPARE(view.childItems(), (QList<QQuickItem *> { &first, &selector }));
         view.setPage(&first, true);
         QCOMPARE(spy.count(), 1);
 

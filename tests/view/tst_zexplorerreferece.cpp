@@ -51,8 +51,8 @@ protected:
 // The largest difference of a colour channel between two pixels.
 int difference(QRgb a, QRgb b)
 {
-    return std::max({ qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                      qAbs(qBlue(a) - qBlue(b)) });
+    return std::max(
+        { qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)) });
 }
 
 // Whether the two images differ anywhere in columns from..to (inclusive) of rows top..bottom.
@@ -299,14 +299,13 @@ private slots:
         QTest::addColumn<double>("result");
         const QList<Line> guides { { 10, false }, { 13, false } };
         QTest::newRow("nearest within tolerance") << guides << true << 11.6 << 2.0 << true << 13.0;
-        QTest::newRow("distance equal to tolerance") << guides << true << 11.6 << 1.4 << false
-                                                     << 11.6;
+        QTest::newRow("distance equal to tolerance")
+            << guides << true << 11.6 << 1.4 << false << 11.6;
         QTest::newRow("rulers hidden") << guides << false << 13.0 << 2.0 << false << 13.0;
         QTest::newRow("equal distances: earlier guide")
-                << QList<Line> { { 14, false }, { 10, false } } << true << 12.0 << 3.0 << true
-                << 14.0;
+            << QList<Line> { { 14, false }, { 10, false } } << true << 12.0 << 3.0 << true << 14.0;
         QTest::newRow("other orientation ignored")
-                << QList<Line> { { 12, true } } << true << 12.0 << 3.0 << false << 12.0;
+            << QList<Line> { { 12, true } } << true << 12.0 << 3.0 << false << 12.0;
         QTest::newRow("no guides") << QList<Line>() << true << 12.0 << 3.0 << false << 12.0;
     }
 
@@ -357,7 +356,7 @@ private slots:
         QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, press);
         QCOMPARE(rulers().lines().size(), 1);
         const Line *picked =
-                horizontal ? rulers().pickedHorizontalLine() : rulers().pickedVerticalLine();
+            horizontal ? rulers().pickedHorizontalLine() : rulers().pickedVerticalLine();
         QVERIFY(picked);
         QCOMPARE(picked->ishorz, horizontal);
         // The view's top or left edge, in stage units.
@@ -521,8 +520,8 @@ private slots:
     {
         QJsonObject json;
         QVERIFY(rulers().serialize(json, false));
-        const QJsonObject expected { { "lines", QJsonArray() },     { "visibleGrid", false },
-                                     { "visibleRuler", false },     { "lockRuler", false },
+        const QJsonObject expected { { "lines", QJsonArray() },    { "visibleGrid", false },
+                                     { "visibleRuler", false },    { "lockRuler", false },
                                      { "autoRefH", QJsonValue() }, { "autoRefV", QJsonValue() } };
         QCOMPARE(json, expected);
         // As a document file holds it: the hidden reference lines are null.
@@ -579,21 +578,21 @@ private slots:
         QTest::addColumn<bool>("lock");
         QTest::addColumn<double>("refH");
         QTest::addColumn<QString>("lines");
-        QTest::newRow("empty object") << QByteArray("{}") << true << true << false << kInf
-                                      << QString();
+        QTest::newRow("empty object")
+            << QByteArray("{}") << true << true << false << kInf << QString();
         QTest::newRow("hidden rulers, number reference")
-                << QByteArray(R"({"visibleRuler":false,"visibleGrid":false,"lockRuler":true,
+            << QByteArray(R"({"visibleRuler":false,"visibleGrid":false,"lockRuler":true,
                                   "autoRefH":-4.5})")
-                << false << false << true << -4.5 << QString();
+            << false << false << true << -4.5 << QString();
         QTest::newRow("wrong types") << QByteArray(R"({"visibleRuler":0,"visibleGrid":"no",
                                                        "lockRuler":1,"autoRefH":"12","lines":{}})")
                                      << true << true << false << kInf << QString();
-        QTest::newRow("null reference") << QByteArray(R"({"autoRefH":null})") << true << true
-                                        << false << kInf << QString();
+        QTest::newRow("null reference")
+            << QByteArray(R"({"autoRefH":null})") << true << true << false << kInf << QString();
         QTest::newRow("non-object lines skipped")
-                << QByteArray(R"({"lines":[1,"x",{"value":5,"ishorz":true},null,[],{},
+            << QByteArray(R"({"lines":[1,"x",{"value":5,"ishorz":true},null,[],{},
                                            {"value":"7","ishorz":1}]})")
-                << true << true << false << kInf << QStringLiteral("h5 v0 v0");
+            << true << true << false << kInf << QStringLiteral("h5 v0 v0");
     }
 
     void readDefaults()

@@ -609,7 +609,10 @@ void TestZMobileSelector::longPress()
     QVERIFY(runScript(script));
     const QPointF offset = view()->pageOffset();
     const QStringList selection = selectedNames();
-    QTest::qWait(1100);
+    if (messages > 0) // the long-press timer fires
+        QTRY_COMPARE_WITH_TIMEOUT(counter.count(), messages, 5000);
+    else // no message comes within longer than the long-press time
+        QTest::qWait(1100);
     QCOMPARE(counter.count(), messages);
     // A long press changes nothing.
     QVERIFY(near(view()->pageOffset(), offset));

@@ -92,10 +92,10 @@ private slots:
         QTest::newRow("right") << 1.0 << int(Qt::Key_Right) << 0 << QPointF(1, 0);
         QTest::newRow("up") << 1.0 << int(Qt::Key_Up) << 0 << QPointF(0, -1);
         QTest::newRow("down") << 1.0 << int(Qt::Key_Down) << 0 << QPointF(0, 1);
-        QTest::newRow("shift left") << 1.0 << int(Qt::Key_Left) << int(Qt::ShiftModifier)
-                                    << QPointF(-10, 0);
-        QTest::newRow("ctrl down") << 1.0 << int(Qt::Key_Down) << int(Qt::ControlModifier)
-                                   << QPointF(0, 10);
+        QTest::newRow("shift left")
+            << 1.0 << int(Qt::Key_Left) << int(Qt::ShiftModifier) << QPointF(-10, 0);
+        QTest::newRow("ctrl down")
+            << 1.0 << int(Qt::Key_Down) << int(Qt::ControlModifier) << QPointF(0, 10);
         QTest::newRow("right at scale 2") << 2.0 << int(Qt::Key_Right) << 0 << QPointF(0.5, 0);
         QTest::newRow("other key") << 1.0 << int(Qt::Key_A) << 0 << QPointF(0, 0);
     }

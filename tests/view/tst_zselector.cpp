@@ -7,11 +7,11 @@
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "resource/ZResource.h"

@@ -8,11 +8,11 @@
 #include "ZPageViewFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
@@ -258,8 +258,8 @@ void TestZSelectorCPEditors::shiftKeepsEndOnRay_data()
         << QPointF(100, -90) << int(Qt::NoModifier) << QPointF(100, -90);
     QTest::newRow("shift near 45 degrees: foot on the diagonal")
         << QPointF(100, -90) << int(Qt::ShiftModifier) << QPointF(95, -95);
-    QTest::newRow("shift near vertical") << QPointF(10, -120) << int(Qt::ShiftModifier)
-                                         << QPointF(0, -120);
+    QTest::newRow("shift near vertical")
+        << QPointF(10, -120) << int(Qt::ShiftModifier) << QPointF(0, -120);
     QTest::newRow("shift near horizontal backwards")
         << QPointF(-130, 12) << int(Qt::ShiftModifier) << QPointF(-130, 0);
 }

@@ -4,9 +4,9 @@
 #include "ZPageViewFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"

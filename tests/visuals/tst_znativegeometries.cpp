@@ -37,8 +37,7 @@ constexpr int E = ZGeometry::ZP_END;
 // No answer is fixed for that index.
 constexpr int kAny = -100;
 
-template<typename T>
-Factory make()
+template <typename T> Factory make()
 {
     return [] { return new T; };
 }
@@ -64,45 +63,44 @@ private slots:
         // Whether an anchor index past the last answers (-1, -1).
         QTest::addColumn<bool>("anchorPastEndInvalid");
 
-        QTest::newRow("ZRectangle") << make<ZRectangle>() << QList<int>{I, I, I, I, O} << true
+        QTest::newRow("ZRectangle") << make<ZRectangle>() << QList<int> { I, I, I, I, O } << true
                                     << true << 0 << I << false;
-        QTest::newRow("ZShapeCircle") << make<ZShapeCircle>() << QList<int>{I, I, I, I} << true
+        QTest::newRow("ZShapeCircle") << make<ZShapeCircle>() << QList<int> { I, I, I, I } << true
                                       << true << 9 << kAny << true;
-        QTest::newRow("ZRegularPolygon") << make<ZRegularPolygon>() << QList<int>{I, I, I, I}
+        QTest::newRow("ZRegularPolygon") << make<ZRegularPolygon>() << QList<int> { I, I, I, I }
                                          << true << true << 11 << O << true;
-        QTest::newRow("ZCircleRing") << make<ZCircleRing>() << QList<int>{I, I, I, I, O} << true
+        QTest::newRow("ZCircleRing") << make<ZCircleRing>() << QList<int> { I, I, I, I, O } << true
                                      << true << 9 << O << true;
-        QTest::newRow("ZShapeAngleRing") << make<ZShapeAngleRing>()
-                                         << QList<int>{I, I, I, I, O, O, O} << true << true << 9
-                                         << O << true;
-        QTest::newRow("ZShapeArc") << make<ZShapeArc>() << QList<int>{I, I, I, I, O, O} << false
+        QTest::newRow("ZShapeAngleRing")
+            << make<ZShapeAngleRing>() << QList<int> { I, I, I, I, O, O, O } << true << true << 9
+            << O << true;
+        QTest::newRow("ZShapeArc") << make<ZShapeArc>() << QList<int> { I, I, I, I, O, O } << false
                                    << true << 2 << O << false;
         QTest::newRow("ZShapeCircleSector")
-                << make<ZShapeCircleSector>() << QList<int>{I, I, I, I, I, I, I, I, O, O} << true
-                << true << 0 << O << false;
-        QTest::newRow("ZRectangleTail") << make<ZRectangleTail>()
-                                        << QList<int>{I, I, I, I, E, O} << true << false << 0
-                                        << kAny << false;
-        QTest::newRow("ZRoundTail") << make<ZRoundTail>() << QList<int>{I, I, I, I, E, O, O}
+            << make<ZShapeCircleSector>() << QList<int> { I, I, I, I, I, I, I, I, O, O } << true
+            << true << 0 << O << false;
+        QTest::newRow("ZRectangleTail") << make<ZRectangleTail>() << QList<int> { I, I, I, I, E, O }
+                                        << true << false << 0 << kAny << false;
+        QTest::newRow("ZRoundTail") << make<ZRoundTail>() << QList<int> { I, I, I, I, E, O, O }
                                     << true << false << 0 << kAny << false;
-        QTest::newRow("ZCircleTail") << make<ZCircleTail>() << QList<int>{I, I, I, I, E, O}
+        QTest::newRow("ZCircleTail") << make<ZCircleTail>() << QList<int> { I, I, I, I, E, O }
                                      << true << false << 0 << kAny << false;
-        QTest::newRow("ZBezierArc") << make<ZBezierArc>() << QList<int>{B, E, O} << false << false
-                                    << 3 << kAny << true;
-        QTest::newRow("ZBrokenLine") << make<ZBrokenLine>() << QList<int>{B, E, O} << false
-                                     << false << 3 << kAny << true;
-        QTest::newRow("ZPolygonArrow") << make<ZPolygonArrow>() << QList<int>{I, I, I, I, O}
+        QTest::newRow("ZBezierArc")
+            << make<ZBezierArc>() << QList<int> { B, E, O } << false << false << 3 << kAny << true;
+        QTest::newRow("ZBrokenLine")
+            << make<ZBrokenLine>() << QList<int> { B, E, O } << false << false << 3 << kAny << true;
+        QTest::newRow("ZPolygonArrow") << make<ZPolygonArrow>() << QList<int> { I, I, I, I, O }
                                        << true << true << 0 << kAny << false;
-        QTest::newRow("ZRoundArrow") << make<ZRoundArrow>() << QList<int>{I, I, I, I, O, O, O, O}
+        QTest::newRow("ZRoundArrow") << make<ZRoundArrow>() << QList<int> { I, I, I, I, O, O, O, O }
                                      << true << true << 0 << kAny << false;
-        QTest::newRow("ZShapeLine") << make<ZShapeLine>() << QList<int>{B, E} << false << false
-                                    << 3 << kAny << true;
-        QTest::newRow("ZQuadLine") << make<ZQuadLine>() << QList<int>{B, O, E} << true << false
-                                   << 2 << 0 << true;
-        QTest::newRow("ZCubicLine") << make<ZCubicLine>() << QList<int>{B, O, O, E} << true
-                                    << false << 2 << O << true;
-        QTest::newRow("ZShape3PArc") << make<ZShape3PArc>() << QList<int>{O, O, O} << false
-                                     << false << 2 << O << true;
+        QTest::newRow("ZShapeLine")
+            << make<ZShapeLine>() << QList<int> { B, E } << false << false << 3 << kAny << true;
+        QTest::newRow("ZQuadLine")
+            << make<ZQuadLine>() << QList<int> { B, O, E } << true << false << 2 << 0 << true;
+        QTest::newRow("ZCubicLine")
+            << make<ZCubicLine>() << QList<int> { B, O, O, E } << true << false << 2 << O << true;
+        QTest::newRow("ZShape3PArc")
+            << make<ZShape3PArc>() << QList<int> { O, O, O } << false << false << 2 << O << true;
     }
 
     void answers()
@@ -125,7 +123,7 @@ private slots:
 
         const int end = types.size();
         // An index the geometry does not have moves nothing and reads (0, 0).
-        for (int index : {end, end + 7, -1})
+        for (int index : { end, end + 7, -1 })
             QCOMPARE(geometry->controlPoint(index), QPointF(0, 0));
         if (typePastEnd != kAny)
             QCOMPARE(int(geometry->controlPointType(end)), typePastEnd);

@@ -5,11 +5,11 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/geometry/ZNativeGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZNativeGeometry.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZRectangle.h"

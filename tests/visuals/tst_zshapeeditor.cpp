@@ -5,8 +5,8 @@
 #include "ZPageViewFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
@@ -87,8 +87,8 @@ private:
         if (m_editor->target() != shape())
             return false;
         m_editor->setIsUsing(true);
-        return explorer()->currentTool() == m_editor && content()->width() > 100
-               && m_fixture.renderFrame();
+        return explorer()->currentTool() == m_editor && content()->width() > 100 &&
+            m_fixture.renderFrame();
     }
 
     // The cursor the page view shows for type.
@@ -217,9 +217,8 @@ private slots:
         drag(handle(1), at(target.p2()), Qt::ShiftModifier);
         const QLineF result(geometry()->controlPoint(0), geometry()->controlPoint(1));
         QCOMPARE(result.p1(), o);
-        QVERIFY2(std::abs(std::fmod(result.angle() - snapped + 360.0, 360.0)) < 0.01
-                         || std::abs(std::fmod(result.angle() - snapped + 360.0, 360.0) - 360)
-                                 < 0.01,
+        QVERIFY2(std::abs(std::fmod(result.angle() - snapped + 360.0, 360.0)) < 0.01 ||
+                     std::abs(std::fmod(result.angle() - snapped + 360.0, 360.0) - 360) < 0.01,
                  qPrintable(QString::number(result.angle())));
         QVERIFY(std::abs(result.length() - 100) < 1.0);
     }
@@ -229,9 +228,10 @@ private slots:
         auto *polygon = new ZShapePolygon;
         QVERIFY(editShape(polygon));
         QVERIFY(QMetaObject::invokeMethod(
-                polygon, "setPoints",
-                Q_ARG(QVariant, pointList({{0, 0}, {200, 0}, {200, 100}, {0, 100}, {0, 0}})),
-                Q_ARG(bool, false)));
+            polygon, "setPoints",
+            Q_ARG(QVariant,
+                  pointList({ { 0, 0 }, { 200, 0 }, { 200, 100 }, { 0, 100 }, { 0, 0 } })),
+            Q_ARG(bool, false)));
         const int count = polygon->controlPointCount();
         QVERIFY(m_fixture.renderFrame());
         const QPoint p = handle(1);
@@ -257,8 +257,8 @@ private slots:
         auto *bezier = new ZShapeBezier;
         QVERIFY(editShape(bezier));
         QVariantList nodes;
-        nodes << QVariant(pointList({{0, 50}, {-40, 50}, {40, 50}}))
-              << QVariant(pointList({{200, 50}, {160, 50}, {240, 50}}));
+        nodes << QVariant(pointList({ { 0, 50 }, { -40, 50 }, { 40, 50 } }))
+              << QVariant(pointList({ { 200, 50 }, { 160, 50 }, { 240, 50 } }));
         QVERIFY(QMetaObject::invokeMethod(bezier, "setPoints", Q_ARG(QVariant, nodes),
                                           Q_ARG(bool, true)));
         const int count = bezier->controlPointCount();
@@ -328,8 +328,8 @@ private slots:
                              << int(ZExplorer::CT_AddControlPoint);
         QTest::newRow("normal") << QPointF(100, 50) << int(Qt::AltModifier)
                                 << int(ZExplorer::CT_SYSTEMNORMAL);
-        QTest::newRow("normal without alt") << QPointF(200, 50) << 0
-                                            << int(ZExplorer::CT_SYSTEMNORMAL);
+        QTest::newRow("normal without alt")
+            << QPointF(200, 50) << 0 << int(ZExplorer::CT_SYSTEMNORMAL);
     }
     void hoverCursors()
     {
@@ -339,9 +339,10 @@ private slots:
         auto *polygon = new ZShapePolygon;
         QVERIFY(editShape(polygon));
         QVERIFY(QMetaObject::invokeMethod(
-                polygon, "setPoints",
-                Q_ARG(QVariant, pointList({{0, 0}, {200, 0}, {200, 100}, {0, 100}, {0, 0}})),
-                Q_ARG(bool, false)));
+            polygon, "setPoints",
+            Q_ARG(QVariant,
+                  pointList({ { 0, 0 }, { 200, 0 }, { 200, 100 }, { 0, 100 }, { 0, 0 } })),
+            Q_ARG(bool, false)));
         QVERIFY(m_fixture.renderFrame());
         explorer()->setCursor(ZExplorer::CT_PAN, 0.0);
         QTest::mouseEvent(QTest::MouseMove, window(), Qt::NoButton,
@@ -359,9 +360,9 @@ private slots:
         auto *bezier = new ZShapeBezier;
         QVERIFY(editShape(bezier));
         QVariantList nodes;
-        nodes << QVariant(pointList({{0, 50}, {0, 20}, {0, 80}}))
-              << QVariant(pointList({{100, 50}, {100, 20}, {100, 80}}))
-              << QVariant(pointList({{200, 50}, {200, 20}, {200, 80}}));
+        nodes << QVariant(pointList({ { 0, 50 }, { 0, 20 }, { 0, 80 } }))
+              << QVariant(pointList({ { 100, 50 }, { 100, 20 }, { 100, 80 } }))
+              << QVariant(pointList({ { 200, 50 }, { 200, 20 }, { 200, 80 } }));
         QVERIFY(QMetaObject::invokeMethod(bezier, "setPoints", Q_ARG(QVariant, nodes),
                                           Q_ARG(bool, true)));
         bezier->setActivityControlPoint(0);
@@ -419,7 +420,8 @@ private slots:
             else if (c.alpha() == 255 && c.lightness() > 200)
                 ++white;
         }
-        QVERIFY2(black > 20 && white > 20, qPrintable(QStringLiteral("%1 %2").arg(black).arg(white)));
+        QVERIFY2(black > 20 && white > 20,
+                 qPrintable(QStringLiteral("%1 %2").arg(black).arg(white)));
 
         // On screen, over the shape.
         const QImage shown = m_fixture.grabWindow();
@@ -434,8 +436,8 @@ private slots:
         auto *bezier = new ZShapeBezier;
         QVERIFY(editShape(bezier));
         QVariantList nodes;
-        nodes << QVariant(pointList({{0, 50}, {0, 0}, {0, 100}}))
-              << QVariant(pointList({{200, 50}, {200, 0}, {200, 100}}));
+        nodes << QVariant(pointList({ { 0, 50 }, { 0, 0 }, { 0, 100 } }))
+              << QVariant(pointList({ { 200, 50 }, { 200, 0 }, { 200, 100 } }));
         QVERIFY(QMetaObject::invokeMethod(bezier, "setPoints", Q_ARG(QVariant, nodes),
                                           Q_ARG(bool, true)));
         QImage image(content()->size().toSize(), QImage::Format_ARGB32);

@@ -338,9 +338,11 @@ private slots:
         styleIcon->setPosition(QPointF(200, 60));
         styleIcon->setSize(QSizeF(100, 60));
         styleIcon->setSource(style.get());
+        // The grab is taken once the window has drawn its first frame.
+        QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
+        QVERIFY(drawn.count() > 0 || drawn.wait(10000));
         const QImage grab = window.grabWindow();
         QVERIFY(!grab.isNull());
         const double ratio = grab.width() / 400.0;

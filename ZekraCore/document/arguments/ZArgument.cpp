@@ -1,23 +1,25 @@
 #include "document/arguments/ZArgument.h"
 
+#include "document/arguments/ZArgumentTypes.h"
+
 #include "document/ZAbstractSymbolElement.h"
-#include "document/arguments/ZAudioUrl.h"
 #include "document/ZEditable.h"
-#include "document/arguments/ZImageSetArgument.h"
-#include "document/arguments/ZImageUrl.h"
-#include "document/arguments/ZMapArgument.h"
 #include "document/ZPage.h"
-#include "document/arguments/ZString.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/arguments/ZAudioUrl.h"
+#include "document/arguments/ZImageSetArgument.h"
+#include "document/arguments/ZImageUrl.h"
+#include "document/arguments/ZMapArgument.h"
+#include "document/arguments/ZString.h"
 #include "document/arguments/ZTableArgument.h"
 #include "document/arguments/ZUrl.h"
-#include "document/storage/ZValueString.h"
 #include "document/arguments/ZVectorGraphArgument.h"
 #include "document/arguments/ZVideoUrl.h"
+#include "document/storage/ZValueString.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 
@@ -56,23 +58,23 @@ private:
 // A new, unnamed argument of the kind type, or null for a type no kind has.
 ZArgument *newArgumentOfType(const QString &type)
 {
-    if (type == QLatin1String("TEXT"))
+    if (type == QLatin1String(ZArgumentTypes::kText))
         return new ZString();
-    if (type == QLatin1String("URL"))
+    if (type == QLatin1String(ZArgumentTypes::kUrl))
         return new ZUrl();
-    if (type == QLatin1String("IMAGE"))
+    if (type == QLatin1String(ZArgumentTypes::kImage))
         return new ZImageUrl();
-    if (type == QLatin1String("VIDEO"))
+    if (type == QLatin1String(ZArgumentTypes::kVideo))
         return new ZVideoUrl();
-    if (type == QLatin1String("AUDIO"))
+    if (type == QLatin1String(ZArgumentTypes::kAudio))
         return new ZAudioUrl();
-    if (type == QLatin1String("MAP"))
+    if (type == QLatin1String(ZArgumentTypes::kMap))
         return new ZMapArgument();
-    if (type == QLatin1String("IMAGE_SET"))
+    if (type == QLatin1String(ZArgumentTypes::kImageSet))
         return new ZImageSetArgument();
-    if (type == QLatin1String("VECTOR_GRAPH"))
+    if (type == QLatin1String(ZArgumentTypes::kVectorGraph))
         return new ZVectorGraphArgument();
-    if (type == QLatin1String("TABLE"))
+    if (type == QLatin1String(ZArgumentTypes::kTable))
         return new ZTableArgument();
     return nullptr;
 }
@@ -199,7 +201,7 @@ ZArgument::~ZArgument() = default;
 
 QString ZArgument::type() const
 {
-    return QStringLiteral("UNKNOWN");
+    return QString::fromLatin1(ZArgumentTypes::kUnknown);
 }
 
 bool ZArgument::isValidValue(const QVariant &) const

@@ -1,5 +1,7 @@
 #include "document/arguments/ZAudioUrl.h"
 
+#include "document/arguments/ZArgumentTypes.h"
+
 #include <cstring>
 
 ZAudioUrl::ZAudioUrl(QObject *parent) : ZUrl(parent) { }
@@ -8,7 +10,7 @@ ZAudioUrl::~ZAudioUrl() = default;
 
 QString ZAudioUrl::type() const
 {
-    return QStringLiteral("AUDIO");
+    return QString::fromLatin1(ZArgumentTypes::kAudio);
 }
 
 void *ZAudioUrl::qt_metacast(const char *className)

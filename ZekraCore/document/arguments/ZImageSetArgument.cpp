@@ -1,5 +1,7 @@
 #include "document/arguments/ZImageSetArgument.h"
 
+#include "document/arguments/ZArgumentTypes.h"
+
 #include <QVariantList>
 
 ZImageSetArgument::ZImageSetArgument(QObject *parent) : ZArgument(parent)
@@ -11,7 +13,7 @@ ZImageSetArgument::~ZImageSetArgument() = default;
 
 QString ZImageSetArgument::type() const
 {
-    return QStringLiteral("IMAGE_SET");
+    return QString::fromLatin1(ZArgumentTypes::kImageSet);
 }
 
 bool ZImageSetArgument::isValidValue(const QVariant &value) const

@@ -1,5 +1,7 @@
 #include "document/arguments/ZImageUrl.h"
 
+#include "document/arguments/ZArgumentTypes.h"
+
 #include <cstring>
 
 ZImageUrl::ZImageUrl(QObject *parent) : ZUrl(parent) { }
@@ -8,7 +10,7 @@ ZImageUrl::~ZImageUrl() = default;
 
 QString ZImageUrl::type() const
 {
-    return QStringLiteral("IMAGE");
+    return QString::fromLatin1(ZArgumentTypes::kImage);
 }
 
 void *ZImageUrl::qt_metacast(const char *className)

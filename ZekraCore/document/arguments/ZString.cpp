@@ -1,5 +1,7 @@
 #include "document/arguments/ZString.h"
 
+#include "document/arguments/ZArgumentTypes.h"
+
 #include <QTextDocument>
 
 ZString::ZString(QObject *parent) : ZArgument(parent)
@@ -11,7 +13,7 @@ ZString::~ZString() = default;
 
 QString ZString::type() const
 {
-    return QStringLiteral("TEXT");
+    return QString::fromLatin1(ZArgumentTypes::kText);
 }
 
 bool ZString::isValidValue(const QVariant &value) const

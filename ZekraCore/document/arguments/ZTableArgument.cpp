@@ -1,5 +1,7 @@
 #include "document/arguments/ZTableArgument.h"
 
+#include "document/arguments/ZArgumentTypes.h"
+
 #include <QVariantMap>
 
 ZTableArgument::ZTableArgument(QObject *parent) : ZArgument(parent)
@@ -22,7 +24,7 @@ ZTableArgument::~ZTableArgument() = default;
 
 QString ZTableArgument::type() const
 {
-    return QStringLiteral("TABLE");
+    return QString::fromLatin1(ZArgumentTypes::kTable);
 }
 
 bool ZTableArgument::isValidValue(const QVariant &value) const

@@ -1,5 +1,7 @@
 #include "document/arguments/ZUrl.h"
 
+#include "document/arguments/ZArgumentTypes.h"
+
 #include <QUrl>
 
 #include <cstring>
@@ -13,7 +15,7 @@ ZUrl::~ZUrl() = default;
 
 QString ZUrl::type() const
 {
-    return QStringLiteral("URL");
+    return QString::fromLatin1(ZArgumentTypes::kUrl);
 }
 
 bool ZUrl::isValidValue(const QVariant &value) const

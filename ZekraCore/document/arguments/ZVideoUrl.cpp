@@ -1,5 +1,7 @@
 #include "document/arguments/ZVideoUrl.h"
 
+#include "document/arguments/ZArgumentTypes.h"
+
 #include <cstring>
 
 ZVideoUrl::ZVideoUrl(QObject *parent) : ZUrl(parent) { }
@@ -8,7 +10,7 @@ ZVideoUrl::~ZVideoUrl() = default;
 
 QString ZVideoUrl::type() const
 {
-    return QStringLiteral("VIDEO");
+    return QString::fromLatin1(ZArgumentTypes::kVideo);
 }
 
 void *ZVideoUrl::qt_metacast(const char *className)

@@ -1,10 +1,5 @@
 #include "document/storage/ZContainer.h"
 
-#include "runtime/ZEngine.h"
-#include "runtime/ZHelpers.h"
-#include "runtime/ZTemporaryDir.h"
-#include "runtime/ZekraCore.h"
-
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
@@ -226,13 +221,52 @@ bool writeEntryFile(const QString &root, const QString &relativePath, const QByt
     return ok;
 }
 
+// The progress of one pack or unpack: the step covers [from, to] of the whole operation.
+struct Progress
+{
+    int from = -1;
+    int to = -1;
+    zss::ProgressReport report = nullptr;
+
+    void operator()(int percent) const
+    {
+        if (report)
+            report(percent, from, to);
+    }
+};
+
+// A length-prefixed block of an entry list.
+struct Block
+{
+    const char *data = nullptr;
+    qint64 size = 0;
+};
+
+// Reads the length field at pos and the block of that length behind it, and moves pos past
+// both. The length is checked against the bytes that remain before it is used: false when
+// the field or the block runs past the end of the list.
+bool readBlock(const QByteArray &list, qint64 &pos, Block *block)
+{
+    const qint64 size = list.size();
+    if (size - pos < kFieldSize)
+        return false;
+    const quint64 length = fieldValue(list.constData() + pos);
+    if (length > quint64(size - pos - kFieldSize))
+        return false;
+    block->data = list.constData() + pos + kFieldSize;
+    block->size = qint64(length);
+    pos += kFieldSize + block->size;
+    return true;
+}
+
 enum class EntryResult { Written, Skipped, Stop };
 
-EntryResult unpackEntry(const QString &root, const char *pathBlock, qint64 pathSize,
-                        const char *contentBlock, qint64 contentSize, qint64 &total)
+EntryResult unpackEntry(const QString &root, const Block &pathBlock, const Block &contentBlock,
+                        qint64 &total)
 {
     QByteArray pathBytes;
-    const Expand pathState = expandBlock(pathBlock, pathSize, zss::kMaxPathBytes, &pathBytes);
+    const Expand pathState =
+        expandBlock(pathBlock.data, pathBlock.size, zss::kMaxPathBytes, &pathBytes);
     if (pathState != Expand::Ok || pathBytes.isEmpty()) {
         qWarning() << "skipped an entry with a damaged or too long path";
         return EntryResult::Skipped;
@@ -244,7 +278,7 @@ EntryResult unpackEntry(const QString &root, const char *pathBlock, qint64 pathS
         qWarning() << "refused entry" << path << ":" << problem;
         return EntryResult::Skipped;
     }
-    const quint32 declared = declaredSize(contentBlock, contentSize);
+    const quint32 declared = declaredSize(contentBlock.data, contentBlock.size);
     if (declared > zss::kMaxEntrySize) {
         qWarning() << "refused entry" << path << ": its size" << declared << "is above the limit";
         return EntryResult::Skipped;
@@ -255,7 +289,8 @@ EntryResult unpackEntry(const QString &root, const char *pathBlock, qint64 pathS
         return EntryResult::Stop;
     }
     QByteArray content;
-    if (expandBlock(contentBlock, contentSize, zss::kMaxEntrySize, &content) != Expand::Ok) {
+    if (expandBlock(contentBlock.data, contentBlock.size, zss::kMaxEntrySize, &content) !=
+        Expand::Ok) {
         qWarning() << "skipped entry" << path << ": its content is damaged";
         return EntryResult::Skipped;
     }
@@ -269,16 +304,16 @@ struct PackState
     qint64 total = 0;
 };
 
-bool packEntries(QIODevice *device, const QDir &folder, int rootLength, int depth, int from, int to,
-                 PackState &state)
+bool packEntries(QIODevice *device, const QDir &folder, int rootLength, int depth,
+                 const Progress &progress, PackState &state)
 {
-    reportOpenProgress(1, from, to);
+    progress(1);
     const QFileInfoList entries =
         folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsLast | QDir::Name);
     if (entries.isEmpty())
         return true;
     const int step = 99 / entries.size();
-    int progress = 1;
+    int percent = 1;
     bool ok = true;
     for (const QFileInfo &entry : entries) {
         const QString absolutePath = entry.absoluteFilePath();
@@ -289,7 +324,7 @@ bool packEntries(QIODevice *device, const QDir &folder, int rootLength, int dept
             if (depth + 1 >= zss::kMaxPathLevels) {
                 qWarning() << "folder nested too deeply to pack:" << absolutePath;
                 ok = false;
-            } else if (!packEntries(device, QDir(absolutePath), rootLength, depth + 1, -1, -1,
+            } else if (!packEntries(device, QDir(absolutePath), rootLength, depth + 1, Progress(),
                                     state)) {
                 ok = false;
             }
@@ -306,8 +341,8 @@ bool packEntries(QIODevice *device, const QDir &folder, int rootLength, int dept
             state.total += entry.size();
             writePoint("entry");
         }
-        progress += step;
-        reportOpenProgress(progress, from, to);
+        percent += step;
+        progress(percent);
     }
     return ok;
 }
@@ -335,7 +370,8 @@ QByteArray hexField(qint64 value)
     return QByteArray::number(quint64(value), 16).rightJustified(kFieldSize, '0');
 }
 
-bool packFolder(const QString &containerPath, const QDir &folder, int from, int to)
+bool packFolder(const QString &containerPath, const QDir &folder, int from, int to,
+                ProgressReport report)
 {
     QSaveFile file(containerPath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -345,7 +381,8 @@ bool packFolder(const QString &containerPath, const QDir &folder, int from, int 
     }
     writePoint("begin");
     QString rootPath;
-    if (!writeAll(&file, hexField(0)) || !packFolderEntries(&file, folder, rootPath, from, to)) {
+    if (!writeAll(&file, hexField(0)) ||
+        !packFolderEntries(&file, folder, rootPath, from, to, report)) {
         file.cancelWriting();
         qWarning() << "packing" << folder.absolutePath() << "failed; the container" << containerPath
                    << "is left as it was";
@@ -361,7 +398,8 @@ bool packFolder(const QString &containerPath, const QDir &folder, int from, int 
     return true;
 }
 
-bool packFolderEntries(QIODevice *device, const QDir &folder, QString &rootPath, int from, int to)
+bool packFolderEntries(QIODevice *device, const QDir &folder, QString &rootPath, int from, int to,
+                       ProgressReport report)
 {
     if (rootPath.isEmpty()) {
         rootPath = folder.absolutePath();
@@ -369,7 +407,7 @@ bool packFolderEntries(QIODevice *device, const QDir &folder, QString &rootPath,
             rootPath += QDir::separator();
     }
     PackState state;
-    return packEntries(device, folder, rootPath.size(), 0, from, to, state);
+    return packEntries(device, folder, rootPath.size(), 0, Progress { from, to, report }, state);
 }
 
 bool packFileEntry(QIODevice *device, const QString &absolutePath, const QString &relativePath)
@@ -581,10 +619,11 @@ bool addPreviewToCompressFile(const QString &imagePath, const QString &container
     return true;
 }
 
-bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from, int to)
+bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from, int to,
+                   ProgressReport report)
 {
     const QString root = QDir::cleanPath(folder.absolutePath());
-    const char *data = entryList.constData();
+    const Progress progress { from, to, report };
     const qint64 listSize = entryList.size();
     qint64 pos = 0;
     qint64 consumed = 0;
@@ -598,69 +637,30 @@ bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from, in
             break;
         }
         ++entries;
-        // Every length is checked against the bytes that remain before it is used.
-        if (listSize - pos < kFieldSize) {
+        Block path;
+        Block content;
+        if (!readBlock(entryList, pos, &path) || !readBlock(entryList, pos, &content)) {
             qWarning() << "the container is truncated";
             break;
         }
-        const quint64 pathSize = fieldValue(data + pos);
-        pos += kFieldSize;
-        if (pathSize > quint64(listSize - pos)) {
-            qWarning() << "the container is truncated";
-            break;
-        }
-        const char *pathBlock = data + pos;
-        pos += qint64(pathSize);
-        if (listSize - pos < kFieldSize) {
-            qWarning() << "the container is truncated";
-            break;
-        }
-        const quint64 contentSize = fieldValue(data + pos);
-        pos += kFieldSize;
-        if (contentSize > quint64(listSize - pos)) {
-            qWarning() << "the container is truncated";
-            break;
-        }
-        const char *contentBlock = data + pos;
-        pos += qint64(contentSize);
-
-        const EntryResult result = unpackEntry(root, pathBlock, qint64(pathSize), contentBlock,
-                                               qint64(contentSize), total);
+        const EntryResult result = unpackEntry(root, path, content, total);
         if (result == EntryResult::Stop)
             break;
         if (result == EntryResult::Written)
             ++written;
-        consumed += qint64(pathSize) + qint64(contentSize);
-        reportOpenProgress(int(consumed * 100 / listSize), from, to);
+        consumed += path.size + content.size;
+        progress(int(consumed * 100 / listSize));
     }
     return written > 0;
 }
 
-bool unpackPackageFile(const QString &containerPath, const QDir &folder, int from, int to)
+bool unpackPackageFile(const QString &containerPath, const QDir &folder, int from, int to,
+                       ProgressReport report)
 {
     const QByteArray body = readPackageBody(containerPath);
     if (body.isEmpty())
         return false;
-    return unpackPackage(body, folder, from, to);
-}
-
-bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to)
-{
-    ZTemporaryDir folder(zekra().tempPath() + QStringLiteral("XXXXXX"));
-    if (!folder.isValid())
-        return false;
-    const QString containerPath = container.toLocalFile();
-    const QByteArray body = readPackageBody(containerPath);
-    if (body.isEmpty() || !unpackPackage(body, QDir(folder.path()), from, to))
-        return false; // the folder holds nothing of use and is removed with the object
-    folder.setAutoRemove(false);
-    const QString index = folder.path() + QStringLiteral("/index.zis");
-    if (QFileInfo::exists(index))
-        indexUrl = QUrl::fromLocalFile(index);
-    else
-        indexUrl = QUrl::fromLocalFile(folder.path() + QLatin1Char('/') +
-                                       QFileInfo(containerPath).fileName());
-    return true;
+    return unpackPackage(body, folder, from, to, report);
 }
 
 } // namespace zss

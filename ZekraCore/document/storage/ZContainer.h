@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QList>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 
@@ -21,6 +20,10 @@ class QIODevice;
 // followed by the entries. A container with previews starts with the fields 1, D (offset of
 // the preview directory) and S (its size), then the entries, the directory records
 // [name length][UTF-8 name][data offset][data size] and the raw image data.
+//
+// The codec needs nothing of the running core (the fuzzer builds it alone): progress goes to
+// a report function the caller passes, and unpacking a document into the engine's temporary
+// folder lives with the folder save (ZFolderSave.h).
 //
 // Containers are outside input: the readers bound every length by the bytes that remain,
 // expand compressed blocks in bounded steps, cap entry size, total size, entry count and path
@@ -47,20 +50,25 @@ constexpr int kMaxEntries = 100000;
 constexpr int kMaxPathBytes = 4096;
 constexpr int kMaxPathLevels = 64;
 
+// Receives the progress of a pack or unpack: percent of the step that covers [from, to] of the
+// whole operation (the core's reportOpenProgress, for one). Without one nothing is reported,
+// and from and to are not used.
+using ProgressReport = void (*)(int percent, int from, int to);
+
 // The 16-character number field of value (its 64 bits read as unsigned).
 ZEKRACORE_EXPORT QByteArray hexField(qint64 value);
 
 // Packs folder into a new plain container at containerPath, replacing the old file only when
 // everything was written. False when the container cannot be written or a file of the folder
 // cannot be stored; the old container is then left as it was.
-ZEKRACORE_EXPORT bool packFolder(const QString &containerPath, const QDir &folder, int from,
-                                 int to);
+ZEKRACORE_EXPORT bool packFolder(const QString &containerPath, const QDir &folder, int from, int to,
+                                 ProgressReport report = nullptr);
 // Writes the entries of every file below folder to device. rootPath, when empty, becomes the
 // folder's absolute path with a trailing separator; entry paths are the files' absolute paths
 // without it. Symbolic links are not followed. False when a file could not be stored (the
 // other files are still written).
 ZEKRACORE_EXPORT bool packFolderEntries(QIODevice *device, const QDir &folder, QString &rootPath,
-                                        int from, int to);
+                                        int from, int to, ProgressReport report = nullptr);
 // Writes one entry for the file at absolutePath, stored under relativePath. False, with
 // nothing written, when the device is not open, the file cannot be read or the path is not a
 // valid entry path.
@@ -85,13 +93,9 @@ ZEKRACORE_EXPORT bool addPreviewToCompressFile(const QString &imagePath,
 // or a size above the limits are skipped with a warning. True when at least one file was
 // written.
 ZEKRACORE_EXPORT bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from,
-                                    int to);
+                                    int to, ProgressReport report = nullptr);
 ZEKRACORE_EXPORT bool unpackPackageFile(const QString &containerPath, const QDir &folder, int from,
-                                        int to);
-// Unpacks a document container into a new folder under the engine's temporary folder and sets
-// indexUrl to its "index.zis" (or to the file named like the container). indexUrl is left
-// unchanged on failure.
-ZEKRACORE_EXPORT bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to);
+                                        int to, ProgressReport report = nullptr);
 
 } // namespace zss
 

@@ -33,6 +33,7 @@ int g_depth = 0;
 // event loop starts then must not run inside the operation under way.
 bool g_processingEvents = false;
 bool g_failIndexCommit = false;
+bool g_failResourceCopy = false;
 std::function<QByteArray(const QString &)> g_digest;
 
 // One save or load. Refused when started from the event processing of another one's progress
@@ -178,6 +179,8 @@ bool isSameFile(const QString &first, const QString &second)
 // copy is complete. A symbolic link at the target is replaced, never written through.
 bool copyResourceFile(const QString &source, const QString &target)
 {
+    if (g_failResourceCopy)
+        return false;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -204,8 +207,10 @@ bool copyResourceFile(const QString &source, const QString &target)
 }
 
 // Copies the used files into folder in ascending source order. Progress: 10 + counter * step
-// for every entry copied or shared, step = 75 / number of entries.
-void copyResources(const QMap<QString, QString> &map, const QString &folder, int from, int to)
+// for every entry copied or shared, step = 75 / number of entries. A used file that no longer
+// exists is skipped with a warning; one that exists but cannot be copied stops the copying
+// with false, since the saved object would then lack a file it refers to.
+bool copyResources(const QMap<QString, QString> &map, const QString &folder, int from, int to)
 {
     const double step = map.isEmpty() ? 0.0 : 75.0 / double(map.size());
     int counter = 1;
@@ -228,11 +233,14 @@ void copyResources(const QMap<QString, QString> &map, const QString &folder, int
         const QString target = folder + QLatin1Char('/') + relative;
         if (isSameFile(source, target))
             continue;
-        if (!copyResourceFile(source, target))
+        if (!copyResourceFile(source, target)) {
             qWarning() << "copy file failure" << source << target;
+            return false;
+        }
         progress(int(counter * step + 10), from, to);
         ++counter;
     }
+    return true;
 }
 
 bool writeIndex(const QString &indexPath, const QByteArray &bytes)
@@ -264,8 +272,11 @@ bool saveFolderLocked(const QUrl &indexUrl, int format, int from, int to,
     const QDir folder(folderPath);
     const QStringList names = zss::resourceFolderNames();
     for (const QString &name : names) {
-        if (!folder.mkpath(name))
-            qWarning() << "can't create the folder" << folder.filePath(name);
+        if (!folder.mkpath(name)) {
+            qWarning() << "can't create the folder" << folder.filePath(name) << "; the index"
+                       << indexPath << "is left as it was";
+            return false;
+        }
     }
     progress(1, from, to);
 
@@ -277,7 +288,12 @@ bool saveFolderLocked(const QUrl &indexUrl, int format, int from, int to,
     zss::dedupResourcesByMd5(map);
     progress(10, from, to);
 
-    copyResources(map, folderPath, from, to);
+    if (!copyResources(map, folderPath, from, to)) {
+        qWarning() << "a used file could not be copied; the index" << indexPath
+                   << "is left as it was";
+        progress(100, from, to);
+        return false;
+    }
 
     QJsonObject json;
     bool written = false;
@@ -610,7 +626,26 @@ bool saveCompressFile(const QUrl &url, int format, bool compressed, int from, in
     if (!saveFolderLocked(index, format, from, middle, usedResources, write))
         return false;
     const EventProcessingScope events;
-    return packFolder(url.toLocalFile(), QDir(folder.path()), middle, to);
+    return packFolder(url.toLocalFile(), QDir(folder.path()), middle, to, reportOpenProgress);
+}
+
+bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to)
+{
+    ZTemporaryDir folder(zekra().tempPath() + QStringLiteral("XXXXXX"));
+    if (!folder.isValid())
+        return false;
+    const QString containerPath = container.toLocalFile();
+    const QByteArray body = readPackageBody(containerPath);
+    if (body.isEmpty() || !unpackPackage(body, QDir(folder.path()), from, to, reportOpenProgress))
+        return false; // the folder holds nothing of use and is removed with the object
+    folder.setAutoRemove(false);
+    const QString index = folder.path() + QStringLiteral("/index.zis");
+    if (QFileInfo::exists(index))
+        indexUrl = QUrl::fromLocalFile(index);
+    else
+        indexUrl = QUrl::fromLocalFile(folder.path() + QLatin1Char('/') +
+                                       QFileInfo(containerPath).fileName());
+    return true;
 }
 
 bool loadIndex(const QUrl &url, bool compressed, int from, int to, const JsonReader &read)
@@ -684,5 +719,10 @@ void setResourceDigest(std::function<QByteArray(const QString &path)> digest)
 void setFailIndexCommit(bool fail)
 {
     g_failIndexCommit = fail;
+}
+
+void setFailResourceCopy(bool fail)
+{
+    g_failResourceCopy = fail;
 }
 } // namespace zss_test

@@ -61,8 +61,11 @@ using JsonReader = std::function<bool(QJsonObject &json)>;
 // Saves into the folder of indexUrl (a local file): creates the five resource folders, copies
 // the used files, writes the index through a save file (the old index stays when anything
 // fails) in the QJsonDocument format `format` (0 indented, 1 compact). Progress 1, 10,
-// 10..85 while copying and 90 go to the range [from, to] (-1: no reports). False when the
-// index could not be written or the object failed to write itself.
+// 10..85 while copying and 90 go to the range [from, to] (-1: no reports). False when a
+// resource folder cannot be created, a used file that exists cannot be copied (a used file
+// that no longer exists is skipped with a warning), the object failed to write itself or the
+// index could not be written: a save never reports success for an object that lacks a file
+// it refers to.
 ZEKRACORE_EXPORT bool saveFolder(const QUrl &indexUrl, int format, int from, int to,
                                  const ResourceCollector &usedResources, const JsonWriter &write);
 // saveFolder, or with compressed true: saves into a new folder under the engine's temporary
@@ -96,6 +99,11 @@ bool saveToCompressFile(T *object, const QUrl &url, int format, bool compressed,
         [object](QJsonObject &json) { return object->onSerialize(json, false); });
 }
 
+// Unpacks a document container into a new folder under the engine's temporary folder
+// (progress from..to) and sets indexUrl to its "index.zis" (or to the file named like the
+// container). indexUrl is left unchanged on failure. Needs the started core.
+ZEKRACORE_EXPORT bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to);
+
 // Loads the index at url (a local file), or with compressed true first unpacks the container
 // at url into a new folder under the engine's temporary folder (progress from..to) and reads
 // its "index.zis" (or the file named like the container). When unpacking fails the file
@@ -126,4 +134,6 @@ namespace zss_test {
 ZEKRACORE_EXPORT void setResourceDigest(std::function<QByteArray(const QString &path)> digest);
 // Test hook: makes every index write fail just before it would replace the old file.
 ZEKRACORE_EXPORT void setFailIndexCommit(bool fail);
+// Test hook: makes every copy of a used file that exists fail, as a full disk would.
+ZEKRACORE_EXPORT void setFailResourceCopy(bool fail);
 } // namespace zss_test

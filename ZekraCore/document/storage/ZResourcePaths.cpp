@@ -14,6 +14,9 @@ QDir &loadBaseFolder()
     return folder;
 }
 
-void setLoadBaseFolder(const QString &folder) { loadBaseFolder() = QDir(folder); }
+void setLoadBaseFolder(const QString &folder)
+{
+    loadBaseFolder() = QDir(folder);
+}
 
 } // namespace zss

@@ -1,10 +1,10 @@
 #include "document/storage/ZStagePreviews.h"
 
-#include "document/storage/ZContainer.h"
 #include "document/ZGrabObject.h"
+#include "document/storage/ZContainer.h"
 #include "runtime/ZEngine.h"
-#include "runtime/ZekraCore.h"
 #include "runtime/ZTemporaryDir.h"
+#include "runtime/ZekraCore.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -29,13 +29,14 @@ constexpr double kPreviewSize = 256;
 constexpr int kStallMs = 30000;
 
 std::function<void(const QString &)> g_beforePreviewAppend;
+// Batches whose previews are not stored or dropped yet.
+int g_unfinishedBatches = 0;
 
 QImage readRecord(QFile &file, const zss::PreviewItem &item)
 {
     const qint64 fileSize = file.size();
-    if (item.size <= 0 || item.size > kMaxPreviewBytes || item.offset < 0
-        || item.offset > fileSize || item.size > fileSize - item.offset
-        || !file.seek(item.offset))
+    if (item.size <= 0 || item.size > kMaxPreviewBytes || item.offset < 0 ||
+        item.offset > fileSize || item.size > fileSize - item.offset || !file.seek(item.offset))
         return QImage();
     QByteArray bytes = file.read(item.size);
     if (bytes.size() != item.size)
@@ -44,11 +45,11 @@ QImage readRecord(QFile &file, const zss::PreviewItem &item)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > zss::kMaxPreviewSide
-        || size.height() > zss::kMaxPreviewSide
-        || qint64(size.width()) * size.height() > zss::kMaxPreviewPixels) {
-        qWarning() << "preview" << item.name << "of" << file.fileName()
-                   << "refused: image size" << size;
+    if (!size.isValid() || size.width() > zss::kMaxPreviewSide ||
+        size.height() > zss::kMaxPreviewSide ||
+        qint64(size.width()) * size.height() > zss::kMaxPreviewPixels) {
+        qWarning() << "preview" << item.name << "of" << file.fileName() << "refused: image size"
+                   << size;
         return QImage();
     }
     return reader.read();
@@ -77,6 +78,7 @@ QHash<QString, quint64> &generations()
 void finishBatch(const QSharedPointer<PreviewBatch> &batch)
 {
     batch->finished = true;
+    --g_unfinishedBatches;
     if (batch->stall)
         batch->stall->deleteLater();
     if (generations().value(batch->key) != batch->generation) {
@@ -141,17 +143,20 @@ QList<QImage> readStagePreviews(const QString &containerPath)
     return images.values();
 }
 
-int stagePreviewCount(const QString &containerPath) { return readPreviewList(containerPath).size(); }
+int stagePreviewCount(const QString &containerPath)
+{
+    return readPreviewList(containerPath).size();
+}
 
 bool grabStagePreviews(const QString &containerPath, ZGrabObject *mainStage,
                        const QList<ZGrabObject *> &stages, std::function<void(bool)> done)
 {
     QList<QPair<int, QPointer<ZGrabObject>>> targets;
     if (mainStage)
-        targets.append({0, mainStage});
+        targets.append({ 0, mainStage });
     for (int k = 0; k < stages.size(); ++k) {
         if (stages.at(k))
-            targets.append({k + 1, stages.at(k)});
+            targets.append({ k + 1, stages.at(k) });
     }
     if (targets.isEmpty() || !zekraValid())
         return false;
@@ -172,6 +177,7 @@ bool grabStagePreviews(const QString &containerPath, ZGrabObject *mainStage,
     batch->generation = ++nextGeneration;
     generations().insert(batch->key, batch->generation);
     batch->done = std::move(done);
+    ++g_unfinishedBatches;
     // Held until every request is made, so that an answer during the loop cannot finish it.
     batch->outstanding = targets.size() + 1;
 
@@ -179,8 +185,8 @@ bool grabStagePreviews(const QString &containerPath, ZGrabObject *mainStage,
         const QString name = QString::number(target.first);
         const QString image = dir.absoluteFilePath(name + QStringLiteral(".png"));
         const QVariant data(name + QLatin1Char(';') + image);
-        const bool started = target.second
-            && target.second->grabImage(
+        const bool started = target.second &&
+            target.second->grabImage(
                 QUrl::fromLocalFile(image), kPreviewSize,
                 [batch](void *object, QVariant &answer) { previewAnswered(batch, object, answer); },
                 data, false);
@@ -213,5 +219,10 @@ namespace zss_test {
 void setBeforePreviewAppend(std::function<void(const QString &)> hook)
 {
     g_beforePreviewAppend = std::move(hook);
+}
+
+int unfinishedPreviewBatches()
+{
+    return g_unfinishedBatches;
 }
 } // namespace zss_test

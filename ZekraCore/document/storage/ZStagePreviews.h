@@ -50,4 +50,7 @@ namespace zss_test {
 // Test hook: called with each preview name just before that preview is appended to its
 // container (empty function: off).
 ZEKRACORE_EXPORT void setBeforePreviewAppend(std::function<void(const QString &name)> hook);
+// Test hook: the number of grabStagePreviews calls whose previews are neither stored nor
+// dropped yet, so tests can wait until no preview can still reach a file.
+ZEKRACORE_EXPORT int unfinishedPreviewBatches();
 } // namespace zss_test

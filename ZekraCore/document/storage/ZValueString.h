@@ -1,16 +1,13 @@
 #pragma once
 
+#include "document/storage/ZBase64Stream.h"
 #include "runtime/ZekraCoreExport.h"
 
-#include <QBrush>
 #include <QColor>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QPainterPath>
-#include <QPen>
 #include <QPointF>
 #include <QRectF>
-#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -24,25 +21,30 @@
 // that reads back to the same value; integers and colour components in decimal. Readers
 // accept any number form QString::toDouble reads.
 //
+// clang-format off
 // Tags and the values they carry:
-//   bool(true|false)          bool
-//   int(n)                    int
-//   real(x)                   double
-//   url(image/a.png)          a file next to the saved index: while saving, a used local file
-//                             is written relative to the saved folder; reading resolves it
-//                             against the load base folder and gives the file URL as a QString
-//   string(text)              QString (not escaped: the reader uses the last ")")
-//   color(r,g,b,a)            QColor
-//   point(x,y)                QPointF
-//   size(w,h)                 QSizeF
-//   rect(x,y,w,h)             QRectF
-//   font(QFont::toString())   QFont
+//   bool(true|false)              bool
+//   int(n)                        int
+//   real(x)                       double
+//   url(image/a.png)              a file next to the saved index: while saving, a used local
+//                                 file is written relative to the saved folder; reading
+//                                 resolves it against the load base folder and gives the file
+//                                 URL as a QString
+//   string(text)                  QString (not escaped: the reader uses the last ")")
+//   color(r,g,b,a)                QColor
+//   point(x,y)                    QPointF
+//   size(w,h)                     QSizeF
+//   rect(x,y,w,h)                 QRectF
+//   font(QFont::toString())       QFont
 //   vec2(x,y) vec3(x,y,z) vec4(x,y,z,w)
-//   date(Sat Mar 9 2024)      QDate (English day and month names whatever the locale)
-//   pen(base64) brush(base64) QPen, QBrush streamed as below
-//   gradient_model(json)      a new ZGradientModel:
-//   {"gradients":[{"position":p,"color":"color(...)"}]} texttree_model(outline)   a new ZTextTree
-//   filled from its outline text control_points(x1,y1,...) QVector<QPointF>
+//                                 QVector2D, QVector3D, QVector4D
+//   date(Sat Mar 9 2024)          QDate (English day and month names whatever the locale)
+//   pen(base64) brush(base64)     QPen, QBrush streamed as in ZBase64Stream.h
+//   gradient_model(json)          a new ZGradientModel:
+//                                 {"gradients":[{"position":p,"color":"color(...)"}]}
+//   texttree_model(outline)       a new ZTextTree filled from its outline text
+//   control_points(x1,y1,...)     QVector<QPointF>
+// clang-format on
 //
 // The "gradient_model" and "texttree_model" readers create parentless objects held by
 // pointer in the result: whoever reads them owns them and must parent or delete them.
@@ -82,25 +84,5 @@ ZEKRACORE_EXPORT QJsonValue colorToJson(const QColor &color);
 // "url" with the relative path when the URL is a local file being saved (a key of the
 // resource path map), otherwise the URL's own text.
 ZEKRACORE_EXPORT QJsonValue urlToJson(const QUrl &url);
-
-// Base64 text of values streamed with QDataStream version Qt_5_5 (empty when the buffer cannot
-// be opened), and back. The readers treat the text as outside input: anything that is not a
-// well-formed stream of the type - truncated, of a foreign layout, with element counts larger
-// than the bytes present, unknown brush styles or path element types, or a texture image
-// larger than 4096 by 4096 pixels - gives the default value (QBrush(), QPen(), an invalid
-// colour, a size of -1 by -1, an empty path).
-ZEKRACORE_EXPORT QString brushToBase64(const QBrush &brush);
-ZEKRACORE_EXPORT QBrush brushFromBase64(const QString &text);
-ZEKRACORE_EXPORT QString penToBase64(const QPen &pen);
-ZEKRACORE_EXPORT QPen penFromBase64(const QString &text);
-ZEKRACORE_EXPORT QString colorToBase64(const QColor &color);
-ZEKRACORE_EXPORT QColor colorFromBase64(const QString &text);
-ZEKRACORE_EXPORT QString sizeFToBase64(const QSizeF &size);
-ZEKRACORE_EXPORT QSizeF sizeFFromBase64(const QString &text);
-ZEKRACORE_EXPORT QString painterPathToBase64(const QPainterPath &path);
-ZEKRACORE_EXPORT QPainterPath painterPathFromBase64(const QString &text);
-
-// Largest width and height of a texture image a brush may carry when read.
-constexpr int kMaxTextureSide = 4096;
 
 } // namespace zss

@@ -19,10 +19,9 @@ bool geoReaderInitialize(QQmlEngine *engine)
     s_started = true;
     s_geoUtil = new ZGeoUtil(engine);
     QQmlEngine::setObjectOwnership(s_geoUtil, QQmlEngine::CppOwnership);
-    qmlRegisterSingletonType<ZGeoUtil>("Zekra", 1, 0, "GeoUtil",
-                                       [](QQmlEngine *, QJSEngine *) -> QObject * {
-                                           return s_geoUtil.data();
-                                       });
+    qmlRegisterSingletonType<ZGeoUtil>(
+        "Zekra", 1, 0, "GeoUtil",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return s_geoUtil.data(); });
     return true;
 }
 

@@ -11,8 +11,7 @@ ZRectRefGeometry::ZRectRefGeometry(bool enableFill, bool enableStroke, QObject *
 
 ZRectRefGeometry::~ZRectRefGeometry() = default;
 
-void ZRectRefGeometry::setControlPoint(int index, const QPointF &pos, int modifiers,
-                                       bool creating)
+void ZRectRefGeometry::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
 {
     moveCorner(index, pos);
     ZNativeGeometry::setControlPoint(index, pos, modifiers, creating);

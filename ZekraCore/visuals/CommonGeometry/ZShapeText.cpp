@@ -1,7 +1,7 @@
 #include "visuals/CommonGeometry/ZShapeText.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZAttributeContainer.h"
+#include "document/arguments/ZArgument.h"
 #include "document/storage/ZValueString.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 

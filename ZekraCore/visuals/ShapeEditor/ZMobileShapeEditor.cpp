@@ -1,7 +1,7 @@
 #include "visuals/ShapeEditor/ZMobileShapeEditor.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -69,9 +69,7 @@ void ZMobileShapeEditor::onInstall(ZExplorer *)
     m_startPositions.clear();
 }
 
-void ZMobileShapeEditor::onUninstall(ZExplorer *)
-{
-}
+void ZMobileShapeEditor::onUninstall(ZExplorer *) { }
 
 void ZMobileShapeEditor::mousePressEvent(QMouseEvent *event)
 {
@@ -180,7 +178,7 @@ void ZMobileShapeEditor::paint(QPainter *painter)
     painter->setBrush(Qt::NoBrush);
     for (int k = 0; k < 4; ++k) {
         const QPointF corner = grown[k];
-        const QPointF nb[2] = {grown[(k + 3) % 4], grown[(k + 1) % 4]};
+        const QPointF nb[2] = { grown[(k + 3) % 4], grown[(k + 1) % 4] };
         QPointF ends[2];
         for (int j = 0; j < 2; ++j) {
             QLineF side(corner, nb[j]);
@@ -211,8 +209,8 @@ void ZMobileShapeEditor::paint(QPainter *painter)
             continue;
         const QPointF p = mapFromItem(shape, g->controlPoint(i));
         if (g->controlPointType(i) == ZGeometry::ZP_INNER)
-            painter->drawRect(QRect(int(p.x() - 10 * s), int(p.y() - 10 * s), int(20 * s),
-                                    int(20 * s)));
+            painter->drawRect(
+                QRect(int(p.x() - 10 * s), int(p.y() - 10 * s), int(20 * s), int(20 * s)));
         else
             painter->drawEllipse(p, 10 * s, 10 * s);
     }

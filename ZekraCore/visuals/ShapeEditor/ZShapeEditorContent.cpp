@@ -1,8 +1,8 @@
 #include "visuals/ShapeEditor/ZShapeEditorContent.h"
 
 #include "document/ZEditor.h"
-#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -82,9 +82,9 @@ void ZShapeEditorContent::setEditor(ZEditor *editor)
     if (editor) {
         onEditorSizeChanged();
         m_resizeConnection =
-                connect(editor, &ZTool::resize, this, &ZShapeEditorContent::onEditorSizeChanged);
-        m_targetConnection = connect(editor, &ZEditor::targetChanged, this,
-                                     &ZShapeEditorContent::onTargetChanged);
+            connect(editor, &ZTool::resize, this, &ZShapeEditorContent::onEditorSizeChanged);
+        m_targetConnection =
+            connect(editor, &ZEditor::targetChanged, this, &ZShapeEditorContent::onTargetChanged);
     }
     emit editorChanged();
 }
@@ -105,9 +105,8 @@ void ZShapeEditorContent::followGeometry(ZGeometry *geometry)
 {
     disconnect(m_geometryConnection);
     if (geometry)
-        m_geometryConnection =
-                connect(geometry, &ZGeometry::controlPointChanged, this,
-                        &ZShapeEditorContent::onShapeGeometryControlPointChanged);
+        m_geometryConnection = connect(geometry, &ZGeometry::controlPointChanged, this,
+                                       &ZShapeEditorContent::onShapeGeometryControlPointChanged);
 }
 
 void ZShapeEditorContent::setDirectModify(bool on)
@@ -249,8 +248,8 @@ void ZShapeEditorContent::mouseMoveEvent(QMouseEvent *event)
     ZShape *shape = currentShape();
     if (m_draggedIndex < 0 || !shape || !shape->geometry())
         return;
-    applyMove(shape, m_draggedIndex, event->localPos(),
-              event->modifiers() & Qt::ShiftModifier, false, int(event->modifiers()));
+    applyMove(shape, m_draggedIndex, event->localPos(), event->modifiers() & Qt::ShiftModifier,
+              false, int(event->modifiers()));
 }
 
 void ZShapeEditorContent::applyMove(ZShape *shape, int index, const QPointF &pos, bool shift,
@@ -302,11 +301,11 @@ void ZShapeEditorContent::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     ZShape *shape = currentShape();
     if (m_draggedIndex >= 0 && shape) {
-        applyMove(shape, m_draggedIndex, event->localPos(),
-                  event->modifiers() & Qt::ShiftModifier, false, int(event->modifiers()));
+        applyMove(shape, m_draggedIndex, event->localPos(), event->modifiers() & Qt::ShiftModifier,
+                  false, int(event->modifiers()));
         m_draggedIndex = -1;
-    } else if (m_draggedIndex < 0 && !m_removedOnPress && shape
-               && distance(event->localPos(), m_pressPos) <= kClickDistance) {
+    } else if (m_draggedIndex < 0 && !m_removedOnPress && shape &&
+               distance(event->localPos(), m_pressPos) <= kClickDistance) {
         if (ZSymbol *symbol = shape->symbolParent()) {
             designer().select(static_cast<QObject *>(symbol), true);
             selector().setIsUsing(true);
@@ -343,8 +342,8 @@ void ZShapeEditorContent::hoverMoveEvent(QHoverEvent *event)
         type = ZExplorer::CT_POINTDRAW;
         int sub = 0;
         QPointF anchor, c1, c2;
-        if (alt && g->controlPointType(i) == ZGeometry::ZP_INNER
-            && g->removeControlPoint(i, sub, true, anchor, c1, c2))
+        if (alt && g->controlPointType(i) == ZGeometry::ZP_INNER &&
+            g->removeControlPoint(i, sub, true, anchor, c1, c2))
             type = ZExplorer::CT_RemoveControlPoint;
     } else if (alt) {
         int idx = -1;
@@ -371,7 +370,7 @@ void ZShapeEditorContent::paint(QPainter *painter)
     painter->setPen(QPen(Qt::white, 1));
     painter->drawPath(outline);
     QPen dashed(Qt::black, 1, Qt::CustomDashLine, Qt::SquareCap, Qt::MiterJoin);
-    dashed.setDashPattern(QVector<qreal>{5, 5});
+    dashed.setDashPattern(QVector<qreal> { 5, 5 });
     painter->setPen(dashed);
     painter->drawPath(outline);
 
@@ -380,7 +379,7 @@ void ZShapeEditorContent::paint(QPainter *painter)
         if (!g->isControlPointEnable(i))
             continue;
         painter->setBrush(g->controlPointType(i) == ZGeometry::ZP_INNER ? QColor(Qt::white)
-                                                                         : QColor(Qt::yellow));
+                                                                        : QColor(Qt::yellow));
         painter->drawEllipse(mapFromItem(shape, g->controlPoint(i)), 4.0, 4.0);
     }
     painter->restore();

@@ -21,10 +21,9 @@ class ZEKRACORE_EXPORT ZShapeEditorContent : public QQuickPaintedItem
     Q_OBJECT
     Q_PROPERTY(ZEditor *editor READ editor WRITE setEditor NOTIFY editorChanged)
     Q_PROPERTY(ZShape *shape READ shape WRITE setShape NOTIFY shapeChanged)
-    Q_PROPERTY(bool directModify READ directModify WRITE setDirectModify NOTIFY
-                       directModifyChanged)
+    Q_PROPERTY(bool directModify READ directModify WRITE setDirectModify NOTIFY directModifyChanged)
     Q_PROPERTY(bool canAddControlPoint READ canAddControlPoint WRITE setCanAddControlPoint NOTIFY
-                       canAddControlPointChanged)
+                   canAddControlPointChanged)
 
 public:
     explicit ZShapeEditorContent(QQuickItem *parent = nullptr);

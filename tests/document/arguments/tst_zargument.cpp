@@ -6,14 +6,14 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "document/arguments/ZArgument.h"
-#include "document/storage/ZFolderSave.h"
 #include "document/ZPage.h"
-#include "document/arguments/ZString.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/arguments/ZArgument.h"
+#include "document/arguments/ZString.h"
 #include "document/arguments/ZTableArgument.h"
 #include "document/arguments/ZUrl.h"
+#include "document/storage/ZFolderSave.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGradientModel.h"
@@ -155,17 +155,33 @@ void TestZArgument::createByType_data()
     QTest::addColumn<QVariant>("initial");
 
     const QVariant emptyUrl = QVariant::fromValue(QUrl());
-    QTest::newRow("TEXT") << "TEXT" << "ZString" << "ZString" << QVariant(QString());
-    QTest::newRow("URL") << "URL" << "ZUrl" << "ZArgument" << emptyUrl;
-    QTest::newRow("IMAGE") << "IMAGE" << "ZImageUrl" << "ZArgument" << emptyUrl;
-    QTest::newRow("VIDEO") << "VIDEO" << "ZVideoUrl" << "ZArgument" << emptyUrl;
-    QTest::newRow("AUDIO") << "AUDIO" << "ZAudioUrl" << "ZArgument" << emptyUrl;
-    QTest::newRow("MAP") << "MAP" << "ZMapArgument" << "ZMapArgument" << emptyUrl;
-    QTest::newRow("IMAGE_SET") << "IMAGE_SET" << "ZImageSetArgument" << "ZImageSetArgument"
-                               << QVariant();
-    QTest::newRow("VECTOR_GRAPH") << "VECTOR_GRAPH" << "ZVectorGraphArgument"
+    QTest::newRow("TEXT") << "TEXT"
+                          << "ZString"
+                          << "ZString" << QVariant(QString());
+    QTest::newRow("URL") << "URL"
+                         << "ZUrl"
+                         << "ZArgument" << emptyUrl;
+    QTest::newRow("IMAGE") << "IMAGE"
+                           << "ZImageUrl"
+                           << "ZArgument" << emptyUrl;
+    QTest::newRow("VIDEO") << "VIDEO"
+                           << "ZVideoUrl"
+                           << "ZArgument" << emptyUrl;
+    QTest::newRow("AUDIO") << "AUDIO"
+                           << "ZAudioUrl"
+                           << "ZArgument" << emptyUrl;
+    QTest::newRow("MAP") << "MAP"
+                         << "ZMapArgument"
+                         << "ZMapArgument" << emptyUrl;
+    QTest::newRow("IMAGE_SET") << "IMAGE_SET"
+                               << "ZImageSetArgument"
+                               << "ZImageSetArgument" << QVariant();
+    QTest::newRow("VECTOR_GRAPH") << "VECTOR_GRAPH"
+                                  << "ZVectorGraphArgument"
                                   << "ZVectorGraphArgument" << emptyUrl;
-    QTest::newRow("TABLE") << "TABLE" << "ZTableArgument" << "ZTableArgument" << QVariant();
+    QTest::newRow("TABLE") << "TABLE"
+                           << "ZTableArgument"
+                           << "ZTableArgument" << QVariant();
     QTest::newRow("lower case") << "text" << QString() << QString() << QVariant();
     QTest::newRow("UNKNOWN") << "UNKNOWN" << QString() << QString() << QVariant();
     QTest::newRow("empty") << "" << QString() << QString() << QVariant();
@@ -273,21 +289,20 @@ void TestZArgument::valueRoundTrip_data()
     QTest::newRow("audio") << "AUDIO" << QVariant(QUrl()) << QJsonValue(QString());
     QTest::newRow("map") << "MAP" << QVariant(QStringLiteral("http://maps/1"))
                          << QJsonValue(QStringLiteral("string(http://maps/1)"));
-    QTest::newRow("vector graph")
-        << "VECTOR_GRAPH" << QVariant(QStringLiteral("a.svg"))
-        << QJsonValue(QStringLiteral("string(a.svg)"));
-    QTest::newRow("image set")
-        << "IMAGE_SET" << QVariant(QVariantList { fileUrl(image), QStringLiteral("b.png") })
-        << QJsonValue(QJsonArray { fileUrl(image), QStringLiteral("string(b.png)") });
+    QTest::newRow("vector graph") << "VECTOR_GRAPH" << QVariant(QStringLiteral("a.svg"))
+                                  << QJsonValue(QStringLiteral("string(a.svg)"));
+    QTest::newRow("image set") << "IMAGE_SET"
+                               << QVariant(QVariantList { fileUrl(image), QStringLiteral("b.png") })
+                               << QJsonValue(QJsonArray { fileUrl(image),
+                                                          QStringLiteral("string(b.png)") });
     QTest::newRow("empty image set") << "IMAGE_SET" << QVariant() << QJsonValue();
     const QVariantMap table { { QStringLiteral("rows"), QVariantList { QStringLiteral("r1") } },
                               { QStringLiteral("cols"), QVariantList { QStringLiteral("c1") } },
                               { QStringLiteral("data"), QVariantList { 1.5, 2 } } };
-    const QJsonObject tableJson {
-        { QStringLiteral("rows"), QJsonArray { "string(r1)" } },
-        { QStringLiteral("cols"), QJsonArray { "string(c1)" } },
-        { QStringLiteral("data"), QJsonArray { "real(1.5)", "int(2)" } }
-    };
+    const QJsonObject tableJson { { QStringLiteral("rows"), QJsonArray { "string(r1)" } },
+                                  { QStringLiteral("cols"), QJsonArray { "string(c1)" } },
+                                  { QStringLiteral("data"),
+                                    QJsonArray { "real(1.5)", "int(2)" } } };
     QTest::newRow("table") << "TABLE" << QVariant(table) << QJsonValue(tableJson);
 }
 
@@ -304,8 +319,7 @@ void TestZArgument::valueRoundTrip()
     QCOMPARE(saved.value(QStringLiteral("name")).toString(), argument->name());
     QCOMPARE(saved.value(QStringLiteral("value")), json);
     QCOMPARE(saved.value(QStringLiteral("bind_target")).toString(), QStringLiteral("string()"));
-    QCOMPARE(saved.value(QStringLiteral("bind_target_index")).toString(),
-             QStringLiteral("int(0)"));
+    QCOMPARE(saved.value(QStringLiteral("bind_target_index")).toString(), QStringLiteral("int(0)"));
     QCOMPARE(saved.value(QStringLiteral("type")).toString(), type);
 
     QScopedPointer<ZArgument> loaded(ZArgument::createByType(type));
@@ -367,8 +381,8 @@ void TestZArgument::indexedValues()
     QScopedPointer<ZArgument> set(ZArgument::createByType(QStringLiteral("IMAGE_SET")));
     QVERIFY(set->isValidIndex(0)); // also without a value
     QVERIFY(!set->isValidIndex(1));
-    set->setValue(QVariantList { QStringLiteral("a.png"), QStringLiteral("b.png"),
-                                 QStringLiteral("c.png") });
+    set->setValue(
+        QVariantList { QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png") });
     QVERIFY(set->isValidIndex(3));
     QVERIFY(!set->isValidIndex(4));
     QVERIFY(!set->isValidIndex(-1));
@@ -777,9 +791,8 @@ void TestZArgument::ownerDestroyedFirst()
 
 void TestZArgument::engineMakesEditableTheOwner()
 {
-    const QString define =
-        ZTestTemplateLibrary(m_core.templateFolder())
-            .templateFolder(ZTestTemplateLibrary::Visual, kArgsGuid) +
+    const QString define = ZTestTemplateLibrary(m_core.templateFolder())
+                               .templateFolder(ZTestTemplateLibrary::Visual, kArgsGuid) +
         QStringLiteral("/define.qml");
     QScopedPointer<QObject> object(zekra().createQmlObjectByUrl(QUrl::fromLocalFile(define)));
     auto *visual = qobject_cast<ZSymbolVisual *>(object.data());
@@ -813,8 +826,8 @@ void TestZArgument::engineMakesEditableTheOwner()
     QCOMPARE(attributeArgument(loaded.data(), "picture")->owner(), loaded.data());
 
     // Arguments declared in QML take values from QML.
-    QScopedPointer<QObject> fromQml(m_core.createQml(
-        "import Zekra 1.0\nZTableArgument { rows: [1, 2]; editRoot: true }"));
+    QScopedPointer<QObject> fromQml(
+        m_core.createQml("import Zekra 1.0\nZTableArgument { rows: [1, 2]; editRoot: true }"));
     auto *table = qobject_cast<ZTableArgument *>(fromQml.data());
     QVERIFY(table);
     QCOMPARE(table->rows().size(), 2);

@@ -5,10 +5,10 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "document/ZSerializable.h"
 #include "document/geometry/ZFillGeometry.h"
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZNativeGeometry.h"
-#include "document/ZSerializable.h"
 #include "document/geometry/ZStrokeGeometry.h"
 #include "runtime/ZAttributePoint.h"
 #include "runtime/ZAttributePointModel.h"

@@ -4,6 +4,7 @@
 #include "ZekraTestMain.h"
 
 #include "document/storage/ZContainer.h"
+#include "document/storage/ZFolderSave.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 

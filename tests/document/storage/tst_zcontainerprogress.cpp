@@ -41,14 +41,16 @@ private slots:
         // Three entries at the top (index.zis, a.json, the image folder): step 99 / 3 = 33,
         // and the nested folder reports nothing of its own.
         const QString container = m_dir.filePath("progress.zis");
-        QVERIFY(zss::packFolder(container, QDir(m_dir.filePath("folder")), 0, 100));
+        QVERIFY(
+            zss::packFolder(container, QDir(m_dir.filePath("folder")), 0, 100, reportOpenProgress));
         QCOMPARE(m_reported, QList<double>({ 1, 34, 67, 100 }));
     }
 
     void packIntoSubRange()
     {
         const QString container = m_dir.filePath("range.zis");
-        QVERIFY(zss::packFolder(container, QDir(m_dir.filePath("folder")), 50, 100));
+        QVERIFY(zss::packFolder(container, QDir(m_dir.filePath("folder")), 50, 100,
+                                reportOpenProgress));
         QCOMPARE(m_reported.first(), 50.0);
         QCOMPARE(m_reported.last(), 100.0);
         QVERIFY(std::is_sorted(m_reported.begin(), m_reported.end()));
@@ -57,9 +59,11 @@ private slots:
     void unpackReportsAfterEachEntry()
     {
         const QString container = m_dir.filePath("unpack.zis");
-        QVERIFY(zss::packFolder(container, QDir(m_dir.filePath("folder")), -1, -1));
+        // Without a report function the codec reports nothing, whatever the range.
+        QVERIFY(zss::packFolder(container, QDir(m_dir.filePath("folder")), 0, 100));
         QVERIFY(m_reported.isEmpty());
-        QVERIFY(zss::unpackPackageFile(container, QDir(m_dir.filePath("out")), 0, 100));
+        QVERIFY(zss::unpackPackageFile(container, QDir(m_dir.filePath("out")), 0, 100,
+                                       reportOpenProgress));
         // One report per entry: the compressed bytes so far against the whole list, whose
         // length fields are not counted.
         QCOMPARE(m_reported.size(), 3);

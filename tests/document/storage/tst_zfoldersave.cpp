@@ -4,20 +4,20 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "document/ZGrabObject.h"
+#include "document/ZSerializable.h"
 #include "document/storage/ZContainer.h"
 #include "document/storage/ZFolderSave.h"
-#include "document/ZGrabObject.h"
 #include "document/storage/ZResourcePaths.h"
-#include "document/ZSerializable.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZekraCore.h"
 
+#include "document/storage/ZValueString.h"
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
-#include "document/storage/ZValueString.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -189,6 +189,7 @@ private slots:
 
     void saveFolder();
     void indexFormat();
+    void copyFailure_data();
     void copyFailure();
     void sourceIsTarget_data();
     void sourceIsTarget();
@@ -244,6 +245,7 @@ void TestZFolderSave::cleanup()
     zss_test::setResourceDigest({});
     zss_test::setFailIndexCommit(false);
     zss_test::setFailBeforeCommit(false);
+    zss_test::setFailResourceCopy(false);
 }
 
 void TestZFolderSave::cleanupTestCase()
@@ -475,24 +477,41 @@ void TestZFolderSave::indexFormat()
     QCOMPARE(contentOf(compact), QByteArray("{\"files\":{},\"name\":\"x\"}"));
 }
 
+void TestZFolderSave::copyFailure_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString keptIndex = QStringLiteral("the index \"%1/out/item.zis\" is left as it was");
+    // A folder where the copy should go makes that copy fail.
+    QTest::newRow("copy of a used file fails")
+        << "image/blocked.png"
+        << QStringList { "copy file failure \"%1/a/blocked.png\" \"%1/out/image/blocked.png\"",
+                         "a used file could not be copied; " + keptIndex };
+    // A file where a resource folder should be.
+    QTest::newRow("resource folder cannot be created")
+        << "video" << QStringList { "can't create the folder \"%1/out/video\" ; " + keptIndex };
+}
+
 void TestZFolderSave::copyFailure()
 {
-    const QString blocked = makeFile(QStringLiteral("a/blocked.png"), "blocked");
-    const QString fine = makeFile(QStringLiteral("a/fine.png"), "fine");
+    // The save fails rather than report success for an index that lacks a file it uses.
+    QFETCH(QString, blocked);
+    QFETCH(QStringList, warnings);
+    const QString used = makeFile(QStringLiteral("a/blocked.png"), "blocked");
     const QString out = m_dir->filePath(QStringLiteral("out"));
-    // A folder where the copy should go makes that copy fail.
-    QVERIFY(QDir().mkpath(out + QStringLiteral("/image/blocked.png")));
+    const QString index = makeFile(QStringLiteral("out/item.zis"), "the old index");
+    if (blocked.startsWith(QLatin1String("image/")))
+        QVERIFY(QDir().mkpath(out + QLatin1Char('/') + blocked));
+    else
+        makeFile(QStringLiteral("out/") + blocked, "a file");
 
     fake::Holder holder;
-    holder.files = { { "blocked", fileUrl(blocked) }, { "fine", fileUrl(fine) } };
-    QTest::ignoreMessage(QtWarningMsg,
-                         QStringLiteral("copy file failure \"%1\" \"%2\"")
-                             .arg(blocked, out + QStringLiteral("/image/blocked.png"))
-                             .toUtf8()
-                             .constData());
-    QVERIFY(holder.saveToUrl(QUrl::fromLocalFile(out + QStringLiteral("/item.zis")), 0, false));
-    QCOMPARE(contentOf(out + QStringLiteral("/image/fine.png")), QByteArray("fine"));
-    QVERIFY(QFileInfo::exists(out + QStringLiteral("/item.zis")));
+    holder.files = { { "blocked", fileUrl(used) } };
+    for (const QString &warning : qAsConst(warnings))
+        QTest::ignoreMessage(QtWarningMsg, warning.arg(m_dir->path()).toUtf8().constData());
+    QVERIFY(!holder.saveToUrl(QUrl::fromLocalFile(index), 0, false));
+    QCOMPARE(contentOf(index), QByteArray("the old index"));
 }
 
 void TestZFolderSave::sourceIsTarget_data()
@@ -829,6 +848,8 @@ void TestZFolderSave::failedSaveKeepsOldFile_data()
     QTest::newRow("object fails to write") << false << "object";
     QTest::newRow("container write fails") << true << "container";
     QTest::newRow("object fails to write, packed") << true << "object";
+    QTest::newRow("copy of a used file fails") << false << "copy";
+    QTest::newRow("copy of a used file fails, packed") << true << "copy";
 }
 
 void TestZFolderSave::failedSaveKeepsOldFile()
@@ -842,6 +863,8 @@ void TestZFolderSave::failedSaveKeepsOldFile()
         zss_test::setFailIndexCommit(true);
     else if (fault == QLatin1String("container"))
         zss_test::setFailBeforeCommit(true);
+    else if (fault == QLatin1String("copy"))
+        zss_test::setFailResourceCopy(true);
     else
         holder.failWrite = true;
 

@@ -1,7 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZAppendArgumentCommand.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZPage.h"
+#include "document/arguments/ZArgument.h"
 
 ZAppendArgumentCommand::ZAppendArgumentCommand(ZPage *page, ZArgument *argument,
                                                QUndoCommand *parent)

@@ -1,7 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZModifyItemAttrbuteCommand.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZAttributeContainer.h"
+#include "document/arguments/ZArgument.h"
 #include "view/ZExplorer.h"
 
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveArgumentCommand.h"
 
-#include "document/arguments/ZArgument.h"
 #include "document/ZPage.h"
+#include "document/arguments/ZArgument.h"
 
 ZRemoveArgumentCommand::ZRemoveArgumentCommand(ZPage *page, ZArgument *argument,
                                                QUndoCommand *parent)

@@ -1,7 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeAnchorCommand.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "visuals/ZShape.h"
 

@@ -1,7 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
@@ -66,8 +66,7 @@ ZStyleShape *createPathShapeVisual()
     return createShapeVisual<ZShapePath>(ZResource::defaltShapeGroup());
 }
 
-void deleteUnshownVisuals(const ZSymbol *symbol, ZSymbolVisual *oldVisual,
-                          ZSymbolVisual *newVisual)
+void deleteUnshownVisuals(const ZSymbol *symbol, ZSymbolVisual *oldVisual, ZSymbolVisual *newVisual)
 {
     const ZSymbolVisual *current = symbol ? symbol->visual() : nullptr;
     if (newVisual && newVisual != current)

@@ -1,8 +1,8 @@
 #include "editing/Commands/CommonEditCommands/ZShapeToPathCommand.h"
 
-#include "document/geometry/ZGeometry.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"

@@ -4,17 +4,22 @@ ZUndoCommand::ZUndoCommand(QUndoCommand *parent) : QUndoCommand(parent) { }
 
 ZUndoCommand::~ZUndoCommand() = default;
 
-void ZUndoCommand::undo() { m_done = false; }
+void ZUndoCommand::undo()
+{
+    m_done = false;
+}
 
-void ZUndoCommand::redo() { m_done = true; }
+void ZUndoCommand::redo()
+{
+    m_done = true;
+}
 
 namespace ZCommandMerge {
 
 bool canMergeAttributeEdits(const AttributeEdit &own, const AttributeEdit &other)
 {
-    return sameTarget(own.target, other.target) && sameKey(own.mergeKey, other.mergeKey)
-        && own.property == other.property
-        && own.newValue.userType() == other.newValue.userType();
+    return sameTarget(own.target, other.target) && sameKey(own.mergeKey, other.mergeKey) &&
+        own.property == other.property && own.newValue.userType() == other.newValue.userType();
 }
 
 } // namespace ZCommandMerge

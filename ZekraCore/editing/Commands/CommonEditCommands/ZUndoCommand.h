@@ -62,15 +62,13 @@ protected:
 namespace ZCommandMerge {
 
 // The other command as the receiver's class, or null when it is of another class.
-template<typename Command>
-const Command *as(const QUndoCommand *other)
+template <typename Command> const Command *as(const QUndoCommand *other)
 {
     return dynamic_cast<const Command *>(other);
 }
 
 // True when every pointer still holds its object.
-template<typename... T>
-bool alive(const QPointer<T> &...targets)
+template <typename... T> bool alive(const QPointer<T> &...targets)
 {
     return (!targets.isNull() && ...);
 }

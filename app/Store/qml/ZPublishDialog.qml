@@ -1,0 +1,25 @@
+import QtQuick 2.5
+import QtQuick.Window 2.2
+import Zekra 1.0
+
+// Publishes one of the local resource packages to the store. The shell opens it with the
+// package's name and the package itself.
+ZSimpleDialog {
+    id: dialog
+
+    property var localPackage: null
+    property string name: ""
+
+    width: 1090
+    height: Screen.desktopAvailableHeight > 828 ? 828 : 700
+    caption: "发布"
+    showOkAndCancelBtn: true
+    okBtnName: "发布"
+
+    Text {
+        x: 30
+        y: 30
+        text: dialog.name
+        font.pixelSize: 16
+    }
+}

@@ -1,0 +1,14 @@
+import QtQuick 2.5
+
+// The login dialog. "Register" replaces it by the registration dialog at the same place.
+ZStoreDialog {
+    id: dialog
+
+    Text {
+        anchors.centerIn: parent
+        text: "登录"
+        font.pixelSize: 20
+    }
+
+    onClickRegister: zDialogSet.openRegisterDlg({ x: dialog.x, y: dialog.y })
+}

@@ -1,0 +1,90 @@
+import QtQuick 2.5
+
+// The dialog openers of the main window. Three loaders each hold at most one dialog: document
+// dialogs, account dialogs and messages.
+Item {
+    id: dialogSet
+
+    // The message dialog (a warning dialog with only the OK button).
+    readonly property url messageDialogSource: "qrc:/imports/Zekra/ZWaringDialogEx.qml"
+
+    // The loaders, for whoever needs the dialog they hold.
+    readonly property alias documentLoader: documentLoader
+    readonly property alias accountLoader: accountLoader
+    readonly property alias messageLoader: messageLoader
+
+    function openPublishDialog(properties) {
+        documentLoader.setSourceEx("qrc:/Store/qml/ZPublishDialog.qml", properties)
+    }
+
+    function openAboutDialog() {
+        documentLoader.setSourceEx("qrc:/Dialog/qml/AboutMe.qml")
+    }
+
+    function openShortcutDialog() {
+        documentLoader.setSourceEx("qrc:/Dialog/qml/ZShortCutDialog.qml")
+    }
+
+    function openSetPageSizeDialog() {
+        documentLoader.setSourceEx("qrc:/Dialog/qml/ZSetPageSizeDialog.qml")
+    }
+
+    function openCreateNewDocumentDialog() {
+        documentLoader.setSourceEx("qrc:/Dialog/qml/ZNewDocumentDialog.qml")
+    }
+
+    function openUserFeedbackDialog() {
+        accountLoader.setSourceEx("qrc:/Dialog/qml/ZFeedbackDialog.qml")
+    }
+
+    function openVersionInfoDialog() {
+        accountLoader.setSourceEx("qrc:/Dialog/qml/ZVersionDialog.qml")
+    }
+
+    function openRetrievePasswordDlg() {
+        accountLoader.setSourceEx("qrc:/Store/qml/ZStoreRetrievePassword.qml")
+    }
+
+    function openLoginDlg(properties) {
+        accountLoader.setSourceEx("qrc:/Store/qml/ZStoreLogin.qml", properties)
+    }
+
+    function openRegisterDlg(properties) {
+        accountLoader.setSourceEx("qrc:/Store/qml/ZStoreRegister.qml", properties)
+    }
+
+    // The message openers set their own title (and buttons) over what the caller gave.
+    function openCommonWarningDlg(properties) {
+        var p = properties ? properties : {}
+        p.title = "警告"
+        messageLoader.setSourceEx(messageDialogSource, p)
+    }
+
+    function openCommonTipDlg(properties) {
+        var p = properties ? properties : {}
+        p.title = "提示"
+        messageLoader.setSourceEx(messageDialogSource, p)
+    }
+
+    function openCommonOkCancelDialog(properties) {
+        var p = properties ? properties : {}
+        p.title = "提示"
+        p.disableHelp = true
+        p.disableCancel = false
+        p.yesButtonLabel = "确定"
+        p.cancelButtonLabel = "取消"
+        messageLoader.setSourceEx(messageDialogSource, p)
+    }
+
+    ZLoader {
+        id: documentLoader
+    }
+
+    ZLoader {
+        id: accountLoader
+    }
+
+    ZLoader {
+        id: messageLoader
+    }
+}

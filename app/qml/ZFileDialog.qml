@@ -1,0 +1,93 @@
+import QtQuick 2.5
+import QtQuick.Dialogs 1.2
+
+// The one file dialog of the shell: every open, save and picture dialog is one of these. The
+// system file dialog is created when the dialog first opens; what the user chose (file or
+// folder, filter) is copied out before accepted() is emitted.
+// answer(url, filter) and cancel() answer an open dialog in the user's place, which lets tests
+// drive the shell's file choices without a person at the screen.
+Item {
+    id: fileDialog
+
+    property string title
+    property var nameFilters: []
+    // The filter shown first when the dialog opens; after acceptance, the filter the user chose.
+    property string selectedNameFilter
+    property bool selectExisting: true
+    property bool selectFolder: false
+    property bool selectMultiple: false
+    property url folder
+    // The choice: the file (or folder, with selectFolder) and, with selectMultiple, all files.
+    property url fileUrl
+    property var fileUrls: []
+    // True while the dialog is open.
+    property bool isOpen: false
+
+    signal accepted
+    signal rejected
+
+    visible: false
+
+    function open() {
+        systemDialog.active = true
+        isOpen = true
+        systemDialog.item.open()
+    }
+
+    function close() {
+        isOpen = false
+        if (systemDialog.item)
+            systemDialog.item.close()
+    }
+
+    // Accepts the open dialog with url as the chosen file or folder and filter as the chosen
+    // name filter (the first filter when empty).
+    function answer(url, filter) {
+        if (!isOpen)
+            return false
+        finish([url], filter ? filter : (nameFilters.length > 0 ? nameFilters[0] : ""))
+        return true
+    }
+
+    // Rejects the open dialog.
+    function cancel() {
+        if (!isOpen)
+            return false
+        close()
+        rejected()
+        return true
+    }
+
+    function finish(urls, filter) {
+        var chosen = []
+        for (var i = 0; i < urls.length; ++i)
+            chosen.push(urls[i])
+        fileUrls = chosen
+        fileUrl = chosen.length > 0 ? chosen[0] : ""
+        selectedNameFilter = filter
+        close()
+        accepted()
+    }
+
+    Loader {
+        id: systemDialog
+        active: false
+        sourceComponent: FileDialog {
+            title: fileDialog.title
+            nameFilters: fileDialog.nameFilters
+            selectedNameFilter: fileDialog.selectedNameFilter
+            selectExisting: fileDialog.selectExisting
+            selectFolder: fileDialog.selectFolder
+            selectMultiple: fileDialog.selectMultiple
+            folder: fileDialog.folder
+            modality: Qt.WindowModal
+            onAccepted: {
+                if (fileDialog.selectFolder || !selectMultiple)
+                    fileDialog.finish([fileUrl], selectedNameFilter)
+                else
+                    fileDialog.finish(fileUrls, selectedNameFilter)
+            }
+            onRejected: fileDialog.cancel()
+        }
+    }
+}

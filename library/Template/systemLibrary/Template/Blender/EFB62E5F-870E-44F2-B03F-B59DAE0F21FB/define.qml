@@ -1,0 +1,44 @@
+// The lower symbols without the topmost one: the top symbol cuts its shape out of them.
+// The blender covers the region SOURCE1_NOT_SOURCE2; its sources lie at (0, 0) of the page, so
+// the blender's source rectangle, in page coordinates, is also the part of each source to take.
+import QtQuick 2.5
+import Zekra.Effect 1.0
+
+ZBlender {
+    id: blender
+    blenderRegion: ZBlender.SOURCE1_NOT_SOURCE2
+
+    ShaderEffectSource {
+        id: lowerSource
+        visible: false
+        sourceItem: blender.source1
+        sourceRect: blender.sourceRect
+        width: blender.width
+        height: blender.height
+    }
+
+    ShaderEffectSource {
+        id: upperSource
+        visible: false
+        sourceItem: blender.source2
+        sourceRect: blender.sourceRect
+        width: blender.width
+        height: blender.height
+    }
+
+    ShaderEffect {
+        anchors.fill: parent
+        property variant lower: lowerSource
+        property variant upper: upperSource
+        fragmentShader: "
+            varying highp vec2 qt_TexCoord0;
+            uniform sampler2D lower;
+            uniform sampler2D upper;
+            uniform lowp float qt_Opacity;
+            void main() {
+                lowp vec4 a = texture2D(lower, qt_TexCoord0);
+                lowp vec4 b = texture2D(upper, qt_TexCoord0);
+                gl_FragColor = (a * (1.0 - b.a)) * qt_Opacity;
+            }"
+    }
+}

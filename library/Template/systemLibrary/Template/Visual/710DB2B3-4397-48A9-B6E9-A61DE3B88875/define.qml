@@ -1,0 +1,17 @@
+import QtQuick 2.5
+import Zekra 1.0
+import "../../../common/ShapeArgs.js" as ShapeArgs
+
+ZStyleShape {
+    function getName() {
+        return "圆角矩形标注"
+    }
+
+    geometry: ZRoundTail {
+        id: outline
+
+        function onSetArgs(args) {
+            ShapeArgs.setRect(outline, args)
+        }
+    }
+}

@@ -1,0 +1,86 @@
+// Writes a small document for the end-to-end tests and the screenshots of the program:
+//   zekra_make_document TARGET.zis
+// A 800 x 600 main stage with three rectangle symbols of the shipped library's rectangle
+// template: red (100, 100, 200 x 150), green (250, 200, 150 x 100) and blue (500, 300,
+// 120 x 80). The shipped library is the one beside the program, else library/Template of the
+// source tree. Exit code 0 when the document was saved.
+#include "ZekraCoreFixture.h"
+
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "resource/ZResource.h"
+#include "runtime/ZekraCore.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QDir>
+#include <QFileInfo>
+#include <QPen>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+const QString kRectangleGuid = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
+
+bool addRectangle(ZStage *stage, const QRectF &rect, const QColor &fill, double z)
+{
+    auto *shape = qobject_cast<ZStyleShape *>(
+        resource().createVisualByGuid(kRectangleGuid, QRectF(QPointF(0, 0), rect.size())));
+    if (!shape)
+        return false;
+    shape->setPen(QPen(QBrush(Qt::NoBrush), 0));
+    shape->setBrush(QBrush(fill));
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(shape, true);
+    symbol->setPosition(rect.topLeft());
+    symbol->setZ(z);
+    stage->appendSymbol(symbol);
+    return true;
+}
+
+QString shippedLibrary()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Template");
+    if (QFileInfo(beside).isDir())
+        return beside;
+    const QString tests = qEnvironmentVariable("ZEKRA_TEST_SOURCE_DIR");
+    return QDir(tests.isEmpty() ? QStringLiteral(".") : tests)
+        .absoluteFilePath(QStringLiteral("../library/Template"));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
+    QStandardPaths::setTestModeEnabled(true);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zekra_make_document TARGET.zis\n");
+        return 2;
+    }
+    ZekraCoreFixture core;
+    if (!core.installTemplateCopy(shippedLibrary()) || !core.start()) {
+        std::fprintf(stderr, "the core did not start\n");
+        return 1;
+    }
+    bool saved = false;
+    if (document().create()) {
+        ZStage *stage = document().mainStage();
+        stage->setSize(QSizeF(800, 600));
+        const bool added = addRectangle(stage, QRectF(100, 100, 200, 150), QColor(255, 0, 0), 1) &&
+            addRectangle(stage, QRectF(250, 200, 150, 100), QColor(0, 160, 0), 2) &&
+            addRectangle(stage, QRectF(500, 300, 120, 80), QColor(0, 0, 255), 3);
+        const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+        saved = added && document().save(QUrl::fromLocalFile(target), false);
+        document().close();
+    }
+    core.stop();
+    if (!saved)
+        std::fprintf(stderr, "the document was not saved\n");
+    return saved ? 0 : 1;
+}
