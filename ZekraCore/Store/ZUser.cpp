@@ -37,3 +37,13 @@ void ZUser::setName(const QString &name)
     m_name = name;
     emit userInfoChanged();
 }
+
+void ZUser::logout()
+{
+    if (!m_logined)
+        return;
+    m_logined = false;
+    m_uid = -1;
+    m_name.clear();
+    emit userInfoChanged();
+}

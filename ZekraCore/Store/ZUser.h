@@ -32,6 +32,10 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name);
 
+    // Leaves the logged-in state at once: logged out, no account id, no name. Nothing while
+    // logged out.
+    Q_INVOKABLE void logout();
+
 signals:
     void userInfoChanged();
 

@@ -243,6 +243,10 @@ void ZEditable::readAttributes(QObject *attributes, const QJsonObject &json)
             ++undeclared;
         }
         const QVariant value = zss::decodeVariant(it.value().toVariant());
+        // A value read as a new object (a gradient model, a text tree) belongs to the
+        // attributes it is written into, so it goes with them.
+        if (QObject *object = value.value<QObject *>(); object && !object->parent())
+            object->setParent(attributes);
         attributes->setProperty(key.constData(), value);
         collectMissingFont(value);
     }

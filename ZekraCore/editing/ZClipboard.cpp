@@ -11,6 +11,28 @@
 ZClipboard::ZClipboard(QObject *parent) : QObject(parent) { }
 ZClipboard::~ZClipboard() = default;
 
+// Symbols and stages ---------------------------------------------------------------------------
+
+bool ZClipboard::cut()
+{
+    return false;
+}
+
+bool ZClipboard::copy()
+{
+    return false;
+}
+
+bool ZClipboard::copyRaster()
+{
+    return false;
+}
+
+bool ZClipboard::paste(bool)
+{
+    return false;
+}
+
 // Formats --------------------------------------------------------------------------------------
 
 bool ZClipboard::copyFormat(ZClipboard::ZPasteFormatType)

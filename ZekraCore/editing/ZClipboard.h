@@ -13,9 +13,37 @@ class ZSymbol;
 class ZEKRACORE_EXPORT ZClipboard : public QObject
 {
     Q_OBJECT
+    // What the edit commands may do now. Nothing can be cut, copied or pasted yet: every one
+    // is false.
+    Q_PROPERTY(bool canCut READ canCut NOTIFY canCutChanged)
+    Q_PROPERTY(bool canCopy READ canCopy NOTIFY canCutChanged)
+    Q_PROPERTY(bool canPaste READ canPaste NOTIFY canPasteChanged)
+    Q_PROPERTY(bool canPasteSymbol READ canPasteSymbol NOTIFY canPasteChanged)
+    Q_PROPERTY(bool canCopyFormat READ canCopyFormat NOTIFY canCutChanged)
+    Q_PROPERTY(bool canPasteFormat READ canPasteFormat NOTIFY canPasteChanged)
+    Q_PROPERTY(bool canPasteFrame READ canPasteFrame NOTIFY canPasteChanged)
+    Q_PROPERTY(bool canPasteEffect READ canPasteEffect NOTIFY canPasteChanged)
 public:
     explicit ZClipboard(QObject *parent = nullptr);
     ~ZClipboard() override;
+
+    bool canCut() const { return false; }
+    bool canCopy() const { return false; }
+    bool canPaste() const { return false; }
+    bool canPasteSymbol() const { return false; }
+    bool canCopyFormat() const { return false; }
+    bool canPasteFormat() const { return false; }
+    bool canPasteFrame() const { return false; }
+    bool canPasteEffect() const { return false; }
+
+    // --- Symbols and stages ---
+    // Cutting, copying, copying as a picture and pasting are not offered yet: each changes
+    // neither the document nor the system clipboard and answers false. paste() without an
+    // argument offsets pasted symbols from their copies.
+    Q_INVOKABLE bool cut();
+    Q_INVOKABLE bool copy();
+    Q_INVOKABLE bool copyRaster();
+    Q_INVOKABLE bool paste(bool posOffset = true);
 
     // --- Formats ---
     // The kinds of format of a symbol, as bits (QML passes plain numbers).
@@ -55,6 +83,10 @@ public:
     Q_INVOKABLE QList<QUrl> systemTempFilesFilter(const QList<QUrl> &urls) const;
     // Adds the dropped files at a point of the design page. Nothing is added yet.
     Q_INVOKABLE void dropUrls(const QPointF &pos, const QList<QUrl> &urls, bool createSymbol);
+
+signals:
+    void canCutChanged(bool canCut);
+    void canPasteChanged(bool canPaste);
 
 private:
     QList<QUrl> getImageFiles(const QList<QUrl> &urls) const;

@@ -236,7 +236,7 @@ public:
     // Traces a picture of symbol into a new path shape symbol on its page, as one step; with
     // completeSelected the selector then takes over with the new symbol selected alone.
     // Nothing for a null symbol. The tracing is not offered yet: nothing happens.
-    void createShapeBySymbol(ZSymbol *symbol, bool completeSelected = true);
+    Q_INVOKABLE void createShapeBySymbol(ZSymbol *symbol, bool completeSelected = true);
 
     // --- Symbols and stages ---
     // The selection, the design page and the current stage are the designer's. Macros named

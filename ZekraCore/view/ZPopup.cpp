@@ -190,7 +190,9 @@ void ZPopup::updateSize()
 
 void ZPopup::applicationStateChanged(Qt::ApplicationState state)
 {
-    if (state != Qt::ApplicationActive)
+    // Only an open popup is dismissed: a popup closed a moment ago (say by the press that
+    // handed activation to the window below) must not report its dismissal twice.
+    if (state != Qt::ApplicationActive && s_openPopups.contains(this))
         dismissPopup();
 }
 

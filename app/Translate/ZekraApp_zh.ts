@@ -99,6 +99,30 @@
         <source>size:</source>
         <translation>大小：</translation>
     </message>
+    <message>
+        <source>Presets:</source>
+        <translation>预设：</translation>
+    </message>
+    <message>
+        <source>User Defined</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>width:</source>
+        <translation>宽度：</translation>
+    </message>
+    <message>
+        <source>height:</source>
+        <translation>高度：</translation>
+    </message>
+    <message>
+        <source>resolution ratio:</source>
+        <translation>分辨率：</translation>
+    </message>
+    <message>
+        <source>background:</source>
+        <translation>背景：</translation>
+    </message>
 </context>
 <context>
     <name>ZRemindToSaveDLG</name>
@@ -139,6 +163,14 @@
     <message>
         <source>current size:</source>
         <translation>当前尺寸：</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -220,6 +252,377 @@
     <message>
         <source>No</source>
         <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>ZActions</name>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Set Page Size</source>
+        <translation>设置页面大小</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>SaveAs</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭文档</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Selector</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>进入</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Invert Select</source>
+        <translation>反选</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>CopyRaster</source>
+        <translation>复制成图像</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Origin Position Paste</source>
+        <translation>原位置粘贴</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>合成部件</translation>
+    </message>
+    <message>
+        <source>Ungroup</source>
+        <translation>拆分部件</translation>
+    </message>
+    <message>
+        <source>PasteFormat</source>
+        <translation>粘贴格式</translation>
+    </message>
+    <message>
+        <source>Rasterize symbol</source>
+        <translation>栅格化符号</translation>
+    </message>
+    <message>
+        <source>Output selection to picture</source>
+        <translation>导出符号</translation>
+    </message>
+    <message>
+        <source>Align Left</source>
+        <translation>左对齐</translation>
+    </message>
+    <message>
+        <source>Align Horizontal</source>
+        <translation>左右居中</translation>
+    </message>
+    <message>
+        <source>Align Right</source>
+        <translation>右对齐</translation>
+    </message>
+    <message>
+        <source>Align Top</source>
+        <translation>顶端对齐</translation>
+    </message>
+    <message>
+        <source>Align Vertical</source>
+        <translation>上下居中</translation>
+    </message>
+    <message>
+        <source>Align Bottom</source>
+        <translation>底端对齐</translation>
+    </message>
+    <message>
+        <source>Order to top</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
+        <source>Order to bottom</source>
+        <translation>置底</translation>
+    </message>
+    <message>
+        <source>Order to forward</source>
+        <translation>上移一层</translation>
+    </message>
+    <message>
+        <source>Order to back</source>
+        <translation>下移一层</translation>
+    </message>
+    <message>
+        <source>gradient</source>
+        <translation>渐变</translation>
+    </message>
+    <message>
+        <source>mirror</source>
+        <translation>镜像</translation>
+    </message>
+    <message>
+        <source>DropShadow</source>
+        <translation>阴影</translation>
+    </message>
+    <message>
+        <source>Inverted</source>
+        <translation>倒影</translation>
+    </message>
+    <message>
+        <source>PerspectiveShadow</source>
+        <translation>斜影</translation>
+    </message>
+    <message>
+        <source>inner glow</source>
+        <translation>内发光</translation>
+    </message>
+    <message>
+        <source>outer glow</source>
+        <translation>外发光</translation>
+    </message>
+    <message>
+        <source>adjustment</source>
+        <translation>基础调整</translation>
+    </message>
+    <message>
+        <source>ColorBalance</source>
+        <translation>色彩平衡</translation>
+    </message>
+    <message>
+        <source>ColorFilter</source>
+        <translation>色彩滤镜</translation>
+    </message>
+    <message>
+        <source>NaturalSaturation</source>
+        <translation>自然饱和度</translation>
+    </message>
+    <message>
+        <source>ColorSeparation</source>
+        <translation>色彩分离</translation>
+    </message>
+    <message>
+        <source>threshold</source>
+        <translation>阈值</translation>
+    </message>
+    <message>
+        <source>transparency</source>
+        <translation>透明度</translation>
+    </message>
+    <message>
+        <source>ColorReverse</source>
+        <translation>反向</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>曲线</translation>
+    </message>
+    <message>
+        <source>ColorGradation</source>
+        <translation>色阶</translation>
+    </message>
+    <message>
+        <source>basics</source>
+        <translation>基础</translation>
+    </message>
+    <message>
+        <source>Stylize</source>
+        <translation>风格化</translation>
+    </message>
+    <message>
+        <source>Mosaic</source>
+        <translation>马赛克</translation>
+    </message>
+    <message>
+        <source>RadialBlur</source>
+        <translation>漩涡特效</translation>
+    </message>
+    <message>
+        <source>DirectionBlur</source>
+        <translation>定向模糊</translation>
+    </message>
+    <message>
+        <source>ZoomBlur</source>
+        <translation>缩放模糊</translation>
+    </message>
+    <message>
+        <source>GausBlur</source>
+        <translation>高斯模糊</translation>
+    </message>
+    <message>
+        <source>Blur</source>
+        <translation>径向模糊</translation>
+    </message>
+    <message>
+        <source>EdgeTranslucent</source>
+        <translation>羽化</translation>
+    </message>
+    <message>
+        <source>CurveMorph</source>
+        <translation>曲线变形</translation>
+    </message>
+    <message>
+        <source>ArcMorph</source>
+        <translation>圆弧变形</translation>
+    </message>
+    <message>
+        <source>CurveTile</source>
+        <translation>曲线排列</translation>
+    </message>
+    <message>
+        <source>ArcTile</source>
+        <translation>圆弧排列</translation>
+    </message>
+    <message>
+        <source>Collect as Shape Style</source>
+        <translation>收藏形状样式</translation>
+    </message>
+    <message>
+        <source>Add Background to Default</source>
+        <translation>收藏背景区</translation>
+    </message>
+    <message>
+        <source>Collect Photo Frame</source>
+        <translation>收藏相框</translation>
+    </message>
+    <message>
+        <source>Collect as effect</source>
+        <translation>收藏特效</translation>
+    </message>
+    <message>
+        <source>Collect Symbol</source>
+        <translation>收藏符号</translation>
+    </message>
+    <message>
+        <source>Collect Template</source>
+        <translation>收藏文档模板</translation>
+    </message>
+    <message>
+        <source>Collect as brush shape</source>
+        <translation>收藏画笔形状</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Actual Pixel</source>
+        <translation>实际像素</translation>
+    </message>
+    <message>
+        <source>Display All</source>
+        <translation>整页显示</translation>
+    </message>
+    <message>
+        <source>Whole Width</source>
+        <translation>整宽显示</translation>
+    </message>
+    <message>
+        <source>Whole Height</source>
+        <translation>整高显示</translation>
+    </message>
+    <message>
+        <source>Ruler</source>
+        <translation>标尺</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>网格</translation>
+    </message>
+    <message>
+        <source>Lock Rulers</source>
+        <translation>锁定参考线</translation>
+    </message>
+    <message>
+        <source>Attribute</source>
+        <translation>属性面板</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>边框面板</translation>
+    </message>
+    <message>
+        <source>Effect</source>
+        <translation>特效面板</translation>
+    </message>
+    <message>
+        <source>Layer Manager</source>
+        <translation>图层面板</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Exit Login</source>
+        <translation>退出账号</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>short cut</source>
+        <translation>快捷键</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>意见反馈</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
     </message>
 </context>
 </TS>

@@ -1,14 +1,87 @@
 import QtQuick 2.5
+import QtQuick.Controls 1.4
 import Zekra 1.0
 
-// The command vocabulary of the interface: the functions that the menus, dialogs and the main
-// window share. A command that would discard unsaved changes first passes through the save
-// reminder with its pending command.
+// The command vocabulary of the interface: every command as an action with its text, shortcut,
+// enabled condition and effect, and the functions that the menus, dialogs and the main window
+// share. A command that would discard unsaved changes first passes through the save reminder
+// with its pending command. Every action is off while the set itself is disabled (a panel
+// covers the page view, the view is not in design mode, or a creator is at work).
+//
+// Action ids (other files address them as zActions.<id>):
+//   File:   newFileAction selectTemplate openFileAction setPageSizeAction saveAction
+//           saveAsAction exportAction closeAction quitAction
+//   Edit:   undoEditAction redoEditAction selectorEditAction editAction returnEditAction
+//           lockAction unlockAll showAll hideAction zoomToEditAction selectAllAction
+//           invertSelectAction selectSimilarAction cutEditAction copyEditAction
+//           copyRasterAction pasteEditAction posNoOffsetPasteEditAction deleteEditAction
+//           groupEditAction ungroupEditAction copyAllPatternEditAction pasteFormatAction
+//           selectionToImageAction outputSelectionAction
+//   Layout: updownMirrorAction leftRightMirrorAction rotate90Action invertRotate90Action
+//           rotate180Action equalWidthAction equalHeightAction equalSizeAction
+//           alignLeftAction alignHorizontalAction alignRightAction alignTopAction
+//           alignVerticalAction alignBottomAction orderTopAction orderBottomAction
+//           orderForwardAction orderBackAction horizontalLayoutAction verticalLayoutAction
+//           horizontalCenterLayoutAction verticalCenterLayoutAction alignRefPageAction
+//           alignUnRefPageAction
+//   Shape:  toPathShapeAction mergeIntersectShapeAction mergeUniteShapeAction
+//           mergeSubtractShapeAction mergeXorShapeAction composeShapeAction
+//           uncomposeShapeAction createShapeByBorderAction
+//   Effects and morphs: gradientAction mirrorAction dropShadowAction invertedAction
+//           perspectiveShadowAction innerGlowActoin outerGlowAction adjustmentAction
+//           colorBalanceAction colorFilterAction naturalSaturationAction
+//           colorSeparationAction thresholdAction transparencyAction colorReverseAction
+//           curveAction colorGradationAction basicsAction stylizeAction mosaicAction
+//           radialBlurAction directionBlurAction zoomBlurAction gausBlurAction blurAction
+//           edgeTranslucentAction morphAction shearAction curveMorphAction arcMorphAction
+//           curveTileAction arcTileAction
+//   Favourites: collectAsShapeStyleEditAction addBackgroundToDefaultEditAction
+//           collectPhotoFrameAction collectAsEffectAction collectSymbolFavoriteAction
+//           saveAsDocumentTemplateAction collectAsBrushShapeAction manageFavoriteAction
+//   View:   zoomInVeiwAction zoomOutViewAction actualPixelViewAction displayAllViewAction
+//           wholeWidthViewAction wholeHeightViewAction scalePlateViewAction
+//           griddingViewAction lockRulersAction attributeViewAction frameViewAction
+//           effectViewAction layerManagerViewAction
+//   Account and help: userLoginAction userRegisterAction shortcutAction feedbackAction
+//           versionHelpAction aboutZekraAction shopAction
+//   Not in menus: templateToolAction (F12), canvasPenAction canvasEraseAction
+//           canvasMagicEraseAction canvasColorBoxAction canvasCutoutShapeAction
+//           canvasSmearAction
 Item {
     id: actions
 
     visible: false
 
+    // --- Shared state ---
+    readonly property bool hasPage: !!Designer.designPage
+    // The design page is a stage, not the inside of a group being edited.
+    readonly property bool pageIsStage: hasPage && Designer.designPage.isStage
+    readonly property int symbolCount: Designer.symbolSelection.length
+    readonly property bool editIsShape: !!Designer.editSymbol && Designer.editSymbol.isShapeVisual
+    readonly property bool singleSymbol: Designer.singleSelection
+                                         && Designer.selectionType === "Symbol"
+    // The page view's reference layer with the ruler, grid and ruler-lock switches.
+    readonly property var explorerRef: (typeof mainExplorer !== "undefined" && mainExplorer)
+                                       ? mainExplorer.reference : null
+
+    // Alignment and distribution: page-relative while exactly one object is selected.
+    readonly property bool alignEnable: !Designer.noSelection
+                                        && (pageIsStage || !alignRefPageAction.checked)
+    readonly property bool layoutEnable: pageIsStage
+                                         && ((symbolCount > 2 && Designer.selectionType === "Symbol")
+                                             || (symbolCount >= 1 && alignRefPageAction.checked))
+    readonly property bool layoutCenterEnable: layoutEnable && !Designer.singleSelection
+
+    // The canvas editor's modes, as its EditorMode numbers.
+    readonly property var canvasModes: ({ normal: 0, eraser: 1, smear: 2, mattingPixel: 4,
+                                          mattingShape: 5, mattingFill: 6 })
+    readonly property bool canvasEditing: !!Explorer.currentTool
+                                          && Explorer.currentTool.name === "Canvas Editor"
+
+    // The template whose creator the hidden F12 command makes the current tool.
+    readonly property string templateToolGuid: "92463954-7660-4C05-891C-49F9CCA59C5F"
+
+    // --- Shared functions ---
     function newDocument() {
         if (!remindDocumentSaveDlg.checkCreateNewDocumentNeedSave())
             zDialogSet.openCreateNewDocumentDialog()
@@ -66,5 +139,951 @@ Item {
             return
         }
         Designer.delayClose()
+    }
+
+    function selectionTarget() {
+        return Designer.selectionType === "Stage" ? "Stage" : "Symbol"
+    }
+
+    function selectAll() {
+        Designer.selectAll(selectionTarget())
+    }
+
+    function invertSelect() {
+        Designer.invertSelect(selectionTarget())
+    }
+
+    function cut() {
+        Clipboard.cut()
+    }
+
+    function copy() {
+        Clipboard.copy()
+    }
+
+    function paste() {
+        Clipboard.paste()
+    }
+
+    // A tool that edits inside a symbol (control points, for example) deletes its own content.
+    function deleteSelection() {
+        var tool = Explorer.currentTool
+        if (tool && tool.enableDelete())
+            tool.deleteContent()
+        else
+            History.removeSelection()
+    }
+
+    // One selected symbol goes to a new picture file; several go to a chosen folder.
+    function savePicture() {
+        if (Designer.symbolSelection.length === 1) {
+            // A plain script array: the dialog passes its filters on as a string list.
+            var filters = savePictureDialog.computeFilters()
+            var copied = []
+            for (var i = 0; i < filters.length; ++i)
+                copied.push(filters[i])
+            savePictureDialog.nameFilters = copied
+            savePictureDialog.selectFolder = false
+            savePictureDialog.selectExisting = false
+        } else {
+            savePictureDialog.selectFolder = true
+        }
+        savePictureDialog.open()
+    }
+
+    // Adds the effect before the element being edited; a second trigger with the same template
+    // right after the first adds nothing.
+    function appendEffect(guid) {
+        History.addSymbolEffect(Designer.editSymbol, guid, Designer.editElement, true)
+    }
+
+    // Collects into a favourites package of collectType; without one, offers to create it.
+    function collectDecide(collectFunc, collectType) {
+        if (Resource.packagesList(collectType).length === 0) {
+            zDialogSet.openCommonOkCancelDialog({
+                msg: "未创建该类型的素材包，点击确定打开创建窗口！",
+                yesButtonCallback: function() { managerDialog.openWithType(collectType) }
+            })
+            return
+        }
+        favorityDialog.data = collectFunc
+        favorityDialog.open()
+    }
+
+    // Writes a property of symbols directly, outside the undo history.
+    function setOnSymbols(symbols, name, value) {
+        for (var i = 0; i < symbols.length; ++i) {
+            if (symbols[i])
+                symbols[i][name] = value
+        }
+    }
+
+    function pageSymbols() {
+        return hasPage ? Designer.designPage.symbolChildren : []
+    }
+
+    function zoomBy(factor) {
+        Explorer.pageZoomRatio = Explorer.pageZoomRatio * factor
+    }
+
+    // --- File ---
+    property Action newFileAction: Action {
+        text: qsTr("New")
+        shortcut: "Ctrl+N"
+        enabled: actions.enabled
+        onTriggered: actions.newDocument()
+    }
+    property Action selectTemplate: Action {
+        text: qsTr("从模板新建")
+        enabled: actions.enabled
+        onTriggered: zMainWindow.openWelcomeDialog()
+    }
+    property Action openFileAction: Action {
+        text: qsTr("Open")
+        shortcut: "Ctrl+O"
+        enabled: actions.enabled
+        onTriggered: actions.openDocument()
+    }
+    property Action setPageSizeAction: Action {
+        text: qsTr("Set Page Size")
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: zDialogSet.openSetPageSizeDialog()
+    }
+    property Action saveAction: Action {
+        text: qsTr("Save")
+        shortcut: "Ctrl+S"
+        enabled: actions.enabled && actions.hasPage && !History.isSaved
+        onTriggered: actions.saveDocument()
+    }
+    property Action saveAsAction: Action {
+        text: qsTr("SaveAs")
+        shortcut: "Ctrl+Shift+S"
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: actions.saveAsDocument()
+    }
+    property Action exportAction: Action {
+        text: qsTr("导出")
+        shortcut: "Ctrl+E"
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: actions.exportDocument()
+    }
+    property Action closeAction: Action {
+        text: qsTr("Close")
+        shortcut: "Ctrl+W"
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: actions.closeDocument()
+    }
+    // Goes through the window's close request, which asks about unsaved changes.
+    property Action quitAction: Action {
+        text: qsTr("Quit")
+        shortcut: "Ctrl+Q"
+        enabled: actions.enabled
+        onTriggered: zMainWindow.close()
+    }
+
+    // --- Edit ---
+    property Action undoEditAction: Action {
+        text: qsTr("Undo")
+        shortcut: "Ctrl+Z"
+        enabled: actions.enabled && History.canUndo
+        onTriggered: History.undo()
+    }
+    property Action redoEditAction: Action {
+        text: qsTr("Redo")
+        shortcut: "Ctrl+Y"
+        enabled: actions.enabled && History.canRedo
+        onTriggered: History.redo()
+    }
+    property Action selectorEditAction: Action {
+        text: qsTr("Selector")
+        shortcut: "F2"
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: Selector.isUsing = true
+    }
+    property Action editAction: Action {
+        text: qsTr("Edit")
+        shortcut: "F3"
+        enabled: actions.enabled && Designer.enableEnter(Designer.editElement)
+        onTriggered: Designer.enterEdit()
+    }
+    property Action returnEditAction: Action {
+        text: qsTr("Return")
+        shortcut: "F4"
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: Designer.leaveEdit()
+    }
+    // Locking, unlocking, hiding and showing are view states, kept out of the undo history.
+    property Action lockAction: Action {
+        text: qsTr("锁定")
+        shortcut: "Alt+L"
+        enabled: actions.enabled && actions.symbolCount > 0
+        onTriggered: {
+            actions.setOnSymbols(Designer.symbolSelection, "locked", true)
+            Designer.unselectAll()
+        }
+    }
+    property Action unlockAll: Action {
+        text: qsTr("全部解锁")
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: actions.setOnSymbols(actions.pageSymbols(), "locked", false)
+    }
+    property Action showAll: Action {
+        text: qsTr("全部显示")
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: actions.setOnSymbols(actions.pageSymbols(), "visibleVs", true)
+    }
+    property Action hideAction: Action {
+        text: qsTr("隐藏")
+        shortcut: "Alt+H"
+        enabled: actions.enabled && actions.symbolCount > 0
+        onTriggered: {
+            actions.setOnSymbols(Designer.symbolSelection, "visibleVs", false)
+            Designer.unselectAll()
+        }
+    }
+    property Action zoomToEditAction: Action {
+        text: qsTr("缩放到符号")
+        shortcut: "Ctrl+2"
+        enabled: actions.enabled && !!Designer.editSymbol
+        onTriggered: Explorer.zoomToSymbol(Designer.editSymbol)
+    }
+    property Action selectAllAction: Action {
+        text: qsTr("Select All")
+        shortcut: "Ctrl+A"
+        enabled: actions.enabled && ((actions.hasPage && Designer.designPage.childrenCount > 0)
+                                     || Designer.selectionType === "Stage")
+        onTriggered: actions.selectAll()
+    }
+    property Action invertSelectAction: Action {
+        text: qsTr("Invert Select")
+        shortcut: "Ctrl+I"
+        enabled: actions.enabled && !Designer.noSelection
+        onTriggered: actions.invertSelect()
+    }
+    property Action selectSimilarAction: Action {
+        text: qsTr("选择相似")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: Designer.selectSimilar()
+    }
+    property Action cutEditAction: Action {
+        text: qsTr("Cut")
+        shortcut: "Ctrl+X"
+        enabled: actions.enabled && Clipboard.canCut
+        onTriggered: actions.cut()
+    }
+    property Action copyEditAction: Action {
+        text: qsTr("Copy")
+        shortcut: "Ctrl+C"
+        enabled: actions.enabled && Clipboard.canCopy
+        onTriggered: actions.copy()
+    }
+    property Action copyRasterAction: Action {
+        text: qsTr("CopyRaster")
+        shortcut: "Ctrl+Alt+C"
+        enabled: actions.enabled && actions.hasPage && !Designer.multiSelection
+        onTriggered: Clipboard.copyRaster()
+    }
+    property Action pasteEditAction: Action {
+        text: qsTr("Paste")
+        shortcut: "Ctrl+V"
+        enabled: actions.enabled && actions.hasPage && Clipboard.canPaste
+        onTriggered: actions.paste()
+    }
+    property Action posNoOffsetPasteEditAction: Action {
+        text: qsTr("Origin Position Paste")
+        shortcut: "Ctrl+Alt+V"
+        enabled: actions.enabled && actions.hasPage && Clipboard.canPasteSymbol
+        onTriggered: Clipboard.paste(false)
+    }
+    property Action deleteEditAction: Action {
+        text: qsTr("Delete")
+        shortcut: "Delete"
+        enabled: actions.enabled && !Designer.noSelection
+        onTriggered: actions.deleteSelection()
+    }
+    property Action groupEditAction: Action {
+        text: qsTr("Group")
+        shortcut: "Ctrl+G"
+        enabled: actions.enabled && actions.symbolCount > 0
+        onTriggered: History.composeComponent("")
+    }
+    property Action ungroupEditAction: Action {
+        text: qsTr("Ungroup")
+        shortcut: "Shift+U"
+        enabled: actions.enabled && Designer.enableSplit(Designer.symbolSelection)
+        onTriggered: History.splitComponent(Designer.symbolSelection)
+    }
+    property Action copyAllPatternEditAction: Action {
+        text: qsTr("复制格式")
+        shortcut: "Ctrl+Shift+C"
+        enabled: actions.enabled && Clipboard.canCopyFormat
+        onTriggered: Clipboard.copyFormat()
+    }
+    // Listed by no menu: the shortcut pastes a copied format onto the selection.
+    property Action pasteFormatAction: Action {
+        text: qsTr("PasteFormat")
+        shortcut: "Ctrl+Shift+V"
+        enabled: actions.enabled && actions.hasPage && Clipboard.canPasteFormat
+                 && actions.symbolCount > 0
+        onTriggered: Clipboard.paste()
+    }
+    // The core does not rasterise symbols yet: the command is shown and does nothing.
+    property Action selectionToImageAction: Action {
+        text: qsTr("Rasterize symbol")
+        shortcut: "Ctrl+R"
+        enabled: actions.enabled && actions.singleSymbol
+    }
+    property Action outputSelectionAction: Action {
+        text: qsTr("Output selection to picture")
+        shortcut: "Ctrl+P"
+        enabled: actions.enabled && Designer.selectionType === "Symbol"
+        onTriggered: actions.savePicture()
+    }
+
+    // --- Layout (through the undo history) ---
+    property Action updownMirrorAction: Action {
+        text: qsTr("垂直翻转")
+        enabled: actions.enabled && Designer.enableFlip(Designer.symbolSelection)
+        onTriggered: History.mirror("UpDown")
+    }
+    property Action leftRightMirrorAction: Action {
+        text: qsTr("水平翻转")
+        enabled: actions.enabled && Designer.enableFlip(Designer.symbolSelection)
+        onTriggered: History.mirror("LeftRight")
+    }
+    property Action rotate90Action: Action {
+        text: qsTr("顺时针旋转90度")
+        enabled: actions.enabled && actions.symbolCount > 0
+        onTriggered: History.rotateSymbols(90)
+    }
+    property Action invertRotate90Action: Action {
+        text: qsTr("逆时针旋转90度")
+        enabled: actions.enabled && actions.symbolCount > 0
+        onTriggered: History.rotateSymbols(-90)
+    }
+    property Action rotate180Action: Action {
+        text: qsTr("旋转180度")
+        enabled: actions.enabled && actions.symbolCount > 0
+        onTriggered: History.rotateSymbols(180)
+    }
+    property Action equalWidthAction: Action {
+        text: qsTr("等宽")
+        enabled: actions.enabled && actions.symbolCount > 0
+        onTriggered: History.equalSelection("width")
+    }
+    property Action equalHeightAction: Action {
+        text: qsTr("等高")
+        enabled: actions.enabled && actions.symbolCount > 0
+        onTriggered: History.equalSelection("height")
+    }
+    property Action equalSizeAction: Action {
+        text: qsTr("等尺寸")
+        enabled: actions.enabled && actions.symbolCount > 0
+        onTriggered: History.equalSelection("")
+    }
+    property Action alignLeftAction: Action {
+        text: qsTr("Align Left")
+        shortcut: "Ctrl+Shift+L"
+        enabled: actions.enabled && actions.alignEnable
+        onTriggered: History.alignSelection("Left", alignRefPageAction.checked)
+    }
+    property Action alignHorizontalAction: Action {
+        text: qsTr("Align Horizontal")
+        enabled: actions.enabled && actions.alignEnable
+        onTriggered: History.alignSelection("Horizontal", alignRefPageAction.checked)
+    }
+    property Action alignRightAction: Action {
+        text: qsTr("Align Right")
+        shortcut: "Ctrl+Shift+R"
+        enabled: actions.enabled && actions.alignEnable
+        onTriggered: History.alignSelection("Right", alignRefPageAction.checked)
+    }
+    property Action alignTopAction: Action {
+        text: qsTr("Align Top")
+        shortcut: "Ctrl+Shift+T"
+        enabled: actions.enabled && actions.alignEnable
+        onTriggered: History.alignSelection("Top", alignRefPageAction.checked)
+    }
+    property Action alignVerticalAction: Action {
+        text: qsTr("Align Vertical")
+        enabled: actions.enabled && actions.alignEnable
+        onTriggered: History.alignSelection("Vertical", alignRefPageAction.checked)
+    }
+    property Action alignBottomAction: Action {
+        text: qsTr("Align Bottom")
+        enabled: actions.enabled && actions.alignEnable
+        onTriggered: History.alignSelection("Bottom", alignRefPageAction.checked)
+    }
+    property Action orderTopAction: Action {
+        text: qsTr("Order to top")
+        shortcut: "Ctrl+Shift+PgUp"
+        enabled: actions.enabled && Designer.selectionType === "Symbol"
+                 && Designer.enableTop(Designer.symbolSelection)
+        onTriggered: History.orderSelection("Top")
+    }
+    property Action orderBottomAction: Action {
+        text: qsTr("Order to bottom")
+        shortcut: "Ctrl+Shift+PgDown"
+        enabled: actions.enabled && Designer.selectionType === "Symbol"
+                 && Designer.enableBottom(Designer.symbolSelection)
+        onTriggered: History.orderSelection("Bottom")
+    }
+    property Action orderForwardAction: Action {
+        text: qsTr("Order to forward")
+        shortcut: "Ctrl+PgUp"
+        enabled: actions.enabled && Designer.selectionType === "Symbol"
+                 && Designer.enableForward(Designer.symbolSelection)
+        onTriggered: History.orderSelection("Forward")
+    }
+    property Action orderBackAction: Action {
+        text: qsTr("Order to back")
+        shortcut: "Ctrl+PgDown"
+        enabled: actions.enabled && Designer.selectionType === "Symbol"
+                 && Designer.enableBack(Designer.symbolSelection)
+        onTriggered: History.orderSelection("Back")
+    }
+    property Action horizontalLayoutAction: Action {
+        text: qsTr("水平等间距分布")
+        enabled: actions.enabled && actions.layoutEnable
+        onTriggered: History.layoutSelection("Horizontal", alignRefPageAction.checked)
+    }
+    property Action verticalLayoutAction: Action {
+        text: qsTr("垂直等间距分布")
+        enabled: actions.enabled && actions.layoutEnable
+        onTriggered: History.layoutSelection("Vertical", alignRefPageAction.checked)
+    }
+    property Action horizontalCenterLayoutAction: Action {
+        text: qsTr("水平均匀分布")
+        enabled: actions.enabled && actions.layoutCenterEnable
+        onTriggered: History.layoutSelection("HorizontalCenter", alignRefPageAction.checked)
+    }
+    property Action verticalCenterLayoutAction: Action {
+        text: qsTr("垂直均匀分布")
+        enabled: actions.enabled && actions.layoutCenterEnable
+        onTriggered: History.layoutSelection("VerticalCenter", alignRefPageAction.checked)
+    }
+    // One selected object always aligns with the page, whatever the stored choice.
+    property Action alignRefPageAction: Action {
+        text: qsTr("对齐文档")
+        checkable: true
+        checked: uiManager.layoutRefPage || Designer.singleSelection
+        enabled: actions.enabled && actions.pageIsStage
+        onTriggered: {
+            uiManager.layoutRefPage = !uiManager.layoutRefPage
+            checked = Qt.binding(function() {
+                return uiManager.layoutRefPage || Designer.singleSelection
+            })
+        }
+    }
+    property Action alignUnRefPageAction: Action {
+        text: qsTr("对齐所选对象")
+        checkable: true
+        checked: !alignRefPageAction.checked
+        enabled: actions.enabled && Designer.multiSelection && actions.pageIsStage
+        onTriggered: {
+            uiManager.layoutRefPage = !uiManager.layoutRefPage
+            checked = Qt.binding(function() { return !alignRefPageAction.checked })
+        }
+    }
+
+    // --- Shape ---
+    property Action toPathShapeAction: Action {
+        text: qsTr("编辑顶点")
+        enabled: actions.enabled && Designer.singleSelection && actions.editIsShape
+        onTriggered: History.shapeToPath()
+    }
+    property Action mergeIntersectShapeAction: Action {
+        text: qsTr("交集")
+        enabled: actions.enabled && Designer.multiSelection
+        onTriggered: History.composeShape(0)
+    }
+    property Action mergeUniteShapeAction: Action {
+        text: qsTr("并集")
+        enabled: actions.enabled && Designer.multiSelection
+        onTriggered: History.composeShape(1)
+    }
+    property Action mergeSubtractShapeAction: Action {
+        text: qsTr("差集")
+        enabled: actions.enabled && Designer.multiSelection
+        onTriggered: History.composeShape(2)
+    }
+    property Action mergeXorShapeAction: Action {
+        text: qsTr("异集")
+        enabled: actions.enabled && Designer.multiSelection
+        onTriggered: History.composeShape(3)
+    }
+    property Action composeShapeAction: Action {
+        text: qsTr("合并")
+        shortcut: "Ctrl+Shift+G"
+        enabled: actions.enabled && Designer.multiSelection && !!Designer.firstSelected
+                 && !!Designer.firstSelected.isShapeVisual
+        onTriggered: History.composeShape()
+    }
+    property Action uncomposeShapeAction: Action {
+        text: qsTr("拆分")
+        shortcut: "Ctrl+Shift+U"
+        enabled: actions.enabled && actions.singleSymbol && actions.editIsShape
+        onTriggered: History.uncomposeShape()
+    }
+    property Action createShapeByBorderAction: Action {
+        text: qsTr("提取轮廓")
+        shortcut: "Alt+S"
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: History.createShapeBySymbol(Designer.symbolSelection[0])
+    }
+
+    // --- Effects and morphs: each adds its effect template to the one selected symbol ---
+    property Action gradientAction: Action {
+        text: qsTr("gradient")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("C6C39FCA-2B37-41BB-B1D8-C50DEECC3AD2")
+    }
+    property Action mirrorAction: Action {
+        text: qsTr("mirror")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("6764B37D-12E8-42FB-9AA1-89B7481F5FA5")
+    }
+    property Action dropShadowAction: Action {
+        text: qsTr("DropShadow")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("D7022D89-D37E-4A1E-A91A-481092CAFB4B")
+    }
+    property Action invertedAction: Action {
+        text: qsTr("Inverted")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("D24A2926-DC2B-4463-94AC-9210BBE5BDA9")
+    }
+    property Action perspectiveShadowAction: Action {
+        text: qsTr("PerspectiveShadow")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("3E6F1EB8-9CC0-44C2-A234-50E7DB6F59CC")
+    }
+    property Action innerGlowActoin: Action {
+        text: qsTr("inner glow")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("EDB83EC8-1FE5-4BA4-A368-1ECA30EA4B6E")
+    }
+    property Action outerGlowAction: Action {
+        text: qsTr("outer glow")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("E44C193A-C2FA-4572-9648-4AFA1404D23D")
+    }
+    property Action adjustmentAction: Action {
+        text: qsTr("adjustment")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("01CD8DBC-4AAE-4244-AFBC-EB4FEE0A6604")
+    }
+    property Action colorBalanceAction: Action {
+        text: qsTr("ColorBalance")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("B85CB606-C45C-477F-9DC8-A5AA1CF1A28D")
+    }
+    property Action colorFilterAction: Action {
+        text: qsTr("ColorFilter")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("8B18CFE6-D462-4B04-A2CA-BD61FB64A2E3")
+    }
+    property Action naturalSaturationAction: Action {
+        text: qsTr("NaturalSaturation")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("80A62486-67C4-42B0-83EE-C6011EBA110F")
+    }
+    property Action colorSeparationAction: Action {
+        text: qsTr("ColorSeparation")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("3A2DE472-7E05-4EFC-ABB7-CC9725BFF304")
+    }
+    property Action thresholdAction: Action {
+        text: qsTr("threshold")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("5FD0F770-14BF-4811-BD21-683D5801B320")
+    }
+    property Action transparencyAction: Action {
+        text: qsTr("transparency")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("DB2BEA3B-6B7B-4812-98AC-A7AF400487C0")
+    }
+    property Action colorReverseAction: Action {
+        text: qsTr("ColorReverse")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("34DF5EF0-AFD0-4666-8D1C-5277996B577C")
+    }
+    property Action curveAction: Action {
+        text: qsTr("Curve")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("BEDC9974-EDA8-4178-9878-D4159818A5FE")
+    }
+    property Action colorGradationAction: Action {
+        text: qsTr("ColorGradation")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("7C6D0D41-E402-4C94-B307-2DAC16DB97D5")
+    }
+    property Action basicsAction: Action {
+        text: qsTr("basics")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("6482B210-5708-4F23-AE77-BEDA1F65C42A")
+    }
+    property Action stylizeAction: Action {
+        text: qsTr("Stylize")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("3C85AF37-0C09-4822-8F94-C69D256A64E7")
+    }
+    property Action mosaicAction: Action {
+        text: qsTr("Mosaic")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("338FB26B-2528-4ADF-A64F-0A7C32B0FDEA")
+    }
+    property Action radialBlurAction: Action {
+        text: qsTr("RadialBlur")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("7861A95A-40B0-4750-B387-80F73C2EDCEB")
+    }
+    property Action directionBlurAction: Action {
+        text: qsTr("DirectionBlur")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("7AFB7C59-6EEE-4226-935E-76E70B5F7A4F")
+    }
+    property Action zoomBlurAction: Action {
+        text: qsTr("ZoomBlur")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("490A6B3F-60D7-44C1-85E4-202EECF30D37")
+    }
+    property Action gausBlurAction: Action {
+        text: qsTr("GausBlur")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("62D826CD-34FC-4E8F-B811-C0DC8A4B74E2")
+    }
+    property Action blurAction: Action {
+        text: qsTr("Blur")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("E9EDF425-44D6-4D34-B875-A82BB68814DB")
+    }
+    property Action edgeTranslucentAction: Action {
+        text: qsTr("EdgeTranslucent")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("A5C7A41F-750E-41A2-9F15-E7106781F360")
+    }
+    property Action morphAction: Action {
+        text: qsTr("自由变换")
+        shortcut: "Shift+T"
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("CDC10548-64B6-44AB-BDC1-18FBA658AB2A")
+    }
+    property Action shearAction: Action {
+        text: qsTr("投影变换")
+        shortcut: "Ctrl+T"
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("0C8840B2-57C5-4F84-AC1B-E9C63CF3662C")
+    }
+    property Action curveMorphAction: Action {
+        text: qsTr("CurveMorph")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("AF5128F2-7DC9-4DF9-85B6-CB842AF27AA8")
+    }
+    property Action arcMorphAction: Action {
+        text: qsTr("ArcMorph")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("F20043AE-AC34-4512-8B74-5A046FE4CCC7")
+    }
+    property Action curveTileAction: Action {
+        text: qsTr("CurveTile")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("A8671F4D-991D-478E-82BF-F49FF580FF63")
+    }
+    property Action arcTileAction: Action {
+        text: qsTr("ArcTile")
+        enabled: actions.enabled && Designer.singleSelection
+        onTriggered: actions.appendEffect("3C7515A5-1146-4A39-8818-3ADC86EE65CA")
+    }
+
+    // --- Favourites ---
+    property Action collectAsShapeStyleEditAction: Action {
+        text: qsTr("Collect as Shape Style")
+        enabled: actions.enabled && actions.singleSymbol && actions.editIsShape
+        onTriggered: actions.collectDecide("setCollectShapeStyle", Resource.PT_ShapeStyle)
+    }
+    property Action addBackgroundToDefaultEditAction: Action {
+        text: qsTr("Add Background to Default")
+        enabled: actions.enabled && actions.hasPage && Designer.selectionType !== "Symbol"
+        onTriggered: actions.collectDecide("setCollectBackground", Resource.PT_Background)
+    }
+    property Action collectPhotoFrameAction: Action {
+        text: qsTr("Collect Photo Frame")
+        enabled: actions.enabled && actions.singleSymbol && !!Designer.editSymbol
+                 && Designer.editSymbol.isPhotoFrame
+        onTriggered: actions.collectDecide("setCollectPhotoFrame", Resource.PT_PhotoFrame)
+    }
+    property Action collectAsEffectAction: Action {
+        text: qsTr("Collect as effect")
+        enabled: actions.enabled && actions.singleSymbol && !!Designer.editSymbol
+                 && !!Designer.editSymbol.effect
+        onTriggered: actions.collectDecide("setCollectEffect", Resource.PT_Effect)
+    }
+    property Action collectSymbolFavoriteAction: Action {
+        text: qsTr("Collect Symbol")
+        enabled: actions.enabled && actions.singleSymbol
+        onTriggered: actions.collectDecide("setCollectSymbol", Resource.PT_Symbol)
+    }
+    property Action saveAsDocumentTemplateAction: Action {
+        text: qsTr("Collect Template")
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: actions.collectDecide("setCollectDocument", Resource.PT_DocumentTemplate)
+    }
+    property Action collectAsBrushShapeAction: Action {
+        text: qsTr("Collect as brush shape")
+        enabled: actions.enabled && actions.singleSymbol
+        onTriggered: actions.collectDecide("setCollectBrushShape", Resource.PT_BrushShape)
+    }
+    property Action manageFavoriteAction: Action {
+        text: qsTr("Manage")
+        enabled: actions.enabled
+        onTriggered: managerDialog.open()
+    }
+
+    // --- View ---
+    property Action zoomInVeiwAction: Action {
+        text: qsTr("Zoom In")
+        shortcut: "Ctrl+="
+        enabled: actions.enabled
+        onTriggered: actions.zoomBy(1.25)
+    }
+    property Action zoomOutViewAction: Action {
+        text: qsTr("Zoom Out")
+        shortcut: "Ctrl+-"
+        enabled: actions.enabled
+        onTriggered: actions.zoomBy(0.8)
+    }
+    property Action actualPixelViewAction: Action {
+        text: qsTr("Actual Pixel")
+        shortcut: "Ctrl+1"
+        enabled: actions.enabled
+        onTriggered: Explorer.pageZoomRatio = 1
+    }
+    property Action displayAllViewAction: Action {
+        text: qsTr("Display All")
+        shortcut: "Ctrl+0"
+        enabled: actions.enabled
+        onTriggered: Explorer.pageZoomRatio = Explorer.fittnessPageZoomRatio
+    }
+    property Action wholeWidthViewAction: Action {
+        text: qsTr("Whole Width")
+        enabled: actions.enabled
+        onTriggered: Explorer.pageZoomRatio = Explorer.fittnessPageZoomRatioX
+    }
+    property Action wholeHeightViewAction: Action {
+        text: qsTr("Whole Height")
+        enabled: actions.enabled
+        onTriggered: Explorer.pageZoomRatio = Explorer.fittnessPageZoomRatioY
+    }
+    // The reference layer's switches: a trigger inverts the layer's flag, which the check mark
+    // then follows again.
+    property Action scalePlateViewAction: Action {
+        text: qsTr("Ruler")
+        shortcut: "Ctrl+;"
+        checkable: true
+        checked: !!actions.explorerRef && actions.explorerRef.visibleRuler
+        enabled: actions.enabled
+        onTriggered: {
+            if (actions.explorerRef)
+                actions.explorerRef.visibleRuler = !actions.explorerRef.visibleRuler
+            checked = Qt.binding(function() {
+                return !!actions.explorerRef && actions.explorerRef.visibleRuler
+            })
+        }
+    }
+    property Action griddingViewAction: Action {
+        text: qsTr("Grid")
+        shortcut: "Ctrl+'"
+        checkable: true
+        checked: !!actions.explorerRef && actions.explorerRef.visibleGrid
+        enabled: actions.enabled
+        onTriggered: {
+            if (actions.explorerRef)
+                actions.explorerRef.visibleGrid = !actions.explorerRef.visibleGrid
+            checked = Qt.binding(function() {
+                return !!actions.explorerRef && actions.explorerRef.visibleGrid
+            })
+        }
+    }
+    property Action lockRulersAction: Action {
+        text: qsTr("Lock Rulers")
+        shortcut: "Ctrl+Alt+;"
+        checkable: true
+        checked: !!actions.explorerRef && actions.explorerRef.lockRuler
+        enabled: actions.enabled
+        onTriggered: {
+            if (actions.explorerRef)
+                actions.explorerRef.lockRuler = !actions.explorerRef.lockRuler
+            checked = Qt.binding(function() {
+                return !!actions.explorerRef && actions.explorerRef.lockRuler
+            })
+        }
+    }
+    // The attribute, frame and effect panels are not part of this interface: their switches
+    // only hold their check mark.
+    property Action attributeViewAction: Action {
+        text: qsTr("Attribute")
+        shortcut: "F5"
+        checkable: true
+        enabled: actions.enabled
+    }
+    property Action frameViewAction: Action {
+        text: qsTr("Frame")
+        shortcut: "F6"
+        checkable: true
+        enabled: actions.enabled && !!Designer.editSymbol
+    }
+    property Action effectViewAction: Action {
+        text: qsTr("Effect")
+        shortcut: "F7"
+        checkable: true
+        enabled: actions.enabled && !!Designer.editSymbol
+    }
+    // The layer manager is the layer list of the right dock.
+    property Action layerManagerViewAction: Action {
+        text: qsTr("Layer Manager")
+        shortcut: "F10"
+        checkable: true
+        checked: uiManager.rightDockerArea === "layer"
+        enabled: actions.enabled
+        onTriggered: {
+            uiManager.rightDockerArea = uiManager.rightDockerArea === "layer" ? "" : "layer"
+            checked = Qt.binding(function() { return uiManager.rightDockerArea === "layer" })
+        }
+    }
+
+    // --- Account and help ---
+    property Action userLoginAction: Action {
+        text: User.logined ? qsTr("Exit Login") : qsTr("Login")
+        enabled: actions.enabled
+        onTriggered: {
+            if (User.logined)
+                User.logout()
+            else
+                zDialogSet.openLoginDlg()
+        }
+    }
+    property Action userRegisterAction: Action {
+        text: qsTr("Register")
+        enabled: actions.enabled
+        onTriggered: zDialogSet.openRegisterDlg()
+    }
+    property Action shortcutAction: Action {
+        text: qsTr("short cut")
+        enabled: actions.enabled
+        onTriggered: zDialogSet.openShortcutDialog()
+    }
+    property Action feedbackAction: Action {
+        text: qsTr("Feedback")
+        enabled: actions.enabled
+        onTriggered: zDialogSet.openUserFeedbackDialog()
+    }
+    property Action versionHelpAction: Action {
+        text: qsTr("Version")
+        enabled: actions.enabled
+        onTriggered: zDialogSet.openVersionInfoDialog()
+    }
+    property Action aboutZekraAction: Action {
+        text: qsTr("关于Kestrow")
+        enabled: actions.enabled
+        onTriggered: zDialogSet.openAboutDialog()
+    }
+    property Action shopAction: Action {
+        text: qsTr("素材中心")
+        enabled: actions.enabled
+        onTriggered: {
+            uiManager.storeInitTab = "精品推荐"
+            uiManager.topPanelName = "Store"
+        }
+    }
+
+    // --- Not in menus ---
+    // Makes the creator of one template the current tool; without such a creator the current
+    // tool stays.
+    property Action templateToolAction: Action {
+        shortcut: "F12"
+        enabled: actions.enabled
+        onTriggered: {
+            var creator = Resource.queryTemplateCreator(actions.templateToolGuid)
+            if (creator)
+                Explorer.currentTool = creator
+        }
+    }
+
+    // The modes of the raster canvas editor, while it is the current tool.
+    function setCanvasMode(mode) {
+        if (canvasEditing)
+            Explorer.currentTool.mode = mode
+    }
+
+    function canvasModeIs(mode) {
+        return canvasEditing && Explorer.currentTool.mode === mode
+    }
+
+    property Action canvasPenAction: Action {
+        text: qsTr("画笔")
+        checkable: true
+        checked: actions.canvasModeIs(actions.canvasModes.normal)
+        enabled: actions.enabled && actions.canvasEditing
+        onTriggered: {
+            actions.setCanvasMode(actions.canvasModes.normal)
+            checked = Qt.binding(function() { return actions.canvasModeIs(actions.canvasModes.normal) })
+        }
+    }
+    property Action canvasEraseAction: Action {
+        text: qsTr("橡皮擦")
+        checkable: true
+        checked: actions.canvasModeIs(actions.canvasModes.eraser)
+        enabled: actions.enabled && actions.canvasEditing
+        onTriggered: {
+            actions.setCanvasMode(actions.canvasModes.eraser)
+            checked = Qt.binding(function() { return actions.canvasModeIs(actions.canvasModes.eraser) })
+        }
+    }
+    property Action canvasMagicEraseAction: Action {
+        text: qsTr("魔术橡皮擦")
+        checkable: true
+        checked: actions.canvasModeIs(actions.canvasModes.mattingPixel)
+        enabled: actions.enabled && actions.canvasEditing
+        onTriggered: {
+            actions.setCanvasMode(actions.canvasModes.mattingPixel)
+            checked = Qt.binding(function() {
+                return actions.canvasModeIs(actions.canvasModes.mattingPixel)
+            })
+        }
+    }
+    property Action canvasColorBoxAction: Action {
+        text: qsTr("色桶")
+        checkable: true
+        checked: actions.canvasModeIs(actions.canvasModes.mattingFill)
+        enabled: actions.enabled && actions.canvasEditing
+        onTriggered: {
+            actions.setCanvasMode(actions.canvasModes.mattingFill)
+            checked = Qt.binding(function() {
+                return actions.canvasModeIs(actions.canvasModes.mattingFill)
+            })
+        }
+    }
+    property Action canvasCutoutShapeAction: Action {
+        text: qsTr("抠形状")
+        checkable: true
+        checked: actions.canvasModeIs(actions.canvasModes.mattingShape)
+        enabled: actions.enabled && actions.canvasEditing
+        onTriggered: {
+            actions.setCanvasMode(actions.canvasModes.mattingShape)
+            checked = Qt.binding(function() {
+                return actions.canvasModeIs(actions.canvasModes.mattingShape)
+            })
+        }
+    }
+    property Action canvasSmearAction: Action {
+        text: qsTr("涂抹")
+        checkable: true
+        checked: actions.canvasModeIs(actions.canvasModes.smear)
+        enabled: actions.enabled && actions.canvasEditing
+        onTriggered: {
+            actions.setCanvasMode(actions.canvasModes.smear)
+            checked = Qt.binding(function() { return actions.canvasModeIs(actions.canvasModes.smear) })
+        }
     }
 }

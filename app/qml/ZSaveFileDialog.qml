@@ -3,8 +3,10 @@ import Zekra 1.0
 
 // The save, save-as and export dialog of the main window. After a successful choice it carries
 // out the pending shell command it holds; a rejected choice keeps that command. A choice with
-// the document filter saves the document, any other exports the current page as a picture.
-// When the save fails, the pending command is not carried out.
+// a filter of document files ("*.zis") saves the document, any other exports the current page
+// as a picture; the filter is told by its suffix, since file dialogs may rewrite its text.
+// A name typed without the filter's suffix gets it, so that the file is found again by its
+// type. When the save fails, the pending command is not carried out.
 ZFileDialog {
     id: dialog
 
@@ -30,7 +32,14 @@ ZFileDialog {
 
     function openAsSaveDocument(clear) { openAs("保存文档", [documentFilter], clear) }
     function openAsSaveAsDocument(clear) { openAs("另保为", [documentFilter], clear) }
-    function openAsExportDocument(clear) { openAs("导出", Zekra.supportedWriteImage(), clear) }
+    function openAsExportDocument(clear) {
+        // A plain array: the system dialog takes no list handed over from C++ as it is.
+        var formats = Zekra.supportedWriteImage()
+        var filters = []
+        for (var i = 0; i < formats.length; ++i)
+            filters.push(String(formats[i]))
+        openAs("导出", filters, clear)
+    }
 
     function runPendingCommand() {
         var command = pendingCommand
@@ -49,17 +58,48 @@ ZFileDialog {
             zMainWindow.customQuit()
     }
 
+    // The suffixes a name filter such as "图片文件 (*.png *.jpg)" names, in order, lower case.
+    function filterSuffixes(filter) {
+        var suffixes = []
+        var pattern = /\*\.([A-Za-z0-9_]+)/g
+        var match
+        while ((match = pattern.exec(String(filter))) !== null)
+            suffixes.push(match[1].toLowerCase())
+        return suffixes
+    }
+
+    function isDocumentFilter(filter) {
+        return filterSuffixes(filter).indexOf("zis") >= 0
+    }
+
+    // url with the first suffix of filter appended when its file name ends in none of them.
+    function withFilterSuffix(url, filter) {
+        var suffixes = filterSuffixes(filter)
+        var path = Zekra.toLocalFile(url)
+        if (suffixes.length === 0 || path === "")
+            return url
+        var name = path.substring(path.lastIndexOf("/") + 1)
+        var dot = name.lastIndexOf(".")
+        if (dot > 0 && suffixes.indexOf(name.substring(dot + 1).toLowerCase()) >= 0)
+            return url
+        return Zekra.fromLocalFile(path + "." + suffixes[0])
+    }
+
     onAccepted: {
-        if (selectedNameFilter !== documentFilter) {
+        // A dialog that reports no filter chose the one it showed first.
+        var filter = selectedNameFilter !== "" ? selectedNameFilter
+                                               : (nameFilters.length > 0 ? nameFilters[0] : "")
+        var target = withFilterSuffix(fileUrl, filter)
+        if (!isDocumentFilter(filter)) {
             var stage = Designer.currentStage
             if (stage && (stage.width > Document.maxPixelWidth
                           || stage.height > Document.maxPixelHeight)) {
                 zDialogSet.openCommonTipDlg({ title: "提示", msg: "文档尺寸太大，无法输出！" })
                 return
             }
-            Designer.saveAsPicture(fileUrl, true, false)
+            Designer.saveAsPicture(target, true, false)
         } else {
-            History.save(fileUrl)
+            History.save(target)
             // A failed save keeps the command: running it (a quit, a close) would lose the
             // changes that could not be saved.
             if (!History.isSaved)

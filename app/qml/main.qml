@@ -516,7 +516,11 @@ Window {
         Zekra.registerContextProperty("zManagerDialog", managerDialog)
         Zekra.registerContextProperty("zFontWarningDialog", fontWarinigDialog)
         uiManager.topPanelName = Document.empty ? "Welcome" : ""
-        visible = true
+        // The title bar asks for a maximised window where the window has no buttons of its own.
+        if (uiStyle.isMainWindowMax)
+            showMaximizedEx()
+        else
+            visible = true
         Document.documentChanged.connect(zMainWindow.onDocumentChanged)
     }
 

@@ -1,5 +1,5 @@
 // The account as the interface reads it: logged out with no id at start, and each change of
-// login state, name or id reported once.
+// login state, name or id reported once; a logout drops the account.
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -32,6 +32,10 @@ private slots:
                     User.name = "anna"; User.uid = 4294967297
                     return [User.logined, User.name, User.uid]
                 }
+                function logOut() {
+                    User.logout(); User.logout()
+                    return [User.logined, User.name, User.uid]
+                }
             })"));
         QVERIFY(probe);
         QCOMPARE(probe->property("start").toList(),
@@ -40,6 +44,10 @@ private slots:
         QMetaObject::invokeMethod(probe.data(), "logIn", Q_RETURN_ARG(QVariant, state));
         QCOMPARE(state.toList(), (QVariantList { true, QStringLiteral("anna"), 4294967297.0 }));
         QCOMPARE(probe->property("changes").toInt(), 3);
+        // Logging out drops the account at once; a second logout changes nothing.
+        QMetaObject::invokeMethod(probe.data(), "logOut", Q_RETURN_ARG(QVariant, state));
+        QCOMPARE(state.toList(), (QVariantList { false, QString(), double(-1) }));
+        QCOMPARE(probe->property("changes").toInt(), 4);
     }
 
 private:

@@ -14,6 +14,8 @@ Window {
     default property alias content: contentArea.data
     readonly property alias contentItem: contentArea
     readonly property int titleHeight: 43
+    // Opens centred on the main window when it fits on the screen there; else on the screen.
+    property bool centreOnMainWindow: true
 
     signal okButtonClicked
     signal cancelButtonClicked
@@ -32,7 +34,7 @@ Window {
         var main = typeof zMainWindow !== "undefined" ? zMainWindow : null
         var cx = Screen.desktopAvailableWidth / 2
         var cy = Screen.desktopAvailableHeight / 2
-        if (main) {
+        if (main && centreOnMainWindow) {
             var mx = main.x + main.width / 2
             var my = main.y + main.height / 2
             if (mx - width / 2 >= 0 && my - height / 2 >= 0

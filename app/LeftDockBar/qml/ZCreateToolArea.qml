@@ -1,11 +1,151 @@
 import QtQuick 2.5
+import Zekra 1.0
 
-// The tools column at the left edge of the main window.
+// The tools column at the left edge of the main window: the fixed tools (selection, pan,
+// format brush, crop, cut out image, cut out shape) and, below a line, one creator button per
+// sub-category of the visual templates, showing the sub-category's first item.
 Rectangle {
     id: toolArea
 
+    readonly property bool documentOpen: !Document.empty
+    // The first item of every sub-category whose first item is visible, in library order.
+    readonly property var creatorItems: {
+        var templates = Resource.visualTemplates
+        var result = []
+        if (!templates)
+            return result
+        var subs = templates.subCategorize
+        for (var i = 0; i < subs.length; ++i) {
+            var items = subs[i].items
+            if (items.length > 0 && items[0].visible)
+                result.push(items[0])
+        }
+        return result
+    }
+    // The crop tool, switched on by its button.
+    readonly property alias clipper: rectangleClipper
+
     implicitWidth: 102
     color: uiStyle.backgroundColor
+
+    // Makes the creator of a template the page view's tool; a template without creator
+    // leaves the current tool as it is.
+    function useCreator(item) {
+        var creator = Resource.queryTemplateCreator(item.guid)
+        if (!creator)
+            return
+        Explorer.currentTool = creator
+        Logger.showInfo("创建" + item.name)
+    }
+
+    ZRectangleClipper {
+        id: rectangleClipper
+    }
+
+    Column {
+        anchors.fill: parent
+        anchors.rightMargin: 1
+
+        Grid {
+            id: fixedTools
+            columns: 2
+
+            ZLeftBarButton {
+                objectName: "selectTool"
+                enabled: toolArea.documentOpen
+                icon: "qrc:/LeftDockBar/images/LeftDockBar/select.png"
+                tooltip: "选择工具"
+                isUsing: Selector.isUsing
+                onClicked: Selector.isUsing = true
+            }
+            ZLeftBarButton {
+                objectName: "panTool"
+                enabled: toolArea.documentOpen
+                icon: "qrc:/LeftDockBar/images/LeftDockBar/pan.png"
+                tooltip: "平移工具"
+                isUsing: Pan.isUsing
+                onClicked: Pan.isUsing = true
+            }
+            ZLeftBarButton {
+                objectName: "formatBrushTool"
+                enabled: toolArea.documentOpen && Designer.symbolSelection.length === 1
+                icon: "qrc:/LeftDockBar/images/LeftDockBar/formatBrush.png"
+                tooltip: "格式刷 Ctrl+Shift+C/V"
+                isUsing: FormatBrush.isUsing
+                onClicked: FormatBrush.isUsing = true
+            }
+            ZLeftBarButton {
+                objectName: "clipperTool"
+                enabled: toolArea.documentOpen
+                icon: "qrc:/LeftDockBar/images/LeftDockBar/clipper.png"
+                tooltip: "裁剪工具"
+                isUsing: rectangleClipper.isUsing
+                onClicked: rectangleClipper.isUsing = true
+            }
+            // The cut-out tools share one tool each between their image and shape modes; a
+            // tool without the mode switch counts as being in the mode its button asks for.
+            ZLeftBarButton {
+                objectName: "mattingPixelTool"
+                enabled: toolArea.documentOpen
+                icon: "qrc:/LeftDockBar/images/LeftDockBar/mattingPixel.png"
+                tooltip: "抠图"
+                isUsing: SmartMattingPixel.isUsing && SmartMattingPixel.grabCut !== false
+                onClicked: {
+                    SmartMattingPixel.isUsing = true
+                    if (SmartMattingPixel.grabCut !== undefined)
+                        SmartMattingPixel.grabCut = true
+                }
+            }
+            ZLeftBarButton {
+                objectName: "smartShapeTool"
+                enabled: toolArea.documentOpen
+                icon: "qrc:/LeftDockBar/images/LeftDockBar/smartShapeCreatorTH.png"
+                tooltip: "抠形状"
+                isUsing: SmartShapeCreator.isUsing && SmartShapeCreator.grabCut !== true
+                onClicked: {
+                    SmartShapeCreator.isUsing = true
+                    if (SmartShapeCreator.grabCut !== undefined)
+                        SmartShapeCreator.grabCut = false
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: uiStyle.splitterColor
+        }
+
+        Flickable {
+            id: creatorFlick
+            width: parent.width
+            height: parent.height - fixedTools.height - 1
+            clip: true
+            contentWidth: width
+            contentHeight: creatorGrid.height
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+
+            Grid {
+                id: creatorGrid
+                columns: 2
+
+                Repeater {
+                    id: creatorRepeater
+                    objectName: "creatorButtons"
+                    model: toolArea.creatorItems
+                    ZLeftBarButton {
+                        objectName: "creator_" + modelData.guid
+                        enabled: toolArea.documentOpen
+                        icon: modelData.icon
+                        tooltip: modelData.name
+                        isUsing: !!Explorer.creator && Explorer.creator.guidTemplate === modelData.guid
+                        onClicked: toolArea.useCreator(modelData)
+                    }
+                }
+            }
+        }
+    }
 
     Rectangle {
         anchors.top: parent.top

@@ -1,7 +1,9 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// The status bar: the latest status message of the logger, or "Ready" when there is none.
+// The status bar: the breadcrumb of the nested pages being edited, the latest status message
+// of the logger (or "Ready"), the zoom control and the switches of the right dock's resource
+// library and layer list.
 Rectangle {
     id: statusBar
 
@@ -14,17 +16,121 @@ Rectangle {
         statusInfo = message
     }
 
+    // Shows panel in the right dock, or hides it when it is the one shown.
+    function toggleRightDock(panel) {
+        uiManager.rightDockerArea = uiManager.rightDockerArea === panel ? "" : panel
+    }
+
     Component.onCompleted: Logger.infoChanged.connect(updateLog)
     Component.onDestruction: Logger.infoChanged.disconnect(updateLog)
+
+    ListView {
+        id: breadcrumb
+        objectName: "breadcrumb"
+        x: 10
+        width: 300
+        height: parent.height
+        orientation: ListView.Horizontal
+        clip: true
+        model: Designer.designSequence
+        delegate: Item {
+            readonly property bool isDesignPage: modelData === Designer.designPage
+            width: crumbText.width
+            height: breadcrumb.height
+
+            Text {
+                id: crumbText
+                anchors.verticalCenter: parent.verticalCenter
+                text: (modelData.symbolParent ? modelData.symbolParent.name : modelData.name)
+                      + (parent.isDesignPage ? "" : "  >  ")
+                font.family: "Times New Roman"
+                font.pixelSize: 18
+                font.underline: crumbArea.containsMouse && !parent.isDesignPage
+                color: crumbArea.containsMouse && !parent.isDesignPage ? "grey" : "black"
+            }
+            MouseArea {
+                id: crumbArea
+                anchors.fill: parent
+                enabled: !parent.isDesignPage
+                hoverEnabled: true
+                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: Designer.designPage = modelData
+            }
+        }
+    }
+
+    Rectangle {
+        id: leftSplitter
+        x: breadcrumb.x + breadcrumb.width
+        anchors.verticalCenter: parent.verticalCenter
+        width: 1
+        height: parent.height - 4
+        color: "grey"
+    }
 
     Text {
         objectName: "statusText"
         anchors.verticalCenter: parent.verticalCenter
-        x: 320
-        width: parent.width - x - 20
+        anchors.left: leftSplitter.right
+        anchors.right: rightPart.left
         clip: true
         text: " " + (statusBar.statusInfo !== "" ? statusBar.statusInfo : qsTr("Ready"))
         font.family: "Times New Roman"
         font.pixelSize: 18
+    }
+
+    Row {
+        id: rightPart
+        anchors.right: parent.right
+        height: parent.height
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 1
+            height: statusBar.height - 4
+            color: "grey"
+        }
+        ZZoomSlider {
+            objectName: "zoomControl"
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 1
+            height: statusBar.height - 4
+            color: "grey"
+        }
+        Item {
+            width: statusBar.height
+            height: statusBar.height
+            ZIconButton {
+                objectName: "resourceSwitch"
+                anchors.centerIn: parent
+                size: statusBar.height - 12
+                icon: uiManager.rightDockerArea === "resource"
+                      ? ":/MainStatusBar/images/MainStatusBar/2resource"
+                      : ":/MainStatusBar/images/MainStatusBar/resource"
+                onClicked: statusBar.toggleRightDock("resource")
+            }
+        }
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 1
+            height: statusBar.height - 4
+            color: "grey"
+        }
+        Item {
+            width: statusBar.height
+            height: statusBar.height
+            ZIconButton {
+                objectName: "layerSwitch"
+                anchors.centerIn: parent
+                size: statusBar.height - 12
+                icon: uiManager.rightDockerArea === "layer"
+                      ? ":/MainStatusBar/images/MainStatusBar/2layer"
+                      : ":/MainStatusBar/images/MainStatusBar/layer"
+                onClicked: statusBar.toggleRightDock("layer")
+            }
+        }
     }
 }

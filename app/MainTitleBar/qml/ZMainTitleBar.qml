@@ -1,18 +1,33 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// The title bar of the frameless main window: the document's name (with "*" while it has
-// unsaved changes) between the menu area and the window's edge. Dragging it moves the window
-// while it is not maximised.
+// The title bar of the frameless main window: the logo, the menu bar, the document's title
+// and the system buttons. The logo and the title move the window while it is not maximised;
+// a double click on them maximises or restores it.
 Rectangle {
     id: titleBar
 
     implicitHeight: uiStyle.titleBarHeight
     color: uiStyle.backgroundColor
 
-    MouseArea {
+    // The menu bar, for the menus' owners and the tests.
+    readonly property alias menuBar: menuBar
+
+    // Maximises the window or restores it, keeping uiStyle.isMainWindowMax in step.
+    function toggleMaximized() {
+        if (uiStyle.isMainWindowMax)
+            zMainWindow.showNormal()
+        else
+            zMainWindow.showMaximizedEx()
+        uiStyle.isMainWindowMax = !uiStyle.isMainWindowMax
+    }
+
+    // Moves the window by the mouse's displacement while the left button is held; a double
+    // click asks for maximising or restoring.
+    component DragArea: MouseArea {
         property point pressPoint
-        anchors.fill: parent
+        signal toggleRequested()
+        acceptedButtons: Qt.LeftButton
         onPressed: pressPoint = Qt.point(mouse.x, mouse.y)
         onPositionChanged: {
             if (!uiStyle.isMainWindowMax && pressed) {
@@ -20,20 +35,73 @@ Rectangle {
                 zMainWindow.y += mouse.y - pressPoint.y
             }
         }
+        onDoubleClicked: toggleRequested()
     }
 
-    Text {
-        objectName: "titler"
-        anchors.fill: parent
-        anchors.leftMargin: 540
-        anchors.rightMargin: 10
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        text: Document.displayName + (History.isSaved ? "" : "*")
-        font.family: "Arial"
-        font.bold: true
-        font.pointSize: 12
-        elide: Text.ElideMiddle
+    Image {
+        id: logo
+        objectName: "logo"
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        source: "qrc:/MainTitleBar/images/MainTitleBar/logo.png"
+
+        DragArea {
+            anchors.fill: parent
+            onToggleRequested: titleBar.toggleMaximized()
+        }
+    }
+
+    Item {
+        id: menuArea
+        objectName: "menuArea"
+        anchors.left: logo.right
+        anchors.bottom: parent.bottom
+        width: 530
+        height: uiStyle.menuHeight + 10
+        Keys.forwardTo: [menuBar.__contentItem]
+
+        Item {
+            id: menuRow
+            anchors.fill: parent
+            anchors.leftMargin: 10
+        }
+    }
+
+    ZMenuBar {
+        id: menuBar
+    }
+
+    // The bar's own content is drawn in the menu area unless the platform draws the bar.
+    Binding {
+        target: menuBar.__contentItem
+        property: "parent"
+        value: menuRow
+        when: !menuBar.__isNative
+    }
+    Binding {
+        target: menuBar
+        property: "__parentWindow"
+        value: zMainWindow
+    }
+
+    ZTitler {
+        id: titler
+        anchors.left: menuArea.right
+        anchors.right: systemToolBar.visible ? systemToolBar.left : parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+
+        DragArea {
+            anchors.fill: parent
+            onToggleRequested: titleBar.toggleMaximized()
+        }
+    }
+
+    ZSystemToolBar {
+        id: systemToolBar
+        anchors.right: parent.right
+        anchors.top: parent.top
+        onToggleMaximized: titleBar.toggleMaximized()
     }
 
     Rectangle {
@@ -42,5 +110,15 @@ Rectangle {
         anchors.bottom: parent.bottom
         height: 1
         color: uiStyle.splitterColor
+    }
+
+    Component.onCompleted: {
+        // On Linux the window has no buttons of its own and stays maximised; when the window
+        // is already showing, it maximises now, else it opens maximised.
+        if (Qt.platform.os === "linux") {
+            uiStyle.isMainWindowMax = true
+            if (zMainWindow.visible)
+                zMainWindow.showMaximizedEx()
+        }
     }
 }

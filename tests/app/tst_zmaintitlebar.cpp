@@ -1,0 +1,385 @@
+// The title bar and the menus of the main window on the real core: the menu titles and when
+// they are enabled, the Shape menu's rule, the recent documents submenu, the title's mark of
+// unsaved changes, the Linux window state and a screenshot with the File menu open.
+#include "ZTestCommands.h"
+#include "ZTestTemplateLibrary.h"
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZUIStyle.h"
+#include "runtime/ZekraCore.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+
+using Lib = ZTestTemplateLibrary;
+
+// The program's resources live in a static library, where nothing pulls them in by itself.
+static void initProgramResources()
+{
+    Q_INIT_RESOURCE(app);
+    Q_INIT_RESOURCE(translate);
+}
+
+class TestZMainTitleBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void linuxWindowOpensMaximised();
+    void menuTitlesAndWhenEnabled();
+    void everyEntryShowsAnAction();
+    void shapeMenuFollowsFirstSelectedSymbol_data();
+    void shapeMenuFollowsFirstSelectedSymbol();
+    void helpMenuFollowsLogin();
+    void titleMarksUnsavedChanges();
+    void recentDocumentsSubmenu();
+    void doubleClickTogglesMaximised();
+    void screenshotWithFileMenuOpen();
+
+private:
+    QVariant evaluate(const QString &expression) const;
+    QString writeDocument(const QString &name) const;
+    ZSymbol *placeSymbol(const QString &guid);
+    void closeDocument();
+
+    ZekraCoreFixture m_core;
+    QTemporaryDir m_files;
+    QQuickWindow *m_window = nullptr;
+};
+
+// Evaluates JavaScript in the window's own context, where its ids are known; arr(list) turns
+// a QML list property into an array.
+QVariant TestZMainTitleBar::evaluate(const QString &expression) const
+{
+    QQmlExpression script(qmlContext(m_window), m_window,
+                          QStringLiteral("function arr(list) { var a = [];"
+                                         " for (var i = 0; i < list.length; ++i) a.push(list[i]);"
+                                         " return a }\n") +
+                              expression);
+    const QVariant value = script.evaluate();
+    if (script.hasError())
+        qWarning() << script.error().toString();
+    return value;
+}
+
+QString TestZMainTitleBar::writeDocument(const QString &name) const
+{
+    const QString path = QDir(m_files.path()).filePath(name);
+    if (!document().create())
+        return QString();
+    document().mainStage()->setSize(QSizeF(320, 200));
+    const bool saved = document().save(QUrl::fromLocalFile(path), false);
+    document().close();
+    return saved ? path : QString();
+}
+
+ZSymbol *TestZMainTitleBar::placeSymbol(const QString &guid)
+{
+    auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, QVariant()));
+    if (!visual)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    document().mainStage()->appendSymbol(symbol);
+    return symbol;
+}
+
+void TestZMainTitleBar::closeDocument()
+{
+    if (!document().empty())
+        document().close();
+    QTRY_VERIFY(document().empty());
+}
+
+void TestZMainTitleBar::initTestCase()
+{
+    initProgramResources();
+    QVERIFY(m_files.isValid());
+    QVERIFY(m_core.installTestTemplates());
+    QVERIFY(Lib(m_core.templateFolder()).addShapeTemplates());
+    QVERIFY(m_core.start());
+
+    QQmlEngine *engine = m_core.engine();
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qml/main.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    m_window = qobject_cast<QQuickWindow *>(component.create(engine->rootContext()));
+    QVERIFY2(m_window, qPrintable(component.errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // The window takes no mouse input for its first half second.
+    QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("startupMask"))
+                    ->property("width")
+                    .toDouble() < 1);
+}
+
+void TestZMainTitleBar::cleanupTestCase()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_core.stop();
+}
+
+void TestZMainTitleBar::init()
+{
+    QVERIFY(m_window);
+    closeDocument();
+    QVERIFY(history().isSaved());
+}
+
+void TestZMainTitleBar::linuxWindowOpensMaximised()
+{
+    // This is the Linux build: the window has no buttons of its own and opens maximised.
+    QVERIFY(uiStyle().isMainWindowMax());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->windowStates() & Qt::WindowMaximized);
+    QObject *buttons = m_window->findChild<QObject *>(QStringLiteral("maximizeButton"));
+    QVERIFY(buttons);
+    QVERIFY(!buttons->parent()->property("visible").toBool());
+}
+
+void TestZMainTitleBar::menuTitlesAndWhenEnabled()
+{
+    const QString enabledStates = QStringLiteral("arr(titleBar.menuBar.menus).map(function(m) { "
+                                                 "return m.title + (m.enabled ? '+' : '-') })");
+    QCOMPARE(evaluate(enabledStates).toStringList(),
+             QStringList({ "文件+", "编辑-", "布局-", "形状-", "滤镜-", "变形-", "收藏+", "窗口-",
+                           "帮助+" }));
+
+    QVERIFY(document().create());
+    QCOMPARE(evaluate(enabledStates).toStringList(),
+             QStringList({ "文件+", "编辑+", "布局+", "形状-", "滤镜-", "变形-", "收藏+", "窗口+",
+                           "帮助+" }));
+    // One selected object enables the Filter and Morph menus.
+    ZSymbol *symbol = placeSymbol(Lib::visualGuid());
+    QVERIFY(symbol);
+    designer().select(symbol, true);
+    QVERIFY(designer().singleSelection());
+    QCOMPARE(evaluate(enabledStates).toStringList(),
+             QStringList({ "文件+", "编辑+", "布局+", "形状-", "滤镜+", "变形+", "收藏+", "窗口+",
+                           "帮助+" }));
+    // The blur submenu holds the four blur entries.
+    QCOMPARE(evaluate(QStringLiteral("var blur = arr(titleBar.menuBar.menus[4].items).filter("
+                                     "function(i) { return i.title === '模糊' })[0];"
+                                     "blur.items.length"))
+                 .toInt(),
+             4);
+}
+
+void TestZMainTitleBar::everyEntryShowsAnAction()
+{
+    // Entries (type 1) without an action, named by their menu and position; the recent
+    // documents submenu makes its own entries.
+    const QString script = QStringLiteral(R"(
+        var missing = []
+        function check(menu, name) {
+            for (var i = 0; i < menu.items.length; ++i) {
+                var item = menu.items[i]
+                if (item.type === 2 && item.objectName !== "recentFilesMenu")
+                    check(item, name + "/" + item.title)
+                else if (item.type === 1 && !item.action)
+                    missing.push(name + " " + i)
+            }
+        }
+        arr(titleBar.menuBar.menus).forEach(function(m) { check(m, m.title) })
+        check(contextMenu, "selection")
+        check(contextMenuNoSelection, "no selection")
+        missing
+    )");
+    QCOMPARE(evaluate(script).toStringList(), QStringList());
+    // The selection menu names four actions its own way.
+    QCOMPARE(
+        evaluate(QStringLiteral("[zActions.composeShapeAction, zActions.uncomposeShapeAction,"
+                                " zActions.morphAction, zActions.shearAction].map(function(a) {"
+                                "    return arr(contextMenu.items).filter(function(i) {"
+                                "        return i.action === a })[0].text })"))
+            .toStringList(),
+        QStringList({ "形状合并", "形状拆分", "自由变换", "投影变换" }));
+}
+
+void TestZMainTitleBar::shapeMenuFollowsFirstSelectedSymbol_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("nothing") << QStringList() << false;
+    QTest::newRow("one shape") << QStringList({ "shape" }) << true;
+    QTest::newRow("one plain visual") << QStringList({ "plain" }) << false;
+    QTest::newRow("shape first") << QStringList({ "shape", "plain" }) << true;
+    QTest::newRow("shape second") << QStringList({ "plain", "shape" }) << false;
+}
+
+void TestZMainTitleBar::shapeMenuFollowsFirstSelectedSymbol()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(bool, enabled);
+    QVERIFY(document().create());
+    ZSymbol *shape = placeSymbol(Lib::rectangleShapeGuid());
+    ZSymbol *plain = placeSymbol(Lib::visualGuid());
+    QVERIFY(shape && plain);
+    QVERIFY(shape->isShapeVisual());
+    QVERIFY(!plain->isShapeVisual());
+
+    QList<QObject *> selection;
+    for (const QString &name : selected)
+        selection << (name == QLatin1String("shape") ? shape : plain);
+    designer().unselectAll();
+    designer().select(selection, true);
+    QCOMPARE(designer().firstSelected(), selection.value(0));
+    QCOMPARE(evaluate(QStringLiteral("titleBar.menuBar.menus[3].enabled")).toBool(), enabled);
+}
+
+void TestZMainTitleBar::helpMenuFollowsLogin()
+{
+    // The login entry's text, and whether the register entry shows.
+    const QString state =
+        QStringLiteral("var items = arr(titleBar.menuBar.menus[8].items);"
+                       "function entry(action) { return items.filter(function(i) {"
+                       "    return i.action === action })[0] }"
+                       "[entry(zActions.userLoginAction).text,"
+                       " entry(zActions.userRegisterAction).visible ? 'register' : 'no register']");
+    QCOMPARE(evaluate(state).toStringList(), QStringList({ "Login", "register" }));
+    QVERIFY(evaluate(QStringLiteral("User.logined = true; User.logined")).toBool());
+    QCOMPARE(evaluate(state).toStringList(), QStringList({ "Exit Login", "no register" }));
+    QVERIFY(!evaluate(QStringLiteral("User.logined = false; User.logined")).toBool());
+    QCOMPARE(evaluate(state).toStringList(), QStringList({ "Login", "register" }));
+}
+
+void TestZMainTitleBar::titleMarksUnsavedChanges()
+{
+    QObject *titler = m_window->findChild<QObject *>(QStringLiteral("titler"));
+    QVERIFY(titler);
+    QCOMPARE(titler->property("text").toString(), QString());
+    QVERIFY(document().create());
+    const QString name = document().displayName();
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(titler->property("text").toString(), name);
+    history().push(new ZTestCommands::PropertyCommand(document().mainStage(), "objectName",
+                                                      QStringLiteral("changed")));
+    QCOMPARE(titler->property("text").toString(), name + QLatin1Char('*'));
+    history().undo();
+    QCOMPARE(titler->property("text").toString(), name);
+}
+
+void TestZMainTitleBar::recentDocumentsSubmenu()
+{
+    const QString recent =
+        QStringLiteral("arr(titleBar.menuBar.menus[0].items).filter(function(i) {"
+                       "    return i.objectName === 'recentFilesMenu' })[0]");
+    // The entries' texts and enabled states, the separator as "|".
+    const QString entries = QStringLiteral("arr(%1.items).filter(function(i) { return i.visible })"
+                                           ".map(function(i) { return i.type === 0 ? '|'"
+                                           " : i.text + (i.enabled ? '+' : '-') })")
+                                .arg(recent);
+    document().clearRecentDocuments();
+    QCOMPARE(evaluate(recent + QStringLiteral(".title")).toString(),
+             QStringLiteral("最近使用的文档"));
+    QVERIFY(!evaluate(recent + QStringLiteral(".enabled")).toBool());
+    QCOMPARE(evaluate(entries).toStringList(), QStringList({ "清除-" }));
+
+    // Names that a URL built by hand would spoil.
+    const QString first = writeDocument(QStringLiteral("Harbour plan #1.zis"));
+    const QString second = writeDocument(QStringLiteral("Harbour 100%.zis"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    QVERIFY(document().open(QUrl::fromLocalFile(first)));
+    QVERIFY(document().open(QUrl::fromLocalFile(second)));
+    closeDocument();
+    QTRY_VERIFY(evaluate(recent + QStringLiteral(".enabled")).toBool());
+    QCOMPARE(evaluate(entries).toStringList(),
+             QStringList({ second + "+", first + "+", "|", "清除+" }));
+
+    // An entry opens its document.
+    QVERIFY(evaluate(recent + QStringLiteral(".items[1].trigger(); true")).toBool());
+    QTRY_COMPARE(document().url(), QUrl::fromLocalFile(first));
+    // The entry of the open document, now the newest, only says so.
+    QCOMPARE(evaluate(recent + QStringLiteral(".items[0].text")).toString(), first);
+    QVERIFY(evaluate(recent + QStringLiteral(".items[0].trigger(); true")).toBool());
+    QObject *loader = evaluate(QStringLiteral("zDialogSet.messageLoader")).value<QObject *>();
+    QVERIFY(loader);
+    QTRY_VERIFY(loader->property("item").value<QObject *>());
+    QPointer<QObject> warning = loader->property("item").value<QObject *>();
+    QTRY_VERIFY(warning->property("visible").toBool());
+    QCOMPARE(warning->property("msg").toString(), QStringLiteral("文件已经打开"));
+    warning->setProperty("visible", false);
+    QTRY_VERIFY(warning.isNull());
+    QVERIFY(!evaluate(QStringLiteral("remindDocumentSaveDlg.item")).value<QObject *>());
+    QCOMPARE(document().url(), QUrl::fromLocalFile(first));
+    closeDocument();
+
+    // "清除" empties the list, and the submenu follows.
+    QVERIFY(
+        evaluate(recent + QStringLiteral(".items[%1.items.length - 1].trigger(); true").arg(recent))
+            .toBool());
+    QVERIFY(document().property("recentDocuments").value<QList<QObject *>>().isEmpty());
+    QVERIFY(!evaluate(recent + QStringLiteral(".enabled")).toBool());
+    QCOMPARE(evaluate(entries).toStringList(), QStringList({ "清除-" }));
+}
+
+void TestZMainTitleBar::doubleClickTogglesMaximised()
+{
+    QQuickItem *logo = m_window->findChild<QQuickItem *>(QStringLiteral("logo"));
+    QVERIFY(logo);
+    const QPoint onLogo =
+        logo->mapToScene(QPointF(logo->width() / 2, logo->height() / 2)).toPoint();
+    QVERIFY(uiStyle().isMainWindowMax());
+    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, onLogo);
+    QTRY_VERIFY(!uiStyle().isMainWindowMax());
+    QTRY_VERIFY(!(m_window->windowStates() & Qt::WindowMaximized));
+    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, onLogo);
+    QTRY_VERIFY(uiStyle().isMainWindowMax());
+    QTRY_VERIFY(m_window->windowStates() & Qt::WindowMaximized);
+}
+
+void TestZMainTitleBar::screenshotWithFileMenuOpen()
+{
+    QVERIFY(document().create());
+    QTest::qWait(300);
+    // The File title's cell in the menu bar.
+    const QVariantList cell =
+        evaluate(QStringLiteral("var cell = titleBar.menuBar.menus[0].__visualItem;"
+                                "var p = cell.mapToItem(null, cell.width / 2, cell.height / 2);"
+                                "[p.x, p.y]"))
+            .toList();
+    QCOMPARE(cell.size(), 2);
+    const QPoint onFile(cell.at(0).toInt(), cell.at(1).toInt());
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, onFile);
+    QTRY_VERIFY(evaluate(QStringLiteral("titleBar.menuBar.menus[0].__popupVisible")).toBool());
+    QTest::qWait(300);
+
+    // The menu is a window of its own: the screen's grab shows both.
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QVERIFY(!screen.isNull());
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("main-window-file-menu.png"));
+    QVERIFY(screen.save(path));
+    qInfo() << "screenshot:" << path;
+
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    evaluate(QStringLiteral("titleBar.menuBar.menus[0].__dismissAndDestroy()"));
+    QTRY_VERIFY(!evaluate(QStringLiteral("titleBar.menuBar.menus[0].__popupVisible")).toBool());
+}
+
+ZEKRA_TEST_MAIN(TestZMainTitleBar)
+#include "tst_zmaintitlebar.moc"

@@ -1,0 +1,56 @@
+// Opens a saved document on the core and prints what its main stage holds, for the
+// end-to-end tests that check what the program saved:
+//   zekra_read_document DOCUMENT.zis LIBRARY
+// LIBRARY is the template library the program used (the one beside it). Prints the main
+// stage's size as "stage W x H", then one line "symbol GUID X Y" per symbol of the main
+// stage, lowest first, with the template GUID of the symbol's visual. Exit code 0 when the
+// document opened, 1 when it did not, 2 for wrong arguments.
+#include "ZekraCoreFixture.h"
+
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "runtime/ZekraCore.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
+    QStandardPaths::setTestModeEnabled(true);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zekra_read_document DOCUMENT.zis LIBRARY\n");
+        return 2;
+    }
+    ZekraCoreFixture core;
+    if (!core.installTemplateCopy(QString::fromLocal8Bit(argv[2])) || !core.start()) {
+        std::fprintf(stderr, "the core did not start\n");
+        return 1;
+    }
+    const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    bool opened = document().open(QUrl::fromLocalFile(path), true);
+    ZStage *stage = opened ? document().mainStage() : nullptr;
+    if (stage) {
+        std::printf("stage %g x %g\n", stage->width(), stage->height());
+        for (ZSymbol *symbol : stage->symbolChildren()) {
+            const auto *visual = qvariant_cast<QObject *>(symbol->property("visual"));
+            const QString guid =
+                visual ? visual->property("templateGuid").toString() : QStringLiteral("-");
+            std::printf("symbol %s %g %g\n", qPrintable(guid), symbol->x(), symbol->y());
+        }
+    } else {
+        opened = false;
+        std::fprintf(stderr, "the document did not open\n");
+    }
+    std::fflush(stdout);
+    document().close();
+    core.stop();
+    return opened ? 0 : 1;
+}
