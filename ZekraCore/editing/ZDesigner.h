@@ -222,7 +222,8 @@ public:
     //     own size (format by suffix), then saveAsPictureComplete() once the file is written;
     //     a map symbol exports its map stage instead (no signal).
     //   savePage false, urlIsFolder true: each selected symbol into the folder url.
-    //   savePage true, urlIsFolder false: the current stage into the file url.
+    //   savePage true, urlIsFolder false: the current stage into the file url, then
+    //     saveAsPictureComplete() once the file is written.
     //   savePage true, urlIsFolder true: the selected stages, or without a stage selection
     //     every stage of the list (never the main stage), into the folder url.
     // Pictures in a folder are named pictureFileName(object name) and always stay inside

@@ -221,8 +221,21 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
     }
 
     if (!urlIsFolder) {
-        if (ZStage *stage = currentStage())
-            stage->grabImage(url, longerSide(stage->bbxOnSelf()), nullptr, QVariant(), false);
+        ZStage *stage = currentStage();
+        if (!stage)
+            return;
+        QPointer<ZDesigner> self(this);
+        stage->grabImage(
+            url, longerSide(stage->bbxOnSelf()),
+            [self, url](void *object, QVariant &) {
+                if (!object) {
+                    qWarning() << "saveAsPicture: the picture could not be written" << url;
+                    return;
+                }
+                if (self)
+                    emit self->saveAsPictureComplete();
+            },
+            QVariant(), false);
         return;
     }
 

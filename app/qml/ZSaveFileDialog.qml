@@ -14,11 +14,15 @@ ZFileDialog {
     property string pendingCommand: ""
     property url needOpenUrl: ""
     property string needCreateGuid: ""
+    // An export writes its picture asynchronously: the pending command (a close, a quit) waits
+    // until the picture is written, or it would take the page away before the grab.
+    property bool waitingForExport: false
 
     selectExisting: false
     selectFolder: false
 
     function openAs(newTitle, filters, clear) {
+        waitingForExport = false
         if (clear) {
             pendingCommand = ""
             needOpenUrl = ""
@@ -97,7 +101,9 @@ ZFileDialog {
                 zDialogSet.openCommonTipDlg({ title: "提示", msg: "文档尺寸太大，无法输出！" })
                 return
             }
+            waitingForExport = true
             Designer.saveAsPicture(target, true, false)
+            return
         } else {
             History.save(target)
             // A failed save keeps the command: running it (a quit, a close) would lose the
@@ -106,5 +112,15 @@ ZFileDialog {
                 return
         }
         runPendingCommand()
+    }
+
+    Connections {
+        target: Designer
+        function onSaveAsPictureComplete() {
+            if (!dialog.waitingForExport)
+                return
+            dialog.waitingForExport = false
+            dialog.runPendingCommand()
+        }
     }
 }
