@@ -36,3 +36,27 @@ if [ ${#missing[@]} -gt 0 ]; then
     $SUDO apt-get update
     $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# three.js for the 3D visual: the exact build pinned by package.json and package-lock.json,
+# fetched into node_modules/ only when missing. `npm ci` refuses a tarball whose checksum
+# differs from the lock file. Debian's npm is installed only when no npm command exists.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+three_version=""
+if [ -f "$ROOT/node_modules/three/package.json" ] && [ -f "$ROOT/node_modules/three/three.js" ]; then
+    three_version=$(sed -n 's/^[[:space:]]*"version"[[:space:]]*:[[:space:]]*"\([^"]*\)".*/\1/p' \
+        "$ROOT/node_modules/three/package.json" | head -n 1)
+fi
+if [ "$three_version" != "0.71.0" ]; then
+    if ! command -v npm >/dev/null 2>&1; then
+        echo "install-deps: installing npm"
+        SUDO=""
+        if [ "$(id -u)" -ne 0 ]; then
+            SUDO="sudo"
+        fi
+        export DEBIAN_FRONTEND=noninteractive
+        $SUDO apt-get update
+        $SUDO apt-get install -y --no-install-recommends npm
+    fi
+    echo "install-deps: installing three.js from npm"
+    (cd "$ROOT" && npm ci --ignore-scripts --no-audit --no-fund)
+fi

@@ -1,5 +1,7 @@
 #include "Store/ZUser.h"
 
+#include <QMetaObject>
+
 ZUser::ZUser(QObject *parent) : QObject(parent) { }
 ZUser::~ZUser() = default;
 
@@ -38,6 +40,30 @@ void ZUser::setName(const QString &name)
     emit userInfoChanged();
 }
 
+void ZUser::setEmail(const QString &email)
+{
+    if (email == m_email)
+        return;
+    m_email = email;
+    emit userInfoChanged();
+}
+
+void ZUser::setReplyInfo(const QString &replyInfo)
+{
+    m_replyInfo = replyInfo;
+    emit replyInfoChanged();
+}
+
+void ZUser::postFeedback(const QString &title, const QString &content, const QString &contact)
+{
+    Q_UNUSED(title)
+    Q_UNUSED(content)
+    Q_UNUSED(contact)
+    QMetaObject::invokeMethod(
+        this, [this] { setReplyInfo(QStringLiteral("{\"statusCode\":\"s100001\"}")); },
+        Qt::QueuedConnection);
+}
+
 void ZUser::logout()
 {
     if (!m_logined)
@@ -45,5 +71,6 @@ void ZUser::logout()
     m_logined = false;
     m_uid = -1;
     m_name.clear();
+    m_email.clear();
     emit userInfoChanged();
 }

@@ -7,14 +7,17 @@
 
 // The user account: login, registration, profile and credits. QML singleton "User".
 //
-// The account holds the login state, the user name and the account id that the interface
-// reads; it starts logged out with no id.
+// The account holds the login state, the user name, the e-mail address and the account id
+// that the interface reads, and the reply channel where the store pages read the status of
+// the last reply; it starts logged out with no id.
 class ZEKRACORE_EXPORT ZUser : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(qint64 uid READ uid WRITE setUid NOTIFY userInfoChanged)
     Q_PROPERTY(bool logined READ logined WRITE setLogined NOTIFY userInfoChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY userInfoChanged)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY userInfoChanged)
+    Q_PROPERTY(QString replyInfo READ replyInfo WRITE setReplyInfo NOTIFY replyInfoChanged)
 public:
     explicit ZUser(QObject *parent = nullptr);
     ~ZUser() override;
@@ -32,16 +35,33 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name);
 
-    // Leaves the logged-in state at once: logged out, no account id, no name. Nothing while
-    // logged out.
+    QString email() const { return m_email; }
+    void setEmail(const QString &email);
+
+    // The reply channel of the store pages: the text of the last reply. Every write is
+    // reported, also one that repeats the previous text.
+    QString replyInfo() const { return m_replyInfo; }
+    void setReplyInfo(const QString &replyInfo);
+
+    // Sends the user's feedback to the store. No store server is reachable yet, so the answer
+    // is the one a failed request gets: {"statusCode":"s100001"} in replyInfo, delivered from
+    // the event loop as a network reply would be.
+    Q_INVOKABLE void postFeedback(const QString &title, const QString &content,
+                                  const QString &contact);
+
+    // Leaves the logged-in state at once: logged out, no account id, no name, no e-mail. Nothing
+    // while logged out.
     Q_INVOKABLE void logout();
 
 signals:
     void userInfoChanged();
+    void replyInfoChanged();
 
 private:
     bool m_initialized = false;
     qint64 m_uid = -1;
     bool m_logined = false;
     QString m_name;
+    QString m_email;
+    QString m_replyInfo;
 };

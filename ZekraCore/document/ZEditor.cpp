@@ -90,17 +90,17 @@ bool ZEditor::isPointOnTarget(double x, double y) const
 
 ZSymbolEffectGroup *ZEditor::savedEffectGroup() const
 {
-    return m_savedEffectGroup.data();
+    return m_saved.effectGroup();
 }
 
 ZSymbolFrame *ZEditor::savedFrame() const
 {
-    return m_savedFrame.data();
+    return m_saved.frame();
 }
 
 ZSymbol *ZEditor::savedSymbol() const
 {
-    return m_savedSymbol.data();
+    return m_saved.symbol();
 }
 
 ZEditor *ZEditor::editorHoldingElementsOf(const ZSymbol *symbol)
@@ -109,8 +109,7 @@ ZEditor *ZEditor::editorHoldingElementsOf(const ZSymbol *symbol)
         return nullptr;
     const QList<ZEditor *> editors = holdingEditors();
     for (ZEditor *editor : editors) {
-        if (editor->m_savedSymbol.data() == symbol &&
-            (editor->m_savedEffectGroup || editor->m_savedFrame))
+        if (editor->m_saved.symbol() == symbol && editor->m_saved.holdsAny())
             return editor;
     }
     return nullptr;
@@ -127,27 +126,19 @@ void ZEditor::onInstall(ZExplorer *view)
         const bool text = isTextVisual(visual);
         ZSymbolEffectGroup *group = symbol->effect();
         const bool transforming = group && isTransforming(group);
-        m_savedSymbol = symbol;
-        if (group && (transforming || text)) {
-            symbol->setEffect(nullptr, false);
-            m_groupOwner = group->parent();
-            group->setParent(this);
-            m_savedEffectGroup = group;
-        }
+        m_saved.setSymbol(symbol);
+        if (group && (transforming || text))
+            m_saved.takeEffectGroup(group, this);
         ZSymbolFrame *frame = symbol->frame();
         if (frame && frame->frameType() != ZSymbolFrame::FT_RectangleFrame &&
-            (transforming || text)) {
-            symbol->setFrame(nullptr, false, true);
-            m_frameOwner = frame->parent();
-            frame->setParent(this);
-            m_savedFrame = frame;
-        }
+            (transforming || text))
+            m_saved.takeFrame(frame, this, true);
         frame = symbol->frame();
-        if (frame && !m_savedFrame && group && !m_savedEffectGroup && !frame->visibleVs()) {
+        if (frame && !m_saved.frame() && group && !m_saved.effectGroup() && !frame->visibleVs()) {
             frame->setVisibleVs(true);
             m_frameShown = true;
         }
-        if (m_savedEffectGroup || m_savedFrame)
+        if (m_saved.holdsAny())
             holdingEditors().append(this);
     }
     ZTool::onInstall(view);
@@ -157,7 +148,7 @@ void ZEditor::onUninstall(ZExplorer *view)
 {
     ZTool::onUninstall(view);
     // What was taken or shown belongs to the symbol it came from, whatever the target is now.
-    ZSymbol *symbol = m_savedSymbol.data();
+    ZSymbol *symbol = m_saved.symbol();
     if (symbol && m_frameShown && symbol->effect() && symbol->frame())
         symbol->frame()->setVisibleVs(false);
     m_frameShown = false;
@@ -167,32 +158,7 @@ void ZEditor::onUninstall(ZExplorer *view)
 void ZEditor::restoreSavedElements()
 {
     holdingEditors().removeAll(this);
-    ZSymbol *symbol = m_savedSymbol.data();
-    ZSymbolEffectGroup *group = m_savedEffectGroup.data();
-    ZSymbolFrame *frame = m_savedFrame.data();
-    m_savedSymbol = nullptr;
-    m_savedEffectGroup = nullptr;
-    m_savedFrame = nullptr;
-    const QPointer<QObject> groupOwner = m_groupOwner;
-    const QPointer<QObject> frameOwner = m_frameOwner;
-    m_groupOwner = nullptr;
-    m_frameOwner = nullptr;
-
-    if (!symbol) {
-        // The symbol is gone: nobody else will take its elements.
-        delete group;
-        delete frame;
-        return;
-    }
-    // The group goes back before the frame; putting back what was taken is never refused.
-    if (group) {
-        group->setParent(groupOwner ? groupOwner.data() : symbol);
-        symbol->restoreEffect(group);
-    }
-    if (frame) {
-        frame->setParent(frameOwner ? frameOwner.data() : symbol);
-        symbol->restoreFrame(frame);
-    }
+    m_saved.giveBack();
 }
 
 #include "moc_ZEditor.cpp"

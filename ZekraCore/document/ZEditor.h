@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZHeldSymbolElements.h"
 #include "runtime/ZekraCoreExport.h"
 #include "view/ZTool.h"
 
@@ -68,12 +69,7 @@ private:
 
     QString m_guidTemplate;
     QPointer<ZEditable> m_target;
-    QPointer<ZSymbolEffectGroup> m_savedEffectGroup;
-    QPointer<ZSymbolFrame> m_savedFrame;
-    // The symbol the saved elements were taken from; they go back to it and no other.
-    QPointer<ZSymbol> m_savedSymbol;
-    // The owners (parent objects) the saved elements had before the editor took them.
-    QPointer<QObject> m_groupOwner;
-    QPointer<QObject> m_frameOwner;
+    // The elements taken off the target's symbol while the editor is installed.
+    ZHeldSymbolElements m_saved;
     bool m_frameShown = false;
 };

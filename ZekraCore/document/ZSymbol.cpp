@@ -16,6 +16,7 @@
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "visuals/3DVisual/Z3DVisual.h"
 #include "visuals/ZShape.h"
 
 #include <QJsonArray>
@@ -43,6 +44,13 @@ SymbolElements elementsOf(const ZSymbol *symbol)
             elements.frame = editor->savedFrame();
         if (!elements.group)
             elements.group = editor->savedEffectGroup();
+    }
+    // A 3D visual holds them between its canvas's initialisation and its first frame.
+    if (Z3DVisual *visual = Z3DVisual::visualHoldingElementsOf(symbol)) {
+        if (!elements.frame)
+            elements.frame = visual->heldFrame();
+        if (!elements.group)
+            elements.group = visual->heldEffectGroup();
     }
     return elements;
 }

@@ -739,3 +739,10 @@ void ZHistory::createShapeByBorder()
 void ZHistory::simplifyPath() { }
 
 void ZHistory::createShapeBySymbol(ZSymbol *, bool) { }
+
+// --- Geodata ------------------------------------------------------------------------------------
+
+bool ZHistory::addGeoImageFile(const QUrl &)
+{
+    return false;
+}

@@ -238,6 +238,12 @@ public:
     // Nothing for a null symbol. The tracing is not offered yet: nothing happens.
     Q_INVOKABLE void createShapeBySymbol(ZSymbol *symbol, bool completeSelected = true);
 
+    // --- Geodata ---
+    // Offers an image file to the import of georeferenced rasters; true when the import takes
+    // it (and adds it itself). No file is taken yet: every file is answered false, as a file
+    // without projection is, so callers add it as a plain picture.
+    bool addGeoImageFile(const QUrl &url);
+
     // --- Symbols and stages ---
     // The selection, the design page and the current stage are the designer's. Macros named
     // below are one undo step each; those of the "own macro" kind leave the in-macro flag as

@@ -4,10 +4,12 @@
 #include "resource/Template/ZTemplate.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QDir>
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QRectF>
 #include <QSet>
 #include <QSizeF>
@@ -274,6 +276,26 @@ public:
     QList<QObject *> shapePackages() const;
     QList<QObject *> canvasPenPackages() const;
 
+    // Writes "index.json" into folder (the Packages folder) through a temporary file: a JSON
+    // array with one {"guid", "visible"} per package, in list order, hidden ones included.
+    // False when it could not be written.
+    static bool writePackagesIndex(const QList<ZResourcePackage *> &packages, const QDir &folder);
+    // The absolute path of the Packages folder under the resource root; empty before
+    // initialize().
+    QString packagesFolder() const;
+
+    // The first category of list whose name (GUID) is exactly text; null when none.
+    static ZCategorize *findCategorizeByName(const QList<ZCategorize *> &list, const QString &name);
+    static ZCategorize *findCategorizeByGuid(const QList<ZCategorize *> &list, const QString &guid);
+    // The (GUID, available) pairs of the "index.json" array in folder, in order; elements
+    // that are no object with a string "guid" and a boolean "available" are skipped. Empty
+    // when the file is missing or unreadable.
+    static QList<QPair<QString, bool>> readCategorizeOrder(const QDir &folder);
+    // Loads every sub-folder of folder as a symbol category (a child of the library) and puts
+    // them into list: first those readCategorizeOrder names, in that order and with that
+    // availability, then the others in GUID order. Categories that fail to load are deleted.
+    void loadCategorizeFolderList(const QDir &folder, QList<ZCategorize *> &list);
+
     // The stage categories of the visible packages, in package order.
     QList<QObject *> stageCategorize() const;
     // The document-template categories of the visible packages whose first sub-category
@@ -296,7 +318,10 @@ public:
     QList<QObject *> mapChartCategorize() const;
     QList<QObject *> brushStyleCategorize() const;
     QList<QObject *> brushShapeCategorize() const;
-    // The aggregate of the background categories; null before initialize().
+    // The aggregate of the background categories; null before initialize(). Once a visible
+    // package holds backgrounds, each read lists the sub-categories of the background
+    // templates and then those of backgroundCategorize() that it does not list yet. It lists
+    // them without owning them: they keep their category, and one that is deleted leaves it.
     QObject *backgroundAll() const;
     QObject *favorityDocumentPackage() const;
     QObject *favoritySymbolPackage() const;
@@ -351,23 +376,44 @@ public:
     Q_INVOKABLE bool collectBrushShape(const QString &icon, const QString &pkGuid);
     Q_INVOKABLE bool collectBrushShape(ZSymbolVisual *shape, const QString &name,
                                        const QString &pkGuid);
+    // Removes the item with that GUID, with its files, from the category cateObj; marks the
+    // category and emits resourceChanged. False when cateObj is no category or holds no such
+    // item.
     Q_INVOKABLE bool removeCategorizeItem(QObject *cateObj, const QString &guid);
     // The name (icon) of the template with that GUID, searched through the visual,
     // background, effect, frame, page-switcher and page-transition templates in this order;
     // the empty text ("qrc:/images/PageIcon.png") when there is none.
     Q_INVOKABLE QString queryName(const QString &guid) const;
     Q_INVOKABLE QString queryIcon(const QString &guid) const;
+    // Renames the first collected item with that GUID among the document-template, stage,
+    // background, symbol, effect-group, photo-frame, shape-style, mask-frame, map-chart and
+    // brush-style views; marks its category and emits resourceChanged. False when none has it.
     Q_INVOKABLE bool modifyItemName(const QString &guid, const QString &name);
+    // The package operations answer false for an object that is no package. A name change
+    // (refused when empty) and an icon change rewrite the package's index; visibility and
+    // order rewrite "Packages/index.json".
     Q_INVOKABLE bool modifyPackageName(QObject *pack, const QString &name);
     Q_INVOKABLE bool modifyPackageIcon(QObject *pack, const QUrl &url);
     Q_INVOKABLE bool modifyPackageVisible(QObject *pack, bool v);
     Q_INVOKABLE bool moveCategorizeItemPos(QObject *subCate, const QVariantList &from, int to);
     Q_INVOKABLE bool movePackagePos(int from, int to);
     Q_INVOKABLE bool movePackagePos(QObject *from, QObject *to);
+    // A new empty package of kinds pt named "new package" (then "new package 1", ...) in a
+    // folder of its own, appended to the list; null when its folder cannot be made. The
+    // packages index is not rewritten.
     Q_INVOKABLE QObject *addNewPackage(ZResource::PackageType pt);
+    // Deletes the package's folder (only a folder standing directly in the Packages folder)
+    // and takes the package out of the list (the object stays a child of the library).
     Q_INVOKABLE bool removePackageByGuid(const QString &pkGuid);
+    // Unpacks the package file into a temporary folder (always removed), loads it as a
+    // package and merges it into the installed package with its GUID, or into a new package
+    // appended to the list. The package, or null, with the library unchanged, when the file
+    // is no local package file holding a package with a usable GUID or when the new
+    // package's folder cannot be made.
     Q_INVOKABLE QObject *importPackage(const QUrl &url, const QUrl &previewUrl);
     Q_INVOKABLE QObject *importPackage(const QUrl &url);
+    // Packs the package's folder into the local file of url (an old file is replaced only by
+    // a complete new one). False when there is no such package or the file was not written.
     Q_INVOKABLE bool exportPackage(const QUrl &url, const QString &pkGuid);
     Q_INVOKABLE QObject *getPackageByGuid(const QString &pkGuid) const;
     Q_INVOKABLE QObject *getPackageByName(const QString &pkName) const;
@@ -519,6 +565,16 @@ private:
     QObject *switcherTemplatesObject() const;
     QObject *blenderTemplatesObject() const;
     QObject *usedShapeStyleCategorizeObject() const;
+
+    // The categories of one package slot (ZResourcePackage::CategorySlot) of the visible
+    // packages, in package order, made where a package has the kind; with notEmpty only
+    // those whose first sub-category holds an item; the package skipGuid is left out.
+    QList<QObject *> packageCategoryView(int slot, bool notEmpty,
+                                         const QString &skipGuid = QString()) const;
+    // imagePackages, shapePackages and textPackages: the favourite items of the first
+    // sub-category of the favourite-symbols package and of the visible symbol packages that
+    // the kind test accepts, each visited once.
+    QList<QObject *> favoriteSymbolItems(bool (*accept)(const QObject *item)) const;
 
     // Template loading: the built-in templates and the system categories.
     void createBuiltinTemplates();

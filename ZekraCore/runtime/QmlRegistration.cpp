@@ -58,6 +58,9 @@
 #include "view/ZSmartMattingPixel.h"
 #include "view/ZSmartShapeCreator.h"
 #include "view/ZTool.h"
+#include "visuals/3DVisual/Z3DVisual.h"
+#include "visuals/3DVisual/ZCanvas3D.h"
+#include "visuals/Canvas3D/Canvas3DModule.h"
 #include "visuals/CommonGeometry/ZBezierArc.h"
 #include "visuals/CommonGeometry/ZBrokenLine.h"
 #include "visuals/CommonGeometry/ZCircleRing.h"
@@ -86,10 +89,17 @@
 #include "visuals/ShapeAttributeEditor/ZShapeStrokeStyleIcon.h"
 #include "visuals/ShapeAttributeEditor/ZShapeStyleIcon.h"
 #include "visuals/ShapeEditor/ZShapeEditorContent.h"
+#include "visuals/SvgImage/ZSvgBackground.h"
+#include "visuals/SvgImage/ZSvgImage.h"
+#include "visuals/TextTree/ZTextTree.h"
+#include "visuals/TextTree/ZTextTreeNode.h"
+#include "visuals/ZCurveMorphEffect/ZArcMorphEffectEditorContent.h"
+#include "visuals/ZCurveMorphEffect/ZCurveMorphEffectEditorContent.h"
+#include "visuals/ZCurveMorphEffect/ZPathTileEffectContent.h"
+#include "visuals/ZRichTextEditor/ZPlainTextEditor.h"
+#include "visuals/ZRichTextEditor/ZRichTextEditor.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
-#include "visuals/ZTextTree.h"
-#include "visuals/ZTextTreeNode.h"
 
 #include <QQmlEngine>
 
@@ -139,6 +149,8 @@ void registerQmlTypes()
     // Blender templates name the class "ZBlender" of module "Zekra.Effect".
     qmlRegisterType<ZBlender>("Zekra.Effect", 1, 0, "ZBlender");
     qmlRegisterType<ZDocumentTemplate>(kUri, 1, 0, "ZDocumentTemplate");
+    qmlRegisterType<ZRichTextEditor>(kUri, 1, 0, "ZRichTextEditor");
+    qmlRegisterType<ZPlainTextEditor>(kUri, 1, 0, "ZPlainTextEditor");
     qmlRegisterType<ZExplorerReferece>(kUri, 1, 0, "ZExplorerReferece");
     qmlRegisterType<ZCreatorOption>(kUri, 1, 0, "ZCreatorOption");
     qmlRegisterType<ZGeometry>(kUri, 1, 0, "ZGeometry");
@@ -168,11 +180,13 @@ void registerQmlTypes()
     qmlRegisterType<ZAttributePointModel>(kUri, 1, 0, "ZAttributePointModel");
     qmlRegisterType<ZShape>(kUri, 1, 0, "ZShape");
     qmlRegisterType<ZStyleShape>(kUri, 1, 0, "ZStyleShape");
+    qmlRegisterType<ZSvgImage>(kUri, 1, 0, "ZSvgImage");
     qmlRegisterType<ZShapeAttributeEditor>(kUri, 1, 0, "ZShapeAttributeEditor");
     qmlRegisterType<ZPatternIcon>(kUri, 1, 0, "ZPatternIcon");
     qmlRegisterType<ZShapeStyleIcon>(kUri, 1, 0, "ZShapeStyleIcon");
     qmlRegisterType<ZGradientModel>(kUri, 1, 0, "ZGradientModel");
     qmlRegisterType<ZGradient>(kUri, 1, 0, "ZGradient");
+    qmlRegisterType<ZSvgBackground>(kUri, 1, 0, "ZSvgBackground");
     qmlRegisterType<ZColorDialogHelper>(kUri, 1, 0, "ZColorDialogHelper");
     qmlRegisterType<ZTextTreeNode>(kUri, 1, 0, "ZTextTreeNode");
     qmlRegisterType<ZTextTree>(kUri, 1, 0, "ZTextTree");
@@ -185,10 +199,18 @@ void registerQmlTypes()
     qmlRegisterType<ZAudioUrl>(kUri, 1, 0, "ZAudioUrl");
     qmlRegisterType<ZVectorGraphArgument>(kUri, 1, 0, "ZVectorGraphArgument");
     qmlRegisterType<ZTableArgument>(kUri, 1, 0, "ZTableArgument");
+    qmlRegisterType<ZCurveMorphEffectEditorContent>(kUri, 1, 0, "ZCurveMorphEffectEditorContent");
+    qmlRegisterType<ZArcMorphEffectEditorContent>(kUri, 1, 0, "ZArcMorphEffectEditorContent");
+    qmlRegisterType<ZPathTileEffectContent>(kUri, 1, 0, "ZPathTileEffectContent");
     qmlRegisterType<ZMagicMattingCreator>(kUri, 1, 0, "ZMagicMattingCreator");
     qmlRegisterType<ZMeasurementTransform>(kUri, 1, 0, "ZMeasurementTransform");
+    qmlRegisterType<ZCanvas3D>(kUri, 1, 0, "ZCanvas3D");
+    qmlRegisterType<Z3DVisual>(kUri, 1, 0, "Z3DVisual");
     qmlRegisterType<ZShapeColorIcon>(kUri, 1, 0, "ZShapeColorIcon");
     qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");
+    // The 3D visual's own QML imports "QtCanvas3D" 1.0, which must exist before the first
+    // ZCanvas3D is made.
+    registerCanvas3DModule();
 }
 
 void registerLoggerSingleton()

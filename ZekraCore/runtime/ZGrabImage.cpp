@@ -684,12 +684,18 @@ void ZGrabImage::forEachStyleShape(QObject *page, const std::function<void(QObje
 {
     if (!ZGrabObject::isClass(page, "ZPage"))
         return;
+    // A stage background that paints only what the page view shows (an SVG background)
+    // switches the same way.
+    QObject *background = objectProperty(page, "background");
+    if (background && hasInvokable(background, "endFullRender()"))
+        visit(background);
     const QList<QObject *> children = symbolChildren(page);
     for (QObject *child : children) {
         QObject *visual = objectProperty(child, "visual");
         if (ZGrabObject::isClass(visual, "ZPage"))
             forEachStyleShape(visual, visit);
-        else if (ZGrabObject::isClass(visual, "ZStyleShape"))
+        else if (ZGrabObject::isClass(visual, "ZStyleShape") ||
+                 (visual && hasInvokable(visual, "endFullRender()")))
             visit(visual);
     }
 }

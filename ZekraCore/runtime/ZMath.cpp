@@ -4,7 +4,7 @@
 #include "runtime/ZHelpers.h"
 #include "runtime/ZMeasurementTransform.h"
 #include "runtime/ZekraCore.h"
-#include "visuals/ZPathBuilders.h"
+#include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
 
 #include <QDebug>
 #include <QFile>

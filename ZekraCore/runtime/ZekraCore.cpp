@@ -34,7 +34,7 @@
 #include "view/ZSelector.h"
 #include "view/ZSmartMattingPixel.h"
 #include "view/ZSmartShapeCreator.h"
-#include "visuals/ZCurveMorphEffectImageProvider.h"
+#include "visuals/ZCurveMorphEffect/ZCurveMorphEffectImageProvider.h"
 
 #include <QCoreApplication>
 #include <QDebug>

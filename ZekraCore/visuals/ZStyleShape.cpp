@@ -12,6 +12,7 @@
 #include "visuals/ZGradientPara.h"
 #include "visuals/ZLineArrow.h"
 #include "visuals/ZStampRandom.h"
+#include "visuals/ZViewWindow.h"
 
 #include <QConicalGradient>
 #include <QImageReader>
@@ -332,62 +333,10 @@ bool ZStyleShape::ZPaint2D::updateViewGeometry()
 {
     // The paint rectangle: one unit around the box, for antialiased edges.
     const QRectF paintRect = m_shape->m_bbxRect.adjusted(-1, -1, 1, 1);
-    QRectF target = paintRect;
-    double scale = 1.0;
-    bool changed = false;
-
     // Never brings a page view to life (this also runs while the core shuts down).
     ZExplorer *view = existingExplorer();
-    if (rendersPartially(view) && paintRect.width() > 0 && paintRect.height() > 0) {
-        const QPointF p1 = m_shape->mapToItem(view, paintRect.topLeft());
-        const QPointF p2 = m_shape->mapToItem(view, paintRect.topRight());
-        const QPointF p3 = m_shape->mapToItem(view, paintRect.bottomRight());
-        const QPointF p4 = m_shape->mapToItem(view, paintRect.bottomLeft());
-        scale = qMax(QLineF(p1, p2).length() / paintRect.width(),
-                     QLineF(p2, p3).length() / paintRect.height());
-        if (!std::isfinite(scale) || scale <= 0)
-            scale = 1.0;
-
-        const QRectF viewRect(0, 0, view->width(), view->height());
-        const QPolygonF visible = QPolygonF({ p1, p2, p3, p4 }).intersected(QPolygonF(viewRect));
-        if (visible.isEmpty() || visible.boundingRect().isEmpty()) {
-            target = QRectF(0, 0, 1, 1);
-            scale = 1.0;
-        } else {
-            QPolygonF back;
-            for (const QPointF &point : visible)
-                back << m_shape->mapFromItem(view, point);
-            target = back.boundingRect();
-        }
-        if (!fuzzyEqual(target.x(), x()) || !fuzzyEqual(target.y(), y())) {
-            // A painter that covers the whole shape only moves; a partial one shows another
-            // part now.
-            for (const QPointF &corner : { p1, p2, p3, p4 }) {
-                if (!viewRect.contains(corner))
-                    changed = true;
-            }
-        }
-    }
-
-    const double width = target.width() * scale;
-    const double height = target.height() * scale;
-    if (!fuzzyEqual(scale, m_viewScale) || !fuzzyEqual(width, this->width()) ||
-        !fuzzyEqual(height, this->height()))
-        changed = true;
-    // Placed exactly: a painter left up to a unit away from its part would leave a strip of
-    // that part unpainted.
-    if (!fuzzyEqual(target.x(), x()))
-        setX(target.x());
-    if (!fuzzyEqual(target.y(), y()))
-        setY(target.y());
-    if (changed) {
-        m_viewScale = scale;
-        setWidth(width);
-        setHeight(height);
-        setContentsScale(scale);
-        setScale(1.0 / scale);
-    }
-    return changed;
+    return fitPainterToView(this, m_shape, paintRect, rendersPartially(view) ? view : nullptr, 1.0,
+                            &m_viewScale);
 }
 
 // ---- construction -----------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // The smooth spline through point lists and the cubic path conversions and cuts.
+#include "ZTestPaths.h"
 #include "ZekraTestMain.h"
 
 #include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
@@ -15,21 +16,6 @@ namespace {
 
 // Handle positions go through single-precision unit vectors.
 constexpr double kSingle = 1e-3;
-
-// "M x,y" for a move-to, "L" for a line-to, "C" for a curve-to and "D" for its data points.
-QString describe(const QPainterPath &path)
-{
-    QStringList parts;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const char *tag = e.isMoveTo() ? "M" : e.isLineTo() ? "L" : e.isCurveTo() ? "C" : "D";
-        parts << QStringLiteral("%1%2,%3")
-                     .arg(QLatin1String(tag))
-                     .arg(e.x, 0, 'g', 7)
-                     .arg(e.y, 0, 'g', 7);
-    }
-    return parts.join(QLatin1Char(' '));
-}
 
 QList<QPointF> elementPoints(const QPainterPath &path)
 {
@@ -133,7 +119,7 @@ private slots:
         const QList<QPointF> actual = elementPoints(path);
         QCOMPARE(actual.size(), expected.size());
         for (int i = 0; i < actual.size(); ++i) {
-            QVERIFY2(near(actual.at(i), expected.at(i), kSingle), qPrintable(describe(path)));
+            QVERIFY2(near(actual.at(i), expected.at(i), kSingle), qPrintable(describePath(path)));
             // A move, then cubics only.
             const QPainterPath::ElementType type = path.elementAt(i).type;
             QCOMPARE(type,
@@ -222,11 +208,11 @@ private slots:
         QFETCH(QPainterPath, path);
         QFETCH(QString, expected);
         const QPainterPath curves = ZPathMath::getInstance()->forcePathToCurve(path);
-        QCOMPARE(describe(curves), expected);
+        QCOMPARE(describePath(curves), expected);
         // The element list carries the same cubics back.
         ZPathMath *math = ZPathMath::getInstance();
         if (ZMath::splitSubpaths(path).size() == 1)
-            QCOMPARE(describe(math->beziersToPath(math->pathToBeziers(curves))), expected);
+            QCOMPARE(describePath(math->beziersToPath(math->pathToBeziers(curves))), expected);
     }
 
     void cutSinglePath_data()

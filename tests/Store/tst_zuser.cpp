@@ -50,6 +50,41 @@ private slots:
         QCOMPARE(probe->property("changes").toInt(), 4);
     }
 
+    // The reply channel reports every write, also a repeated text; a feedback is answered
+    // from the event loop with the reply of a failed request, never inside the call. The
+    // e-mail address is part of the account and goes with a logout.
+    void replyChannelAndFeedback()
+    {
+        QScopedPointer<QObject> probe(m_core.createQml(R"(
+            import QtQuick 2.5
+            import Zekra 1.0
+            QtObject {
+                property var replies: []
+                property var replyConnection: Connections {
+                    target: User
+                    function onReplyInfoChanged() { replies.push(User.replyInfo) }
+                }
+                function write() { User.replyInfo = "a"; User.replyInfo = "a" }
+                function post() { User.postFeedback("", "content", "anna@example.com") }
+                function account() {
+                    User.logined = true; User.email = "anna@example.com"
+                    var before = User.email
+                    User.logout()
+                    return [before, User.email]
+                }
+            })"));
+        QVERIFY(probe);
+        QMetaObject::invokeMethod(probe.data(), "write");
+        QCOMPARE(probe->property("replies").toStringList(), (QStringList { "a", "a" }));
+        QMetaObject::invokeMethod(probe.data(), "post");
+        QCOMPARE(probe->property("replies").toStringList().size(), 2);
+        QTRY_COMPARE(probe->property("replies").toStringList(),
+                     (QStringList { "a", "a", R"({"statusCode":"s100001"})" }));
+        QVariant account;
+        QMetaObject::invokeMethod(probe.data(), "account", Q_RETURN_ARG(QVariant, account));
+        QCOMPARE(account.toStringList(), (QStringList { "anna@example.com", QString() }));
+    }
+
 private:
     ZekraCoreFixture m_core;
 };

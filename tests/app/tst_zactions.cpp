@@ -1,6 +1,7 @@
 // The interface's actions on the real core and main window: shortcuts sent as keys to the
 // window, the document commands with the save reminder, the view switches, the symbol
 // commands kept out of the undo history, and the shared functions.
+#include "ZMainWindowTest.h"
 #include "ZTestCommands.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
@@ -23,22 +24,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQmlProperty>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-// The program's resources live in a static library, where nothing pulls them in by itself.
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(app);
-    Q_INIT_RESOURCE(translate);
-}
 
 namespace {
 // A page view tool that can delete what it edits, as a control-point editor can.
@@ -89,11 +79,7 @@ private:
 
 QVariant TestZActions::evaluate(const QString &expression) const
 {
-    QQmlExpression script(qmlContext(m_window), m_window, expression);
-    const QVariant value = script.evaluate();
-    if (script.hasError())
-        qWarning() << script.error().toString();
-    return value;
+    return evaluateInWindow(m_window, expression);
 }
 
 // Keys go to the window as a user's do: the shortcut map sees them while it is active.
@@ -150,12 +136,8 @@ void TestZActions::initTestCase()
     QVERIFY(m_files.isValid());
     QVERIFY(m_core.installTestTemplates());
     QVERIFY(m_core.start());
-    QQmlComponent component(m_core.engine(), QUrl(QStringLiteral("qrc:/qml/main.qml")));
-    QObject *object = component.create(m_core.engine()->rootContext());
-    QVERIFY2(object, qPrintable(component.errorString()));
-    m_window = qobject_cast<QQuickWindow *>(object);
+    m_window = createMainWindow(m_core.engine());
     QVERIFY(m_window);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void TestZActions::cleanupTestCase()

@@ -1,6 +1,7 @@
 // The document dialogs of the main window on the real core: the new document dialog (remembered
 // size, presets, hand edits, accept and cancel), the page size dialog (lock, relative, percent,
 // no change) and the way a document reaches disk before a quit or through an export.
+#include "ZMainWindowTest.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -11,9 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -21,13 +19,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
-
-// The program's resources live in a static library, where nothing pulls them in by itself.
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(app);
-    Q_INIT_RESOURCE(translate);
-}
 
 // Two preset groups: paper sizes in millimetres at 300 ppi and a screen size in pixels.
 static const char kSizeTemplates[] = R"([
@@ -52,12 +43,8 @@ private slots:
         presets.write(kSizeTemplates);
         presets.close();
         QVERIFY(m_core.start());
-        QQmlComponent component(m_core.engine(), QUrl(QStringLiteral("qrc:/qml/main.qml")));
-        QObject *object = component.create(m_core.engine()->rootContext());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        m_window = qobject_cast<QQuickWindow *>(object);
+        m_window = createMainWindow(m_core.engine());
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
     void cleanupTestCase()
@@ -491,14 +478,9 @@ private:
         return !timedOut;
     }
 
-    // Evaluates JavaScript in the window's own context, where its ids are known.
     QVariant evaluate(const QString &expression) const
     {
-        QQmlExpression script(qmlContext(m_window), m_window, expression);
-        const QVariant value = script.evaluate();
-        if (script.hasError())
-            qWarning() << script.error().toString();
-        return value;
+        return evaluateInWindow(m_window, expression);
     }
 
     ZekraCoreFixture m_core;

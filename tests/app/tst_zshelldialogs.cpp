@@ -1,6 +1,7 @@
 // The dialogs of the main window and the store window on the real core: each opens through
 // the opener the window offers and is destroyed once it closes; the store takes the tool from
 // the page view and gives the selection tool back when it is left.
+#include "ZMainWindowTest.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -10,21 +11,10 @@
 #include "view/ZTool.h"
 
 #include <QFile>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QWindow>
-
-// The program's resources live in a static library, where nothing pulls them in by itself.
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(app);
-    Q_INIT_RESOURCE(translate);
-}
 
 class TestZShellDialogs : public QObject
 {
@@ -36,12 +26,8 @@ private slots:
         initProgramResources();
         QVERIFY(m_core.installTestTemplates());
         QVERIFY(m_core.start());
-        QQmlComponent component(m_core.engine(), QUrl(QStringLiteral("qrc:/qml/main.qml")));
-        QObject *object = component.create(m_core.engine()->rootContext());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        m_window = qobject_cast<QQuickWindow *>(object);
+        m_window = createMainWindow(m_core.engine());
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
     void cleanupTestCase()
@@ -254,14 +240,9 @@ private:
         return qobject_cast<QQuickItem *>(evaluate("storeLoader.item").value<QObject *>());
     }
 
-    // Evaluates JavaScript in the window's own context, where its ids are known.
     QVariant evaluate(const QString &expression) const
     {
-        QQmlExpression script(qmlContext(m_window), m_window, expression);
-        const QVariant value = script.evaluate();
-        if (script.hasError())
-            qWarning() << script.error().toString();
-        return value;
+        return evaluateInWindow(m_window, expression);
     }
 
     ZekraCoreFixture m_core;

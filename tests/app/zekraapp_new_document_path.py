@@ -250,6 +250,17 @@ def start(program, folders, name, screen, document=None):
     return app, main
 
 
+def wait_for_welcome(screen, app):
+    """Waits for the program's welcome dialog and for it to take mouse input; returns its
+    (window, x, y, width, height)."""
+    welcome = wait_for(lambda: [w for w in screen.windows(app.process.pid)
+                                if w[3] == WELCOME_WIDTH], TIMEOUT, app)
+    if not welcome:
+        fail("the welcome dialog did not show", app.end())
+    time.sleep(1)  # the window takes no mouse input in its first moments
+    return welcome[0]
+
+
 def send_close_request(screen, window):
     wm_protocols = screen.xdisplay.intern_atom("WM_PROTOCOLS")
     wm_delete = screen.xdisplay.intern_atom("WM_DELETE_WINDOW")
@@ -263,12 +274,7 @@ def welcome_then_close(program, folders, screen):
     """Step 1."""
     app, main = start(program, folders, "welcome", screen)
     try:
-        welcome = wait_for(lambda: [w for w in screen.windows(app.process.pid)
-                                    if w[3] == WELCOME_WIDTH], TIMEOUT, app)
-        if not welcome:
-            fail("the welcome dialog did not show", app.end())
-        window, x, y, width, height = welcome[0]
-        time.sleep(1)  # the window takes no mouse input in its first moments
+        window, x, y, width, height = wait_for_welcome(screen, app)
         # The close cross is the 45 px square at the right end of the caption, which runs
         # from 17 px to 62 px down and from 17 px to 1416 px across.
         cross_x = x + 1416 - 22

@@ -29,6 +29,9 @@ except ImportError:
 TIMEOUT = 60
 EXIT_TIMEOUT = 30
 RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
+# The title bar and the property strip lie above this row; the strip shows previews of the
+# selected symbol, which must not count as the rectangle on the page.
+PAGE_TOP = 120
 
 
 def fail(message, output=b""):
@@ -85,17 +88,19 @@ def send_close_request(xdisplay, window):
 
 
 def red_box(xdisplay):
-    """Bounding box (left, top, right, bottom) of the pure red pixels on the screen, or None."""
+    """Bounding box (left, top, right, bottom) of the pure red pixels below PAGE_TOP on the
+    screen, or None."""
     screen = xdisplay.screen()
     width, height = screen.width_in_pixels, screen.height_in_pixels
     data = screen.root.get_image(0, 0, width, height, X.ZPixmap, 0xffffffff).data
+    data = data[PAGE_TOP * width * 4:]
     left, top, right, bottom = width, height, -1, -1
     for match in RED.finditer(data):
         offset = match.start()
         if offset % 4:
             continue
         pixel = offset // 4
-        x, y = pixel % width, pixel // width
+        x, y = pixel % width, pixel // width + PAGE_TOP
         left, top = min(left, x), min(top, y)
         right, bottom = max(right, x), max(bottom, y)
     if right < 0:

@@ -1,5 +1,5 @@
-// The clipboard's choices among dropped urls: the document, the first image, the first web
-// image and the local images, each from a mixed list.
+// The clipboard's choices among dropped urls: the document, the first image and the first web
+// image, each from a mixed list.
 #include "editing/ZClipboard.h"
 
 #include "ZekraTestMain.h"
@@ -27,35 +27,37 @@ private slots:
         QTest::addColumn<QString>("zis");
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("networkImage");
-        QTest::addColumn<QStringList>("localImages");
 
         QTest::newRow("document after images")
             << QStringList { "file:///a/b.png", "file:///a/doc.zis" } << "file:///a/doc.zis"
             << "file:///a/b.png"
-            << "" << QStringList { "file:///a/b.png" };
+            << "";
         QTest::newRow("web document counts")
             << QStringList { "http://host/x.zis" } << "http://host/x.zis"
             << ""
-            << "" << QStringList {};
-        QTest::newRow("suffix case: image any, document exact")
-            << QStringList { "file:///a/DOC.ZIS", "file:///a/Photo.JPG" } << ""
-            << "file:///a/Photo.JPG"
-            << "" << QStringList { "file:///a/Photo.JPG" };
-        QTest::newRow("web image after local")
-            << QStringList { "file:///a/c.txt", "file:///a/d.jpg", "https://h/p/e.png?x=1" } << ""
-            << "file:///a/d.jpg"
-            << "https://h/p/e.png?x=1" << QStringList { "file:///a/d.jpg" };
-        QTest::newRow("nothing usable")
-            << QStringList { "file:///a/c.txt", "file:///a/noSuffix", "https://h/page" } << ""
+            << "";
+        QTest::newRow("suffixes are lower-cased")
+            << QStringList { "file:///a/DOC.ZIS", "file:///a/Photo.PNG" } << "file:///a/DOC.ZIS"
+            << "file:///a/Photo.PNG"
+            << "";
+        QTest::newRow("query after the name: no image")
+            << QStringList { "https://h/p/e.png?size=2", "file:///a/d.jpg", "https://h/f.png" }
             << ""
-            << "" << QStringList {};
+            << "file:///a/d.jpg"
+            << "https://h/f.png";
+        QTest::newRow("nothing usable")
+            << QStringList { "file:///a/c.txt", "file:///a/noSuffix", "https://h/page",
+                             "file:///a/drawing.svg", "https://h/d.SVG" }
+            << ""
+            << ""
+            << "";
         QTest::newRow("empty") << QStringList {} << ""
                                << ""
-                               << "" << QStringList {};
-        QTest::newRow("local images in order")
+                               << "";
+        QTest::newRow("web image after local")
             << QStringList { "file:///a/1.png", "http://h/2.png", "file:///a/3.bmp" } << ""
             << "file:///a/1.png"
-            << "http://h/2.png" << QStringList { "file:///a/1.png", "file:///a/3.bmp" };
+            << "http://h/2.png";
     }
 
     void pick()
@@ -64,13 +66,11 @@ private slots:
         QFETCH(QString, zis);
         QFETCH(QString, image);
         QFETCH(QString, networkImage);
-        QFETCH(QStringList, localImages);
         ZClipboard clipboard;
         const QList<QUrl> list = urls(dropped);
         QCOMPARE(clipboard.getZisFile(list), QUrl(zis));
         QCOMPARE(clipboard.getImageFile(list), QUrl(image));
         QCOMPARE(clipboard.getNetworkImage(list), QUrl(networkImage));
-        QCOMPARE(clipboard.systemTempFilesFilter(list), urls(localImages));
     }
 };
 

@@ -1,5 +1,6 @@
 // The library's read-only services for the dialogs: page-size presets, map files by shape
 // name and comma-separated tables.
+#include "ZTestFiles.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -17,12 +17,7 @@
 namespace {
 
 using Library = ZTestTemplateLibrary;
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
+using ZTestFiles::writeBytes;
 
 // A started library over a resource folder of the test.
 std::unique_ptr<ZResource> startLibrary(const QTemporaryDir &dir)

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the resource library: the packages in the order and visibility
 // of the packages index, an empty resource root, the signals and the shape editor of a start,
 // the index of map shapes, and new package folders.
+#include "ZTestFiles.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -11,18 +12,19 @@
 #include "resource/ZResourcePackage.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
 
 using Library = ZTestTemplateLibrary;
+using ZTestFiles::readBytes;
+using ZTestFiles::readObject;
+using ZTestFiles::writeBytes;
 
 QStringList guidsOf(const ZResource &library)
 {
@@ -30,23 +32,6 @@ QStringList guidsOf(const ZResource &library)
     for (const ZResourcePackage *package : library.packageList())
         guids << package->guid();
     return guids;
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QJsonObject readObject(const QString &path)
-{
-    return QJsonDocument::fromJson(readBytes(path)).object();
 }
 
 } // namespace

@@ -297,6 +297,11 @@ QString ZPageViewFixture::saveScreenshot(const QString &name)
     const QImage image = grabWindow();
     if (image.isNull())
         return QString();
+    return saveScreenshot(image, name);
+}
+
+QString ZPageViewFixture::saveScreenshot(const QImage &image, const QString &name)
+{
     QString folder = qEnvironmentVariable("ZEKRA_SCREENSHOT_DIR");
     if (folder.isEmpty())
         folder = QDir::currentPath();

@@ -116,6 +116,8 @@ public:
     // variable ZEKRA_SCREENSHOT_DIR, else in the current folder (the test's own folder under
     // CTest), prints the path and returns it; an empty text when it cannot be written.
     QString saveScreenshot(const QString &name);
+    // Saves image (a picture the test composed) as saveScreenshot(name) saves a frame.
+    static QString saveScreenshot(const QImage &image, const QString &name);
 
 private:
     // Starts the core on the templates already in its folder and shows the window.

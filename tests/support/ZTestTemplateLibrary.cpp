@@ -1,5 +1,7 @@
 #include "ZTestTemplateLibrary.h"
 
+#include "ZTestFiles.h"
+
 #include "document/ZGrabObject.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -241,7 +243,6 @@ bool ZTestTemplateLibrary::addTemplate(Category category, const QString &guid,
 bool ZTestTemplateLibrary::addStandardTemplates()
 {
     const QString frame = QString::fromLatin1(kFrameQml);
-    const QString effect = QString::fromLatin1(kEffectQml);
     return addTemplate(Visual, visualGuid(), QStringLiteral("TT_VISUAL"), kVisualQml,
                        QStringLiteral("Test visual")) &&
         addTemplate(Visual, textVisualGuid(), QStringLiteral("TT_VISUAL"), kTextVisualQml,
@@ -250,17 +251,7 @@ bool ZTestTemplateLibrary::addStandardTemplates()
                     frame.arg(1).arg(2).toUtf8(), QStringLiteral("Test photo frame")) &&
         addTemplate(Frame, rectangleFrameGuid(), QStringLiteral("TT_FRAME"),
                     frame.arg(3).arg(1).toUtf8(), QStringLiteral("Test rectangle frame")) &&
-        addTemplate(
-               Effect, effectGuid(), QStringLiteral("TT_EFFECT"),
-               effect
-                   .arg(QStringLiteral("false"), QStringLiteral("strength"), QStringLiteral("0.5"))
-                   .toUtf8(),
-               QStringLiteral("Test effect")) &&
-        addTemplate(
-               Effect, transformEffectGuid(), QStringLiteral("TT_EFFECT"),
-               effect.arg(QStringLiteral("true"), QStringLiteral("angle"), QStringLiteral("15"))
-                   .toUtf8(),
-               QStringLiteral("Test transform effect")) &&
+        addTestEffects() &&
         addTemplate(Background, backgroundGuid(), QStringLiteral("TT_BACKGROUND"), kBackgroundQml,
                     QStringLiteral("Test background"));
 }
@@ -275,6 +266,28 @@ bool ZTestTemplateLibrary::addGradientBackground()
 {
     return addTemplate(Background, gradientBackgroundGuid(), QStringLiteral("TT_BACKGROUND"),
                        kGradientBackgroundQml, QStringLiteral("Test gradient background"));
+}
+
+bool ZTestTemplateLibrary::addPagePictureBackground()
+{
+    static const char kPagePictureQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZBackground {
+    width: 1600
+    height: 1000
+    Image {
+        anchors.fill: parent
+        fillMode: Image.PreserveAspectFit
+        source: attr.pagePictureSource
+    }
+    ZAttribute {
+        id: attr
+        property url pagePictureSource
+    }
+}
+)";
+    return addTemplate(Background, pagePictureBackgroundGuid(), QStringLiteral("TT_BACKGROUND"),
+                       kPagePictureQml, QStringLiteral("Test page picture"));
 }
 
 // --- User packages ---
@@ -317,13 +330,18 @@ bool ZTestTemplateLibrary::listInCategory(const QString &categoryFolder, const Q
     if (!QDir().mkpath(categoryFolder))
         return false;
     const QString path = categoryFolder + QStringLiteral("/index.json");
-    QJsonObject index;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        index = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
+    QJsonObject index = ZTestFiles::readObject(path);
     if (!index.contains(QStringLiteral("type")))
         index.insert(QStringLiteral("type"), kindWord);
+    index = withSubItem(
+        index, subName,
+        QJsonObject { { QStringLiteral("guid"), guid }, { QStringLiteral("visible"), true } });
+    return writeFile(path, QJsonDocument(index).toJson());
+}
+
+QJsonObject ZTestTemplateLibrary::withSubItem(QJsonObject index, const QString &subName,
+                                              const QJsonObject &item)
+{
     QJsonArray subs = index.value(QStringLiteral("subs")).toArray();
     int at = 0;
     while (at < subs.size() &&
@@ -333,12 +351,11 @@ bool ZTestTemplateLibrary::listInCategory(const QString &categoryFolder, const Q
         subs.append(QJsonObject { { QStringLiteral("name"), subName } });
     QJsonObject sub = subs.at(at).toObject();
     QJsonArray items = sub.value(QStringLiteral("items")).toArray();
-    items.append(
-        QJsonObject { { QStringLiteral("guid"), guid }, { QStringLiteral("visible"), true } });
+    items.append(item);
     sub.insert(QStringLiteral("items"), items);
     subs.replace(at, sub);
     index.insert(QStringLiteral("subs"), subs);
-    return writeFile(path, QJsonDocument(index).toJson());
+    return index;
 }
 
 bool ZTestTemplateLibrary::addFavorite(const QString &categoryFolder, const QString &kindWord,
@@ -763,7 +780,10 @@ ZSymbolVisual {
     width: 100
     height: 100
     editorRect: Qt.rect(0, 0, width, height)
+    // The arguments of the last onSetArgs, for tests of what creators pass.
+    property var receivedArgs
     function onSetArgs(args) {
+        receivedArgs = args
         if (args.url !== undefined)
             attr.file = args.url
         if (args.size !== undefined) {
@@ -887,4 +907,113 @@ ZCreator {
         writeFile(folder + QStringLiteral("/creator.qml"), kCreatorQml) &&
         addTemplate(Visual, drawnBoxGuid(), QStringLiteral("TT_VISUAL"), kDrawnBoxQml,
                     QStringLiteral("Test drawn box"));
+}
+
+bool ZTestTemplateLibrary::addMorphEffectTemplate()
+{
+    static const char kMorphEffectQml[] = R"(import QtQuick 2.5
+import Zekra 1.0
+ZSymbolEffect {
+    width: 100
+    height: 80
+    property var __cps: []
+    property int updateCalls: 0
+    function updateControlPoints() {
+        updateCalls += 1
+        __cps = attr.controlPoints
+    }
+    ZAttribute {
+        id: attr
+        property var controlPoints: [Qt.point(10, 40), Qt.point(20, 40), Qt.point(40, 40),
+                                     Qt.point(60, 40), Qt.point(80, 40), Qt.point(90, 40)]
+    }
+}
+)";
+    return addTemplate(Effect, morphEffectGuid(), QStringLiteral("TT_EFFECT"), kMorphEffectQml,
+                       QStringLiteral("Test morph effect"));
+}
+
+// --- Effect and frame packages for the decoration editors ---
+
+bool ZTestTemplateLibrary::addTestEffects()
+{
+    const QString effect = QString::fromLatin1(kEffectQml);
+    return addTemplate(
+               Effect, effectGuid(), QStringLiteral("TT_EFFECT"),
+               effect
+                   .arg(QStringLiteral("false"), QStringLiteral("strength"), QStringLiteral("0.5"))
+                   .toUtf8(),
+               QStringLiteral("Test effect")) &&
+        addTemplate(
+               Effect, transformEffectGuid(), QStringLiteral("TT_EFFECT"),
+               effect.arg(QStringLiteral("true"), QStringLiteral("angle"), QStringLiteral("15"))
+                   .toUtf8(),
+               QStringLiteral("Test transform effect"));
+}
+
+bool ZTestTemplateLibrary::addDecorationPackages(const QString &resourceFolder,
+                                                 const QString &visualGuid)
+{
+    const QString effects = packageFolder(resourceFolder, decorationEffectPackageGuid());
+    const QString frames = packageFolder(resourceFolder, decorationFramePackageGuid());
+    if (!addPackage(resourceFolder, decorationEffectPackageGuid(), QStringLiteral("Test effects"),
+                    QStringLiteral("PT_Effect")) ||
+        !addPackage(resourceFolder, decorationFramePackageGuid(), QStringLiteral("Test frames"),
+                    QStringLiteral("PT_PhotoFrame")) ||
+        !writePackagesIndex(
+            resourceFolder,
+            { { decorationEffectPackageGuid(), true }, { decorationFramePackageGuid(), true } }))
+        return false;
+
+    const std::unique_ptr<ZSymbol> symbol = collectedSymbolWith(visualGuid, 1);
+    auto *effect =
+        qobject_cast<ZSymbolEffect *>(resource().createEffectByGuid(effectGuid(), QVariant()));
+    if (!symbol || !effect)
+        return false;
+    auto *group = new ZSymbolEffectGroup(nullptr);
+    group->appendEffect(effect);
+    symbol->setEffect(group, true);
+    if (!addCollectedObject(effects, QStringLiteral("/EffectGroup"), QStringLiteral("Effect"),
+                            QStringLiteral("Test effect groups"), collectedEffectGroupGuid(),
+                            symbol.get(), ZFavorite::FT_EFFECT))
+        return false;
+
+    const QString category = frames + QStringLiteral("/PhotoFrame");
+    if (writePicture(category, QStringLiteral("stamp.png"), 60, 60, QColor(40, 90, 200))
+            .isEmpty() ||
+        writePicture(category, QStringLiteral("clip.png"), 40, 30, Qt::white).isEmpty() ||
+        writePicture(category, QStringLiteral("mask.png"), 50, 50, Qt::gray).isEmpty())
+        return false;
+    const QJsonObject stamp {
+        { QStringLiteral("name"), QStringLiteral("Stamp") },
+        { QStringLiteral("guid"), stampFrameItemGuid() },
+        { QStringLiteral("visible"), true },
+        { QStringLiteral("image"), QStringLiteral("stamp.png") },
+        { QStringLiteral("mask"), QStringLiteral("clip.png") },
+        { QStringLiteral("left"), 10 },
+        { QStringLiteral("right"), 11 },
+        { QStringLiteral("top"), 12 },
+        { QStringLiteral("bottom"), 13 },
+        { QStringLiteral("tile"), 2 },
+        { QStringLiteral("hue"), 0.1 },
+        { QStringLiteral("saturation"), 0.2 },
+        { QStringLiteral("lightness"), 0.3 },
+        { QStringLiteral("opacity"), 0.9 },
+        { QStringLiteral("colour"), true },
+        { QStringLiteral("sourceOnTop"), true },
+        { QStringLiteral("margins"), 4 },
+    };
+    const QJsonObject mask {
+        { QStringLiteral("name"), QStringLiteral("Mask") },
+        { QStringLiteral("guid"), maskFrameItemGuid() },
+        { QStringLiteral("visible"), true },
+        { QStringLiteral("image"), QStringLiteral("mask.png") },
+        { QStringLiteral("tile"), 11 },
+        { QStringLiteral("opacity"), 0.8 },
+        { QStringLiteral("colour"), true },
+        { QStringLiteral("margins"), 6 },
+    };
+    return writeInlineCategory(category, QStringLiteral("PhotoFrame"),
+                               QStringLiteral("Test frames"), QJsonArray { stamp, mask },
+                               QStringLiteral("Test frames"), decorationFramePackageGuid());
 }

@@ -85,6 +85,14 @@ public:
     // The templates above, with names "Test visual", "Test text", "Test photo frame",
     // "Test rectangle frame", "Test effect", "Test transform effect" and "Test background".
     bool addStandardTemplates();
+    // The page picture background (the program's GUID), written by addPagePictureBackground()
+    // with the name "Test page picture": its attribute "pagePictureSource" (url) is the
+    // picture it shows.
+    static QString pagePictureBackgroundGuid()
+    {
+        return QStringLiteral("F1810F8C-D078-4767-89D1-3B172A25AD04");
+    }
+    bool addPagePictureBackground();
     // The blender template above, named "Test blender".
     bool addTestBlender();
     // The gradient background above, named "Test gradient background".
@@ -111,6 +119,10 @@ public:
     // at the end when missing).
     static bool listInCategory(const QString &categoryFolder, const QString &kindWord,
                                const QString &subName, const QString &guid);
+    // index (a category index object) with item appended to the items of its sub-category
+    // subName, which is added at the end when missing.
+    static QJsonObject withSubItem(QJsonObject index, const QString &subName,
+                                   const QJsonObject &item);
     // Writes a favourite folder <categoryFolder>/<guid>/: "info.ini" (group "INFO": "type",
     // "categorize" subName, "guid", "name") and "favority.json" holding favority, then lists
     // the GUID under subName.
@@ -307,7 +319,8 @@ public:
     // Written by addCreationTemplates(): the image visual under the program's image visual
     // GUID (lower case, as the program names it), named "Test image": a ZSymbolVisual with
     // attribute "file" (url) showing that picture; onSetArgs(args) takes args.url into
-    // "file" and args.size (when given) as its size.
+    // "file" and args.size (when given) as its size, and keeps args in the visual's own
+    // property "receivedArgs".
     static QString imageVisualGuid()
     {
         return QStringLiteral("4506ffff-c4aa-4859-944d-33c3dcecce1c");
@@ -347,6 +360,55 @@ public:
     // "rightPresses".
     static QString drawnBoxGuid() { return QStringLiteral("7E57A1A1-0000-4000-8000-0000000008A1"); }
     bool addCreatorTemplates();
+
+    // --- A morph effect for the on-page morph editors ---
+    // Written by addMorphEffectTemplate(): an effect named "Test morph effect" (100 x 80)
+    // whose attribute "controlPoints" holds the list of points of a curve of two nodes,
+    // (10, 40) (20, 40) (40, 40) and (60, 40) (80, 40) (90, 40), in the effect's stored
+    // coordinates. Its QML method updateControlPoints() copies that list into its property
+    // "__cps" and counts its calls in "updateCalls".
+    static QString morphEffectGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-0000000009A1");
+    }
+    bool addMorphEffectTemplate();
+
+    // --- Effect and frame packages for the decoration editors ---
+    // Writes the two test effects above ("Test effect", "Test transform effect") into the
+    // template folder, for libraries (such as a copy of the shipped one) that have none.
+    bool addTestEffects();
+    // The user packages of addDecorationPackages(): "Test effects" (PT_Effect) whose effect
+    // group category "Test effect groups" holds one collected effect group (a symbol with the
+    // visual of visualGuid carrying the test effect), and "Test frames" (PT_PhotoFrame) whose
+    // photo frame category "Test frames" holds, in this order, a stamp photo frame and a mask
+    // frame entry with their pictures beside the index:
+    //   stamp: "stamp.png" 60 x 60, mask "clip.png" 40 x 30, borders 10, 11, 12, 13, tile 2,
+    //          hue 0.1, saturation 0.2, lightness 0.3, opacity 0.9, colour true,
+    //          sourceOnTop true, margins 4;
+    //   mask:  "mask.png" 50 x 50, tile 11 (mode 1), opacity 0.8, colour true, margins 6.
+    // "Packages/index.json" lists the two packages. The core must be running with the test
+    // effects; the library then has to read its folders again to see the packages.
+    static QString decorationEffectPackageGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-00000000D001");
+    }
+    static QString decorationFramePackageGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-00000000D002");
+    }
+    static QString collectedEffectGroupGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-00000000D003");
+    }
+    static QString stampFrameItemGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-00000000D004");
+    }
+    static QString maskFrameItemGuid()
+    {
+        return QStringLiteral("7E57A1A1-0000-4000-8000-00000000D005");
+    }
+    static bool addDecorationPackages(const QString &resourceFolder, const QString &visualGuid);
 
 private:
     bool appendToIndex(Category category, const QString &guid);

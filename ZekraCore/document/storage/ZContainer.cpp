@@ -5,10 +5,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <QThread>
 #include <QtEndian>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,15 +30,40 @@ constexpr int kFieldSize = 16;
 constexpr int kHeaderSize = 3 * kFieldSize;
 // Output step of the inflater.
 constexpr int kChunkSize = 64 * 1024;
+// What the entries between reading and writing may hold together (their raw and compressed
+// bytes); an entry larger than that is worked on alone. The arrays they used are kept for the
+// next entries up to the same amount. So packing and unpacking need a bounded amount of memory
+// (about twice this, or twice the largest entry) whatever the size of the folder. Packing
+// needs more room to keep the workers busy: compressing is the slow part; expanding is fast.
+constexpr qint64 kPackPipelineBytes = qint64(16) << 20;
+constexpr qint64 kUnpackPipelineBytes = qint64(8) << 20;
+// Small entries travel to the workers in batches of up to this many bytes or entries, so that
+// handing them over costs little against the work; batches in flight per worker.
+constexpr qint64 kBatchBytes = 256 * 1024;
+constexpr size_t kBatchEntries = 64;
+constexpr int kBatchesPerWorker = 4;
 
 bool g_failBeforeCommit = false;
 std::function<void(const char *)> g_writePoint;
+int g_testThreads = 0;
+qint64 g_testPipelineBytes = 0;
+QString g_failPacking;
 
 // Tells the test hook that a container write reached point.
 void writePoint(const char *point)
 {
     if (g_writePoint)
         g_writePoint(point);
+}
+
+int workerCount()
+{
+    return g_testThreads > 0 ? g_testThreads : qMax(1, QThread::idealThreadCount());
+}
+
+qint64 pipelineBytes(qint64 defaultBytes)
+{
+    return g_testPipelineBytes > 0 ? g_testPipelineBytes : defaultBytes;
 }
 
 quint64 fieldValue(const char *data)
@@ -55,7 +90,7 @@ quint32 declaredSize(const char *block, qint64 size)
 // before anything is expanded, and a stream producing more than it declares is damaged.
 Expand expandBlock(const char *block, qint64 size, qint64 limit, QByteArray *out)
 {
-    out->clear();
+    out->resize(0); // keeps the room of a reused array
     if (size < 4)
         return Expand::Damaged;
     const quint32 declared = declaredSize(block, size);
@@ -99,29 +134,66 @@ Expand expandBlock(const char *block, qint64 size, qint64 limit, QByteArray *out
     return result;
 }
 
-// The same bytes as qCompress at the default level, refused (false) when the result would
-// not fit into one byte array.
-bool compressBlock(const QByteArray &data, QByteArray *out)
+// Compresses blocks the way qCompress does at the default level: a 4-byte big-endian size,
+// then one zlib stream made in a single deflate call. Its state is kept from block to block
+// (deflateReset gives the same output as a fresh deflateInit), since setting it up costs more
+// than compressing a small file.
+class Deflater
 {
-    out->clear();
-    if (data.isEmpty()) {
-        *out = QByteArray(4, '\0');
+public:
+    Deflater() = default;
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+
+    // Appends data as one compressed block to out. False when the block would not fit into one
+    // byte array.
+    bool appendBlock(const QByteArray &data, QByteArray *out)
+    {
+        const int start = out->size();
+        if (data.isEmpty()) {
+            out->append(QByteArray(4, '\0'));
+            return true;
+        }
+        const uLong bound = compressBound(uLong(data.size()));
+        if (bound > uLong(zss::kMaxEntrySize) - 4 - uLong(start))
+            return false;
+        if (m_ready) {
+            if (deflateReset(&m_stream) != Z_OK)
+                return false;
+        } else {
+            if (deflateInit(&m_stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+                return false;
+            m_ready = true;
+        }
+        out->resize(start + int(bound) + 4);
+        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        m_stream.avail_in = uInt(data.size());
+        m_stream.next_out = reinterpret_cast<Bytef *>(out->data() + start + 4);
+        m_stream.avail_out = uInt(bound);
+        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END) {
+            out->resize(start);
+            return false;
+        }
+        qToBigEndian(quint32(data.size()), out->data() + start);
+        out->resize(start + 4 + int(m_stream.total_out));
         return true;
     }
-    uLongf length = compressBound(uLong(data.size()));
-    if (length > uLong(zss::kMaxEntrySize) - 4)
-        return false;
-    out->resize(int(length) + 4);
-    const int status = compress2(reinterpret_cast<Bytef *>(out->data() + 4), &length,
-                                 reinterpret_cast<const Bytef *>(data.constData()),
-                                 uLong(data.size()), Z_DEFAULT_COMPRESSION);
-    if (status != Z_OK) {
-        out->clear();
-        return false;
-    }
-    qToBigEndian(quint32(data.size()), out->data());
-    out->resize(int(length) + 4);
-    return true;
+
+private:
+    z_stream m_stream = {};
+    bool m_ready = false;
+};
+
+// Writes the number field of the size of the block that starts behind it at offset.
+void fillLengthField(QByteArray *bytes, int offset)
+{
+    const QByteArray field = zss::hexField(bytes->size() - offset - kFieldSize);
+    memcpy(bytes->data() + offset, field.constData(), kFieldSize);
 }
 
 // Why path cannot be an entry path (relative, "/"-separated, every segment a plain name),
@@ -164,62 +236,330 @@ bool isInside(const QString &canonicalRoot, const QString &canonicalPath)
     return canonicalPath.startsWith(prefix);
 }
 
-// Writes content to root/relativePath, a checked entry path. Existing folders on the way may
-// be symbolic links only when they resolve inside the root; an existing file or link at the
-// target is replaced, never written through.
-bool writeEntryFile(const QString &root, const QString &relativePath, const QByteArray &content)
+// Byte arrays handed back after use, so that the next entries reuse their memory: fresh
+// memory costs a page fault per page, which for a large document is more than the copying.
+// Holds at most maxBytes of free arrays; shared by the writer and the workers.
+class BufferPool
 {
-    if (!QDir().mkpath(root)) {
-        qWarning() << "can't create the unpack folder" << root;
-        return false;
-    }
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    const QString target =
-        (root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')) + relativePath;
-    const QString parent = QFileInfo(target).path();
+public:
+    explicit BufferPool(qint64 maxBytes) : m_maxBytes(maxBytes) { }
 
-    // The deepest folder that exists already must lie inside the root; what mkpath adds below
-    // it is new and so holds no links.
-    QString existing = parent;
-    while (!QFileInfo::exists(existing) && existing.size() > root.size())
-        existing = QFileInfo(existing).path();
-    if (!isInside(canonicalRoot, QFileInfo(existing).canonicalFilePath())) {
-        qWarning() << "refused entry" << relativePath << ": its folder lies outside the target";
-        return false;
-    }
-    if (!QDir().mkpath(parent) || !isInside(canonicalRoot, QFileInfo(parent).canonicalFilePath())) {
-        qWarning() << "can't create the folder of entry" << relativePath;
-        return false;
+    // An empty array, with the room of an earlier one when there is one.
+    QByteArray take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.empty())
+            return QByteArray();
+        QByteArray bytes = std::move(m_free.back());
+        m_free.pop_back();
+        m_bytes -= bytes.capacity();
+        return bytes;
     }
 
-    const QByteArray nativeTarget = QFile::encodeName(target);
-    struct stat info;
-    if (lstat(nativeTarget.constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || unlink(nativeTarget.constData()) != 0) {
-            qWarning() << "can't replace" << target;
-            return false;
+    void give(QByteArray &bytes)
+    {
+        QByteArray kept = std::move(bytes);
+        bytes = QByteArray();
+        if (!kept.isDetached() || kept.capacity() == 0)
+            return;
+        kept.reserve(kept.capacity()); // keeps the room through resize(0)
+        kept.resize(0);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bytes + kept.capacity() > m_maxBytes)
+            return;
+        m_bytes += kept.capacity();
+        m_free.push_back(std::move(kept));
+    }
+
+private:
+    const qint64 m_maxBytes;
+    std::mutex m_mutex;
+    std::vector<QByteArray> m_free;
+    qint64 m_bytes = 0;
+};
+
+// Reads the whole file into bytes (a reused array), as QIODevice::readAll would.
+bool readWholeFile(QFile &file, QByteArray *bytes)
+{
+    const qint64 size = file.size();
+    bytes->resize(int(size));
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 step = file.read(bytes->data() + got, size - got);
+        if (step <= 0)
+            break;
+        got += step;
+    }
+    bytes->resize(int(got));
+    if (got == size && file.bytesAvailable() > 0) // the file grew since it was listed
+        bytes->append(file.readAll());
+    return file.error() == QFileDevice::NoError;
+}
+
+// One complete entry (both length fields and blocks) for the file at absolutePath stored under
+// relativePath, or why it cannot be packed. Safe to run on any thread.
+struct PackedEntry
+{
+    QByteArray bytes;
+    QString error;
+};
+
+PackedEntry buildEntry(Deflater &deflater, BufferPool &pool, const QString &absolutePath,
+                       const QString &relativePath, const QString &failPacking)
+{
+    PackedEntry result;
+    const QString problem = entryPathProblem(relativePath);
+    if (!problem.isEmpty()) {
+        result.error =
+            QStringLiteral("can't pack %1 as %2: %3").arg(absolutePath, relativePath, problem);
+        return result;
+    }
+    QFile file(absolutePath);
+    if (relativePath == failPacking || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.error = QStringLiteral("can't read %1").arg(absolutePath);
+        return result;
+    }
+    if (file.size() > zss::kMaxEntrySize) {
+        result.error = QStringLiteral("can't pack %1: the file is too large").arg(absolutePath);
+        return result;
+    }
+    QByteArray content = pool.take();
+    if (!readWholeFile(file, &content) || content.size() > zss::kMaxEntrySize) {
+        result.error = QStringLiteral("can't read %1: %2").arg(absolutePath, file.errorString());
+        pool.give(content);
+        return result;
+    }
+    file.close();
+    // [path length][path block][content length][content block], built in place.
+    QByteArray &bytes = result.bytes;
+    bytes = pool.take();
+    bytes.reserve(int(qMin<qint64>(zss::kMaxEntrySize,
+                                   2 * kFieldSize + 64 + relativePath.size() * 3 +
+                                       qint64(compressBound(uLong(content.size()))))));
+    bytes.resize(kFieldSize);
+    bool ok = deflater.appendBlock(relativePath.toUtf8(), &bytes);
+    if (ok) {
+        fillLengthField(&bytes, 0);
+        const int contentField = bytes.size();
+        bytes.append(QByteArray(kFieldSize, '0'));
+        ok = deflater.appendBlock(content, &bytes);
+        if (ok)
+            fillLengthField(&bytes, contentField);
+    }
+    pool.give(content);
+    if (!ok) {
+        pool.give(bytes);
+        result.error = QStringLiteral("can't compress %1").arg(absolutePath);
+    }
+    return result;
+}
+
+// Runs jobs on up to a given number of worker threads and hands their results back in the
+// order the jobs were submitted. Workers are started as jobs arrive, so a small container uses
+// few of them. Only the thread that submits takes results; it decides how many jobs it keeps
+// in flight.
+template <typename Result> class OrderedWorkers
+{
+public:
+    explicit OrderedWorkers(int maxWorkers) : m_maxWorkers(qMax(1, maxWorkers)) { }
+    OrderedWorkers(const OrderedWorkers &) = delete;
+    OrderedWorkers &operator=(const OrderedWorkers &) = delete;
+
+    ~OrderedWorkers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+            m_queue.clear();
+        }
+        m_workAvailable.notify_all();
+        for (std::thread &worker : m_workers)
+            worker.join();
+    }
+
+    // Hands job to the workers; here runs it at once on the calling thread instead, which is
+    // allowed when no job is in flight (a small container needs no thread).
+    void submit(std::function<Result()> job, bool here = false)
+    {
+        if (here && inFlight() == 0) {
+            Result result = job();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_submitted;
+            m_slots.emplace_back();
+            m_slots.back().result = std::move(result);
+            m_slots.back().done = true;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back({ m_submitted++, std::move(job) });
+            m_slots.emplace_back();
+            if (int(m_queue.size()) > m_idle && int(m_workers.size()) < m_maxWorkers)
+                m_workers.emplace_back([this] { work(); });
+        }
+        m_workAvailable.notify_one();
+    }
+
+    // The result of the oldest job not taken yet; waits for it.
+    Result take()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_resultReady.wait(lock, [this] { return m_slots.front().done; });
+        Result result = std::move(m_slots.front().result);
+        m_slots.pop_front();
+        ++m_taken;
+        return result;
+    }
+
+    int inFlight() const { return int(m_submitted - m_taken); }
+
+private:
+    struct Job
+    {
+        qint64 index;
+        std::function<Result()> run;
+    };
+    struct Slot
+    {
+        bool done = false;
+        Result result {};
+    };
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_workAvailable.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            --m_idle;
+            if (m_stopping)
+                return;
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            Result result = job.run();
+            job.run = nullptr;
+            lock.lock();
+            Slot &slot = m_slots[size_t(job.index - m_taken)];
+            slot.result = std::move(result);
+            slot.done = true;
+            m_resultReady.notify_one();
         }
     }
-    const int fd = ::open(nativeTarget.constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        qWarning() << "can't create" << target;
-        return false;
+
+    const int m_maxWorkers;
+    std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_resultReady;
+    std::deque<Job> m_queue;
+    std::deque<Slot> m_slots; // from the oldest job not taken yet, in submission order
+    std::vector<std::thread> m_workers;
+    qint64 m_submitted = 0;
+    qint64 m_taken = 0;
+    int m_idle = 0;
+    bool m_stopping = false;
+};
+
+// Creates the files of an unpack below root. Each folder is checked once, when the first file
+// goes into it: the deepest part of it that exists already must lie inside the root (existing
+// folders on the way may be symbolic links only when they resolve inside it), and what mkpath
+// adds below that is new and so holds no links. Files are then created with O_EXCL and
+// O_NOFOLLOW: an existing file or link at the target is replaced, never written through.
+class EntryFileWriter
+{
+public:
+    explicit EntryFileWriter(const QString &root)
+        : m_root(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))
+    { }
+
+    bool write(const QString &relativePath, const QByteArray &content)
+    {
+        if (m_canonicalRoot.isEmpty()) {
+            if (!QDir().mkpath(m_root)) {
+                qWarning() << "can't create the unpack folder" << m_root;
+                return false;
+            }
+            m_canonicalRoot = QFileInfo(m_root).canonicalFilePath();
+        }
+        const int slash = relativePath.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QString() : relativePath.left(slash);
+        if (!m_checkedFolders.contains(folder)) {
+            if (!prepareFolder(relativePath, folder))
+                return false;
+            m_checkedFolders.insert(folder);
+        }
+
+        const QString target = m_root + relativePath;
+        const QByteArray nativeTarget = QFile::encodeName(target);
+        int fd = create(nativeTarget);
+        if (fd < 0 && errno == EEXIST) {
+            struct stat info;
+            if (lstat(nativeTarget.constData(), &info) != 0 || S_ISDIR(info.st_mode) ||
+                unlink(nativeTarget.constData()) != 0) {
+                qWarning() << "can't replace" << target;
+                return false;
+            }
+            // A link that was a folder on the way of later entries is gone now.
+            if (S_ISLNK(info.st_mode))
+                m_checkedFolders.clear();
+            fd = create(nativeTarget);
+        }
+        if (fd < 0) {
+            qWarning() << "can't create" << target;
+            return false;
+        }
+        const char *data = content.constData();
+        qint64 left = content.size();
+        while (left > 0) {
+            const ssize_t done = ::write(fd, data, size_t(qMin<qint64>(left, 1 << 30)));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                break;
+            data += done;
+            left -= done;
+        }
+        const bool ok = ::close(fd) == 0 && left == 0;
+        if (!ok) {
+            qWarning() << "can't write" << target;
+            unlink(nativeTarget.constData());
+        }
+        return ok;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        unlink(nativeTarget.constData());
-        return false;
+
+private:
+    static int create(const QByteArray &nativeTarget)
+    {
+        int fd;
+        do {
+            fd = ::open(nativeTarget.constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
     }
-    const bool ok = writeAll(&file, content) && file.flush();
-    file.close();
-    if (!ok) {
-        qWarning() << "can't write" << target;
-        unlink(nativeTarget.constData());
+
+    bool prepareFolder(const QString &relativePath, const QString &folder)
+    {
+        const QString parent = folder.isEmpty() ? m_root : m_root + folder;
+        QString existing = parent;
+        while (!QFileInfo::exists(existing) && existing.size() > m_root.size())
+            existing = QFileInfo(existing).path();
+        if (!isInside(m_canonicalRoot, QFileInfo(existing).canonicalFilePath())) {
+            qWarning() << "refused entry" << relativePath << ": its folder lies outside the target";
+            return false;
+        }
+        if (!QDir().mkpath(parent) ||
+            !isInside(m_canonicalRoot, QFileInfo(parent).canonicalFilePath())) {
+            qWarning() << "can't create the folder of entry" << relativePath;
+            return false;
+        }
+        return true;
     }
-    return ok;
-}
+
+    const QString m_root; // with a trailing separator
+    QString m_canonicalRoot;
+    QSet<QString> m_checkedFolders; // relative to the root, "" for the root itself
+};
 
 // The progress of one pack or unpack: the step covers [from, to] of the whole operation.
 struct Progress
@@ -235,79 +575,273 @@ struct Progress
     }
 };
 
-// A length-prefixed block of an entry list.
-struct Block
+// Reads the entries of an entry list one after the other from a device: the list is the
+// region [start, start + length) of it.
+class EntryListReader
 {
-    const char *data = nullptr;
-    qint64 size = 0;
+public:
+    EntryListReader(QIODevice *device, qint64 length, BufferPool &pool)
+        : m_device(device), m_left(length), m_pool(pool)
+    { }
+
+    bool atEnd() const { return m_left <= 0; }
+
+    // Reads a length field and the block of that length behind it. The length is checked
+    // against the bytes that remain before it is used: false when the field or the block runs
+    // past the end of the list (or the device ends early).
+    bool readBlock(QByteArray *block)
+    {
+        if (m_left < kFieldSize)
+            return false;
+        char field[kFieldSize];
+        if (m_device->read(field, kFieldSize) != kFieldSize)
+            return false;
+        m_left -= kFieldSize;
+        const quint64 length = fieldValue(field);
+        if (length > quint64(m_left))
+            return false;
+        *block = m_pool.take();
+        block->resize(int(length));
+        if (m_device->read(block->data(), qint64(length)) != qint64(length))
+            return false;
+        m_left -= qint64(length);
+        return true;
+    }
+
+private:
+    QIODevice *m_device;
+    qint64 m_left;
+    BufferPool &m_pool;
 };
 
-// Reads the length field at pos and the block of that length behind it, and moves pos past
-// both. The length is checked against the bytes that remain before it is used: false when
-// the field or the block runs past the end of the list.
-bool readBlock(const QByteArray &list, qint64 &pos, Block *block)
+// What a worker made of one entry of an entry list.
+struct ExpandedEntry
 {
-    const qint64 size = list.size();
-    if (size - pos < kFieldSize)
-        return false;
-    const quint64 length = fieldValue(list.constData() + pos);
-    if (length > quint64(size - pos - kFieldSize))
-        return false;
-    block->data = list.constData() + pos + kFieldSize;
-    block->size = qint64(length);
-    pos += kFieldSize + block->size;
-    return true;
-}
+    enum Kind { Ok, Refused, Damaged };
+    Kind kind = Refused;
+    QString path;
+    QByteArray content;
+    quint32 declared = 0;
+    qint64 blockBytes = 0; // the sizes of both compressed blocks
+    QString warning;
+};
 
-enum class EntryResult { Written, Skipped, Stop };
-
-EntryResult unpackEntry(const QString &root, const Block &pathBlock, const Block &contentBlock,
-                        qint64 &total)
+ExpandedEntry expandEntry(const QByteArray &pathBlock, const QByteArray &contentBlock,
+                          BufferPool &pool)
 {
+    ExpandedEntry entry;
+    entry.blockBytes = pathBlock.size() + contentBlock.size();
     QByteArray pathBytes;
     const Expand pathState =
-        expandBlock(pathBlock.data, pathBlock.size, zss::kMaxPathBytes, &pathBytes);
+        expandBlock(pathBlock.constData(), pathBlock.size(), zss::kMaxPathBytes, &pathBytes);
     if (pathState != Expand::Ok || pathBytes.isEmpty()) {
-        qWarning() << "skipped an entry with a damaged or too long path";
-        return EntryResult::Skipped;
+        entry.warning = QStringLiteral("skipped an entry with a damaged or too long path");
+        return entry;
     }
     // With its explicit length, so that a null character is kept and refused.
-    const QString path = QString::fromUtf8(pathBytes.constData(), pathBytes.size());
-    const QString problem = entryPathProblem(path);
+    entry.path = QString::fromUtf8(pathBytes.constData(), pathBytes.size());
+    const QString problem = entryPathProblem(entry.path);
     if (!problem.isEmpty()) {
-        qWarning() << "refused entry" << path << ":" << problem;
-        return EntryResult::Skipped;
+        entry.warning = QStringLiteral("refused entry %1: %2").arg(entry.path, problem);
+        return entry;
     }
-    const quint32 declared = declaredSize(contentBlock.data, contentBlock.size);
-    if (declared > zss::kMaxEntrySize) {
-        qWarning() << "refused entry" << path << ": its size" << declared << "is above the limit";
-        return EntryResult::Skipped;
+    entry.declared = declaredSize(contentBlock.constData(), contentBlock.size());
+    if (entry.declared > zss::kMaxEntrySize) {
+        entry.warning = QStringLiteral("refused entry %1: its size %2 is above the limit")
+                            .arg(entry.path)
+                            .arg(entry.declared);
+        return entry;
     }
-    if (qint64(declared) > zss::kMaxTotalSize - total) {
-        qWarning() << "the container expands to more than" << zss::kMaxTotalSize << "bytes; entry"
-                   << path << "and the rest are ignored";
-        return EntryResult::Stop;
+    entry.content = pool.take();
+    if (expandBlock(contentBlock.constData(), contentBlock.size(), zss::kMaxEntrySize,
+                    &entry.content) != Expand::Ok) {
+        entry.kind = ExpandedEntry::Damaged;
+        entry.warning = QStringLiteral("skipped entry %1: its content is damaged").arg(entry.path);
+        return entry;
     }
-    QByteArray content;
-    if (expandBlock(contentBlock.data, contentBlock.size, zss::kMaxEntrySize, &content) !=
-        Expand::Ok) {
-        qWarning() << "skipped entry" << path << ": its content is damaged";
-        return EntryResult::Skipped;
-    }
-    total += content.size();
-    return writeEntryFile(root, path, content) ? EntryResult::Written : EntryResult::Skipped;
+    entry.kind = ExpandedEntry::Ok;
+    return entry;
 }
 
-struct PackState
+// Unpacks the entry list of length bytes that device reads from its current position. The
+// entries are read in one pass, expanded on worker threads and written in their order, so
+// the result is the one of unpacking them one by one: a later entry of the same path wins,
+// and the limits count in entry order.
+bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const Progress &progress)
 {
-    int files = 0;
+    struct RawEntry
+    {
+        QByteArray path;
+        QByteArray content;
+    };
+    using Batch = std::vector<ExpandedEntry>;
+    EntryFileWriter files(QDir::cleanPath(folder.absolutePath()));
+    const int workers = workerCount();
+    const qint64 budget = pipelineBytes(kUnpackPipelineBytes);
+    BufferPool pool(budget); // outlives the workers
+    EntryListReader reader(device, listSize, pool);
+    OrderedWorkers<Batch> expanders(workers);
+    std::deque<qint64> costs; // of the batches in flight, oldest first
+    qint64 inFlightBytes = 0;
+    RawEntry held; // read, waiting for room
+    qint64 heldCost = 0;
+    bool holding = false;
+    bool listEnded = false;
+    int entries = 0;
+    qint64 consumed = 0;
     qint64 total = 0;
+    int written = 0;
+    std::deque<ExpandedEntry> ready; // of the oldest batch taken
+    for (;;) {
+        // Read ahead while there is room, in batches.
+        std::vector<RawEntry> batch;
+        qint64 batchCost = 0;
+        auto submitBatch = [&](bool here) {
+            expanders.submit(
+                [raw = std::move(batch), &pool]() mutable {
+                    Batch expanded;
+                    for (RawEntry &entry : raw) {
+                        try {
+                            expanded.push_back(expandEntry(entry.path, entry.content, pool));
+                        } catch (const std::bad_alloc &) {
+                            ExpandedEntry failed;
+                            failed.kind = ExpandedEntry::Damaged;
+                            failed.blockBytes = entry.path.size() + entry.content.size();
+                            failed.warning = QStringLiteral("skipped an entry: out of memory");
+                            expanded.push_back(failed);
+                        }
+                        pool.give(entry.path);
+                        pool.give(entry.content);
+                    }
+                    return expanded;
+                },
+                here);
+            batch.clear();
+            costs.push_back(batchCost);
+            inFlightBytes += batchCost;
+            batchCost = 0;
+        };
+        while (!listEnded) {
+            if (!holding) {
+                if (reader.atEnd()) {
+                    listEnded = true;
+                    break;
+                }
+                if (entries >= zss::kMaxEntries) {
+                    qWarning() << "the container holds more than" << zss::kMaxEntries
+                               << "entries; the rest is ignored";
+                    listEnded = true;
+                    break;
+                }
+                ++entries;
+                if (!reader.readBlock(&held.path) || !reader.readBlock(&held.content)) {
+                    qWarning() << "the container is truncated";
+                    listEnded = true;
+                    break;
+                }
+                holding = true;
+                // The blocks and at most their declared expanded sizes (expanding stops there).
+                heldCost = held.path.size() + held.content.size() +
+                    qMin<qint64>(declaredSize(held.path.constData(), held.path.size()),
+                                 zss::kMaxPathBytes + 1) +
+                    qMin<qint64>(declaredSize(held.content.constData(), held.content.size()),
+                                 zss::kMaxEntrySize);
+            }
+            const bool pipelineEmpty = costs.empty() && ready.empty() && batch.empty();
+            if (!pipelineEmpty &&
+                (inFlightBytes + batchCost + heldCost > budget ||
+                 expanders.inFlight() >= workers * kBatchesPerWorker))
+                break;
+            batch.push_back(std::move(held));
+            held = RawEntry();
+            holding = false;
+            batchCost += heldCost;
+            if (batchCost >= kBatchBytes || batch.size() >= kBatchEntries)
+                submitBatch(false);
+        }
+        if (!batch.empty())
+            submitBatch(listEnded && costs.empty() && ready.empty());
+        if (ready.empty()) {
+            if (costs.empty())
+                break;
+            for (ExpandedEntry &entry : expanders.take())
+                ready.push_back(std::move(entry));
+            inFlightBytes -= costs.front();
+            costs.pop_front();
+        }
+
+        ExpandedEntry entry = std::move(ready.front());
+        ready.pop_front();
+        if (entry.kind == ExpandedEntry::Refused) {
+            qWarning().noquote() << entry.warning;
+        } else if (qint64(entry.declared) > zss::kMaxTotalSize - total) {
+            qWarning() << "the container expands to more than" << zss::kMaxTotalSize
+                       << "bytes; entry" << entry.path << "and the rest are ignored";
+            break; // the entries still in flight are dropped with the workers
+        } else if (entry.kind == ExpandedEntry::Damaged) {
+            qWarning().noquote() << entry.warning;
+        } else {
+            total += entry.content.size();
+            if (files.write(entry.path, entry.content))
+                ++written;
+            pool.give(entry.content);
+        }
+        consumed += entry.blockBytes;
+        progress(int(consumed * 100 / listSize));
+    }
+    return written > 0;
+}
+
+// Where the entry list of a container lies: false when the device holds none.
+bool entryListRange(QIODevice *device, qint64 *start, qint64 *length)
+{
+    if (!device || !device->isReadable() || device->isSequential())
+        return false;
+    const qint64 size = device->size();
+    if (size < kFieldSize || !device->seek(0))
+        return false;
+    char first[kFieldSize];
+    if (device->read(first, kFieldSize) != kFieldSize)
+        return false;
+    const quint64 version = fieldValue(first);
+    *start = 0;
+    *length = size;
+    if (version == 1) {
+        char second[kFieldSize];
+        if (device->read(second, kFieldSize) != kFieldSize)
+            return false;
+        const quint64 directory = fieldValue(second);
+        if (directory < quint64(kHeaderSize) || size < kHeaderSize)
+            return false;
+        *start = kHeaderSize;
+        *length = qint64(qMin(directory, quint64(size))) - kHeaderSize;
+    } else if (version == 0) {
+        *start = kFieldSize;
+        *length = size - kFieldSize;
+    }
+    if (*length > zss::kMaxEntrySize) {
+        qWarning() << "the container's entry list is too large to read:" << *length << "bytes";
+        return false;
+    }
+    return *length > 0 && device->seek(*start);
+}
+
+// One step of a pack, in the order of the entry list: a file to store, or a progress report.
+struct PackItem
+{
+    QString absolutePath; // empty for a progress report
+    qint64 size = 0;
+    int percent = 0;
+    bool submitted = false; // its entry is being built by a worker
 };
 
-bool packEntries(QIODevice *device, const QDir &folder, int rootLength, int depth,
-                 const Progress &progress, PackState &state)
+// Lists what packing folder writes: files first, then folders, each sorted by name, folders
+// walked recursively. Only the top folder reports progress (1 at the start, then a step after
+// each of its entries). False when a folder is nested too deeply (the rest is still listed).
+bool listPackItems(const QDir &folder, int depth, bool top, std::vector<PackItem> &items)
 {
-    progress(1);
+    if (top)
+        items.push_back({ QString(), 0, 1 });
     const QFileInfoList entries =
         folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsLast | QDir::Name);
     if (entries.isEmpty())
@@ -324,25 +858,142 @@ bool packEntries(QIODevice *device, const QDir &folder, int rootLength, int dept
             if (depth + 1 >= zss::kMaxPathLevels) {
                 qWarning() << "folder nested too deeply to pack:" << absolutePath;
                 ok = false;
-            } else if (!packEntries(device, QDir(absolutePath), rootLength, depth + 1, Progress(),
-                                    state)) {
+            } else if (!listPackItems(QDir(absolutePath), depth + 1, false, items)) {
                 ok = false;
             }
-        } else if (state.files >= zss::kMaxEntries) {
-            qWarning() << "too many files to pack; not packing" << absolutePath;
-            ok = false;
-        } else if (entry.size() > zss::kMaxTotalSize - state.total) {
-            qWarning() << "the files are too large to pack together; not packing" << absolutePath;
-            ok = false;
-        } else if (!zss::packFileEntry(device, absolutePath, absolutePath.mid(rootLength))) {
-            ok = false;
         } else {
-            ++state.files;
-            state.total += entry.size();
-            writePoint("entry");
+            items.push_back({ absolutePath, entry.size(), 0 });
         }
         percent += step;
-        progress(percent);
+        if (top)
+            items.push_back({ QString(), 0, percent });
+    }
+    return ok;
+}
+
+// Writes the entries of the listed files to device in list order. The entries are built
+// (read and compressed) on worker threads ahead of the writer, as far as the pipeline's byte
+// budget allows; the limits on the number of files and their total size count in list order,
+// as if the files were packed one by one, so the bytes written are the same.
+bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLength,
+                    const Progress &progress)
+{
+    using Batch = std::vector<PackedEntry>;
+    const int workers = workerCount();
+    const qint64 budget = pipelineBytes(kPackPipelineBytes);
+    const QString failPacking = g_failPacking;
+    BufferPool pool(budget); // outlives the workers
+    OrderedWorkers<Batch> builders(workers);
+    std::deque<qint64> costs; // of the batches in flight, oldest first
+    qint64 inFlightBytes = 0;
+    int inFlightFiles = 0;
+    qint64 inFlightSize = 0;
+    std::deque<PackedEntry> ready; // of the oldest batch taken
+    int files = 0;
+    qint64 total = 0;
+    bool ok = true;
+    size_t next = 0; // the next item that may be handed to a worker
+    for (size_t i = 0; i < items.size(); ++i) {
+        QStringList batch; // absolute paths
+        qint64 batchCost = 0;
+        auto submitBatch = [&](bool here) {
+            builders.submit(
+                [paths = std::move(batch), rootLength, failPacking, &pool] {
+                    Batch built;
+                    Deflater deflater;
+                    for (const QString &absolutePath : paths) {
+                        try {
+                            built.push_back(buildEntry(deflater, pool, absolutePath,
+                                                       absolutePath.mid(rootLength), failPacking));
+                        } catch (const std::bad_alloc &) {
+                            built.push_back({ QByteArray(),
+                                              QStringLiteral("can't pack %1: out of memory")
+                                                  .arg(absolutePath) });
+                        }
+                    }
+                    return built;
+                },
+                here);
+            batch.clear();
+            costs.push_back(batchCost);
+            inFlightBytes += batchCost;
+            batchCost = 0;
+        };
+        for (; next < items.size(); ++next) {
+            PackItem &ahead = items[next];
+            if (ahead.absolutePath.isEmpty())
+                continue;
+            // Left to the writer (which tells exactly) when the limits may refuse it.
+            if (files + inFlightFiles >= zss::kMaxEntries ||
+                ahead.size > zss::kMaxTotalSize - total - inFlightSize)
+                continue;
+            // The file's bytes and at most as many compressed ones.
+            const qint64 cost = 2 * ahead.size + 1024;
+            const bool pipelineEmpty = costs.empty() && ready.empty() && batch.isEmpty();
+            if (!pipelineEmpty &&
+                (inFlightBytes + batchCost + cost > budget ||
+                 builders.inFlight() >= workers * kBatchesPerWorker))
+                break;
+            batch.append(ahead.absolutePath);
+            ahead.submitted = true;
+            batchCost += cost;
+            ++inFlightFiles;
+            inFlightSize += ahead.size;
+            if (batchCost >= kBatchBytes || size_t(batch.size()) >= kBatchEntries)
+                submitBatch(false);
+        }
+        if (!batch.isEmpty())
+            submitBatch(next == items.size() && costs.empty() && ready.empty());
+
+        const PackItem &item = items[i];
+        if (item.absolutePath.isEmpty()) {
+            progress(item.percent);
+            continue;
+        }
+        PackedEntry entry;
+        if (item.submitted) {
+            if (ready.empty()) {
+                for (PackedEntry &built : builders.take())
+                    ready.push_back(std::move(built));
+                inFlightBytes -= costs.front();
+                costs.pop_front();
+            }
+            entry = std::move(ready.front());
+            ready.pop_front();
+            --inFlightFiles;
+            inFlightSize -= item.size;
+        }
+        if (files >= zss::kMaxEntries) {
+            qWarning() << "too many files to pack; not packing" << item.absolutePath;
+            ok = false;
+            continue;
+        }
+        if (item.size > zss::kMaxTotalSize - total) {
+            qWarning() << "the files are too large to pack together; not packing"
+                       << item.absolutePath;
+            ok = false;
+            continue;
+        }
+        if (!item.submitted) {
+            Deflater deflater;
+            entry = buildEntry(deflater, pool, item.absolutePath, item.absolutePath.mid(rootLength),
+                               failPacking);
+        }
+        if (!entry.error.isEmpty()) {
+            qWarning().noquote() << entry.error;
+            ok = false;
+            continue;
+        }
+        if (!device || !device->isOpen() || !device->isWritable() ||
+            !writeAll(device, entry.bytes)) {
+            qWarning() << "can't write the container"
+                       << (device ? device->errorString() : QString());
+            return false; // the workers still busy are stopped with them
+        }
+        pool.give(entry.bytes);
+        ++files;
+        total += item.size;
+        writePoint("entry");
     }
     return ok;
 }
@@ -406,41 +1057,25 @@ bool packFolderEntries(QIODevice *device, const QDir &folder, QString &rootPath,
         if (!rootPath.endsWith(QDir::separator()))
             rootPath += QDir::separator();
     }
-    PackState state;
-    return packEntries(device, folder, rootPath.size(), 0, Progress { from, to, report }, state);
+    std::vector<PackItem> items;
+    const bool listed = listPackItems(folder, 0, true, items);
+    const bool written =
+        writePackItems(device, items, rootPath.size(), Progress { from, to, report });
+    return listed && written;
 }
 
 bool packFileEntry(QIODevice *device, const QString &absolutePath, const QString &relativePath)
 {
     if (!device || !device->isOpen() || !device->isWritable())
         return false;
-    const QString problem = entryPathProblem(relativePath);
-    if (!problem.isEmpty()) {
-        qWarning() << "can't pack" << absolutePath << "as" << relativePath << ":" << problem;
+    Deflater deflater;
+    BufferPool pool(0);
+    const PackedEntry entry = buildEntry(deflater, pool, absolutePath, relativePath, QString());
+    if (!entry.error.isEmpty()) {
+        qWarning().noquote() << entry.error;
         return false;
     }
-    QFile file(absolutePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        qWarning() << "can't read" << absolutePath;
-        return false;
-    }
-    if (file.size() > kMaxEntrySize) {
-        qWarning() << "can't pack" << absolutePath << ": the file is too large";
-        return false;
-    }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError || content.size() > kMaxEntrySize) {
-        qWarning() << "can't read" << absolutePath << file.errorString();
-        return false;
-    }
-    QByteArray path;
-    QByteArray data;
-    if (!compressBlock(relativePath.toUtf8(), &path) || !compressBlock(content, &data)) {
-        qWarning() << "can't compress" << absolutePath;
-        return false;
-    }
-    return writeAll(device, hexField(path.size())) && writeAll(device, path) &&
-        writeAll(device, hexField(data.size())) && writeAll(device, data);
+    return writeAll(device, entry.bytes);
 }
 
 QByteArray readPackageBody(const QString &containerPath)
@@ -453,35 +1088,9 @@ QByteArray readPackageBody(const QString &containerPath)
 
 QByteArray readPackageBody(QIODevice *device)
 {
-    if (!device || !device->isReadable() || device->isSequential())
-        return QByteArray();
-    const qint64 size = device->size();
-    if (size < kFieldSize || !device->seek(0))
-        return QByteArray();
-    const QByteArray first = device->read(kFieldSize);
-    if (first.size() != kFieldSize)
-        return QByteArray();
-    const quint64 version = fieldValue(first.constData());
     qint64 start = 0;
-    qint64 length = size;
-    if (version == 1) {
-        const QByteArray second = device->read(kFieldSize);
-        if (second.size() != kFieldSize)
-            return QByteArray();
-        const quint64 directory = fieldValue(second.constData());
-        if (directory < quint64(kHeaderSize) || size < kHeaderSize)
-            return QByteArray();
-        start = kHeaderSize;
-        length = qint64(qMin(directory, quint64(size))) - kHeaderSize;
-    } else if (version == 0) {
-        start = kFieldSize;
-        length = size - kFieldSize;
-    }
-    if (length > kMaxEntrySize) {
-        qWarning() << "the container's entry list is too large to read:" << length << "bytes";
-        return QByteArray();
-    }
-    if (length <= 0 || !device->seek(start))
+    qint64 length = 0;
+    if (!entryListRange(device, &start, &length))
         return QByteArray();
     const QByteArray body = device->read(length);
     return body.size() == length ? body : QByteArray();
@@ -622,45 +1231,24 @@ bool addPreviewToCompressFile(const QString &imagePath, const QString &container
 bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from, int to,
                    ProgressReport report)
 {
-    const QString root = QDir::cleanPath(folder.absolutePath());
-    const Progress progress { from, to, report };
-    const qint64 listSize = entryList.size();
-    qint64 pos = 0;
-    qint64 consumed = 0;
-    qint64 total = 0;
-    int entries = 0;
-    int written = 0;
-    while (pos < listSize) {
-        if (entries >= kMaxEntries) {
-            qWarning() << "the container holds more than" << kMaxEntries
-                       << "entries; the rest is ignored";
-            break;
-        }
-        ++entries;
-        Block path;
-        Block content;
-        if (!readBlock(entryList, pos, &path) || !readBlock(entryList, pos, &content)) {
-            qWarning() << "the container is truncated";
-            break;
-        }
-        const EntryResult result = unpackEntry(root, path, content, total);
-        if (result == EntryResult::Stop)
-            break;
-        if (result == EntryResult::Written)
-            ++written;
-        consumed += path.size + content.size;
-        progress(int(consumed * 100 / listSize));
-    }
-    return written > 0;
+    QBuffer buffer;
+    buffer.setData(entryList);
+    if (entryList.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return false;
+    return unpackEntries(&buffer, entryList.size(), folder, Progress { from, to, report });
 }
 
 bool unpackPackageFile(const QString &containerPath, const QDir &folder, int from, int to,
                        ProgressReport report)
 {
-    const QByteArray body = readPackageBody(containerPath);
-    if (body.isEmpty())
+    QFile file(containerPath);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    return unpackPackage(body, folder, from, to, report);
+    qint64 start = 0;
+    qint64 length = 0;
+    if (!entryListRange(&file, &start, &length))
+        return false;
+    return unpackEntries(&file, length, folder, Progress { from, to, report });
 }
 
 } // namespace zss
@@ -674,5 +1262,16 @@ void setFailBeforeCommit(bool fail)
 void setWritePointHook(std::function<void(const char *point)> hook)
 {
     g_writePoint = std::move(hook);
+}
+
+void setPipelineLimits(int threads, qint64 bytes)
+{
+    g_testThreads = threads;
+    g_testPipelineBytes = bytes;
+}
+
+void setFailPacking(const QString &relativePath)
+{
+    g_failPacking = relativePath;
 }
 } // namespace zss_test

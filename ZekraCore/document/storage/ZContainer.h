@@ -28,6 +28,13 @@ class QIODevice;
 // Containers are outside input: the readers bound every length by the bytes that remain,
 // expand compressed blocks in bounded steps, cap entry size, total size, entry count and path
 // length, and write nothing outside the target folder.
+//
+// Packing and unpacking work on QThread::idealThreadCount() worker threads (one on a machine
+// with one core): entries are read and compressed, or expanded, by the workers and written by
+// the calling thread in entry order, so the bytes and files are those of doing it one entry
+// after the other. Only a bounded amount of entry data is in flight at once (16 MB when
+// packing, 8 MB when unpacking, or one entry larger than that), so memory does not grow with
+// the folder or the container.
 namespace zss {
 
 // One record of the preview directory: the image data lies at [offset, offset + size) of the
@@ -94,6 +101,8 @@ ZEKRACORE_EXPORT bool addPreviewToCompressFile(const QString &imagePath,
 // written.
 ZEKRACORE_EXPORT bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from,
                                     int to, ProgressReport report = nullptr);
+// The same for the entry list of a container file, read in one pass without holding it whole.
+// False when the container holds no entry list or nothing was written.
 ZEKRACORE_EXPORT bool unpackPackageFile(const QString &containerPath, const QDir &folder, int from,
                                         int to, ProgressReport report = nullptr);
 
@@ -106,4 +115,10 @@ ZEKRACORE_EXPORT void setFailBeforeCommit(bool fail);
 // nothing written), "entry" (after each packed file) and "commit" (just before the new file
 // replaces the old one). An empty function turns it off.
 ZEKRACORE_EXPORT void setWritePointHook(std::function<void(const char *point)> hook);
+// Test hook: the number of worker threads and the bytes the entries in flight may hold
+// together when packing and unpacking (0 restores the defaults).
+ZEKRACORE_EXPORT void setPipelineLimits(int threads, qint64 bytes);
+// Test hook: packing the file stored under relativePath fails as if it could not be read (an
+// empty path turns it off).
+ZEKRACORE_EXPORT void setFailPacking(const QString &relativePath);
 } // namespace zss_test

@@ -635,8 +635,7 @@ bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to)
     if (!folder.isValid())
         return false;
     const QString containerPath = container.toLocalFile();
-    const QByteArray body = readPackageBody(containerPath);
-    if (body.isEmpty() || !unpackPackage(body, QDir(folder.path()), from, to, reportOpenProgress))
+    if (!unpackPackageFile(containerPath, QDir(folder.path()), from, to, reportOpenProgress))
         return false; // the folder holds nothing of use and is removed with the object
     folder.setAutoRemove(false);
     const QString index = folder.path() + QStringLiteral("/index.zis");

@@ -4,7 +4,7 @@
 #include "runtime/ZControlPointValue.h"
 #include "runtime/ZGradient.h"
 #include "runtime/ZGradientModel.h"
-#include "visuals/ZTextTree.h"
+#include "visuals/TextTree/ZTextTree.h"
 
 #include <QDate>
 #include <QDateTime>

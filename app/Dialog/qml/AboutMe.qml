@@ -1,7 +1,8 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// About the program: its name and version, and an OK button that closes it.
+// About the program: the logo beside its name and version, a slogan and a short notice, and an
+// OK button that closes the box.
 ZSimpleDialog {
     id: dialog
 
@@ -11,19 +12,37 @@ ZSimpleDialog {
     showOkAndCancelBtn: false
     showCloseBtn: true
 
-    Column {
-        id: description
-        x: 20
-        y: 20
+    Row {
+        x: 30
+        y: 30
         spacing: 20
-        Text {
-            text: "Kestrow " + Zekra.versionStr
-            font.pixelSize: 16
+        Image {
+            objectName: "logo"
+            source: "qrc:/Dialog/images/logo.png"
         }
-        ZDialogButton {
-            objectName: "okButton"
-            text: "确定"
-            onClicked: dialog.close()
+        Column {
+            id: description
+            spacing: 14
+            Text {
+                objectName: "productLine"
+                text: "Kestrow " + Zekra.versionStr + " 桌面版"
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Text {
+                text: "图文并茂，轻松创作。"
+                font.pixelSize: 14
+            }
+            Text {
+                text: "© Zekra 版权所有。\n本软件受著作权法保护，未经许可不得复制或传播。"
+                font.pixelSize: 12
+                color: "#555555"
+            }
+            ZDialogButton {
+                objectName: "okButton"
+                text: "确定"
+                onClicked: dialog.close()
+            }
         }
     }
 }

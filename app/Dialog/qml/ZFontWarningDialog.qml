@@ -1,6 +1,8 @@
 import QtQuick 2.5
+import Zekra 1.0
 
-// Lists the fonts that the opened document uses and the system lacks, one red row each.
+// Lists the fonts that the opened document uses and the system lacks, one red row each, and
+// an OK button that closes the list.
 ZFramedDialog {
     id: dialog
 
@@ -18,11 +20,13 @@ ZFramedDialog {
 
     Column {
         id: fontColumn
+        objectName: "fontColumn"
         width: 500
         Item {
             width: parent.width
             height: 100
             Text {
+                x: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: "缺少下列字体："
                 font.pixelSize: 16
@@ -32,17 +36,23 @@ ZFramedDialog {
             model: dialog.fonts
             Text {
                 objectName: "fontRow"
+                x: 40
                 height: 20
+                verticalAlignment: Text.AlignVCenter
                 text: modelData
                 color: "red"
                 font.pixelSize: 14
             }
         }
-    }
-
-    ZDialogButtonRow {
-        okLabel: "确定"
-        cancelLabel: ""
-        onOkClicked: dialog.acceptStep()
+        Item {
+            width: parent.width
+            height: 100
+            ZDialogButton {
+                objectName: "okButton"
+                anchors.centerIn: parent
+                text: "确定"
+                onClicked: dialog.acceptStep()
+            }
+        }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import QtQuick.Window 2.3
+import "qrc:/Welcome/qml"
 
 // The start screen: recently opened documents at the left, document templates at the right.
 // open() shows it at once; close() hides it and tells the loader that created it.
@@ -31,21 +32,26 @@ Window {
             __loader.onClose()
     }
 
-    Rectangle {
+    BorderImage {
         anchors.fill: parent
-        anchors.rightMargin: 4
-        anchors.bottomMargin: 4
-        color: "#f0f0f0"
-        border.color: "#a9a9a9"
+        source: "qrc:/Dialog/images/FavorityDialog/background.png"
+        asynchronous: true
+        border.left: 50
+        border.right: 50
+        border.top: 90
+        border.bottom: 90
     }
 
-    Rectangle {
-        id: titlePlate
+    // Clicks beside the content do nothing.
+    MouseArea {
+        anchors.fill: parent
+    }
+
+    Image {
+        id: titleImage
         x: 17
         y: 17
-        width: 1399
-        height: 45
-        color: "#d9d9d9"
+        source: "qrc:/Welcome/images/Welcome/DialogTitle.png"
         MouseArea {
             property point pressPoint
             anchors.fill: parent
@@ -55,50 +61,52 @@ Window {
                 dialog.y += mouse.y - pressPoint.y
             }
         }
-        Rectangle {
-            id: closeButton
-            objectName: "closeButton"
-            anchors.right: parent.right
-            width: 45
-            height: 45
-            color: "lightgrey"
-            border.color: "grey"
-            opacity: closeArea.containsMouse ? 0.5 : (closeArea.pressed ? 0.8 : 0)
-            MouseArea {
-                id: closeArea
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: dialog.close()
-            }
-        }
-        Text {
-            anchors.centerIn: closeButton
-            text: "\u2715"
-            font.pixelSize: 20
-        }
     }
 
     Rectangle {
+        id: closeButton
+        objectName: "closeButton"
+        x: titleImage.x + titleImage.width - width
+        y: titleImage.y
+        width: 45
+        height: 45
+        color: "lightgrey"
+        border.color: "grey"
+        opacity: closeArea.containsMouse ? 0.5 : (closeArea.pressed ? 0.8 : 0)
+    }
+    Image {
+        anchors.centerIn: closeButton
+        source: "qrc:/Welcome/images/Welcome/close.png"
+    }
+    MouseArea {
+        id: closeArea
+        anchors.fill: closeButton
+        hoverEnabled: true
+        onClicked: dialog.close()
+    }
+
+    Rectangle {
+        id: content
+        objectName: "welcomeContent"
         x: 17
-        y: 17 + titlePlate.height
+        y: 17 + titleImage.height
         width: 1399
         height: 760
         color: uiStyle.backgroundColor
-        Text {
-            x: 20
-            y: 20
-            text: qsTr("Recent Open")
-            font.family: uiStyle.contextFontFamily
-            font.pixelSize: 20
-            color: uiStyle.foregroundColor
+
+        ZOpenPanel {
+            id: openPanel
+            objectName: "openPanel"
+            width: 223
+            height: parent.height
+            onDone: dialog.close()
         }
-        Text {
-            x: 243
-            y: 20
-            text: "模板"
-            font.family: uiStyle.contextFontFamily
-            font.pixelSize: 20
-            color: uiStyle.foregroundColor
+        ZNewPanel {
+            objectName: "newPanel"
+            anchors.left: openPanel.right
+            anchors.right: parent.right
+            height: parent.height
+            onDone: dialog.close()
         }
     }
 }

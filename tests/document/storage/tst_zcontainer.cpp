@@ -1,5 +1,6 @@
 // The ".zis" container codec: byte layout, pack order, previews, unpacking, hostile
 // containers and failing writes.
+#include "ZContainerTestEntries.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -11,42 +12,16 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <limits>
 
 using zss::hexField;
+using namespace zcontainer_test;
 
 namespace {
-
-QByteArray block(const QByteArray &data)
-{
-    return qCompress(data, -1);
-}
-
-// A compressed block whose size prefix is replaced by declared.
-QByteArray blockDeclaring(quint32 declared, const QByteArray &data)
-{
-    QByteArray result = qCompress(data, -1);
-    qToBigEndian(declared, result.data());
-    return result;
-}
-
-QByteArray rawEntry(const QByteArray &pathBlock, const QByteArray &contentBlock)
-{
-    return hexField(pathBlock.size()) + pathBlock + hexField(contentBlock.size()) + contentBlock;
-}
-
-QByteArray entry(const QString &path, const QByteArray &content)
-{
-    return rawEntry(block(path.toUtf8()), block(content));
-}
-
-QByteArray plain(const QByteArray &entries)
-{
-    return hexField(0) + entries;
-}
 
 struct Entry
 {
@@ -162,6 +137,42 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 };
 
+// Sets the pipeline limits of the codec for its lifetime.
+class PipelineLimits
+{
+public:
+    PipelineLimits(int threads, qint64 bytes) { zss_test::setPipelineLimits(threads, bytes); }
+    ~PipelineLimits() { zss_test::setPipelineLimits(0, 0); }
+};
+
+// The pipeline settings every parallel case runs under: the defaults, one worker, and several
+// workers with so small a budget that every entry is worked on alone.
+const QList<QPair<int, qint64>> kPipelines = { { 0, 0 }, { 1, 0 }, { 3, 1 }, { 16, 100000 } };
+
+// The container packing folder one file after the other gives: files first, then folders,
+// each sorted by name, every entry made with qCompress.
+QByteArray sequentialEntries(const QString &root, const QString &folder)
+{
+    QByteArray list;
+    const QDir dir(folder);
+    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files)
+        list += entry(file.absoluteFilePath().mid(root.size() + 1), readFile(file.filePath()));
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &sub : folders)
+        list += sequentialEntries(root, sub.absoluteFilePath());
+    return list;
+}
+
+// Bytes that deflate hardly shrinks.
+QByteArray noise(int size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
 } // namespace
 
 class TestZContainer : public QObject
@@ -190,6 +201,12 @@ private slots:
     void hostilePreviewDirectories();
     void linksInTargetNotFollowedOut();
     void entryCountCapped();
+    void packMatchesSequentialWriter_data();
+    void packMatchesSequentialWriter();
+    void failingWorkerKeepsOldContainer_data();
+    void failingWorkerKeepsOldContainer();
+    void unpackKeepsEntryOrder_data();
+    void unpackKeepsEntryOrder();
 
 private:
     QString path(const QString &name) const { return m_work.path() + QLatin1Char('/') + name; }
@@ -781,6 +798,149 @@ void TestZContainer::entryCountCapped()
         const bool within = before < zss::kMaxEntries;
         QCOMPARE(zss::unpackPackage(list, QDir(target), -1, -1), within);
         QCOMPARE(QFileInfo::exists(target + QStringLiteral("/last.txt")), within);
+    }
+}
+
+void TestZContainer::packMatchesSequentialWriter_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QByteArray>>("contents");
+
+    QTest::newRow("empty") << QStringList() << QList<QByteArray>();
+    QTest::newRow("one file") << QStringList({ "index.zis" }) << QList<QByteArray>({ "{}" });
+    QTest::newRow("nested folders")
+        << QStringList({ "index.zis", "image/a.png", "image/B.png", "image/sub/c.png",
+                         "json/deep/er/j.json", "video/v.mp4" })
+        << QList<QByteArray>({ "{\"stages\":[]}", "a", "B", "c", "[1,2]", "mp4" });
+    QTest::newRow("empty files") << QStringList({ "index.zis", "empty.bin", "other/none" })
+                                 << QList<QByteArray>({ "{}", QByteArray(), QByteArray() });
+    QTest::newRow("non-ASCII names")
+        << QStringList({ "image/фото ü.png", "音声/サウンド.mp3", "Bühne 2.json" })
+        << QList<QByteArray>({ "photo", "audio", "{}" });
+    QStringList manyNames;
+    QList<QByteArray> manyContents;
+    for (int i = 0; i < 600; ++i) {
+        manyNames.append(QStringLiteral("f%1/s%2.txt").arg(i % 7).arg(i));
+        manyContents.append(QByteArray::number(i).repeated(i % 50));
+    }
+    QTest::newRow("many small files") << manyNames << manyContents;
+    QTest::newRow("a few large files")
+        << QStringList({ "index.zis", "image/photo.jpg", "json/big.json", "video/v.mp4" })
+        << QList<QByteArray>({ "{}", noise(3 << 20, 1), QByteArray("{\"a\":1},").repeated(400000),
+                               noise(700000, 2) });
+}
+
+void TestZContainer::packMatchesSequentialWriter()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<QByteArray>, contents);
+    const QString folder = path(QStringLiteral("identity/") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(writeFile(folder + QLatin1Char('/') + names.at(i), contents.at(i)));
+    const QByteArray expected = plain(sequentialEntries(folder, folder));
+
+    for (const auto &pipeline : kPipelines) {
+        const QString setting = QStringLiteral("%1 threads, %2 bytes in flight")
+                                    .arg(pipeline.first)
+                                    .arg(pipeline.second);
+        PipelineLimits limits(pipeline.first, pipeline.second);
+        const QString container = folder + QStringLiteral(".zis");
+        QVERIFY2(zss::packFolder(container, QDir(folder), -1, -1), qPrintable(setting));
+        QVERIFY2(readFile(container) == expected, qPrintable(setting));
+
+        const QString target = folder + QStringLiteral("-out");
+        QDir(target).removeRecursively();
+        QCOMPARE(zss::unpackPackageFile(container, QDir(target), -1, -1), !names.isEmpty());
+        QStringList sorted = names;
+        sorted.sort();
+        QCOMPARE(filesBelow(target), sorted);
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY2(readFile(target + QLatin1Char('/') + names.at(i)) == contents.at(i),
+                     qPrintable(setting + QStringLiteral(": ") + names.at(i)));
+    }
+}
+
+void TestZContainer::failingWorkerKeepsOldContainer_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("first entry") << QStringLiteral("index.zis");
+    QTest::newRow("entry in the middle") << QStringLiteral("image/p20.png");
+    QTest::newRow("last entry") << QStringLiteral("video/v.mp4");
+}
+
+void TestZContainer::failingWorkerKeepsOldContainer()
+{
+    QFETCH(QString, failing);
+    const QString folder = path(QStringLiteral("workerfail/src"));
+    if (!QFileInfo::exists(folder)) {
+        QVERIFY(writeFile(folder + QStringLiteral("/index.zis"), "{}"));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(writeFile(folder + QStringLiteral("/image/p%1.png").arg(i), noise(20000, i)));
+        QVERIFY(writeFile(folder + QStringLiteral("/video/v.mp4"), noise(50000, 99)));
+    }
+    const QString container = path(QStringLiteral("workerfail/doc.zis"));
+    QVERIFY(writeFile(container, "the old container"));
+
+    for (const auto &pipeline : kPipelines) {
+        PipelineLimits limits(pipeline.first, pipeline.second);
+        zss_test::setFailPacking(failing);
+        MessageCatcher messages;
+        const bool packed = zss::packFolder(container, QDir(folder), -1, -1);
+        zss_test::setFailPacking(QString());
+        QVERIFY(!packed);
+        QVERIFY(messages.contains(QStringLiteral("can't read")));
+        QCOMPARE(readFile(container), QByteArray("the old container"));
+        QCOMPARE(QDir(path(QStringLiteral("workerfail"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({ "doc.zis" }));
+    }
+}
+
+void TestZContainer::unpackKeepsEntryOrder_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<QByteArray>>("contents");
+
+    QTest::newRow("a later entry of the same path wins")
+        << entry("a.txt", "first") + entry("b/c.txt", "c") + entry("a.txt", "second")
+        << QStringList({ "a.txt", "b/c.txt" }) << QList<QByteArray>({ "second", "c" });
+    QTest::newRow("a file where a later entry needs a folder")
+        << entry("a", "file") + entry("a/b.txt", "lost") + entry("c.txt", "c")
+        << QStringList({ "a", "c.txt" }) << QList<QByteArray>({ "file", "c" });
+    QTest::newRow("a folder where a later entry is a file")
+        << entry("a/b.txt", "b") + entry("a", "lost") + entry("c.txt", "c")
+        << QStringList({ "a/b.txt", "c.txt" }) << QList<QByteArray>({ "b", "c" });
+    QByteArray many;
+    QStringList manyFiles;
+    QList<QByteArray> manyContents;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("d%1/f%2").arg(i % 5).arg(i % 150);
+        many += entry(name, QByteArray::number(i));
+        if (i >= 150) {
+            manyFiles.append(name);
+            manyContents.append(QByteArray::number(i));
+        }
+    }
+    QTest::newRow("many entries written twice") << many << manyFiles << manyContents;
+}
+
+void TestZContainer::unpackKeepsEntryOrder()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, files);
+    QFETCH(QList<QByteArray>, contents);
+    QStringList sorted = files;
+    sorted.sort();
+    const QString target = path(QStringLiteral("order-out"));
+    for (const auto &pipeline : kPipelines) {
+        PipelineLimits limits(pipeline.first, pipeline.second);
+        QDir(target).removeRecursively();
+        MessageCatcher messages;
+        QVERIFY(zss::unpackPackage(list, QDir(target), -1, -1));
+        QCOMPARE(filesBelow(target), sorted);
+        for (int i = 0; i < files.size(); ++i)
+            QCOMPARE(readFile(target + QLatin1Char('/') + files.at(i)), contents.at(i));
     }
 }
 

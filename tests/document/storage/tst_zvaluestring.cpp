@@ -8,8 +8,8 @@
 #include "runtime/ZControlPointValue.h"
 #include "runtime/ZGradient.h"
 #include "runtime/ZGradientModel.h"
-#include "visuals/ZTextTree.h"
-#include "visuals/ZTextTreeNode.h"
+#include "visuals/TextTree/ZTextTree.h"
+#include "visuals/TextTree/ZTextTreeNode.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -37,6 +37,11 @@ ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QS
     m_old = (m_useContainer ? attributes : target)->property(m_property.constData());
     if (ZArgument *argument = argumentIn(m_old))
         m_old = argument->effectiveValue(0);
+    // JavaScript's null arrives as an invalid or std::nullptr_t value, which a property of a
+    // QObject pointer type does not take: it becomes a null pointer of the property's type.
+    const bool nullValue = !m_new.isValid() || m_new.userType() == QMetaType::Nullptr;
+    if (nullValue && (QMetaType::typeFlags(m_old.userType()) & QMetaType::PointerToQObject))
+        m_new = QVariant(m_old.userType(), nullptr);
 }
 
 ZModifyItemAttrbuteCommand::~ZModifyItemAttrbuteCommand() = default;

@@ -1,0 +1,302 @@
+#include "view/ZSmartTools.h"
+
+#include "canvas/ZImageTracing.h"
+#include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZClipboard.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "mobile/ZImageMat.h"
+#include "resource/ZResource.h"
+#include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QBrush>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSet>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace {
+
+ZScreenGrabber &screenGrabber()
+{
+    static ZScreenGrabber grabber;
+    return grabber;
+}
+
+std::function<QDateTime()> &cutoutClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+// Numbered names tried when cut-outs are made within one millisecond.
+constexpr int kCutoutNameTries = 1000;
+const QColor kShapeFill(128, 200, 200, 255);
+
+} // namespace
+
+// --- Screen grab ------------------------------------------------------------------------------
+
+void setScreenGrabber(const ZScreenGrabber &grabber)
+{
+    screenGrabber() = grabber;
+}
+
+QImage defaultScreenGrab(QQuickItem *item, const QRect &globalRect)
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QImage desktop = screen
+                                   ->grabWindow(0, globalRect.x(), globalRect.y(),
+                                                globalRect.width(), globalRect.height())
+                                   .toImage();
+        if (!desktop.isNull() && desktop.width() > 0 && desktop.height() > 0)
+            return desktop;
+    }
+    if (!window)
+        return QImage();
+    // The window's own picture, cropped to the rectangle in device pixels.
+    const QImage whole = window->grabWindow();
+    if (whole.isNull())
+        return QImage();
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    const qreal ratio = whole.devicePixelRatio() > 0 ? whole.devicePixelRatio() : 1.0;
+    const QRectF inWindow = QRectF(globalRect.translated(-origin));
+    const QRect device(int(std::floor(inWindow.x() * ratio)), int(std::floor(inWindow.y() * ratio)),
+                       int(std::ceil(inWindow.width() * ratio)),
+                       int(std::ceil(inWindow.height() * ratio)));
+    QImage cropped = whole.copy(device);
+    cropped.setDevicePixelRatio(1.0);
+    return cropped;
+}
+
+QImage grabItemArea(QQuickItem *item)
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return QImage();
+    const int width = int(item->width());
+    const int height = int(item->height());
+    if (width <= 0 || height <= 0)
+        return QImage();
+    const QPointF sceneOrigin = item->mapToScene(QPointF(0, 0));
+    const QPoint origin = window->mapToGlobal(
+        QPoint(int(std::trunc(sceneOrigin.x())), int(std::trunc(sceneOrigin.y()))));
+    const QRect globalRect(origin, QSize(width, height));
+    const ZScreenGrabber &grabber = screenGrabber();
+    QImage grab = grabber ? grabber(item, globalRect) : defaultScreenGrab(item, globalRect);
+    if (grab.isNull() || grab.width() <= 0 || grab.height() <= 0)
+        return QImage();
+    grab = grab.convertToFormat(QImage::Format_ARGB32);
+    if (grab.size() != QSize(width, height))
+        grab = grab.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    grab.setDevicePixelRatio(1.0);
+    return grab;
+}
+
+// --- Foreground by threshold ------------------------------------------------------------------
+
+QByteArray foregroundByThreshold(const QImage &image)
+{
+    if (image.width() <= 0 || image.height() <= 0)
+        return QByteArray();
+    const int width = image.width();
+    const int height = image.height();
+    try {
+        const cv::Mat pixels = imageToMat(image);
+        cv::Mat grey(height, width, CV_8UC1);
+        for (int y = 0; y < height; ++y) {
+            const uchar *in = pixels.ptr<uchar>(y);
+            uchar *out = grey.ptr<uchar>(y);
+            for (int x = 0; x < width; ++x, in += 4)
+                out[x] = uchar((int(in[0]) + in[1] + in[2]) * in[3] / 765);
+        }
+        cv::Mat classes;
+        cv::threshold(grey, classes, 0, 255, cv::THRESH_OTSU);
+        const int firstRowHigh = cv::countNonZero(classes.row(0));
+        const uchar background = firstRowHigh > width / 2 ? 255 : 0;
+        QByteArray foreground(width * height, 0);
+        for (int y = 0; y < height; ++y) {
+            const uchar *line = classes.ptr<uchar>(y);
+            char *out = foreground.data() + qsizetype(y) * width;
+            for (int x = 0; x < width; ++x)
+                out[x] = line[x] == background ? 0 : 1;
+        }
+        return foreground;
+    } catch (const cv::Exception &error) {
+        qWarning() << "threshold failed:" << error.what();
+        return QByteArray();
+    }
+}
+
+int matchForegroundColour(const QString &file, const QList<QColor> &colours)
+{
+    const QImage image(file);
+    if (image.width() <= 0 || image.height() <= 0 || colours.isEmpty())
+        return -1;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const QByteArray foreground = foregroundByThreshold(pixels);
+    if (foreground.isEmpty())
+        return -1;
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    qint64 count = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        const char *mask = foreground.constData() + qsizetype(y) * pixels.width();
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (!mask[x])
+                continue;
+            red += qRed(line[x]);
+            green += qGreen(line[x]);
+            blue += qBlue(line[x]);
+            ++count;
+        }
+    }
+    if (count > 0) {
+        red /= count;
+        green /= count;
+        blue /= count;
+    }
+    int best = -1;
+    double bestDistance = 1e8;
+    for (int i = 0; i < colours.size(); ++i) {
+        const QColor &c = colours.at(i);
+        const double distance =
+            std::sqrt(std::pow(c.red() - red, 2) + std::pow(c.green() - green, 2) +
+                      std::pow(c.blue() - blue, 2));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// --- Results ----------------------------------------------------------------------------------
+
+ZSymbol *addTracedShapeSymbol(QQuickItem *tool, const QPainterPath &path)
+{
+    ZPage *page = g_designer ? g_designer->designPage() : nullptr;
+    if (!tool || !page || path.isEmpty())
+        return nullptr;
+    QPainterPath outline = path;
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element e = outline.elementAt(i);
+        const QPointF mapped = page->mapFromItem(tool, QPointF(e.x, e.y));
+        outline.setElementPositionAt(i, mapped.x(), mapped.y());
+    }
+    QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
+    auto *visual = qobject_cast<ZStyleShape *>(made);
+    auto *geometry = visual ? qobject_cast<ZShapePath *>(visual->geometry()) : nullptr;
+    if (!geometry) {
+        delete made;
+        return nullptr;
+    }
+    const QRectF bounds = outline.boundingRect();
+    geometry->setPath(outline);
+    geometry->setRect(bounds);
+    visual->setEditorRect(bounds);
+    visual->setBrush(QBrush(kShapeFill, Qt::SolidPattern));
+    visual->setLineWidth(0);
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    symbol->setName(QCoreApplication::translate("ZSmartShapeCreator", "Symbol "));
+    history().addSymbol(page, symbol);
+    return symbol;
+}
+
+QRect opaqueBounds(const QImage &image)
+{
+    if (image.width() <= 0 || image.height() <= 0)
+        return QRect();
+    const QImage pixels = image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32);
+    int left = pixels.width();
+    int top = pixels.height();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void setCutoutClock(const std::function<QDateTime()> &clock)
+{
+    cutoutClock() = clock;
+}
+
+QUrl writeCutoutPicture(const QImage &picture)
+{
+    if (picture.isNull() || !g_engine)
+        return QUrl();
+    const QDir folder(g_engine->tempPath());
+    const std::function<QDateTime()> &clock = cutoutClock();
+    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    const QString stem = now.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
+    for (int n = 0; n < kCutoutNameTries; ++n) {
+        const QString name =
+            n == 0 ? stem + QStringLiteral(".png") : QStringLiteral("%1_%2.png").arg(stem).arg(n);
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            qWarning() << "cannot create the cut-out picture" << file.fileName();
+            return QUrl();
+        }
+        if (!picture.save(&file, "PNG") || !file.flush()) {
+            qWarning() << "cannot write the cut-out picture" << file.fileName();
+            file.remove();
+            return QUrl();
+        }
+        file.close();
+        return QUrl::fromLocalFile(file.fileName());
+    }
+    return QUrl();
+}
+
+ZSymbol *dropCutoutPicture(QQuickItem *tool, const QPointF &point, const QUrl &file)
+{
+    ZPage *page = g_designer ? g_designer->designPage() : nullptr;
+    if (!tool || !page || file.isEmpty())
+        return nullptr;
+    const QList<ZSymbol *> before = page->symbolChildren();
+    clipboard().dropUrls(page->mapFromItem(tool, point), { file }, true);
+    // The new symbol is the last child that was not there before the drop; a drop that added
+    // nothing selects nothing.
+    const QList<ZSymbol *> after = page->symbolChildren();
+    const QSet<ZSymbol *> known(before.cbegin(), before.cend());
+    for (auto it = after.crbegin(); it != after.crend(); ++it) {
+        if (!known.contains(*it))
+            return *it;
+    }
+    return nullptr;
+}

@@ -1,0 +1,77 @@
+#include "visuals/Canvas3D/TextureImage.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTimer>
+#include <QUrl>
+
+TextureImage::TextureImage(QObject *parent) : QObject(parent) { }
+
+QString TextureImage::localPathOf(const QString &src)
+{
+    if (src.startsWith(QLatin1String(":/")))
+        return src;
+    const QUrl url(src);
+    if (url.scheme() == QLatin1String("qrc"))
+        return QLatin1Char(':') + url.path();
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme().isEmpty() && QFileInfo(src).isAbsolute())
+        return src;
+    return QString();
+}
+
+void TextureImage::setSrc(const QString &src)
+{
+    if (src == m_src)
+        return;
+    m_src = src;
+    emit srcChanged();
+    m_state = LOAD_PENDING;
+    emit imageStateChanged();
+    // Loading waits for the caller to finish, so that handlers set after src are called.
+    const int request = ++m_loadRequest;
+    QTimer::singleShot(0, this, [this, request] {
+        if (request == m_loadRequest)
+            load();
+    });
+}
+
+void TextureImage::load()
+{
+    m_state = LOADING;
+    emit imageStateChanged();
+    const bool hadSize = !m_image.isNull();
+    m_image = QImage();
+    m_error.clear();
+    const QString path = localPathOf(m_src);
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("only local files and resources are loaded: ") + m_src;
+    } else {
+        QImageReader reader(path);
+        QImage image = reader.read();
+        if (image.isNull())
+            m_error = reader.errorString();
+        else
+            m_image = image.convertToFormat(QImage::Format_RGBA8888);
+    }
+    if (hadSize || !m_image.isNull())
+        emit sizeChanged();
+    if (m_image.isNull()) {
+        qWarning().noquote() << "TextureImage: cannot load" << m_src << "-" << m_error;
+        m_state = LOADING_ERROR;
+        emit imageStateChanged();
+        emit imageLoadingFailed();
+        if (m_onerror.isCallable())
+            m_onerror.call();
+        return;
+    }
+    m_state = LOADING_FINISHED;
+    emit imageStateChanged();
+    emit imageLoaded();
+    if (m_onload.isCallable())
+        m_onload.call();
+}
+
+#include "moc_TextureImage.cpp"

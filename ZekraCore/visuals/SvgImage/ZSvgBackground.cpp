@@ -1,0 +1,132 @@
+#include "visuals/SvgImage/ZSvgBackground.h"
+
+#include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "view/ZExplorer.h"
+#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+
+#include <QSvgRenderer>
+
+ZSvgBackground::ZSvgBackground(QQuickItem *parent) : ZBackground(parent)
+{
+    setFlag(QQuickItem::ItemHasContents, true);
+    m_renderer = new QSvgRenderer(this);
+    m_painter = new ZSvgPainter(this, m_renderer, [this] { return pictureRect(); });
+
+    connect(this, &ZBackground::enter, this, &ZSvgBackground::onEnter);
+    connect(this, &ZBackground::leave, this, &ZSvgBackground::onLeave);
+    connect(explorer(), &ZExplorer::viewPositionChanged, this, &ZSvgBackground::updateView);
+    connect(m_renderer, &QSvgRenderer::repaintNeeded, this, &ZSvgBackground::forceUpdateView);
+}
+
+ZSvgBackground::~ZSvgBackground()
+{
+    dropSymbolConnections();
+}
+
+void ZSvgBackground::setSource(const QUrl &source)
+{
+    if (source == m_source || !source.isLocalFile())
+        return;
+    m_renderer->load(source.toLocalFile());
+    m_source = source;
+    refreshView();
+    emit dataChanged();
+}
+
+QRectF ZSvgBackground::pictureRect() const
+{
+    return bbxOnSelf();
+}
+
+void ZSvgBackground::beforeGrabImage()
+{
+    if (!m_painter)
+        return;
+    m_painter->setFollowView(false);
+    m_forceRepaint = true;
+    refreshView();
+    m_forceRepaint = false;
+    m_painter->setFollowView(true);
+}
+
+bool ZSvgBackground::isFullRender() const
+{
+    return m_painter && m_painter->followView();
+}
+
+void ZSvgBackground::beginFullRender()
+{
+    if (!m_painter)
+        return;
+    m_painter->setFollowView(true);
+    updateView();
+}
+
+void ZSvgBackground::endFullRender()
+{
+    if (!m_painter)
+        return;
+    m_painter->setFollowView(false);
+    forceUpdateView();
+}
+
+void ZSvgBackground::refreshView()
+{
+    if (!m_painter)
+        return;
+    if (m_forceRepaint) {
+        m_painter->updateGeometry();
+        m_painter->update();
+        return;
+    }
+    ZExplorer *view = existingExplorer();
+    if (view && view->containsItem(this) && m_painter->updateGeometry())
+        m_painter->update();
+}
+
+void ZSvgBackground::updateView()
+{
+    m_forceRepaint = false;
+    refreshView();
+    m_forceRepaint = true;
+}
+
+void ZSvgBackground::forceUpdateView()
+{
+    m_forceRepaint = true;
+    refreshView();
+    m_forceRepaint = false;
+}
+
+void ZSvgBackground::dropSymbolConnections()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_symbolConnections))
+        disconnect(connection);
+    m_symbolConnections.clear();
+}
+
+void ZSvgBackground::onEnter()
+{
+    ZPage *stage = page();
+    if (!stage)
+        return;
+    ZSymbol *symbol = stage->symbolParent();
+    if (!symbol) {
+        refreshView();
+        return;
+    }
+    dropSymbolConnections();
+    m_symbolConnections << connect(symbol, &ZSymbol::rotationZChanged, this,
+                                   &ZSvgBackground::updateView)
+                        << connect(symbol, &QQuickItem::xChanged, this, &ZSvgBackground::updateView)
+                        << connect(symbol, &QQuickItem::yChanged, this, &ZSvgBackground::updateView)
+                        << connect(symbol, &ZSymbol::pageChanged, this,
+                                   &ZSvgBackground::updateView);
+    emit bbxChanged();
+}
+
+void ZSvgBackground::onLeave()
+{
+    dropSymbolConnections();
+}

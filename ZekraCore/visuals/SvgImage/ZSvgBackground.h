@@ -1,0 +1,65 @@
+#pragma once
+
+#include "document/ZBackground.h"
+#include "runtime/ZekraCoreExport.h"
+#include "visuals/SvgImage/ZSvgPainter.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QRectF>
+#include <QUrl>
+
+class QSvgRenderer;
+
+// A stage background that shows an SVG file stretched over the background's box (QML type
+// "ZSvgBackground"). Like the SVG image it draws through a painted child that covers only
+// what the page view shows, at the view's magnification. Only local files are read.
+class ZEKRACORE_EXPORT ZSvgBackground : public ZBackground
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY dataChanged)
+
+public:
+    // The painted child; see ZSvgPainter.
+    using Painter = ZSvgPainter;
+
+    Q_INVOKABLE explicit ZSvgBackground(QQuickItem *parent = nullptr);
+    ~ZSvgBackground() override;
+
+    QUrl source() const { return m_source; }
+    // As ZSvgImage::setSource.
+    void setSource(const QUrl &source);
+
+    Painter *painter() const { return m_painter; }
+    QSvgRenderer *renderer() const { return m_renderer; }
+    // The picture rectangle: the background's box.
+    QRectF pictureRect() const;
+
+    // Renders the whole picture at its last magnification and repaints; the painter follows
+    // the view again from the next refresh on. No grabImageBegin is emitted.
+    void beforeGrabImage() override;
+
+    // The render switch of page grabs (as a styled shape's); see ZSvgImage.
+    Q_INVOKABLE bool isFullRender() const;
+    Q_INVOKABLE void beginFullRender();
+    Q_INVOKABLE void endFullRender();
+
+signals:
+    void dataChanged();
+
+public slots:
+    void onEnter();
+    void onLeave();
+    void updateView();
+    void forceUpdateView();
+
+private:
+    void refreshView();
+    void dropSymbolConnections();
+
+    QUrl m_source;
+    Painter *m_painter = nullptr;
+    QSvgRenderer *m_renderer = nullptr;
+    bool m_forceRepaint = true;
+    QList<QMetaObject::Connection> m_symbolConnections;
+};

@@ -1,0 +1,182 @@
+#include "visuals/SvgImage/ZSvgImage.h"
+
+#include "document/ZSymbol.h"
+#include "document/ZSymbolFrame.h"
+#include "view/ZExplorer.h"
+#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace {
+
+bool withinTolerance(double a, double b)
+{
+    return std::abs(a - b) <= 1e-12;
+}
+
+} // namespace
+
+ZSvgImage::ZSvgImage(ZSymbol *symbol) : ZSymbolVisual(symbol)
+{
+    setFlag(QQuickItem::ItemHasContents, true);
+    m_renderer = new QSvgRenderer(this);
+    m_painter = new ZSvgPainter(this, m_renderer, [this] { return pictureRect(); });
+
+    connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
+            &ZSvgImage::onSymbolParentChanged);
+    connect(explorer(), &ZExplorer::viewPositionChanged, this, &ZSvgImage::updateView);
+    connect(m_renderer, &QSvgRenderer::repaintNeeded, this, &ZSvgImage::forceUpdateView);
+    connect(this, &ZSymbolVisual::resetEditorRect, this, &ZSvgImage::onResetEditorRect);
+
+    // A symbol given here was taken before the connection above existed.
+    if (symbolParent())
+        onSymbolParentChanged();
+}
+
+ZSvgImage::~ZSvgImage()
+{
+    dropSymbolConnections();
+}
+
+void ZSvgImage::setSource(const QUrl &source)
+{
+    if (source == m_source || !source.isLocalFile())
+        return;
+    m_renderer->load(source.toLocalFile());
+    m_source = source;
+    refreshView();
+    emit dataChanged();
+}
+
+void ZSvgImage::setOffset(const QPointF &offset)
+{
+    if (withinTolerance(offset.x(), m_offset.x()) && withinTolerance(offset.y(), m_offset.y()))
+        return;
+    m_offset = offset;
+    refreshView();
+    emit dataChanged();
+}
+
+QSizeF ZSvgImage::sourceSize() const
+{
+    return QSizeF(m_renderer->defaultSize());
+}
+
+bool ZSvgImage::canvasVisible() const
+{
+    return m_painter && m_painter->isVisible();
+}
+
+void ZSvgImage::setCanvasVisible(bool visible)
+{
+    if (m_painter)
+        m_painter->setVisible(visible);
+    emit canvasVisibleChanged();
+}
+
+QRectF ZSvgImage::pictureRect() const
+{
+    return m_renderer->viewBoxF().translated(m_offset);
+}
+
+QRectF ZSvgImage::bbxOnSelf() const
+{
+    QRectF box = pictureRect();
+    const QQuickItem *parent = parentItem();
+    if (parent && isClass(parent, "ZSymbolFrame")) {
+        const int margins = int(static_cast<const ZSymbolFrame *>(parent)->margins());
+        box.adjust(-margins, -margins, margins, margins);
+    }
+    return box;
+}
+
+QRectF ZSvgImage::editorRect() const
+{
+    return pictureRect();
+}
+
+void ZSvgImage::beforeGrabImage()
+{
+    if (m_painter) {
+        m_painter->setFollowView(false);
+        if (m_painter->updateGeometry())
+            m_painter->update();
+    }
+    ZSymbolVisual::beforeGrabImage();
+    // The grab renders what the painter holds now; the next refresh fits it to the view
+    // again, so later zooms do not render the whole picture at the grab's magnification.
+    if (m_painter)
+        m_painter->setFollowView(true);
+}
+
+bool ZSvgImage::isFullRender() const
+{
+    return m_painter && m_painter->followView();
+}
+
+void ZSvgImage::beginFullRender()
+{
+    if (!m_painter)
+        return;
+    m_painter->setFollowView(true);
+    updateView();
+}
+
+void ZSvgImage::endFullRender()
+{
+    if (!m_painter)
+        return;
+    m_painter->setFollowView(false);
+    if (m_painter->updateGeometry())
+        m_painter->update();
+}
+
+void ZSvgImage::refreshView()
+{
+    if (!m_painter)
+        return;
+    ZExplorer *view = existingExplorer();
+    if (!view || !view->containsItem(this))
+        return;
+    const bool changed = m_painter->updateGeometry();
+    if (changed || m_forceRepaint)
+        m_painter->update();
+}
+
+void ZSvgImage::updateView()
+{
+    m_forceRepaint = false;
+    refreshView();
+    m_forceRepaint = true;
+}
+
+void ZSvgImage::forceUpdateView()
+{
+    refreshView();
+}
+
+void ZSvgImage::onResetEditorRect(QRectF, bool) { }
+
+void ZSvgImage::dropSymbolConnections()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_symbolConnections))
+        disconnect(connection);
+    m_symbolConnections.clear();
+}
+
+void ZSvgImage::onSymbolParentChanged()
+{
+    ZSymbol *symbol = symbolParent();
+    if (!symbol)
+        return;
+    dropSymbolConnections();
+    m_symbolConnections << connect(symbol, &ZSymbol::rotationZChanged, this, &ZSvgImage::updateView)
+                        << connect(symbol, &QQuickItem::xChanged, this, &ZSvgImage::updateView)
+                        << connect(symbol, &QQuickItem::yChanged, this, &ZSvgImage::updateView)
+                        << connect(symbol, &ZSymbol::pageChanged, this, &ZSvgImage::updateView);
+    emit bbxChanged();
+    // A symbol placed on a shown page where it already stands moves no more: fit now.
+    updateView();
+}

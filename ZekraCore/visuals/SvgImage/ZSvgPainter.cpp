@@ -1,0 +1,46 @@
+#include "visuals/SvgImage/ZSvgPainter.h"
+
+#include "view/ZExplorer.h"
+#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+#include "visuals/ZViewWindow.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <utility>
+
+ZSvgPainter::ZSvgPainter(QQuickItem *owner, QSvgRenderer *renderer,
+                         std::function<QRectF()> pictureRect)
+    : QQuickPaintedItem(owner), m_owner(owner), m_renderer(renderer),
+      m_pictureRect(std::move(pictureRect))
+{
+    setAntialiasing(true);
+    setZ(-1);
+    setTransformOrigin(QQuickItem::TopLeft);
+    setContentsSize(QSize(1, 1));
+    setSize(QSizeF(1, 1));
+}
+
+ZSvgPainter::~ZSvgPainter() = default;
+
+void ZSvgPainter::paint(QPainter *painter)
+{
+    m_paintCount.fetchAndAddRelease(1);
+    painter->save();
+    m_renderer->render(painter, m_renderRect);
+    painter->restore();
+}
+
+bool ZSvgPainter::updateGeometry()
+{
+    const QRectF picture = m_pictureRect();
+    ZExplorer *view = existingExplorer();
+    const bool follow = m_followView && view && view->containsItem(m_owner);
+    QRectF window;
+    const bool changed = fitPainterToView(this, m_owner, picture, follow ? view : nullptr,
+                                          m_renderScale, &m_renderScale, &window);
+    if (changed)
+        m_renderRect = QRectF(picture.x() - window.x(), picture.y() - window.y(), picture.width(),
+                              picture.height());
+    return changed;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QAtomicInt>
+#include <QQuickPaintedItem>
+#include <QRectF>
+
+#include <functional>
+
+class QSvgRenderer;
+
+// The painted child of the SVG image and the SVG background (transform origin top left, z -1,
+// antialiased, 1 x 1 at first). It covers only the part of its owner's picture the page view
+// shows, rendered at the view's magnification.
+class ZEKRACORE_EXPORT ZSvgPainter : public QQuickPaintedItem
+{
+public:
+    // pictureRect gives the owner's picture rectangle in owner coordinates; renderer draws it.
+    ZSvgPainter(QQuickItem *owner, QSvgRenderer *renderer, std::function<QRectF()> pictureRect);
+    ~ZSvgPainter() override;
+
+    // Runs on Qt Quick's render thread while the GUI thread waits: renders the owner's
+    // picture into renderRect.
+    void paint(QPainter *painter) override;
+
+    // Where the whole picture is drawn, in the painter's drawing coordinates.
+    QRectF renderRect() const { return m_renderRect; }
+    // The magnification the painter was last fitted to.
+    double renderScale() const { return m_renderScale; }
+    // True: the painter covers only what the page view shows, at its magnification;
+    // false: the whole picture at the last magnification.
+    bool followView() const { return m_followView; }
+    void setFollowView(bool follow) { m_followView = follow; }
+    // Fits the painter to the picture rectangle (see fitPainterToView); true when it has
+    // to be painted anew.
+    bool updateGeometry();
+    // How many times the painter has painted.
+    int paintCount() const { return m_paintCount.loadAcquire(); }
+
+private:
+    QQuickItem *m_owner;
+    QSvgRenderer *m_renderer;
+    std::function<QRectF()> m_pictureRect;
+    QRectF m_renderRect;
+    double m_renderScale = 1.0;
+    bool m_followView = true;
+    QAtomicInt m_paintCount;
+};

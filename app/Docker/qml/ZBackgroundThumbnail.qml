@@ -1,0 +1,47 @@
+import QtQuick 2.5
+import Zekra 1.0
+
+// The page background's thumbnail: the chequerboard under a scaled live view of the
+// background (nothing over the chequerboard for the transparent background). A click asks for
+// the background picker.
+Rectangle {
+    id: thumbnail
+
+    property var background: null
+    readonly property string noneBackgroundGuid: "318D064C-ACC8-4BBA-84C9-F8B48EF6170D"
+
+    signal clicked()
+
+    width: 60
+    height: 60
+    color: "white"
+    border.width: 1
+    border.color: thumbnailArea.containsMouse ? "black" : "#898989"
+
+    Image {
+        anchors.fill: parent
+        anchors.margins: 1
+        source: "qrc:/images/transparent.png"
+        fillMode: Image.Tile
+    }
+
+    ShaderEffectSource {
+        objectName: "backgroundView"
+        readonly property real fit: thumbnail.background && thumbnail.background.width > 0
+                                    && thumbnail.background.height > 0
+                                    ? Math.min(60 / thumbnail.background.width,
+                                               60 / thumbnail.background.height) : 0
+        visible: fit > 0 && thumbnail.background.templateGuid !== thumbnail.noneBackgroundGuid
+        sourceItem: visible ? thumbnail.background : null
+        width: visible ? thumbnail.background.width * fit : 0
+        height: visible ? thumbnail.background.height * fit : 0
+        anchors.centerIn: parent
+    }
+
+    MouseArea {
+        id: thumbnailArea
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: thumbnail.clicked()
+    }
+}

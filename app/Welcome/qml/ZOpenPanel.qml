@@ -1,0 +1,190 @@
+import QtQuick 2.5
+import Zekra 1.0
+
+// The recent documents of the welcome dialog: a new-document tile, then one preview tile per
+// recently opened document, newest first. A click on a tile opens its document (or, for the
+// document already open, only shows it); its delete button takes it off the list. done() asks
+// the dialog to close.
+Item {
+    id: panel
+
+    signal done
+
+    readonly property real sideMargin: 45 * width / 362
+
+    // Opens a recent document as the user asked for it: the open one is only shown, and
+    // unsaved changes go through the save reminder first.
+    function openRecent(path) {
+        var url = Zekra.fromLocalFile(path)
+        if (url.toString() === Document.url.toString()) {
+            uiManager.topPanelName = ""
+            return
+        }
+        if (!History.isSaved) {
+            remindDocumentSaveDlg.pendingCommand = "OpenDocument"
+            remindDocumentSaveDlg.needOpenUrl = url
+            remindDocumentSaveDlg.open()
+            return
+        }
+        Designer.delayOpen(url)
+        panel.done()
+    }
+
+    Text {
+        id: title
+        x: panel.sideMargin
+        y: 20
+        text: qsTr("Recent Open")
+        font.family: uiStyle.contextFontFamily
+        font.pixelSize: 20
+        color: uiStyle.foregroundColor
+    }
+
+    ListView {
+        id: list
+        objectName: "recentList"
+        anchors.top: title.bottom
+        anchors.topMargin: 20
+        anchors.bottom: parent.bottom
+        x: panel.sideMargin
+        width: panel.width - 2 * panel.sideMargin
+        clip: true
+        spacing: 20
+        // Entry 0 is the new-document tile; entry i + 1 is recent document i.
+        model: [null].concat(Document.recentDocuments)
+        delegate: Loader {
+            width: list.width
+            sourceComponent: index === 0 ? newTile : recentTile
+            property var recent: modelData
+        }
+    }
+
+    ZScrollBar {
+        anchors.top: list.top
+        anchors.bottom: list.bottom
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        flickable: list
+    }
+
+    Component {
+        id: newTile
+        Rectangle {
+            objectName: "newDocumentTile"
+            width: list.width
+            height: width * 2 / 3
+            color: newArea.containsMouse ? "#e0e0e0" : "white"
+            border.color: newArea.containsMouse ? "black" : "transparent"
+            Text {
+                anchors.centerIn: parent
+                text: "新建文档"
+                font.family: uiStyle.contextFontFamily
+                font.pixelSize: 16
+                color: "#333333"
+            }
+            MouseArea {
+                id: newArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: {
+                    zActions.newDocument()
+                    panel.done()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: recentTile
+        Item {
+            id: tile
+            objectName: "recentTile"
+            readonly property string path: recent ? recent.url : ""
+            // As wide as the list, as high as the preview at that width; two thirds of the
+            // width until the preview has loaded.
+            readonly property real naturalHeight: {
+                if (preview.implicitWidth <= 0)
+                    return width * 2 / 3
+                return (width - 10) * preview.implicitHeight / preview.implicitWidth + 10
+            }
+            width: list.width
+            height: naturalHeight > (panel.width - 20) * 3 ? (panel.width - 30) * 3 : naturalHeight
+
+            // A page without a background is transparent in its preview: it shows as paper.
+            Rectangle {
+                anchors.fill: parent
+                color: "white"
+                border.color: "#d0d0d0"
+            }
+            Image {
+                id: preview
+                anchors.fill: parent
+                anchors.margins: 5
+                asynchronous: true
+                fillMode: Image.PreserveAspectCrop
+                // The provider takes the path percent-encoded, then "_" and the opening time.
+                source: recent ? "image://documentOverView/" + encodeURIComponent(recent.url)
+                                 + "_" + recent.time : ""
+            }
+            MouseArea {
+                id: tileArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: panel.openRecent(tile.path)
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                opacity: 0.35
+                visible: tileArea.containsMouse || deleteArea.containsMouse
+            }
+            Column {
+                x: 8
+                y: 8
+                width: parent.width - 16 - 23
+                spacing: 4
+                visible: tileArea.containsMouse || deleteArea.containsMouse
+                Text {
+                    width: parent.width
+                    text: Document.documentName(tile.path)
+                    font.pointSize: 12
+                    color: "white"
+                    wrapMode: Text.WrapAnywhere
+                }
+                Text {
+                    width: parent.width
+                    text: tile.path
+                    font.pointSize: 8
+                    color: "white"
+                    wrapMode: Text.WrapAnywhere
+                }
+            }
+            Text {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 6
+                text: recent ? recent.time : ""
+                font.pointSize: 8
+                color: "white"
+                visible: tileArea.containsMouse || deleteArea.containsMouse
+            }
+            Image {
+                objectName: "deleteButton"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                width: 23
+                height: 23
+                source: "qrc:/Welcome/images/Welcome/deleteOne.png"
+                visible: tileArea.containsMouse || deleteArea.containsMouse
+                MouseArea {
+                    id: deleteArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: Document.removeRecentDocument(tile.path)
+                }
+            }
+        }
+    }
+}

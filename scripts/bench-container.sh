@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Benchmark of the container codec against zip and unzip (run by hand; not a test, not run by
+# CI). Builds the benchmark program in its own build tree and runs it: it generates a document
+# folder of about 39 MB and prints, as medians of RUNS runs after a warm-up, the ratios
+# pack / "zip -6 -r" and unpack / "unzip -o" and the peak memory of each.
+# Usage: scripts/bench-container.sh [RUNS]   (default 5; BENCH_BUILD_DIR overrides build-bench)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+runs="${1:-5}"
+build="${BENCH_BUILD_DIR:-$here/build-bench}"
+
+for tool in zip unzip; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "bench-container: $tool is needed (apt-get install zip unzip)" >&2
+        exit 1
+    fi
+done
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" --target zekra_bench_container -j"$(nproc)"
+
+echo "machine: $(nproc) cores; $(uptime)"
+QT_QPA_PLATFORM=offscreen "$build/bin/zekra_bench_container" "$runs"
+echo "after: $(uptime)"

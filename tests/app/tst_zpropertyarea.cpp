@@ -1,0 +1,1139 @@
+// The property strip and its decoration editors on the page view, through the real undo
+// history: the page and symbol parts, rotation, size and line length, one undo step per
+// gesture, deleting decorations of a selection, the category menu, the frame picker and
+// frame editor, the effect list, the store links, and screenshots with the bubbles open.
+#include "ZPageViewFixture.h"
+#include "ZTestTemplateLibrary.h"
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZAttributeEditor.h"
+#include "document/ZBackground.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolEffect.h"
+#include "document/ZSymbolEffectGroup.h"
+#include "document/ZSymbolFrame.h"
+#include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZMath.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+#include "view/ZPopup.h"
+#include "visuals/ZShape.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QMetaProperty>
+#include <QPainter>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+// The program's resources live in a static library, where nothing pulls them in by itself.
+static void initProgramResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
+using Lib = ZTestTemplateLibrary;
+
+namespace {
+
+const QString kLineGuid = QStringLiteral("8323E3AF-9370-4267-9DC1-1AEF9AAF4762");
+const QString kRectangleGuid = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
+const QString kPhotoFrameGuid = QStringLiteral("D05478DA-8C2C-47A9-B726-CD2B98186FC2");
+const QString kMaskFrameGuid = QStringLiteral("E6D23673-F204-45B8-990D-19A04B7680C9");
+const QString kPictureBackgroundGuid = QStringLiteral("F1810F8C-D078-4767-89D1-3B172A25AD04");
+const QString kColourBackgroundGuid = QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
+
+// The strip across the top of the page view, with stand-ins for the main window's objects
+// that the strip and its bubbles reach by id: they record what they were asked.
+const char kHost[] = R"(
+import QtQuick 2.5
+import Zekra 1.0
+import "qrc:/Docker/qml"
+Item {
+    width: 1000
+    height: 102
+    QtObject {
+        id: zMainWindow
+        objectName: "zMainWindow"
+        property string storeUse: ""
+        function enterStoreByUse(use) { storeUse = use }
+    }
+    QtObject {
+        id: managerDialog
+        objectName: "managerDialog"
+        property int openedType: -1
+        function openWithType(type) { openedType = type }
+    }
+    QtObject {
+        id: zDialogSet
+        objectName: "zDialogSet"
+        property int pageSizeOpened: 0
+        function openSetPageSizeDialog() { ++pageSizeOpened }
+    }
+    ZPropertyArea {
+        objectName: "strip"
+        width: parent.width
+    }
+}
+)";
+
+bool near(double a, double b, double tolerance = 1e-6)
+{
+    return std::abs(a - b) <= tolerance;
+}
+
+// Records the order in which the notify signals of chosen properties fire, by property name.
+class PropertyOrder : public QObject
+{
+    Q_OBJECT
+public:
+    void watch(QObject *object, const QStringList &names)
+    {
+        const QMetaObject *meta = object->metaObject();
+        for (const QString &name : names) {
+            const int index = meta->indexOfProperty(name.toLatin1().constData());
+            if (index < 0)
+                continue;
+            const QMetaMethod notify = meta->property(index).notifySignal();
+            const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("record()"));
+            if (notify.isValid() && connect(object, notify, this, slot))
+                m_names.insert(qMakePair(object, notify.methodIndex()), name);
+        }
+    }
+    QStringList order;
+
+public slots:
+    void record()
+    {
+        const QString name = m_names.value(qMakePair(sender(), senderSignalIndex()));
+        if (!name.isEmpty() && !order.contains(name))
+            order << name;
+    }
+
+private:
+    QHash<QPair<QObject *, int>, QString> m_names;
+};
+
+} // namespace
+
+class TestZPropertyArea : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    // The strip.
+    void partsFollowTheSelection();
+    void detailAreaHostsTheAttributeEditor();
+    void sizeRowHiddenInsideAGroup();
+    void backgroundKindChoosesItsProperties_data();
+    void backgroundKindChoosesItsProperties();
+    void rotation_data();
+    void rotation();
+    void lineLengthAndAngle();
+    void size_data();
+    void size();
+    void mergeIds_data();
+    void mergeIds();
+    void sliderDragByMouseIsOneStep();
+    void deleteDecorationsOfASelection();
+
+    // The editors.
+    void categoryMenuHeight_data();
+    void categoryMenuHeight();
+    void frameFromPicker_data();
+    void frameFromPicker();
+    void kindButtonInForceAddsNoStep();
+    void stampMaskStampKeepsTheMainImage();
+    void pictureLinksUseTheFileDialog_data();
+    void pictureLinksUseTheFileDialog();
+    void adjustInput_data();
+    void adjustInput();
+    void effectSwitchAndTrash();
+    void dragThirdEffectAboveFirst();
+    void addedEffectIsSelectedAlone();
+    void storeLinks_data();
+    void storeLinks();
+    void screenshots();
+
+private:
+    QQuickItem *strip() const { return m_strip; }
+    QQuickItem *find(QQuickItem *root, const QString &name) const;
+    QQuickItem *stripChild(const char *name) const { return find(m_strip, QLatin1String(name)); }
+    QObject *stub(const char *name) const
+    {
+        return m_host->findChild<QObject *>(QLatin1String(name));
+    }
+    // The bubble of a loader of the strip, opened.
+    QQuickItem *openBubble(const char *loaderName);
+    // A left click at item's centre, in the window that shows it (moved there first, so a
+    // popup takes it as a click of its own).
+    void click(QQuickItem *item);
+    // Undo steps are counted on a cleared stack: the history keeps only the last three.
+    int steps() const { return history().undoStack()->count(); }
+    int startCounting() const
+    {
+        history().undoStack()->clear();
+        return 0;
+    }
+    QString lastStepText() const
+    {
+        const QUndoStack *stack = history().undoStack();
+        return stack->count() > 0 ? stack->command(stack->count() - 1)->text() : QString();
+    }
+    void emitUpdate(QQuickItem *input, const QVariant &value, const QVariant &editStartTime);
+    ZSymbol *selectOne(ZSymbol *symbol);
+    ZSymbol *addLine(const QPointF &from, const QPointF &to);
+    ZSymbol *withEffects(ZSymbol *symbol, int count);
+    QString saveComposedScreenshot(const QString &name);
+    // The cells of the category picker in bubble, top to bottom.
+    QList<QQuickItem *> pickerCells(QQuickItem *bubble) const;
+
+    ZPageViewFixture m_fixture;
+    QQuickItem *m_host = nullptr;
+    QQuickItem *m_strip = nullptr;
+};
+
+QQuickItem *TestZPropertyArea::find(QQuickItem *root, const QString &name) const
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *TestZPropertyArea::openBubble(const char *loaderName)
+{
+    QQuickItem *loader = stripChild(loaderName);
+    if (!loader)
+        return nullptr;
+    // A bubble closed from outside ignores a popup until the event loop has run once.
+    QQuickItem *bubble = nullptr;
+    for (int attempt = 0; attempt < 20 && !(bubble && bubble->isVisible()); ++attempt) {
+        QTest::qWait(10);
+        QMetaObject::invokeMethod(loader, "popup");
+        bubble = qvariant_cast<QQuickItem *>(loader->property("item"));
+    }
+    if (!bubble || !bubble->isVisible() || !bubble->window())
+        return nullptr;
+    return QTest::qWaitForWindowExposed(bubble->window()) ? bubble : nullptr;
+}
+
+void TestZPropertyArea::click(QQuickItem *item)
+{
+    QVERIFY(item);
+    QQuickWindow *window = item->window();
+    QVERIFY(window);
+    const QPoint centre =
+        item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(window, centre);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+// Reports a value from an input as the user's edit would: editStartTime false for a typed
+// value, one shared number for the values of one continuous edit.
+void TestZPropertyArea::emitUpdate(QQuickItem *input, const QVariant &value,
+                                   const QVariant &editStartTime)
+{
+    QVERIFY(input);
+    QVERIFY(QMetaObject::invokeMethod(input, "updateValue", Q_ARG(QVariant, value),
+                                      Q_ARG(QVariant, editStartTime)));
+}
+
+ZSymbol *TestZPropertyArea::selectOne(ZSymbol *symbol)
+{
+    designer().select(symbol, true);
+    return designer().editSymbol();
+}
+
+// A straight line of the shipped library from "from" to "to" (stage coordinates of its
+// control points, relative to the symbol).
+ZSymbol *TestZPropertyArea::addLine(const QPointF &from, const QPointF &to)
+{
+    auto *visual = qobject_cast<ZShape *>(resource().createVisualByGuid(kLineGuid, QVariant()));
+    if (!visual || !visual->geometry())
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    symbol->setPosition(QPointF(300, 300));
+    visual->geometry()->setControlPoint(0, from);
+    visual->geometry()->setControlPoint(1, to);
+    m_fixture.stage()->appendSymbol(symbol);
+    return symbol;
+}
+
+// Gives symbol count effects (the test effect and the transform effect by turns) through the
+// history.
+ZSymbol *TestZPropertyArea::withEffects(ZSymbol *symbol, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ZSymbolEffect *last = symbol->effect() && symbol->effect()->count() > 0
+            ? symbol->effect()->effectObjects().isEmpty()
+                ? nullptr
+                : qobject_cast<ZSymbolEffect *>(symbol->effect()->effectObjects().last())
+            : nullptr;
+        history().addSymbolEffect(symbol, i % 2 ? Lib::transformEffectGuid() : Lib::effectGuid(),
+                                  last);
+    }
+    return symbol;
+}
+
+QList<QQuickItem *> TestZPropertyArea::pickerCells(QQuickItem *bubble) const
+{
+    QList<QQuickItem *> cells;
+    std::function<void(QQuickItem *)> collect = [&cells, &collect](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("pickerCell") && item->isVisible())
+            cells << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    if (bubble)
+        collect(bubble);
+    std::sort(cells.begin(), cells.end(), [](QQuickItem *a, QQuickItem *b) {
+        const QPointF pa = a->mapToScene(QPointF());
+        const QPointF pb = b->mapToScene(QPointF());
+        return pa.y() < pb.y() || (pa.y() == pb.y() && pa.x() < pb.x());
+    });
+    return cells;
+}
+
+// The window with the open popups painted over it where they stand on screen, saved as the
+// page view fixture saves its screenshots.
+QString TestZPropertyArea::saveComposedScreenshot(const QString &name)
+{
+    const QImage window = m_fixture.grabWindow();
+    if (window.isNull())
+        return QString();
+    QQuickWindow *main = m_fixture.window();
+    // The canvas holds the window and every popup, which may reach past the window's edges.
+    const QList<ZPopup *> popups = ZPopup::openPopups();
+    QRect area(QPoint(0, 0), main->size());
+    for (ZPopup *popup : popups)
+        area |= QRect(popup->position() - main->position(), popup->size());
+    QImage image(area.size(), QImage::Format_ARGB32);
+    image.fill(QColor(0x60, 0x60, 0x60));
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    painter.drawImage(QRectF(QPointF(0, 0), main->size()), window);
+    for (ZPopup *popup : popups) {
+        const QImage part = popup->grabWindow();
+        const QPoint at = popup->position() - main->position();
+        painter.drawImage(QRectF(at, popup->size()), part);
+    }
+    painter.end();
+    return ZPageViewFixture::saveScreenshot(image, name);
+}
+
+void TestZPropertyArea::initTestCase()
+{
+    initProgramResources();
+    QVERIFY(m_fixture.startOnLibrary(ZekraCoreFixture::shippedTemplateFolder()));
+    ZekraCoreFixture &core = m_fixture.core();
+    // The shipped library has no effects: the test effects and the decoration packages are
+    // added, then the library reads its folders again.
+    QVERIFY(Lib(core.templateFolder()).addTestEffects());
+    QVERIFY(Lib(core.templateFolder()).addToolTemplates());
+    resource().uninitialize();
+    QVERIFY(resource().initialize(QUrl::fromLocalFile(core.templateFolder()),
+                                  QUrl::fromLocalFile(core.resourceFolder())));
+    QVERIFY(Lib::addDecorationPackages(core.resourceFolder(), kRectangleGuid));
+    resource().uninitialize();
+    QVERIFY(resource().initialize(QUrl::fromLocalFile(core.templateFolder()),
+                                  QUrl::fromLocalFile(core.resourceFolder())));
+
+    QObject *host = core.createQml(kHost);
+    m_host = qobject_cast<QQuickItem *>(host);
+    QVERIFY(m_host);
+    m_host->setParentItem(m_fixture.window()->contentItem());
+    m_host->setZ(10);
+    zekra().registerContextProperty(QStringLiteral("zManagerDialog"), stub("managerDialog"));
+    m_strip = find(m_host, QStringLiteral("strip"));
+    QVERIFY(m_strip);
+}
+
+void TestZPropertyArea::cleanupTestCase()
+{
+    ZPopup::closeAllPopups();
+    m_fixture.tearDownPage();
+    delete m_host;
+    m_host = nullptr;
+    m_fixture.stop();
+}
+
+void TestZPropertyArea::init()
+{
+    QVERIFY(m_fixture.setUpPage());
+    QTRY_VERIFY(m_strip->isVisible());
+    stub("zMainWindow")->setProperty("storeUse", QString());
+    stub("managerDialog")->setProperty("openedType", -1);
+}
+
+void TestZPropertyArea::cleanup()
+{
+    ZPopup::closeAllPopups();
+    designer().unselectAll();
+    m_fixture.tearDownPage();
+}
+
+// --- The strip ---
+
+void TestZPropertyArea::partsFollowTheSelection()
+{
+    QQuickItem *pagePart = stripChild("pagePropertyArea");
+    QQuickItem *symbolPart = stripChild("symbolPropertyArea");
+    QQuickItem *decorations = stripChild("decorationRow");
+    QVERIFY(pagePart && symbolPart && decorations);
+    QCOMPARE(m_strip->height(), 102.0);
+    QVERIFY(pagePart->property("active").toBool());
+    QVERIFY(!symbolPart->property("active").toBool());
+    QVERIFY(!decorations->isVisible());
+
+    QVERIFY(selectOne(m_fixture.symbol(QStringLiteral("Red"))));
+    QVERIFY(!pagePart->property("active").toBool());
+    QVERIFY(symbolPart->property("active").toBool());
+    QVERIFY(decorations->isVisible());
+    QVERIFY(stripChild("shapeStylePicker")->isVisible());
+
+    // A second symbol brings the page part back.
+    designer().select(m_fixture.symbol(QStringLiteral("Green")));
+    QVERIFY(!designer().editSymbol());
+    QVERIFY(pagePart->property("active").toBool());
+    QVERIFY(!symbolPart->property("active").toBool());
+    QVERIFY(!decorations->isVisible());
+    // Without edit symbol the detail area hosts nothing.
+    QVERIFY(stripChild("detailArea")->childItems().isEmpty());
+}
+
+void TestZPropertyArea::detailAreaHostsTheAttributeEditor()
+{
+    auto *visual = qobject_cast<ZSymbolVisual *>(
+        resource().createVisualByGuid(Lib::toolVisualGuid(), QVariant()));
+    QVERIFY(visual);
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    m_fixture.stage()->appendSymbol(symbol);
+    QQuickItem *editor = visual->attributeEditor();
+    QVERIFY(editor);
+    QQuickItem *area = stripChild("detailArea");
+    QVERIFY(selectOne(symbol));
+    QCOMPARE(editor->parentItem(), area);
+    QCOMPARE(editor->width(), area->width());
+
+    // A symbol without attribute editor releases it.
+    QVERIFY(selectOne(m_fixture.symbol(QStringLiteral("Red"))));
+    QVERIFY(!editor->parentItem());
+    QVERIFY(area->childItems().isEmpty());
+}
+
+void TestZPropertyArea::sizeRowHiddenInsideAGroup()
+{
+    QQuickItem *sizeRow = stripChild("pageSizeRow");
+    QVERIFY(sizeRow);
+    QVERIFY(sizeRow->isVisible());
+    QCOMPARE(stripChild("pageSizeText")->property("text").toString(), QStringLiteral("800 x 600"));
+
+    ZSymbol *group = m_fixture.addGroup(QRectF(50, 50, 200, 100));
+    designer().setDesignPage(ZPageViewFixture::groupPage(group));
+    QTRY_VERIFY(!stripChild("pageSizeRow")->isVisible());
+    designer().setDesignPage(m_fixture.stage());
+    QTRY_VERIFY(stripChild("pageSizeRow")->isVisible());
+}
+
+void TestZPropertyArea::backgroundKindChoosesItsProperties_data()
+{
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("picture") << kPictureBackgroundGuid
+                             << QStringLiteral("ZImageBackgroundProperty.qml");
+    QTest::newRow("plain colour") << kColourBackgroundGuid
+                                  << QStringLiteral("ZColorBackgroundProperty.qml");
+}
+
+void TestZPropertyArea::backgroundKindChoosesItsProperties()
+{
+    QFETCH(QString, guid);
+    QFETCH(QString, file);
+    if (guid != kColourBackgroundGuid)
+        QVERIFY(history().modifyPageBackground(m_fixture.stage(), guid));
+    QQuickItem *properties = stripChild("backgroundProperties");
+    QVERIFY(properties);
+    QTRY_VERIFY(properties->property("source").toUrl().toString().endsWith(file));
+    QTRY_COMPARE(properties->property("status").toInt(), 1); // Loader.Ready
+}
+
+void TestZPropertyArea::rotation_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QVariant>("typed");
+    QTest::addColumn<double>("expectedStored");
+    QTest::addColumn<int>("expectedShown");
+    QTest::newRow("270 shows -90") << 270.0 << QVariant() << 270.0 << -90;
+    QTest::newRow("typed 190 stays 190, shows -170") << 0.0 << QVariant(190) << 190.0 << -170;
+    QTest::newRow("-200 shows 160") << -200.0 << QVariant() << -200.0 << 160;
+    QTest::newRow("typed -45") << 30.0 << QVariant(-45) << -45.0 << -45;
+}
+
+void TestZPropertyArea::rotation()
+{
+    QFETCH(double, stored);
+    QFETCH(QVariant, typed);
+    QFETCH(double, expectedStored);
+    QFETCH(int, expectedShown);
+    ZSymbol *symbol = m_fixture.symbol(QStringLiteral("Blue"));
+    symbol->setRotationZ(stored);
+    QVERIFY(selectOne(symbol));
+    const int before = startCounting();
+    if (typed.isValid()) {
+        emitUpdate(stripChild("rotationInput"), typed, false);
+        QCOMPARE(steps(), before + 1);
+    }
+    QCOMPARE(symbol->rotationZ(), expectedStored);
+    QCOMPARE(stripChild("rotationInput")->property("text").toString(),
+             QString::number(expectedShown));
+    QCOMPARE(stripChild("rotationSlider")->property("bindingValue").toDouble(),
+             double(expectedShown));
+}
+
+void TestZPropertyArea::lineLengthAndAngle()
+{
+    ZSymbol *line = addLine(QPointF(10, 10), QPointF(40, 50));
+    QVERIFY(line);
+    QVERIFY(selectOne(line));
+    QTRY_VERIFY(stripChild("lineColumn"));
+    QVERIFY(!stripChild("sizeColumn"));
+    QQuickItem *lineColumn = stripChild("lineColumn");
+    QCOMPARE(lineColumn->property("lineLength").toDouble(), 50.0);
+    const double angle = zMath().getAngleByLine(10, 10, 40, 50);
+    QVERIFY(near(lineColumn->property("lineAngle").toDouble(), angle));
+    QCOMPARE(stripChild("lengthInput")->property("value").toInt(), 50);
+
+    auto *geometry = qobject_cast<ZShape *>(line->visual())->geometry();
+    const auto length = [geometry] {
+        const QPointF a = geometry->controlPoint(0);
+        const QPointF b = geometry->controlPoint(1);
+        return std::hypot(b.x() - a.x(), b.y() - a.y());
+    };
+
+    // Two typed lengths are two undo steps; the angle stays.
+    const int before = startCounting();
+    emitUpdate(stripChild("lengthInput"), 100, false);
+    QVERIFY(near(length(), 100, 1e-6));
+    QTRY_VERIFY(near(lineColumn->property("lineLength").toDouble(), 100, 1e-6));
+    emitUpdate(stripChild("lengthInput"), 120, false);
+    QVERIFY(near(length(), 120, 1e-6));
+    QCOMPARE(steps(), before + 2);
+    QVERIFY(near(lineColumn->property("lineAngle").toDouble(), angle, 1e-6));
+    // A change below 0.00001 is no change.
+    emitUpdate(stripChild("lengthInput"), 120.000001, false);
+    QCOMPARE(steps(), before + 2);
+    // 50 % is half the length.
+    emitUpdate(stripChild("lengthPercentInput"), 50, false);
+    QVERIFY(near(length(), 60, 1e-6));
+    history().undo();
+    QVERIFY(near(length(), 120, 1e-6));
+}
+
+void TestZPropertyArea::size_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QSizeF>("expected");
+    QTest::newRow("width 200 locked")
+        << true << QStringLiteral("widthInput") << QVariantList { 200 } << QSizeF(200, 100);
+    QTest::newRow("width 200 unlocked")
+        << false << QStringLiteral("widthInput") << QVariantList { 200 } << QSizeF(200, 50);
+    QTest::newRow("height 100 locked")
+        << true << QStringLiteral("heightInput") << QVariantList { 100 } << QSizeF(200, 100);
+    QTest::newRow("50 % twice is a quarter") << true << QStringLiteral("widthPercentInput")
+                                             << QVariantList { 50, 50 } << QSizeF(25, 12.5);
+    QTest::newRow("height 50 % unlocked")
+        << false << QStringLiteral("heightPercentInput") << QVariantList { 50 } << QSizeF(100, 25);
+}
+
+void TestZPropertyArea::size()
+{
+    QFETCH(bool, locked);
+    QFETCH(QString, input);
+    QFETCH(QVariantList, values);
+    QFETCH(QSizeF, expected);
+    ZSymbol *symbol =
+        m_fixture.addRectangle(QRectF(300, 200, 100, 50), Qt::blue, QPen(Qt::NoPen), "Box");
+    QVERIFY(selectOne(symbol));
+    QTRY_VERIFY(stripChild("sizeColumn"));
+    QQuickItem *column = stripChild("sizeColumn");
+    column->setProperty("locked", locked);
+    ZSymbolVisual *visual = symbol->visual();
+    const auto centre = [symbol, visual] {
+        return symbol->mapToItem(symbol->parentItem(), visual->editorRect().center());
+    };
+    const QPointF oldCentre = centre();
+    const int before = startCounting();
+    for (const QVariant &value : values)
+        emitUpdate(find(m_strip, input), value, false);
+    QCOMPARE(visual->editorRect().size(), expected);
+    QVERIFY(near(centre().x(), oldCentre.x()) && near(centre().y(), oldCentre.y()));
+    QCOMPARE(steps(), before + values.size());
+    for (int i = 0; i < values.size(); ++i)
+        history().undo();
+    QCOMPARE(visual->editorRect().size(), QSizeF(100, 50));
+}
+
+void TestZPropertyArea::mergeIds_data()
+{
+    QTest::addColumn<bool>("page");
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("property");
+    QTest::newRow("symbol opacity")
+        << false << QStringLiteral("symbolOpacitySlider") << QStringLiteral("symbolOpacityInput")
+        << QStringLiteral("opacityVs");
+    QTest::newRow("page opacity") << true << QStringLiteral("pageOpacitySlider")
+                                  << QStringLiteral("pageOpacityInput")
+                                  << QStringLiteral("opacity");
+    QTest::newRow("rotation") << false << QStringLiteral("rotationSlider")
+                              << QStringLiteral("rotationInput") << QStringLiteral("rotationZ");
+}
+
+// The values of one slider drag (one edit start time) are one undo step; a typed value is
+// its own, and two typed values are two.
+void TestZPropertyArea::mergeIds()
+{
+    QFETCH(bool, page);
+    QFETCH(QString, slider);
+    QFETCH(QString, input);
+    QFETCH(QString, property);
+    QObject *target = m_fixture.stage();
+    if (!page) {
+        target = m_fixture.symbol(QStringLiteral("Red"));
+        QVERIFY(selectOne(qobject_cast<ZSymbol *>(target)));
+    }
+    const bool percent = property != QLatin1String("rotationZ");
+    const int before = startCounting();
+    const qint64 start = 1700000000123;
+    for (double v : { 0.9, 0.8, 0.7 })
+        emitUpdate(find(m_strip, slider), percent ? v : v * 100, start);
+    QCOMPARE(steps(), before + 1);
+    QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 0.7 : 70));
+    emitUpdate(find(m_strip, input), 50, false);
+    emitUpdate(find(m_strip, input), 40, false);
+    QCOMPARE(steps(), before + 3);
+    QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 0.4 : 40));
+    history().undo();
+    history().undo();
+    history().undo();
+    QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 1 : 0));
+}
+
+void TestZPropertyArea::sliderDragByMouseIsOneStep()
+{
+    ZSymbol *symbol = m_fixture.symbol(QStringLiteral("Red"));
+    QVERIFY(selectOne(symbol));
+    QQuickItem *slider = stripChild("symbolOpacitySlider");
+    QVERIFY(slider);
+    QTRY_VERIFY(slider->width() > 20);
+    QQuickWindow *window = slider->window();
+    const int y = int(slider->mapToScene(QPointF(0, slider->height() / 2)).y());
+    const int right = int(slider->mapToScene(QPointF(slider->width() - 3, 0)).x());
+    const int middle = int(slider->mapToScene(QPointF(slider->width() / 2, 0)).x());
+    const int before = startCounting();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(right, y));
+    for (int x = right; x >= middle; x -= 5)
+        QTest::mouseMove(window, QPoint(x, y), 5);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(middle, y));
+    QVERIFY(symbol->opacityVs() < 0.7);
+    QCOMPARE(steps(), before + 1);
+    history().undo();
+    QCOMPARE(symbol->opacityVs(), 1.0);
+}
+
+void TestZPropertyArea::deleteDecorationsOfASelection()
+{
+    const QList<ZSymbol *> symbols = m_fixture.symbols();
+    QCOMPARE(symbols.size(), 3);
+    for (ZSymbol *symbol : symbols) {
+        withEffects(symbol, 1);
+        history().modifySymbolFrame(symbol, kPhotoFrameGuid);
+        QVERIFY(symbol->effect() && symbol->effect()->count() == 1);
+        QVERIFY(symbol->frame());
+    }
+    QList<QObject *> all;
+    for (ZSymbol *symbol : symbols)
+        all << symbol;
+    designer().select(all, true);
+
+    int before = startCounting();
+    QVERIFY(QMetaObject::invokeMethod(m_strip, "deleteSelectionEffects"));
+    QCOMPARE(steps(), before + 1);
+    QCOMPARE(lastStepText(), QStringLiteral("delete effect"));
+    for (ZSymbol *symbol : symbols)
+        QVERIFY(!symbol->effect() || symbol->effect()->count() == 0);
+    history().undo();
+    for (ZSymbol *symbol : symbols)
+        QVERIFY(symbol->effect() && symbol->effect()->count() == 1);
+
+    before = startCounting();
+    QVERIFY(QMetaObject::invokeMethod(m_strip, "deleteSelectionFrames"));
+    QCOMPARE(steps(), before + 1);
+    QCOMPARE(lastStepText(), QStringLiteral("delete frame"));
+    for (ZSymbol *symbol : symbols)
+        QVERIFY(!symbol->frame());
+    history().undo();
+    for (ZSymbol *symbol : symbols)
+        QVERIFY(symbol->frame());
+}
+
+// --- The editors ---
+
+void TestZPropertyArea::categoryMenuHeight_data()
+{
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<double>("height");
+    QTest::newRow("no sub-category") << QList<int>() << 24.0;
+    QTest::newRow("one of 3") << QList<int> { 3 } << 5 * 24.0 + 1;
+    QTest::newRow("2 and 5") << QList<int> { 2, 5 } << 10 * 24.0 + 2;
+    QTest::newRow("empty sub-category") << QList<int> { 0, 1 } << 4 * 24.0 + 2;
+    QTest::newRow("18 is 481") << QList<int> { 18 } << 481.0;
+    QTest::newRow("capped at 500") << QList<int> { 30 } << 500.0;
+}
+
+void TestZPropertyArea::categoryMenuHeight()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(double, height);
+    QStringList subs;
+    for (int count : counts) {
+        QStringList items;
+        for (int i = 0; i < count; ++i)
+            items << QStringLiteral("{ guid: \"g%1\", name: \"item %1\" }").arg(i);
+        subs << QStringLiteral("{ name: \"sub\", items: [%1] }").arg(items.join(QLatin1Char(',')));
+    }
+    const QByteArray qml =
+        QStringLiteral("import QtQuick 2.5\nimport \"qrc:/Docker/qml\"\n"
+                       "ZCategorizeMenu { categorize: ({ subCategorize: [%1] }) }")
+            .arg(subs.join(QLatin1Char(',')))
+            .toUtf8();
+    std::unique_ptr<QObject> menu(m_fixture.core().createQml(qml));
+    QVERIFY(menu);
+    QCOMPARE(menu->property("height").toDouble(), height);
+}
+
+void TestZPropertyArea::frameFromPicker_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("frameGuid");
+    QTest::addColumn<QStringList>("order");
+    // The frame's default border scale is its starting value, so writing it changes nothing
+    // and it leaves no trace in the order.
+    QTest::newRow("photo frame") << 0 << kPhotoFrameGuid
+                                 << QStringList { "frame",         "maskFrame", "borderLeft",
+                                                  "borderRight",   "borderTop", "borderBottom",
+                                                  "tileMode",      "hue",       "saturation",
+                                                  "lightness",     "opacity",   "colour",
+                                                  "sourceOrderUp", "margins" };
+    QTest::newRow("mask frame") << 1 << kMaskFrameGuid
+                                << QStringList { "image", "opacity", "mode", "reverse", "margins" };
+}
+
+void TestZPropertyArea::frameFromPicker()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, frameGuid);
+    QFETCH(QStringList, order);
+    ZSymbol *symbol = m_fixture.symbol(QStringLiteral("Blue"));
+    QVERIFY(selectOne(symbol));
+    QQuickItem *bubble = openBubble("frameSelectLoader");
+    QVERIFY(bubble);
+    QList<QQuickItem *> cells;
+    QTRY_COMPARE((cells = pickerCells(bubble)).size(), 2);
+
+    const int before = startCounting();
+    click(cells.at(cell));
+    QCOMPARE(steps(), before + 1);
+    QCOMPARE(lastStepText(), QStringLiteral("Reset Frame"));
+    ZSymbolFrame *frame = symbol->frame();
+    QVERIFY(frame);
+    QCOMPARE(frame->guidTemplate(), frameGuid);
+    QObject *attributes = frame->attribute();
+    if (frameGuid == kPhotoFrameGuid) {
+        QVERIFY(attributes->property("frame").toUrl().toString().endsWith("stamp.png"));
+        QVERIFY(attributes->property("maskFrame").toUrl().toString().endsWith("clip.png"));
+        QCOMPARE(attributes->property("borderLeft").toInt(), 10);
+        QCOMPARE(attributes->property("borderBottom").toInt(), 13);
+        QCOMPARE(attributes->property("tileMode").toInt(), 2);
+        QVERIFY(near(attributes->property("lightness").toDouble(), 0.3));
+        QVERIFY(attributes->property("colour").toBool());
+        QVERIFY(attributes->property("sourceOrderUp").toBool());
+        QCOMPARE(frame->margins(), 4.0);
+    } else {
+        QVERIFY(attributes->property("image").toUrl().toString().endsWith("mask.png"));
+        QCOMPARE(attributes->property("mode").toInt(), 1);
+        QVERIFY(attributes->property("reverse").toBool());
+        QVERIFY(near(attributes->property("opacity").toDouble(), 0.8));
+        QCOMPARE(frame->margins(), 6.0);
+    }
+
+    // Redoing the step writes the attributes again in the order they were written.
+    history().undo();
+    QVERIFY(!symbol->frame());
+    PropertyOrder recorder;
+    recorder.watch(attributes, order);
+    recorder.watch(frame, { QStringLiteral("margins") });
+    history().redo();
+    QCOMPARE(symbol->frame(), frame);
+    QCOMPARE(recorder.order, order);
+}
+
+void TestZPropertyArea::kindButtonInForceAddsNoStep()
+{
+    ZSymbol *symbol = m_fixture.symbol(QStringLiteral("Blue"));
+    QVERIFY(selectOne(symbol));
+    QQuickItem *bubble = openBubble("frameOptionLoader");
+    QVERIFY(bubble);
+    QQuickItem *editor = find(bubble, QStringLiteral("frameEditor"));
+    int before = startCounting();
+    click(find(editor, QStringLiteral("frameKind_stamp")));
+    QCOMPARE(steps(), before + 1);
+    QCOMPARE(lastStepText(), QStringLiteral("Create ImageFrame"));
+    QVERIFY(symbol->frame());
+    QCOMPARE(symbol->frame()->attribute()->property("tileMode").toInt(), 2);
+    QTRY_COMPARE(editor->property("checkedKind").toString(), QStringLiteral("stamp"));
+    QVERIFY(find(editor, QStringLiteral("frameKind_stamp"))->property("checked").toBool());
+
+    before = startCounting();
+    click(find(editor, QStringLiteral("frameKind_stamp")));
+    QCOMPARE(steps(), before);
+    // Another photo kind only changes the tile mode.
+    click(find(editor, QStringLiteral("frameKind_center")));
+    QCOMPARE(steps(), before + 1);
+    QCOMPARE(symbol->frame()->attribute()->property("tileMode").toInt(), -1);
+    QCOMPARE(editor->property("checkedKind").toString(), QStringLiteral("center"));
+}
+
+void TestZPropertyArea::stampMaskStampKeepsTheMainImage()
+{
+    ZSymbol *symbol = m_fixture.symbol(QStringLiteral("Blue"));
+    QVERIFY(selectOne(symbol));
+    // A stamp frame with the library's stamp picture.
+    const QList<QQuickItem *> cells = pickerCells(openBubble("frameSelectLoader"));
+    QCOMPARE(cells.size(), 2);
+    click(cells.first());
+    ZPopup::closeAllPopups();
+    QVERIFY(symbol->frame());
+    const QUrl stamp = symbol->frame()->attribute()->property("frame").toUrl();
+    QVERIFY(stamp.toString().endsWith("stamp.png"));
+
+    QQuickItem *editor = find(openBubble("frameOptionLoader"), QStringLiteral("frameEditor"));
+    QVERIFY(editor);
+    QTRY_COMPARE(editor->property("checkedKind").toString(), QStringLiteral("stamp"));
+    int before = startCounting();
+    click(find(editor, QStringLiteral("frameKind_mask")));
+    QCOMPARE(steps(), before + 1);
+    QCOMPARE(lastStepText(), QStringLiteral("modify mask frame"));
+    QCOMPARE(symbol->frame()->guidTemplate(), kMaskFrameGuid);
+    QCOMPARE(symbol->frame()->attribute()->property("image").toUrl(), stamp);
+
+    click(find(editor, QStringLiteral("frameKind_stamp")));
+    QCOMPARE(steps(), before + 2);
+    QCOMPARE(lastStepText(), QStringLiteral("Create ImageFrame"));
+    QCOMPARE(symbol->frame()->guidTemplate(), kPhotoFrameGuid);
+    QCOMPARE(symbol->frame()->attribute()->property("frame").toUrl(), stamp);
+    QCOMPARE(symbol->frame()->attribute()->property("tileMode").toInt(), 2);
+    QVERIFY(symbol->frame()
+                ->attribute()
+                ->property("maskFrame")
+                .toUrl()
+                .toString()
+                .endsWith("clip.png"));
+}
+
+void TestZPropertyArea::pictureLinksUseTheFileDialog_data()
+{
+    QTest::addColumn<QString>("frameGuid");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("property");
+    QTest::newRow("photo frame picture")
+        << kPhotoFrameGuid << QStringLiteral("mainPictureLink") << QStringLiteral("frame");
+    QTest::newRow("photo frame mask")
+        << kPhotoFrameGuid << QStringLiteral("maskPictureLink") << QStringLiteral("maskFrame");
+    QTest::newRow("mask frame picture")
+        << kMaskFrameGuid << QStringLiteral("mainPictureLink") << QStringLiteral("image");
+}
+
+void TestZPropertyArea::pictureLinksUseTheFileDialog()
+{
+    QFETCH(QString, frameGuid);
+    QFETCH(QString, link);
+    QFETCH(QString, property);
+    const QString picture =
+        Lib::writePicture(m_fixture.core().resourceFolder() + QStringLiteral("/pictures"),
+                          QStringLiteral("chosen.png"), 30, 20);
+    QVERIFY(!picture.isEmpty());
+    ZSymbol *symbol = m_fixture.symbol(QStringLiteral("Blue"));
+    history().modifySymbolFrame(symbol, frameGuid);
+    QVERIFY(selectOne(symbol));
+    QQuickItem *bubble = openBubble("frameOptionLoader");
+    QVERIFY(bubble);
+    const int before = startCounting();
+    click(find(bubble, link));
+    QQuickItem *dialog = find(bubble, QStringLiteral("framePictureDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("isOpen").toBool());
+    QVariant answered;
+    QVERIFY(QMetaObject::invokeMethod(dialog, "answer", Q_RETURN_ARG(QVariant, answered),
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(picture)),
+                                      Q_ARG(QVariant, QString())));
+    QVERIFY(answered.toBool());
+    QCOMPARE(steps(), before + 1);
+    QCOMPARE(symbol->frame()->attribute()->property(property.toLatin1()).toUrl(),
+             QUrl::fromLocalFile(picture));
+}
+
+void TestZPropertyArea::adjustInput_data()
+{
+    QTest::addColumn<QString>("frameGuid");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("photo frame: 10 / value")
+        << kPhotoFrameGuid << QStringLiteral("borderScale") << 0.5;
+    QTest::newRow("mask frame: value / 100") << kMaskFrameGuid << QStringLiteral("opacity") << 0.2;
+}
+
+void TestZPropertyArea::adjustInput()
+{
+    QFETCH(QString, frameGuid);
+    QFETCH(QString, property);
+    QFETCH(double, expected);
+    ZSymbol *symbol = m_fixture.symbol(QStringLiteral("Blue"));
+    history().modifySymbolFrame(symbol, frameGuid);
+    QVERIFY(selectOne(symbol));
+    QQuickItem *bubble = openBubble("frameOptionLoader");
+    QVERIFY(bubble);
+    QQuickItem *adjust = find(bubble, QStringLiteral("adjustInput"));
+    QVERIFY(adjust && adjust->isVisible());
+    const int before = startCounting();
+    emitUpdate(adjust, 20, false);
+    QCOMPARE(steps(), before + 1);
+    QVERIFY(near(symbol->frame()->attribute()->property(property.toLatin1()).toDouble(), expected));
+    QCOMPARE(adjust->property("value").toInt(), 20);
+    // A drag of the slider is one more step.
+    for (int v : { 30, 40, 50 })
+        emitUpdate(adjust, v, qint64(1700000000777));
+    QCOMPARE(steps(), before + 2);
+    emitUpdate(find(bubble, QStringLiteral("marginsInput")), 12, false);
+    QCOMPARE(symbol->frame()->margins(), 12.0);
+}
+
+void TestZPropertyArea::effectSwitchAndTrash()
+{
+    ZSymbol *symbol = withEffects(m_fixture.symbol(QStringLiteral("Blue")), 2);
+    const QList<QObject *> effects = symbol->effect()->effectObjects();
+    QVERIFY(selectOne(symbol));
+    QQuickItem *editor = find(openBubble("effectOptionLoader"), QStringLiteral("effectEditor"));
+    QVERIFY(editor);
+    QList<QQuickItem *> items;
+    std::function<void(QQuickItem *)> collect = [&items, &collect](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("effectItem") && item->isVisible())
+            items << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    QTRY_VERIFY((items.clear(), collect(editor), items.size() == 2));
+    std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+
+    int before = startCounting();
+    click(find(items.first(), QStringLiteral("usedSwitch")));
+    QCOMPARE(steps(), before + 1);
+    QVERIFY(!effects.first()->property("used").toBool());
+    QVERIFY(effects.last()->property("used").toBool());
+
+    before = startCounting();
+    click(find(items.last(), QStringLiteral("effectTrash")));
+    QCOMPARE(steps(), before + 1);
+    QCOMPARE(symbol->effect()->effectObjects(), QList<QObject *> { effects.first() });
+    // The list follows: the remaining effect is the selection.
+    QTRY_COMPARE(editor->property("currentEffectIdx").toInt(), 0);
+    history().undo();
+    QCOMPARE(symbol->effect()->effectObjects(), effects);
+}
+
+void TestZPropertyArea::dragThirdEffectAboveFirst()
+{
+    ZSymbol *symbol = withEffects(m_fixture.symbol(QStringLiteral("Blue")), 3);
+    const QList<QObject *> effects = symbol->effect()->effectObjects();
+    QCOMPARE(effects.size(), 3);
+    QVERIFY(selectOne(symbol));
+    QQuickItem *bubble = openBubble("effectOptionLoader");
+    QVERIFY(bubble);
+    QQuickItem *editor = find(bubble, QStringLiteral("effectEditor"));
+    QVERIFY(editor);
+    // The selection starts on the last effect (none expanded); select the middle one.
+    QTRY_COMPARE(editor->property("currentEffectIdx").toInt(), 2);
+    QVERIFY(QMetaObject::invokeMethod(editor, "selectEffect", Q_ARG(QVariant, 1)));
+    QCOMPARE(designer().editElement(), qobject_cast<ZEditable *>(effects.at(1)));
+
+    QList<QQuickItem *> titles;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("effectTitle") && item->isVisible())
+            titles << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(editor);
+    QCOMPARE(titles.size(), 3);
+    std::sort(titles.begin(), titles.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    QQuickWindow *window = titles.first()->window();
+    const QPoint from = titles.at(2)->mapToScene(QPointF(60, 17)).toPoint();
+    const QPoint to = titles.at(0)->mapToScene(QPointF(60, 10)).toPoint();
+
+    const int before = startCounting();
+    QTest::mouseMove(window, from);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int y = from.y(); y >= to.y(); y -= 4)
+        QTest::mouseMove(window, QPoint(from.x(), y), 5);
+    QTest::mouseMove(window, to, 5);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    QCOMPARE(steps(), before + 1);
+    const QList<QObject *> moved = symbol->effect()->effectObjects();
+    QCOMPARE(moved, (QList<QObject *> { effects.at(2), effects.at(0), effects.at(1) }));
+    // The selected effect stays selected at its new place.
+    QCOMPARE(editor->property("currentEffectIdx").toInt(), 2);
+    QCOMPARE(designer().editElement(), qobject_cast<ZEditable *>(effects.at(1)));
+
+    history().undo();
+    QCOMPARE(symbol->effect()->effectObjects(), effects);
+}
+
+void TestZPropertyArea::addedEffectIsSelectedAlone()
+{
+    ZSymbol *symbol = withEffects(m_fixture.symbol(QStringLiteral("Blue")), 3);
+    const QList<QObject *> effects = symbol->effect()->effectObjects();
+    QVERIFY(selectOne(symbol));
+    QQuickItem *editor = find(openBubble("effectOptionLoader"), QStringLiteral("effectEditor"));
+    QVERIFY(editor);
+    // With the first effect selected, the new one comes right after it.
+    QVERIFY(QMetaObject::invokeMethod(editor, "selectEffect", Q_ARG(QVariant, 0)));
+    click(find(editor, QStringLiteral("addEffectButton")));
+    QQuickItem *menu = qvariant_cast<QQuickItem *>(editor->property("__categoryMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QQuickItem *entry = find(menu, QStringLiteral("menuEntry"));
+    QVERIFY(entry);
+    const int before = startCounting();
+    click(entry);
+    QCOMPARE(steps(), before + 1);
+    const QList<QObject *> now = symbol->effect()->effectObjects();
+    QCOMPARE(now.size(), 4);
+    QObject *added = nullptr;
+    for (QObject *effect : now) {
+        if (!effects.contains(effect))
+            added = effect;
+    }
+    QVERIFY(added);
+    QCOMPARE(now.indexOf(added), 1);
+    QCOMPARE(editor->property("currentEffectIdx").toInt(), 1);
+    QCOMPARE(designer().editElement(), qobject_cast<ZEditable *>(added));
+    for (QObject *effect : now)
+        QCOMPARE(effect->property("expand").toBool(), effect == added);
+}
+
+void TestZPropertyArea::storeLinks_data()
+{
+    QTest::addColumn<QString>("loader");
+    QTest::addColumn<QString>("use");
+    QTest::addColumn<int>("managerType");
+    QTest::newRow("effects") << QStringLiteral("effectSelectLoader") << QStringLiteral("特效")
+                             << int(ZResource::PT_Effect);
+    QTest::newRow("frames") << QStringLiteral("frameSelectLoader") << QStringLiteral("边框")
+                            << int(ZResource::PT_PhotoFrame);
+    QTest::newRow("shape styles") << QStringLiteral("shapeStyleBubbleLoader")
+                                  << QStringLiteral("形状样式") << int(ZResource::PT_ShapeStyle);
+}
+
+void TestZPropertyArea::storeLinks()
+{
+    QFETCH(QString, loader);
+    QFETCH(QString, use);
+    QFETCH(int, managerType);
+    QVERIFY(selectOne(m_fixture.symbol(QStringLiteral("Red"))));
+    QQuickItem *bubble = openBubble(loader.toLatin1().constData());
+    QVERIFY(bubble);
+    click(find(bubble, QStringLiteral("moreLink")));
+    QCOMPARE(stub("zMainWindow")->property("storeUse").toString(), use);
+    QTRY_VERIFY(!bubble->isVisible());
+
+    bubble = openBubble(loader.toLatin1().constData());
+    QVERIFY(bubble);
+    click(find(bubble, QStringLiteral("manageLink")));
+    QCOMPARE(stub("managerDialog")->property("openedType").toInt(), managerType);
+    QTRY_VERIFY(!bubble->isVisible());
+}
+
+void TestZPropertyArea::screenshots()
+{
+    ZSymbol *symbol = withEffects(m_fixture.symbol(QStringLiteral("Blue")), 2);
+    history().modifySymbolFrame(symbol, kPhotoFrameGuid);
+    QVERIFY(selectOne(symbol));
+    QVERIFY(openBubble("effectOptionLoader"));
+    QVERIFY(m_fixture.renderFrame());
+    QTest::qWait(200);
+    QVERIFY(!saveComposedScreenshot(QStringLiteral("property-strip-effect-options")).isEmpty());
+    // The effect box shows the symbol itself: blue in its middle.
+    QQuickItem *view = find(stripChild("effectSelector"), QStringLiteral("symbolView"));
+    QVERIFY(view && view->isVisible() && view->width() > 0);
+    const QImage frame = m_fixture.grabWindow();
+    const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+    const QColor pixel = frame.pixelColor(int(middle.x() * frame.devicePixelRatio()),
+                                          int(middle.y() * frame.devicePixelRatio()));
+    QVERIFY2(pixel.blue() > 200 && pixel.red() < 60 && pixel.green() < 60,
+             qPrintable(pixel.name()));
+    ZPopup::closeAllPopups();
+
+    QVERIFY(openBubble("frameOptionLoader"));
+    QVERIFY(m_fixture.renderFrame());
+    QTest::qWait(200);
+    QVERIFY(!saveComposedScreenshot(QStringLiteral("property-strip-frame-options")).isEmpty());
+    ZPopup::closeAllPopups();
+
+    QVERIFY(openBubble("frameSelectLoader"));
+    QVERIFY(m_fixture.renderFrame());
+    QTest::qWait(200);
+    QVERIFY(!saveComposedScreenshot(QStringLiteral("property-strip-frame-picker")).isEmpty());
+    ZPopup::closeAllPopups();
+
+    designer().unselectAll();
+    QVERIFY(m_fixture.renderFrame());
+    QVERIFY(!saveComposedScreenshot(QStringLiteral("property-strip-page")).isEmpty());
+}
+
+ZEKRA_TEST_MAIN(TestZPropertyArea)
+#include "tst_zpropertyarea.moc"

@@ -1,0 +1,297 @@
+// The welcome dialog on the real core and main window: its recent documents (saved by the
+// test) open, stay or leave the list as the user asks, and a collected document template makes
+// a new document from it.
+#include "ZMainWindowTest.h"
+#include "ZTestTemplateLibrary.h"
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "resource/ZResource.h"
+#include "runtime/ZekraCore.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopedPointer>
+#include <QTemporaryDir>
+
+namespace {
+
+using Library = ZTestTemplateLibrary;
+
+const QString kPackage = QStringLiteral("E0000000-0000-4000-8000-000000000001");
+const QString kDocument = QStringLiteral("E2000000-0000-4000-8000-000000000001");
+const QString kMain = QStringLiteral("E1000000-0000-4000-8000-000000000001");
+
+} // namespace
+
+class TestZWelcomeDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initProgramResources();
+        QVERIFY(m_files.isValid());
+        QVERIFY(m_core.installTestTemplates());
+        QVERIFY(m_core.start());
+
+        // A collected document whose main stage is the collected stage "Cover".
+        const QString package = Library::packageFolder(m_core.resourceFolder(), kPackage);
+        QVERIFY(Library::addPackage(m_core.resourceFolder(), kPackage, QStringLiteral("Mine")));
+        QScopedPointer<ZStage> stage(new ZStage);
+        stage->setName(QStringLiteral("Cover"));
+        stage->setSwitcher(QStringLiteral("cover-switcher"));
+        QVERIFY(Library::addCollectedStage(package, QStringLiteral("Stages"), kMain, stage.data()));
+        QVERIFY(Library::addCollectedDocument(package, QStringLiteral("Documents"), kDocument,
+                                              kMain, QString(), QString()));
+        resource().uninitialize();
+        QVERIFY(resource().initialize(QUrl::fromLocalFile(m_core.templateFolder()),
+                                      QUrl::fromLocalFile(m_core.resourceFolder())));
+
+        m_window = createMainWindow(m_core.engine());
+        QVERIFY(m_window);
+        // The main window shows the welcome dialog itself when it starts without a document.
+        if (evaluate("welcomeDialog.item !== null").toBool()) {
+            evaluate("welcomeDialog.item.close()");
+            QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        document().close();
+        m_core.stop();
+    }
+
+    void cleanup()
+    {
+        if (evaluate("remindDocumentSaveDlg.item !== null").toBool())
+            evaluate("remindDocumentSaveDlg.item.close()");
+        if (evaluate("welcomeDialog.item !== null").toBool())
+            evaluate("welcomeDialog.item.close()");
+        QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
+        QTRY_VERIFY(evaluate("remindDocumentSaveDlg.item === null").toBool());
+    }
+
+    // Without recent documents the left list holds only the new-document tile; a click on it
+    // asks for the new-document dialog and closes the welcome dialog.
+    void noRecentDocuments()
+    {
+        evaluate("Document.clearRecentDocuments()");
+        QQuickWindow *welcome = openWelcome();
+        QVERIFY(welcome);
+        QCOMPARE(recentCount(), 1);
+        QVERIFY(visibleTiles(welcome, "recentTile").isEmpty());
+        QVERIFY(click(welcome, findVisible(welcome, "newDocumentTile")));
+        QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
+        QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item !== null").toBool());
+        QCOMPARE(evaluate("zDialogSet.documentLoader.item.width").toInt(), 560);
+        evaluate("zDialogSet.documentLoader.item.close()");
+        QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item === null").toBool());
+    }
+
+    // Two saved documents are listed, newest first. A click on the open one only shows the
+    // page and leaves the dialog open; with unsaved changes a click on the other asks the save
+    // reminder to open it; once saved, a click opens it and closes the dialog.
+    void recentDocumentClicks()
+    {
+        const QString first = saveNewDocument(QStringLiteral("first.zis"));
+        const QString second = saveNewDocument(QStringLiteral("second.zis"));
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(document().open(QUrl::fromLocalFile(second)));
+
+        evaluate("uiManager.topPanelName = 'Welcome'");
+        QQuickWindow *welcome = openWelcome();
+        QVERIFY(welcome);
+        QCOMPARE(recentCount(), 3);
+        QVERIFY(click(welcome, recentTile(welcome, second)));
+        QCOMPARE(evaluate("uiManager.topPanelName").toString(), QString());
+        QTest::qWait(100);
+        QVERIFY(evaluate("welcomeDialog.item !== null && welcomeDialog.item.visible").toBool());
+        QVERIFY(evaluate("remindDocumentSaveDlg.item === null").toBool());
+
+        evaluate("History.modifyItemAttribute(Document.mainStage, 'opacity', 0.5)");
+        QVERIFY(!evaluate("History.isSaved").toBool());
+        QVERIFY(click(welcome, recentTile(welcome, first)));
+        QTRY_VERIFY(evaluate("remindDocumentSaveDlg.item !== null").toBool());
+        QCOMPARE(evaluate("remindDocumentSaveDlg.item.pendingCommand").toString(),
+                 QStringLiteral("OpenDocument"));
+        QCOMPARE(evaluate("remindDocumentSaveDlg.item.needOpenUrl").toUrl(),
+                 QUrl::fromLocalFile(first));
+        QCOMPARE(document().url(), QUrl::fromLocalFile(second));
+        evaluate("remindDocumentSaveDlg.item.close()");
+        QTRY_VERIFY(evaluate("remindDocumentSaveDlg.item === null").toBool());
+
+        evaluate("History.save('')");
+        QTRY_VERIFY(evaluate("History.isSaved").toBool());
+        QVERIFY(click(welcome, recentTile(welcome, first)));
+        QTRY_COMPARE(document().url(), QUrl::fromLocalFile(first));
+        QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
+    }
+
+    // The delete button of a recent entry takes it off the list and its tile off the dialog at
+    // once; the other entry stays.
+    void deleteRecentEntry()
+    {
+        QQuickWindow *welcome = openWelcome();
+        QVERIFY(welcome);
+        const int before = recentCount();
+        QVERIFY(before >= 3);
+        const QString path = evaluate("Document.recentDocuments[1].url").toString();
+        QQuickItem *tile = recentTile(welcome, path);
+        QVERIFY(tile);
+        // The delete button shows under the mouse.
+        const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+        QTest::mouseMove(welcome, centre.toPoint() - QPoint(5, 5));
+        QTest::mouseMove(welcome, centre.toPoint());
+        QQuickItem *remove = nullptr;
+        QTRY_VERIFY((remove = findVisible(tile, "deleteButton")));
+        QVERIFY(click(welcome, remove));
+        QCOMPARE(recentCount(), before - 1);
+        QVERIFY(!evaluate("Document.recentDocuments.some(function (r) { return r.url === '" + path +
+                          "' })")
+                     .toBool());
+        QTRY_VERIFY(!recentTile(welcome, path));
+        QCOMPARE(visibleTiles(welcome, "recentTile").size(), before - 2);
+    }
+
+    // The collected document appears as a template; a click makes a new document from it and
+    // closes the dialog. A screenshot of the dialog with recent documents and templates is
+    // left in /tmp/shots.
+    void templateCreatesDocument()
+    {
+        document().close();
+        QTRY_VERIFY(document().empty());
+        const QString third = saveNewDocument(QStringLiteral("third.zis"));
+        QVERIFY(!third.isEmpty());
+        document().close();
+        QQuickWindow *welcome = openWelcome();
+        QVERIFY(welcome);
+        QQuickItem *tile = nullptr;
+        for (QQuickItem *item : visibleTiles(welcome, "templateTile")) {
+            if (item->property("guid").toString() == kDocument)
+                tile = item;
+        }
+        QVERIFY(tile);
+        QTest::qWait(500);
+        const QImage shot = welcome->grabWindow();
+        QVERIFY(!shot.isNull());
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        shot.save(QStringLiteral("/tmp/shots/welcome-dialog.png"));
+
+        QVERIFY(click(welcome, tile));
+        QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
+        QTRY_VERIFY(!document().empty());
+        QCOMPARE(document().mainStage()->switcher(), QStringLiteral("cover-switcher"));
+        QVERIFY(document().url().isEmpty());
+        document().close();
+    }
+
+private:
+    QQuickWindow *openWelcome()
+    {
+        evaluate("welcomeDialog.open()");
+        if (!QTest::qWaitFor([this] {
+                return evaluate("welcomeDialog.item !== null && welcomeDialog.item.visible")
+                    .toBool();
+            }))
+            return nullptr;
+        auto *window =
+            qobject_cast<QQuickWindow *>(evaluate("welcomeDialog.item").value<QObject *>());
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    // Entries of the recent list: the new-document tile and one per recent document.
+    int recentCount() const
+    {
+        auto *window =
+            qobject_cast<QQuickWindow *>(evaluate("welcomeDialog.item").value<QObject *>());
+        QQuickItem *list =
+            window ? window->findChild<QQuickItem *>(QStringLiteral("recentList")) : nullptr;
+        return list ? list->property("count").toInt() : -1;
+    }
+
+    QString saveNewDocument(const QString &name)
+    {
+        const QUrl url = QUrl::fromLocalFile(m_files.filePath(name));
+        if (!document().create() || !document().save(url, false))
+            return QString();
+        // The page's preview is grabbed and stored after the save; the tile shows it.
+        if (!QTest::qWaitFor([&url] { return !ZDocument::getStageOverview(url, 0).isNull(); },
+                             5000))
+            qWarning() << "no preview was stored for" << name;
+        document().close();
+        return url.toLocalFile();
+    }
+
+    // The visible items of that name under root in the visual tree (delegates of views and
+    // repeaters are not QObject children of the window).
+    static QList<QQuickItem *> visibleItems(QQuickItem *root, const char *name)
+    {
+        QList<QQuickItem *> found;
+        QList<QQuickItem *> items { root };
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeFirst();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == QLatin1String(name))
+                found << item;
+            items << item->childItems();
+        }
+        return found;
+    }
+
+    static QList<QQuickItem *> visibleTiles(QQuickWindow *window, const char *name)
+    {
+        return visibleItems(window->contentItem(), name);
+    }
+
+    static QQuickItem *findVisible(QQuickItem *root, const char *name)
+    {
+        const QList<QQuickItem *> found = visibleItems(root, name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    static QQuickItem *findVisible(QQuickWindow *window, const char *name)
+    {
+        return findVisible(window->contentItem(), name);
+    }
+
+    static QQuickItem *recentTile(QQuickWindow *window, const QString &path)
+    {
+        for (QQuickItem *tile : visibleTiles(window, "recentTile")) {
+            if (tile->property("path").toString() == path)
+                return tile;
+        }
+        return nullptr;
+    }
+
+    static bool click(QQuickWindow *window, QQuickItem *item)
+    {
+        if (!item)
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+
+    QVariant evaluate(const QString &expression) const
+    {
+        return evaluateInWindow(m_window, expression);
+    }
+
+    QTemporaryDir m_files;
+    ZekraCoreFixture m_core;
+    QQuickWindow *m_window = nullptr;
+};
+
+ZEKRA_TEST_MAIN(TestZWelcomeDialog)
+#include "tst_zwelcomedialog.moc"

@@ -1,0 +1,349 @@
+// Compares packing and unpacking a document folder with the container codec against zip and
+// unzip on the same files, in one run on the same machine.
+//
+// It generates a document folder of about 39 MB (sixteen 1600x1200 JPEG photos, four PNG
+// pictures and a 4 MB JSON index of 10,000 symbols), then after one warm-up round times each
+// of the four operations (pack, "zip -6 -r", unpack, "unzip -o") the given number of times,
+// interleaved so that all four see the same load, and prints the medians, the ratios
+// pack / zip and unpack / unzip, and the peak memory of each operation.
+//
+// Each pack and unpack runs in a fresh process of this program, which times the operation
+// itself (not its start-up) and reports its memory before it; GNU time gives the peak memory
+// of every process, ours and zip's alike.
+//
+// Usage: zekra_bench_container [runs] [work folder]   (5 runs; a temporary folder by default)
+//        zekra_bench_container --pack FOLDER CONTAINER | --unpack CONTAINER FOLDER   (one run)
+#include "document/storage/ZContainer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// A photo-like picture: smooth colour fields with fine noise, which JPEG cannot squeeze much.
+QImage photo(int width, int height, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(width, height, QImage::Format_RGB32);
+    const int cx = random.bounded(width);
+    const int cy = random.bounded(height);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int d = (qAbs(x - cx) + qAbs(y - cy)) / 8;
+            const int noise = int(random.bounded(96u));
+            line[x] = qRgb((d + noise) & 0xff, (x / 7 + noise) & 0xff, (y / 5 + noise) & 0xff);
+        }
+    }
+    return image;
+}
+
+// The index: a JSON document of symbols, each with geometry, style and a few attributes.
+QByteArray index(int symbols)
+{
+    QRandomGenerator random(42);
+    QJsonArray list;
+    for (int i = 0; i < symbols; ++i) {
+        QJsonObject symbol;
+        symbol.insert(QStringLiteral("type"), QStringLiteral("ZShapeSymbol"));
+        symbol.insert(QStringLiteral("guid"),
+                      QStringLiteral("{%1-4a1b-9c2d-%2}")
+                          .arg(random.generate(), 8, 16, QLatin1Char('0'))
+                          .arg(random.generate64() & 0xffffffffffffull, 12, 16, QLatin1Char('0')));
+        symbol.insert(QStringLiteral("name"), QStringLiteral("Symbol %1").arg(i));
+        symbol.insert(QStringLiteral("x"), random.bounded(4000.0));
+        symbol.insert(QStringLiteral("y"), random.bounded(3000.0));
+        symbol.insert(QStringLiteral("width"), 20 + random.bounded(400.0));
+        symbol.insert(QStringLiteral("height"), 20 + random.bounded(300.0));
+        symbol.insert(QStringLiteral("rotation"), random.bounded(360.0));
+        symbol.insert(
+            QStringLiteral("fillColor"),
+            QStringLiteral("#%1").arg(random.generate() & 0xffffff, 6, 16, QLatin1Char('0')));
+        QJsonArray points;
+        for (int p = 0; p < 4; ++p)
+            points.append(QJsonArray { random.bounded(1.0), random.bounded(1.0) });
+        symbol.insert(QStringLiteral("points"), points);
+        symbol.insert(QStringLiteral("image"),
+                      QStringLiteral("image/photo-%1.jpg").arg(i % 16, 2, 10, QLatin1Char('0')));
+        list.append(symbol);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("version"), 3);
+    root.insert(QStringLiteral("symbols"), list);
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+qint64 folderSize(const QString &path, qint64 *largest)
+{
+    qint64 total = 0;
+    const QFileInfoList entries =
+        QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            total += folderSize(entry.absoluteFilePath(), largest);
+        } else {
+            total += entry.size();
+            *largest = qMax(*largest, entry.size());
+        }
+    }
+    return total;
+}
+
+bool generate(const QString &folder)
+{
+    if (!QDir().mkpath(folder + QStringLiteral("/image")))
+        return false;
+    for (int i = 0; i < 16; ++i) {
+        if (!photo(1600, 1200, quint32(i + 1))
+                 .save(QStringLiteral("%1/image/photo-%2.jpg")
+                           .arg(folder)
+                           .arg(i, 2, 10, QLatin1Char('0')),
+                       "JPEG", 97))
+            return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        QImage picture = photo(640, 480, quint32(100 + i));
+        QPainter painter(&picture);
+        painter.fillRect(40, 40, 300, 200, QColor(20 + 40 * i, 90, 160));
+        painter.end();
+        if (!picture.save(QStringLiteral("%1/image/picture-%2.png").arg(folder).arg(i), "PNG"))
+            return false;
+    }
+    return writeFile(folder + QStringLiteral("/index.zis"), index(10000));
+}
+
+// A field of /proc/self/status in KiB (VmRSS, VmHWM).
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+struct Measure
+{
+    double ms = 0;
+    qint64 peakKiB = 0; // peak resident memory of the process that ran the operation
+    qint64 baseKiB = 0; // its resident memory just before the operation (our own runs)
+    bool ok = false;
+};
+
+// Runs a program in folder and returns its standard output; its peak memory comes from
+// GNU time (a process started from this one directly would report this one's peak: Linux
+// keeps the peak across exec).
+Measure runProgram(const QString &folder, const QStringList &arguments, QByteArray *output)
+{
+    Measure m;
+    QTemporaryDir scratch;
+    const QString peakFile = scratch.path() + QStringLiteral("/peak");
+    const QString outFile = scratch.path() + QStringLiteral("/out");
+    QStringList command = { QStringLiteral("/usr/bin/time"), QStringLiteral("-f"),
+                            QStringLiteral("%M"), QStringLiteral("-o"), peakFile };
+    command += arguments;
+    std::vector<QByteArray> bytes;
+    for (const QString &argument : command)
+        bytes.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const QByteArray dir = QFile::encodeName(folder);
+    const QByteArray out = QFile::encodeName(outFile);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return m;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    m.ms = timer.nsecsElapsed() / 1e6;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    QFile peak(peakFile);
+    if (peak.open(QIODevice::ReadOnly))
+        m.peakKiB = peak.readAll().trimmed().split('\n').last().toLongLong();
+    QFile result(outFile);
+    if (output && result.open(QIODevice::ReadOnly))
+        *output = result.readAll();
+    return m;
+}
+
+// Runs pack or unpack in a fresh process of this program, which reports the operation's own
+// time and its memory before it.
+Measure runOwn(const QString &mode, const QString &source, const QString &target)
+{
+    QByteArray output;
+    Measure m =
+        runProgram(QDir::currentPath(),
+                   { QCoreApplication::applicationFilePath(), mode, source, target }, &output);
+    const QList<QByteArray> fields = output.trimmed().split(' ');
+    if (fields.size() != 2) {
+        m.ok = false;
+        return m;
+    }
+    m.ms = fields.at(0).toDouble();
+    m.baseKiB = fields.at(1).toLongLong();
+    return m;
+}
+
+// The child side of runOwn: one pack or unpack, timed.
+int runChild(const QString &mode, const QString &source, const QString &target)
+{
+    const qint64 base = statusKiB("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = mode == QLatin1String("--pack")
+        ? zss::packFolder(target, QDir(source), -1, -1)
+        : zss::unpackPackageFile(source, QDir(target), -1, -1);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    std::printf("%.3f %lld\n", ms, base);
+    return ok ? 0 : 1;
+}
+
+// Removes what an earlier run left and writes back what is pending, so that no operation is
+// timed while the page cache flushes the previous one's files.
+void removePath(const QString &path)
+{
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    ::sync();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1).startsWith(QLatin1String("--")))
+        return runChild(args.at(1), args.at(2), args.at(3));
+    const int runs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
+    QTemporaryDir temporary;
+    const QString work = args.size() > 2 ? args.at(2) : temporary.path();
+    if (work.isEmpty() || !QDir().mkpath(work)) {
+        std::fprintf(stderr, "no work folder\n");
+        return 1;
+    }
+    const QString folder = work + QStringLiteral("/document");
+    const QString container = work + QStringLiteral("/document.zis");
+    const QString zipFile = work + QStringLiteral("/document.zip");
+    const QString unpacked = work + QStringLiteral("/unpacked");
+    const QString unzipped = work + QStringLiteral("/unzipped");
+
+    std::printf("cores: %d (idealThreadCount %d), load average at start: %s\n",
+                int(sysconf(_SC_NPROCESSORS_ONLN)), QThread::idealThreadCount(),
+                loadAverage().constData());
+    removePath(folder);
+    if (!generate(folder)) {
+        std::fprintf(stderr, "can't generate the document folder\n");
+        return 1;
+    }
+    qint64 largest = 0;
+    const qint64 total = folderSize(folder, &largest);
+    std::printf(
+        "document folder: %.1f MB in 21 files (16 JPEG, 4 PNG, index), largest file %.1f MB\n",
+        total / 1e6, largest / 1e6);
+
+    std::vector<double> packMs, zipMs, unpackMs, unzipMs;
+    qint64 packPeak = 0, packGrowth = 0, zipPeak = 0, unpackPeak = 0, unpackGrowth = 0,
+           unzipPeak = 0;
+    for (int round = 0; round <= runs; ++round) {
+        removePath(container);
+        const Measure pack = runOwn(QStringLiteral("--pack"), folder, container);
+        removePath(zipFile);
+        const Measure zip =
+            runProgram(folder, { "/usr/bin/zip", "-6", "-r", "-q", zipFile, "." }, nullptr);
+        removePath(unpacked);
+        const Measure unpack = runOwn(QStringLiteral("--unpack"), container, unpacked);
+        removePath(unzipped);
+        const Measure unzip =
+            runProgram(work, { "/usr/bin/unzip", "-o", "-q", zipFile, "-d", unzipped }, nullptr);
+        if (!pack.ok || !zip.ok || !unpack.ok || !unzip.ok) {
+            std::fprintf(stderr, "a run failed (pack %d, zip %d, unpack %d, unzip %d)\n", pack.ok,
+                         zip.ok, unpack.ok, unzip.ok);
+            return 1;
+        }
+        if (round == 0)
+            continue; // warm-up
+        packMs.push_back(pack.ms);
+        zipMs.push_back(zip.ms);
+        unpackMs.push_back(unpack.ms);
+        unzipMs.push_back(unzip.ms);
+        packPeak = qMax(packPeak, pack.peakKiB);
+        packGrowth = qMax(packGrowth, pack.peakKiB - pack.baseKiB);
+        zipPeak = qMax(zipPeak, zip.peakKiB);
+        unpackPeak = qMax(unpackPeak, unpack.peakKiB);
+        unpackGrowth = qMax(unpackGrowth, unpack.peakKiB - unpack.baseKiB);
+        unzipPeak = qMax(unzipPeak, unzip.peakKiB);
+    }
+    std::printf("container %.1f MB, zip %.1f MB\n", QFileInfo(container).size() / 1e6,
+                QFileInfo(zipFile).size() / 1e6);
+
+    const double pack = median(packMs), zip = median(zipMs);
+    const double unpack = median(unpackMs), unzip = median(unzipMs);
+    std::printf("median of %d runs after a warm-up:\n", runs);
+    std::printf("  pack   %8.1f ms   zip -6 -r %8.1f ms   ratio %.2f\n", pack, zip, pack / zip);
+    std::printf("  unpack %8.1f ms   unzip -o  %8.1f ms   ratio %.2f\n", unpack, unzip,
+                unpack / unzip);
+    std::printf("peak memory (resident, MB):\n");
+    std::printf("  pack   %.1f (%.1f above the process before it)   zip %.1f\n", packPeak / 1024.0,
+                packGrowth / 1024.0, zipPeak / 1024.0);
+    std::printf("  unpack %.1f (%.1f above the process before it)   unzip %.1f\n",
+                unpackPeak / 1024.0, unpackGrowth / 1024.0, unzipPeak / 1024.0);
+    std::printf("  limit: 2 x largest entry + 64 MB = %.1f MB\n",
+                (2.0 * largest) / (1024.0 * 1024.0) + 64);
+    std::printf("load average at end: %s\n", loadAverage().constData());
+    return 0;
+}

@@ -1,0 +1,358 @@
+// The 3D visual on a canvas that really draws: a template's three.js scene (a lit, textured
+// cube) in a symbol on the shown stage, checked by the pixels of window grabs, and the order of
+// the GL signals. The test runs with the basic render loop; the threaded loop runs the same
+// test in a child process.
+#include "ZPageViewFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "view/ZExplorer.h"
+#include "view/ZExplorerReferece.h"
+#include "visuals/3DVisual/Z3DVisual.h"
+#include "visuals/3DVisual/ZCanvas3D.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJSValue>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+// The render loop is chosen when the first window is made: this process uses the basic one
+// unless its parent asked for another.
+const bool g_renderLoopChosen = [] {
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+    return true;
+}();
+
+const QColor kClear(51, 153, 68);
+const QColor kTextureLeft(220, 30, 30);
+const QColor kTextureRight(30, 60, 220);
+
+// The template: on initializeGL it builds the renderer, a box turned to show its front, right
+// and top faces (the front one textured, the others white), ambient light and a directional
+// light that lights the right face and turns away from the top one. Each painted frame renders
+// and records where the sample points of the faces lie in the canvas.
+const char kTemplate[] = R"(
+import QtQuick 2.0
+import Zekra 1.0
+
+Z3DVisual {
+    id: visual
+    property string textureUrl
+    property var log: []
+    property int paints: 0
+    property int resizes: 0
+    property bool readyAtInit: false
+    property bool browserShim: false
+    property bool textureReady: false
+    property string failure
+    property var points: ({})
+    property var renderer: null
+    property var scene: null
+    property var camera: null
+    property var mesh: null
+
+    function note(text) { var l = log; l.push(text); log = l; }
+
+    function build() {
+        var T = THREE;
+        renderer = new T.WebGLRenderer({ canvas: canvas, antialias: false });
+        renderer.setPixelRatio(canvas.devicePixelRatio);
+        renderer.setSize(canvas.width, canvas.height);
+        renderer.setClearColor(0x339944, 1);
+        scene = new T.Scene();
+        camera = new T.PerspectiveCamera(45, canvas.width / canvas.height, 0.1, 100);
+        camera.position.z = 3;
+        var image = T.TextureImageFactory.newTexImage();
+        var texture = new T.Texture(image);
+        image.imageLoaded.connect(function () { texture.needsUpdate = true; textureReady = true; });
+        image.src = textureUrl;
+        var front = new T.MeshLambertMaterial({ map: texture });
+        var white = new T.MeshLambertMaterial({ color: 0xffffff });
+        mesh = new T.Mesh(new T.BoxGeometry(1, 1, 1),
+                          new T.MeshFaceMaterial([white, white, white, white, front, white]));
+        mesh.rotation.x = 0.5;
+        mesh.rotation.y = -0.6;
+        scene.add(mesh);
+        scene.add(new T.AmbientLight(0x333333));
+        var light = new T.DirectionalLight(0xffffff, 1);
+        light.position.set(0.6, -0.5, 1);
+        scene.add(light);
+    }
+
+    function project() {
+        mesh.updateMatrixWorld(true);
+        var samples = { frontLeft: [-0.25, 0, 0.5], frontRight: [0.25, 0, 0.5],
+                        right: [0.5, 0, 0], top: [0, 0.5, 0], centre: [0, 0, 0] };
+        var out = {};
+        for (var key in samples) {
+            var s = samples[key];
+            var v = new THREE.Vector3(s[0], s[1], s[2]).applyMatrix4(mesh.matrixWorld);
+            v.project(camera);
+            out[key] = Qt.point((v.x + 1) / 2 * canvas.width, (1 - v.y) / 2 * canvas.height);
+        }
+        points = out;
+    }
+
+    onInitializeGL: {
+        note("initializeGL");
+        readyAtInit = !!canvas && !!THREE && THREE.REVISION === "71";
+        // What three.js asks of a browser document comes from the shim: no DOM, no fetch.
+        try { browserShim = new THREE.ImageLoader().load("none.png").tagName === "IMG"; }
+        catch (e) { failure = "shim: " + e; }
+        try { build(); } catch (e) { failure = "build: " + e; }
+    }
+    onResizeGL: {
+        note("resizeGL");
+        resizes++;
+        if (!renderer)
+            return;
+        renderer.setSize(canvas.width, canvas.height);
+        camera.aspect = canvas.width / canvas.height;
+        camera.updateProjectionMatrix();
+    }
+    onPaintGL: {
+        if (paints === 0)
+            note("paintGL");
+        paints++;
+        if (!renderer)
+            return;
+        try {
+            renderer.render(scene, camera);
+            project();
+        } catch (e) {
+            failure = "paint: " + e;
+        }
+    }
+}
+)";
+
+int lightness(QRgb c)
+{
+    return qRed(c) + qGreen(c) + qBlue(c);
+}
+
+bool near(QRgb actual, const QColor &expected, int tolerance)
+{
+    return qAbs(qRed(actual) - expected.red()) <= tolerance &&
+        qAbs(qGreen(actual) - expected.green()) <= tolerance &&
+        qAbs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+QString describe(QRgb c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+} // namespace
+
+class TestZ3DVisualScene : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(g_renderLoopChosen);
+        QVERIFY(m_fixture.start());
+        // Two colours side by side.
+        QImage texture(64, 32, QImage::Format_RGB32);
+        QPainter painter(&texture);
+        painter.fillRect(0, 0, 32, 32, kTextureLeft);
+        painter.fillRect(32, 0, 32, 32, kTextureRight);
+        painter.end();
+        m_texturePath = m_folder.filePath(QStringLiteral("texture.png"));
+        QVERIFY(texture.save(m_texturePath));
+    }
+    void cleanupTestCase() { m_fixture.stop(); }
+    void init() { QVERIFY(m_fixture.setUpPage()); }
+    void cleanup()
+    {
+        delete m_symbol.data();
+        m_fixture.tearDownPage();
+    }
+
+    void litTexturedCube()
+    {
+        Z3DVisual *visual = addCube(QRectF(450, 20, 300, 250), QRectF(25, 20, 250, 200));
+        QVERIFY(visual);
+        QObject *canvas = nullptr;
+        QVERIFY(waitForCube(visual, &canvas));
+
+        // GL runs where Qt Quick renders: under the threaded loop the frames come from another
+        // thread, under the basic loop from this one.
+        QThread *renderThread = nullptr;
+        auto connection = connect(
+            m_fixture.window(), &QQuickWindow::frameSwapped, this,
+            [&renderThread] { renderThread = QThread::currentThread(); }, Qt::DirectConnection);
+        const QImage image = m_fixture.grabWindow();
+        disconnect(connection);
+        QVERIFY(!image.isNull());
+        const bool threaded = qgetenv("QSG_RENDER_LOOP") == "threaded";
+        QCOMPARE(renderThread != QThread::currentThread(), threaded);
+
+        const QString screenshot =
+            m_fixture.saveScreenshot(threaded ? QStringLiteral("z3dvisual-cube-threaded")
+                                              : QStringLiteral("z3dvisual-cube-basic"));
+        QVERIFY(!screenshot.isEmpty());
+
+        const auto at = [&](const QPointF &canvasPoint) {
+            const QPointF p = visual->canvasItem()->mapToScene(canvasPoint);
+            return image.pixel(qRound(p.x() - 0.5), qRound(p.y() - 0.5));
+        };
+        const QVariantMap points = visual->property("points").toMap();
+        const QPointF frontLeft = points.value("frontLeft").toPointF();
+        const QPointF frontRight = points.value("frontRight").toPointF();
+        const QPointF right = points.value("right").toPointF();
+        const QPointF top = points.value("top").toPointF();
+
+        // The stage's background outside contentRect (inside the symbol), the same as beside
+        // the symbol.
+        const QRgb background = image.pixel(m_fixture.stageToWindow(QPointF(440, 10)));
+        const QRgb besideCanvas = image.pixel(m_fixture.stageToWindow(QPointF(460, 30)));
+        QVERIFY2(besideCanvas == background, qPrintable(describe(besideCanvas)));
+        QVERIFY2(!near(background, kClear, 30), qPrintable(describe(background)));
+        // The clear colour around the cube.
+        const QRgb corner = at(QPointF(5, 5));
+        QVERIFY2(near(corner, kClear, 3), qPrintable(describe(corner)));
+        const QRgb otherCorner = at(QPointF(244, 194));
+        QVERIFY2(near(otherCorner, kClear, 3), qPrintable(describe(otherCorner)));
+        // Both texture colours on the front face, dimmed by the light alike.
+        const QRgb left = at(frontLeft);
+        const QRgb rightHalf = at(frontRight);
+        QVERIFY2(qRed(left) > qBlue(left) + 40 && qRed(left) > 60, qPrintable(describe(left)));
+        QVERIFY2(qBlue(rightHalf) > qRed(rightHalf) + 40 && qBlue(rightHalf) > 60,
+                 qPrintable(describe(rightHalf)));
+        // The white face the light falls on is brighter than the one turned away from it.
+        const QRgb lit = at(right);
+        const QRgb away = at(top);
+        QVERIFY2(lightness(lit) > lightness(away) + 150,
+                 qPrintable(describe(lit) + " vs " + describe(away)));
+        QVERIFY2(!near(away, kClear, 10), qPrintable(describe(away)));
+    }
+
+    // canvas and THREE are there at initializeGL; paintGL comes every frame; a new content
+    // rectangle brings resizeGL and the cube at the new size.
+    void eventOrderAndResize()
+    {
+        Z3DVisual *visual = addCube(QRectF(450, 20, 300, 250), QRectF(0, 0, 120, 100));
+        QVERIFY(visual);
+        QObject *canvas = nullptr;
+        QVERIFY(waitForCube(visual, &canvas));
+        QVERIFY(visual->property("readyAtInit").toBool());
+        QVERIFY(visual->property("browserShim").toBool());
+        QCOMPARE(visual->property("log").toStringList(),
+                 QStringList({ "initializeGL", "paintGL" }));
+
+        const int paints = visual->property("paints").toInt();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(m_fixture.renderFrame());
+        QTRY_VERIFY(visual->property("paints").toInt() >= paints + 3);
+
+        QSignalSpy resized(visual, &Z3DVisual::resizeGL);
+        visual->setContentRect(QRectF(10, 10, 280, 220));
+        QTRY_COMPARE(resized.count(), 1);
+        QCOMPARE(canvas->property("pixelSize").toSize(), QSize(280, 220));
+        QCOMPARE(visual->property("log").toStringList(),
+                 QStringList({ "initializeGL", "paintGL", "resizeGL" }));
+        const int afterResize = visual->property("paints").toInt();
+        QTRY_VERIFY(visual->property("paints").toInt() > afterResize + 1);
+
+        const QImage image = m_fixture.grabWindow();
+        m_fixture.saveScreenshot(QStringLiteral("z3dvisual-resized"));
+        const auto at = [&](const QPointF &canvasPoint) {
+            const QPointF p = visual->canvasItem()->mapToScene(canvasPoint);
+            return image.pixel(qRound(p.x() - 0.5), qRound(p.y() - 0.5));
+        };
+        // The whole new rectangle is drawn: the clear colour at its far corner, the cube at its
+        // centre.
+        QVERIFY2(near(at(QPointF(275, 215)), kClear, 3), qPrintable(describe(at({ 275, 215 }))));
+        QVERIFY2(near(at(QPointF(3, 3)), kClear, 3), qPrintable(describe(at({ 3, 3 }))));
+        const QRgb centre = at(QPointF(140, 110));
+        QVERIFY2(!near(centre, kClear, 30), qPrintable(describe(centre)));
+        QCOMPARE(visual->canvasItem()->size(), QSizeF(280, 220));
+    }
+
+    // The same under the threaded render loop, in a child process.
+    void threadedRenderLoop()
+    {
+        if (qgetenv("QSG_RENDER_LOOP") == "threaded")
+            QSKIP("this is the threaded run");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("threaded"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    { QStringLiteral("litTexturedCube"), QStringLiteral("eventOrderAndResize") });
+        QVERIFY(child.waitForFinished(240000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+private:
+    Z3DVisual *addCube(const QRectF &symbolRect, const QRectF &contentRect)
+    {
+        QObject *object = m_fixture.core().createQml(kTemplate);
+        auto *visual = qobject_cast<Z3DVisual *>(object);
+        if (!visual) {
+            delete object;
+            return nullptr;
+        }
+        visual->setProperty("textureUrl", QUrl::fromLocalFile(m_texturePath).toString());
+        visual->setContentRect(contentRect);
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        symbol->setVisual(visual, true);
+        symbol->setPosition(symbolRect.topLeft());
+        symbol->setZ(10);
+        m_fixture.stage()->appendSymbol(symbol);
+        m_symbol = symbol;
+        return visual;
+    }
+
+    // Waits until the template painted a frame with the texture loaded.
+    bool waitForCube(Z3DVisual *visual, QObject **canvas)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            m_fixture.renderFrame();
+            QTest::qWait(20);
+            const QString failure = visual->property("failure").toString();
+            if (!failure.isEmpty()) {
+                qWarning().noquote() << failure;
+                return false;
+            }
+            if (visual->property("textureReady").toBool() &&
+                visual->property("paints").toInt() > 3) {
+                // Frames after the upload show the texture.
+                const int paints = visual->property("paints").toInt();
+                while (visual->property("paints").toInt() < paints + 2 && timer.elapsed() < 60000)
+                    m_fixture.renderFrame();
+                *canvas = visual->canvas().value<QObject *>();
+                if (!*canvas)
+                    *canvas = qvariant_cast<QJSValue>(visual->canvas()).toQObject();
+                return *canvas != nullptr;
+            }
+        }
+        qWarning() << "no frame with the texture; paints:" << visual->property("paints");
+        return false;
+    }
+
+    ZPageViewFixture m_fixture;
+    QTemporaryDir m_folder;
+    QString m_texturePath;
+    QPointer<ZSymbol> m_symbol;
+};
+
+ZEKRA_TEST_MAIN(TestZ3DVisualScene)
+#include "tst_z3dvisualscene.moc"
