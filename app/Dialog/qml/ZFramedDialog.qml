@@ -65,6 +65,13 @@ Window {
             hideAnimation.start()
     }
 
+    // The fade-out itself, for dialogs whose close() does more.
+    function closeFramed() {
+        showAnimation.stop()
+        if (visible)
+            hideAnimation.start()
+    }
+
     onVisibleChanged: {
         if (!visible && __loader && typeof __loader.onClose === "function")
             __loader.onClose()

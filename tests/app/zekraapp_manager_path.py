@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""End-to-end path through the resource manager on the real program, driven by X input as a
+user would:
+
+1. ZekraApp started without a document shows the welcome dialog; its new-document tile and
+   Enter in the new-document dialog make a new page;
+2. the Favourites menu's last entry, "管理", opens the resource manager; its screen is saved as
+   a PNG into OUTPUT_FOLDER;
+3. the add button of the first (expanded) section adds a package, whose name the user types;
+   Escape closes the manager;
+4. the package has its folder in "Packages" of the resource folder, and its own "index.json"
+   holds the typed name (the library writes "Packages/index.json" only when the order or the
+   visibility changes; start-up takes unlisted package folders after the listed ones);
+5. Ctrl+Q ends the program with exit code 0.
+
+Usage: zekraapp_manager_path.py PROGRAM OUTPUT_FOLDER
+Runs on the X display named by DISPLAY (the tests' Xvfb, no window manager). Every wait is
+bounded; the program is killed if it outlives them.
+"""
+import json
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zekraapp_new_document_path import (  # noqa: E402
+    STEP_TIMEOUT, WELCOME_WIDTH, Screen, fail, keys_to, other_windows, start, wait_for,
+    wait_for_welcome)
+from zekraapp_welcome_path import NEW_TILE, PAGE_SHARE, white_share  # noqa: E402
+
+MANAGER_WIDTH = 1200
+# The Favourites ("收藏") title in the menu bar, from the main window's top left corner; the
+# titles stand 58 pixels apart from "文件" at 72.
+COLLECT_TITLE = (72 + 6 * 58, 11)
+# "管理" in the open Favourites menu, relative to the title: below seven entries of about 25.5
+# pixels (the first centred 23 pixels under the title) and a separator of about 10.
+MANAGE_ENTRY = (30, 23 + 7 * 25.5 + 10)
+# The add button of the expanded first section, from the manager's top left corner: the content
+# starts at (17, 60); the button stands 17 pixels inside the 188-pixel column's right edge,
+# in the middle of the 30-pixel title bar.
+ADD_BUTTON = (17 + 188 - 17, 60 + 15)
+PACKAGE_NAME = "my pack"
+
+
+def package_folders(resources):
+    """GUIDs of the package folders in the resource folder's "Packages"."""
+    folder = os.path.join(resources, "Packages")
+    try:
+        return [name for name in os.listdir(folder)
+                if os.path.isfile(os.path.join(folder, name, "index.json"))]
+    except OSError:
+        return []
+
+
+def package_name(resources, guid):
+    try:
+        with open(os.path.join(resources, "Packages", guid, "index.json"),
+                  encoding="utf-8") as index:
+            return json.load(index).get("name")
+    except (OSError, ValueError, AttributeError):
+        return None
+
+
+def manager_path(program, folders, output_folder, screen):
+    app, main = start(program, folders, "manager-path", screen)
+    resources = os.path.join(folders, "manager-path-Resource")
+    try:
+        # 1: welcome, the new-document tile, Enter, and the page.
+        window, x, y, width, height = wait_for_welcome(screen, app)
+        screen.click(x + NEW_TILE[0], y + NEW_TILE[1])
+        dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                                   if w[3] != WELCOME_WIDTH], STEP_TIMEOUT, app)
+        if not dialog:
+            fail("the new-document tile opened no new-document dialog", app.end())
+        time.sleep(0.5)
+        keys_to(screen, dialog[0][0], "Return")
+        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+            fail("Enter did not accept the new-document dialog", app.end())
+        if not wait_for(lambda: white_share(screen, main) >= PAGE_SHARE, STEP_TIMEOUT, app):
+            fail("the new page did not show", app.end())
+        time.sleep(0.5)
+
+        # 2: Favourites, "管理".
+        screen.focus(main[0])
+        title = (main[1] + COLLECT_TITLE[0], main[2] + COLLECT_TITLE[1])
+        screen.click(*title)
+        if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+            fail("a click on the Favourites title opened no menu", app.end())
+        time.sleep(0.5)  # the menu's window is mapped before it is drawn
+        screen.click(int(title[0] + MANAGE_ENTRY[0]), int(title[1] + MANAGE_ENTRY[1]))
+        manager = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                                    if w[3] == MANAGER_WIDTH], STEP_TIMEOUT, app)
+        if not manager:
+            fail("\"管理\" opened no resource manager", app.end())
+        window, x, y = manager[0][0], manager[0][1], manager[0][2]
+        time.sleep(1)  # the window takes no mouse input in its first moments
+        screenshot = os.path.join(output_folder, "resource_manager.png")
+        screen.save_png(screenshot)
+        print("screenshot: " + screenshot)
+
+        # 3: add a package, type its name, Escape.
+        screen.click(x + ADD_BUTTON[0], y + ADD_BUTTON[1])
+        time.sleep(0.5)
+        screen.focus(window)
+        screen.type_text(PACKAGE_NAME)
+        named = os.path.join(output_folder, "resource_manager_named.png")
+        screen.save_png(named)
+        print("screenshot: " + named)
+        screen.key("Escape")
+        if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
+                                     if w[3] == MANAGER_WIDTH], STEP_TIMEOUT, app):
+            fail("Escape did not close the resource manager", app.end())
+
+        # 4: the library's files.
+        guids = wait_for(lambda: package_folders(resources), STEP_TIMEOUT, app)
+        if not guids or len(guids) != 1:
+            fail("the resource folder holds %s package folders, not 1"
+                 % (len(guids) if guids else 0), app.end())
+        wait_for(lambda: package_name(resources, guids[0]) == PACKAGE_NAME, STEP_TIMEOUT, app)
+        name = package_name(resources, guids[0])
+        if name != PACKAGE_NAME:
+            fail("the new package is named %r, not %r" % (name, PACKAGE_NAME), app.end())
+
+        # 5: Ctrl+Q.
+        keys_to(screen, main[0], "q", ["Control_L"])
+    except BaseException:
+        app.end()
+        raise
+    app.wait_exit("Ctrl+Q")
+
+
+def main():
+    if len(sys.argv) != 3:
+        fail("usage: zekraapp_manager_path.py PROGRAM OUTPUT_FOLDER")
+    program, output_folder = sys.argv[1:3]
+    if not os.environ.get("DISPLAY"):
+        fail("no X display (run the tests under xvfb-run)")
+    os.makedirs(output_folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        screen = Screen()
+        manager_path(program, folders, output_folder, screen)
+        screen.xdisplay.close()
+    print("PASS: \"管理\" opened the manager, a package was added and named by typing, Escape "
+          "closed the manager and the package is stored under its typed name")
+
+
+if __name__ == "__main__":
+    main()
