@@ -59,6 +59,9 @@ bool ZSymbolEffectGroup::removeEffect(ZSymbolEffect *effect, bool deleteIt)
     effect->setGroup(nullptr);
     effect->assignSymbolParent(nullptr);
     effect->setParentItem(nullptr);
+    // A removed effect no longer shows the element beneath it: an effect that hides its
+    // source while it draws it (as a filter does) would otherwise keep it hidden.
+    effect->setSource(nullptr);
     // Editing moves on to the last remaining effect, or to the symbol's visual.
     if (g_designer) {
         ZEditable *next = m_effects.isEmpty() ? nullptr : m_effects.last();

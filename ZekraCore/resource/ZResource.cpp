@@ -280,71 +280,6 @@ int ZResource::packageTypesFromString(const QString &text)
 // --- Operations that later work fills in ---
 // Until then they answer an empty result and change nothing.
 
-bool ZResource::collectDocumentAsTemplate(const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectBackground(ZBackground *, const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectSymbol(ZSymbol *, const QString &, const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectShape(ZSymbolVisual *, const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectShapeStyle(ZSymbolVisual *, const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectEffectGroup(ZSymbolEffectGroup *, const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectMaskFrame(ZSymbol *, const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectPhotoFrame(ZSymbol *, const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectFrame(ZSymbol *, const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectMapChart(ZSymbol *, const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectBrushStyle(const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectBrushShape(const QString &, const QString &)
-{
-    return false;
-}
-
-bool ZResource::collectBrushShape(ZSymbolVisual *, const QString &, const QString &)
-{
-    return false;
-}
-
 // A category whose index could not be written keeps its mark, so the next save tries again.
 void ZResource::save()
 {
@@ -366,29 +301,4 @@ QObject *ZResource::createShapePath(const QString &pen, const QString &penBack,
     return ZShapePathTemplate::buildShape(pen, penBack, brush, bg, p, ss, bbx);
 }
 
-QUrl ZResource::getBrushShape(const QUrl &old)
-{
-    return old;
-}
-
 // --- end of operations that later work fills in ---
-
-// --- Used shape styles ---
-
-namespace {
-std::function<void(ZStyleShape *)> g_usedShapeStyleObserver;
-} // namespace
-
-void ZResource::collectUsedShapeStyle(ZStyleShape *shape)
-{
-    if (g_usedShapeStyleObserver)
-        g_usedShapeStyleObserver(shape);
-}
-
-namespace zresource_test {
-void setUsedShapeStyleObserver(std::function<void(ZStyleShape *)> observer)
-{
-    g_usedShapeStyleObserver = std::move(observer);
-}
-} // namespace zresource_test
-// --- end of used shape styles ---

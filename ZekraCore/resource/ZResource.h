@@ -33,8 +33,10 @@ class ZCreatorOption;
 class ZDocumentTemplate;
 class ZEditable;
 class ZEditor;
+class ZFavorite;
 class ZGrabObject;
 class ZResourcePackage;
+class ZShapeStyleTemplate;
 class ZStage;
 class ZStyleShape;
 class ZSubCategorize;
@@ -325,8 +327,24 @@ public:
     QObject *backgroundAll() const;
     QObject *favorityDocumentPackage() const;
     QObject *favoritySymbolPackage() const;
-    QVariant defaultPicture() const { return m_defaultPicture; }
-    QVariant defaultBrush() const { return m_defaultBrush; }
+    // --- Default brushes and pictures (ZResourceDefaults.cpp) ---
+    // The picture groups of "DefaultPicture" in the resource root: {"subCategorize": [{"name":
+    // group folder, "items": [{"name": file name, "url", "guid": group + ":" + file name,
+    // "preview": the thumbnail in the group's "preview" folder}]}]}; thumbnails (fitted into
+    // 256 x 256) are made for pictures that have none yet. An empty map without that folder.
+    // Built on the first read and kept.
+    QVariant defaultPicture();
+    // The brushes of "DefaultBrush/index.json" in file order: maps {"icon", "iconPress",
+    // "iconHover", "brush"} of local file URLs, each value resolved against the folder (a
+    // missing key gives the folder itself). An empty list without a readable index. Built on
+    // the first read and kept.
+    QVariant defaultBrush();
+    // Adds the picture at path as the last default brush: a 28 x 26 framed button icon and a
+    // brush tip fitted into 200 x 200, named by the time, and the index rewritten through a
+    // save file with the entries read before kept as they stood. Nothing when the picture does
+    // not load or the folder is missing; false then, and when a file cannot be written.
+    bool saveToDefaultBrush(const QString &path);
+    // --- end of default brushes and pictures ---
 
     // The first item with that GUID (compared exactly) in the sub-categories of category, in
     // order; its sub-category goes to sub when given. Null when there is none.
@@ -359,6 +377,16 @@ public:
     // until then.
     Q_INVOKABLE QList<QObject *> packagesList(int pt) const;
     Q_INVOKABLE QList<QObject *> visiblePackagesList(int pt) const;
+    // Collecting (ZResourceCollect.cpp): each writes what its item needs under a new GUID into
+    // the folder of its category of the package pkGuid, lists the new item (as a rule first)
+    // in the category's default sub-category (querySubCategorize(""), made with the empty name
+    // when the category has none), saves the index and emits resourceChanged
+    // (brushShapesChanged, brushStylesChanged for brushes). False, with nothing listed and no
+    // file left behind, for an unknown package, a wrong kind of object, a picture that does
+    // not exist, or a folder or file that cannot be written. Favourites (backgrounds, symbols,
+    // effect groups, documents and their stages) get their icon later from the grab service;
+    // a document template needs its main stage and every stage stored. The name of the brush
+    // collects and subGuid of collectSymbol are not used.
     Q_INVOKABLE bool collectDocumentAsTemplate(const QString &name, const QString &pkGuid);
     Q_INVOKABLE bool collectBackground(ZBackground *bg, const QString &name, const QString &pkGuid);
     Q_INVOKABLE bool collectSymbol(ZSymbol *sym, const QString &name, const QString &pkGuid,
@@ -453,6 +481,8 @@ public:
     // nothing; otherwise each key is looked for in lower case within the files' names. No
     // keys: every indexed file with a shape.
     QList<QUrl> findMapResource(const QList<QString> &keys, bool exact) const;
+    // Asks for a brush-tip picture (" *.png ") through the file chooser: the local file URL of
+    // the chosen file when it exists, otherwise old.
     Q_INVOKABLE QUrl getBrushShape(const QUrl &old);
     // The font families the text tools offer: maps {"family", "type"}, the library's own
     // fonts first ("custom"), then, except on mobile systems, a separator {"family": "",
@@ -533,10 +563,38 @@ public:
     // --- end of editors and attribute panels ---
 
     // --- Used shape styles ---
-    // Keeps the current style of shape in the library's category of used shape styles; a
-    // collecting style shape calls it after every change of its style. Keeps nothing yet.
-    void collectUsedShapeStyle(ZStyleShape *shape);
+    // Keeps the current style of shape (a ZStyleShape) in the "used" sub-category, counting
+    // the shapes per style: a shape whose style equals a listed one (findSameShapeStyle)
+    // counts for it; a new style is listed first; a style no shape uses any more leaves the
+    // list, and a style used by this shape alone takes the new style in place. A collecting
+    // style shape calls it after every change of its style. False on a mobile device, for
+    // anything but a style shape, and before initialize().
+    Q_INVOKABLE bool collectUsedShapeStyle(ZSymbolVisual *shape);
+    // The first template of the "used" sub-category, in list order, whose brush, pen,
+    // background and line arrows equal those of shape; null when none does.
+    ZShapeStyleTemplate *findSameShapeStyle(ZStyleShape *shape) const;
+    // The used-style template shape counts for (null when none), and the number of shapes
+    // counting for a template (0 for one that is not counted).
+    ZShapeStyleTemplate *usedShapeStyleOf(const ZStyleShape *shape) const;
+    int usedShapeStyleCount(const ZShapeStyleTemplate *style) const;
     // --- end of used shape styles ---
+
+    // --- Collecting (ZResourceCollect.cpp) ---
+    // Writes object as a favourite into a new folder (a new GUID) of the category of subCate:
+    // "favority.json" (ZGrabObject::saveToUrl), "info.ini" (group "INFO": "type",
+    // "categorize", "guid", "name", "effect", "frame", "shape"), and with grab the icon
+    // "icon.png", rendered later at size (copied also to "icon.png" in iconCopyFolder when
+    // that is not empty). The new ZFavorite is put first in subCate and the category marked
+    // modified. Null, with no folder and no item left, when subCate or object is null, the
+    // sub-category has no category folder, or a file cannot be written. An object without
+    // parent item is rendered from a clone, so the caller keeps it.
+    ZFavorite *saveFavoriteItem(ZSubCategorize *subCate, ZGrabObject *object, int type,
+                                const QString &name, const QString &iconCopyFolder, bool grab,
+                                double size);
+    // The answer of a favourite's icon grab: argument (icon path, copy target) copies the icon
+    // when it exists to the copy target (never over an existing file); emits resourceChanged.
+    void onFavoriteIconGrabbed(void *object, QVariant &argument);
+    // --- end of collecting ---
 
 signals:
     // initialize() brackets its loading with these two.
@@ -556,6 +614,9 @@ signals:
 private slots:
     void onClosingDocument();
     void onResourceChanged();
+    // A counted style shape or a used-style template was destroyed: it leaves the counts.
+    void onUsedStyleShapeDestroyed(QObject *shape);
+    void onUsedStyleTemplateDestroyed(QObject *style);
 
 private:
     QObject *visualTemplatesObject() const;
@@ -632,7 +693,8 @@ private:
     // after save() and before registerComplete().
     void createShapeEditor();
     // Run when the document closes: deletes the attribute panels and the creator options and
-    // puts a new empty "used" shape-style sub-category in place of the old one.
+    // puts a new empty "used" shape-style sub-category in place of the old one, forgetting
+    // the shapes counted for its styles.
     void freeDocumentResource();
     QObject *createToolObject(const QUrl &url);
 
@@ -642,6 +704,29 @@ private:
     void ensureFavoritePackage(const QString &guid, PackageType type);
     // The page-size presets, read once the file yields any.
     mutable QVariantList m_documentSizeTemplates;
+
+    // Collecting (ZResourceCollect.cpp). The favourite writer; with handOver a parentless
+    // object is given to the grab service, which deletes it once its icon grab answered
+    // (the object is deleted here when nothing is grabbed).
+    ZFavorite *writeFavoriteItem(ZSubCategorize *subCate, ZGrabObject *object, int type,
+                                 const QString &name, const QString &iconCopyFolder, bool grab,
+                                 double size, bool handOver);
+    // Writes object as a favourite with its icon into the default sub-category of category
+    // (made when missing, and taken again when the write fails), saves and emits
+    // resourceChanged; false when the favourite could not be written.
+    bool collectFavorite(ZCategorize *category, ZGrabObject *object, int type, const QString &name,
+                         bool handOver);
+    // Forgets every counted shape and template; the "used" sub-category is left as it is.
+    void clearUsedShapeStyles();
+    // The shape no longer counts for its template: the count drops, and at 0 the template
+    // leaves the "used" sub-category and is deleted.
+    void releaseUsedShapeStyle(const QObject *shape);
+    // Lists a new used-style template for shape, counted once.
+    void addUsedShapeStyle(ZStyleShape *shape);
+    // Shapes (as objects, so a destroyed one is still found) to the template they count for,
+    // and templates to the number of shapes counting for them.
+    QMap<const QObject *, ZShapeStyleTemplate *> m_usedShapeStyles;
+    QMap<const QObject *, int> m_styleRefMap;
 
     // Fonts.
     QList<int> m_customFontIds;

@@ -458,6 +458,8 @@ void ZResource::freeDocumentResource()
         delete panel;
     }
 
+    // The counts point at the templates about to be deleted and at the document's shapes.
+    clearUsedShapeStyles();
     if (m_usedShapeStyleCategorize) {
         delete m_usedShapeStyleCategorize;
         m_usedShapeStyleCategorize = new ZSubCategorize(nullptr);

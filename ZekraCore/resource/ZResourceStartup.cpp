@@ -178,6 +178,7 @@ void ZResource::uninitialize()
         m_modifiedCategorizes.remove(*category);
         deleteAndClear(*category);
     }
+    clearUsedShapeStyles();
     deleteAndClear(m_usedShapeStyleCategorize);
 
     const auto destroy = [](QObject *object) {

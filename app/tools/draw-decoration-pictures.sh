@@ -3,17 +3,7 @@
 # delete corner, the effect list's title bands, trash and visibility switch, the add mark, and
 # the frame kind buttons. Run from anywhere; writes into the app's image folders.
 set -eu
-app=$(cd "$(dirname "$0")/.." && pwd)
-strip="-strip -define png:exclude-chunks=date,time"
-
-# One picture: size, output path, then ImageMagick drawing options.
-draw() {
-    size=$1
-    out=$2
-    shift 2
-    mkdir -p "$(dirname "$out")"
-    convert -size "$size" xc:none "$@" $strip "$out"
-}
+. "$(dirname "$0")/draw-common.sh"
 
 # Delete corner: a dark cross, 12x12.
 draw 12x12 "$app/images/delete.png" -fill none -stroke '#505050' -strokewidth 2 \

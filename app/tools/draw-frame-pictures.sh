@@ -4,16 +4,7 @@
 # slider's groove and handle, and the check mark of the unit menu. Run from anywhere; writes
 # into the app's image folders.
 set -eu
-app=$(cd "$(dirname "$0")/.." && pwd)
-strip="-strip -define png:exclude-chunks=date,time"
-
-# One picture: size, output path, then ImageMagick drawing options.
-draw() {
-    size=$1
-    out=$2
-    shift 2
-    convert -size "$size" xc:none "$@" $strip "$out"
-}
+. "$(dirname "$0")/draw-common.sh"
 
 # --- Layout toolbar: 20x20 dark glyphs ---
 layout="$app/MainExplorer/images/MainToolBar/layout"

@@ -150,10 +150,7 @@ void TestZActions::cleanupTestCase()
 // Every test starts on a new, saved document shown in the page view with nothing selected.
 void TestZActions::init()
 {
-    if (!document().empty())
-        document().close();
-    QTRY_VERIFY(document().empty());
-    QVERIFY(document().create());
+    QVERIFY(openNewDocument());
     QTRY_VERIFY(evaluate(QStringLiteral("zActions.enabled")).toBool());
     QVERIFY(history().isSaved());
 }

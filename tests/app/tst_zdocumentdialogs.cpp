@@ -224,7 +224,7 @@ private slots:
             evaluate("uiStyle.currentMeasurement = " + QString::number(unit));
 
         evaluate("zDialogSet.openSetPageSizeDialog()");
-        QWindow *dialog = dialogWindow("zDialogSet.documentLoader.item");
+        QWindow *dialog = waitForDialogWindow(m_window, "zDialogSet.documentLoader.item");
         QVERIFY(dialog);
         if (unit == 4)
             QVERIFY(QMetaObject::invokeMethod(child(dialog, "widthUnitCombo"), "activated",
@@ -330,7 +330,7 @@ private slots:
         evaluate("History.modifyItemAttribute(Document.mainStage, 'opacity', 0.5)");
         QVERIFY(!evaluate("History.isSaved").toBool());
         QVERIFY(!m_window->close());
-        QWindow *reminder = dialogWindow("remindDocumentSaveDlg.item");
+        QWindow *reminder = waitForDialogWindow(m_window, "remindDocumentSaveDlg.item");
         QVERIFY(reminder);
         QCOMPARE(evaluate("remindDocumentSaveDlg.item.pendingCommand").toString(),
                  QStringLiteral("Quit"));
@@ -415,20 +415,7 @@ private:
     QWindow *openNewDocumentDialog()
     {
         evaluate("zDialogSet.openCreateNewDocumentDialog()");
-        return dialogWindow("zDialogSet.documentLoader.item");
-    }
-
-    // The dialog window item names once it is shown and has faded in.
-    QWindow *dialogWindow(const QString &item)
-    {
-        if (!QTest::qWaitFor([&] { return evaluate(item + " !== null").toBool(); }))
-            return nullptr;
-        QWindow *window = qobject_cast<QWindow *>(evaluate(item).value<QObject *>());
-        if (!window || !QTest::qWaitForWindowExposed(window))
-            return nullptr;
-        if (!QTest::qWaitFor([window] { return window->opacity() >= 1.0; }))
-            return nullptr;
-        return window;
+        return waitForDialogWindow(m_window, "zDialogSet.documentLoader.item");
     }
 
     QVariant dialogValue(const QString &name) const

@@ -25,10 +25,7 @@ private slots:
         QVERIFY(m_core.start());
         m_window = createMainWindow(m_core.engine());
         QVERIFY(m_window);
-        if (evaluate("welcomeDialog.item !== null").toBool()) {
-            evaluate("welcomeDialog.item.close()");
-            QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
-        }
+        QVERIFY(closeWelcomeDialog(m_window));
         m_user = evaluate("User").value<QObject *>();
         QVERIFY(m_user);
     }

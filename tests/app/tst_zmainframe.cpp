@@ -1,6 +1,7 @@
 // The frame around the page on the real main window and core: the zoom slider's scale, the
 // zoom menu, the creator buttons of the tools column, the fixed tools and the switches of the
 // right dock in the status bar.
+#include "ZQuickItems.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -82,22 +83,9 @@ private:
     QQuickWindow *m_window = nullptr;
 };
 
-// The item named name among root and its descendant items.
-static QQuickItem *descendant(QQuickItem *root, const QString &name)
-{
-    if (!root || root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = descendant(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QQuickItem *TestZMainFrame::item(const char *name) const
 {
-    return m_window ? descendant(m_window->contentItem(), QString::fromLatin1(name)) : nullptr;
+    return m_window ? findItem(m_window->contentItem(), QString::fromLatin1(name)) : nullptr;
 }
 
 // Evaluates JavaScript in the window's own context, where its ids are known.
@@ -281,7 +269,7 @@ void TestZMainFrame::zoomMenu()
     QVERIFY(menu);
     QTRY_VERIFY(menu->property("isPopup").toBool());
     QQuickItem *rowItem =
-        descendant(qobject_cast<QQuickItem *>(menu), QStringLiteral("zoomRow_") + row);
+        findItem(qobject_cast<QQuickItem *>(menu), QStringLiteral("zoomRow_") + row);
     QVERIFY(rowItem);
     QVERIFY(QTest::qWaitForWindowExposed(rowItem->window()));
     click(rowItem);
@@ -420,7 +408,7 @@ void TestZMainFrame::unitCornerChoosesTheRulerUnit()
     QVERIFY(menu);
     QTRY_VERIFY(menu->property("isPopup").toBool());
     QQuickItem *centimetres =
-        descendant(qobject_cast<QQuickItem *>(menu), QStringLiteral("unitRow2"));
+        findItem(qobject_cast<QQuickItem *>(menu), QStringLiteral("unitRow2"));
     QVERIFY(centimetres);
     QVERIFY(QTest::qWaitForWindowExposed(centimetres->window()));
     click(centimetres);

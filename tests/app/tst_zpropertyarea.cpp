@@ -3,6 +3,8 @@
 // gesture, deleting decorations of a selection, the category menu, the frame picker and
 // frame editor, the effect list, the store links, and screenshots with the bubbles open.
 #include "ZPageViewFixture.h"
+#include "ZPropertyStripHost.h"
+#include "ZQuickItems.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -57,40 +59,6 @@ const QString kPhotoFrameGuid = QStringLiteral("D05478DA-8C2C-47A9-B726-CD2B9818
 const QString kMaskFrameGuid = QStringLiteral("E6D23673-F204-45B8-990D-19A04B7680C9");
 const QString kPictureBackgroundGuid = QStringLiteral("F1810F8C-D078-4767-89D1-3B172A25AD04");
 const QString kColourBackgroundGuid = QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
-
-// The strip across the top of the page view, with stand-ins for the main window's objects
-// that the strip and its bubbles reach by id: they record what they were asked.
-const char kHost[] = R"(
-import QtQuick 2.5
-import Zekra 1.0
-import "qrc:/Docker/qml"
-Item {
-    width: 1000
-    height: 102
-    QtObject {
-        id: zMainWindow
-        objectName: "zMainWindow"
-        property string storeUse: ""
-        function enterStoreByUse(use) { storeUse = use }
-    }
-    QtObject {
-        id: managerDialog
-        objectName: "managerDialog"
-        property int openedType: -1
-        function openWithType(type) { openedType = type }
-    }
-    QtObject {
-        id: zDialogSet
-        objectName: "zDialogSet"
-        property int pageSizeOpened: 0
-        function openSetPageSizeDialog() { ++pageSizeOpened }
-    }
-    ZPropertyArea {
-        objectName: "strip"
-        width: parent.width
-    }
-}
-)";
 
 bool near(double a, double b, double tolerance = 1e-6)
 {
@@ -177,17 +145,16 @@ private slots:
 
 private:
     QQuickItem *strip() const { return m_strip; }
-    QQuickItem *find(QQuickItem *root, const QString &name) const;
-    QQuickItem *stripChild(const char *name) const { return find(m_strip, QLatin1String(name)); }
+    QQuickItem *stripChild(const char *name) const
+    {
+        return findItem(m_strip, QLatin1String(name));
+    }
     QObject *stub(const char *name) const
     {
         return m_host->findChild<QObject *>(QLatin1String(name));
     }
     // The bubble of a loader of the strip, opened.
     QQuickItem *openBubble(const char *loaderName);
-    // A left click at item's centre, in the window that shows it (moved there first, so a
-    // popup takes it as a click of its own).
-    void click(QQuickItem *item);
     // Undo steps are counted on a cleared stack: the history keeps only the last three.
     int steps() const { return history().undoStack()->count(); }
     int startCounting() const
@@ -213,46 +180,9 @@ private:
     QQuickItem *m_strip = nullptr;
 };
 
-QQuickItem *TestZPropertyArea::find(QQuickItem *root, const QString &name) const
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QQuickItem *TestZPropertyArea::openBubble(const char *loaderName)
 {
-    QQuickItem *loader = stripChild(loaderName);
-    if (!loader)
-        return nullptr;
-    // A bubble closed from outside ignores a popup until the event loop has run once.
-    QQuickItem *bubble = nullptr;
-    for (int attempt = 0; attempt < 20 && !(bubble && bubble->isVisible()); ++attempt) {
-        QTest::qWait(10);
-        QMetaObject::invokeMethod(loader, "popup");
-        bubble = qvariant_cast<QQuickItem *>(loader->property("item"));
-    }
-    if (!bubble || !bubble->isVisible() || !bubble->window())
-        return nullptr;
-    return QTest::qWaitForWindowExposed(bubble->window()) ? bubble : nullptr;
-}
-
-void TestZPropertyArea::click(QQuickItem *item)
-{
-    QVERIFY(item);
-    QQuickWindow *window = item->window();
-    QVERIFY(window);
-    const QPoint centre =
-        item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseMove(window, centre);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    return openLoaderBubble(stripChild(loaderName));
 }
 
 // Reports a value from an input as the user's edit would: editStartTime false for a typed
@@ -366,13 +296,10 @@ void TestZPropertyArea::initTestCase()
     QVERIFY(resource().initialize(QUrl::fromLocalFile(core.templateFolder()),
                                   QUrl::fromLocalFile(core.resourceFolder())));
 
-    QObject *host = core.createQml(kHost);
-    m_host = qobject_cast<QQuickItem *>(host);
+    m_host = createPropertyStripHost(m_fixture);
     QVERIFY(m_host);
-    m_host->setParentItem(m_fixture.window()->contentItem());
-    m_host->setZ(10);
     zekra().registerContextProperty(QStringLiteral("zManagerDialog"), stub("managerDialog"));
-    m_strip = find(m_host, QStringLiteral("strip"));
+    m_strip = findItem(m_host, QStringLiteral("strip"));
     QVERIFY(m_strip);
 }
 
@@ -595,7 +522,7 @@ void TestZPropertyArea::size()
     const QPointF oldCentre = centre();
     const int before = startCounting();
     for (const QVariant &value : values)
-        emitUpdate(find(m_strip, input), value, false);
+        emitUpdate(findItem(m_strip, input), value, false);
     QCOMPARE(visual->editorRect().size(), expected);
     QVERIFY(near(centre().x(), oldCentre.x()) && near(centre().y(), oldCentre.y()));
     QCOMPARE(steps(), before + values.size());
@@ -637,11 +564,11 @@ void TestZPropertyArea::mergeIds()
     const int before = startCounting();
     const qint64 start = 1700000000123;
     for (double v : { 0.9, 0.8, 0.7 })
-        emitUpdate(find(m_strip, slider), percent ? v : v * 100, start);
+        emitUpdate(findItem(m_strip, slider), percent ? v : v * 100, start);
     QCOMPARE(steps(), before + 1);
     QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 0.7 : 70));
-    emitUpdate(find(m_strip, input), 50, false);
-    emitUpdate(find(m_strip, input), 40, false);
+    emitUpdate(findItem(m_strip, input), 50, false);
+    emitUpdate(findItem(m_strip, input), 40, false);
     QCOMPARE(steps(), before + 3);
     QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 0.4 : 40));
     history().undo();
@@ -773,7 +700,7 @@ void TestZPropertyArea::frameFromPicker()
     QTRY_COMPARE((cells = pickerCells(bubble)).size(), 2);
 
     const int before = startCounting();
-    click(cells.at(cell));
+    clickItem(cells.at(cell));
     QCOMPARE(steps(), before + 1);
     QCOMPARE(lastStepText(), QStringLiteral("Reset Frame"));
     ZSymbolFrame *frame = symbol->frame();
@@ -815,21 +742,21 @@ void TestZPropertyArea::kindButtonInForceAddsNoStep()
     QVERIFY(selectOne(symbol));
     QQuickItem *bubble = openBubble("frameOptionLoader");
     QVERIFY(bubble);
-    QQuickItem *editor = find(bubble, QStringLiteral("frameEditor"));
+    QQuickItem *editor = findItem(bubble, QStringLiteral("frameEditor"));
     int before = startCounting();
-    click(find(editor, QStringLiteral("frameKind_stamp")));
+    clickItem(findItem(editor, QStringLiteral("frameKind_stamp")));
     QCOMPARE(steps(), before + 1);
     QCOMPARE(lastStepText(), QStringLiteral("Create ImageFrame"));
     QVERIFY(symbol->frame());
     QCOMPARE(symbol->frame()->attribute()->property("tileMode").toInt(), 2);
     QTRY_COMPARE(editor->property("checkedKind").toString(), QStringLiteral("stamp"));
-    QVERIFY(find(editor, QStringLiteral("frameKind_stamp"))->property("checked").toBool());
+    QVERIFY(findItem(editor, QStringLiteral("frameKind_stamp"))->property("checked").toBool());
 
     before = startCounting();
-    click(find(editor, QStringLiteral("frameKind_stamp")));
+    clickItem(findItem(editor, QStringLiteral("frameKind_stamp")));
     QCOMPARE(steps(), before);
     // Another photo kind only changes the tile mode.
-    click(find(editor, QStringLiteral("frameKind_center")));
+    clickItem(findItem(editor, QStringLiteral("frameKind_center")));
     QCOMPARE(steps(), before + 1);
     QCOMPARE(symbol->frame()->attribute()->property("tileMode").toInt(), -1);
     QCOMPARE(editor->property("checkedKind").toString(), QStringLiteral("center"));
@@ -842,23 +769,23 @@ void TestZPropertyArea::stampMaskStampKeepsTheMainImage()
     // A stamp frame with the library's stamp picture.
     const QList<QQuickItem *> cells = pickerCells(openBubble("frameSelectLoader"));
     QCOMPARE(cells.size(), 2);
-    click(cells.first());
+    clickItem(cells.first());
     ZPopup::closeAllPopups();
     QVERIFY(symbol->frame());
     const QUrl stamp = symbol->frame()->attribute()->property("frame").toUrl();
     QVERIFY(stamp.toString().endsWith("stamp.png"));
 
-    QQuickItem *editor = find(openBubble("frameOptionLoader"), QStringLiteral("frameEditor"));
+    QQuickItem *editor = findItem(openBubble("frameOptionLoader"), QStringLiteral("frameEditor"));
     QVERIFY(editor);
     QTRY_COMPARE(editor->property("checkedKind").toString(), QStringLiteral("stamp"));
     int before = startCounting();
-    click(find(editor, QStringLiteral("frameKind_mask")));
+    clickItem(findItem(editor, QStringLiteral("frameKind_mask")));
     QCOMPARE(steps(), before + 1);
     QCOMPARE(lastStepText(), QStringLiteral("modify mask frame"));
     QCOMPARE(symbol->frame()->guidTemplate(), kMaskFrameGuid);
     QCOMPARE(symbol->frame()->attribute()->property("image").toUrl(), stamp);
 
-    click(find(editor, QStringLiteral("frameKind_stamp")));
+    clickItem(findItem(editor, QStringLiteral("frameKind_stamp")));
     QCOMPARE(steps(), before + 2);
     QCOMPARE(lastStepText(), QStringLiteral("Create ImageFrame"));
     QCOMPARE(symbol->frame()->guidTemplate(), kPhotoFrameGuid);
@@ -900,8 +827,8 @@ void TestZPropertyArea::pictureLinksUseTheFileDialog()
     QQuickItem *bubble = openBubble("frameOptionLoader");
     QVERIFY(bubble);
     const int before = startCounting();
-    click(find(bubble, link));
-    QQuickItem *dialog = find(bubble, QStringLiteral("framePictureDialog"));
+    clickItem(findItem(bubble, link));
+    QQuickItem *dialog = findItem(bubble, QStringLiteral("framePictureDialog"));
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("isOpen").toBool());
     QVariant answered;
@@ -934,7 +861,7 @@ void TestZPropertyArea::adjustInput()
     QVERIFY(selectOne(symbol));
     QQuickItem *bubble = openBubble("frameOptionLoader");
     QVERIFY(bubble);
-    QQuickItem *adjust = find(bubble, QStringLiteral("adjustInput"));
+    QQuickItem *adjust = findItem(bubble, QStringLiteral("adjustInput"));
     QVERIFY(adjust && adjust->isVisible());
     const int before = startCounting();
     emitUpdate(adjust, 20, false);
@@ -945,7 +872,7 @@ void TestZPropertyArea::adjustInput()
     for (int v : { 30, 40, 50 })
         emitUpdate(adjust, v, qint64(1700000000777));
     QCOMPARE(steps(), before + 2);
-    emitUpdate(find(bubble, QStringLiteral("marginsInput")), 12, false);
+    emitUpdate(findItem(bubble, QStringLiteral("marginsInput")), 12, false);
     QCOMPARE(symbol->frame()->margins(), 12.0);
 }
 
@@ -954,7 +881,7 @@ void TestZPropertyArea::effectSwitchAndTrash()
     ZSymbol *symbol = withEffects(m_fixture.symbol(QStringLiteral("Blue")), 2);
     const QList<QObject *> effects = symbol->effect()->effectObjects();
     QVERIFY(selectOne(symbol));
-    QQuickItem *editor = find(openBubble("effectOptionLoader"), QStringLiteral("effectEditor"));
+    QQuickItem *editor = findItem(openBubble("effectOptionLoader"), QStringLiteral("effectEditor"));
     QVERIFY(editor);
     QList<QQuickItem *> items;
     std::function<void(QQuickItem *)> collect = [&items, &collect](QQuickItem *item) {
@@ -969,13 +896,13 @@ void TestZPropertyArea::effectSwitchAndTrash()
     });
 
     int before = startCounting();
-    click(find(items.first(), QStringLiteral("usedSwitch")));
+    clickItem(findItem(items.first(), QStringLiteral("usedSwitch")));
     QCOMPARE(steps(), before + 1);
     QVERIFY(!effects.first()->property("used").toBool());
     QVERIFY(effects.last()->property("used").toBool());
 
     before = startCounting();
-    click(find(items.last(), QStringLiteral("effectTrash")));
+    clickItem(findItem(items.last(), QStringLiteral("effectTrash")));
     QCOMPARE(steps(), before + 1);
     QCOMPARE(symbol->effect()->effectObjects(), QList<QObject *> { effects.first() });
     // The list follows: the remaining effect is the selection.
@@ -992,7 +919,7 @@ void TestZPropertyArea::dragThirdEffectAboveFirst()
     QVERIFY(selectOne(symbol));
     QQuickItem *bubble = openBubble("effectOptionLoader");
     QVERIFY(bubble);
-    QQuickItem *editor = find(bubble, QStringLiteral("effectEditor"));
+    QQuickItem *editor = findItem(bubble, QStringLiteral("effectEditor"));
     QVERIFY(editor);
     // The selection starts on the last effect (none expanded); select the middle one.
     QTRY_COMPARE(editor->property("currentEffectIdx").toInt(), 2);
@@ -1038,18 +965,18 @@ void TestZPropertyArea::addedEffectIsSelectedAlone()
     ZSymbol *symbol = withEffects(m_fixture.symbol(QStringLiteral("Blue")), 3);
     const QList<QObject *> effects = symbol->effect()->effectObjects();
     QVERIFY(selectOne(symbol));
-    QQuickItem *editor = find(openBubble("effectOptionLoader"), QStringLiteral("effectEditor"));
+    QQuickItem *editor = findItem(openBubble("effectOptionLoader"), QStringLiteral("effectEditor"));
     QVERIFY(editor);
     // With the first effect selected, the new one comes right after it.
     QVERIFY(QMetaObject::invokeMethod(editor, "selectEffect", Q_ARG(QVariant, 0)));
-    click(find(editor, QStringLiteral("addEffectButton")));
+    clickItem(findItem(editor, QStringLiteral("addEffectButton")));
     QQuickItem *menu = qvariant_cast<QQuickItem *>(editor->property("__categoryMenu"));
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
-    QQuickItem *entry = find(menu, QStringLiteral("menuEntry"));
+    QQuickItem *entry = findItem(menu, QStringLiteral("menuEntry"));
     QVERIFY(entry);
     const int before = startCounting();
-    click(entry);
+    clickItem(entry);
     QCOMPARE(steps(), before + 1);
     const QList<QObject *> now = symbol->effect()->effectObjects();
     QCOMPARE(now.size(), 4);
@@ -1087,13 +1014,13 @@ void TestZPropertyArea::storeLinks()
     QVERIFY(selectOne(m_fixture.symbol(QStringLiteral("Red"))));
     QQuickItem *bubble = openBubble(loader.toLatin1().constData());
     QVERIFY(bubble);
-    click(find(bubble, QStringLiteral("moreLink")));
+    clickItem(findItem(bubble, QStringLiteral("moreLink")));
     QCOMPARE(stub("zMainWindow")->property("storeUse").toString(), use);
     QTRY_VERIFY(!bubble->isVisible());
 
     bubble = openBubble(loader.toLatin1().constData());
     QVERIFY(bubble);
-    click(find(bubble, QStringLiteral("manageLink")));
+    clickItem(findItem(bubble, QStringLiteral("manageLink")));
     QCOMPARE(stub("managerDialog")->property("openedType").toInt(), managerType);
     QTRY_VERIFY(!bubble->isVisible());
 }
@@ -1108,7 +1035,7 @@ void TestZPropertyArea::screenshots()
     QTest::qWait(200);
     QVERIFY(!saveComposedScreenshot(QStringLiteral("property-strip-effect-options")).isEmpty());
     // The effect box shows the symbol itself: blue in its middle.
-    QQuickItem *view = find(stripChild("effectSelector"), QStringLiteral("symbolView"));
+    QQuickItem *view = findItem(stripChild("effectSelector"), QStringLiteral("symbolView"));
     QVERIFY(view && view->isVisible() && view->width() > 0);
     const QImage frame = m_fixture.grabWindow();
     const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));

@@ -68,10 +68,7 @@ private slots:
 
         m_window = createMainWindow(m_core.engine());
         QVERIFY(m_window);
-        if (evaluate("welcomeDialog.item !== null").toBool()) {
-            evaluate("welcomeDialog.item.close()");
-            QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
-        }
+        QVERIFY(closeWelcomeDialog(m_window));
     }
 
     void cleanupTestCase()

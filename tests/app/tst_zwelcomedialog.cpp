@@ -55,10 +55,7 @@ private slots:
         m_window = createMainWindow(m_core.engine());
         QVERIFY(m_window);
         // The main window shows the welcome dialog itself when it starts without a document.
-        if (evaluate("welcomeDialog.item !== null").toBool()) {
-            evaluate("welcomeDialog.item.close()");
-            QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
-        }
+        QVERIFY(closeWelcomeDialog(m_window));
     }
 
     void cleanupTestCase()
@@ -73,9 +70,7 @@ private slots:
     {
         if (evaluate("remindDocumentSaveDlg.item !== null").toBool())
             evaluate("remindDocumentSaveDlg.item.close()");
-        if (evaluate("welcomeDialog.item !== null").toBool())
-            evaluate("welcomeDialog.item.close()");
-        QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
+        QVERIFY(closeWelcomeDialog(m_window));
         QTRY_VERIFY(evaluate("remindDocumentSaveDlg.item === null").toBool());
     }
 

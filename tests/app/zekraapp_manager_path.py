@@ -25,8 +25,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_new_document_path import (  # noqa: E402
-    STEP_TIMEOUT, WELCOME_WIDTH, Screen, fail, keys_to, other_windows, start, wait_for,
-    wait_for_welcome)
+    STEP_TIMEOUT, WELCOME_WIDTH, Screen, fail, keys_to, other_windows, save_screenshot, start,
+    wait_for, wait_for_welcome)
 from zekraapp_welcome_path import NEW_TILE, PAGE_SHARE, white_share  # noqa: E402
 
 MANAGER_WIDTH = 1200
@@ -95,18 +95,14 @@ def manager_path(program, folders, output_folder, screen):
             fail("\"管理\" opened no resource manager", app.end())
         window, x, y = manager[0][0], manager[0][1], manager[0][2]
         time.sleep(1)  # the window takes no mouse input in its first moments
-        screenshot = os.path.join(output_folder, "resource_manager.png")
-        screen.save_png(screenshot)
-        print("screenshot: " + screenshot)
+        save_screenshot(screen, output_folder, "resource_manager.png")
 
         # 3: add a package, type its name, Escape.
         screen.click(x + ADD_BUTTON[0], y + ADD_BUTTON[1])
         time.sleep(0.5)
         screen.focus(window)
         screen.type_text(PACKAGE_NAME)
-        named = os.path.join(output_folder, "resource_manager_named.png")
-        screen.save_png(named)
-        print("screenshot: " + named)
+        save_screenshot(screen, output_folder, "resource_manager_named.png")
         screen.key("Escape")
         if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
                                      if w[3] == MANAGER_WIDTH], STEP_TIMEOUT, app):

@@ -342,11 +342,37 @@ def changed_pixels(before, after, screen, box):
     return count
 
 
-def find_saved(folders):
+def find_saved(folders, name):
+    """The path of "<name>.zis" somewhere under folders, or None."""
     for root, _dirs, files in os.walk(folders):
-        if DOCUMENT_NAME + ".zis" in files:
-            return os.path.join(root, DOCUMENT_NAME + ".zis")
+        if name + ".zis" in files:
+            return os.path.join(root, name + ".zis")
     return None
+
+
+def save_screenshot(screen, output_folder, name):
+    path = os.path.join(output_folder, name)
+    screen.save_png(path)
+    print("screenshot: " + path)
+
+
+def save_through_dialog(screen, app, main, folders, name, modifiers, shortcut):
+    """Presses S with modifiers (the shortcut, so named in messages) on the main window, types
+    name into the save file dialog and presses Enter; gives the saved file."""
+    keys_to(screen, main[0], "s", modifiers)
+    save = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not save:
+        fail(shortcut + " opened no save file dialog", app.end())
+    time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+    screen.focus(save[0][0])
+    screen.type_text(name)
+    screen.key("Return")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("Enter did not close the save file dialog", app.end())
+    saved = wait_for(lambda: find_saved(folders, name), STEP_TIMEOUT, app)
+    if not saved:
+        fail("no \"%s.zis\" was saved" % name, app.end())
+    return saved
 
 
 def keys_to(screen, window, name, modifiers=()):
@@ -397,27 +423,14 @@ def new_document_path(program, document, folders, output_folder, screen):
         if not menu:
             fail("a click on the File title opened no menu", app.end())
         time.sleep(0.5)  # the menu's window is mapped before it is drawn
-        screenshot = os.path.join(output_folder, "new_document_file_menu.png")
-        screen.save_png(screenshot)
-        print("screenshot: " + screenshot)
+        save_screenshot(screen, output_folder, "new_document_file_menu.png")
         screen.key("Escape")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
             fail("Escape did not close the File menu", app.end())
 
         # 5: Ctrl+S, a typed name, Enter.
-        keys_to(screen, main[0], "s", ["Control_L"])
-        save = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-        if not save:
-            fail("Ctrl+S opened no save file dialog", app.end())
-        time.sleep(1)  # the file dialog lists its folder before its name field takes keys
-        screen.focus(save[0][0])
-        screen.type_text(DOCUMENT_NAME)
-        screen.key("Return")
-        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("Enter did not close the save file dialog", app.end())
-        saved = wait_for(lambda: find_saved(folders), STEP_TIMEOUT, app)
-        if not saved:
-            fail("no \"%s.zis\" was saved" % DOCUMENT_NAME, app.end())
+        saved = save_through_dialog(screen, app, main, folders, DOCUMENT_NAME, ["Control_L"],
+                                    "Ctrl+S")
         time.sleep(0.5)  # the file appears before the save has finished
 
         # 6: Ctrl+Q.

@@ -22,8 +22,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The X helpers of the new-document path serve this path too.
 from zekraapp_new_document_path import (  # noqa: E402
-    STEP_TIMEOUT, WELCOME_WIDTH, Screen, fail, keys_to, other_windows, start, wait_for,
-    wait_for_welcome)
+    STEP_TIMEOUT, WELCOME_WIDTH, Screen, fail, keys_to, other_windows, save_screenshot, start,
+    wait_for, wait_for_welcome)
 
 # The new-document tile, from the welcome dialog's top left corner: the content starts at
 # (17, 67); the recent list's first tile lies below its title, about 135 to 245 px down, and
@@ -55,9 +55,7 @@ def welcome_path(program, folders, output_folder, screen):
         if not wait_for(lambda: screen.pixel(screen.pixels(), *caption) != (0, 0, 0),
                         STEP_TIMEOUT, app):
             fail("the welcome dialog was not drawn", app.end())
-        screenshot = os.path.join(output_folder, "welcome_dialog.png")
-        screen.save_png(screenshot)
-        print("screenshot: " + screenshot)
+        save_screenshot(screen, output_folder, "welcome_dialog.png")
 
         # 2: the new-document tile.
         screen.click(x + NEW_TILE[0], y + NEW_TILE[1])
@@ -78,9 +76,7 @@ def welcome_path(program, folders, output_folder, screen):
         if not wait_for(lambda: white_share(screen, main) >= PAGE_SHARE, STEP_TIMEOUT, app):
             fail("the new page did not show (white share %.2f before, %.2f now)"
                  % (before, white_share(screen, main)), app.end())
-        page = os.path.join(output_folder, "welcome_new_page.png")
-        screen.save_png(page)
-        print("screenshot: " + page)
+        save_screenshot(screen, output_folder, "welcome_new_page.png")
 
         # 4: Ctrl+Q.
         keys_to(screen, main[0], "q", ["Control_L"])

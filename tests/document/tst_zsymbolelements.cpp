@@ -283,12 +283,13 @@ void TestZSymbolElements::removeEffectHandsBackOrDeletes()
     QPointer<ZSymbolEffect> b = s.effect(1);
     QPointer<ZSymbolEffect> c = s.effect(2);
 
-    // Not deleting hands the effect back detached from group, symbol and item tree.
+    // Not deleting hands the effect back detached from group, symbol, item tree and source.
     QVERIFY(s.group->removeEffect(b, false));
     QVERIFY(b);
     QVERIFY(!b->group());
     QVERIFY(!b->symbolParent());
     QVERIFY(!b->parentItem());
+    QVERIFY(!b->source());
     QCOMPARE(order(s.group), QStringLiteral("AC"));
     QCOMPARE(c->source(), static_cast<ZAbstractSymbolElement *>(a.data()));
     QVERIFY(!s.group->removeEffect(b, false));

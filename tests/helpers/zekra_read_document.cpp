@@ -2,9 +2,10 @@
 // end-to-end tests that check what the program saved:
 //   zekra_read_document DOCUMENT.zis LIBRARY
 // LIBRARY is the template library the program used (the one beside it). Prints the main
-// stage's size as "stage W x H", then one line "symbol GUID X Y" per symbol of the main
-// stage, lowest first, with the template GUID of the symbol's visual. Exit code 0 when the
-// document opened, 1 when it did not, 2 for wrong arguments.
+// stage's size as "stage W x H", the number of further stages as "stages N", then one line
+// "symbol GUID X Y" per symbol of the main stage, lowest first, with the template GUID of the
+// symbol's visual. Exit code 0 when the document opened, 1 when it did not, 2 for wrong
+// arguments.
 #include "ZekraCoreFixture.h"
 
 #include "document/ZDocument.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
     ZStage *stage = opened ? document().mainStage() : nullptr;
     if (stage) {
         std::printf("stage %g x %g\n", stage->width(), stage->height());
+        // The further stages, after the main stage.
+        std::printf("stages %d\n", document().stageCount());
         for (ZSymbol *symbol : stage->symbolChildren()) {
             const auto *visual = qvariant_cast<QObject *>(symbol->property("visual"));
             const QString guid =

@@ -8,13 +8,18 @@
 #include "document/ZAttributeEditor.h"
 #include "document/ZBackground.h"
 #include "document/ZBlender.h"
+#include "document/ZDocumentTemplate.h"
 #include "document/ZEditor.h"
 #include "document/ZStage.h"
+#include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
+#include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
 #include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "resource/Categorize/ZCategorize.h"
+#include "resource/Categorize/ZFavorite.h"
 #include "resource/Categorize/ZMaskFrameItem.h"
 #include "resource/Categorize/ZPhotoFrameItem.h"
 #include "resource/Categorize/ZSubCategorize.h"
@@ -26,7 +31,9 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
 #include "view/ZCreatorOption.h"
+#include "visuals/ShapeAttributeEditor/ZShapeAttributeEditor.h"
 #include "visuals/ZShape.h"
+#include "visuals/ZStyleShape.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,10 +44,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QMap>
 #include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QSet>
 #include <QVector2D>
 
@@ -501,6 +510,44 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
+    // Every shape template (those edited by the shape editor) and the built-in shape group
+    // get the shape attribute panel, aimed at the shape, with the fill part only for shapes
+    // that can be filled and the arrow heads only for open lines.
+    void shapePanels_data()
+    {
+        QTest::addColumn<QString>("guid");
+        QTest::newRow("shape group") << ZResource::defaltShapeGroup();
+        const QDir dir(categoryFolder(0));
+        for (const QString &folder : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QJsonObject info =
+                readObject(dir.filePath(folder) + QStringLiteral("/info.json"));
+            if (info.value(QStringLiteral("editor")).toString() == QLatin1String("ShapeEditor"))
+                QTest::newRow(qPrintable(folder)) << info.value(QStringLiteral("guid")).toString();
+        }
+    }
+    void shapePanels()
+    {
+        QFETCH(QString, guid);
+        g_warnings.clear();
+        std::unique_ptr<ZStyleShape> shape(
+            qobject_cast<ZStyleShape *>(resource().createVisualByGuid(guid, QVariant())));
+        QVERIFY(shape);
+        auto *panel = qobject_cast<ZShapeAttributeEditor *>(
+            resource().queryTemplateAttributeEditor(shape.get()));
+        QVERIFY2(panel, "no shape attribute panel");
+        QCOMPARE(panel->target(), shape.get());
+        auto *fill = panel->findChild<QQuickItem *>(QStringLiteral("fillColumn"));
+        auto *arrows = panel->findChild<QQuickItem *>(QStringLiteral("arrowRow"));
+        QVERIFY(fill && arrows);
+        ZGeometry *geometry = shape->geometry();
+        QVERIFY(geometry);
+        QCOMPARE(fill->isVisible(), geometry->enableFill());
+        QCOMPARE(arrows->isVisible(), !geometry->isClosed());
+        resource().unbindingAttributeEditor(shape.get());
+        const QStringList warnings = libraryWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
     // Every QML file of the library compiles; a template's own tool files make their tool.
     void qmlFilesCompile_data()
     {
@@ -550,6 +597,15 @@ private slots:
         QTest::newRow("line") << visual << "8323E3AF-9370-4267-9DC1-1AEF9AAF4762" << QStringList();
         QTest::newRow("image") << visual << "4506ffff-c4aa-4859-944d-33c3dcecce1c"
                                << QStringList { "file" };
+        QTest::newRow("text") << visual << "E3A8277A-EA47-455C-91CC-009E17A5B036"
+                              << QStringList { "text", "font", "color" };
+        QTest::newRow("plain text")
+            << visual << "C29DAF42-83A3-476C-A223-F73BD5062D91"
+            << QStringList { "text", "font", "color", "letterSpace", "lineSpace" };
+        QTest::newRow("text shape")
+            << visual << "E177B410-8950-48FC-9A32-C8E0DCA9D385" << QStringList { "text", "font" };
+        QTest::newRow("3D") << visual << "AEA901FD-FD60-4CE7-B439-99BEE4E086E6"
+                            << QStringList { "texture" };
         QTest::newRow("background none")
             << background << "318D064C-ACC8-4BBA-84C9-F8B48EF6170D" << QStringList();
         QTest::newRow("background colour")
@@ -571,6 +627,14 @@ private slots:
                              "colour",     "sourceOrderUp" };
         QTest::newRow("mask frame") << frame << "E6D23673-F204-45B8-990D-19A04B7680C9"
                                     << QStringList { "image", "opacity", "mode", "reverse" };
+        // The effects that the symbol merge tool sets up.
+        const int effect = ZResource::EffectTemplates;
+        QTest::newRow("texture effect")
+            << effect << "EC091909-A114-4120-B6EF-60E653FB4C4F" << QStringList { "image" };
+        QTest::newRow("curve morph effect") << effect << "AF5128F2-7DC9-4DF9-85B6-CB842AF27AA8"
+                                            << QStringList { "controlPoints", "repeat" };
+        QTest::newRow("curve tile effect") << effect << "A8671F4D-991D-478E-82BF-F49FF580FF63"
+                                           << QStringList { "controlPoints", "tileCount" };
     }
     void fixedTemplates()
     {
@@ -585,6 +649,8 @@ private slots:
             element.reset(qobject_cast<ZEditable *>(library.createVisualByGuid(guid, QVariant())));
         else if (category == ZResource::BackgroundTemplates)
             element.reset(library.createBackgroundByGuid(guid, QVariant()));
+        else if (category == ZResource::EffectTemplates)
+            element.reset(qobject_cast<ZEditable *>(library.createEffectByGuid(guid, QVariant())));
         else
             element.reset(qobject_cast<ZEditable *>(library.createFrameByGuid(guid, QVariant())));
         QVERIFY(element);
@@ -687,6 +753,171 @@ private slots:
                 }
             }
             QVERIFY(entries >= 3);
+        }
+    }
+
+    // The packages index lists every shipped package folder once, and every listed package
+    // loads.
+    void packagesIndex()
+    {
+        const QDir packages(sourceLibrary() + QStringLiteral("/Resource/Packages"));
+        QFile file(packages.filePath(QStringLiteral("index.json")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonDocument index = QJsonDocument::fromJson(file.readAll());
+        QVERIFY(index.isArray());
+        QStringList listed;
+        for (const QJsonValue &entry : index.array())
+            listed << entry.toObject().value(QStringLiteral("guid")).toString();
+        QStringList folders = packages.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList sorted = listed;
+        sorted.sort();
+        folders.sort();
+        QCOMPARE(sorted, folders);
+        for (const QString &guid : qAsConst(listed))
+            QVERIFY2(resource().findPackageByGuid(guid), qPrintable(guid));
+    }
+
+    // The starter package: document templates whose main stage and further stages load,
+    // collected symbols, backgrounds and effect groups that load, photo frames and shape
+    // styles, each with its icon.
+    void starterPackage()
+    {
+        g_warnings.clear();
+        const QString guid = QStringLiteral("5A7E0C3D-1B2F-4C8E-9D41-6E2B7F0A9C15");
+        ZResourcePackage *package = resource().findPackageByGuid(guid);
+        QVERIFY(package);
+        QVERIFY(!package->name().isEmpty());
+        QVERIFY(QFileInfo(package->resUrl().toLocalFile() + QStringLiteral("/icon.png")).isFile());
+        ZResource &library = resource();
+
+        // The items of the package's default sub-category of a category, each with an icon.
+        const auto items = [](ZCategorize *category) {
+            QList<ZAbstractCategorizeItem *> found;
+            if (!category)
+                return found;
+            for (ZSubCategorize *sub : category->subCategorizeList()) {
+                for (ZAbstractCategorizeItem *item : sub->itemList()) {
+                    if (!QImage(item->icon().toLocalFile()).isNull())
+                        found << item;
+                    else
+                        qWarning() << "no icon:" << item->guid() << item->icon();
+                }
+            }
+            return found;
+        };
+
+        // Document templates: each makes a template whose main stage and further stages load.
+        QVERIFY(package->isType(ZResource::PT_DocumentTemplate));
+        const QList<ZAbstractCategorizeItem *> templates =
+            items(package->documentTemplateCategorize());
+        QCOMPARE(templates.size(), 3);
+        for (ZAbstractCategorizeItem *item : templates) {
+            std::unique_ptr<ZDocumentTemplate> docTemplate(
+                library.createDocumentTemplateByGuid(item->guid()));
+            QVERIFY(docTemplate);
+            std::unique_ptr<ZStage> main(library.createStageByGuid(docTemplate->guidMainStage()));
+            QVERIFY2(main, qPrintable(item->guid()));
+            QVERIFY(!main->symbolChildren().isEmpty());
+            ZSubCategorize *stages = package->stageCategorize()->querySubCategorize(
+                docTemplate->guidStageSubCategorize());
+            QVERIFY(stages);
+            QVERIFY2(stages->itemList().size() >= 2, "a template without further stages");
+            QCOMPARE(stages->itemList().last()->guid(), docTemplate->guidMainStage());
+            for (ZAbstractCategorizeItem *stageItem : stages->itemList()) {
+                QVERIFY2(!QImage(stageItem->icon().toLocalFile()).isNull(),
+                         qPrintable(stageItem->icon().toString()));
+                std::unique_ptr<ZStage> stage(library.createStageByGuid(stageItem->guid()));
+                QVERIFY2(stage, qPrintable(stageItem->guid()));
+                QVERIFY(stage->width() > 0 && stage->height() > 0);
+            }
+        }
+
+        // Symbols, backgrounds and effect groups are made again from their files.
+        const QList<ZAbstractCategorizeItem *> symbols = items(package->symbolCategorize());
+        QVERIFY(symbols.size() >= 5);
+        for (ZAbstractCategorizeItem *item : symbols) {
+            std::unique_ptr<ZSymbol> symbol(library.createSymbolByGuid(item->guid()));
+            QVERIFY2(symbol && symbol->visual(), qPrintable(item->guid()));
+        }
+        const QList<ZAbstractCategorizeItem *> backgrounds = items(package->backgroundCategorize());
+        QVERIFY(backgrounds.size() >= 3);
+        for (ZAbstractCategorizeItem *item : backgrounds) {
+            std::unique_ptr<ZBackground> background(library.createBackgroundByGuid(item->guid()));
+            QVERIFY2(background && background->attribute(), qPrintable(item->guid()));
+        }
+        const QList<ZAbstractCategorizeItem *> effects = items(package->effectCategorize());
+        QVERIFY(effects.size() >= 3);
+        for (ZAbstractCategorizeItem *item : effects) {
+            std::unique_ptr<ZSymbolEffectGroup> group(
+                library.createEffectGroupByGuid(item->guid()));
+            QVERIFY2(group && !group->isEmpty(), qPrintable(item->guid()));
+        }
+        QVERIFY(items(package->photoFrameCategorize()).size() >= 2);
+        QVERIFY(items(package->shapeStyleCategorize()).size() >= 3);
+
+        // Nothing in the package names a file outside it.
+        QDirIterator it(package->resUrl().toLocalFile(), { QStringLiteral("*.json") }, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile json(it.next());
+            QVERIFY(json.open(QIODevice::ReadOnly));
+            QVERIFY2(!json.readAll().contains("file:"), qPrintable(json.fileName()));
+        }
+        const QStringList warnings = libraryWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // The page-size presets: every group and preset of the file is taken, titles are unique
+    // within a group, and every preset gives a page the new-document dialog accepts.
+    void documentSizes()
+    {
+        QFile file(sourceLibrary() + QStringLiteral("/Resource/documentSizeTemplate.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray groups = QJsonDocument::fromJson(file.readAll()).array();
+        const QVariantList read = resource().documentSizeTemplate();
+        QVERIFY(read.size() >= 4);
+        QCOMPARE(read.size(), groups.size());
+        for (int g = 0; g < read.size(); ++g) {
+            const QVariantMap group = read.at(g).toMap();
+            const QStringList names = group.value(QStringLiteral("itemsName")).toStringList();
+            const QVariantMap params = group.value(QStringLiteral("itemsParams")).toMap();
+            QCOMPARE(names.size(),
+                     groups.at(g).toObject().value(QStringLiteral("template")).toArray().size());
+            QCOMPARE(params.size(), names.size());
+            for (const QString &name : names) {
+                const QVariantMap preset = params.value(name).toMap();
+                const int measure = preset.value(QStringLiteral("measure")).toInt();
+                const double ppi = preset.value(QStringLiteral("ppi")).toDouble();
+                const double perUnit[] = { 1, ppi, ppi / 2.54, ppi / 25.4 };
+                QVERIFY2(measure >= 0 && measure <= 3 && ppi > 0, qPrintable(name));
+                for (const char *side : { "width", "height" }) {
+                    const double pixels =
+                        preset.value(QLatin1String(side)).toDouble() * perUnit[measure];
+                    QVERIFY2(pixels >= 1 && pixels <= 8000, qPrintable(name));
+                }
+            }
+        }
+    }
+
+    // The shortcut list: an array of objects with two texts, each shortcut once and a key
+    // sequence Qt reads.
+    void shortcutList()
+    {
+        QFile file(sourceLibrary() + QStringLiteral("/Resource/shortcut.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonDocument list = QJsonDocument::fromJson(file.readAll());
+        QVERIFY(list.isArray());
+        QVERIFY(list.array().size() >= 40);
+        QSet<QString> shortcuts;
+        for (const QJsonValue &value : list.array()) {
+            const QJsonObject entry = value.toObject();
+            const QString operate = entry.value(QStringLiteral("operate")).toString();
+            const QString shortcut = entry.value(QStringLiteral("shortcut")).toString();
+            QVERIFY(!operate.isEmpty());
+            QVERIFY2(!shortcuts.contains(shortcut), qPrintable(shortcut));
+            shortcuts.insert(shortcut);
+            const QKeySequence keys(shortcut);
+            QVERIFY2(keys.count() == 1 && keys[0] != Qt::Key_unknown, qPrintable(shortcut));
         }
     }
 

@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopedPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -125,6 +126,7 @@ private slots:
     void opensAtAnchorAndClosesOnPressOutside();
     void pressOnOpenerClosesWithoutReopening();
     void arrowBubbleLoaderCreatesOnceAndPlaces();
+    void arrowBubbleLoaderStaysOnScreen();
     void dropDownButtonOpensItsBubble();
     void calendarOpensLeftOfPointAndReportsDay();
     void commonMenuPopsUpItsEntries();
@@ -284,6 +286,28 @@ void TestZBubbleControls::arrowBubbleLoaderCreatesOnceAndPlaces()
     QCOMPARE(created.count(), 1);
     QVERIFY(openPopup());
     QCOMPARE(bubble->property("arrowOffset").toDouble(), 85.0);
+}
+
+// A bubble that would stand out past the screen's right edge moves left until it fits; its
+// arrow still points at the box's middle.
+void TestZBubbleControls::arrowBubbleLoaderStaysOnScreen()
+{
+    QObject *loader = m_window->findChild<QObject *>("arrowLoader");
+    QQuickItem *box = child("box");
+    QVERIFY(loader && box);
+    const QRect screen = m_window->screen()->geometry();
+    // The box's right edge 20 pixels inside the screen's: the bubble (200 wide, 20 right of
+    // the box's left edge) would end 100 pixels past it.
+    box->setX(m_window->mapFromGlobal(QPoint(screen.right() + 1 - 20 - 80, 0)).x());
+    QVERIFY(QMetaObject::invokeMethod(loader, "popup"));
+    ZPopup *popup = openPopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->geometry().right(), screen.right());
+    QCOMPARE(popup->geometry().width(), 200);
+    auto *bubble = loader->property("item").value<QQuickItem *>();
+    QVERIFY(bubble);
+    const int boxMiddle = box->mapToGlobal(QPointF(40, 0)).toPoint().x();
+    QCOMPARE(popup->geometry().left() + bubble->property("arrowOffset").toInt(), boxMiddle);
 }
 
 void TestZBubbleControls::dropDownButtonOpensItsBubble()

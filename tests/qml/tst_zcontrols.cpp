@@ -84,6 +84,16 @@ void TestZControls::loads_data()
         << QByteArray("ZWeightTitleBar { title: 'layers'; lightColorTitle: true; liteSize: true }");
     QTest::newRow("ZCollectStyleBar") << QByteArray(
         "ZCollectStyleBar { title: 'shapes (3)'; expand: false; collectFunc: function() {} }");
+    QTest::newRow("ZColorPicker") << QByteArray(
+        "ZColorPicker { color: '#80ff0000'; showAlpha: true; showBorder: true; arrowOffset: 20;"
+        " showOffset: -10 }");
+    QTest::newRow("ZColorBubble") << QByteArray(
+        "ZColorBubble { showType: 2; currentColor: 'red'; showNoUse: true; showGradient: true;"
+        " shapeGradients: [0, 90, 100, 0, 0, [0, 'red'], [1, 'blue']] }");
+    QTest::newRow("ZGradientBackgroundContent")
+        << QByteArray("ZGradientBackgroundContent { width: 50; height: 20; gradientStyle: '辐射';"
+                      " gradientAngle: 45; location: Qt.vector2d(10, 10); colorsIndent: 80;"
+                      " gradientModel: [[0, 'red'], [1, 'blue']] }");
 }
 
 void TestZControls::loads()

@@ -1,10 +1,15 @@
 #include "ZMainWindowTest.h"
+#include "ZQuickItems.h"
+
+#include "document/ZDocument.h"
+#include "runtime/ZekraCore.h"
 
 #include <QDebug>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -37,4 +42,59 @@ QVariant evaluateInWindow(QQuickWindow *window, const QString &expression)
     if (script.hasError())
         qWarning() << script.error().toString();
     return value;
+}
+
+bool waitForStartupMask(QQuickWindow *window)
+{
+    QQuickItem *mask = findItem(window->contentItem(), QStringLiteral("startupMask"));
+    if (!mask) {
+        qWarning() << "main window has no startupMask";
+        return false;
+    }
+    if (!QTest::qWaitFor([mask] { return mask->width() < 1; })) {
+        qWarning() << "startupMask still covers the main window";
+        return false;
+    }
+    return true;
+}
+
+bool closeWelcomeDialog(QQuickWindow *window)
+{
+    if (evaluateInWindow(window, QStringLiteral("welcomeDialog.item !== null")).toBool())
+        evaluateInWindow(window, QStringLiteral("welcomeDialog.item.close()"));
+    if (!QTest::qWaitFor([window] {
+            return evaluateInWindow(window, QStringLiteral("welcomeDialog.item === null")).toBool();
+        })) {
+        qWarning() << "welcome dialog did not close";
+        return false;
+    }
+    return true;
+}
+
+bool openNewDocument()
+{
+    if (!document().empty())
+        document().close();
+    if (!QTest::qWaitFor([] { return document().empty(); })) {
+        qWarning() << "open document did not close";
+        return false;
+    }
+    if (!document().create()) {
+        qWarning() << "new document not created";
+        return false;
+    }
+    return true;
+}
+
+QWindow *waitForDialogWindow(QQuickWindow *window, const QString &item)
+{
+    if (!QTest::qWaitFor(
+            [&] { return evaluateInWindow(window, item + QStringLiteral(" !== null")).toBool(); }))
+        return nullptr;
+    QWindow *dialog = qobject_cast<QWindow *>(evaluateInWindow(window, item).value<QObject *>());
+    if (!dialog || !QTest::qWaitForWindowExposed(dialog))
+        return nullptr;
+    if (!QTest::qWaitFor([dialog] { return dialog->opacity() >= 1.0; }))
+        return nullptr;
+    return dialog;
 }

@@ -5,6 +5,7 @@
 
 class QQmlEngine;
 class QQuickWindow;
+class QWindow;
 
 // Helpers for tests that run the program's real main window on a started core.
 
@@ -23,3 +24,20 @@ QQuickWindow *createMainWindow(QQmlEngine *engine);
 // Evaluates JavaScript in the window's own context, where its ids are known; a script error is
 // printed and gives an invalid value.
 QVariant evaluateInWindow(QQuickWindow *window, const QString &expression);
+
+// Waits until the main window takes presses: it lays a mask over itself for its first moments.
+// False, with the reason printed, when the mask is missing or stays.
+bool waitForStartupMask(QQuickWindow *window);
+
+// Closes the welcome dialog when the main window shows it and waits until it is gone. False,
+// with the reason printed, when it stays.
+bool closeWelcomeDialog(QQuickWindow *window);
+
+// Gives the core a new document: closes the open one, if any, waits until it is gone, and
+// creates the new one. False, with the reason printed, when a step fails.
+bool openNewDocument();
+
+// The dialog window that the expression item names in the window's context (such as
+// "zDialogSet.documentLoader.item") once it is shown and has faded in; null when it does not
+// get there within the usual wait.
+QWindow *waitForDialogWindow(QQuickWindow *window, const QString &item);

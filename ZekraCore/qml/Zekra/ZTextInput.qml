@@ -10,6 +10,7 @@ FocusScope {
     property alias text: field.text
     property alias maximumLength: field.maximumLength
     property alias font: field.font
+    property alias textColor: field.color
     property bool readOnly: false
     property bool doubleClickEditor: false
     property bool showBackground: false

@@ -1,7 +1,9 @@
 // Creates a ZTopArrowBubble from source on its first popup() and opens it under contentItem
-// (the item the arrow points at), moved by offsetX and offsetY. The bubble is kept for later
-// popups; created(item) reports it once.
+// (the item the arrow points at), moved by offsetX and offsetY, and moved left as far as it
+// must to stay on the screen. The bubble is kept for later popups; created(item) reports it
+// once.
 import QtQuick 2.5
+import QtQuick.Window 2.2
 
 Item {
     id: loader
@@ -45,8 +47,19 @@ Item {
         }
         __item.parentItem = anchor
         __item.popupByItem = anchor
+        var x = offsetX
+        var arrow = arrowOffset >= 0 ? arrowOffset : anchor.width / 2 - offsetX
+        // A bubble that would stand out past the right edge of the screen moves left as far as
+        // that needs (never past the left edge), its arrow still pointing at the same place.
+        var left = anchor.mapToGlobal(x, 0).x
+        var over = left + __item.width - (Screen.virtualX + Screen.width)
+        if (Screen.width > 0 && over > 0) {
+            var shift = Math.min(over, Math.max(0, left - Screen.virtualX))
+            x -= shift
+            arrow += shift
+        }
         if (__item.arrowOffset !== undefined)
-            __item.arrowOffset = arrowOffset >= 0 ? arrowOffset : anchor.width / 2 - offsetX
-        __item.show(offsetX, anchor.height + offsetY)
+            __item.arrowOffset = arrow
+        __item.show(x, anchor.height + offsetY)
     }
 }

@@ -15,7 +15,10 @@ Item {
         id: threeLoader
         asynchronous: true
         source: "./ZThreeJS.qml"
+        // The visual can be deleted while three.js still loads: then nothing is set up.
         onLoaded: {
+            if (!root.parent)
+                return;
             var lib = item.three;
             lib.TextureImageFactory = TextureImageFactory;
             root.three = lib;
@@ -35,12 +38,14 @@ Item {
             Canvas3D {
                 id: canvas3d
                 anchors.fill: parent
-                onInitializeGL: root.parent.initializeGL()
+                onInitializeGL: if (root.parent) root.parent.initializeGL()
                 onPaintGL: {
+                    if (!root.parent)
+                        return;
                     root.parent.paintGL();
                     effectSource.visible = true;
                 }
-                onResizeGL: root.parent.resizeGL()
+                onResizeGL: if (root.parent) root.parent.resizeGL()
             }
 
             ShaderEffectSource {
@@ -54,7 +59,8 @@ Item {
         }
         onLoaded: {
             root.canvas = item.getCanvas();
-            root.parent.setup();
+            if (root.parent)
+                root.parent.setup();
         }
     }
 

@@ -35,6 +35,8 @@ Rectangle {
         sourceItem: visible ? thumbnail.background : null
         width: visible ? thumbnail.background.width * fit : 0
         height: visible ? thumbnail.background.height * fit : 0
+        // The view is drawn at its shown size, not at the page's.
+        textureSize: Qt.size(Math.max(1, Math.ceil(width)), Math.max(1, Math.ceil(height)))
         anchors.centerIn: parent
     }
 

@@ -128,9 +128,10 @@ ZBubble {
         }
 
         ZScrollBar {
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
+            // The parent is gone while the menu is being destroyed.
+            anchors.right: parent ? parent.right : undefined
+            anchors.top: parent ? parent.top : undefined
+            anchors.bottom: parent ? parent.bottom : undefined
             anchors.margins: 1
             flickable: flick
         }

@@ -135,6 +135,7 @@ Item {
                 id: thumbnail
                 objectName: "backgroundThumbnail"
                 background: pageArea.background
+                onClicked: backgroundPickerLoader.popup()
             }
         }
 
@@ -149,5 +150,14 @@ Item {
                     ? "qrc:/Docker/qml/ZImageBackgroundProperty.qml"
                     : "qrc:/Docker/qml/ZColorBackgroundProperty.qml"
         }
+    }
+
+    // The background picker, opened under the thumbnail.
+    ZTopArrowBubbleLoader {
+        id: backgroundPickerLoader
+        objectName: "backgroundPickerLoader"
+        source: "qrc:/Docker/qml/ZBubbleBackgroundPicker.qml"
+        contentItem: thumbnail
+        offsetY: 2
     }
 }

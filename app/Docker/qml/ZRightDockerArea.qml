@@ -1,12 +1,24 @@
 import QtQuick 2.5
 
 // The right dock: 271 pixels wide while uiManager.rightDockerArea names a content ("layer" or
-// "resource"), else 0.
+// "resource"), else 0. Its content, the layer list or the resource library, is loaded
+// asynchronously while the dock is shown, one pixel in from the left edge line.
 Rectangle {
     id: dock
 
-    implicitWidth: uiManager.rightDockerArea !== "" ? 271 : 0
+    readonly property bool shown: uiManager.rightDockerArea !== ""
+    readonly property alias contentItem: contentLoader.item
+
+    implicitWidth: shown ? 271 : 0
     color: uiStyle.backgroundColor
+
+    function contentSource(area) {
+        if (area === "layer")
+            return "qrc:/Docker/qml/ZLayerManager.qml"
+        if (area === "resource")
+            return "qrc:/Docker/qml/ZResourceLibrary.qml"
+        return ""
+    }
 
     Rectangle {
         anchors.top: parent.top
@@ -14,5 +26,15 @@ Rectangle {
         anchors.left: parent.left
         width: 1
         color: uiStyle.splitterColor
+    }
+
+    Loader {
+        id: contentLoader
+        objectName: "rightDockLoader"
+        anchors.fill: parent
+        anchors.leftMargin: 1
+        asynchronous: true
+        active: dock.shown
+        source: dock.contentSource(uiManager.rightDockerArea)
     }
 }

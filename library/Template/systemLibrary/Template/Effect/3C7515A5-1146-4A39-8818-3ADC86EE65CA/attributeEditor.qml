@@ -1,0 +1,4 @@
+import QtQuick 2.5
+import "../../../common"
+
+PathTileAttributeEditor {}

@@ -1,0 +1,10 @@
+import QtQuick 2.5
+import "../../../common"
+
+EffectAttributeEditor {
+    parameters: [
+        { name: "pathPostionPrecent", label: "路径位置", min: 0, max: 100, scale: 100,
+          percent: true },
+        { name: "repeat", label: "排布", kind: "choice", options: ["拉伸", "重复"] }
+    ]
+}

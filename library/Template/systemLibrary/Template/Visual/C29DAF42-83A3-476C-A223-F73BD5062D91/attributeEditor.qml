@@ -1,0 +1,5 @@
+// Font, colour, alignment, letter spacing and line height of the whole text.
+import Zekra 1.0
+import "../../../common"
+
+TextAttributePanel {}

@@ -1,0 +1,100 @@
+import QtQuick 2.5
+import Zekra 1.0
+import "../../../common/TextArgs.js" as TextArgs
+
+// A block of rich text: the text wraps at the visual's width and the visual is as high as the
+// text. Attributes:
+//   "text"       the text (a ZString): HTML with the formats of parts of the text, or plain text
+//   "font"       the default font, for characters without a font of their own
+//   "color"      the default colour
+//   "alignment"  the default horizontal alignment (Text.AlignLeft, AlignHCenter, AlignRight)
+// The text is edited on the page in the visual's own text item (editor.qml), whose document
+// ZRichTextEditor formats.
+//
+// Creation arguments: a rectangle, or a map whose "rect" is one, gives the place (in the
+// symbol's coordinates, which for a new symbol are the page's) and, when it is at least
+// 20 wide, the width; a map's "text" (a string) becomes the text.
+ZSymbolVisual {
+    id: root
+
+    width: 300
+    height: Math.max(1, edit.contentHeight)
+    editorRect: Qt.rect(0, 0, width, height)
+
+    // Set by the editor while the text is edited on the page.
+    property bool editing: false
+    readonly property Item textItem: edit
+    readonly property var richEditor: rich
+
+    function getName() {
+        return "文本"
+    }
+
+    function editedText() {
+        return TextArgs.storedHtml(edit.text)
+    }
+
+    function onSetArgs(args) {
+        var r = TextArgs.rectOf(args)
+        if (r) {
+            root.x = r.x
+            root.y = r.y
+            if (r.width >= 20)
+                root.width = r.width
+        }
+        var text = TextArgs.textOf(args)
+        if (text !== null && attr.text)
+            attr.text.value = text
+    }
+
+    // The selection tool's resize: the corner moves the visual, the width re-wraps the text;
+    // the height stays the text's own.
+    onResetEditorRect: {
+        if (!TextArgs.finite(rect.x) || !TextArgs.finite(rect.y) ||
+                !TextArgs.finite(rect.width) || Math.abs(rect.width) < 1)
+            return
+        root.x += Math.min(rect.x, rect.x + rect.width)
+        root.y += TextArgs.finite(rect.height) ? Math.min(rect.y, rect.y + rect.height) : rect.y
+        root.width = Math.abs(rect.width)
+    }
+
+    ZAttribute {
+        id: attr
+
+        property ZString text: ZString {
+            value: "双击编辑文本"
+        }
+        property font font: Qt.font({ family: "Noto Sans CJK SC", pixelSize: 32 })
+        property color color: "#000000"
+        property int alignment: Text.AlignLeft
+    }
+
+    TextEdit {
+        id: edit
+
+        width: root.width
+        textFormat: TextEdit.RichText
+        wrapMode: TextEdit.Wrap
+        font: attr.font
+        color: attr.color
+        horizontalAlignment: attr.alignment
+        text: TextArgs.shownHtml(attr.text ? attr.text.value : "")
+        readOnly: !root.editing
+        selectByMouse: false
+        activeFocusOnPress: false
+        persistentSelection: true
+
+        // Keeps the style of the first character when all text is deleted and typed anew.
+        onLengthChanged: {
+            if (root.editing)
+                rich.textLengthChanged()
+        }
+        Keys.onEscapePressed: Designer.leaveEdit()
+    }
+
+    ZRichTextEditor {
+        id: rich
+
+        textDocument: edit.textDocument
+    }
+}

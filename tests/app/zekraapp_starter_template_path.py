@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""End-to-end path from a starter document template on the real program, driven by X input as
+a user would:
+
+1. ZekraApp, started without a document on a copy of the resource folder the build puts beside
+   it (with the starter package), shows the welcome dialog with the starter templates; its
+   screen is saved as a PNG into OUTPUT_FOLDER;
+2. a click on the first template tile (the presentation) closes the welcome dialog and shows
+   the template's title page in the main window (its light gradient fills the middle of the
+   page view); the screen is saved again;
+3. Ctrl+Shift+S opens the save file dialog, a typed name and Enter save the document;
+4. Ctrl+Q ends the program with exit code 0;
+5. the saved document opens again on the core with the template's page size, its further
+   stages and the symbols of its title page.
+
+Usage: zekraapp_starter_template_path.py PROGRAM READ_DOCUMENT OUTPUT_FOLDER
+READ_DOCUMENT opens a document and lists its stages and symbols (zekra_read_document). Runs on
+the X display named by DISPLAY (the tests' Xvfb, no window manager). Every wait is bounded;
+the program is killed if it outlives them.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The X helpers of the new-document path serve this path too.
+from zekraapp_new_document_path import (  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, WELCOME_WIDTH, Program, Screen, fail, keys_to, main_window,
+    other_windows, save_screenshot, save_through_dialog, wait_for, wait_for_welcome)
+
+DOCUMENT_NAME = "from template"
+# The presentation template: a 1280 x 720 title page and three further pages; its title page
+# holds an accent bar and two texts.
+PAGE_SIZE = "stage 1280 x 720"
+FURTHER_STAGES = "stages 3"
+TITLE_SYMBOLS = 3
+# The first template tile, from the welcome dialog's top left corner: the template panel starts
+# 223 px into the content at (17, 67), scaled by its width over 1558; its first tile (172 px
+# square at that scale) lies 34 px into it, below the "模板" title and the package name.
+FIRST_TEMPLATE = (17 + 223 + 34 + 86, 67 + 120 + 86)
+
+
+class StarterProgram(Program):
+    """ZekraApp on a copy of the resource folder beside it, so the starter package is there
+    and nothing the program writes reaches the build tree."""
+
+    def __init__(self, program, folders, name):
+        shipped = os.path.join(os.path.dirname(os.path.abspath(program)), "Resource")
+        if not os.path.isdir(os.path.join(shipped, "Packages")):
+            fail("no resource folder with packages beside the program: " + shipped)
+        self.resources = os.path.join(folders, name + "-Resource")
+        shutil.copytree(shipped, self.resources)
+        env = dict(os.environ)
+        env.pop("ZEKRA_TEMPLATE_PATH", None)
+        env["ZEKRA_RESOURCE_PATH"] = self.resources
+        env["QT_QPA_PLATFORM"] = "xcb"
+        self.output_file = open(os.path.join(folders, name + ".txt"), "w+b")
+        self.process = subprocess.Popen([program], env=env, cwd=folders,
+                                        stdin=subprocess.DEVNULL, stdout=self.output_file,
+                                        stderr=subprocess.STDOUT)
+        self.text = b""
+
+
+def page_share(screen, main):
+    """Share of pixels in a 200 x 120 box in the middle of the main window that are light blue
+    to white (the title page's gradient), neither the grey around the page nor black."""
+    data = screen.pixels()
+    cx, cy = main[1] + main[3] // 2, main[2] + main[4] // 2
+    inside = total = 0
+    for y in range(cy - 180, cy - 60, 4):
+        for x in range(cx - 100, cx + 100, 4):
+            total += 1
+            r, g, b = screen.pixel(data, x, y)
+            if b >= 200 and b >= r + 10 and g >= 150:
+                inside += 1
+    return inside / total
+
+
+def template_path(program, folders, output_folder, screen):
+    """Steps 1 to 4; gives the saved file."""
+    app = StarterProgram(program, folders, "starter")
+    main = wait_for(lambda: main_window(screen, app), TIMEOUT, app)
+    if main is None:
+        fail("no main window appeared", app.end())
+    try:
+        window, x, y, width, height = wait_for_welcome(screen, app)
+        # The template tiles are drawn once their icons have loaded.
+        tile = (x + FIRST_TEMPLATE[0], y + FIRST_TEMPLATE[1])
+        if not wait_for(lambda: screen.pixel(screen.pixels(), *tile) not in
+                        [(0, 0, 0), (230, 230, 230)], STEP_TIMEOUT, app):
+            fail("the welcome dialog shows no template tile", app.end())
+        time.sleep(0.5)
+        save_screenshot(screen, output_folder, "starter_welcome.png")
+        before = page_share(screen, main)
+
+        # 2: the first template tile.
+        screen.click(*tile)
+        if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
+                                     if w[3] == WELCOME_WIDTH], STEP_TIMEOUT, app):
+            fail("a click on the template tile did not close the welcome dialog", app.end())
+        if not wait_for(lambda: page_share(screen, main) >= 0.8, TIMEOUT, app):
+            fail("the template's title page did not show (share %.2f before, %.2f now)"
+                 % (before, page_share(screen, main)), app.end())
+        time.sleep(0.5)
+        save_screenshot(screen, output_folder, "starter_document.png")
+
+        # 3: Ctrl+Shift+S, a typed name, Enter.
+        saved = save_through_dialog(screen, app, main, folders, DOCUMENT_NAME,
+                                    ["Control_L", "Shift_L"], "Ctrl+Shift+S")
+        time.sleep(1)  # the file appears before the save has finished
+
+        # 4: Ctrl+Q.
+        keys_to(screen, main[0], "q", ["Control_L"])
+    except BaseException:
+        app.end()
+        raise
+    app.wait_exit("Ctrl+Q")
+    return saved
+
+
+def main():
+    if len(sys.argv) != 4:
+        fail("usage: zekraapp_starter_template_path.py PROGRAM READ_DOCUMENT OUTPUT_FOLDER")
+    program, read_document, output_folder = sys.argv[1:4]
+    if not os.environ.get("DISPLAY"):
+        fail("no X display (run the tests under xvfb-run)")
+    os.makedirs(output_folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        screen = Screen()
+        saved = template_path(program, folders, output_folder, screen)
+        screen.xdisplay.close()
+
+        # 5: the saved document has the template's pages.
+        library = os.path.join(os.path.dirname(os.path.abspath(program)), "Template")
+        offscreen = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        read = subprocess.run([read_document, saved, library], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, env=offscreen)
+        lines = read.stdout.decode("utf-8", "replace").splitlines()
+        if read.returncode != 0:
+            fail("the saved document did not open again", read.stdout)
+        if PAGE_SIZE not in lines or FURTHER_STAGES not in lines:
+            fail("the saved document is not the template's (%s, %s expected)"
+                 % (PAGE_SIZE, FURTHER_STAGES), read.stdout)
+        symbols = [line for line in lines if line.startswith("symbol ")]
+        if len(symbols) != TITLE_SYMBOLS:
+            fail("the title page holds %d symbols, not %d" % (len(symbols), TITLE_SYMBOLS),
+                 read.stdout)
+    print("PASS: the welcome dialog's starter template made a document with its %s further "
+          "stages, saved as \"%s.zis\", clean exit on Ctrl+Q" % (FURTHER_STAGES.split()[1],
+                                                                 DOCUMENT_NAME))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,77 @@
+#include "ZTestPictures.h"
+
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "resource/ZResource.h"
+#include "runtime/ZekraCore.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace ZTestPictures {
+
+namespace {
+    const QString kPictureGuid = QStringLiteral("4506ffff-c4aa-4859-944d-33c3dcecce1c");
+} // namespace
+
+QImage landscape()
+{
+    QImage image(240, 160, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 160);
+    sky.setColorAt(0, QColor(60, 120, 200));
+    sky.setColorAt(1, QColor(200, 225, 245));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(240, 190, 40));
+    painter.drawEllipse(QPointF(190, 40), 22, 22);
+    painter.setBrush(QColor(70, 150, 60));
+    painter.drawPolygon(QPolygonF({ QPointF(0, 160), QPointF(0, 110), QPointF(90, 80),
+                                    QPointF(240, 120), QPointF(240, 160) }));
+    painter.setBrush(QColor(200, 60, 50));
+    painter.drawRect(QRectF(30, 90, 40, 35));
+    painter.end();
+    return image;
+}
+
+ZSymbol *addPictureSymbol(const QString &file, const QSizeF &size, const QPointF &position)
+{
+    const QVariantMap args { { QStringLiteral("url"), QUrl::fromLocalFile(file) },
+                             { QStringLiteral("size"), size } };
+    auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(kPictureGuid, args));
+    if (!visual)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    symbol->setPosition(position);
+    document().mainStage()->appendSymbol(symbol);
+    return symbol;
+}
+
+int differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const QRgb *lineA = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const QRgb *lineB = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb p = lineA[x];
+            const QRgb q = lineB[x];
+            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance ||
+                qAbs(qBlue(p) - qBlue(q)) > tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace ZTestPictures

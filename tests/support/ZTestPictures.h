@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+class ZSymbol;
+
+// Pictures for tests that check what effects draw: a test picture with detail everywhere,
+// picture symbols showing a file, and a pixel comparison of window grabs.
+namespace ZTestPictures {
+
+// A 240 x 160 landscape of our own with nothing symmetric: a sky gradient, a sun at the right,
+// a hill and a red house at the left (Format_ARGB32, drawn without antialiasing).
+QImage landscape();
+
+// A picture symbol (the library's picture template) showing the picture file at size, placed
+// at position on the main stage of the open document; null when the template is missing.
+ZSymbol *addPictureSymbol(const QString &file, const QSizeF &size, const QPointF &position);
+
+// The number of pixels where a colour channel of a and b, both seen as Format_RGB32 (window
+// grabs converted to it), differs by more than tolerance; every pixel counts when the sizes
+// differ.
+int differingPixels(const QImage &a, const QImage &b, int tolerance);
+
+} // namespace ZTestPictures
