@@ -22,11 +22,12 @@ void ZShapeColorIcon::setShape(QObject *shape)
         return;
     disconnect(m_strokeConnection);
     disconnect(m_fillConnection);
-    m_shape = qobject_cast<ZStyleShape *>(shape);
-    if (m_shape) {
-        m_strokeConnection = connect(m_shape.data(), &ZStyleShape::strokeChanged, this,
+    auto *styleShape = qobject_cast<ZStyleShape *>(shape);
+    m_shape = styleShape;
+    if (styleShape) {
+        m_strokeConnection = connect(styleShape, &ZStyleShape::strokeChanged, this,
                                      &ZShapeColorIcon::shapeDataChanged);
-        m_fillConnection = connect(m_shape.data(), &ZStyleShape::fillChanged, this,
+        m_fillConnection = connect(styleShape, &ZStyleShape::fillChanged, this,
                                    &ZShapeColorIcon::shapeDataChanged);
     }
     emit shapeChanged();
@@ -49,16 +50,17 @@ void ZShapeColorIcon::shapeDataChanged()
 
 void ZShapeColorIcon::paint(QPainter *painter)
 {
-    if (!m_shape)
+    auto *shape = qobject_cast<ZStyleShape *>(m_shape.data());
+    if (!shape)
         return;
     QBrush first;
     QBrush second;
     if (m_type == 0) {
-        const ZStyleShape::Fill fill = m_shape->fill();
+        const ZStyleShape::Fill fill = shape->fill();
         first = fill.background;
         second = fill.brush;
     } else {
-        const ZStyleShape::Stroke stroke = m_shape->stroke();
+        const ZStyleShape::Stroke stroke = shape->stroke();
         first = stroke.penBackground;
         second = stroke.pen.brush();
     }

@@ -36,7 +36,9 @@ signals:
     void typeChanged();
 
 private:
-    QPointer<ZStyleShape> m_shape;
+    // Kept untyped: the shape can be told apart while it is being destroyed (when its
+    // attribute editor lets go of it), when it is no longer a ZStyleShape.
+    QPointer<QObject> m_shape;
     int m_type = 0;
     QMetaObject::Connection m_strokeConnection;
     QMetaObject::Connection m_fillConnection;

@@ -64,12 +64,12 @@ void ZShapeStrokeStyleIcon::setIsRound(bool round)
 
 ZStyleShape *ZShapeStrokeStyleIcon::styleShape() const
 {
-    return m_styleShape.data();
+    return qobject_cast<ZStyleShape *>(m_styleShape.data());
 }
 
 void ZShapeStrokeStyleIcon::setStyleShape(ZStyleShape *shape)
 {
-    if (shape == m_styleShape.data())
+    if (static_cast<QObject *>(shape) == m_styleShape.data())
         return;
     disconnect(m_penBrushConnection);
     m_styleShape = shape;
@@ -102,8 +102,8 @@ void ZShapeStrokeStyleIcon::paint(QPainter *painter)
     QPainterPath line;
     line.moveTo(8, midY);
     line.lineTo(w - 8, midY);
-    if (m_useArtStyle && m_styleShape) {
-        ZStyleShape::drawPenBrush(m_styleShape, painter, line);
+    if (ZStyleShape *shape = styleShape(); m_useArtStyle && shape) {
+        ZStyleShape::drawPenBrush(shape, painter, line);
         return;
     }
     QPen pen(Qt::black, 2);

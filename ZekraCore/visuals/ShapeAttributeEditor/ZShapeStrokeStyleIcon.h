@@ -57,7 +57,9 @@ private:
     int m_strokeStyle = 1;
     bool m_isRound = false;
     ZLineArrow *m_lineArrow;
-    QPointer<ZStyleShape> m_styleShape;
+    // Kept untyped: the shape can be told apart while it is being destroyed, when it is no
+    // longer a ZStyleShape.
+    QPointer<QObject> m_styleShape;
     QMetaObject::Connection m_penBrushConnection;
     bool m_useArtStyle = false;
 };

@@ -72,7 +72,7 @@ void ZShapeStyleIcon::setSource(QObject *source)
     if (m_sourceTemplate) {
         m_connections << connect(m_sourceTemplate.data(), &ZShapeStyleTemplate::dataChanged, this,
                                  &ZShapeStyleIcon::updateContent);
-    } else if (ZStyleShape *shape = m_sourceShape.data()) {
+    } else if (auto *shape = qobject_cast<ZStyleShape *>(m_sourceShape.data())) {
         m_connections << connect(shape, &ZStyleShape::strokeChanged, this,
                                  &ZShapeStyleIcon::updateContent);
         m_connections << connect(shape, &ZStyleShape::fillChanged, this,
@@ -103,10 +103,11 @@ void ZShapeStyleIcon::updateContent()
 void ZShapeStyleIcon::paint(QPainter *painter)
 {
     ZShapeStyleTemplate *style = m_sourceTemplate.data();
-    if (!style && m_sourceShape) {
+    auto *shape = qobject_cast<ZStyleShape *>(m_sourceShape.data());
+    if (!style && shape) {
         if (!m_privateTemplate)
             m_privateTemplate = new ZShapeStyleTemplate();
-        m_privateTemplate->collectFromShape(m_sourceShape.data());
+        m_privateTemplate->collectFromShape(shape);
         style = m_privateTemplate;
     }
     if (!style || width() <= 0 || height() <= 0)

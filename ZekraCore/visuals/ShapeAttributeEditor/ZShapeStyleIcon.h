@@ -52,7 +52,9 @@ private:
     void paintLineWithArrows(QPainter *painter, ZShapeStyleTemplate *style);
 
     QPointer<ZShapeStyleTemplate> m_sourceTemplate;
-    QPointer<ZStyleShape> m_sourceShape;
+    // Kept untyped: the shape can be told apart while it is being destroyed, when it is no
+    // longer a ZStyleShape.
+    QPointer<QObject> m_sourceShape;
     ZShapeStyleTemplate *m_privateTemplate = nullptr;
     QString m_pathStr;
     QList<QMetaObject::Connection> m_connections;
