@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
 # Formats the C++ sources with the root .clang-format.
-#   scripts/format.sh           formats every file in place
-#   scripts/format.sh --check   changes nothing; lists the files that are not formatted and
-#                               exits non-zero when there is one
+#
+# Usage: scripts/format.sh [--check]
+#   (none)      formats every file in place
+#   --check     changes nothing; lists the files that are not formatted and exits non-zero
+#               when there is one
+#   -h, --help  prints this text
 set -euo pipefail
+check=false
+if [ $# -gt 1 ]; then
+    echo "format: one argument at most" >&2
+    sed -n '2,8p' "$0" >&2
+    exit 2
+fi
+case ${1:-} in
+    "") ;;
+    --check) check=true ;;
+    -h | --help) sed -n '2,8p' "$0"; exit 0 ;;
+    *) echo "format: unknown argument $1" >&2; sed -n '2,8p' "$0" >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format}
@@ -15,7 +30,7 @@ fi
 mapfile -t files < <(git ls-files -- '*.h' '*.cpp' 2> /dev/null ||
     find ZekraCore app tests fuzz tools -name '*.h' -o -name '*.cpp' 2> /dev/null)
 
-if [ "${1:-}" = "--check" ]; then
+if $check; then
     bad=()
     for f in "${files[@]}"; do
         [ -f "$f" ] || continue

@@ -2,7 +2,8 @@
 
 #include "view/ZCreator.h"
 
-// Creates military plotting marks by placing their axis points.
+// The creator of military plotting marks, QML type "ZMilitaryCreator": a creator that adds
+// nothing to ZCreator.
 class ZEKRACORE_EXPORT ZMilitaryCreator : public ZCreator
 {
     Q_OBJECT

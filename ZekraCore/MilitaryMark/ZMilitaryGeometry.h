@@ -4,7 +4,8 @@
 
 #include "document/geometry/ZGeometry.h"
 
-// The geometry of a military plotting mark, built from axis points and shape factors.
+// The geometry of a military plotting mark, QML type "ZMilitaryGeometry": a geometry with fill
+// and stroke enabled that adds nothing to ZGeometry.
 class ZEKRACORE_EXPORT ZMilitaryGeometry : public ZGeometry
 {
     Q_OBJECT

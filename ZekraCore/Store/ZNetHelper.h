@@ -4,7 +4,8 @@
 
 #include <QObject>
 
-// Shared network state of the store clients. QML singleton "NetHelper".
+// The store clients' shared network object, QML singleton "NetHelper". It holds only its
+// started flag and offers QML no property or call.
 class ZEKRACORE_EXPORT ZNetHelper : public QObject
 {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-// One store package record.
+// A store package record, QML type "ZPackage". It holds no field and offers QML no property.
 class ZEKRACORE_EXPORT ZPackage : public QObject
 {
     Q_OBJECT

@@ -4,7 +4,9 @@
 
 #include <QObject>
 
-// Publishes a package to the store for review. QML singleton "Publisher".
+// The publisher of packages to the store, QML singleton "Publisher" and QML type
+// "ZPackagePublisher". It holds only its started flag: it offers QML no property or call and
+// publishes nothing.
 class ZEKRACORE_EXPORT ZPackagePublisher : public QObject
 {
     Q_OBJECT

@@ -4,7 +4,8 @@
 
 #include <QObject>
 
-// Downloads and installs store packages. QML singleton "Downloader".
+// The downloader of store packages, QML singleton "Downloader". It holds only its started
+// flag: it offers QML no property or call and downloads nothing.
 class ZEKRACORE_EXPORT ZPackagesDownloader : public QObject
 {
     Q_OBJECT

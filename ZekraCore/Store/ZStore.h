@@ -4,7 +4,8 @@
 
 #include <QObject>
 
-// The store client: categories, goods, packages and search. QML singleton "Store".
+// The store client, QML singleton "Store". It holds only its started flag: it offers QML no
+// property or call and talks to no server.
 class ZEKRACORE_EXPORT ZStore : public QObject
 {
     Q_OBJECT

@@ -43,9 +43,8 @@ public:
     QString replyInfo() const { return m_replyInfo; }
     void setReplyInfo(const QString &replyInfo);
 
-    // Sends the user's feedback to the store. No store server is reachable yet, so the answer
-    // is the one a failed request gets: {"statusCode":"s100001"} in replyInfo, delivered from
-    // the event loop as a network reply would be.
+    // Answers the user's feedback as a failed request is answered: nothing is sent, and
+    // {"statusCode":"s100001"} reaches replyInfo from the event loop, as a network reply would.
     Q_INVOKABLE void postFeedback(const QString &title, const QString &content,
                                   const QString &contact);
 

@@ -4,7 +4,8 @@
 
 #include <QObject>
 
-// One saved user of the login dialog.
+// A saved user of the login dialog, QML type "ZUserRecord". It holds no field and offers QML
+// no property.
 class ZEKRACORE_EXPORT ZUserRecord : public QObject
 {
     Q_OBJECT

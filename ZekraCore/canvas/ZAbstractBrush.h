@@ -10,12 +10,11 @@
 class ZCanvasEditor;
 
 // A brush of the raster canvas editor: the brush-tip picture and the stroke settings that the
-// editor's painting uses. A brush is no item: the editor owns its brushes and hands them its
-// input. Every setting is announced by the one signal penChanged(); a write that leaves the
-// value unchanged emits nothing.
+// editor's sample stroke (ZCanvasEditor::brushPreview()) paints with. A brush is no item: the
+// editor owns its brushes. Every setting is announced by the one signal penChanged(); a write
+// that leaves the value unchanged emits nothing.
 //
-// A new brush takes the first of the library's default brushes as its tip picture, so a
-// canvas paints with it before the user picks another.
+// A new brush takes the first of the library's default brushes as its tip picture.
 class ZEKRACORE_EXPORT ZAbstractBrush : public QObject
 {
     Q_OBJECT

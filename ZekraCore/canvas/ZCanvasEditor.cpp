@@ -59,8 +59,7 @@ QImage makeDab(const QImage &brushImage, int size, int angle, int flow, const QC
 
 ZCanvasEditor::ZCanvasEditor(QQuickItem *parent) : ZEditor(QStringLiteral("Canvas Editor"), parent)
 {
-    // Normal, eraser, smear, sponge, selection and tracing: the raster tools grow them into
-    // their own kinds of brush.
+    // One brush each for normal, eraser, smear, sponge (which deepens), selection and tracing.
     for (int i = 0; i < 6; ++i)
         m_brushes.append(new ZAbstractBrush(this));
     m_brushes.at(3)->setDeepen(true);

@@ -12,11 +12,11 @@ class ZAbstractBrush;
 
 // The on-page editor of a raster canvas, with the tool name "Canvas Editor". It keeps the
 // paint colour and the editing mode, and one brush per painting or region mode; the current
-// brush follows the mode. The library's brush collections read the current brush, the colour
-// and the mode and ask for a sample stroke of the brush (brushPreview()).
+// brush follows the mode. It paints nothing onto the canvas: what it paints is the sample
+// stroke of its current brush (brushPreview()), which the resource library's brush
+// collections take, with the brush, from the page view's current tool.
 //
-// The most recently constructed editor is instance(), the one that the library and the
-// mobile link address.
+// The most recently constructed editor is instance().
 class ZEKRACORE_EXPORT ZCanvasEditor : public ZEditor
 {
     Q_OBJECT

@@ -4,7 +4,8 @@
 
 #include <QQuickImageProvider>
 
-// Image provider "histogram": the histogram and tone-curve pictures of the canvas tools.
+// Image provider "histogram", for the histogram and tone-curve pictures of the canvas tools:
+// every request is answered with a null image.
 class ZEKRACORE_EXPORT ZHistogramImageProvider : public QQuickImageProvider
 {
 public:

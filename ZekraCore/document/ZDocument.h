@@ -181,7 +181,7 @@ signals:
     void recentDocumentsChanged();
     void closingDocument();
     void dpiChanged();
-    // Declared for QML bindings of the maximum pixel size; nothing changes that size yet.
+    // Declared for QML bindings of the maximum pixel size, which nothing changes: never emitted.
     void maxPixelSizeChanged();
 
 private:

@@ -1,6 +1,7 @@
 #include "document/ZEditor.h"
 
 #include "document/ZEditable.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
@@ -20,9 +21,9 @@ QList<ZEditor *> &holdingEditors()
 
 bool isTextVisual(const ZSymbolVisual *visual)
 {
-    static const QStringList guids = { QStringLiteral("C29DAF42-83A3-476C-A223-F73BD5062D91"),
-                                       QStringLiteral("E177B410-8950-48FC-9A32-C8E0DCA9D385"),
-                                       QStringLiteral("E3A8277A-EA47-455C-91CC-009E17A5B036") };
+    static const QStringList guids = { QString(ZKnownTemplates::PlainTextVisual),
+                                       QString(ZKnownTemplates::TextShape),
+                                       QString(ZKnownTemplates::TextVisual) };
     return guids.contains(visual->guidTemplate());
 }
 

@@ -112,7 +112,8 @@ public:
 signals:
     void backgroundChanged();
     void selectedChanged();
-    // Declared for QML bindings; the document does not emit them on its stages yet.
+    // documentChanged and sequenceEventsChanged are declared for QML handlers and never
+    // emitted; the others announce the properties above.
     void documentChanged();
     void sequenceEventsChanged();
     void switcherChanged();

@@ -4,6 +4,7 @@
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZSelectionProxy.h"
 #include "document/ZSymbolEffect.h"
@@ -70,10 +71,8 @@ const bool g_registered = [] {
 
 const char kThreeDGuid[] = "AEA901FD-FD60-4CE7-B439-99BEE4E086E6";
 const char kCanvasGuid[] = "55D7F63D-F30F-43F1-B1E4-F5D293991CC2";
-const char kImageGuid[] = "4506ffff-c4aa-4859-944d-33c3dcecce1c";
-const char *const kTextGuids[] = { "C29DAF42-83A3-476C-A223-F73BD5062D91",
-                                   "E177B410-8950-48FC-9A32-C8E0DCA9D385",
-                                   "E3A8277A-EA47-455C-91CC-009E17A5B036" };
+const QLatin1String kTextGuids[] = { ZKnownTemplates::PlainTextVisual, ZKnownTemplates::TextShape,
+                                     ZKnownTemplates::TextVisual };
 
 QColor defaultFlagColor()
 {
@@ -502,7 +501,7 @@ bool ZSymbol::isCanvas() const
 
 bool ZSymbol::isImageVisual() const
 {
-    return m_visual && m_visual->guidTemplate() == QLatin1String(kImageGuid);
+    return m_visual && m_visual->guidTemplate() == ZKnownTemplates::ImageVisual;
 }
 
 bool ZSymbol::isTextVisual() const
@@ -511,7 +510,7 @@ bool ZSymbol::isTextVisual() const
         return false;
     const QString guid = m_visual->guidTemplate();
     return std::any_of(std::begin(kTextGuids), std::end(kTextGuids),
-                       [&guid](const char *text) { return guid == QLatin1String(text); });
+                       [&guid](QLatin1String text) { return guid == text; });
 }
 
 bool ZSymbol::isPageVisual() const

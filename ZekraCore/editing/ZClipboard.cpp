@@ -2,6 +2,7 @@
 
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -56,9 +57,6 @@ const QString kHtmlFormat = QStringLiteral("text/html");
 const QString kImageFormat = QStringLiteral("application/x-qt-image");
 const QString kStageFormat = QStringLiteral("zekra/stage");
 
-const QLatin1String kImageVisualGuid("4506ffff-c4aa-4859-944d-33c3dcecce1c");
-const QLatin1String kTextVisualGuid("E3A8277A-EA47-455C-91CC-009E17A5B036");
-const QLatin1String kTextShapeGuid("E177B410-8950-48FC-9A32-C8E0DCA9D385");
 const QLatin1String kPagePictureGuid("F1810F8C-D078-4767-89D1-3B172A25AD04");
 
 // Units between the copies of successive pastes, and between dropped images.
@@ -100,7 +98,7 @@ QString visualGuid(const ZSymbol *symbol)
 bool isFontStyleVisual(const ZSymbol *symbol)
 {
     const QString guid = visualGuid(symbol);
-    return guid == kTextVisualGuid || guid == kTextShapeGuid;
+    return guid == ZKnownTemplates::TextVisual || guid == ZKnownTemplates::TextShape;
 }
 
 ZStyleShape *styleShapeOf(const ZSymbol *symbol)
@@ -336,11 +334,11 @@ bool ZClipboard::copy()
     for (ZSymbol *symbol : symbols) {
         array.append(QJsonObject { { QStringLiteral("symbol"), serialised(symbol) } });
         const QString guid = visualGuid(symbol);
-        if (guid == kImageVisualGuid) {
+        if (guid == ZKnownTemplates::ImageVisual) {
             const QObject *attributes = symbol->visual()->attribute();
             if (attributes)
                 urls.append(attributes->property("file").toUrl());
-        } else if (guid == kTextVisualGuid) {
+        } else if (guid == ZKnownTemplates::TextVisual) {
             html += textOf(symbol->visual());
         }
     }
@@ -515,7 +513,7 @@ bool ZClipboard::pasteText(const QMimeData *data)
     if (!page)
         return false;
     auto *visual = qobject_cast<ZSymbolVisual *>(
-        resource().createVisualByGuid(kTextVisualGuid, QRectF(0, 0, 400, 300)));
+        resource().createVisualByGuid(ZKnownTemplates::TextVisual, QRectF(0, 0, 400, 300)));
     if (!visual)
         return false;
     const QString text = data->text();
@@ -904,8 +902,8 @@ bool ZClipboard::appendImage(const QUrl &url, const QPointF &pos, bool canScale,
                              { QStringLiteral("canScale"), canScale },
                              { QStringLiteral("pos"), posFlag } };
     qDebug() << "appendImage" << url << pos << canScale << posFlag;
-    auto *visual =
-        qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(kImageVisualGuid, args));
+    auto *visual = qobject_cast<ZSymbolVisual *>(
+        resource().createVisualByGuid(ZKnownTemplates::ImageVisual, args));
     if (!visual)
         return false;
     ZSymbol *symbol = ZSymbol::createSymbol();

@@ -6,6 +6,7 @@
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
 #include "document/ZEditor.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZNameIndex.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolFrame.h"
@@ -63,8 +64,6 @@ const QString kOpen = QStringLiteral("Open");
 const QString kCreate = QStringLiteral("Create");
 const QString kCreateText = QStringLiteral("CreateText");
 const QString kCreateCanvas = QStringLiteral("CreateCanvas");
-const QString kImageVisualGuid = QStringLiteral("4506ffff-c4aa-4859-944d-33c3dcecce1c");
-const QString kTextVisualGuid = QStringLiteral("E3A8277A-EA47-455C-91CC-009E17A5B036");
 constexpr int kDelayInterval = 100;
 constexpr double kTextPageSize = 1024;
 
@@ -1012,7 +1011,7 @@ void ZDesigner::openDelayed(const QVariant &value)
     page->setHeight(image.height());
     fitPageInView(true, true);
 
-    ZSymbolVisual *visual = createVisual(kImageVisualGuid, args);
+    ZSymbolVisual *visual = createVisual(ZKnownTemplates::ImageVisual, args);
     if (!visual)
         return;
     ZSymbol *symbol = ZSymbol::createSymbol();
@@ -1072,7 +1071,7 @@ void ZDesigner::createTextDelayed(const QVariant &value)
     // A short text on a large page: the page may be shown above 100 %.
     fitPageInView(false, true);
 
-    ZSymbolVisual *visual = createVisual(kTextVisualGuid, QRectF(0, 0, 400, 300));
+    ZSymbolVisual *visual = createVisual(ZKnownTemplates::TextVisual, QRectF(0, 0, 400, 300));
     if (!visual)
         return;
     if (QObject *attributes = visual->attribute()) {

@@ -151,9 +151,8 @@ public:
     // outside the group, to is negative or above count(), or the effect would stay where it
     // is.
     Q_INVOKABLE void moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int to);
-    // Replaces the symbol's effects with the collected effect group effectGuid. The library
-    // cannot make collected effect groups by GUID yet, so every GUID counts as unknown and
-    // nothing happens.
+    // Changes nothing: the resource library makes no collected effect group by GUID, so every
+    // effectGuid counts as unknown.
     Q_INVOKABLE void modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid);
     // Replaces the symbol's effect group (null: no effects); nothing when it is the current one.
     void modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group);
@@ -233,15 +232,13 @@ public:
     Q_INVOKABLE void createShapeByBorder();
     // Changes nothing: no simplification of paths is offered.
     Q_INVOKABLE void simplifyPath();
-    // Traces a picture of symbol into a new path shape symbol on its page, as one step; with
-    // completeSelected the selector then takes over with the new symbol selected alone.
-    // Nothing for a null symbol. The tracing is not offered yet: nothing happens.
+    // Changes nothing, for any symbol: no tracing of a symbol into a path shape is offered.
     Q_INVOKABLE void createShapeBySymbol(ZSymbol *symbol, bool completeSelected = true);
 
     // --- Geodata ---
     // Offers an image file to the import of georeferenced rasters; true when the import takes
-    // it (and adds it itself). No file is taken yet: every file is answered false, as a file
-    // without projection is, so callers add it as a plain picture.
+    // it (and adds it itself). The import takes no file: every file is answered false, as a
+    // file without projection is, so callers add it as a plain picture.
     bool addGeoImageFile(const QUrl &url);
 
     // --- Symbols and stages ---

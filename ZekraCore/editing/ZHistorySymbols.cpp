@@ -4,6 +4,7 @@
 #include "editing/ZHistory.h"
 
 #include "document/ZDocument.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -42,10 +43,7 @@
 
 namespace {
 
-// The two templates whose symbols carry their text in a "text" argument: the text visual and
-// the text shape.
-const QLatin1String kTextVisualGuid("E3A8277A-EA47-455C-91CC-009E17A5B036");
-const QLatin1String kTextShapeGuid("E177B410-8950-48FC-9A32-C8E0DCA9D385");
+// The text shape, which like the text visual carries its text in a "text" argument.
 
 // The symbols among objects, each once, in list order.
 QList<ZSymbol *> symbolsOf(const QList<QObject *> &objects)
@@ -102,7 +100,7 @@ bool isTextTemplate(const ZSymbolVisual *visual)
     if (!visual)
         return false;
     const QString guid = visual->guidTemplate();
-    return guid == kTextVisualGuid || guid == kTextShapeGuid;
+    return guid == ZKnownTemplates::TextVisual || guid == ZKnownTemplates::TextShape;
 }
 
 // The text argument held by the "text" property of the visual's attribute object, or null.

@@ -4,7 +4,8 @@
 
 #include <QObject>
 
-// Merges selected shapes into one. QML singleton "SymbolMerge".
+// The shape merge object, QML singleton "SymbolMerge". It holds no state and offers QML no
+// property or call.
 class ZEKRACORE_EXPORT ZSymbolMergeTool : public QObject
 {
     Q_OBJECT

@@ -4,7 +4,8 @@
 
 #include <QObject>
 
-// The map editor tool's state: edits the decorations of a map stage. QML singleton "MapEditor".
+// The map editor tool's object, QML singleton "MapEditor". It holds no state and offers QML
+// no property or call.
 class ZEKRACORE_EXPORT ZMapEditor : public QObject
 {
     Q_OBJECT

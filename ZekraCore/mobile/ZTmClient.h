@@ -4,7 +4,8 @@
 
 #include "mobile/ZTmTerminal.h"
 
-// The mobile end of the link. QML singleton "TmClient" in mobile mode.
+// The mobile end of the link, QML singleton "TmClient" in mobile mode: a terminal that adds
+// nothing to ZTmTerminal.
 class ZEKRACORE_EXPORT ZTmClient : public ZTmTerminal
 {
     Q_OBJECT

@@ -4,7 +4,8 @@
 
 #include "mobile/ZTmTerminal.h"
 
-// The desktop end of the mobile link. QML singleton "TmServer".
+// The desktop end of the mobile link, QML singleton "TmServer": a terminal that adds nothing
+// to ZTmTerminal.
 class ZEKRACORE_EXPORT ZTmServer : public ZTmTerminal
 {
     Q_OBJECT

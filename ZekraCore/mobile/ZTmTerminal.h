@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QString>
 
-// One end of the link with the mobile app. Constructing a terminal never listens or
-// connects; that happens only on the user's action.
+// One end of the link with the mobile app. A terminal never listens or connects: its state
+// stays idle and its remote name empty.
 class ZEKRACORE_EXPORT ZTmTerminal : public QObject
 {
     Q_OBJECT
@@ -22,8 +22,8 @@ public:
     int state() const { return m_state; }
     QString remoteName() const { return m_remoteName; }
 
-    // Opens the link under the given host name, or under the local name. A terminal without a
-    // connector, as every terminal is for now, ignores it: the state stays idle.
+    // Asks to open the link under the given host name, or under the local name. A terminal
+    // has no connector, so it ignores the call: the state stays idle.
     Q_INVOKABLE void start(const QString &hostName);
     Q_INVOKABLE void start();
     // Stops the connection, forgets the remote name and returns to idle.

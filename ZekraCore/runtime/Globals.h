@@ -4,9 +4,6 @@
 // splashScreenPtr() write them, on the GUI thread.
 #include <QPointer>
 
-// Complete types for the guarded pointers below.
-#include "mobile/ZTmClient.h"
-#include "mobile/ZTmServer.h"
 #include "runtime/ZToolTip.h"
 
 class ZEngine;
@@ -26,6 +23,9 @@ class ZSelectOperator;
 class ZSymbolMergeTool;
 class ZMapEditor;
 class ZSplashScreen;
+// A file that reads the guarded link pointers includes the class header itself.
+class ZTmServer;
+class ZTmClient;
 
 extern ZEngine *g_engine;
 extern ZUIStyle *g_uiStyle;

@@ -3,6 +3,8 @@
 #include "runtime/ScreenDialog.h"
 #include "runtime/ZDialogRunner.h"
 
+#include "view/ZPopup.h"
+
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QtGlobal>

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
-#include "view/ZPopup.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointF>
 #include <QQuickItem>
 #include <QVariantList>
+
+class ZPopup;
 
 // Non-visual state of the colour dialogs: the current colour of each dialog, and the used
 // colours, the palette and a little UI state that all dialogs share (every helper object reads

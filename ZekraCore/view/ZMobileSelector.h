@@ -69,8 +69,8 @@ public:
     // The touch area while the tool is installed, else null.
     QObject *touchHandler() const { return m_touchHandler.data(); }
 
-    // The symbol whose picture or text the editing calls below replace; nothing sets it yet,
-    // and it is forgotten when the tool is uninstalled.
+    // The symbol whose picture or text the editing calls below replace. The tool picks none,
+    // so it stays null and those calls change nothing.
     ZSymbol *editTarget() const { return m_editTarget.data(); }
 
     void paint(QPainter *painter) override;

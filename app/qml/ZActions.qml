@@ -1,6 +1,7 @@
 import QtQuick 2.5
 import QtQuick.Controls 1.4
 import Zekra 1.0
+import "KnownTemplates.js" as KnownTemplates
 
 // The command vocabulary of the interface: every command as an action with its text, shortcut,
 // enabled condition and effect, and the functions that the menus, dialogs and the main window
@@ -77,9 +78,6 @@ Item {
                                           mattingShape: 5, mattingFill: 6 })
     readonly property bool canvasEditing: !!Explorer.currentTool
                                           && Explorer.currentTool.name === "Canvas Editor"
-
-    // The template whose creator the hidden F12 command makes the current tool.
-    readonly property string templateToolGuid: "92463954-7660-4C05-891C-49F9CCA59C5F"
 
     // --- Shared functions ---
     function newDocument() {
@@ -427,7 +425,7 @@ Item {
                  && actions.symbolCount > 0
         onTriggered: Clipboard.paste()
     }
-    // The core does not rasterise symbols yet: the command is shown and does nothing.
+    // The core does not rasterise symbols: the command is shown and does nothing.
     property Action selectionToImageAction: Action {
         text: qsTr("Rasterize symbol")
         shortcut: "Ctrl+R"
@@ -636,164 +634,164 @@ Item {
     property Action gradientAction: Action {
         text: qsTr("gradient")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("C6C39FCA-2B37-41BB-B1D8-C50DEECC3AD2")
+        onTriggered: actions.appendEffect(KnownTemplates.gradientEffect)
     }
     property Action mirrorAction: Action {
         text: qsTr("mirror")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("6764B37D-12E8-42FB-9AA1-89B7481F5FA5")
+        onTriggered: actions.appendEffect(KnownTemplates.mirrorEffect)
     }
     property Action dropShadowAction: Action {
         text: qsTr("DropShadow")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("D7022D89-D37E-4A1E-A91A-481092CAFB4B")
+        onTriggered: actions.appendEffect(KnownTemplates.dropShadowEffect)
     }
     property Action invertedAction: Action {
         text: qsTr("Inverted")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("D24A2926-DC2B-4463-94AC-9210BBE5BDA9")
+        onTriggered: actions.appendEffect(KnownTemplates.reflectionEffect)
     }
     property Action perspectiveShadowAction: Action {
         text: qsTr("PerspectiveShadow")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("3E6F1EB8-9CC0-44C2-A234-50E7DB6F59CC")
+        onTriggered: actions.appendEffect(KnownTemplates.slantedShadowEffect)
     }
     property Action innerGlowActoin: Action {
         text: qsTr("inner glow")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("EDB83EC8-1FE5-4BA4-A368-1ECA30EA4B6E")
+        onTriggered: actions.appendEffect(KnownTemplates.innerGlowEffect)
     }
     property Action outerGlowAction: Action {
         text: qsTr("outer glow")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("E44C193A-C2FA-4572-9648-4AFA1404D23D")
+        onTriggered: actions.appendEffect(KnownTemplates.outerGlowEffect)
     }
     property Action adjustmentAction: Action {
         text: qsTr("adjustment")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("01CD8DBC-4AAE-4244-AFBC-EB4FEE0A6604")
+        onTriggered: actions.appendEffect(KnownTemplates.basicAdjustmentEffect)
     }
     property Action colorBalanceAction: Action {
         text: qsTr("ColorBalance")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("B85CB606-C45C-477F-9DC8-A5AA1CF1A28D")
+        onTriggered: actions.appendEffect(KnownTemplates.colorBalanceEffect)
     }
     property Action colorFilterAction: Action {
         text: qsTr("ColorFilter")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("8B18CFE6-D462-4B04-A2CA-BD61FB64A2E3")
+        onTriggered: actions.appendEffect(KnownTemplates.colorFilterEffect)
     }
     property Action naturalSaturationAction: Action {
         text: qsTr("NaturalSaturation")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("80A62486-67C4-42B0-83EE-C6011EBA110F")
+        onTriggered: actions.appendEffect(KnownTemplates.naturalSaturationEffect)
     }
     property Action colorSeparationAction: Action {
         text: qsTr("ColorSeparation")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("3A2DE472-7E05-4EFC-ABB7-CC9725BFF304")
+        onTriggered: actions.appendEffect(KnownTemplates.colorSeparationEffect)
     }
     property Action thresholdAction: Action {
         text: qsTr("threshold")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("5FD0F770-14BF-4811-BD21-683D5801B320")
+        onTriggered: actions.appendEffect(KnownTemplates.thresholdEffect)
     }
     property Action transparencyAction: Action {
         text: qsTr("transparency")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("DB2BEA3B-6B7B-4812-98AC-A7AF400487C0")
+        onTriggered: actions.appendEffect(KnownTemplates.transparencyEffect)
     }
     property Action colorReverseAction: Action {
         text: qsTr("ColorReverse")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("34DF5EF0-AFD0-4666-8D1C-5277996B577C")
+        onTriggered: actions.appendEffect(KnownTemplates.colorReverseEffect)
     }
     property Action curveAction: Action {
         text: qsTr("Curve")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("BEDC9974-EDA8-4178-9878-D4159818A5FE")
+        onTriggered: actions.appendEffect(KnownTemplates.toneCurveEffect)
     }
     property Action colorGradationAction: Action {
         text: qsTr("ColorGradation")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("7C6D0D41-E402-4C94-B307-2DAC16DB97D5")
+        onTriggered: actions.appendEffect(KnownTemplates.levelsEffect)
     }
     property Action basicsAction: Action {
         text: qsTr("basics")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("6482B210-5708-4F23-AE77-BEDA1F65C42A")
+        onTriggered: actions.appendEffect(KnownTemplates.basicStylesEffect)
     }
     property Action stylizeAction: Action {
         text: qsTr("Stylize")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("3C85AF37-0C09-4822-8F94-C69D256A64E7")
+        onTriggered: actions.appendEffect(KnownTemplates.stylizeEffect)
     }
     property Action mosaicAction: Action {
         text: qsTr("Mosaic")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("338FB26B-2528-4ADF-A64F-0A7C32B0FDEA")
+        onTriggered: actions.appendEffect(KnownTemplates.mosaicEffect)
     }
     property Action radialBlurAction: Action {
         text: qsTr("RadialBlur")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("7861A95A-40B0-4750-B387-80F73C2EDCEB")
+        onTriggered: actions.appendEffect(KnownTemplates.swirlEffect)
     }
     property Action directionBlurAction: Action {
         text: qsTr("DirectionBlur")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("7AFB7C59-6EEE-4226-935E-76E70B5F7A4F")
+        onTriggered: actions.appendEffect(KnownTemplates.directionalBlurEffect)
     }
     property Action zoomBlurAction: Action {
         text: qsTr("ZoomBlur")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("490A6B3F-60D7-44C1-85E4-202EECF30D37")
+        onTriggered: actions.appendEffect(KnownTemplates.zoomBlurEffect)
     }
     property Action gausBlurAction: Action {
         text: qsTr("GausBlur")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("62D826CD-34FC-4E8F-B811-C0DC8A4B74E2")
+        onTriggered: actions.appendEffect(KnownTemplates.gaussianBlurEffect)
     }
     property Action blurAction: Action {
         text: qsTr("Blur")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("E9EDF425-44D6-4D34-B875-A82BB68814DB")
+        onTriggered: actions.appendEffect(KnownTemplates.radialBlurEffect)
     }
     property Action edgeTranslucentAction: Action {
         text: qsTr("EdgeTranslucent")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("A5C7A41F-750E-41A2-9F15-E7106781F360")
+        onTriggered: actions.appendEffect(KnownTemplates.featherEffect)
     }
     property Action morphAction: Action {
         text: qsTr("自由变换")
         shortcut: "Shift+T"
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("CDC10548-64B6-44AB-BDC1-18FBA658AB2A")
+        onTriggered: actions.appendEffect(KnownTemplates.freeTransformMorph)
     }
     property Action shearAction: Action {
         text: qsTr("投影变换")
         shortcut: "Ctrl+T"
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("0C8840B2-57C5-4F84-AC1B-E9C63CF3662C")
+        onTriggered: actions.appendEffect(KnownTemplates.projectiveTransformMorph)
     }
     property Action curveMorphAction: Action {
         text: qsTr("CurveMorph")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("AF5128F2-7DC9-4DF9-85B6-CB842AF27AA8")
+        onTriggered: actions.appendEffect(KnownTemplates.curveMorph)
     }
     property Action arcMorphAction: Action {
         text: qsTr("ArcMorph")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("F20043AE-AC34-4512-8B74-5A046FE4CCC7")
+        onTriggered: actions.appendEffect(KnownTemplates.arcMorph)
     }
     property Action curveTileAction: Action {
         text: qsTr("CurveTile")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("A8671F4D-991D-478E-82BF-F49FF580FF63")
+        onTriggered: actions.appendEffect(KnownTemplates.curveTileMorph)
     }
     property Action arcTileAction: Action {
         text: qsTr("ArcTile")
         enabled: actions.enabled && Designer.singleSelection
-        onTriggered: actions.appendEffect("3C7515A5-1146-4A39-8818-3ADC86EE65CA")
+        onTriggered: actions.appendEffect(KnownTemplates.arcTileMorph)
     }
 
     // --- Favourites ---
@@ -1004,7 +1002,7 @@ Item {
         shortcut: "F12"
         enabled: actions.enabled
         onTriggered: {
-            var creator = Resource.queryTemplateCreator(actions.templateToolGuid)
+            var creator = Resource.queryTemplateCreator(KnownTemplates.hiddenCommandTool)
             if (creator)
                 Explorer.currentTool = creator
         }

@@ -1,4 +1,5 @@
 // The smooth spline through point lists and the cubic path conversions and cuts.
+#include "ZTestCompare.h"
 #include "ZTestPaths.h"
 #include "ZekraTestMain.h"
 
@@ -25,10 +26,7 @@ QList<QPointF> elementPoints(const QPainterPath &path)
     return points;
 }
 
-bool near(const QPointF &a, const QPointF &b, double tolerance)
-{
-    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
-}
+using ZTestCompare::near;
 
 bool allFinite(const QPainterPath &path)
 {

@@ -88,6 +88,7 @@ private slots:
         request.downImage(QUrl(url.contains("%1") ? url.arg(m_server.serverPort()) : url));
         QVERIFY(!request.requesting());
         QCOMPARE(requesting.count(), 0);
+        // A connection, which must not come, would reach the server within this time.
         QTest::qWait(50);
         QCOMPARE(m_server.connections, 0);
     }

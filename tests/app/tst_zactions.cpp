@@ -4,6 +4,7 @@
 #include "ZMainWindowTest.h"
 #include "ZTestCommands.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -293,7 +294,7 @@ void TestZActions::documentKeys()
         QTRY_VERIFY(document().empty());
         QVERIFY(!reminder);
     } else if (outcome.isEmpty()) {
-        QTest::qWait(100);
+        QVERIFY(waitForDelayedEvents());
         QVERIFY(!newDialog && !reminder);
         QVERIFY(!document().empty());
     } else {
@@ -420,7 +421,7 @@ void TestZActions::openingTheOpenDocumentOnlyWarns()
     QVERIFY(warning);
     QCOMPARE(warning->property("msg").toString(), QStringLiteral("文件已经打开"));
     QVERIFY(!dialogOf(QStringLiteral("remindDocumentSaveDlg")));
-    QTest::qWait(200);
+    QVERIFY(waitForDelayedEvents());
     QCOMPARE(changes.count(), 0);
     QCOMPARE(document().url(), url);
     QVERIFY(!history().isSaved());

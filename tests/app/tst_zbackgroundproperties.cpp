@@ -7,6 +7,7 @@
 #include "ZPropertyStripHost.h"
 #include "ZQuickItems.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -28,7 +29,6 @@
 #include <QUndoStack>
 #include <QVector2D>
 
-#include <functional>
 #include <memory>
 
 static void initProgramResources()
@@ -51,26 +51,6 @@ const QString kPictureGuid = QStringLiteral("F1810F8C-D078-4767-89D1-3B172A25AD0
 const QString kBackgroundPackageGuid = QStringLiteral("7E57A1A1-0000-4000-8000-00000000B601");
 const QString kEmptyPackageGuid = QStringLiteral("7E57A1A1-0000-4000-8000-00000000B602");
 const QString kRedBackgroundGuid = QStringLiteral("7E57A1A1-0000-4000-8000-00000000B603");
-
-// The visible items of that name under root, top to bottom and left to right.
-QList<QQuickItem *> findItems(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> items;
-    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
-        if (item->objectName() == name && item->isVisible())
-            items << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child);
-    };
-    if (root)
-        collect(root);
-    std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
-        const QPointF pa = a->mapToScene(QPointF());
-        const QPointF pb = b->mapToScene(QPointF());
-        return pa.y() < pb.y() || (pa.y() == pb.y() && pa.x() < pb.x());
-    });
-    return items;
-}
 
 // Compares a gradient data list with the expected one: numbers within 1e-9, colours by value.
 bool sameData(const QVariantList &actual, const QVariantList &expected, QString *why)
@@ -146,14 +126,8 @@ private slots:
     void screenshots();
 
 private:
-    QQuickItem *stripChild(const char *name) const
-    {
-        return findItem(m_strip, QLatin1String(name));
-    }
-    QObject *stub(const char *name) const
-    {
-        return m_host->findChild<QObject *>(QLatin1String(name));
-    }
+    QQuickItem *stripChild(const char *name) const { return m_host.child(name); }
+    QObject *stub(const char *name) const { return m_host.stub(name); }
     // The properties loaded for the background's kind, once the loader has them.
     QQuickItem *properties(const QString &file);
     QQuickItem *colourProperties() { return properties("ZColorBackgroundProperty.qml"); }
@@ -170,11 +144,9 @@ private:
     QQuickItem *openPicker();
     int steps() const { return history().undoStack()->count(); }
     QVariantList callList(QObject *object, const char *function);
-    QString saveComposedScreenshot(const QString &name);
 
     ZPageViewFixture m_fixture;
-    QQuickItem *m_host = nullptr;
-    QQuickItem *m_strip = nullptr;
+    ZPropertyStripHost m_host { m_fixture };
 };
 
 QQuickItem *TestZBackgroundProperties::properties(const QString &file)
@@ -213,16 +185,17 @@ QQuickItem *TestZBackgroundProperties::openPicker()
     QQuickItem *loader = stripChild("backgroundPickerLoader");
     if (!thumbnail || !loader)
         return nullptr;
-    // A bubble closed from outside ignores a click until the event loop has run once.
-    QQuickItem *bubble = nullptr;
-    for (int attempt = 0; attempt < 20 && !(bubble && bubble->isVisible()); ++attempt) {
-        QTest::qWait(10);
-        const QPoint centre = ZPageViewFixture::toWindow(
-            thumbnail, QPointF(thumbnail->width() / 2, thumbnail->height() / 2));
-        QTest::mouseMove(thumbnail->window(), centre);
-        QTest::mouseClick(thumbnail->window(), Qt::LeftButton, Qt::NoModifier, centre);
-        bubble = qvariant_cast<QQuickItem *>(loader->property("item"));
-    }
+    // A bubble closed from outside ignores a click on its opener until the event loop has run
+    // once.
+    QQuickItem *bubble = qvariant_cast<QQuickItem *>(loader->property("item"));
+    if (bubble &&
+        !QTest::qWaitFor([bubble] { return !bubble->property("__ignoreNextShow").toBool(); }))
+        return nullptr;
+    const QPoint centre = ZPageViewFixture::toWindow(
+        thumbnail, QPointF(thumbnail->width() / 2, thumbnail->height() / 2));
+    QTest::mouseMove(thumbnail->window(), centre);
+    QTest::mouseClick(thumbnail->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    bubble = qvariant_cast<QQuickItem *>(loader->property("item"));
     if (!bubble || !bubble->isVisible() || !bubble->window())
         return nullptr;
     return QTest::qWaitForWindowExposed(bubble->window()) ? bubble : nullptr;
@@ -234,29 +207,6 @@ QVariantList TestZBackgroundProperties::callList(QObject *object, const char *fu
     if (!object || !QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result)))
         return { QStringLiteral("call failed") };
     return result.toList();
-}
-
-// The window with the open popups painted over it where they stand on screen.
-QString TestZBackgroundProperties::saveComposedScreenshot(const QString &name)
-{
-    const QImage window = m_fixture.grabWindow();
-    if (window.isNull())
-        return QString();
-    QQuickWindow *main = m_fixture.window();
-    const QList<ZPopup *> popups = ZPopup::openPopups();
-    QRect area(QPoint(0, 0), main->size());
-    for (ZPopup *popup : popups)
-        area |= QRect(popup->position() - main->position(), popup->size());
-    QImage image(area.size(), QImage::Format_ARGB32);
-    image.fill(QColor(0x60, 0x60, 0x60));
-    QPainter painter(&image);
-    painter.translate(-area.topLeft());
-    painter.drawImage(QRectF(QPointF(0, 0), main->size()), window);
-    for (ZPopup *popup : popups)
-        painter.drawImage(QRectF(popup->position() - main->position(), popup->size()),
-                          popup->grabWindow());
-    painter.end();
-    return ZPageViewFixture::saveScreenshot(image, name);
 }
 
 void TestZBackgroundProperties::initTestCase()
@@ -292,36 +242,25 @@ void TestZBackgroundProperties::initTestCase()
     QVERIFY(resource().initialize(QUrl::fromLocalFile(core.templateFolder()),
                                   QUrl::fromLocalFile(resources)));
 
-    m_host = createPropertyStripHost(m_fixture);
-    QVERIFY(m_host);
-    m_strip = findItem(m_host, QStringLiteral("strip"));
-    QVERIFY(m_strip);
+    QVERIFY(m_host.create());
 }
 
 void TestZBackgroundProperties::cleanupTestCase()
 {
-    ZPopup::closeAllPopups();
-    m_fixture.tearDownPage();
-    delete m_host;
-    m_host = nullptr;
+    m_host.destroy();
     m_fixture.stop();
 }
 
 void TestZBackgroundProperties::init()
 {
-    QVERIFY(m_fixture.setUpPage());
-    QTRY_VERIFY(m_strip->isVisible());
+    QVERIFY(m_host.setUpPage());
     QVERIFY(stripChild("pagePropertyArea"));
     history().undoStack()->clear();
-    stub("zMainWindow")->setProperty("storeUse", QString());
-    stub("managerDialog")->setProperty("openedType", -1);
 }
 
 void TestZBackgroundProperties::cleanup()
 {
-    ZPopup::closeAllPopups();
-    designer().unselectAll();
-    m_fixture.tearDownPage();
+    m_host.tearDownPage();
 }
 
 // --- The colour properties ---
@@ -889,7 +828,7 @@ void TestZBackgroundProperties::kindGridTransparent()
 
     QQuickItem *bubble = openPicker();
     QVERIFY(bubble);
-    const QList<QQuickItem *> kinds = findItems(bubble, "backgroundKind");
+    const QList<QQuickItem *> kinds = visibleItemsByPosition(bubble, "backgroundKind");
     QStringList names;
     for (QQuickItem *kind : kinds)
         names << kind->property("shownName").toString();
@@ -910,7 +849,7 @@ void TestZBackgroundProperties::kindGridChoosesProperties()
 {
     QQuickItem *bubble = openPicker();
     QVERIFY(bubble);
-    const QList<QQuickItem *> kinds = findItems(bubble, "backgroundKind");
+    const QList<QQuickItem *> kinds = visibleItemsByPosition(bubble, "backgroundKind");
     QCOMPARE(kinds.size(), 4);
     clickItem(kinds.at(3));
     QCOMPARE(m_fixture.stage()->background()->guidTemplate(), kPictureGuid);
@@ -931,20 +870,20 @@ void TestZBackgroundProperties::categories()
 {
     QQuickItem *bubble = openPicker();
     QVERIFY(bubble);
-    const QList<QQuickItem *> headers = findItems(bubble, "backgroundCategoryHeader");
+    const QList<QQuickItem *> headers = visibleItemsByPosition(bubble, "backgroundCategoryHeader");
     QCOMPARE(headers.size(), 2);
     QVERIFY2(headers.at(0)->property("title").toString().endsWith(" (1)"),
              qPrintable(headers.at(0)->property("title").toString()));
     QVERIFY2(headers.at(1)->property("title").toString().endsWith(" (0)"),
              qPrintable(headers.at(1)->property("title").toString()));
-    const QList<QQuickItem *> categories = findItems(bubble, "backgroundCategory");
+    const QList<QQuickItem *> categories = visibleItemsByPosition(bubble, "backgroundCategory");
     QCOMPARE(categories.size(), 2);
     QCOMPARE(categories.at(1)->height(), 35.0);
 
     if (!headers.at(0)->property("expand").toBool())
         clickItem(headers.at(0));
     QTRY_COMPARE(categories.at(0)->height(), 35.0 + 110.0);
-    const QList<QQuickItem *> cells = findItems(bubble, "backgroundCell");
+    const QList<QQuickItem *> cells = visibleItemsByPosition(bubble, "backgroundCell");
     QCOMPARE(cells.size(), 1);
     clickItem(cells.at(0));
     ZBackground *background = m_fixture.stage()->background();
@@ -957,7 +896,7 @@ void TestZBackgroundProperties::categories()
     clickItem(headers.at(0));
     QVERIFY(!headers.at(0)->property("expand").toBool());
     QTRY_COMPARE(categories.at(0)->height(), 35.0);
-    QVERIFY(findItems(bubble, "backgroundCell").isEmpty());
+    QVERIFY(visibleItemsByPosition(bubble, "backgroundCell").isEmpty());
     QVERIFY(headers.at(0)->property("title").toString().endsWith(" (1)"));
 }
 
@@ -984,7 +923,7 @@ void TestZBackgroundProperties::collectIntoCategory()
     QQuickItem *bubble = openPicker();
     QVERIFY(bubble);
     auto header = [&](const QString &title) -> QQuickItem * {
-        for (QQuickItem *item : findItems(bubble, "backgroundCategoryHeader")) {
+        for (QQuickItem *item : visibleItemsByPosition(bubble, "backgroundCategoryHeader")) {
             if (item->property("title").toString() == title)
                 return item;
         }
@@ -1024,14 +963,15 @@ void TestZBackgroundProperties::screenshots()
     history().modifyItemAttribute(background, "blurLength", QPointF(4, 4));
     QVERIFY(pictureProperties());
     QVERIFY(m_fixture.renderFrame());
-    QTest::qWait(200);
-    QVERIFY(!saveComposedScreenshot(QStringLiteral("background-picture-properties")).isEmpty());
+    QVERIFY(waitForStillWindowAndPopups(m_fixture.window()));
+    QVERIFY(!m_host.saveScreenshotWithPopups(QStringLiteral("background-picture-properties"))
+                 .isEmpty());
     // The blur column, past the window's right edge: the row flicked to its end.
     QQuickItem *row = pictureProperties();
     row->setProperty("contentX",
                      qMax(0.0, row->property("contentWidth").toDouble() - row->width()));
     QVERIFY(m_fixture.renderFrame());
-    QVERIFY(!saveComposedScreenshot(QStringLiteral("background-picture-blur")).isEmpty());
+    QVERIFY(!m_host.saveScreenshotWithPopups(QStringLiteral("background-picture-blur")).isEmpty());
 
     // The gradient background with the colour bubble open.
     background = useBackground(kGradientGuid);
@@ -1046,20 +986,21 @@ void TestZBackgroundProperties::screenshots()
     QCOMPARE(bubble->property("showType").toInt(), 2);
     QVERIFY(QTest::qWaitForWindowExposed(bubble->window()));
     QVERIFY(m_fixture.renderFrame());
-    QTest::qWait(300);
-    QVERIFY(!saveComposedScreenshot(QStringLiteral("background-gradient-bubble")).isEmpty());
+    QVERIFY(waitForStillWindowAndPopups(m_fixture.window()));
+    QVERIFY(
+        !m_host.saveScreenshotWithPopups(QStringLiteral("background-gradient-bubble")).isEmpty());
     ZPopup::closeAllPopups();
 
     // The picker, its categories unfolded.
     QQuickItem *picker = openPicker();
     QVERIFY(picker);
-    for (QQuickItem *header : findItems(picker, "backgroundCategoryHeader")) {
+    for (QQuickItem *header : visibleItemsByPosition(picker, "backgroundCategoryHeader")) {
         if (!header->property("expand").toBool())
             clickItem(header);
     }
     QVERIFY(m_fixture.renderFrame());
-    QTest::qWait(300);
-    QVERIFY(!saveComposedScreenshot(QStringLiteral("background-picker")).isEmpty());
+    QVERIFY(waitForStillWindowAndPopups(m_fixture.window()));
+    QVERIFY(!m_host.saveScreenshotWithPopups(QStringLiteral("background-picker")).isEmpty());
 }
 
 ZEKRA_TEST_MAIN(TestZBackgroundProperties)

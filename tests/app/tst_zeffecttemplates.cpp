@@ -5,9 +5,10 @@
 // test's working folder).
 #include "ZMainWindowTest.h"
 #include "ZPageViewFixture.h"
+#include "ZPictureWindowFixture.h"
 #include "ZQuickItems.h"
 #include "ZTestPictures.h"
-#include "ZekraCoreFixture.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZAttributeEditor.h"
@@ -32,7 +33,6 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <functional>
@@ -81,21 +81,14 @@ private:
         return evaluateInWindow(m_window, expression);
     }
     // A picture symbol on the main stage at position, 240 x 160.
-    ZSymbol *addPicture(const QPointF &position);
+    ZSymbol *addPicture(const QPointF &position) const { return m_pictures.addPicture(position); }
     // The window's picture of the page around symbol (its box when the test began, grown by
     // a margin for what effects draw beyond it), with nothing selected.
     QImage grabAround(const QRectF &sceneBox);
 
-    ZekraCoreFixture m_core;
-    QTemporaryDir m_files;
-    QString m_picture;
+    ZPictureWindowFixture m_pictures;
     QQuickWindow *m_window = nullptr;
 };
-
-ZSymbol *TestZEffectTemplates::addPicture(const QPointF &position)
-{
-    return ZTestPictures::addPictureSymbol(m_picture, QSizeF(240, 160), position);
-}
 
 QImage TestZEffectTemplates::grabAround(const QRectF &sceneBox)
 {
@@ -108,13 +101,6 @@ QImage TestZEffectTemplates::grabAround(const QRectF &sceneBox)
 
 void TestZEffectTemplates::initTestCase()
 {
-    initProgramResources();
-    QVERIFY(m_files.isValid());
-    QVERIFY(m_core.installTemplateCopy(ZekraCoreFixture::shippedTemplateFolder()));
-    QVERIFY(m_core.start());
-    m_window = createMainWindow(m_core.engine());
-    QVERIFY(m_window);
-
     // The landscape with a pale path: details everywhere and nothing symmetric.
     QImage image = ZTestPictures::landscape();
     QPainter painter(&image);
@@ -123,23 +109,20 @@ void TestZEffectTemplates::initTestCase()
     painter.drawPolygon(
         QPolygonF({ QPointF(120, 160), QPointF(140, 100), QPointF(150, 100), QPointF(170, 160) }));
     painter.end();
-    m_picture = m_files.filePath(QStringLiteral("landscape.png"));
-    QVERIFY(image.save(m_picture));
+    QVERIFY(m_pictures.start(image));
+    m_window = m_pictures.window();
 }
 
 void TestZEffectTemplates::cleanupTestCase()
 {
-    delete m_window;
     m_window = nullptr;
-    m_core.stop();
+    m_pictures.stop();
 }
 
 // Every test starts on a new, saved document shown in the page view.
 void TestZEffectTemplates::init()
 {
-    QVERIFY(openNewDocument());
-    QTRY_VERIFY(evaluate(QStringLiteral("zActions.enabled")).toBool());
-    evaluate(QStringLiteral("uiManager.topPanelName = ''"));
+    QVERIFY(m_pictures.newDocument());
 }
 
 void TestZEffectTemplates::cleanup()
@@ -309,7 +292,7 @@ void TestZEffectTemplates::attributeEditorWritesThroughHistory()
     // The panel shows the values (the check box draws its mark a moment later).
     QCOMPARE(preserve->property("checked").toBool(), true);
     QCOMPARE(cyanRed->property("value").toInt(), 40);
-    QTest::qWait(300);
+    QVERIFY(waitForStillWindow(popup));
     QVERIFY(!ZPageViewFixture::saveScreenshot(popup->grabWindow(),
                                               QStringLiteral("effect-attribute-panel"))
                  .isEmpty());
@@ -401,7 +384,7 @@ void TestZEffectTemplates::effectFamiliesScreenshot()
     }
     g_designer->unselectAll();
     evaluate(QStringLiteral("zActions.displayAllViewAction.trigger()"));
-    QTest::qWait(200);
+    QVERIFY(waitForStillWindow(m_window));
     const QImage frame = m_window->grabWindow();
     QVERIFY(!frame.isNull());
     QVERIFY(!ZPageViewFixture::saveScreenshot(frame, QStringLiteral("effect-families")).isEmpty());
@@ -460,18 +443,11 @@ void TestZEffectTemplates::curvePanelInEffectOptions()
     for (const char *row :
          { "parameter_channel", "parameter_shadow", "parameter_midtone", "parameter_highlight" })
         QTRY_VERIFY2(findItem(bubble, QLatin1String(row)), row);
-    QTest::qWait(200);
+    QVERIFY(waitForStillWindowAndPopups(m_window));
 
     // The window with the popups drawn over it where they stand.
-    const QImage window = m_window->grabWindow();
-    QVERIFY(!window.isNull());
-    QImage image(m_window->size(), QImage::Format_ARGB32);
-    QPainter painter(&image);
-    painter.drawImage(QPointF(0, 0), window);
-    const QList<ZPopup *> popups = ZPopup::openPopups();
-    for (ZPopup *popup : popups)
-        painter.drawImage(QPointF(popup->position() - m_window->position()), popup->grabWindow());
-    painter.end();
+    const QImage image = ZTestPictures::windowWithPopups(m_window, m_window->grabWindow());
+    QVERIFY(!image.isNull());
     QVERIFY(
         !ZPageViewFixture::saveScreenshot(image, QStringLiteral("curve-effect-options")).isEmpty());
     QMetaObject::invokeMethod(bubble, "dismissPopup");
@@ -509,7 +485,7 @@ void TestZEffectTemplates::adjustmentStyleBlurScreenshot()
     }
     g_designer->unselectAll();
     evaluate(QStringLiteral("zActions.displayAllViewAction.trigger()"));
-    QTest::qWait(200);
+    QVERIFY(waitForStillWindow(m_window));
     const QImage frame = m_window->grabWindow();
     QVERIFY(!frame.isNull());
     QVERIFY(

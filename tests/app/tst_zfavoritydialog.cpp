@@ -3,6 +3,7 @@
 // resource library's place as the dialog's collector.
 #include "ZMainWindowTest.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -188,8 +189,8 @@ private:
         if (!window || !QTest::qWaitForWindowExposed(window))
             return nullptr;
         item->setProperty("collector", QVariant::fromValue<QObject *>(&m_recorder));
-        QTest::qWait(150);
-        return window;
+        // Keys reach the dialog once it has faded in.
+        return waitForFadeIn(window) ? window : nullptr;
     }
 
     int comboIndex() const

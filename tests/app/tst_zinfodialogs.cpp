@@ -2,6 +2,7 @@
 // the answer), the shortcut table read from the user's "shortcut.json" without running it,
 // the font warning's height, the version dialog's loading mark and the about box.
 #include "ZMainWindowTest.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -107,7 +108,8 @@ private slots:
         if (!tip.isEmpty()) {
             QCOMPARE(dialog->property("tip").toString(), tip);
             QVERIFY(child(dialog, "tipText")->isVisible());
-            QTest::qWait(100);
+            // A reply would come through a queued call.
+            QCoreApplication::processEvents();
             QCOMPARE(replies.count(), 0);
             QVERIFY(!dialog->property("sending").toBool());
             QVERIFY(!dialog->property("answered").toBool());
@@ -296,7 +298,7 @@ private:
     // Leaves a picture of the dialog in /tmp/shots for a look at it.
     static void saveShot(QQuickWindow *window, const char *name)
     {
-        QTest::qWait(200);
+        QVERIFY(waitForStillWindow(window));
         QDir().mkpath(QStringLiteral("/tmp/shots"));
         window->grabWindow().save(QStringLiteral("/tmp/shots/") + QLatin1String(name));
     }

@@ -594,7 +594,7 @@ void TestZLayerManager::screenshot()
     symbol("S0")->setVisibleVs(false);
     QTRY_COMPARE(rowNames(), QStringList({ "S4", "S3", "G", "S0" }));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
-    QTest::qWait(300);
+    QTRY_VERIFY(symbol("S4")->selected());
 
     const QImage frame = m_window->grabWindow();
     QVERIFY(!frame.isNull());

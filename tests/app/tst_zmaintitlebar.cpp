@@ -3,6 +3,7 @@
 // unsaved changes, the Linux window state and a screenshot with the File menu open.
 #include "ZTestCommands.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -354,7 +355,7 @@ void TestZMainTitleBar::doubleClickTogglesMaximised()
 void TestZMainTitleBar::screenshotWithFileMenuOpen()
 {
     QVERIFY(document().create());
-    QTest::qWait(300);
+    QVERIFY(waitForFrame(m_window));
     // The File title's cell in the menu bar.
     const QVariantList cell =
         evaluate(QStringLiteral("var cell = titleBar.menuBar.menus[0].__visualItem;"
@@ -365,7 +366,7 @@ void TestZMainTitleBar::screenshotWithFileMenuOpen()
     const QPoint onFile(cell.at(0).toInt(), cell.at(1).toInt());
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, onFile);
     QTRY_VERIFY(evaluate(QStringLiteral("titleBar.menuBar.menus[0].__popupVisible")).toBool());
-    QTest::qWait(300);
+    QVERIFY(waitForFrameOfEveryWindow());
 
     // The menu is a window of its own: the screen's grab shows both.
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();

@@ -1,6 +1,7 @@
 // The main window on the real core: its registration with the core, its title, the interface
 // state rules, the message openers, the store entry, the close request and dropped files.
 #include "ZTestCommands.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -452,7 +453,7 @@ void TestZMainWindow::drops()
     // Dropped on the title bar, away from any page view.
     dropOnWindow(urls, QPoint(300, 20));
     if (opened.isEmpty()) {
-        QTest::qWait(300);
+        QVERIFY(waitForDelayedEvents());
         QVERIFY(document().empty());
         QObject *loader = evaluate(QStringLiteral("zDialogSet.messageLoader")).value<QObject *>();
         QVERIFY(!loader->property("item").value<QObject *>());
@@ -481,7 +482,7 @@ void TestZMainWindow::imagesOnThePageViewStayInTheDocument()
     // On the page view the images are the page's to take: the document stays.
     const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
     dropOnWindow({ QUrl::fromLocalFile(image) }, middle.toPoint());
-    QTest::qWait(300);
+    QVERIFY(waitForDelayedEvents());
     QCOMPARE(document().url(), QUrl::fromLocalFile(path));
 
     // Elsewhere the first image opens as a new document.
@@ -563,7 +564,7 @@ void TestZMainWindow::closeWithUnsavedChangesAsksFirst()
     // Cancel: the document stays open and changed; nothing is queued.
     dialog->setProperty("visible", false);
     QTRY_VERIFY(dialog.isNull());
-    QTest::qWait(200);
+    QVERIFY(waitForDelayedEvents());
     QVERIFY(!document().empty());
     QVERIFY(!history().isSaved());
 

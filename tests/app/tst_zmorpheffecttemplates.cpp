@@ -4,8 +4,9 @@
 // else the test's working folder).
 #include "ZMainWindowTest.h"
 #include "ZPageViewFixture.h"
+#include "ZPictureWindowFixture.h"
 #include "ZTestPictures.h"
-#include "ZekraCoreFixture.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZAttributeEditor.h"
@@ -27,7 +28,6 @@
 #include <QJSValue>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -76,7 +76,7 @@ private:
     {
         return evaluateInWindow(m_window, expression);
     }
-    ZSymbol *addPicture(const QPointF &position);
+    ZSymbol *addPicture(const QPointF &position) const { return m_pictures.addPicture(position); }
     QImage grab(const QRectF &sceneBox) const
     {
         const QRect area = sceneBox.toAlignedRect().intersected(QRect(QPoint(), m_window->size()));
@@ -101,31 +101,16 @@ private:
         return toPoints(effect->property("__cps"));
     }
 
-    ZekraCoreFixture m_core;
-    QTemporaryDir m_files;
-    QString m_picture;
+    ZPictureWindowFixture m_pictures;
     QString m_pattern;
     QQuickWindow *m_window = nullptr;
 };
 
-ZSymbol *TestZMorphEffectTemplates::addPicture(const QPointF &position)
-{
-    return ZTestPictures::addPictureSymbol(m_picture, QSizeF(240, 160), position);
-}
-
 void TestZMorphEffectTemplates::initTestCase()
 {
-    initProgramResources();
-    QVERIFY(m_files.isValid());
-    QVERIFY(m_core.installTemplateCopy(ZekraCoreFixture::shippedTemplateFolder()));
-    QVERIFY(m_core.start());
-    m_window = createMainWindow(m_core.engine());
-    QVERIFY(m_window);
-
     // A landscape of our own: a sky, a sun, a hill and a red house.
-    const QImage image = ZTestPictures::landscape();
-    m_picture = m_files.filePath(QStringLiteral("landscape.png"));
-    QVERIFY(image.save(m_picture));
+    QVERIFY(m_pictures.start(ZTestPictures::landscape()));
+    m_window = m_pictures.window();
 
     // A texture: purple and yellow stripes.
     QImage stripes(32, 32, QImage::Format_ARGB32);
@@ -134,22 +119,19 @@ void TestZMorphEffectTemplates::initTestCase()
         for (int x = 16; x < 32; ++x)
             stripes.setPixelColor(x, y, QColor(250, 230, 40));
     }
-    m_pattern = m_files.filePath(QStringLiteral("stripes.png"));
+    m_pattern = m_pictures.filePath(QStringLiteral("stripes.png"));
     QVERIFY(stripes.save(m_pattern));
 }
 
 void TestZMorphEffectTemplates::cleanupTestCase()
 {
-    delete m_window;
     m_window = nullptr;
-    m_core.stop();
+    m_pictures.stop();
 }
 
 void TestZMorphEffectTemplates::init()
 {
-    QVERIFY(openNewDocument());
-    QTRY_VERIFY(evaluate(QStringLiteral("zActions.enabled")).toBool());
-    evaluate(QStringLiteral("uiManager.topPanelName = ''"));
+    QVERIFY(m_pictures.newDocument());
 }
 
 void TestZMorphEffectTemplates::cleanup()
@@ -194,7 +176,7 @@ void TestZMorphEffectTemplates::onPageEditorDragsAPointAsOneStep()
     const QRectF area(QPointF(100, 60), QSizeF(700, 520));
     // The pointer away from the page, so no hover outline is drawn.
     QTest::mouseMove(m_window, QPoint(5, m_window->height() - 5));
-    QTest::qWait(200);
+    QVERIFY(waitForStillWindow(m_window));
     const QImage before = grab(area);
 
     const QList<QPointF> start = shownPoints(effect);
@@ -204,7 +186,8 @@ void TestZMorphEffectTemplates::onPageEditorDragsAPointAsOneStep()
     explorer()->setCurrentTool(editor);
     QTRY_COMPARE(explorer()->currentTool(), editor);
     QCOMPARE(editor->target(), effect.data());
-    QTest::qWait(200);
+    // The editor reads the points it shows before each frame.
+    QVERIFY(waitForFrame(m_window));
 
     const QPoint from = pointOnWindow(effect, start.at(point)).toPoint();
     const QPoint offset(30, 40);
@@ -285,7 +268,7 @@ void TestZMorphEffectTemplates::projectiveStaysInsideItsCorners()
         onWindow << pointOnWindow(effect, corner);
     const QRect box = onWindow.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
     const QRect around = box.adjusted(-150, -150, 150, 150);
-    QTest::qWait(200);
+    QVERIFY(waitForStillWindow(m_window));
     const QImage frame = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
     int inside = 0;
     int outside = 0;
@@ -313,13 +296,13 @@ void TestZMorphEffectTemplates::textureShowsItsPicture()
     QVERIFY(symbol);
     QTRY_VERIFY(symbol->bbxOnSelf().width() >= 240);
     const QRectF box = symbol->mapRectToScene(symbol->bbxOnSelf());
-    QTest::qWait(100);
+    QVERIFY(waitForStillWindow(m_window));
     const QImage before = grab(box);
 
     history().addSymbolEffect(symbol, kTexture);
     QVERIFY(symbol->effect() && symbol->effect()->count() == 1);
     ZSymbolEffect *effect = symbol->effect()->effects().constFirst();
-    QTest::qWait(100);
+    QVERIFY(waitForStillWindow(m_window));
     QTRY_COMPARE(differingPixels(before, grab(box), 8), 0);
 
     history().modifyItemAttribute(effect, QStringLiteral("image"), QUrl::fromLocalFile(m_pattern));
@@ -418,7 +401,7 @@ void TestZMorphEffectTemplates::morphFamilyScreenshot()
     }
     g_designer->unselectAll();
     evaluate(QStringLiteral("zActions.displayAllViewAction.trigger()"));
-    QTest::qWait(300);
+    QVERIFY(waitForStillWindow(m_window));
     const QImage frame = m_window->grabWindow();
     QVERIFY(!frame.isNull());
     QVERIFY(!ZPageViewFixture::saveScreenshot(frame, QStringLiteral("morph-effects")).isEmpty());
@@ -426,7 +409,7 @@ void TestZMorphEffectTemplates::morphFamilyScreenshot()
     // The free transform's points on the page, its editor being the page view's tool.
     ZSymbolEffect *free = freeTransformed->effect()->effects().constFirst();
     explorer()->setCurrentTool(free->editor());
-    QTest::qWait(300);
+    QVERIFY(waitForStillWindow(m_window));
     QVERIFY(!ZPageViewFixture::saveScreenshot(m_window->grabWindow(),
                                               QStringLiteral("free-transform-editor"))
                  .isEmpty());

@@ -5,7 +5,9 @@
 #include "ZPageViewFixture.h"
 #include "ZPropertyStripHost.h"
 #include "ZQuickItems.h"
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -30,17 +32,15 @@
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QImage>
 #include <QMetaProperty>
-#include <QPainter>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QUndoStack>
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 
 // The program's resources live in a static library, where nothing pulls them in by itself.
@@ -60,10 +60,7 @@ const QString kMaskFrameGuid = QStringLiteral("E6D23673-F204-45B8-990D-19A04B768
 const QString kPictureBackgroundGuid = QStringLiteral("F1810F8C-D078-4767-89D1-3B172A25AD04");
 const QString kColourBackgroundGuid = QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
 
-bool near(double a, double b, double tolerance = 1e-6)
-{
-    return std::abs(a - b) <= tolerance;
-}
+using ZTestCompare::near;
 
 // Records the order in which the notify signals of chosen properties fire, by property name.
 class PropertyOrder : public QObject
@@ -144,15 +141,8 @@ private slots:
     void screenshots();
 
 private:
-    QQuickItem *strip() const { return m_strip; }
-    QQuickItem *stripChild(const char *name) const
-    {
-        return findItem(m_strip, QLatin1String(name));
-    }
-    QObject *stub(const char *name) const
-    {
-        return m_host->findChild<QObject *>(QLatin1String(name));
-    }
+    QQuickItem *stripChild(const char *name) const { return m_host.child(name); }
+    QObject *stub(const char *name) const { return m_host.stub(name); }
     // The bubble of a loader of the strip, opened.
     QQuickItem *openBubble(const char *loaderName);
     // Undo steps are counted on a cleared stack: the history keeps only the last three.
@@ -171,12 +161,14 @@ private:
     ZSymbol *selectOne(ZSymbol *symbol);
     ZSymbol *addLine(const QPointF &from, const QPointF &to);
     ZSymbol *withEffects(ZSymbol *symbol, int count);
-    QString saveComposedScreenshot(const QString &name);
     // The cells of the category picker in bubble, top to bottom.
-    QList<QQuickItem *> pickerCells(QQuickItem *bubble) const;
+    static QList<QQuickItem *> pickerCells(QQuickItem *bubble)
+    {
+        return visibleItemsByPosition(bubble, QStringLiteral("pickerCell"));
+    }
 
     ZPageViewFixture m_fixture;
-    QQuickItem *m_host = nullptr;
+    ZPropertyStripHost m_host { m_fixture };
     QQuickItem *m_strip = nullptr;
 };
 
@@ -233,52 +225,6 @@ ZSymbol *TestZPropertyArea::withEffects(ZSymbol *symbol, int count)
     return symbol;
 }
 
-QList<QQuickItem *> TestZPropertyArea::pickerCells(QQuickItem *bubble) const
-{
-    QList<QQuickItem *> cells;
-    std::function<void(QQuickItem *)> collect = [&cells, &collect](QQuickItem *item) {
-        if (item->objectName() == QLatin1String("pickerCell") && item->isVisible())
-            cells << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child);
-    };
-    if (bubble)
-        collect(bubble);
-    std::sort(cells.begin(), cells.end(), [](QQuickItem *a, QQuickItem *b) {
-        const QPointF pa = a->mapToScene(QPointF());
-        const QPointF pb = b->mapToScene(QPointF());
-        return pa.y() < pb.y() || (pa.y() == pb.y() && pa.x() < pb.x());
-    });
-    return cells;
-}
-
-// The window with the open popups painted over it where they stand on screen, saved as the
-// page view fixture saves its screenshots.
-QString TestZPropertyArea::saveComposedScreenshot(const QString &name)
-{
-    const QImage window = m_fixture.grabWindow();
-    if (window.isNull())
-        return QString();
-    QQuickWindow *main = m_fixture.window();
-    // The canvas holds the window and every popup, which may reach past the window's edges.
-    const QList<ZPopup *> popups = ZPopup::openPopups();
-    QRect area(QPoint(0, 0), main->size());
-    for (ZPopup *popup : popups)
-        area |= QRect(popup->position() - main->position(), popup->size());
-    QImage image(area.size(), QImage::Format_ARGB32);
-    image.fill(QColor(0x60, 0x60, 0x60));
-    QPainter painter(&image);
-    painter.translate(-area.topLeft());
-    painter.drawImage(QRectF(QPointF(0, 0), main->size()), window);
-    for (ZPopup *popup : popups) {
-        const QImage part = popup->grabWindow();
-        const QPoint at = popup->position() - main->position();
-        painter.drawImage(QRectF(at, popup->size()), part);
-    }
-    painter.end();
-    return ZPageViewFixture::saveScreenshot(image, name);
-}
-
 void TestZPropertyArea::initTestCase()
 {
     initProgramResources();
@@ -296,35 +242,25 @@ void TestZPropertyArea::initTestCase()
     QVERIFY(resource().initialize(QUrl::fromLocalFile(core.templateFolder()),
                                   QUrl::fromLocalFile(core.resourceFolder())));
 
-    m_host = createPropertyStripHost(m_fixture);
-    QVERIFY(m_host);
+    QVERIFY(m_host.create());
+    m_strip = m_host.strip();
     zekra().registerContextProperty(QStringLiteral("zManagerDialog"), stub("managerDialog"));
-    m_strip = findItem(m_host, QStringLiteral("strip"));
-    QVERIFY(m_strip);
 }
 
 void TestZPropertyArea::cleanupTestCase()
 {
-    ZPopup::closeAllPopups();
-    m_fixture.tearDownPage();
-    delete m_host;
-    m_host = nullptr;
+    m_host.destroy();
     m_fixture.stop();
 }
 
 void TestZPropertyArea::init()
 {
-    QVERIFY(m_fixture.setUpPage());
-    QTRY_VERIFY(m_strip->isVisible());
-    stub("zMainWindow")->setProperty("storeUse", QString());
-    stub("managerDialog")->setProperty("openedType", -1);
+    QVERIFY(m_host.setUpPage());
 }
 
 void TestZPropertyArea::cleanup()
 {
-    ZPopup::closeAllPopups();
-    designer().unselectAll();
-    m_fixture.tearDownPage();
+    m_host.tearDownPage();
 }
 
 // --- The strip ---
@@ -456,7 +392,7 @@ void TestZPropertyArea::lineLengthAndAngle()
     QQuickItem *lineColumn = stripChild("lineColumn");
     QCOMPARE(lineColumn->property("lineLength").toDouble(), 50.0);
     const double angle = zMath().getAngleByLine(10, 10, 40, 50);
-    QVERIFY(near(lineColumn->property("lineAngle").toDouble(), angle));
+    QVERIFY(near(lineColumn->property("lineAngle").toDouble(), angle, 1e-6));
     QCOMPARE(stripChild("lengthInput")->property("value").toInt(), 50);
 
     auto *geometry = qobject_cast<ZShape *>(line->visual())->geometry();
@@ -524,7 +460,7 @@ void TestZPropertyArea::size()
     for (const QVariant &value : values)
         emitUpdate(findItem(m_strip, input), value, false);
     QCOMPARE(visual->editorRect().size(), expected);
-    QVERIFY(near(centre().x(), oldCentre.x()) && near(centre().y(), oldCentre.y()));
+    QVERIFY(near(centre().x(), oldCentre.x(), 1e-6) && near(centre().y(), oldCentre.y(), 1e-6));
     QCOMPARE(steps(), before + values.size());
     for (int i = 0; i < values.size(); ++i)
         history().undo();
@@ -566,15 +502,15 @@ void TestZPropertyArea::mergeIds()
     for (double v : { 0.9, 0.8, 0.7 })
         emitUpdate(findItem(m_strip, slider), percent ? v : v * 100, start);
     QCOMPARE(steps(), before + 1);
-    QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 0.7 : 70));
+    QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 0.7 : 70, 1e-6));
     emitUpdate(findItem(m_strip, input), 50, false);
     emitUpdate(findItem(m_strip, input), 40, false);
     QCOMPARE(steps(), before + 3);
-    QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 0.4 : 40));
+    QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 0.4 : 40, 1e-6));
     history().undo();
     history().undo();
     history().undo();
-    QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 1 : 0));
+    QVERIFY(near(target->property(property.toLatin1()).toDouble(), percent ? 1 : 0, 1e-6));
 }
 
 void TestZPropertyArea::sliderDragByMouseIsOneStep()
@@ -713,7 +649,7 @@ void TestZPropertyArea::frameFromPicker()
         QCOMPARE(attributes->property("borderLeft").toInt(), 10);
         QCOMPARE(attributes->property("borderBottom").toInt(), 13);
         QCOMPARE(attributes->property("tileMode").toInt(), 2);
-        QVERIFY(near(attributes->property("lightness").toDouble(), 0.3));
+        QVERIFY(near(attributes->property("lightness").toDouble(), 0.3, 1e-6));
         QVERIFY(attributes->property("colour").toBool());
         QVERIFY(attributes->property("sourceOrderUp").toBool());
         QCOMPARE(frame->margins(), 4.0);
@@ -721,7 +657,7 @@ void TestZPropertyArea::frameFromPicker()
         QVERIFY(attributes->property("image").toUrl().toString().endsWith("mask.png"));
         QCOMPARE(attributes->property("mode").toInt(), 1);
         QVERIFY(attributes->property("reverse").toBool());
-        QVERIFY(near(attributes->property("opacity").toDouble(), 0.8));
+        QVERIFY(near(attributes->property("opacity").toDouble(), 0.8, 1e-6));
         QCOMPARE(frame->margins(), 6.0);
     }
 
@@ -866,7 +802,8 @@ void TestZPropertyArea::adjustInput()
     const int before = startCounting();
     emitUpdate(adjust, 20, false);
     QCOMPARE(steps(), before + 1);
-    QVERIFY(near(symbol->frame()->attribute()->property(property.toLatin1()).toDouble(), expected));
+    QVERIFY(near(symbol->frame()->attribute()->property(property.toLatin1()).toDouble(), expected,
+                 1e-6));
     QCOMPARE(adjust->property("value").toInt(), 20);
     // A drag of the slider is one more step.
     for (int v : { 30, 40, 50 })
@@ -884,16 +821,7 @@ void TestZPropertyArea::effectSwitchAndTrash()
     QQuickItem *editor = findItem(openBubble("effectOptionLoader"), QStringLiteral("effectEditor"));
     QVERIFY(editor);
     QList<QQuickItem *> items;
-    std::function<void(QQuickItem *)> collect = [&items, &collect](QQuickItem *item) {
-        if (item->objectName() == QLatin1String("effectItem") && item->isVisible())
-            items << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child);
-    };
-    QTRY_VERIFY((items.clear(), collect(editor), items.size() == 2));
-    std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
+    QTRY_VERIFY((items = visibleItemsByPosition(editor, QStringLiteral("effectItem"))).size() == 2);
 
     int before = startCounting();
     clickItem(findItem(items.first(), QStringLiteral("usedSwitch")));
@@ -926,18 +854,9 @@ void TestZPropertyArea::dragThirdEffectAboveFirst()
     QVERIFY(QMetaObject::invokeMethod(editor, "selectEffect", Q_ARG(QVariant, 1)));
     QCOMPARE(designer().editElement(), qobject_cast<ZEditable *>(effects.at(1)));
 
-    QList<QQuickItem *> titles;
-    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
-        if (item->objectName() == QLatin1String("effectTitle") && item->isVisible())
-            titles << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child);
-    };
-    collect(editor);
+    const QList<QQuickItem *> titles =
+        visibleItemsByPosition(editor, QStringLiteral("effectTitle"));
     QCOMPARE(titles.size(), 3);
-    std::sort(titles.begin(), titles.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
     QQuickWindow *window = titles.first()->window();
     const QPoint from = titles.at(2)->mapToScene(QPointF(60, 17)).toPoint();
     const QPoint to = titles.at(0)->mapToScene(QPointF(60, 10)).toPoint();
@@ -1032,8 +951,9 @@ void TestZPropertyArea::screenshots()
     QVERIFY(selectOne(symbol));
     QVERIFY(openBubble("effectOptionLoader"));
     QVERIFY(m_fixture.renderFrame());
-    QTest::qWait(200);
-    QVERIFY(!saveComposedScreenshot(QStringLiteral("property-strip-effect-options")).isEmpty());
+    QVERIFY(waitForStillWindowAndPopups(m_fixture.window()));
+    QVERIFY(!m_host.saveScreenshotWithPopups(QStringLiteral("property-strip-effect-options"))
+                 .isEmpty());
     // The effect box shows the symbol itself: blue in its middle.
     QQuickItem *view = findItem(stripChild("effectSelector"), QStringLiteral("symbolView"));
     QVERIFY(view && view->isVisible() && view->width() > 0);
@@ -1047,19 +967,21 @@ void TestZPropertyArea::screenshots()
 
     QVERIFY(openBubble("frameOptionLoader"));
     QVERIFY(m_fixture.renderFrame());
-    QTest::qWait(200);
-    QVERIFY(!saveComposedScreenshot(QStringLiteral("property-strip-frame-options")).isEmpty());
+    QVERIFY(waitForStillWindowAndPopups(m_fixture.window()));
+    QVERIFY(
+        !m_host.saveScreenshotWithPopups(QStringLiteral("property-strip-frame-options")).isEmpty());
     ZPopup::closeAllPopups();
 
     QVERIFY(openBubble("frameSelectLoader"));
     QVERIFY(m_fixture.renderFrame());
-    QTest::qWait(200);
-    QVERIFY(!saveComposedScreenshot(QStringLiteral("property-strip-frame-picker")).isEmpty());
+    QVERIFY(waitForStillWindowAndPopups(m_fixture.window()));
+    QVERIFY(
+        !m_host.saveScreenshotWithPopups(QStringLiteral("property-strip-frame-picker")).isEmpty());
     ZPopup::closeAllPopups();
 
     designer().unselectAll();
     QVERIFY(m_fixture.renderFrame());
-    QVERIFY(!saveComposedScreenshot(QStringLiteral("property-strip-page")).isEmpty());
+    QVERIFY(!m_host.saveScreenshotWithPopups(QStringLiteral("property-strip-page")).isEmpty());
 }
 
 ZEKRA_TEST_MAIN(TestZPropertyArea)

@@ -2,6 +2,7 @@
 // window: its handles, the first rectangle, panning, keys and wheel, the command bar, the
 // switches of installation, and the three results (a picture symbol, a file, a new document).
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -67,27 +68,12 @@ Item {
 }
 )";
 
-bool near(double a, double b)
-{
-    return qAbs(a - b) < 1e-6;
-}
-
-bool sameRect(const QRectF &a, const QRectF &b)
-{
-    return near(a.x(), b.x()) && near(a.y(), b.y()) && near(a.width(), b.width()) &&
-        near(a.height(), b.height());
-}
+using ZTestCompare::near;
+using ZTestCompare::nearRgb;
 
 QString describe(const QRectF &r)
 {
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-bool isColour(const QColor &pixel, const QColor &colour, int tolerance = 3)
-{
-    return qAbs(pixel.red() - colour.red()) <= tolerance &&
-        qAbs(pixel.green() - colour.green()) <= tolerance &&
-        qAbs(pixel.blue() - colour.blue()) <= tolerance;
 }
 
 } // namespace
@@ -215,11 +201,11 @@ void TestZRectangleClipper::install()
     // handing the activation back to the window.
     QQuickView *window = m_fixture.window();
     QQuickItem *keys = child("clipperMouseArea");
-    for (int i = 0; i < 50 && window->activeFocusItem() != keys; ++i) {
+    (void)QTest::qWaitFor([window, keys] {
         if (!window->isActive())
             window->requestActivate();
-        QTest::qWait(100);
-    }
+        return window->activeFocusItem() == keys;
+    });
     QCOMPARE(window->activeFocusItem(), keys);
 }
 
@@ -275,7 +261,7 @@ void TestZRectangleClipper::drawFirstRectangle(const QRectF &rect)
     QVERIFY(m_clipper->property("__isInitSize").toBool());
     drag(m_fixture.stageToWindow(rect.topLeft()), m_fixture.stageToWindow(rect.bottomRight()));
     QVERIFY(!m_clipper->property("__isInitSize").toBool());
-    QVERIFY2(sameRect(output(), rect), qPrintable(describe(output())));
+    QVERIFY2(near(output(), rect, 1e-6), qPrintable(describe(output())));
 }
 
 // Installation frames the whole stage, clips the stage, shows the hint, clears the selection
@@ -320,12 +306,12 @@ void TestZRectangleClipper::firstRectangle()
     QFETCH(QPointF, to);
     install();
     drag(m_fixture.stageToWindow(from), m_fixture.stageToWindow(to));
-    QVERIFY2(sameRect(output(), QRectF(200, 150, 200, 100)), qPrintable(describe(output())));
+    QVERIFY2(near(output(), QRectF(200, 150, 200, 100), 1e-6), qPrintable(describe(output())));
     QVERIFY(!m_clipper->property("__isInitSize").toBool());
     QVERIFY(!child("clipperRubberBand")->isVisible());
     // The next drag inside moves the rectangle instead of drawing a new one.
     drag(m_fixture.stageToWindow(QPointF(300, 200)), m_fixture.stageToWindow(QPointF(310, 220)));
-    QVERIFY2(sameRect(output(), QRectF(210, 170, 200, 100)), qPrintable(describe(output())));
+    QVERIFY2(near(output(), QRectF(210, 170, 200, 100), 1e-6), qPrintable(describe(output())));
 }
 
 // Drags of handles from the rectangle (200, 150, 200 x 100) of the stage, shown at
@@ -386,9 +372,9 @@ void TestZRectangleClipper::handleDrags()
     QCOMPARE(m_clipper->property("__lockRatio").toBool(), lock);
     const QPoint from = at.toPoint();
     drag(from, from + by.toPoint(), Qt::KeyboardModifiers(modifiers));
-    QVERIFY2(sameRect(output(), expected), qPrintable(describe(output())));
+    QVERIFY2(near(output(), expected, 1e-6), qPrintable(describe(output())));
     // The view copy follows.
-    QVERIFY(sameRect(shown(), expected.translated(100, 100)));
+    QVERIFY(near(shown(), expected.translated(100, 100), 1e-6));
 }
 
 // A drag outside the frame pans the page; the frame keeps its place on screen, so another
@@ -400,8 +386,8 @@ void TestZRectangleClipper::dragOutsidePansUnderTheFrame()
     const QPointF offset = explorer()->pageOffset();
     drag(QPoint(950, 700), QPoint(910, 670));
     QCOMPARE(explorer()->pageOffset(), offset + QPointF(-40, -30));
-    QVERIFY2(sameRect(shown(), QRectF(300, 250, 200, 100)), qPrintable(describe(shown())));
-    QVERIFY2(sameRect(output(), QRectF(240, 180, 200, 100)), qPrintable(describe(output())));
+    QVERIFY2(near(shown(), QRectF(300, 250, 200, 100), 1e-6), qPrintable(describe(shown())));
+    QVERIFY2(near(output(), QRectF(240, 180, 200, 100), 1e-6), qPrintable(describe(output())));
 }
 
 // The cursor a hover shows, as the page view's override cursor: its shape and picture; a
@@ -476,7 +462,7 @@ void TestZRectangleClipper::arrowKeys()
     install();
     const QRectF before = output();
     QTest::keyClick(m_fixture.window(), Qt::Key(key));
-    QVERIFY2(sameRect(output(), before.translated(moved)), qPrintable(describe(output())));
+    QVERIFY2(near(output(), before.translated(moved), 1e-6), qPrintable(describe(output())));
     // Space stays with the tool: the page view does not start panning.
     QTest::keyPress(m_fixture.window(), Qt::Key_Space);
     QVERIFY(!explorer()->movePage());
@@ -495,11 +481,11 @@ void TestZRectangleClipper::wheelZooms()
         QGuiApplication::sendEvent(m_fixture.window(), &event);
     };
     turn(120);
-    QVERIFY(near(explorer()->pageZoomRatio(), 1.25));
-    QVERIFY(sameRect(output(), QRectF(200, 150, 200, 100)));
-    QVERIFY(sameRect(shown(), explorer()->mapRectFromStage(QRectF(200, 150, 200, 100))));
+    QVERIFY(near(explorer()->pageZoomRatio(), 1.25, 1e-6));
+    QVERIFY(near(output(), QRectF(200, 150, 200, 100), 1e-6));
+    QVERIFY(near(shown(), explorer()->mapRectFromStage(QRectF(200, 150, 200, 100)), 1e-6));
     turn(-120);
-    QVERIFY(near(explorer()->pageZoomRatio(), 1.0));
+    QVERIFY(near(explorer()->pageZoomRatio(), 1.0, 1e-6));
 }
 
 // Typed sizes and the swap keep the centre of the whole-stage rectangle (400, 300).
@@ -535,7 +521,7 @@ void TestZRectangleClipper::commandBar()
         click(target);
     else
         type(target, text);
-    QVERIFY2(sameRect(output(), expected), qPrintable(describe(output())));
+    QVERIFY2(near(output(), expected, 1e-6), qPrintable(describe(output())));
     QVERIFY(!m_clipper->property("__isInitSize").toBool());
     // The fields show the size rounded up.
     QCOMPARE(child("clipperWidth")->property("value").toInt(), int(std::ceil(expected.width())));
@@ -566,7 +552,7 @@ void TestZRectangleClipper::presetSize()
     QVERIFY(popup);
     QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, centreOf(wide));
     QTRY_VERIFY(!bubble->property("isPopup").toBool());
-    QVERIFY2(sameRect(output(), QRectF(-660, -340, 1920, 1080)), qPrintable(describe(output())));
+    QVERIFY2(near(output(), QRectF(-660, -340, 1920, 1080), 1e-6), qPrintable(describe(output())));
 }
 
 // "裁剪为图片" (and a double click inside the frame) puts the picture of the rectangle on the
@@ -670,10 +656,10 @@ void TestZRectangleClipper::saveToFile()
     const auto pixel = [&image](double x, double y) {
         return image.pixelColor(int(x - 40), int(y - 60));
     };
-    QVERIFY2(isColour(pixel(50, 70), background), qPrintable(pixel(50, 70).name()));
-    QVERIFY2(isColour(pixel(110, 110), QColor(255, 0, 0)), qPrintable(pixel(110, 110).name()));
-    QVERIFY2(isColour(pixel(230, 170), QColor(255, 0, 0)), qPrintable(pixel(230, 170).name()));
-    QVERIFY2(isColour(pixel(95, 170), background), qPrintable(pixel(95, 170).name()));
+    QVERIFY2(nearRgb(pixel(50, 70), background, 3), qPrintable(pixel(50, 70).name()));
+    QVERIFY2(nearRgb(pixel(110, 110), QColor(255, 0, 0), 3), qPrintable(pixel(110, 110).name()));
+    QVERIFY2(nearRgb(pixel(230, 170), QColor(255, 0, 0), 3), qPrintable(pixel(230, 170).name()));
+    QVERIFY2(nearRgb(pixel(95, 170), background, 3), qPrintable(pixel(95, 170).name()));
     QVERIFY(m_clipper->isUsing());
 }
 
@@ -691,14 +677,15 @@ void TestZRectangleClipper::screenshot()
     };
     // Stage (120, 110) is red under the dark overlay; (200, 150) red inside the frame; stage
     // (50, 500) white darkened; the command bar's panel at its left end.
-    QVERIFY2(isColour(at(m_fixture.stageToWindow(QPointF(200, 150))), QColor(255, 0, 0)),
+    QVERIFY2(nearRgb(at(m_fixture.stageToWindow(QPointF(200, 150))), QColor(255, 0, 0), 3),
              qPrintable(at(m_fixture.stageToWindow(QPointF(200, 150))).name()));
-    QVERIFY2(isColour(at(m_fixture.stageToWindow(QPointF(120, 110))), QColor(64, 0, 0), 4),
+    QVERIFY2(nearRgb(at(m_fixture.stageToWindow(QPointF(120, 110))), QColor(64, 0, 0), 4),
              qPrintable(at(m_fixture.stageToWindow(QPointF(120, 110))).name()));
-    QVERIFY2(isColour(at(m_fixture.stageToWindow(QPointF(50, 500))), QColor(64, 64, 64), 4),
+    QVERIFY2(nearRgb(at(m_fixture.stageToWindow(QPointF(50, 500))), QColor(64, 64, 64), 4),
              qPrintable(at(m_fixture.stageToWindow(QPointF(50, 500))).name()));
     QQuickItem *bar = child("clipperCommandBar");
-    QVERIFY(isColour(at(bar->mapToScene(QPointF(5, bar->height() / 2))), QColor(0xF4, 0xF4, 0xF4)));
+    QVERIFY(
+        nearRgb(at(bar->mapToScene(QPointF(5, bar->height() / 2))), QColor(0xF4, 0xF4, 0xF4), 3));
 }
 
 ZEKRA_TEST_MAIN(TestZRectangleClipper)

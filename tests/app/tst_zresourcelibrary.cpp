@@ -6,6 +6,7 @@
 #include "ZPageViewFixture.h"
 #include "ZQuickItems.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -299,7 +300,10 @@ void TestZResourceLibrary::disabledBadgeLetsTheClickAddTheSymbol()
     QQuickItem *badge = findItem(thumbnail, QStringLiteral("formatBadge"));
     const QPoint point = toWindow(badge, 18, 18);
     QTest::mouseMove(m_window, point);
-    QTest::qWait(50);
+    // The badge's mouse area follows the pointer even while the badge is disabled.
+    QQuickItem *badgeArea = badge->childItems().value(0);
+    QVERIFY(badgeArea);
+    QTRY_VERIFY(badgeArea->property("containsMouse").toBool());
     QCOMPARE(badgeImage(thumbnail), QStringLiteral("formatDisable.png"));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
     QCOMPARE(stageSymbols(), 1);
@@ -336,7 +340,8 @@ void TestZResourceLibrary::screenshot()
     QQuickItem *badge = findItem(thumbnail, QStringLiteral("formatBadge"));
     QTest::mouseMove(m_window, toWindow(badge, 16, 16));
     QTRY_COMPARE(badgeImage(thumbnail), QStringLiteral("formatHover.png"));
-    QTest::qWait(300);
+    // The thumbnails load asynchronously.
+    QVERIFY(waitForLoaded(m_window));
 
     const QImage frame = m_window->grabWindow();
     QVERIFY(!frame.isNull());

@@ -2,8 +2,10 @@
 // packages written by the test library builder: its sections, renames, hiding, item deletion
 // and reordering, opening on a package, uninstalling and the save on close.
 #include "ZMainWindowTest.h"
+#include "ZQuickItems.h"
 #include "ZTestPackageBuilder.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -185,7 +187,8 @@ private slots:
         QVERIFY(manager);
         QCOMPARE(tileGuids(manager), kItems);
         QVERIFY(click(manager, findVisible(manager->contentItem(), "deleteButton")));
-        QTest::qWait(300);
+        // The question would be loaded at once, or by a call the click queued.
+        QCoreApplication::processEvents();
         QVERIFY(evaluate("zDialogSet.messageLoader.item === null").toBool());
 
         QObject *sub =
@@ -279,7 +282,7 @@ private slots:
                          evaluate("managerDialog.item.iconChooser.item").value<QObject *>())) &&
                     chooser->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(chooser));
-        QTest::qWait(150);
+        QVERIFY(waitForFadeIn(chooser));
         QVERIFY(chooser->findChild<QObject *>("systemIconButton")->property("checked").toBool());
         const QList<QQuickItem *> icons = visibleItems(chooser->contentItem(), "systemIcon");
         QCOMPARE(icons.size(), 10);
@@ -304,7 +307,7 @@ private slots:
             openManager("openWithPackage(Resource.getPackageByGuid('" + kAlpha + "'))");
         QVERIFY(manager);
         QVERIFY(click(manager, tile(manager, kItems[0])));
-        QTest::qWait(400);
+        QVERIFY(waitForStillWindow(manager));
         const QImage shot = manager->grabWindow();
         QVERIFY(!shot.isNull());
         QDir().mkpath(QStringLiteral("/tmp/shots"));
@@ -322,9 +325,9 @@ private:
             return nullptr;
         auto *window =
             qobject_cast<QQuickWindow *>(evaluate("managerDialog.item").value<QObject *>());
-        if (!window || !QTest::qWaitForWindowExposed(window))
+        // Keys reach the dialog once it has faded in.
+        if (!window || !QTest::qWaitForWindowExposed(window) || !waitForFadeIn(window))
             return nullptr;
-        QTest::qWait(150);
         return window;
     }
 
@@ -336,7 +339,8 @@ private:
                 if (!click(manager, bar))
                     return false;
                 // The sections are laid out again on the next frame.
-                QTest::qWait(150);
+                if (!waitForFrame(manager))
+                    return false;
                 return section->property("expend").toBool();
             }
         }
@@ -415,9 +419,8 @@ private:
             return false;
         auto *box = qobject_cast<QQuickWindow *>(
             evaluate("zDialogSet.messageLoader.item").value<QObject *>());
-        if (!box || !QTest::qWaitForWindowExposed(box))
+        if (!box || !QTest::qWaitForWindowExposed(box) || !waitForFrame(box))
             return false;
-        QTest::qWait(150);
         return click(box, findVisible(box->contentItem(), "yesButton"));
     }
 
@@ -432,40 +435,10 @@ private:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    // The visible items of that name under root in the visual tree.
-    static QList<QQuickItem *> visibleItems(QQuickItem *root, const char *name)
-    {
-        QList<QQuickItem *> found;
-        QList<QQuickItem *> items { root };
-        while (!items.isEmpty()) {
-            QQuickItem *item = items.takeFirst();
-            if (!item->isVisible())
-                continue;
-            if (item->objectName() == QLatin1String(name))
-                found << item;
-            items << item->childItems();
-        }
-        return found;
-    }
-
-    static QQuickItem *findVisible(QQuickItem *root, const char *name)
-    {
-        const QList<QQuickItem *> found = visibleItems(root, name);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-
     static QPoint centre(QQuickItem *item)
     {
         return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint()
                     : QPoint();
-    }
-
-    static bool click(QQuickWindow *window, QQuickItem *item)
-    {
-        if (!item)
-            return false;
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(item));
-        return true;
     }
 
     QVariant evaluate(const QString &expression) const

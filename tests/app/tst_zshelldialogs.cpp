@@ -2,6 +2,7 @@
 // the opener the window offers and is destroyed once it closes; the store takes the tool from
 // the page view and gives the selection tool back when it is left.
 #include "ZMainWindowTest.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -180,7 +181,7 @@ private slots:
             QTRY_VERIFY(document().empty());
             return;
         }
-        QTest::qWait(300);
+        QVERIFY(waitForDelayedEvents());
         QVERIFY(!document().empty());
         QVERIFY(!evaluate("History.isSaved").toBool());
         QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(),

@@ -4,6 +4,8 @@
 // makes a page of the chosen size; the shortcut dialog lists exactly the shortcuts the
 // program's actions carry. Screenshots are left in /tmp/shots/h44-starter.
 #include "ZMainWindowTest.h"
+#include "ZQuickItems.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -134,7 +136,7 @@ private slots:
         QVERIFY(shown.size() >= 3);
         if (QTest::currentDataTag() == QByteArray("template 1")) {
             // The icons load asynchronously.
-            QTest::qWait(800);
+            QVERIFY(waitForStillWindow(welcome));
             saveShot(welcome->grabWindow(), QStringLiteral("welcome-starter-templates.png"));
         }
 
@@ -151,7 +153,7 @@ private slots:
             QVERIFY2(!stage->symbolChildren().isEmpty() || stage->background(), "an empty stage");
         }
         if (QTest::currentDataTag() == QByteArray("template 1")) {
-            QTest::qWait(800);
+            QVERIFY(waitForStillWindow(m_window));
             saveShot(m_window->grabWindow(), QStringLiteral("starter-document.png"));
         }
     }
@@ -192,7 +194,7 @@ private slots:
         // The first preset of the first group (a paper size) becomes the new page.
         QVERIFY(QMetaObject::invokeMethod(presets, "activated", Q_ARG(int, 1)));
         QTRY_COMPARE(presets->property("currentIndex").toInt(), 1);
-        QTest::qWait(200);
+        QVERIFY(waitForStillWindow(static_cast<QQuickWindow *>(dialog)));
         saveShot(static_cast<QQuickWindow *>(dialog)->grabWindow(),
                  QStringLiteral("new-document-presets.png"));
         const double width = dialogValue("pageWidth").toDouble();
@@ -249,27 +251,14 @@ private slots:
         };
         QCOMPARE(normalised(listed), normalised(actions));
 
-        QTest::qWait(200);
+        QVERIFY(waitForStillWindow(dialog));
         saveShot(dialog->grabWindow(), QStringLiteral("shortcut-dialog.png"));
         evaluate("zDialogSet.documentLoader.item.close()");
         QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item === null").toBool());
     }
 
 private:
-    QQuickWindow *openWelcome()
-    {
-        evaluate("welcomeDialog.open()");
-        if (!QTest::qWaitFor([this] {
-                return evaluate("welcomeDialog.item !== null && welcomeDialog.item.visible")
-                    .toBool();
-            }))
-            return nullptr;
-        auto *window =
-            qobject_cast<QQuickWindow *>(evaluate("welcomeDialog.item").value<QObject *>());
-        if (!window || !QTest::qWaitForWindowExposed(window))
-            return nullptr;
-        return window;
-    }
+    QQuickWindow *openWelcome() { return openWelcomeDialog(m_window); }
 
     QWindow *openNewDocumentDialog()
     {
@@ -280,32 +269,6 @@ private:
     QVariant dialogValue(const QString &name) const
     {
         return evaluate("zDialogSet.documentLoader.item." + name);
-    }
-
-    // The visible items of that name under root in the visual tree (delegates of views and
-    // repeaters are not QObject children of the window).
-    static QList<QQuickItem *> visibleItems(QQuickItem *root, const char *name)
-    {
-        QList<QQuickItem *> found;
-        QList<QQuickItem *> items { root };
-        while (!items.isEmpty()) {
-            QQuickItem *item = items.takeFirst();
-            if (!item->isVisible())
-                continue;
-            if (item->objectName() == QLatin1String(name))
-                found << item;
-            items << item->childItems();
-        }
-        return found;
-    }
-
-    static bool click(QQuickWindow *window, QQuickItem *item)
-    {
-        if (!item)
-            return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
     }
 
     QVariant evaluate(const QString &expression) const

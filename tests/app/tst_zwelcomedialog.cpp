@@ -2,7 +2,9 @@
 // test) open, stay or leave the list as the user asks, and a collected document template makes
 // a new document from it.
 #include "ZMainWindowTest.h"
+#include "ZQuickItems.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -11,6 +13,7 @@
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -83,7 +86,7 @@ private slots:
         QVERIFY(welcome);
         QCOMPARE(recentCount(), 1);
         QVERIFY(visibleTiles(welcome, "recentTile").isEmpty());
-        QVERIFY(click(welcome, findVisible(welcome, "newDocumentTile")));
+        QVERIFY(click(welcome, findVisible(welcome->contentItem(), "newDocumentTile")));
         QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
         QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item !== null").toBool());
         QCOMPARE(evaluate("zDialogSet.documentLoader.item.width").toInt(), 560);
@@ -107,7 +110,9 @@ private slots:
         QCOMPARE(recentCount(), 3);
         QVERIFY(click(welcome, recentTile(welcome, second)));
         QCOMPARE(evaluate("uiManager.topPanelName").toString(), QString());
-        QTest::qWait(100);
+        // What the click queued has run: posted calls and the designer's delayed events.
+        QCoreApplication::processEvents();
+        QVERIFY(waitForDelayedEvents());
         QVERIFY(evaluate("welcomeDialog.item !== null && welcomeDialog.item.visible").toBool());
         QVERIFY(evaluate("remindDocumentSaveDlg.item === null").toBool());
 
@@ -174,7 +179,7 @@ private slots:
                 tile = item;
         }
         QVERIFY(tile);
-        QTest::qWait(500);
+        QVERIFY(waitForStillWindow(welcome));
         const QImage shot = welcome->grabWindow();
         QVERIFY(!shot.isNull());
         QDir().mkpath(QStringLiteral("/tmp/shots"));
@@ -189,20 +194,7 @@ private slots:
     }
 
 private:
-    QQuickWindow *openWelcome()
-    {
-        evaluate("welcomeDialog.open()");
-        if (!QTest::qWaitFor([this] {
-                return evaluate("welcomeDialog.item !== null && welcomeDialog.item.visible")
-                    .toBool();
-            }))
-            return nullptr;
-        auto *window =
-            qobject_cast<QQuickWindow *>(evaluate("welcomeDialog.item").value<QObject *>());
-        if (!window || !QTest::qWaitForWindowExposed(window))
-            return nullptr;
-        return window;
-    }
+    QQuickWindow *openWelcome() { return openWelcomeDialog(m_window); }
 
     // Entries of the recent list: the new-document tile and one per recent document.
     int recentCount() const
@@ -227,37 +219,9 @@ private:
         return url.toLocalFile();
     }
 
-    // The visible items of that name under root in the visual tree (delegates of views and
-    // repeaters are not QObject children of the window).
-    static QList<QQuickItem *> visibleItems(QQuickItem *root, const char *name)
-    {
-        QList<QQuickItem *> found;
-        QList<QQuickItem *> items { root };
-        while (!items.isEmpty()) {
-            QQuickItem *item = items.takeFirst();
-            if (!item->isVisible())
-                continue;
-            if (item->objectName() == QLatin1String(name))
-                found << item;
-            items << item->childItems();
-        }
-        return found;
-    }
-
     static QList<QQuickItem *> visibleTiles(QQuickWindow *window, const char *name)
     {
-        return visibleItems(window->contentItem(), name);
-    }
-
-    static QQuickItem *findVisible(QQuickItem *root, const char *name)
-    {
-        const QList<QQuickItem *> found = visibleItems(root, name);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-
-    static QQuickItem *findVisible(QQuickWindow *window, const char *name)
-    {
-        return findVisible(window->contentItem(), name);
+        return visibleItems(window->contentItem(), QLatin1String(name));
     }
 
     static QQuickItem *recentTile(QQuickWindow *window, const QString &path)
@@ -267,15 +231,6 @@ private:
                 return tile;
         }
         return nullptr;
-    }
-
-    static bool click(QQuickWindow *window, QQuickItem *item)
-    {
-        if (!item)
-            return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
     }
 
     QVariant evaluate(const QString &expression) const

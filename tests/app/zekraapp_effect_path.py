@@ -19,15 +19,14 @@ by DISPLAY (the tests' Xvfb, no window manager). Every wait is bounded; the prog
 if it outlives them.
 """
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zekraapp_new_document_path import (  # noqa: E402
-    RED, STEP_TIMEOUT, TIMEOUT, Screen, fail, keys_to, main_window, other_windows, red_box,
-    save_screenshot, start, wait_for)
+from zekraapp_e2e import (  # noqa: E402
+    RED, STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
+    other_windows, red_box, save_screenshot, start, wait_for)
 
 # The "滤镜" title in the menu bar, from the main window's top left corner; the titles stand
 # 58 pixels apart from "文件" at 72.
@@ -77,7 +76,7 @@ def decoration_boxes(screen, main):
 
 def effect_path(program, document, folders, output_folder, screen):
     app, main = start(program, folders, "effect-path", screen, document)
-    try:
+    with app:
         # 1: the document, and the red rectangle selected.
         box = wait_for(lambda: red_box(screen), TIMEOUT, app)
         if not box:
@@ -151,9 +150,6 @@ def effect_path(program, document, folders, output_folder, screen):
 
         # 5: nothing left to save: Ctrl+Q ends the program.
         keys_to(screen, main[0], "q", ["Control_L"])
-    except BaseException:
-        app.end()
-        raise
     app.wait_exit("Ctrl+Q")
 
 
@@ -171,22 +167,13 @@ def brightness_slider(screen, bubble):
 
 
 def main():
-    if len(sys.argv) != 4:
-        fail("usage: zekraapp_effect_path.py PROGRAM MAKE_DOCUMENT OUTPUT_FOLDER")
-    program, make_document, output_folder = sys.argv[1:4]
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (run the tests under xvfb-run)")
+    program, make_program, output_folder = arguments(["PROGRAM", "MAKE_DOCUMENT", "OUTPUT_FOLDER"])
     os.makedirs(output_folder, exist_ok=True)
     with tempfile.TemporaryDirectory() as folders:
-        document = os.path.join(folders, "three rectangles.zis")
-        made = subprocess.run([make_document, document], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT,
-                              env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        if made.returncode != 0 or not os.path.isfile(document):
-            fail("the document could not be made", made.stdout)
+        document = make_document(make_program, folders)
         screen = Screen()
         effect_path(program, document, folders, output_folder, screen)
-        screen.xdisplay.close()
+        screen.close()
     print("PASS: the Filter menu added the neutral adjustment, its brightness slider changed "
           "the rectangle, two Ctrl+Z brought it back and Ctrl+Q ended the program")
 

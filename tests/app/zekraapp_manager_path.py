@@ -24,10 +24,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zekraapp_new_document_path import (  # noqa: E402
-    STEP_TIMEOUT, WELCOME_WIDTH, Screen, fail, keys_to, other_windows, save_screenshot, start,
-    wait_for, wait_for_welcome)
-from zekraapp_welcome_path import NEW_TILE, PAGE_SHARE, white_share  # noqa: E402
+from zekraapp_e2e import (  # noqa: E402
+    STEP_TIMEOUT, Screen, arguments, fail, keys_to, new_page_from_welcome, other_windows,
+    save_screenshot, start, wait_for, wait_for_welcome)
 
 MANAGER_WIDTH = 1200
 # The Favourites ("收藏") title in the menu bar, from the main window's top left corner; the
@@ -64,21 +63,10 @@ def package_name(resources, guid):
 
 def manager_path(program, folders, output_folder, screen):
     app, main = start(program, folders, "manager-path", screen)
-    resources = os.path.join(folders, "manager-path-Resource")
-    try:
+    resources = app.resources
+    with app:
         # 1: welcome, the new-document tile, Enter, and the page.
-        window, x, y, width, height = wait_for_welcome(screen, app)
-        screen.click(x + NEW_TILE[0], y + NEW_TILE[1])
-        dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                   if w[3] != WELCOME_WIDTH], STEP_TIMEOUT, app)
-        if not dialog:
-            fail("the new-document tile opened no new-document dialog", app.end())
-        time.sleep(0.5)
-        keys_to(screen, dialog[0][0], "Return")
-        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("Enter did not accept the new-document dialog", app.end())
-        if not wait_for(lambda: white_share(screen, main) >= PAGE_SHARE, STEP_TIMEOUT, app):
-            fail("the new page did not show", app.end())
+        new_page_from_welcome(screen, app, main, wait_for_welcome(screen, app))
         time.sleep(0.5)
 
         # 2: Favourites, "管理".
@@ -120,23 +108,16 @@ def manager_path(program, folders, output_folder, screen):
 
         # 5: Ctrl+Q.
         keys_to(screen, main[0], "q", ["Control_L"])
-    except BaseException:
-        app.end()
-        raise
     app.wait_exit("Ctrl+Q")
 
 
 def main():
-    if len(sys.argv) != 3:
-        fail("usage: zekraapp_manager_path.py PROGRAM OUTPUT_FOLDER")
-    program, output_folder = sys.argv[1:3]
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (run the tests under xvfb-run)")
+    program, output_folder = arguments(["PROGRAM", "OUTPUT_FOLDER"])
     os.makedirs(output_folder, exist_ok=True)
     with tempfile.TemporaryDirectory() as folders:
         screen = Screen()
         manager_path(program, folders, output_folder, screen)
-        screen.xdisplay.close()
+        screen.close()
     print("PASS: \"管理\" opened the manager, a package was added and named by typing, Escape "
           "closed the manager and the package is stored under its typed name")
 

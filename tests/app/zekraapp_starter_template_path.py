@@ -20,16 +20,14 @@ the program is killed if it outlives them.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-# The X helpers of the new-document path serve this path too.
-from zekraapp_new_document_path import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, WELCOME_WIDTH, Program, Screen, fail, keys_to, main_window,
-    other_windows, save_screenshot, save_through_dialog, wait_for, wait_for_welcome)
+from zekraapp_e2e import (  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, WELCOME_WIDTH, Screen, arguments, fail, keys_to, other_windows,
+    read_document, save_screenshot, save_through_dialog, start, wait_for, wait_for_welcome)
 
 DOCUMENT_NAME = "from template"
 # The presentation template: a 1280 x 720 title page and three further pages; its title page
@@ -43,25 +41,15 @@ TITLE_SYMBOLS = 3
 FIRST_TEMPLATE = (17 + 223 + 34 + 86, 67 + 120 + 86)
 
 
-class StarterProgram(Program):
-    """ZekraApp on a copy of the resource folder beside it, so the starter package is there
-    and nothing the program writes reaches the build tree."""
-
-    def __init__(self, program, folders, name):
-        shipped = os.path.join(os.path.dirname(os.path.abspath(program)), "Resource")
-        if not os.path.isdir(os.path.join(shipped, "Packages")):
-            fail("no resource folder with packages beside the program: " + shipped)
-        self.resources = os.path.join(folders, name + "-Resource")
-        shutil.copytree(shipped, self.resources)
-        env = dict(os.environ)
-        env.pop("ZEKRA_TEMPLATE_PATH", None)
-        env["ZEKRA_RESOURCE_PATH"] = self.resources
-        env["QT_QPA_PLATFORM"] = "xcb"
-        self.output_file = open(os.path.join(folders, name + ".txt"), "w+b")
-        self.process = subprocess.Popen([program], env=env, cwd=folders,
-                                        stdin=subprocess.DEVNULL, stdout=self.output_file,
-                                        stderr=subprocess.STDOUT)
-        self.text = b""
+def shipped_resources_copy(program, folders, name):
+    """A copy of the resource folder beside the program, so the starter package is there and
+    nothing the program writes reaches the build tree; gives its path."""
+    shipped = os.path.join(os.path.dirname(os.path.abspath(program)), "Resource")
+    if not os.path.isdir(os.path.join(shipped, "Packages")):
+        fail("no resource folder with packages beside the program: " + shipped)
+    resources = os.path.join(folders, name + "-Resource")
+    shutil.copytree(shipped, resources)
+    return resources
 
 
 def page_share(screen, main):
@@ -81,11 +69,9 @@ def page_share(screen, main):
 
 def template_path(program, folders, output_folder, screen):
     """Steps 1 to 4; gives the saved file."""
-    app = StarterProgram(program, folders, "starter")
-    main = wait_for(lambda: main_window(screen, app), TIMEOUT, app)
-    if main is None:
-        fail("no main window appeared", app.end())
-    try:
+    app, main = start(program, folders, "starter", screen,
+                      resources=shipped_resources_copy(program, folders, "starter"))
+    with app:
         window, x, y, width, height = wait_for_welcome(screen, app)
         # The template tiles are drawn once their icons have loaded.
         tile = (x + FIRST_TEMPLATE[0], y + FIRST_TEMPLATE[1])
@@ -114,40 +100,27 @@ def template_path(program, folders, output_folder, screen):
 
         # 4: Ctrl+Q.
         keys_to(screen, main[0], "q", ["Control_L"])
-    except BaseException:
-        app.end()
-        raise
     app.wait_exit("Ctrl+Q")
     return saved
 
 
 def main():
-    if len(sys.argv) != 4:
-        fail("usage: zekraapp_starter_template_path.py PROGRAM READ_DOCUMENT OUTPUT_FOLDER")
-    program, read_document, output_folder = sys.argv[1:4]
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (run the tests under xvfb-run)")
+    program, read_program, output_folder = arguments(["PROGRAM", "READ_DOCUMENT", "OUTPUT_FOLDER"])
     os.makedirs(output_folder, exist_ok=True)
     with tempfile.TemporaryDirectory() as folders:
         screen = Screen()
         saved = template_path(program, folders, output_folder, screen)
-        screen.xdisplay.close()
+        screen.close()
 
         # 5: the saved document has the template's pages.
-        library = os.path.join(os.path.dirname(os.path.abspath(program)), "Template")
-        offscreen = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        read = subprocess.run([read_document, saved, library], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, env=offscreen)
-        lines = read.stdout.decode("utf-8", "replace").splitlines()
-        if read.returncode != 0:
-            fail("the saved document did not open again", read.stdout)
+        lines, output = read_document(read_program, saved, program)
         if PAGE_SIZE not in lines or FURTHER_STAGES not in lines:
             fail("the saved document is not the template's (%s, %s expected)"
-                 % (PAGE_SIZE, FURTHER_STAGES), read.stdout)
+                 % (PAGE_SIZE, FURTHER_STAGES), output)
         symbols = [line for line in lines if line.startswith("symbol ")]
         if len(symbols) != TITLE_SYMBOLS:
             fail("the title page holds %d symbols, not %d" % (len(symbols), TITLE_SYMBOLS),
-                 read.stdout)
+                 output)
     print("PASS: the welcome dialog's starter template made a document with its %s further "
           "stages, saved as \"%s.zis\", clean exit on Ctrl+Q" % (FURTHER_STAGES.split()[1],
                                                                  DOCUMENT_NAME))

@@ -1,4 +1,5 @@
 // Tracing of pictures into outlines and the grey mask pictures of mask frames.
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "canvas/ZImageTracing.h"
@@ -52,15 +53,7 @@ bool subPathsClosed(const QPainterPath &path)
     return path.elementCount() == 0 || QPointF(path.elementAt(path.elementCount() - 1)) == start;
 }
 
-bool near(const QRectF &a, const QRectF &b, double tolerance)
-{
-    const bool same = qAbs(a.left() - b.left()) <= tolerance &&
-        qAbs(a.top() - b.top()) <= tolerance && qAbs(a.right() - b.right()) <= tolerance &&
-        qAbs(a.bottom() - b.bottom()) <= tolerance;
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
+using ZTestCompare::near;
 
 } // namespace
 

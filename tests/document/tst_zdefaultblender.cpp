@@ -1,6 +1,7 @@
 // The example blender of the core's resources: it loads with its "ZBlender" root of module
 // "Zekra.Effect", and on a page of two overlapping symbols it shows the lower symbol's colour
 // exactly where the upper symbol is opaque, and nothing else of either.
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -29,16 +30,7 @@ const QColor kLower(220, 30, 30);
 const QColor kUpper(30, 30, 220);
 const QColor kBackground(Qt::white);
 
-bool sameColor(const QColor &actual, const QColor &expected)
-{
-    const int tolerance = 12;
-    const bool same = qAbs(actual.red() - expected.red()) <= tolerance &&
-        qAbs(actual.green() - expected.green()) <= tolerance &&
-        qAbs(actual.blue() - expected.blue()) <= tolerance;
-    if (!same)
-        qWarning() << "expected" << expected.name() << "found" << actual.name();
-    return same;
-}
+using ZTestCompare::nearRgb;
 
 } // namespace
 
@@ -104,13 +96,13 @@ private slots:
         QVERIFY(!grab.isNull());
         const auto at = [&grab](int x, int y) { return grab.pixelColor(x, y); };
         // In both symbols.
-        QVERIFY(sameColor(at(120, 120), kLower));
-        QVERIFY(sameColor(at(100, 135), kLower));
+        QVERIFY(nearRgb(at(120, 120), kLower, 12));
+        QVERIFY(nearRgb(at(100, 135), kLower, 12));
         // In the lower square and in the blender's rectangle, but outside the disc.
-        QVERIFY(sameColor(at(83, 83), kBackground));
+        QVERIFY(nearRgb(at(83, 83), kBackground, 12));
         // Only in the lower square; only in the disc.
-        QVERIFY(sameColor(at(40, 40), kBackground));
-        QVERIFY(sameColor(at(160, 160), kBackground));
+        QVERIFY(nearRgb(at(40, 40), kBackground, 12));
+        QVERIFY(nearRgb(at(160, 160), kBackground, 12));
         // The upper symbol's colour shows nowhere.
         for (int y = 0; y < grab.height(); y += 2) {
             for (int x = 0; x < grab.width(); x += 2) {

@@ -590,7 +590,7 @@ void TestZNamable::createByTypeInfo()
 
 void TestZNamable::factoryWithoutTemplates()
 {
-    // The resource library holds no templates yet: template forms give nothing.
+    // Without a template creator, template forms give nothing.
     zekra_test::setTemplateCreator({});
     QVERIFY(!ZGrabObject::createByTypeInfo(QStringLiteral("VISUAL:unknown")));
     QVERIFY(!ZGrabObject::createByTypeInfo(QStringLiteral("BACKGROUND:unknown")));

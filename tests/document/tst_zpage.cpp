@@ -2,6 +2,7 @@
 // the queries, the z helpers, the symbol behaviour that needs a page (rotation about the
 // centre, stacking, editor rectangles), the page arguments list, the JSON form, and the
 // blender that takes the page's symbols into its sources.
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -91,17 +92,7 @@ ZArgument *makeArgument(const QString &type, const QVariant &value = QVariant())
     return argument;
 }
 
-bool fuzzyRect(const QRectF &a, const QRectF &b)
-{
-    const auto near = [](double x, double y) { return std::abs(x - y) < 1e-9; };
-    return near(a.x(), b.x()) && near(a.y(), b.y()) && near(a.width(), b.width()) &&
-        near(a.height(), b.height());
-}
-
-bool fuzzyPoint(const QPointF &a, const QPointF &b)
-{
-    return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9;
-}
+using ZTestCompare::near;
 
 } // namespace
 
@@ -511,10 +502,10 @@ private slots:
         // Rotation turns about the centre of the editor rectangle, which keeps its place.
         symbol->setRotationZ(90);
         QCOMPARE(symbol->rotation(), 90.0);
-        QVERIFY(fuzzyPoint(symbol->mapToItem(&page, QPointF(50, 40)), QPointF(100, 100)));
-        QVERIFY(fuzzyRect(symbol->editorRectOnParent(), QRectF(50, 60, 100, 80)));
+        QVERIFY(near(symbol->mapToItem(&page, QPointF(50, 40)), QPointF(100, 100), 1e-9));
+        QVERIFY(near(symbol->editorRectOnParent(), QRectF(50, 60, 100, 80), 1e-9));
         symbol->setRotationZ(0);
-        QVERIFY(fuzzyPoint(symbol->position(), QPointF(50, 60)));
+        QVERIFY(near(symbol->position(), QPointF(50, 60), 1e-9));
 
         // Stacking values among the page's symbols (z 1, 2, 3).
         ZSymbol *low = page.getSymbolByName(QStringLiteral("Low"));
@@ -588,7 +579,7 @@ private slots:
             return QPointF((c.x() - old.x()) * sx + to.x(), (c.y() - old.y()) * sy + to.y());
         };
         QVERIFY(
-            fuzzyPoint(left->editorRectOnParent().center(), mapped(QPointF(50, 40), 2, 1, target)));
+            near(left->editorRectOnParent().center(), mapped(QPointF(50, 40), 2, 1, target), 1e-9));
         QCOMPARE(right->rotationZ(), 30.0);
 
         // Mirrored horizontally: rotations are mirrored too.

@@ -1,5 +1,6 @@
 // Stages and their backgrounds: a new stage, the initial view, replacing and removing the
 // background, the stage's JSON in both directions, and rendering a stage into an image file.
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -129,10 +130,7 @@ bool showsColor(const QImage &image, const QPointF &stagePoint, double scale,
                 const QColor &expected)
 {
     const QColor actual = image.pixelColor((stagePoint * scale).toPoint());
-    const int tolerance = 10;
-    const bool same = qAbs(actual.red() - expected.red()) <= tolerance &&
-        qAbs(actual.green() - expected.green()) <= tolerance &&
-        qAbs(actual.blue() - expected.blue()) <= tolerance;
+    const bool same = ZTestCompare::nearRgb(actual, expected, 10);
     if (!same)
         qWarning() << "at" << stagePoint << "expected" << expected.name() << "found"
                    << actual.name();
@@ -655,6 +653,7 @@ void TestZStage::grabShowsStage()
     QVERIFY(showsColor(image, QPointF(380, 20), scale, kBackgroundColor));
     QVERIFY(showsColor(image, QPointF(20, 280), scale, kBackgroundColor));
 
+    // A further callback, which must not come, would arrive within this time.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 1);
 }
@@ -665,6 +664,7 @@ void TestZStage::grabToNetworkUrlIsNotStarted()
     Calls calls;
     QVERIFY(!stage->grabImage(QUrl(QStringLiteral("http://127.0.0.1/stage.png")), 200,
                               calls.callback(), QVariant(), true));
+    // A callback, which must not come, would arrive within this time.
     QTest::qWait(100);
     QCOMPARE(calls.count(), 0);
     QCOMPARE(overlayShown(), 0);
@@ -696,6 +696,7 @@ void TestZStage::grabThatCannotFinish()
 
     // One callback without stage, and the wait overlay is released.
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
+    // A further callback, which must not come, would arrive within this time.
     QTest::qWait(100);
     QCOMPARE(calls.count(), 1);
     QCOMPARE(calls.objects.first(), static_cast<void *>(nullptr));

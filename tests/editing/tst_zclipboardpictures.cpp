@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -279,10 +278,7 @@ private:
         if (!peer.waitForStarted(10000))
             return QJsonObject();
         // The event loop runs meanwhile, so this instance answers the peer's requests.
-        QDeadlineTimer deadline(120000);
-        while (peer.state() != QProcess::NotRunning && !deadline.hasExpired())
-            QTest::qWait(50);
-        if (peer.state() != QProcess::NotRunning) {
+        if (!QTest::qWaitFor([&peer] { return peer.state() == QProcess::NotRunning; }, 120000)) {
             peer.kill();
             peer.waitForFinished();
         }

@@ -1,4 +1,5 @@
 // The designer's delayed-command queue.
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "editing/ZDesigner.h"
@@ -27,7 +28,7 @@ private slots:
         QSignalSpy spy(&designer, &ZDesigner::delayEvent);
         designer.setDelaying(true);
         designer.setDelayEvent(QStringLiteral("Open"), 1);
-        QTest::qWait(250);
+        QVERIFY(waitForTimerEvents(&designer, 2));
         QCOMPARE(spy.count(), 0);
         designer.setDelaying(false);
         QTRY_COMPARE(spy.count(), 1);

@@ -2,6 +2,7 @@
 // of symbols and stages, clips of the current stage by a rectangle or a shape, the text-style
 // switch and the context menu.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -54,9 +55,7 @@ namespace {
 
 bool isColor(const QImage &image, int x, int y, const QColor &color)
 {
-    const QColor pixel = image.pixelColor(x, y);
-    return qAbs(pixel.red() - color.red()) <= 2 && qAbs(pixel.green() - color.green()) <= 2 &&
-        qAbs(pixel.blue() - color.blue()) <= 2 && pixel.alpha() == 255;
+    return ZTestCompare::nearOpaque(image.pixelColor(x, y), color, 2);
 }
 
 int alphaAt(const QImage &image, int x, int y)
@@ -260,6 +259,7 @@ void TestZDesignerPictures::symbolPictureAtItsOwnSize()
     const QImage image = reader.read();
     QCOMPARE(image.size(), QSize(120, 80));
     QVERIFY(isColor(image, 60, 40, QColor(0, 0, 200)));
+    // A second signal, which must not come, would follow within this time.
     QTest::qWait(200);
     QCOMPARE(complete.count(), 1);
 }
@@ -273,6 +273,7 @@ void TestZDesignerPictures::symbolPictureNeedsSymbolSelection()
     designer().select(QList<ZStage *> { m_fixture.stage() }, true);
     QCOMPARE(designer().selectionType(), QStringLiteral("Stage"));
     designer().saveAsPicture(url, false, false);
+    // A picture, which must not come, would be written within this time.
     QTest::qWait(500);
     QCOMPARE(complete.count(), 0);
     QVERIFY(filesIn(folder).isEmpty());
@@ -331,6 +332,7 @@ void TestZDesignerPictures::stagesIntoFolder()
     designer().select(QList<ZStage *> { stages.at(0), stages.at(2) }, true);
     designer().saveAsPicture(QUrl::fromLocalFile(chosen), true, true);
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(chosen), QStringList({ "One.png", "Three.png" }), 10000);
+    // A third picture, which must not come, would be written within this time.
     QTest::qWait(200);
     QCOMPARE(filesIn(chosen).size(), 2);
 }
@@ -464,6 +466,7 @@ void TestZDesignerPictures::clipByShapeRefusals()
     shape->geometry()->setIsClosed(true);
     designer().setDesignPage(nullptr);
     QVERIFY(!designer().clipStageByShape(shape, QUrl(), &receiver, method));
+    // A callback, which must not come, would arrive within this time.
     QTest::qWait(200);
     QVERIFY(receiver.urls.isEmpty());
 }
@@ -493,13 +496,16 @@ void TestZDesignerPictures::clipCallbackObjectDeletedMeanwhile()
 {
     auto *receiver = new ClipReceiver();
     ClipReceiver witness;
-    QVERIFY(designer().clipStageByRect(QRect(100, 100, 20, 20), QUrl(), receiver,
+    const QString path = QDir(newFolder()).filePath(QStringLiteral("deleted.png"));
+    QVERIFY(designer().clipStageByRect(QRect(100, 100, 20, 20), QUrl::fromLocalFile(path), receiver,
                                        QStringLiteral("clipComplete")));
     QVERIFY(designer().clipStageByRect(QRect(100, 100, 20, 20), QUrl(), &witness,
                                        QStringLiteral("clipComplete")));
     delete receiver;
     QTRY_COMPARE_WITH_TIMEOUT(witness.urls.size(), 1, 10000);
-    QTest::qWait(100);
+    // The deleted receiver's clip finishes too: its picture is written just before the call
+    // it no longer gets.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 10000);
 }
 
 void TestZDesignerPictures::switchTextStyleIsOneStep()

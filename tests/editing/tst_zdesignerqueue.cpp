@@ -4,6 +4,7 @@
 #include "ZPageViewFixture.h"
 #include "ZTestCreator.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "Store/ZUserOperation.h"
@@ -230,7 +231,7 @@ void TestZDesignerQueue::heldWhileDelayingOrReportInFlight()
     d.delayClose();
     tick();
     tick();
-    QTest::qWait(250);
+    QVERIFY(waitForTimerEvents(&d, 2));
     QCOMPARE(pendingNames(), QStringList { "Close" });
     QVERIFY(d.delayTimerActive());
     QVERIFY(!document().empty());

@@ -4,6 +4,7 @@
 // goes through the replay check of the whole document and through each way the stack
 // destroys a command.
 #include "ZHistoryReplay.h"
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -130,16 +131,7 @@ int subpathCount(const QPainterPath &path)
     return count;
 }
 
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-6)
-{
-    return QLineF(a, b).length() <= tolerance;
-}
-
-bool near(const QRectF &a, const QRectF &b, double tolerance)
-{
-    return near(a.topLeft(), b.topLeft(), tolerance) &&
-        near(a.bottomRight(), b.bottomRight(), tolerance);
-}
+using ZTestCompare::near;
 
 QString replayFailure(const QList<ZHistoryReplay::Edit> &edits)
 {
@@ -214,25 +206,25 @@ private slots:
         history().push(new ZShapeLineModifyLengthAndAngle(visualOf(line), 100, 0, before.length(),
                                                           before.angle(), kNoMergeId));
         // The centre (5, 5) stays; angle 0 points along the x axis.
-        QVERIFY(near(geometry->controlPoint(0), QPointF(-45, 5)));
-        QVERIFY(near(geometry->controlPoint(1), QPointF(55, 5)));
+        QVERIFY(near(geometry->controlPoint(0), QPointF(-45, 5), 1e-6));
+        QVERIFY(near(geometry->controlPoint(1), QPointF(55, 5), 1e-6));
 
         // Angles count counter-clockwise on the screen, with y pointing down.
         history().push(
             new ZShapeLineModifyLengthAndAngle(visualOf(line), 20, 90, 100, 0, kNoMergeId));
-        QVERIFY(near(geometry->controlPoint(0), QPointF(5, 15)));
-        QVERIFY(near(geometry->controlPoint(1), QPointF(5, -5)));
+        QVERIFY(near(geometry->controlPoint(0), QPointF(5, 15), 1e-6));
+        QVERIFY(near(geometry->controlPoint(1), QPointF(5, -5), 1e-6));
 
         // Values that are not numbers move nothing.
         history().push(
             new ZShapeLineModifyLengthAndAngle(visualOf(line), qQNaN(), 0, 20, 90, kNoMergeId));
-        QVERIFY(near(geometry->controlPoint(1), QPointF(5, -5)));
+        QVERIFY(near(geometry->controlPoint(1), QPointF(5, -5), 1e-6));
 
         history().undo();
         history().undo();
         history().undo();
-        QVERIFY(near(geometry->controlPoint(0), QPointF(0, 0)));
-        QVERIFY(near(geometry->controlPoint(1), QPointF(10, 10)));
+        QVERIFY(near(geometry->controlPoint(0), QPointF(0, 0), 1e-6));
+        QVERIFY(near(geometry->controlPoint(1), QPointF(10, 10), 1e-6));
     }
 
     void lineLengthAndAngleMerging_data()
@@ -267,7 +259,7 @@ private slots:
         // Undoing everything gives the line its first length back.
         while (history().canUndo())
             history().undo();
-        QVERIFY(near(geometryOf(a)->controlPoint(1), QPointF(10, 0)));
+        QVERIFY(near(geometryOf(a)->controlPoint(1), QPointF(10, 0), 1e-6));
     }
 
     // Commands of one handle drag: (shape a or b, point index, end flag, merge id).
@@ -417,7 +409,8 @@ private slots:
         QCOMPARE(index, 4);
         QCOMPARE(shape->endAnchor(), nullptr);
         // The begin terminal sits on the centre of the target.
-        QVERIFY(near(line->mapToItem(page, geometryOf(line)->controlPoint(0)), QPointF(220, 120)));
+        QVERIFY(near(line->mapToItem(page, geometryOf(line)->controlPoint(0)), QPointF(220, 120),
+                     1e-6));
 
         history().push(new ZShapeAnchorCommand(shape, true, nullptr, -1));
         QCOMPARE(shape->beginAnchor(), nullptr);

@@ -4,6 +4,7 @@
 // (stack cleared while done or undone, discarded by a push, dropped by the undo limit).
 #include "ZHistoryReplay.h"
 #include "ZTestCommands.h"
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -107,10 +108,7 @@ QLineF seenAt(ZSymbol *symbol, ZPage *page)
                   symbol->mapToItem(page, rect.bottomRight()));
 }
 
-bool near(const QLineF &a, const QLineF &b)
-{
-    return QLineF(a.p1(), b.p1()).length() < 1e-6 && QLineF(a.p2(), b.p2()).length() < 1e-6;
-}
+using ZTestCompare::near;
 
 QJsonObject documentJson()
 {
@@ -526,7 +524,7 @@ private slots:
         QCOMPARE(groupPage->storedSymbols(), (QList<ZSymbol *> { s2, s5, s9 }));
         QCOMPARE(designer().symbolSelection(), QList<ZSymbol *> { group });
         for (int i = 0; i < symbols.size(); ++i)
-            QVERIFY(near(seenAt(symbols.at(i), page), seen.at(i)));
+            QVERIFY(near(seenAt(symbols.at(i), page), seen.at(i), 1e-6));
 
         history().undo();
         QCOMPARE(group->page(), nullptr);
@@ -648,7 +646,7 @@ private slots:
             ZSymbol *child = children.at(i);
             QCOMPARE(child->page(), page);
             QCOMPARE(child->rotationZ(), before.at(i).rotation + 30);
-            QVERIFY2(near(seenAt(child, page), before.at(i).seen),
+            QVERIFY2(near(seenAt(child, page), before.at(i).seen, 1e-6),
                      qPrintable(QStringLiteral("symbol %1 moved").arg(i)));
             pageNames.append(child->storedName());
         }

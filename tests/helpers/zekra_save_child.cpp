@@ -14,7 +14,6 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTest>
@@ -87,11 +86,11 @@ int main(int argc, char **argv)
         return 6;
     packed = true;
     // Wait for the previews of every stage.
-    QElapsedTimer timer;
-    timer.start();
-    while (ZDocument::getStageCountByUrl(QUrl::fromLocalFile(target)) < kStages + 1 &&
-           timer.elapsed() < 90000)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor(
+        [&target] {
+            return ZDocument::getStageCountByUrl(QUrl::fromLocalFile(target)) >= kStages + 1;
+        },
+        90000);
     const int stored = ZDocument::getStageCountByUrl(QUrl::fromLocalFile(target));
     QTextStream(stdout) << "previews " << stored << Qt::endl;
     doc.close();

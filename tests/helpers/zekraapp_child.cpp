@@ -20,7 +20,7 @@
 #include "document/ZStage.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
-#include "runtime/ZekraStartupStep.h"
+#include "runtime/startup/ZekraStartupStep.h"
 
 #include <QCoreApplication>
 #include <QDir>

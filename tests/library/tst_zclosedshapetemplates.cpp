@@ -5,6 +5,7 @@
 // and the outline is the template's shape within it; the polygon takes the creator's points
 // and closes; the regular polygon keeps its edge count and star mode as attributes of the
 // shape through a save and a load.
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -60,11 +61,7 @@ QPointF at(const QRectF &rect, const QPointF &unit)
     return QPointF(rect.x() + unit.x() * rect.width(), rect.y() + unit.y() * rect.height());
 }
 
-bool sameRect(const QRectF &a, const QRectF &b)
-{
-    return qAbs(a.x() - b.x()) < 1e-9 && qAbs(a.y() - b.y()) < 1e-9 &&
-        qAbs(a.width() - b.width()) < 1e-9 && qAbs(a.height() - b.height()) < 1e-9;
-}
+using ZTestCompare::near;
 
 QString describe(const QRectF &r)
 {
@@ -169,7 +166,7 @@ private slots:
             QVERIFY(kind(shape->geometry()));
             QCOMPARE(shape->name(), name);
             auto *geometry = static_cast<ZRectRefGeometry *>(shape->geometry());
-            QVERIFY2(sameRect(geometry->rect(), given), qPrintable(describe(geometry->rect())));
+            QVERIFY2(near(geometry->rect(), given, 1e-9), qPrintable(describe(geometry->rect())));
             const QPainterPath outline = geometry->path();
             for (const QPointF &unit : inside)
                 QVERIFY2(
@@ -193,7 +190,7 @@ private slots:
         QVERIFY(arc);
         QCOMPARE(shape->name(), QStringLiteral("弧线"));
         QVERIFY(!arc->isClosed());
-        QVERIFY(sameRect(arc->rect(), given));
+        QVERIFY(near(arc->rect(), given, 1e-9));
         const QRectF box = arc->path().boundingRect();
         QVERIFY2(qAbs(box.left() - given.left()) < 0.5 && qAbs(box.right() - given.right()) < 0.5,
                  qPrintable(describe(box)));
@@ -224,7 +221,7 @@ private slots:
         auto shape = createShape(QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF"), given);
         QVERIFY(shape);
         shape->setArgs(args);
-        QVERIFY(sameRect(static_cast<ZRectRefGeometry *>(shape->geometry())->rect(), given));
+        QVERIFY(near(static_cast<ZRectRefGeometry *>(shape->geometry())->rect(), given, 1e-9));
     }
 
     // The polygon creator's points: every step shows the figure closed back to its first

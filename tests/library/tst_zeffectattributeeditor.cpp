@@ -2,6 +2,7 @@
 // (systemLibrary/common/EffectAttributeEditor): a number row shows its attribute in the row's
 // units and writes what the user sets through the undo history, one undo step per drag.
 #include "ZQuickItems.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -239,7 +240,7 @@ void TestZEffectAttributeEditor::panelsScreenshot()
     }
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(100);
+    QVERIFY(waitForStillWindow(&window));
     const QImage image = window.grabWindow();
     QVERIFY(!image.isNull());
     QString folder = qEnvironmentVariable("ZEKRA_SCREENSHOT_DIR");

@@ -3,6 +3,7 @@
 // completeCreate(), in design page coordinates, are the contract the templates' "onSetArgs"
 // read.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -30,17 +31,18 @@ struct Input
     QPoint at;
 };
 
+using ZTestCompare::near;
+
 // The shipped library's template folder: library/Template of the source tree.
 // Whether actual holds expected: points and rectangles compared fuzzily, lists element by
 // element, and of a map only the keys expected names.
 bool holds(const QVariant &actual, const QVariant &expected, QString &why)
 {
-    const auto close = [](double a, double b) { return qAbs(a - b) < 1e-6; };
     switch (static_cast<int>(expected.type())) {
     case QVariant::PointF: {
         const QPointF a = actual.toPointF();
         const QPointF e = expected.toPointF();
-        if (actual.canConvert<QPointF>() && close(a.x(), e.x()) && close(a.y(), e.y()))
+        if (actual.canConvert<QPointF>() && near(a, e, 1e-6))
             return true;
         why = QStringLiteral("point (%1, %2), expected (%3, %4)")
                   .arg(a.x())
@@ -52,8 +54,7 @@ bool holds(const QVariant &actual, const QVariant &expected, QString &why)
     case QVariant::RectF: {
         const QRectF a = actual.toRectF();
         const QRectF e = expected.toRectF();
-        if (actual.canConvert<QRectF>() && close(a.x(), e.x()) && close(a.y(), e.y()) &&
-            close(a.width(), e.width()) && close(a.height(), e.height()))
+        if (actual.canConvert<QRectF>() && near(a, e, 1e-6))
             return true;
         why = QStringLiteral("rect (%1, %2, %3 x %4), expected (%5, %6, %7 x %8)")
                   .arg(a.x())

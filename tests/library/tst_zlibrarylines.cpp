@@ -7,6 +7,7 @@
 // scaled down to the page when asked), follows the selection tool's resizing and keeps its place
 // when saved and loaded.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -108,10 +109,7 @@ QVariantMap dragRect(const QPointF &start, const QPointF &end)
              { QStringLiteral("complete"), true } };
 }
 
-bool near(const QPointF &a, const QPointF &b)
-{
-    return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6;
-}
+using ZTestCompare::near;
 
 QString text(const QPointF &p)
 {
@@ -288,7 +286,7 @@ private slots:
         QVERIFY(geometry->controlPointCount() >= controlPoints.size());
         for (int i = 0; i < controlPoints.size(); ++i) {
             QVERIFY2(
-                near(geometry->controlPoint(i), controlPoints.at(i)),
+                near(geometry->controlPoint(i), controlPoints.at(i), 1e-6),
                 qPrintable(QStringLiteral("point %1: %2, expected %3")
                                .arg(i)
                                .arg(text(geometry->controlPoint(i)), text(controlPoints.at(i)))));

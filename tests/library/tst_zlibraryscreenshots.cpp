@@ -3,6 +3,7 @@
 // each of the four backgrounds, the photo and mask frames, and each blender region. Each
 // picture is also checked at a few pixels, so a template that draws nothing fails.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -40,12 +41,7 @@ const QString kPictureBackground = QStringLiteral("F1810F8C-D078-4767-89D1-3B172
 const QString kPhotoFrame = QStringLiteral("D05478DA-8C2C-47A9-B726-CD2B98186FC2");
 const QString kMaskFrame = QStringLiteral("E6D23673-F204-45B8-990D-19A04B7680C9");
 
-bool near(QRgb pixel, const QColor &colour, int tolerance = 40)
-{
-    return qAbs(qRed(pixel) - colour.red()) <= tolerance &&
-        qAbs(qGreen(pixel) - colour.green()) <= tolerance &&
-        qAbs(qBlue(pixel) - colour.blue()) <= tolerance;
-}
+using ZTestCompare::nearRgb;
 
 QString describe(QRgb pixel)
 {
@@ -172,7 +168,7 @@ private slots:
             bool drawn = false;
             for (int y = int(box.top()); y <= int(box.bottom()) && !drawn; y += 2) {
                 for (int x = int(box.left()); x <= int(box.right()) && !drawn; x += 2)
-                    drawn = !near(pixelAt(frame, QPointF(x, y)), Qt::white, 8);
+                    drawn = !nearRgb(pixelAt(frame, QPointF(x, y)), Qt::white, 8);
             }
             QVERIFY2(drawn,
                      qPrintable(
@@ -198,16 +194,16 @@ private slots:
             ->setProperty("color", QColor(250, 230, 160));
         QVERIFY(!m_view.saveScreenshot(QStringLiteral("background-colour")).isEmpty());
         frame = m_view.grabWindow();
-        QVERIFY2(near(pixelAt(frame, top), QColor(250, 230, 160), 4),
+        QVERIFY2(nearRgb(pixelAt(frame, top), QColor(250, 230, 160), 4),
                  qPrintable(describe(pixelAt(frame, top))));
 
         setBackground(kGradientBackground);
         QVERIFY(!m_view.saveScreenshot(QStringLiteral("background-gradient")).isEmpty());
         frame = m_view.grabWindow();
         // From white at the top to the last stop's blue at the bottom.
-        QVERIFY2(near(pixelAt(frame, top), Qt::white, 20),
+        QVERIFY2(nearRgb(pixelAt(frame, top), Qt::white, 20),
                  qPrintable(describe(pixelAt(frame, top))));
-        QVERIFY2(near(pixelAt(frame, bottom), QColor(0x4a, 0x7f, 0xc1), 20),
+        QVERIFY2(nearRgb(pixelAt(frame, bottom), QColor(0x4a, 0x7f, 0xc1), 20),
                  qPrintable(describe(pixelAt(frame, bottom))));
         // New stops (as the gradient command sets them) and a radial style repaint it.
         QObject *gradient = m_view.stage()->background()->attribute();
@@ -220,9 +216,9 @@ private slots:
         gradient->setProperty("gradientStyle", QStringLiteral("辐射"));
         QVERIFY(!m_view.saveScreenshot(QStringLiteral("background-gradient-radial")).isEmpty());
         frame = m_view.grabWindow();
-        QVERIFY2(near(pixelAt(frame, QPointF(420, 320)), QColor(200, 0, 0), 20),
+        QVERIFY2(nearRgb(pixelAt(frame, QPointF(420, 320)), QColor(200, 0, 0), 20),
                  qPrintable(describe(pixelAt(frame, QPointF(420, 320)))));
-        QVERIFY2(near(pixelAt(frame, QPointF(795, 595)), QColor(0, 0, 200), 20),
+        QVERIFY2(nearRgb(pixelAt(frame, QPointF(795, 595)), QColor(0, 0, 200), 20),
                  qPrintable(describe(pixelAt(frame, QPointF(795, 595)))));
 
         setBackground(kPictureBackground);
@@ -232,9 +228,9 @@ private slots:
         QVERIFY(!m_view.saveScreenshot(QStringLiteral("background-picture")).isEmpty());
         frame = m_view.grabWindow();
         // Sky at the top, hill at the bottom.
-        QVERIFY2(near(pixelAt(frame, top), QColor(40, 90, 200), 50),
+        QVERIFY2(nearRgb(pixelAt(frame, top), QColor(40, 90, 200), 50),
                  qPrintable(describe(pixelAt(frame, top))));
-        QVERIFY2(near(pixelAt(frame, bottom), QColor(40, 130, 50), 30),
+        QVERIFY2(nearRgb(pixelAt(frame, bottom), QColor(40, 130, 50), 30),
                  qPrintable(describe(pixelAt(frame, bottom))));
     }
 
@@ -267,16 +263,16 @@ private slots:
         const QImage frame = m_view.grabWindow();
         // The wooden border lies around "Red", outside its rectangle.
         const QRgb border = pixelAt(frame, QPointF(95, 175));
-        QVERIFY2(near(border, QColor(0x8a, 0x5a, 0x2b), 50) ||
-                     near(border, QColor(0xb0, 0x7a, 0x40), 50),
+        QVERIFY2(nearRgb(border, QColor(0x8a, 0x5a, 0x2b), 50) ||
+                     nearRgb(border, QColor(0xb0, 0x7a, 0x40), 50),
                  qPrintable(describe(border)));
-        QVERIFY(near(pixelAt(frame, QPointF(200, 175)), Qt::red, 10));
+        QVERIFY(nearRgb(pixelAt(frame, QPointF(200, 175)), Qt::red, 10));
         // The film's dark strip around "Green".
-        QVERIFY2(near(pixelAt(frame, QPointF(415, 130)), QColor(0x20, 0x20, 0x20), 30),
+        QVERIFY2(nearRgb(pixelAt(frame, QPointF(415, 130)), QColor(0x20, 0x20, 0x20), 30),
                  qPrintable(describe(pixelAt(frame, QPointF(415, 130)))));
         // "Blue" shows inside the oval only.
-        QVERIFY(near(pixelAt(frame, QPointF(560, 340)), Qt::blue, 10));
-        QVERIFY2(near(pixelAt(frame, QPointF(503, 303)), Qt::white, 10),
+        QVERIFY(nearRgb(pixelAt(frame, QPointF(560, 340)), Qt::blue, 10));
+        QVERIFY2(nearRgb(pixelAt(frame, QPointF(503, 303)), Qt::white, 10),
                  qPrintable(describe(pixelAt(frame, QPointF(503, 303)))));
 
         // A clipping mask with rounded corners on the photo frame of "Red"; a mask picture that
@@ -291,10 +287,10 @@ private slots:
             "image", QUrl::fromLocalFile(m_pictures.filePath(QStringLiteral("missing.png"))));
         QVERIFY(!m_view.saveScreenshot(QStringLiteral("frames-masked")).isEmpty());
         const QImage masked = m_view.grabWindow();
-        QVERIFY(near(pixelAt(masked, QPointF(200, 175)), Qt::red, 10));
-        QVERIFY2(!near(pixelAt(masked, QPointF(101, 101)), Qt::red, 60),
+        QVERIFY(nearRgb(pixelAt(masked, QPointF(200, 175)), Qt::red, 10));
+        QVERIFY2(!nearRgb(pixelAt(masked, QPointF(101, 101)), Qt::red, 60),
                  qPrintable(describe(pixelAt(masked, QPointF(101, 101)))));
-        QVERIFY2(near(pixelAt(masked, QPointF(503, 303)), Qt::blue, 10),
+        QVERIFY2(nearRgb(pixelAt(masked, QPointF(503, 303)), Qt::blue, 10),
                  qPrintable(describe(pixelAt(masked, QPointF(503, 303)))));
     }
 
@@ -343,11 +339,11 @@ private slots:
         const QRgb upper = pixelAt(frame, QPointF(450, 315));
         const QColor overlapColour =
             guid.startsWith(QLatin1String("F3E8")) ? QColor(Qt::blue) : QColor(0, 160, 0);
-        QVERIFY2(near(lower, lowerOnly ? QColor(Qt::red) : QColor(Qt::white), 10),
+        QVERIFY2(nearRgb(lower, lowerOnly ? QColor(Qt::red) : QColor(Qt::white), 10),
                  qPrintable(describe(lower)));
-        QVERIFY2(near(both, overlap ? overlapColour : QColor(Qt::white), 10),
+        QVERIFY2(nearRgb(both, overlap ? overlapColour : QColor(Qt::white), 10),
                  qPrintable(describe(both)));
-        QVERIFY2(near(upper, upperOnly ? QColor(Qt::blue) : QColor(Qt::white), 10),
+        QVERIFY2(nearRgb(upper, upperOnly ? QColor(Qt::blue) : QColor(Qt::white), 10),
                  qPrintable(describe(upper)));
     }
 };

@@ -7,6 +7,8 @@
 // (in ZEKRA_SCREENSHOT_DIR, else the working folder).
 #include "ZPageViewFixture.h"
 #include "ZQuickItems.h"
+#include "ZTestCompare.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -36,11 +38,7 @@ namespace {
 const QString kRectangle = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
 const QString kLine = QStringLiteral("8323E3AF-9370-4267-9DC1-1AEF9AAF4762");
 
-bool near(const QColor &a, const QColor &b, int tolerance = 8)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
-        qAbs(a.blue() - b.blue()) <= tolerance;
-}
+using ZTestCompare::nearRgb;
 
 } // namespace
 
@@ -115,9 +113,8 @@ private:
             return nullptr;
         QTest::mouseClick(m_host.data(), Qt::LeftButton, {}, centreOf(icon));
         if (!bubble->property("isPopup").toBool() ||
-            !QTest::qWaitForWindowExposed(bubble->window()))
+            !QTest::qWaitForWindowExposed(bubble->window()) || !waitForFrame(bubble->window()))
             return nullptr;
-        QTest::qWait(20);
         return bubble;
     }
 
@@ -164,8 +161,7 @@ void TestZShapeAttributePanel::init()
 
 void TestZShapeAttributePanel::cleanup()
 {
-    ZPopup::closeAllPopups();
-    QTest::qWait(100);
+    closePopups();
     if (m_panel)
         m_panel->setParentItem(nullptr);
     m_host.reset();
@@ -193,9 +189,11 @@ void TestZShapeAttributePanel::pickedFillShowsAtOnceAndIsOneUndoStep()
     QCOMPARE(undoIndex(), start + 1);
     // The panel's preview and the page show it.
     QQuickItem *icon = panelItem("fillColorIcon");
-    QTRY_VERIFY_WITH_TIMEOUT(near(m_host->grabWindow().pixelColor(centreOf(icon)), blue), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(nearRgb(m_host->grabWindow().pixelColor(centreOf(icon)), blue, 8),
+                             2000);
     const QPoint onPage = m_view.stageToWindow(QPointF(400, 310));
-    QTRY_VERIFY_WITH_TIMEOUT(near(m_view.window()->grabWindow().pixelColor(onPage), blue), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(nearRgb(m_view.window()->grabWindow().pixelColor(onPage), blue, 8),
+                             2000);
 
     // The picture: the panel with the bubble open below the fill icon.
     QVERIFY(saveShot(bubble, QStringLiteral("shape-attribute-fill-bubble.png")));
@@ -285,13 +283,12 @@ void TestZShapeAttributePanel::kindsAndPenWidthAreOneStepEach()
     // The bubble shows the new gradient's two stops.
     QVERIFY(findItem(bubble, QStringLiteral("stopHandle1")));
     QVERIFY(!findItem(bubble, QStringLiteral("stopHandle2")));
-    QTest::qWait(50);
+    QVERIFY(waitForStillWindowAndPopups(m_host.data()));
     QVERIFY(saveShot(bubble, QStringLiteral("shape-attribute-gradient-bubble.png")));
     history().undo();
     history().undo();
     QCOMPARE(shape->fillStyle(), styleBefore);
-    ZPopup::closeAllPopups();
-    QTest::qWait(100);
+    closePopups();
 
     // A pattern from the pattern bubble is one step.
     QQuickItem *patternIcon = panelItem("patternIcon");
@@ -301,7 +298,7 @@ void TestZShapeAttributePanel::kindsAndPenWidthAreOneStepEach()
     QTest::mouseClick(m_host.data(), Qt::LeftButton, {}, centreOf(patternIcon));
     QVERIFY(patterns->property("isPopup").toBool());
     QVERIFY(QTest::qWaitForWindowExposed(patterns->window()));
-    QTest::qWait(20);
+    QVERIFY(waitForFrame(patterns->window()));
     clickInPopup(findItem(patterns, QStringLiteral("choice9")));
     QCOMPARE(shape->fillStyle(), int(Qt::VerPattern));
     QCOMPARE(undoIndex(), beforePattern + 1);
@@ -358,7 +355,7 @@ void TestZShapeAttributePanel::openLinesOfferArrowHeads()
     QTest::mouseClick(m_host.data(), Qt::LeftButton, {}, centreOf(endIcon));
     QVERIFY(bubble->property("isPopup").toBool());
     QVERIFY(QTest::qWaitForWindowExposed(bubble->window()));
-    QTest::qWait(20);
+    QVERIFY(waitForFrame(bubble->window()));
     QVERIFY(saveShot(bubble, QStringLiteral("shape-attribute-arrow-bubble.png")));
     clickInPopup(findItem(bubble, QStringLiteral("choice3")));
     QCOMPARE(line->geometry()->arrowEndType(), 3);

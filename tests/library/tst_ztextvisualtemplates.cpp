@@ -132,10 +132,14 @@ private:
     {
         int paints = 0;
         auto connection = connect(visual, &Z3DVisual::paintGL, this, [&paints] { ++paints; });
-        for (int i = 0; i < 200 && paints < 3; ++i) {
-            m_view.renderFrame();
-            QTest::qWait(50);
-        }
+        // The canvas paints as its window swaps frames: each check renders one more.
+        (void)QTest::qWaitFor(
+            [this, &paints] {
+                if (paints < 3)
+                    m_view.renderFrame();
+                return paints >= 3;
+            },
+            10000);
         disconnect(connection);
         return paints >= 3;
     }

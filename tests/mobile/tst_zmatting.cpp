@@ -1,4 +1,5 @@
 // Grab-cut matting of pictures and the tracing of grab-cut masks.
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "mobile/ZMatting.h"
@@ -26,15 +27,7 @@ int subPathCount(const QPainterPath &path)
     return count;
 }
 
-bool near(const QRectF &a, const QRectF &b, double tolerance)
-{
-    const bool same = qAbs(a.left() - b.left()) <= tolerance &&
-        qAbs(a.top() - b.top()) <= tolerance && qAbs(a.right() - b.right()) <= tolerance &&
-        qAbs(a.bottom() - b.bottom()) <= tolerance;
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
+using ZTestCompare::near;
 
 // A dark disc on a light background, both with noise (the same for every run).
 QImage discPicture()

@@ -234,7 +234,9 @@ void TestZBubbleControls::pressOnOpenerClosesWithoutReopening()
     // the opener then completes does not open it again.
     QTest::mousePress(popup, Qt::LeftButton, {}, across(m_window.data(), popup, centreOf(opener)));
     QVERIFY(ZPopup::openPopups().isEmpty());
-    QTest::qWait(0);
+    // The calls the bubble queued on closing run before the release, as between a user's
+    // press and release.
+    QCoreApplication::processEvents();
     QTest::mouseRelease(m_window.data(), Qt::LeftButton, {}, centreOf(opener));
     QVERIFY(ZPopup::openPopups().isEmpty());
     QVERIFY(!bubble->property("isPopup").toBool());
@@ -247,7 +249,7 @@ void TestZBubbleControls::pressOnOpenerClosesWithoutReopening()
     popup = openPopup();
     QTest::mousePress(popup, Qt::LeftButton, {},
                       across(m_window.data(), popup, centreOf(child("other"))));
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     QTest::mouseRelease(m_window.data(), Qt::LeftButton, {}, centreOf(child("other")));
     QVERIFY(ZPopup::openPopups().isEmpty());
     QTest::mouseClick(m_window.data(), Qt::LeftButton, {}, centreOf(opener));
@@ -326,7 +328,7 @@ void TestZBubbleControls::dropDownButtonOpensItsBubble()
 
     // A click on the button while it is open closes it.
     QTest::mousePress(popup, Qt::LeftButton, {}, across(m_window.data(), popup, centreOf(button)));
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     QTest::mouseRelease(m_window.data(), Qt::LeftButton, {}, centreOf(button));
     QVERIFY(ZPopup::openPopups().isEmpty());
 

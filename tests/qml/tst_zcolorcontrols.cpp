@@ -4,6 +4,7 @@
 // the used colours in ZColorDialogHelper; the colour picker reports the bubble's choice and
 // leaves its own colour to the owner; the gradient content paints its stops.
 #include "ZQuickItems.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -274,8 +275,7 @@ void TestZColorControls::kindTabsReportOnlyAnotherKind()
     QCOMPARE(b->property("showType").toInt(), 0);
 
     // Without showNoUse and showGradient there is no tab row at all.
-    ZPopup::closeAllPopups();
-    QTest::qWait(100);
+    closePopups();
     b = openBubble(1, QVariantList(), false);
     QVERIFY(b);
     QVERIFY(!find(b, QStringLiteral("kindTabs"))->isVisible());

@@ -11,6 +11,7 @@
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -282,16 +283,19 @@ QtObject {
         QFileSystemWatcher &watcher = resource().iconItemWatcher();
         QCOMPARE(watcher.directories().count(folder), 1);
 
-        // Another file in the folder is not the icon.
+        // Another file in the folder is not the icon. The item hears of the folder's change
+        // before a later connection does.
+        QSignalSpy folderChanged(&watcher, &QFileSystemWatcher::directoryChanged);
         QVERIFY(writeFile(folder + QStringLiteral("/other.txt")));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(folderChanged.contains(QVariantList { folder }), 5000);
         QCOMPARE(changed.count(), 0);
 
         QImage picture(4, 4, QImage::Format_ARGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(iconUrl.toLocalFile()));
         QVERIFY(changed.wait(5000));
-        QTest::qWait(300);
+        // The write's events were all queued before the event loop ran; any left are read now.
+        QCoreApplication::processEvents();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(item.icon(), iconUrl);
         QVERIFY(!watcher.directories().contains(folder));
@@ -310,8 +314,13 @@ QtObject {
         item.setIcon(QUrl(QStringLiteral("qrc:/images/none.png")));
         QCOMPARE(changed.count(), 1);
         QVERIFY(!resource().iconItemWatcher().directories().contains(folder));
+        // A watcher of its own sees the write; the resource's watcher, had it kept the folder,
+        // would have read it in the same turn.
+        QFileSystemWatcher witness({ folder });
+        QSignalSpy witnessed(&witness, &QFileSystemWatcher::directoryChanged);
         QVERIFY(writeFile(folder + QStringLiteral("/icon.png")));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(witnessed.contains(QVariantList { folder }), 5000);
+        QCoreApplication::processEvents();
         QCOMPARE(changed.count(), 1);
     }
 

@@ -358,7 +358,7 @@ private slots:
         QFETCH(QString, className);
         QFETCH(QString, typeInfo);
         if (!hasQmlType(className))
-            QSKIP("this element class is not built yet");
+            QSKIP("this element class is not a registered QML type");
         QScopedPointer<ZGrabObject> element(create(Kind(kind), guid));
         QVERIFY(element);
         QVERIFY(ZGrabObject::isClass(element.data(), className.toLatin1().constData()));

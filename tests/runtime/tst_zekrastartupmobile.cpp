@@ -10,6 +10,7 @@
 #include "document/ZDocument.h"
 #include "editing/ZHistory.h"
 #include "mobile/ZTmClient.h"
+#include "mobile/ZTmServer.h"
 #include "view/ZMobileSelector.h"
 #include "view/ZSelector.h"
 

@@ -1,6 +1,7 @@
 // Rendering scene items into images and image files: pixels and sizes of the results, shared
 // renders, proxies, clones of styled-shape symbols, full rendering of styled shapes, and the
 // grabs that cannot finish (deleted items, no window).
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -196,9 +197,7 @@ struct Calls
 bool sameColor(const QImage &image, const QPointF &at, const QColor &expected)
 {
     const QColor actual = image.pixelColor(at.toPoint());
-    const bool same = qAbs(actual.red() - expected.red()) <= 24 &&
-        qAbs(actual.green() - expected.green()) <= 24 &&
-        qAbs(actual.blue() - expected.blue()) <= 24 && actual.alpha() >= 230;
+    const bool same = ZTestCompare::nearRgb(actual, expected, 24) && actual.alpha() >= 230;
     if (!same)
         qWarning() << "pixel at" << at << "is" << actual.name(QColor::HexArgb) << "not"
                    << expected.name();
@@ -567,6 +566,7 @@ void TestZGrabImage::grabItemToFileWritesImage()
     QVERIFY(!grabber.grabItemToFile(object, QUrl("http://127.0.0.1/x.png"), 100,
                                     calls.objectCallback(), QStringLiteral("remote")));
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 2, kGrabWait);
+    // A further callback, which must not come, would arrive within this time.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 2);
     QCOMPARE(calls.objects, QList<void *>({ object, object }));
@@ -623,6 +623,7 @@ void TestZGrabImage::deletedItemCallsBackOnceWithNull()
         delete object;
 
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
+    // A further callback, which must not come, would arrive within this time.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 1);
     if (calls.images.isEmpty())
@@ -648,6 +649,7 @@ void TestZGrabImage::hiddenWindowCallsBackOnceWithNull()
                                calls.objectCallback(), QVariant(), true));
     m_window->hide();
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 2, kGrabWait);
+    // A further callback, which must not come, would arrive within this time.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 2);
     QVERIFY(calls.images.first().isNull());
@@ -678,6 +680,7 @@ void TestZGrabImage::noWindow()
     QPointer<TestObject> parentless = makeObject(nullptr, QSizeF(200, 100), false);
     QVERIFY(grabber.grabObject(parentless, url, 100, calls.objectCallback(), "parentless", true));
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 4, kGrabWait);
+    // A further callback, which must not come, would arrive within this time.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 4);
     QVERIFY(calls.images.isEmpty());
@@ -715,6 +718,7 @@ void TestZGrabImage::itemLeavingWindowCallsBackOnceWithNull()
     }
     m_container->setParentItem(nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
+    // A further callback, which must not come, would arrive within this time.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 1);
     if (proxy) {

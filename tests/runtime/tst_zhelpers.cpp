@@ -8,6 +8,7 @@
 #include "runtime/PainterPathRef.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZLogger.h"
+#include "runtime/ZThread.h"
 #include "runtime/ZekraCore.h"
 
 #include <QFontDatabase>
@@ -365,7 +366,8 @@ void TestZHelpers::saveImageAsyncIgnored()
     int calls = 0;
     ::saveImageAsync(
         image, QUrl(url), [&calls](bool) { ++calls; }, -1);
-    QTest::qWait(200);
+    // A save started by mistake would be finished and reported here.
+    ZThread::waitForAll();
     QCOMPARE(calls, 0);
     QVERIFY(QDir(m_folder->path()).isEmpty());
 }

@@ -1,4 +1,5 @@
 // Geometry, bounding boxes, path splitting, image fitting and unit conversions of zMath.
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -24,16 +25,7 @@ Q_DECLARE_METATYPE(QPainterPath)
 
 namespace {
 
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-9)
-{
-    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
-}
-
-bool near(const QRectF &a, const QRectF &b, double tolerance = 1e-9)
-{
-    return near(a.topLeft(), b.topLeft(), tolerance) &&
-        near(a.bottomRight(), b.bottomRight(), tolerance);
-}
+using ZTestCompare::near;
 
 QString text(const QPointF &p)
 {

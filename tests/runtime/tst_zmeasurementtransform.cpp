@@ -1,5 +1,6 @@
 // Lengths between pixels and physical units at the document's resolution: the unit functions
 // of zMath, the converter object, its change signals and its use from QML.
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -27,10 +28,7 @@ bool same(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-bool close(double a, double b)
-{
-    return same(a, b) || std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b));
-}
+using ZTestCompare::nearRelative;
 
 #define COMPARE_EXACT(actual, expected)                                                            \
     QVERIFY2(                                                                                      \
@@ -38,7 +36,7 @@ bool close(double a, double b)
         qPrintable(QStringLiteral("%1 != %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)))
 #define COMPARE_CLOSE(actual, expected)                                                            \
     QVERIFY2(                                                                                      \
-        close(actual, expected),                                                                   \
+        same(actual, expected) || nearRelative(actual, expected, 1e-12),                           \
         qPrintable(QStringLiteral("%1 != %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)))
 
 // Records, in order, the change signals of the converted values.

@@ -10,6 +10,7 @@
 #include "runtime/ZMobileUtil.h"
 #include "runtime/ZekraCore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -382,6 +383,7 @@ void TestZMobileUtil::saveMainStage()
         QCOMPARE(image.pixelColor(20, 15), QColor(Qt::red));
         QCOMPARE(m_chooser->saveRequests.size(), 1);
     } else {
+        // A save, which must not come, would follow within this time.
         QTest::qWait(50);
         QCOMPARE(m_chooser->saveRequests.size(), 0);
         QCOMPARE(window->property("calls").toInt(), 0);
@@ -594,8 +596,10 @@ void TestZMobileUtil::share()
     QCOMPARE(returned, result);
     if (source == "stage")
         QTRY_COMPARE_WITH_TIMEOUT(log.lines(QtDebugMsg), QStringList { kShareLine }, kGrabWait);
+    else if (source == "none") // a share, which must not come, would follow within this time
+        QTest::qWait(50);
     else
-        QTest::qWait(source == "none" ? 50 : 0);
+        QCoreApplication::processEvents();
     QCOMPARE(log.lines(QtDebugMsg), result ? QStringList { kShareLine } : QStringList());
     QCOMPARE(log.lines(QtWarningMsg), QStringList());
     QCOMPARE(m_chooser->saveRequests.size(), 0);

@@ -71,6 +71,23 @@ bool closeWelcomeDialog(QQuickWindow *window)
     return true;
 }
 
+QQuickWindow *openWelcomeDialog(QQuickWindow *window)
+{
+    evaluateInWindow(window, QStringLiteral("welcomeDialog.open()"));
+    if (!QTest::qWaitFor([window] {
+            return evaluateInWindow(
+                       window,
+                       QStringLiteral("welcomeDialog.item !== null && welcomeDialog.item.visible"))
+                .toBool();
+        }))
+        return nullptr;
+    auto *welcome = qobject_cast<QQuickWindow *>(
+        evaluateInWindow(window, QStringLiteral("welcomeDialog.item")).value<QObject *>());
+    if (!welcome || !QTest::qWaitForWindowExposed(welcome))
+        return nullptr;
+    return welcome;
+}
+
 bool openNewDocument()
 {
     if (!document().empty())

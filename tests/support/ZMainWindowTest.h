@@ -33,6 +33,10 @@ bool waitForStartupMask(QQuickWindow *window);
 // with the reason printed, when it stays.
 bool closeWelcomeDialog(QQuickWindow *window);
 
+// Opens the welcome dialog from the main window and waits until it is shown and exposed.
+// Returns its window, or null when it does not get there within the usual wait.
+QQuickWindow *openWelcomeDialog(QQuickWindow *window);
+
 // Gives the core a new document: closes the open one, if any, waits until it is gone, and
 // creates the new one. False, with the reason printed, when a step fails.
 bool openNewDocument();

@@ -1,8 +1,12 @@
 #include "ZQuickItems.h"
 
+#include "ZTestWaits.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <algorithm>
 
 QQuickItem *findItem(QQuickItem *root, const QString &name)
 {
@@ -16,6 +20,48 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> items;
+    if (root)
+        items << root;
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeFirst();
+        if (!item->isVisible())
+            continue;
+        if (item->objectName() == name)
+            found << item;
+        items << item->childItems();
+    }
+    return found;
+}
+
+QList<QQuickItem *> visibleItemsByPosition(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> items = visibleItems(root, name);
+    std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+        const QPointF pa = a->mapToScene(QPointF());
+        const QPointF pb = b->mapToScene(QPointF());
+        return pa.y() < pb.y() || (pa.y() == pb.y() && pa.x() < pb.x());
+    });
+    return items;
+}
+
+QQuickItem *findVisible(QQuickItem *root, const QString &name)
+{
+    const QList<QQuickItem *> found = visibleItems(root, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+bool click(QQuickWindow *window, QQuickItem *item)
+{
+    if (!item)
+        return false;
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
+    return true;
 }
 
 void clickItem(QQuickItem *item)
@@ -34,11 +80,12 @@ QQuickItem *openLoaderBubble(QQuickItem *loader)
     if (!loader)
         return nullptr;
     QQuickItem *bubble = nullptr;
-    for (int attempt = 0; attempt < 20 && !(bubble && bubble->isVisible()); ++attempt) {
-        QTest::qWait(10);
+    // Each call runs the event loop before the next one.
+    (void)QTest::qWaitFor([loader, &bubble] {
         QMetaObject::invokeMethod(loader, "popup");
         bubble = qvariant_cast<QQuickItem *>(loader->property("item"));
-    }
+        return bubble && bubble->isVisible();
+    });
     if (!bubble || !bubble->isVisible() || !bubble->window())
         return nullptr;
     return QTest::qWaitForWindowExposed(bubble->window()) ? bubble : nullptr;
@@ -67,5 +114,10 @@ void clickInPopup(QQuickItem *item, const QPointF &at)
     const QPoint point = at.x() < 0 ? centreOf(item) : item->mapToScene(at).toPoint();
     QTest::mouseMove(window, point);
     QTest::mouseClick(window, Qt::LeftButton, {}, point);
-    QTest::qWait(20);
+    // What the click changed in a popup that stays open is laid out on its next frame; a popup
+    // the click closed leaves only the calls it queued to run.
+    if (window && window->isVisible() && window->isExposed())
+        QVERIFY(waitForFrame(window));
+    else
+        QCoreApplication::processEvents();
 }

@@ -6,10 +6,12 @@
 #include "document/ZSymbolVisual.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
+#include "view/ZPopup.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -72,6 +74,26 @@ int differingPixels(const QImage &a, const QImage &b, int tolerance)
         }
     }
     return count;
+}
+
+QImage windowWithPopups(QQuickWindow *window, const QImage &frame)
+{
+    if (frame.isNull())
+        return QImage();
+    const QList<ZPopup *> popups = ZPopup::openPopups();
+    QRect area(QPoint(0, 0), window->size());
+    for (ZPopup *popup : popups)
+        area |= QRect(popup->position() - window->position(), popup->size());
+    QImage image(area.size(), QImage::Format_ARGB32);
+    image.fill(QColor(0x60, 0x60, 0x60));
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    painter.drawImage(QRectF(QPointF(0, 0), window->size()), frame);
+    for (ZPopup *popup : popups)
+        painter.drawImage(QRectF(popup->position() - window->position(), popup->size()),
+                          popup->grabWindow());
+    painter.end();
+    return image;
 }
 
 } // namespace ZTestPictures

@@ -5,10 +5,12 @@
 #include <QSizeF>
 #include <QString>
 
+class QQuickWindow;
 class ZSymbol;
 
 // Pictures for tests that check what effects draw: a test picture with detail everywhere,
-// picture symbols showing a file, and a pixel comparison of window grabs.
+// picture symbols showing a file, a pixel comparison of window grabs, and a window's grab
+// composed with its popups.
 namespace ZTestPictures {
 
 // A 240 x 160 landscape of our own with nothing symmetric: a sky gradient, a sun at the right,
@@ -23,5 +25,10 @@ ZSymbol *addPictureSymbol(const QString &file, const QSizeF &size, const QPointF
 // grabs converted to it), differs by more than tolerance; every pixel counts when the sizes
 // differ.
 int differingPixels(const QImage &a, const QImage &b, int tolerance);
+
+// frame (a grab of window) with the open popups (ZPopup::openPopups()) painted over it where
+// they stand on screen, on a grey canvas that holds the window and every popup, which may reach
+// past the window's edges. A null image when frame is null.
+QImage windowWithPopups(QQuickWindow *window, const QImage &frame);
 
 } // namespace ZTestPictures

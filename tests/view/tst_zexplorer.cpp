@@ -1,6 +1,8 @@
 // The page view without the core: the accessor, tool installation, the page shown and given
 // back, the fit zoom, offsets and their limits, the view update, resizing, the mappings of
 // the stage, hiding, and the cursors.
+#include "ZTestCompare.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZPage.h"
@@ -18,18 +20,7 @@
 
 namespace {
 
-bool fuzzy(double a, double b)
-{
-    return std::abs(a - b) < 1e-9;
-}
-
-bool fuzzyPoint(const QPointF &a, const QPointF &b)
-{
-    const bool same = fuzzy(a.x(), b.x()) && fuzzy(a.y(), b.y());
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
+using ZTestCompare::near;
 
 // A page view of 1000 x 800 showing nothing yet.
 struct View
@@ -277,10 +268,10 @@ private slots:
         ZPage page;
         page.setSize(pageSize);
         v.view.setPage(&page, true);
-        QVERIFY(fuzzy(v.view.fittnessPageZoomRatioX(), fitX));
-        QVERIFY(fuzzy(v.view.fittnessPageZoomRatioY(), fitY));
-        QVERIFY(fuzzy(v.view.fittnessPageZoomRatio(), fit));
-        QVERIFY(fuzzy(v.view.property("fittnessPageZoomRatio").toDouble(), fit));
+        QVERIFY(near(v.view.fittnessPageZoomRatioX(), fitX, 1e-9));
+        QVERIFY(near(v.view.fittnessPageZoomRatioY(), fitY, 1e-9));
+        QVERIFY(near(v.view.fittnessPageZoomRatio(), fit, 1e-9));
+        QVERIFY(near(v.view.property("fittnessPageZoomRatio").toDouble(), fit, 1e-9));
     }
 
     // A page is shown fitted and centred; noEnlarge keeps a small page at zoom 1.
@@ -315,13 +306,13 @@ private slots:
         v.view.setPage(&page, noEnlarge);
         QCOMPARE(moved.count(), 1);
         QCOMPARE(page.rotation(), 0.0);
-        QVERIFY(fuzzy(v.view.pageZoomRatio(), zoom));
-        QVERIFY(fuzzyPoint(v.view.pageOffset(), offset));
-        QVERIFY(fuzzy(v.view.pageWidth(), pageSize.width() * zoom));
-        QVERIFY(fuzzy(v.view.pageHeight(), pageSize.height() * zoom));
+        QVERIFY(near(v.view.pageZoomRatio(), zoom, 1e-9));
+        QVERIFY(near(v.view.pageOffset(), offset, 1e-9));
+        QVERIFY(near(v.view.pageWidth(), pageSize.width() * zoom, 1e-9));
+        QVERIFY(near(v.view.pageHeight(), pageSize.height() * zoom, 1e-9));
         // Centred: the view centre shows the page centre.
-        QVERIFY(fuzzyPoint(v.view.pageCenterOffset(),
-                           QPointF(pageSize.width() / 2, pageSize.height() / 2)));
+        QVERIFY(near(v.view.pageCenterOffset(),
+                     QPointF(pageSize.width() / 2, pageSize.height() / 2), 1e-9));
     }
 
     void zoomIsClamped_data()
@@ -351,7 +342,7 @@ private slots:
         QVERIFY(v.view.setProperty("pageZoomRatio", written));
         QCOMPARE(v.view.pageZoomRatio(), zoom);
         // The zoom turns about the view centre.
-        QVERIFY(fuzzyPoint(v.view.pageCenterOffset(), centre));
+        QVERIFY(near(v.view.pageCenterOffset(), centre, 1e-9));
         QVERIFY(std::isfinite(page.x()) && std::isfinite(page.y()));
     }
 
@@ -378,11 +369,11 @@ private slots:
         page.setSize(QSizeF(2000, 1000));
         v.view.setPage(&page, true);
         v.view.setPagePosition(zoom, written.x(), written.y(), true);
-        QVERIFY(fuzzy(v.view.pageZoomRatio(), zoom));
-        QVERIFY(fuzzyPoint(v.view.pageOffset(), offset));
+        QVERIFY(near(v.view.pageZoomRatio(), zoom, 1e-9));
+        QVERIFY(near(v.view.pageOffset(), offset, 1e-9));
         // Without fitting, always as written.
         v.view.setPagePosition(zoom, written.x(), written.y(), false);
-        QVERIFY(fuzzyPoint(v.view.pageOffset(), written));
+        QVERIFY(near(v.view.pageOffset(), written, 1e-9));
     }
 
     void offsetLimits()
@@ -444,15 +435,15 @@ private slots:
         const QPointF under = v.view.mapToStage(at);
         v.view.zoomPageAt(4.0, at);
         QCOMPARE(v.view.pageZoomRatio(), 4.0);
-        QVERIFY(fuzzyPoint(v.view.mapToStage(at), under));
+        QVERIFY(near(v.view.mapToStage(at), under, 1e-9));
         v.view.zoomPageAt(40.0, at);
         QCOMPARE(v.view.pageZoomRatio(), 16.0);
-        QVERIFY(fuzzyPoint(v.view.mapToStage(at), under));
+        QVERIFY(near(v.view.mapToStage(at), under, 1e-9));
 
         v.view.setPagePosition(3.0, QPointF(700, 300));
         QCOMPARE(v.view.pageZoomRatio(), 3.0);
-        QVERIFY(fuzzyPoint(v.view.mapFromStage(QPointF(700, 300)), QPointF(500, 400)));
-        QVERIFY(fuzzyPoint(v.view.pageCenterOffset(), QPointF(700, 300)));
+        QVERIFY(near(v.view.mapFromStage(QPointF(700, 300)), QPointF(500, 400), 1e-9));
+        QVERIFY(near(v.view.pageCenterOffset(), QPointF(700, 300), 1e-9));
     }
 
     // Resizing the view keeps the page centre where it was relative to the view centre.
@@ -464,12 +455,12 @@ private slots:
         v.view.setPage(&page, true);
         v.view.setPagePosition(1.0, -300, -100, false);
         v.view.setWidth(1200);
-        QVERIFY(fuzzyPoint(v.view.pageOffset(), QPointF(-200, -100)));
+        QVERIFY(near(v.view.pageOffset(), QPointF(-200, -100), 1e-9));
         v.view.setHeight(900);
-        QVERIFY(fuzzyPoint(v.view.pageOffset(), QPointF(-200, -50)));
+        QVERIFY(near(v.view.pageOffset(), QPointF(-200, -50), 1e-9));
         // Moving the view moves nothing inside it.
         v.view.setPosition(QPointF(30, 40));
-        QVERIFY(fuzzyPoint(v.view.pageOffset(), QPointF(-200, -50)));
+        QVERIFY(near(v.view.pageOffset(), QPointF(-200, -50), 1e-9));
         QCOMPARE(v.view.pageZoomRatio(), 1.0);
     }
 
@@ -534,7 +525,7 @@ private slots:
         QCOMPARE(aside.scale(), 4.75);
         QCOMPARE(aside.transformOrigin(), QQuickItem::TopLeft);
         // Zoomed about the view centre from scale 1 at (0, 0).
-        QVERIFY(fuzzyPoint(aside.position(), QPointF(500 - 4.75 * 500, 400 - 4.75 * 400)));
+        QVERIFY(near(aside.position(), QPointF(500 - 4.75 * 500, 400 - 4.75 * 400), 1e-9));
         QCOMPARE(v.view.page(), &shown);
         QCOMPARE(v.view.pageZoomRatio(), 2.0);
         QCOMPARE(v.view.pageOffset(), QPointF(-100, -100));
@@ -576,12 +567,13 @@ private slots:
             v->view.setPage(&page, true);
             v->view.flyToItem(&page, 1000, 0.5);
             QVERIFY(v->view.isFlying());
-            QTest::qWait(30);
+            QVERIFY(waitForAnimationTicks(2));
             delete v;
         }
         QCOMPARE(page.parentItem(), nullptr);
         QCOMPARE(page.scale(), 1.0);
-        QTest::qWait(50);
+        // A flight still running would have stepped at these ticks.
+        QVERIFY(waitForAnimationTicks(3));
         QCOMPARE(page.scale(), 1.0);
 
         View v;
@@ -590,7 +582,7 @@ private slots:
         v.view.setPage(shown, true);
         v.view.flyToItem(shown, 300, 0.5);
         QSignalSpy finished(&v.view, &ZExplorer::flyAnimationFinished);
-        QTest::qWait(30);
+        QVERIFY(waitForAnimationTicks(2));
         delete shown;
         QVERIFY(finished.wait(2000));
         QCOMPARE(v.view.page(), nullptr);

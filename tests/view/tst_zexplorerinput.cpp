@@ -2,6 +2,8 @@
 // it through the window (right press and context menu, Space and page moving, page drags, the
 // wheel, Escape), zooming to a symbol, whether a symbol shows, and flights.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZStage.h"
@@ -12,6 +14,7 @@
 #include "view/ZExplorer.h"
 #include "view/ZTool.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineF>
@@ -25,29 +28,8 @@
 
 namespace {
 
-bool fuzzy(double a, double b, double tolerance = 1e-6)
-{
-    return std::abs(a - b) < tolerance;
-}
-
-bool fuzzyPoint(const QPointF &a, const QPointF &b, double tolerance = 1e-6)
-{
-    const bool same = fuzzy(a.x(), b.x(), tolerance) && fuzzy(a.y(), b.y(), tolerance);
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
-
-bool sameColor(const QColor &actual, const QColor &expected)
-{
-    const int tolerance = 10;
-    const bool same = qAbs(actual.red() - expected.red()) <= tolerance &&
-        qAbs(actual.green() - expected.green()) <= tolerance &&
-        qAbs(actual.blue() - expected.blue()) <= tolerance;
-    if (!same)
-        qWarning() << "expected" << expected.name() << "found" << actual.name();
-    return same;
-}
+using ZTestCompare::near;
+using ZTestCompare::nearRgb;
 
 // A tool that takes every mouse button and writes down what reaches it.
 class RecordingTool : public ZTool
@@ -137,21 +119,21 @@ private slots:
         QVERIFY(QFileInfo(path).size() > 0);
         const QImage frame = m_fixture.grabWindow();
         QCOMPARE(frame.size(), QSize(1000, 800));
-        QVERIFY(sameColor(frame.pixelColor(m_fixture.stageToWindow(QPointF(150, 150))),
-                          QColor(255, 0, 0)));
-        QVERIFY(sameColor(frame.pixelColor(m_fixture.stageToWindow(QPointF(300, 250))),
-                          QColor(0, 160, 0)));
-        QVERIFY(sameColor(frame.pixelColor(m_fixture.stageToWindow(QPointF(560, 340))),
-                          QColor(0, 0, 255)));
+        QVERIFY(nearRgb(frame.pixelColor(m_fixture.stageToWindow(QPointF(150, 150))),
+                        QColor(255, 0, 0), 10));
+        QVERIFY(nearRgb(frame.pixelColor(m_fixture.stageToWindow(QPointF(300, 250))),
+                        QColor(0, 160, 0), 10));
+        QVERIFY(nearRgb(frame.pixelColor(m_fixture.stageToWindow(QPointF(560, 340))),
+                        QColor(0, 0, 255), 10));
 
         // Zoomed and moved, the window shows the symbols where the view maps them.
         m_fixture.showPage(2.5, QPointF(-1000, -600));
         const QImage zoomed = m_fixture.grabWindow();
         QCOMPARE(m_fixture.stageToWindow(QPointF(560, 340)), QPoint(400, 250));
-        QVERIFY(sameColor(zoomed.pixelColor(400, 250), QColor(0, 0, 255)));
+        QVERIFY(nearRgb(zoomed.pixelColor(400, 250), QColor(0, 0, 255), 10));
         // Blue's left edge at stage x 500 lies at view x 250.
-        QVERIFY(sameColor(zoomed.pixelColor(253, 250), QColor(0, 0, 255)));
-        QVERIFY(sameColor(zoomed.pixelColor(247, 250), QColor(230, 230, 230)));
+        QVERIFY(nearRgb(zoomed.pixelColor(253, 250), QColor(0, 0, 255), 10));
+        QVERIFY(nearRgb(zoomed.pixelColor(247, 250), QColor(230, 230, 230), 10));
     }
 
     // A right press on a tool that does not use the right button is swallowed with its moves,
@@ -192,7 +174,7 @@ private slots:
         tool->events.clear();
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
         QCOMPARE(tool->events, QStringList({ "left press", "release" }));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(mainWindow.menus, menus);
     }
 
@@ -246,18 +228,18 @@ private slots:
         QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
         QTest::mouseMove(m_window, QPoint(320, 290));
         QTest::mouseMove(m_window, QPoint(337, 279));
-        QVERIFY(fuzzyPoint(m_view->pageOffset(), QPointF(-50 + 37, 30 - 21)));
+        QVERIFY(near(m_view->pageOffset(), QPointF(-50 + 37, 30 - 21), 1e-6));
         QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(337, 279));
         QTest::keyRelease(m_window, Qt::Key_Space);
         QCOMPARE(m_view->pageZoomRatio(), zoom);
-        QVERIFY(fuzzyPoint(m_view->pageOffset(), QPointF(-13, 9)));
+        QVERIFY(near(m_view->pageOffset(), QPointF(-13, 9), 1e-6));
         QVERIFY(tool->events.isEmpty());
         // Page moving set from outside (as QML does) drags the same way.
         m_view->setMovePage(true);
         QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 500));
         QTest::mouseMove(m_window, QPoint(490, 520));
         QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(490, 520));
-        QVERIFY(fuzzyPoint(m_view->pageOffset(), QPointF(-23, 29)));
+        QVERIFY(near(m_view->pageOffset(), QPointF(-23, 29), 1e-6));
         QVERIFY(tool->events.isEmpty());
         m_view->setMovePage(false);
     }
@@ -289,8 +271,8 @@ private slots:
         QWheelEvent wheel(pointer, m_window->mapToGlobal(pointer), QPoint(), angle, Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(m_window, &wheel);
-        QVERIFY(fuzzy(m_view->pageZoomRatio(), expected));
-        QVERIFY(fuzzyPoint(m_view->mapToStage(pointer), under, 1e-6));
+        QVERIFY(near(m_view->pageZoomRatio(), expected, 1e-6));
+        QVERIFY(near(m_view->mapToStage(pointer), under, 1e-6));
     }
 
     // Escape leaves the tool for the selector.
@@ -322,13 +304,13 @@ private slots:
         QCOMPARE(symbol->bbx(), box);
         m_fixture.showPage(zoom, QPointF(7, 11));
         m_view->zoomToSymbol(symbol);
-        QVERIFY(fuzzy(m_view->pageZoomRatio(), qMin(expected, 16.0)));
-        QVERIFY(fuzzyPoint(m_view->mapFromStage(box.center()), QPointF(500, 400)));
+        QVERIFY(near(m_view->pageZoomRatio(), qMin(expected, 16.0), 1e-6));
+        QVERIFY(near(m_view->mapFromStage(box.center()), QPointF(500, 400), 1e-6));
         // Nothing for no symbol or one without page.
         m_view->zoomToSymbol(nullptr);
         ZSymbol loose;
         m_view->zoomToSymbol(&loose);
-        QVERIFY(fuzzy(m_view->pageZoomRatio(), qMin(expected, 16.0)));
+        QVERIFY(near(m_view->pageZoomRatio(), qMin(expected, 16.0), 1e-6));
     }
 
     void viewportContainsSymbol()
@@ -379,15 +361,15 @@ private slots:
                      qPrintable(QString::number(turn)));
             previous = turn;
         }
-        QVERIFY(fuzzy(stage->rotation(), -30));
+        QVERIFY(near(stage->rotation(), -30, 1e-6));
         // 120 x 80 at zoom 1 in 1000 x 800: the width decides.
         const QRectF box = blue->bbxOnSelf();
-        QVERIFY(fuzzy(m_view->pageZoomRatio(), 1000.0 / box.width()));
-        QVERIFY(fuzzyPoint(blue->mapToItem(m_view, box.center()), QPointF(500, 400), 1e-3));
+        QVERIFY(near(m_view->pageZoomRatio(), 1000.0 / box.width(), 1e-6));
+        QVERIFY(near(blue->mapToItem(m_view, box.center()), QPointF(500, 400), 1e-3));
         const QLineF top(blue->mapToItem(m_view, box.topLeft()),
                          blue->mapToItem(m_view, box.topRight()));
-        QVERIFY(fuzzy(std::fmod(top.angle() + 180, 360) - 180, 0, 1e-3));
-        QVERIFY(fuzzy(top.length(), 1000, 1e-3));
+        QVERIFY(near(std::fmod(top.angle() + 180, 360) - 180, 0, 1e-3));
+        QVERIFY(near(top.length(), 1000, 1e-3));
     }
 
     void flightOfNoDurationEndsAtOnce_data()
@@ -418,12 +400,12 @@ private slots:
         m_view->flyTo(blue, 0, ratio, viewType);
         QCOMPARE(finished.count(), 1);
         QVERIFY(!m_view->isFlying());
-        QVERIFY(fuzzy(m_view->pageZoomRatio(), zoom));
-        QVERIFY(fuzzyPoint(m_view->mapFromStage(QPointF(560, 340)), QPointF(500, 400), 1e-6));
+        QVERIFY(near(m_view->pageZoomRatio(), zoom, 1e-6));
+        QVERIFY(near(m_view->mapFromStage(QPointF(560, 340)), QPointF(500, 400), 1e-6));
         QCOMPARE(m_fixture.stage()->rotation(), 0.0);
         // Flying to nothing fits the page.
         m_view->flyTo(nullptr);
-        QVERIFY(fuzzy(m_view->pageZoomRatio(), m_view->fittnessPageZoomRatio()));
+        QVERIFY(near(m_view->pageZoomRatio(), m_view->fittnessPageZoomRatio(), 1e-6));
     }
 
     void flightToAnItem()
@@ -434,10 +416,10 @@ private slots:
         m_view->flyToItem(red, 0, 0.5);
         QCOMPARE(finished.count(), 1);
         const double zoom = qMin(1000 / (red->width() / 2), 800 / (red->height() / 2));
-        QVERIFY(fuzzy(m_view->pageZoomRatio(), zoom));
+        QVERIFY(near(m_view->pageZoomRatio(), zoom, 1e-6));
         const QPointF centre =
             red->mapToItem(m_fixture.stage(), QPointF(red->width() / 2, red->height() / 2));
-        QVERIFY(fuzzyPoint(m_view->mapFromStage(centre), QPointF(500, 400), 1e-6));
+        QVERIFY(near(m_view->mapFromStage(centre), QPointF(500, 400), 1e-6));
     }
 
     // A flight ends when another page is shown: it finishes at once and never touches the
@@ -458,7 +440,8 @@ private slots:
         QVERIFY(!m_view->isFlying());
         QCOMPARE(stage->scale(), 1.0);
         QCOMPARE(stage->position(), QPointF(0, 0));
-        QTest::qWait(150);
+        // A flight still running would have stepped at these ticks.
+        QVERIFY(waitForAnimationTicks(3));
         QCOMPARE(other.rotation(), 0.0);
         QCOMPARE(other.scale(), 1.0);
         QCOMPARE(other.position(), QPointF(300, 250));
@@ -477,13 +460,14 @@ private slots:
         ZSymbol *blue = m_fixture.symbol(QStringLiteral("Blue"));
         QSignalSpy finished(m_view, &ZExplorer::flyAnimationFinished);
         m_view->flyTo(blue, 1000);
-        QTest::qWait(30);
+        QVERIFY(waitForAnimationTicks(2));
         m_view->hideEvent(nullptr);
         QCOMPARE(finished.count(), 1);
         QVERIFY(!m_view->isFlying());
         QCOMPARE(m_view->page(), nullptr);
         QCOMPARE(m_view->currentTool(), nullptr);
-        QTest::qWait(50);
+        // A flight still running would have stepped at these ticks.
+        QVERIFY(waitForAnimationTicks(3));
         QCOMPARE(finished.count(), 1);
     }
 

@@ -3,6 +3,7 @@
 // invokable methods objects that carry a touch point's properties, as its touch area does;
 // one drag through the window checks that the touch area itself reaches the tool.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -73,34 +74,8 @@ double normalAngle(double angle)
     return angle;
 }
 
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-6)
-{
-    const bool same = qAbs(a.x() - b.x()) <= tolerance && qAbs(a.y() - b.y()) <= tolerance;
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
-
-bool nearRect(const QRectF &a, const QRectF &b, double tolerance = 1e-6)
-{
-    return near(a.topLeft(), b.topLeft(), tolerance) &&
-        near(a.bottomRight(), b.bottomRight(), tolerance);
-}
-
-bool closeColor(const QColor &actual, const QColor &expected, int tolerance = 8)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance &&
-        qAbs(actual.green() - expected.green()) <= tolerance &&
-        qAbs(actual.blue() - expected.blue()) <= tolerance;
-}
-
-bool sameColor(const QColor &actual, const QColor &expected, int tolerance = 8)
-{
-    const bool same = closeColor(actual, expected, tolerance);
-    if (!same)
-        qWarning() << "pixel" << actual.name() << "expected" << expected.name();
-    return same;
-}
+using ZTestCompare::near;
+using ZTestCompare::nearRgb;
 
 // A text visual with a text box ("content") that its resizeTextContentSize widens (right edge)
 // or heightens (bottom edge) by the finger's travel, as the text templates do.
@@ -320,7 +295,7 @@ void TestZMobileSelector::dragThroughTheTouchArea()
     QTest::mouseMove(window, QPoint(65, 45));
     QTest::mouseMove(window, QPoint(80, 40));
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(80, 40));
-    QVERIFY(near(view()->pageOffset(), before + QPointF(30, -10)));
+    QVERIFY(near(view()->pageOffset(), before + QPointF(30, -10), 1e-6));
 }
 
 // Gestures ------------------------------------------------------------------------------------
@@ -395,11 +370,12 @@ void TestZMobileSelector::gestures()
     QVERIFY(runScript(script));
 
     QCOMPARE(selectedNames(), selected);
-    QVERIFY(near(view()->pageOffset(), offset + offsetMove));
+    QVERIFY(near(view()->pageOffset(), offset + offsetMove, 1e-6));
     QCOMPARE(view()->pageZoomRatio(), zoom);
     for (int i = 0; i < symbols.size(); ++i) {
         const QPointF moved = symbolMoves.value(symbols[i]->name()).toPointF();
-        QVERIFY2(near(symbols[i]->position(), starts[i] + moved), qPrintable(symbols[i]->name()));
+        QVERIFY2(near(symbols[i]->position(), starts[i] + moved, 1e-6),
+                 qPrintable(symbols[i]->name()));
     }
 
     if (commands < 0) {
@@ -411,7 +387,7 @@ void TestZMobileSelector::gestures()
     QCOMPARE(stack()->command(0)->childCount(), commands);
     stack()->undo();
     for (int i = 0; i < symbols.size(); ++i)
-        QVERIFY(near(symbols[i]->position(), starts[i]));
+        QVERIFY(near(symbols[i]->position(), starts[i], 1e-6));
 }
 
 // The control handle --------------------------------------------------------------------------
@@ -453,14 +429,14 @@ void TestZMobileSelector::controlHandle()
     const QRectF startRect = blue->editorRectOnSelf();
     const QPointF startPosition = blue->position();
     const QPointF centre(660, 440);
-    QVERIFY(near(ZTool::handlePoint(blue, 8, false), centre));
+    QVERIFY(near(ZTool::handlePoint(blue, 8, false), centre, 1e-6));
 
     // Within 35 pixels of the corner.
     press(1, QPointF(700, 455));
     move(1, centre + finger);
 
-    QVERIFY(nearRect(QRectF(QPointF(0, 0), blue->editorRectOnSelf().size()),
-                     QRectF(QPointF(0, 0), size)));
+    QVERIFY(near(QRectF(QPointF(0, 0), blue->editorRectOnSelf().size()),
+                 QRectF(QPointF(0, 0), size), 1e-6));
     QVERIFY(qAbs(normalAngle(blue->rotationZ() - turn)) < 1e-6);
     QVERIFY(near(ZTool::handlePoint(blue, 8, false), centre, 1e-6));
     // The corner points at the finger while the proportions stay.
@@ -477,7 +453,7 @@ void TestZMobileSelector::controlHandle()
     QVERIFY(near(ZTool::handlePoint(blue, 8, false), centre, 1e-6));
 
     stack()->undo();
-    QVERIFY(nearRect(blue->editorRectOnSelf(), startRect));
+    QVERIFY(near(blue->editorRectOnSelf(), startRect, 1e-6));
     QVERIFY(qAbs(normalAngle(blue->rotationZ())) < 1e-9);
     QVERIFY(near(blue->position(), startPosition, 1e-6));
     stack()->redo();
@@ -526,8 +502,8 @@ void TestZMobileSelector::textHandles()
     m_fixture.saveScreenshot(QStringLiteral("mobileselector-text-%1").arg(width));
     const QPoint rightTip = (topLeft + QPointF(width + 6, height / 2)).toPoint();
     const QPoint bottomTip = (topLeft + QPointF(width / 2, height + 6)).toPoint();
-    QVERIFY(sameColor(image.pixelColor(rightTip), handleColor, 3));
-    QCOMPARE(closeColor(image.pixelColor(bottomTip), handleColor, 3), width > 80);
+    QVERIFY(nearRgb(image.pixelColor(rightTip), handleColor, 3));
+    QCOMPARE(nearRgb(image.pixelColor(bottomTip), handleColor, 3), width > 80);
 
     press(1, at);
     move(1, at + QPointF(20, 20));
@@ -572,17 +548,17 @@ void TestZMobileSelector::framesAndControlPainted()
     QImage image = m_fixture.grabWindow();
     QVERIFY(!image.isNull());
     // The frame on the middle of the top edge, the bracket in the top-left corner.
-    QVERIFY(sameColor(image.pixelColor(660, 400), frame));
-    QVERIFY(sameColor(image.pixelColor(605, 403), frame));
-    QVERIFY(!closeColor(image.pixelColor(660, 440), frame));
+    QVERIFY(nearRgb(image.pixelColor(660, 400), frame, 8));
+    QVERIFY(nearRgb(image.pixelColor(605, 403), frame, 8));
+    QVERIFY(!nearRgb(image.pixelColor(660, 440), frame, 8));
     QVERIFY2(discPixels(image) > 300, qPrintable(QString::number(discPixels(image))));
     QVERIFY(!m_fixture.saveScreenshot(QStringLiteral("mobileselector-single")).isEmpty());
 
     // Two selected symbols: frames on both, no control image.
     designer().select(m_fixture.symbol("Red"));
     image = m_fixture.grabWindow();
-    QVERIFY(sameColor(image.pixelColor(300, 200), frame));
-    QVERIFY(sameColor(image.pixelColor(660, 400), frame));
+    QVERIFY(nearRgb(image.pixelColor(300, 200), frame, 8));
+    QVERIFY(nearRgb(image.pixelColor(660, 400), frame, 8));
     QCOMPARE(discPixels(image), 0);
 }
 
@@ -615,7 +591,7 @@ void TestZMobileSelector::longPress()
         QTest::qWait(1100);
     QCOMPARE(counter.count(), messages);
     // A long press changes nothing.
-    QVERIFY(near(view()->pageOffset(), offset));
+    QVERIFY(near(view()->pageOffset(), offset, 1e-6));
     QCOMPARE(selectedNames(), selection);
     QCOMPARE(stack()->count(), 0);
 }
@@ -636,13 +612,13 @@ void TestZMobileSelector::unreadablePointsAreSkipped()
 
     press(1, QPointF(220, 220));
     tool()->touchPointsUpdated({ notAnObject, nullObject, noPosition });
-    QVERIFY(near(red->position(), start));
+    QVERIFY(near(red->position(), start, 1e-6));
     move(1, QPointF(225, 222));
     tool()->touchPointsReleased({ notAnObject, nullObject });
-    QVERIFY(near(red->position(), start + QPointF(5, 2)));
+    QVERIFY(near(red->position(), start + QPointF(5, 2), 1e-6));
     release(1, QPointF(225, 222));
     QCOMPARE(stack()->count(), 1);
-    QVERIFY(near(view()->pageOffset(), offset));
+    QVERIFY(near(view()->pageOffset(), offset, 1e-6));
     tool()->touchPointsCanceled({ notAnObject });
     tool()->touchPointsTouchUpdated({ nullObject });
 }

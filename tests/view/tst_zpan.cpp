@@ -2,6 +2,7 @@
 // the arrow keys scroll it, the wheel zooms about the pointer, and the open hand shows while the
 // tool is installed.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZStage.h"
@@ -15,19 +16,7 @@
 #include <QQuickView>
 #include <QWheelEvent>
 
-#include <cmath>
-
-namespace {
-
-bool fuzzyPoint(const QPointF &a, const QPointF &b, double tolerance = 1e-9)
-{
-    const bool same = std::abs(a.x() - b.x()) < tolerance && std::abs(a.y() - b.y()) < tolerance;
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
-
-} // namespace
+using ZTestCompare::near;
 
 class TestZPan : public QObject
 {
@@ -75,7 +64,7 @@ private slots:
         QTest::mouseMove(m_window, QPoint(430, 290));
         QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(430, 290));
 
-        QVERIFY(fuzzyPoint(m_view->pageOffset() - start, QPointF(30, -10)));
+        QVERIFY(near(m_view->pageOffset() - start, QPointF(30, -10), 1e-9));
         QCOMPARE(m_view->pageZoomRatio(), zoom);
         QCOMPARE(m_view->currentTool(), &pan());
     }
@@ -113,7 +102,7 @@ private slots:
 
         QTest::keyClick(m_window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
-        QVERIFY(fuzzyPoint(m_view->pageOffset() - start, moved));
+        QVERIFY(near(m_view->pageOffset() - start, moved, 1e-9));
         QCOMPARE(m_view->pageZoomRatio(), zoom);
     }
 
@@ -141,7 +130,7 @@ private slots:
         QGuiApplication::sendEvent(m_window, &wheel);
 
         QCOMPARE(m_view->pageZoomRatio(), 2.0 * factor);
-        QVERIFY(fuzzyPoint(m_view->mapToStage(pointer), under, 1e-6));
+        QVERIFY(near(m_view->mapToStage(pointer), under, 1e-6));
     }
 
     // The open hand shows while the tool is installed; the system arrow after it leaves.

@@ -4,6 +4,7 @@
 // becomes. All input goes through the window.
 #include "ZHistoryReplay.h"
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -52,13 +53,7 @@ public:
     int menus = 0;
 };
 
-bool fuzzyPoint(const QPointF &a, const QPointF &b, double tolerance = 1e-6)
-{
-    const bool same = std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
+using ZTestCompare::near;
 
 ZSelector &theSelector()
 {
@@ -424,11 +419,11 @@ void TestZSelector::autoScrollAtBorder()
     QTimerEvent tick(theSelector().scrollTimerId());
     theSelector().timerEvent(&tick);
     QCOMPARE(view->pageOffsetX(), offset - 16);
-    QVERIFY(fuzzyPoint(view->mapFromStage(blue->position() + grip), pointer));
+    QVERIFY(near(view->mapFromStage(blue->position() + grip), pointer, 1e-6));
 
     // The real timer ticks too.
     QTRY_VERIFY_WITH_TIMEOUT(view->pageOffsetX() <= offset - 32, 2000);
-    QVERIFY(fuzzyPoint(view->mapFromStage(blue->position() + grip), pointer));
+    QVERIFY(near(view->mapFromStage(blue->position() + grip), pointer, 1e-6));
 
     // An offset change lost in rounding moves nothing.
     view->setPageOffsetX(1e15);
@@ -479,7 +474,7 @@ void TestZSelector::wheelZoomsAboutPointer()
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QGuiApplication::sendEvent(m_window, &wheel);
     QCOMPARE(view->pageZoomRatio(), 1.25);
-    QVERIFY(fuzzyPoint(view->mapToStage(pointer), under, 1e-6));
+    QVERIFY(near(view->mapToStage(pointer), under, 1e-6));
 }
 
 // A move, a copy and a nudge are one undo step each, and undo and redo restore the document.

@@ -3,6 +3,7 @@
 // its shape stays wholly visible, shrinks to 1 x 1 out of view, renders whole under effects
 // that need the whole shape and while the stage is grabbed, and the grab leaves each shape in
 // its former mode.
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -58,10 +59,8 @@ ZSymbol *symbolOf(ZStyleShape *shape, const QPointF &position)
     return symbol;
 }
 
-bool fuzzy(double a, double b)
-{
-    return qAbs(a - b) < 1e-6;
-}
+using ZTestCompare::near;
+using ZTestCompare::nearRgb;
 
 // The painter's place in its shape (unscaled size), its texture size and scale.
 struct Cover
@@ -83,24 +82,14 @@ Cover coverOf(ZStyleShape *shape)
 bool covers(ZStyleShape *shape, const QRectF &rect, double viewScale)
 {
     const Cover cover = coverOf(shape);
-    const bool same = fuzzy(cover.rect.x(), rect.x()) && fuzzy(cover.rect.y(), rect.y()) &&
-        fuzzy(cover.rect.width(), rect.width()) && fuzzy(cover.rect.height(), rect.height()) &&
-        fuzzy(cover.viewScale, viewScale) && fuzzy(shape->painter()->scale(), 1.0 / viewScale) &&
-        fuzzy(shape->painter()->contentsScale(), viewScale);
+    const bool same = near(cover.rect.x(), rect.x(), 1e-6) &&
+        near(cover.rect.y(), rect.y(), 1e-6) && near(cover.rect.width(), rect.width(), 1e-6) &&
+        near(cover.rect.height(), rect.height(), 1e-6) && near(cover.viewScale, viewScale, 1e-6) &&
+        near(shape->painter()->scale(), 1.0 / viewScale, 1e-6) &&
+        near(shape->painter()->contentsScale(), viewScale, 1e-6);
     if (!same)
         qWarning() << "painter covers" << cover.rect << "at" << cover.viewScale << "expected"
                    << rect << "at" << viewScale;
-    return same;
-}
-
-bool sameColor(const QColor &actual, const QColor &expected)
-{
-    const int tolerance = 10;
-    const bool same = qAbs(actual.red() - expected.red()) <= tolerance &&
-        qAbs(actual.green() - expected.green()) <= tolerance &&
-        qAbs(actual.blue() - expected.blue()) <= tolerance;
-    if (!same)
-        qWarning() << "expected" << expected.name() << "found" << actual.name();
     return same;
 }
 
@@ -194,8 +183,8 @@ private slots:
         showPage(4, QPointF(-300, -300));
         QVERIFY(renderFrame());
         QVERIFY(covers(shape, QRectF(-1, -1, 76, 51), 4));
-        QVERIFY(fuzzy(coverOf(shape).texture.width(), 304));
-        QVERIFY(fuzzy(coverOf(shape).texture.height(), 204));
+        QVERIFY(near(coverOf(shape).texture.width(), 304, 1e-6));
+        QVERIFY(near(coverOf(shape).texture.height(), 204, 1e-6));
         QVERIFY(shape->painter()->paintCount() > paints);
         QVERIFY(isFilled(QPointF(200, 200)));
         QVERIFY(isFilled(QPointF(398, 298)));
@@ -318,9 +307,9 @@ private slots:
         QVERIFY(!wholeMode);
         QCOMPARE(image.size(), QSize(1000, 800));
         // Inside the view's part, and beyond it (shape point (90, 50)).
-        QVERIFY(sameColor(image.pixelColor(120, 120), kFill));
-        QVERIFY(sameColor(image.pixelColor(190, 150), kFill));
-        QVERIFY(sameColor(image.pixelColor(650, 530), QColor(255, 0, 0)));
+        QVERIFY(nearRgb(image.pixelColor(120, 120), kFill, 10));
+        QVERIFY(nearRgb(image.pixelColor(190, 150), kFill, 10));
+        QVERIFY(nearRgb(image.pixelColor(650, 530), QColor(255, 0, 0), 10));
         QCOMPARE(image.pixelColor(300, 300).alpha(), 0);
         QVERIFY(covers(partial, QRectF(-1, -1, 76, 51), 4));
         QVERIFY(covers(whole, QRectF(-1, -1, 102, 62), 1));
@@ -415,7 +404,7 @@ private:
         if (!renderFrame())
             return false;
         const QImage frame = m_view->grabWindow();
-        return sameColor(frame.pixelColor(at.toPoint()), kFill);
+        return nearRgb(frame.pixelColor(at.toPoint()), kFill, 10);
     }
 
     ZekraCoreFixture m_core;

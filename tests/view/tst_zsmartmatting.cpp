@@ -1,6 +1,7 @@
 // The cut-out tool and the magic wand on the page view, driven through the window with
 // injected screen grabs, and the foreground colour match.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -27,7 +28,6 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -48,15 +48,7 @@ QStringList pictures(const QString &folder)
     return QDir(folder).entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name);
 }
 
-bool near(const QRectF &a, const QRectF &b, double tolerance)
-{
-    const bool same = std::abs(a.left() - b.left()) <= tolerance &&
-        std::abs(a.top() - b.top()) <= tolerance && std::abs(a.right() - b.right()) <= tolerance &&
-        std::abs(a.bottom() - b.bottom()) <= tolerance;
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
+using ZTestCompare::near;
 
 } // namespace
 
@@ -157,7 +149,9 @@ private slots:
         const int steps = history().undoStack()->count();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot create the cut-out picture"));
         dragRectangle(Qt::NoModifier);
-        QTest::qWait(500);
+        // The processing after the release runs, and fails to write the picture.
+        QVERIFY(smartMattingPixel().isProcessPending());
+        QTRY_VERIFY(!smartMattingPixel().isProcessPending());
 
         QCOMPARE(m_fixture.symbols(), m_before);
         QCOMPARE(history().undoStack()->count(), steps);

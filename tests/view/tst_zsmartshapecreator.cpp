@@ -3,6 +3,7 @@
 // one path shape symbol over it, as one undo step. One test reads the default grab of the
 // real window.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZStage.h"
@@ -44,24 +45,8 @@ QImage logoGrab(const QColor &background, const QColor &logo)
     return image;
 }
 
-bool near(const QRectF &a, const QRectF &b, double tolerance)
-{
-    const bool same = std::abs(a.left() - b.left()) <= tolerance &&
-        std::abs(a.top() - b.top()) <= tolerance && std::abs(a.right() - b.right()) <= tolerance &&
-        std::abs(a.bottom() - b.bottom()) <= tolerance;
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
-
-bool sameColour(const QColor &a, const QColor &b, int tolerance)
-{
-    const bool same = std::abs(a.red() - b.red()) <= tolerance &&
-        std::abs(a.green() - b.green()) <= tolerance && std::abs(a.blue() - b.blue()) <= tolerance;
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
+using ZTestCompare::near;
+using ZTestCompare::nearRgb;
 
 } // namespace
 
@@ -146,8 +131,8 @@ private slots:
 
         // The shape shows on the page over the logo.
         const QImage shown = m_fixture.grabWindow();
-        QVERIFY(sameColour(shown.pixelColor(400, 300), QColor(128, 200, 200), 4));
-        QVERIFY(sameColour(shown.pixelColor(490, 300), QColor(128, 200, 200), 4));
+        QVERIFY(nearRgb(shown.pixelColor(400, 300), QColor(128, 200, 200), 4));
+        QVERIFY(nearRgb(shown.pixelColor(490, 300), QColor(128, 200, 200), 4));
 
         // One undo step takes it away.
         history().undoStack()->undo();
@@ -178,6 +163,7 @@ private slots:
         const QList<ZSymbol *> before = m_fixture.symbols();
         drag({ QPoint(400, 300), QPoint(401, 301) }, Qt::NoModifier);
         QVERIFY(!tool().isProcessPending());
+        // Longer than the pause before processing: a shape, which must not come, would be added.
         QTest::qWait(400);
         QCOMPARE(m_fixture.symbols(), before);
         QCOMPARE(m_view->currentTool(), &tool());
@@ -225,8 +211,8 @@ private slots:
         const QList<QColor> colours { QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255) };
         for (int i = 0; i < points.size(); ++i) {
             if (i < colours.size())
-                QVERIFY(sameColour(grab.pixelColor(points.at(i)), colours.at(i), 2));
-            QVERIFY(sameColour(grab.pixelColor(points.at(i)), shown.pixelColor(points.at(i)), 2));
+                QVERIFY(nearRgb(grab.pixelColor(points.at(i)), colours.at(i), 2));
+            QVERIFY(nearRgb(grab.pixelColor(points.at(i)), shown.pixelColor(points.at(i)), 2));
         }
     }
 

@@ -2,6 +2,7 @@
 // the handle points and the accumulated rotation, the painted overlay (checked by the pixels
 // of a window grab) and the install protocol.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZEditor.h"
@@ -72,22 +73,8 @@ ZSymbol *boxSymbol(ZPage *page, const QRectF &rect)
     return symbol;
 }
 
-bool near(const QPointF &a, const QPointF &b)
-{
-    const bool same = qAbs(a.x() - b.x()) < 1e-6 && qAbs(a.y() - b.y()) < 1e-6;
-    if (!same)
-        qWarning() << "found" << a << "expected" << b;
-    return same;
-}
-
-bool sameColor(const QColor &actual, const QColor &expected)
-{
-    const bool same = qAbs(actual.red() - expected.red()) <= 8 &&
-        qAbs(actual.green() - expected.green()) <= 8 && qAbs(actual.blue() - expected.blue()) <= 8;
-    if (!same)
-        qWarning() << "pixel" << actual.name() << "expected" << expected.name();
-    return same;
-}
+using ZTestCompare::near;
+using ZTestCompare::nearRgb;
 
 } // namespace
 
@@ -220,7 +207,7 @@ void TestZTool::smallSymbolOffersTwentyPixels()
     ZSymbol *small = boxSymbol(stage(), QRectF(700, 200, 4, 4));
     m_fixture.showPage(zoom, QPointF(500 - 702 * zoom, 400 - 202 * zoom));
     const QPointF centre = viewPoint(small, QPointF(2, 2));
-    QVERIFY(near(centre, QPointF(500, 400)));
+    QVERIFY(near(centre, QPointF(500, 400), 1e-6));
     const QPointF at = centre + offset;
     QCOMPARE(ZTool::hitTest_(stage(), at.x(), at.y()), hit ? small : nullptr);
 }
@@ -346,11 +333,11 @@ void TestZTool::handlePoints()
         return;
     }
     const QPointF expected(100 + 2 * (10 + 100 * fraction.x()), 50 + 2 * (20 + 60 * fraction.y()));
-    QVERIFY(near(point, expected));
+    QVERIFY(near(point, expected, 1e-6));
     if (index < 8) {
         // The opposite handle lies across the centre.
         const QPointF opposite = ZTool::handlePoint(blue, ZTool::oppositeHandle(index), false);
-        QVERIFY(near(point + opposite, 2 * ZTool::handlePoint(blue, 8, false)));
+        QVERIFY(near(point + opposite, 2 * ZTool::handlePoint(blue, 8, false), 1e-6));
     }
 }
 
@@ -366,10 +353,10 @@ void TestZTool::handlesFollowATurnedGroup()
 
     // Turned a quarter clockwise: the top edge runs down the screen, the left edge to the left.
     const QPointF topLeft = ZTool::handlePoint(member, 0, false);
-    QVERIFY(near(ZTool::handlePoint(member, 6, false) - topLeft, QPointF(0, 120)));
-    QVERIFY(near(ZTool::handlePoint(member, 2, false) - topLeft, QPointF(-80, 0)));
+    QVERIFY(near(ZTool::handlePoint(member, 6, false) - topLeft, QPointF(0, 120), 1e-6));
+    QVERIFY(near(ZTool::handlePoint(member, 2, false) - topLeft, QPointF(-80, 0), 1e-6));
     QVERIFY(near(ZTool::handlePoint(member, 8, false),
-                 (topLeft + ZTool::handlePoint(member, 4, false)) / 2));
+                 (topLeft + ZTool::handlePoint(member, 4, false)) / 2, 1e-6));
 }
 
 void TestZTool::accumulatedRotation_data()
@@ -429,8 +416,8 @@ void TestZTool::cachedHandlesAndSnapshot()
     QCOMPARE(ZTool::handlePoint(blue, 4, true), QPointF(0, 0));
 
     const ZTool::ZTransformSnapshot snapshot(blue, 4);
-    QVERIFY(near(snapshot.centre, ZTool::handlePoint(blue, 8, false)));
-    QVERIFY(near(snapshot.handle, ZTool::handlePoint(blue, 4, false)));
+    QVERIFY(near(snapshot.centre, ZTool::handlePoint(blue, 8, false), 1e-6));
+    QVERIFY(near(snapshot.handle, ZTool::handlePoint(blue, 4, false), 1e-6));
     QCOMPARE(snapshot.position, blue->position());
     QCOMPARE(snapshot.rotationZ, 30.0);
     QCOMPARE(snapshot.editorRect, QRectF(0, 0, 120, 80));
@@ -494,21 +481,21 @@ void TestZTool::overlayDrawnAboveThePage()
 
     QImage image = m_fixture.grabWindow();
     QVERIFY(!image.isNull());
-    QVERIFY(sameColor(image.pixelColor(inside), Qt::magenta));
-    QVERIFY(sameColor(image.pixelColor(beside), QColor(255, 0, 0)));
+    QVERIFY(nearRgb(image.pixelColor(inside), Qt::magenta, 8));
+    QVERIFY(nearRgb(image.pixelColor(beside), QColor(255, 0, 0), 8));
     QVERIFY(!m_fixture.saveScreenshot(QStringLiteral("ztool-overlay")).isEmpty());
 
     // A repaint request shows what the tool paints now.
     tool.setColor(Qt::cyan);
     tool.update();
     image = m_fixture.grabWindow();
-    QVERIFY(sameColor(image.pixelColor(inside), Qt::cyan));
+    QVERIFY(nearRgb(image.pixelColor(inside), Qt::cyan, 8));
 
     // So does a change of the view's zoom, which the view reports to its tool.
     tool.setColor(Qt::yellow);
     m_fixture.showPage(1.5, QPointF(0, 0));
     image = m_fixture.grabWindow();
-    QVERIFY(sameColor(image.pixelColor(inside), Qt::yellow));
+    QVERIFY(nearRgb(image.pixelColor(inside), Qt::yellow, 8));
 }
 
 // Install protocol ----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // selection tool drives it.
 #include "ZHistoryReplay.h"
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZPage.h"
@@ -122,16 +123,7 @@ ZSymbol *polylineSymbol(ZPage *page, const QPointF &origin, const QList<QPointF>
     return symbol;
 }
 
-bool nearRect(const QRectF &actual, const QRectF &expected, double tolerance = 1e-6)
-{
-    const bool same = std::abs(actual.x() - expected.x()) <= tolerance &&
-        std::abs(actual.y() - expected.y()) <= tolerance &&
-        std::abs(actual.width() - expected.width()) <= tolerance &&
-        std::abs(actual.height() - expected.height()) <= tolerance;
-    if (!same)
-        qWarning() << "rectangle" << actual << "expected" << expected;
-    return same;
-}
+using ZTestCompare::near;
 
 int countWhitePixels(const QImage &image)
 {
@@ -221,19 +213,19 @@ void TestZToolTransformer::resizeByHandle()
 
     ZSymbol *target = addTarget();
     designer().select(target, true);
-    QVERIFY(nearRect(target->editorRectOnSelf(), QRectF(0, 0, 100, 50)));
+    QVERIFY(near(target->editorRectOnSelf(), QRectF(0, 0, 100, 50), 1e-6));
     const QPointF from = ZTool::handlePoint(target, handle, false);
     const auto keys = Qt::KeyboardModifiers(modifiers);
     QVERIFY(press(m_transformer, from, keys));
     QCOMPARE(m_transformer.anchor(), ZTool::oppositeHandle(handle));
     QVERIFY(move(m_transformer, from + offset, keys));
-    QVERIFY(nearRect(target->editorRectOnSelf(), expected));
+    QVERIFY(near(target->editorRectOnSelf(), expected, 1e-6));
     QCOMPARE(m_fixture.rulers()->autoRefV(), reference);
     QVERIFY(m_transformer.release());
 
     // The release put the end state back through one recorded step (none when nothing
     // changed).
-    QVERIFY(nearRect(target->editorRectOnSelf(), expected));
+    QVERIFY(near(target->editorRectOnSelf(), expected, 1e-6));
     QCOMPARE(target->position(), QPointF(40, 420));
     QVERIFY(!m_transformer.isTransforming());
     QVERIFY(ZTool::cachedHandlePoints().isEmpty());
@@ -241,7 +233,7 @@ void TestZToolTransformer::resizeByHandle()
     if (expected != QRectF(0, 0, 100, 50)) {
         QCOMPARE(history().undoStack()->undoText(), QStringLiteral("adjust w&h and offset"));
         history().undo();
-        QVERIFY(nearRect(target->editorRectOnSelf(), QRectF(0, 0, 100, 50)));
+        QVERIFY(near(target->editorRectOnSelf(), QRectF(0, 0, 100, 50), 1e-6));
     }
 }
 
@@ -273,7 +265,7 @@ void TestZToolTransformer::turningOverPassesNegativeWidthOncePerCrossing()
     for (const Step &step : steps) {
         QVERIFY(move(m_transformer, QPointF(step.x, from.y())));
         QCOMPARE(passed.size(), 1);
-        QVERIFY(nearRect(passed.takeFirst().at(0).toRectF(), step.passed));
+        QVERIFY(near(passed.takeFirst().at(0).toRectF(), step.passed, 1e-6));
         QCOMPARE(ZTool::flipHorizontal(), step.flipped);
         QVERIFY(!ZTool::flipVertical());
     }
@@ -294,9 +286,9 @@ void TestZToolTransformer::selectedSymbolsScaleAlike()
     // its own coordinates.
     const QPointF from = ZTool::handlePoint(pressed, 4, false);
     QVERIFY(drag(m_transformer, from, { from + QPointF(50, 25) }, Qt::ControlModifier));
-    QVERIFY(nearRect(pressed->editorRectOnSelf(), QRectF(-50, -25, 200, 100)));
-    QVERIFY(nearRect(second->editorRectOnSelf(), QRectF(-30, -20, 120, 80)));
-    QVERIFY(nearRect(turned->editorRectOnSelf(), QRectF(-40, -15, 160, 60)));
+    QVERIFY(near(pressed->editorRectOnSelf(), QRectF(-50, -25, 200, 100), 1e-6));
+    QVERIFY(near(second->editorRectOnSelf(), QRectF(-30, -20, 120, 80), 1e-6));
+    QVERIFY(near(turned->editorRectOnSelf(), QRectF(-40, -15, 160, 60), 1e-6));
     QCOMPARE(turned->rotationZ(), 30.0);
     QCOMPARE(turned->position(), turnedPosition);
     QCOMPARE(second->position(), QPointF(300, 450));
@@ -473,7 +465,7 @@ void TestZToolTransformer::gestureIsOneUndoStep()
     QVERIFY(!lineShape->beginAnchor());
     QVERIFY(!lineShape->endAnchor());
     QVERIFY(std::abs(target->rotationZ() - 30) < 1e-9);
-    QVERIFY(nearRect(target->editorRectOnSelf(), QRectF(0, 0, 140, 70)));
+    QVERIFY(near(target->editorRectOnSelf(), QRectF(0, 0, 140, 70), 1e-6));
     history().undo();
     history().undo();
     int index = -1;
@@ -482,7 +474,7 @@ void TestZToolTransformer::gestureIsOneUndoStep()
     QCOMPARE(lineShape->endAnchor(&index), blue);
     QCOMPARE(index, 3);
     QCOMPARE(target->rotationZ(), 0.0);
-    QVERIFY(nearRect(target->editorRectOnSelf(), QRectF(0, 0, 100, 50)));
+    QVERIFY(near(target->editorRectOnSelf(), QRectF(0, 0, 100, 50), 1e-6));
 }
 
 void TestZToolTransformer::symbolDeletedDuringTransform()
@@ -499,9 +491,9 @@ void TestZToolTransformer::symbolDeletedDuringTransform()
     QVERIFY(other.isNull());
     QVERIFY(move(m_transformer, from + QPointF(40, 20)));
     QVERIFY(m_transformer.release());
-    QVERIFY(nearRect(target->editorRectOnSelf(), QRectF(0, 0, 140, 70)));
+    QVERIFY(near(target->editorRectOnSelf(), QRectF(0, 0, 140, 70), 1e-6));
     history().undo();
-    QVERIFY(nearRect(target->editorRectOnSelf(), QRectF(0, 0, 100, 50)));
+    QVERIFY(near(target->editorRectOnSelf(), QRectF(0, 0, 100, 50), 1e-6));
 
     // The pressed symbol itself goes: moves stop, the release ends the transform, and the
     // next press starts afresh.
@@ -518,11 +510,11 @@ void TestZToolTransformer::symbolDeletedDuringTransform()
 
     // The first move scaled the target with the deleted symbol; that was recorded.
     const QRectF before = target->editorRectOnSelf();
-    QVERIFY(nearRect(before, QRectF(0, 0, 150, 75)));
+    QVERIFY(near(before, QRectF(0, 0, 150, 75), 1e-6));
     designer().select(target, true);
     const QPointF again = ZTool::handlePoint(target, 4, false);
     QVERIFY(drag(m_transformer, again, { again + QPointF(10, 0) }));
-    QVERIFY(nearRect(target->editorRectOnSelf(), before.adjusted(0, 0, 10, 0)));
+    QVERIFY(near(target->editorRectOnSelf(), before.adjusted(0, 0, 10, 0), 1e-6));
 }
 
 ZEKRA_TEST_MAIN(TestZToolTransformer)

@@ -3,6 +3,7 @@
 // the GL signals. The test runs with the basic render loop; the threaded loop runs the same
 // test in a child process.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZStage.h"
@@ -141,12 +142,7 @@ int lightness(QRgb c)
     return qRed(c) + qGreen(c) + qBlue(c);
 }
 
-bool near(QRgb actual, const QColor &expected, int tolerance)
-{
-    return qAbs(qRed(actual) - expected.red()) <= tolerance &&
-        qAbs(qGreen(actual) - expected.green()) <= tolerance &&
-        qAbs(qBlue(actual) - expected.blue()) <= tolerance;
-}
+using ZTestCompare::nearRgb;
 
 QString describe(QRgb c)
 {
@@ -220,12 +216,12 @@ private slots:
         const QRgb background = image.pixel(m_fixture.stageToWindow(QPointF(440, 10)));
         const QRgb besideCanvas = image.pixel(m_fixture.stageToWindow(QPointF(460, 30)));
         QVERIFY2(besideCanvas == background, qPrintable(describe(besideCanvas)));
-        QVERIFY2(!near(background, kClear, 30), qPrintable(describe(background)));
+        QVERIFY2(!nearRgb(background, kClear, 30), qPrintable(describe(background)));
         // The clear colour around the cube.
         const QRgb corner = at(QPointF(5, 5));
-        QVERIFY2(near(corner, kClear, 3), qPrintable(describe(corner)));
+        QVERIFY2(nearRgb(corner, kClear, 3), qPrintable(describe(corner)));
         const QRgb otherCorner = at(QPointF(244, 194));
-        QVERIFY2(near(otherCorner, kClear, 3), qPrintable(describe(otherCorner)));
+        QVERIFY2(nearRgb(otherCorner, kClear, 3), qPrintable(describe(otherCorner)));
         // Both texture colours on the front face, dimmed by the light alike.
         const QRgb left = at(frontLeft);
         const QRgb rightHalf = at(frontRight);
@@ -237,7 +233,7 @@ private slots:
         const QRgb away = at(top);
         QVERIFY2(lightness(lit) > lightness(away) + 150,
                  qPrintable(describe(lit) + " vs " + describe(away)));
-        QVERIFY2(!near(away, kClear, 10), qPrintable(describe(away)));
+        QVERIFY2(!nearRgb(away, kClear, 10), qPrintable(describe(away)));
     }
 
     // canvas and THREE are there at initializeGL; paintGL comes every frame; a new content
@@ -275,10 +271,10 @@ private slots:
         };
         // The whole new rectangle is drawn: the clear colour at its far corner, the cube at its
         // centre.
-        QVERIFY2(near(at(QPointF(275, 215)), kClear, 3), qPrintable(describe(at({ 275, 215 }))));
-        QVERIFY2(near(at(QPointF(3, 3)), kClear, 3), qPrintable(describe(at({ 3, 3 }))));
+        QVERIFY2(nearRgb(at(QPointF(275, 215)), kClear, 3), qPrintable(describe(at({ 275, 215 }))));
+        QVERIFY2(nearRgb(at(QPointF(3, 3)), kClear, 3), qPrintable(describe(at({ 3, 3 }))));
         const QRgb centre = at(QPointF(140, 110));
-        QVERIFY2(!near(centre, kClear, 30), qPrintable(describe(centre)));
+        QVERIFY2(!nearRgb(centre, kClear, 30), qPrintable(describe(centre)));
         QCOMPARE(visual->canvasItem()->size(), QSizeF(280, 220));
     }
 
@@ -325,8 +321,8 @@ private:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 60000) {
+            // Each turn waits for a rendered frame; the texture loads meanwhile.
             m_fixture.renderFrame();
-            QTest::qWait(20);
             const QString failure = visual->property("failure").toString();
             if (!failure.isEmpty()) {
                 qWarning().noquote() << failure;

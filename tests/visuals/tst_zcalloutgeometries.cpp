@@ -2,6 +2,7 @@
 // regions and the tail base, the rounded and elliptical callouts, the connector bend, the two
 // block arrows, mirrored rectangles, saving and loading, and rectangles without width or
 // height.
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "visuals/CommonGeometry/ZBezierArc.h"
@@ -96,28 +97,11 @@ int bottomRightIndex(const QString &name)
     return name == QLatin1String("ZBezierArc") || name == QLatin1String("ZBrokenLine") ? 1 : 2;
 }
 
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-9)
-{
-    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
-}
+using ZTestCompare::near;
 
 bool finite(const QPointF &p)
 {
     return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
-// Element by element: the same kinds at the same places.
-bool samePath(const QPainterPath &a, const QPainterPath &b, double tolerance = 1e-9)
-{
-    if (a.elementCount() != b.elementCount())
-        return false;
-    for (int i = 0; i < a.elementCount(); ++i) {
-        const QPainterPath::Element ea = a.elementAt(i);
-        const QPainterPath::Element eb = b.elementAt(i);
-        if (ea.type != eb.type || !near(ea, eb, tolerance))
-            return false;
-    }
-    return true;
 }
 
 bool finitePath(const QPainterPath &path)
@@ -279,10 +263,10 @@ private slots:
         ZRectangleTail g;
         g.setControlPoint(4, QPointF(tip.x() * 100, tip.y() * 100));
         QCOMPARE(g.regionCode(), code);
-        QVERIFY(near(g.controlPoint(4), QPointF(tip.x() * 100, tip.y() * 100)));
-        QVERIFY(near(g.controlPoint(5), base));
+        QVERIFY(near(g.controlPoint(4), QPointF(tip.x() * 100, tip.y() * 100), 1e-9));
+        QVERIFY(near(g.controlPoint(5), base, 1e-9));
         g.setControlPoint(5, dragTo);
-        QVERIFY(near(g.controlPoint(5), dragged));
+        QVERIFY(near(g.controlPoint(5), dragged, 1e-9));
         QVERIFY(qFuzzyCompare(g.tailBaseEnd(), 0.45));
     }
 
@@ -304,7 +288,7 @@ private slots:
         g.setControlPoint(4, QPointF(70, 20));
         QPainterPath rectangle;
         rectangle.addRect(QRectF(0, 0, 100, 100));
-        QVERIFY(samePath(g.path(), rectangle));
+        QVERIFY(near(g.path(), rectangle, 1e-9));
     }
 
     void roundTailCorner()
@@ -317,20 +301,20 @@ private slots:
         QCOMPARE(g.cornerRatio(), 0.2);
         QVERIFY(qFuzzyCompare(g.tailBaseCentre(), 0.35));
         QVERIFY(qFuzzyCompare(g.tailBaseMinimum(), 0.36));
-        QVERIFY(near(g.controlPoint(6), QPointF(20, 0)));
+        QVERIFY(near(g.controlPoint(6), QPointF(20, 0), 1e-9));
 
         // The tail base (region 6, bottom edge from the left) stays clear of the corners.
         g.setControlPoint(5, QPointF(0, 100));
-        QVERIFY(near(g.controlPoint(5), QPointF(36, 100)));
+        QVERIFY(near(g.controlPoint(5), QPointF(36, 100), 1e-9));
         QVERIFY(hasVertex(g.path(), QPointF(34, 100)));
         g.setControlPoint(5, QPointF(1000, 100));
-        QVERIFY(near(g.controlPoint(5), QPointF(49, 100)));
+        QVERIFY(near(g.controlPoint(5), QPointF(49, 100), 1e-9));
         QVERIFY(hasVertex(g.path(), QPointF(21, 100)));
 
         // Dragged past the left edge the corner is square.
         g.setControlPoint(6, QPointF(-50, 0));
         QCOMPARE(g.cornerRatio(), 0.0);
-        QVERIFY(near(g.controlPoint(6), QPointF(0, 0)));
+        QVERIFY(near(g.controlPoint(6), QPointF(0, 0), 1e-9));
     }
 
     void circleTailOnTheEllipse()
@@ -340,7 +324,7 @@ private slots:
         g.setControlPoint(4, QPointF(50, 100));
         QPainterPath ellipse;
         ellipse.addEllipse(QRectF(0, 0, 100, 100));
-        QVERIFY(samePath(g.path(), ellipse));
+        QVERIFY(near(g.path(), ellipse, 1e-9));
 
         // Just outside, the tangents almost meet; the tail keeps one degree.
         g.setControlPoint(4, QPointF(50, 100.000001));
@@ -383,7 +367,7 @@ private slots:
         ZBezierArc arc;
         arc.setControlPoint(2, QPointF(150, 10));
         QCOMPARE(arc.bend(), 1.5);
-        QVERIFY(near(arc.controlPoint(2), QPointF(150, 50)));
+        QVERIFY(near(arc.controlPoint(2), QPointF(150, 50), 1e-9));
 
         // Two quadratic curves meeting at the bend; each comes back as a cubic whose first
         // control lies two thirds of the way to the quadratic control.
@@ -391,8 +375,8 @@ private slots:
         QCOMPARE(path.elementCount(), 7);
         QVERIFY(path.elementAt(1).isCurveTo());
         QVERIFY(path.elementAt(4).isCurveTo());
-        QVERIFY(near(path.elementAt(3), QPointF(150, 50)));
-        QVERIFY(near(path.elementAt(6), QPointF(100, 100)));
+        QVERIFY(near(path.elementAt(3), QPointF(150, 50), 1e-9));
+        QVERIFY(near(path.elementAt(6), QPointF(100, 100), 1e-9));
         const QPointF q1 = (3 * QPointF(path.elementAt(1)) - QPointF(path.elementAt(0))) / 2;
         const QPointF q2 = (3 * QPointF(path.elementAt(4)) - QPointF(path.elementAt(3))) / 2;
         QVERIFY(near(q1, QPointF(150, 0), 1e-9));
@@ -406,7 +390,7 @@ private slots:
         expected.lineTo(150, 0);
         expected.lineTo(150, 100);
         expected.lineTo(100, 100);
-        QVERIFY(samePath(elbow.path(), expected));
+        QVERIFY(near(elbow.path(), expected, 1e-9));
 
         // Lines attach to the three control points.
         QCOMPARE(elbow.getAnchorPointCount(), 3);
@@ -434,7 +418,7 @@ private slots:
         g.setControlPoint(4, QPointF(handleX, 40));
         QVERIFY(qFuzzyCompare(g.headRatio(), ratio));
         const double neck = 100 * (1 - ratio);
-        QVERIFY(near(g.controlPoint(4), QPointF(neck, 0)));
+        QVERIFY(near(g.controlPoint(4), QPointF(neck, 0), 1e-9));
         const QPainterPath path = g.path();
         QVERIFY(hasVertex(path, QPointF(neck, 30)));
         QVERIFY(hasVertex(path, QPointF(neck, 100)));
@@ -446,10 +430,10 @@ private slots:
         // 100 x 100: head height 50, head length 20, thickness 20, outer radius 40 (of at most
         // 80), inner radius 20.
         ZRoundArrow g;
-        QVERIFY(near(g.controlPoint(4), QPointF(100, 50)));
-        QVERIFY(near(g.controlPoint(5), QPointF(80, 0)));
-        QVERIFY(near(g.controlPoint(6), QPointF(20, 100)));
-        QVERIFY(near(g.controlPoint(7), QPointF(40, 0)));
+        QVERIFY(near(g.controlPoint(4), QPointF(100, 50), 1e-9));
+        QVERIFY(near(g.controlPoint(5), QPointF(80, 0), 1e-9));
+        QVERIFY(near(g.controlPoint(6), QPointF(20, 100), 1e-9));
+        QVERIFY(near(g.controlPoint(7), QPointF(40, 0), 1e-9));
 
         const QPainterPath path = g.path();
         QCOMPARE(subpathCount(path), 1);
@@ -465,7 +449,7 @@ private slots:
 
         // The radius handle cannot go past the head.
         g.setControlPoint(7, QPointF(95, 0));
-        QVERIFY(near(g.controlPoint(7), QPointF(80, 0)));
+        QVERIFY(near(g.controlPoint(7), QPointF(80, 0), 1e-9));
     }
 
     void mirrored_data()
@@ -533,9 +517,9 @@ private slots:
         QVERIFY(loaded->onSerialize(json, true));
         QCOMPARE(loaded->controlPointCount(), g->controlPointCount());
         for (int i = 0; i < g->controlPointCount(); ++i)
-            QVERIFY2(near(loaded->controlPoint(i), g->controlPoint(i)),
+            QVERIFY2(near(loaded->controlPoint(i), g->controlPoint(i), 1e-9),
                      qPrintable(QString::number(i)));
-        QVERIFY(samePath(loaded->path(), g->path()));
+        QVERIFY(near(loaded->path(), g->path(), 1e-9));
         QCOMPARE(loaded->isClosed(), g->isClosed());
     }
 
@@ -606,7 +590,7 @@ private slots:
             return;
         }
         g->setControlPoint(corner, bottomRight);
-        QVERIFY(samePath(g->path(), before));
+        QVERIFY(near(g->path(), before, 1e-9));
     }
 };
 

@@ -1,5 +1,6 @@
 // Line-end arrow heads: the settings object, the head builders and the outline of an arrowed
 // line.
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "MilitaryMark/MilitaryMath/ZPathMath.h"
@@ -43,21 +44,7 @@ bool isFinite(const QPainterPath &path)
     return true;
 }
 
-bool near(double a, double b, double tolerance = kTolerance)
-{
-    return std::abs(a - b) <= tolerance;
-}
-
-bool near(const QPointF &a, const QPointF &b, double tolerance = kTolerance)
-{
-    return near(a.x(), b.x(), tolerance) && near(a.y(), b.y(), tolerance);
-}
-
-bool near(const QRectF &a, const QRectF &b, double tolerance = kTolerance)
-{
-    return near(a.topLeft(), b.topLeft(), tolerance) &&
-        near(a.bottomRight(), b.bottomRight(), tolerance);
-}
+using ZTestCompare::near;
 
 QString describe(const QRectF &r)
 {
@@ -243,7 +230,7 @@ private slots:
         QList<QPainterPath> parts;
         QVERIFY(ZPathMath::getInstance()->cutSinglePath(head->cutPercent(), line, parts));
         const QPainterPath kept = isBegin ? parts.last() : parts.first();
-        QVERIFY2(near(line.length() - kept.length(), head->length()),
+        QVERIFY2(near(line.length() - kept.length(), head->length(), kTolerance),
                  qPrintable(QString::number(line.length() - kept.length())));
 
         // The triangle: base corner, tip, base corner, at right angles to B -> T.
@@ -258,7 +245,7 @@ private slots:
         QVERIFY(near((corner1 + corner2) / 2, base, 1e-9));
         QVERIFY(near(QLineF(base, corner1).angleTo(QLineF(base, tip)), 270, 1e-6));
         if (path.elementCount() == 2)
-            QVERIFY(near(QLineF(base, tip).length(), head->length()));
+            QVERIFY(near(QLineF(base, tip).length(), head->length(), kTolerance));
     }
 
     // The outline of a straight line with an end head of type 1: the line up to the head,
@@ -269,7 +256,7 @@ private slots:
         const QPainterPath outline =
             drawArrows(pen, straight(QPointF(0, 0), QPointF(100, 0)), 0, 1);
         QCOMPARE(outline.fillRule(), Qt::WindingFill);
-        QVERIFY2(near(outline.boundingRect(), QRectF(QPointF(-1, -6), QPointF(100, 6))),
+        QVERIFY2(near(outline.boundingRect(), QRectF(QPointF(-1, -6), QPointF(100, 6)), kTolerance),
                  qPrintable(describe(outline.boundingRect())));
         QVERIFY(outline.contains(QPointF(50, 0.9)));
         QVERIFY(!outline.contains(QPointF(50, 1.1)));
@@ -308,7 +295,7 @@ private slots:
         QFETCH(QRectF, bounds);
         const QPainterPath outline =
             drawArrows(pen, straight(QPointF(0, 0), QPointF(100, 0)), 0, endType);
-        QVERIFY2(near(outline.boundingRect(), bounds),
+        QVERIFY2(near(outline.boundingRect(), bounds, kTolerance),
                  qPrintable(describe(outline.boundingRect())));
         // The bar is solid along its whole length, whatever the line's dashes.
         if (endType == 18) {
@@ -335,7 +322,7 @@ private slots:
             QCOMPARE(head->cutPercent(), -1.0);
         }
         const QPainterPath outline = drawArrows(QPen(Qt::black, 2), path, type, type);
-        QVERIFY2(near(outline.boundingRect(), QRectF(QPointF(-6, -6), QPointF(106, 6))),
+        QVERIFY2(near(outline.boundingRect(), QRectF(QPointF(-6, -6), QPointF(106, 6)), kTolerance),
                  qPrintable(describe(outline.boundingRect())));
 
         // On a line shorter than half the head, the line is hidden but never cut.
@@ -420,7 +407,7 @@ private slots:
 
         // No head at either end: the line alone, as cubics.
         const QPainterPath none = drawArrows(pen, path, 23, 99);
-        QVERIFY(near(none.boundingRect(), QRectF(QPointF(-1, -1), QPointF(101, 1))));
+        QVERIFY(near(none.boundingRect(), QRectF(QPointF(-1, -1), QPointF(101, 1)), kTolerance));
         QCOMPARE(drawArrows(pen, path, -1, 0), QPainterPathStroker(pen).createStroke(path));
     }
 
@@ -463,10 +450,10 @@ private slots:
                 QVERIFY2(endBox.left() >= -(end->length() + w + 2 * pw) - kTolerance,
                          qPrintable(where));
                 QVERIFY2(endBox.bottom() <= w / 2 + pw + kTolerance, qPrintable(where));
-                QVERIFY2(near(endBox.top() + endBox.bottom(), 0), qPrintable(where));
+                QVERIFY2(near(endBox.top() + endBox.bottom(), 0, kTolerance), qPrintable(where));
             }
-            QVERIFY2(near(endBox, reference), qPrintable(where));
-            QVERIFY2(near(beginBox, reference), qPrintable(where));
+            QVERIFY2(near(endBox, reference, kTolerance), qPrintable(where));
+            QVERIFY2(near(beginBox, reference, kTolerance), qPrintable(where));
         }
 
         // The outline with the head at both ends of a horizontal line is mirror-symmetric,
@@ -475,8 +462,8 @@ private slots:
         const QPainterPath outline = drawArrows(QPen(Qt::black, pw), line, type, type);
         QVERIFY(isFinite(outline));
         const QRectF box = outline.boundingRect();
-        QVERIFY2(near(box.left() + box.right(), 100), qPrintable(describe(box)));
-        QVERIFY2(near(box.top() + box.bottom(), 0), qPrintable(describe(box)));
+        QVERIFY2(near(box.left() + box.right(), 100, kTolerance), qPrintable(describe(box)));
+        QVERIFY2(near(box.top() + box.bottom(), 0, kTolerance), qPrintable(describe(box)));
         QVERIFY2(box.height() >= 5, qPrintable(describe(box)));
 
         const QPainterPath narrow = drawArrows(QPen(Qt::black, 0.5), line, type, type);

@@ -1,5 +1,6 @@
 // The line, quadratic, cubic and three-point geometries: their control points, re-fitting into
 // an editor rectangle, and saving and loading.
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "visuals/CommonGeometry/ZCubicLine.h"
@@ -58,17 +59,7 @@ Points elementPoints(const QPainterPath &path)
     return points;
 }
 
-bool near(const Points &a, const Points &b, double tolerance = 1e-9)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (!(std::abs(a.at(i).x() - b.at(i).x()) <= tolerance &&
-              std::abs(a.at(i).y() - b.at(i).y()) <= tolerance))
-            return false;
-    }
-    return true;
-}
+using ZTestCompare::near;
 
 QString show(const Points &points)
 {
@@ -264,7 +255,7 @@ private slots:
         QSignalSpy changed(&arc, &ZGeometry::controlPointChanged);
         QVERIFY(
             QMetaObject::invokeMethod(&arc, "setPoints", Q_ARG(QVariant, pts), Q_ARG(bool, true)));
-        QVERIFY2(near(arc.points(), expected), qPrintable(show(arc.points())));
+        QVERIFY2(near(arc.points(), expected, 1e-9), qPrintable(show(arc.points())));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(arc.path().isEmpty(), expected.size() < 3);
     }
@@ -337,7 +328,7 @@ private slots:
         QSignalSpy changed(geometry.get(), &ZGeometry::controlPointChanged);
         geometry->resetEditorRect(rect, false);
         const Points actual = controlPoints(*geometry);
-        QVERIFY2(near(actual, expected), qPrintable(show(actual)));
+        QVERIFY2(near(actual, expected, 1e-9), qPrintable(show(actual)));
         QCOMPARE(changed.count(), actual == points ? 0 : 1);
         verifyFinite(*geometry);
         // A rectangle with area is filled exactly by the new outline.
@@ -345,7 +336,7 @@ private slots:
         if (changed.count() == 1 && target.width() > 0 && target.height() > 0 &&
             before.width() > 0 && before.height() > 0) {
             const QRectF box = geometry->path().boundingRect();
-            QVERIFY(near({ box.topLeft(), box.bottomRight() },
+            QVERIFY(near(Points { box.topLeft(), box.bottomRight() },
                          { target.topLeft(), target.bottomRight() }, 1e-6));
         }
     }
@@ -382,8 +373,8 @@ private slots:
 
         const std::unique_ptr<ZNativeGeometry> copy = create(kind);
         QVERIFY(copy->onSerialize(json, true));
-        QVERIFY(near(controlPoints(*copy), controlPoints(*source)));
-        QVERIFY(near(elementPoints(copy->path()), elementPoints(source->path())));
+        QVERIFY(near(controlPoints(*copy), controlPoints(*source), 1e-9));
+        QVERIFY(near(elementPoints(copy->path()), elementPoints(source->path()), 1e-9));
         QCOMPARE(copy->isClosed(), source->isClosed());
         QCOMPARE(copy->arrowEndType(), source->isClosed() ? 0 : 3);
         if (auto *arc = qobject_cast<ZShape3PArc *>(copy.get()))

@@ -2,6 +2,7 @@
 // control points, handle editing, the insertion and removal that the shape editor's undo
 // commands rely on, re-fitting into a rectangle, the unit-rectangle path helpers, and saving
 // and loading, also of damaged sub-path sizes.
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "document/storage/ZValueString.h"
@@ -18,7 +19,6 @@
 #include <QSignalSpy>
 #include <QVector2D>
 
-#include <cmath>
 #include <memory>
 
 Q_DECLARE_METATYPE(QPainterPath)
@@ -131,21 +131,7 @@ QStringList elements(const QPainterPath &path)
     return list;
 }
 
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-9)
-{
-    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
-}
-
-bool near(const Points &a, const Points &b, double tolerance = 1e-9)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (!near(a.at(i), b.at(i), tolerance))
-            return false;
-    }
-    return true;
-}
+using ZTestCompare::near;
 
 QString show(const Points &points)
 {
@@ -545,7 +531,8 @@ private slots:
         const int step = geometry->isCurve() ? 3 : 1;
         for (int i = 0; i < geometry->controlPointCount(); i += step)
             anchors << geometry->controlPoint(i);
-        QVERIFY2(near(anchors, { { 200, 0 }, { 150, 0 }, { 200, 50 } }), qPrintable(show(anchors)));
+        QVERIFY2(near(anchors, { { 200, 0 }, { 150, 0 }, { 200, 50 } }, 1e-9),
+                 qPrintable(show(anchors)));
         QCOMPARE(geometry->path().boundingRect(), QRectF(150, 0, 50, 50));
     }
 
@@ -590,8 +577,8 @@ private slots:
         QVERIFY2(near(found, anchors, 1e-9), qPrintable(show(found)));
         if (outline.boundingRect().width() > 0 && outline.boundingRect().height() > 0) {
             const QRectF box = geometry.path().boundingRect();
-            QVERIFY2(near(box.topLeft(), rect.topLeft()) &&
-                         near(box.bottomRight(), rect.bottomRight()),
+            QVERIFY2(near(box.topLeft(), rect.topLeft(), 1e-9) &&
+                         near(box.bottomRight(), rect.bottomRight(), 1e-9),
                      qPrintable(show({ box.topLeft(), box.bottomRight() })));
         }
     }

@@ -1,5 +1,6 @@
 // The geometries computed from one reference rectangle: rounded rectangle, ellipse, regular
 // polygon and star, ring, ring sector, arc and pie.
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "visuals/CommonGeometry/ZCircleRing.h"
@@ -26,29 +27,7 @@
 
 namespace {
 
-bool near(double a, double b, double tolerance = 1e-9)
-{
-    return std::abs(a - b) <= tolerance;
-}
-
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-9)
-{
-    return near(a.x(), b.x(), tolerance) && near(a.y(), b.y(), tolerance);
-}
-
-// Element by element: same kinds, positions within the tolerance.
-bool samePath(const QPainterPath &a, const QPainterPath &b, double tolerance = 1e-9)
-{
-    if (a.elementCount() != b.elementCount())
-        return false;
-    for (int i = 0; i < a.elementCount(); ++i) {
-        const QPainterPath::Element ea = a.elementAt(i);
-        const QPainterPath::Element eb = b.elementAt(i);
-        if (ea.type != eb.type || !near(QPointF(ea), QPointF(eb), tolerance))
-            return false;
-    }
-    return true;
-}
+using ZTestCompare::near;
 
 bool finitePath(const QPainterPath &path)
 {
@@ -199,8 +178,8 @@ private slots:
         QCOMPARE(rectangle.radiu(), 50.0);
         QCOMPARE(rectangle.maxRadiu(), 50.0);
         const QPainterPath path = rectangle.path();
-        QVERIFY(near(path.boundingRect().topLeft(), QPointF(0, 0)));
-        QVERIFY(near(path.boundingRect().bottomRight(), QPointF(100, 100)));
+        QVERIFY(near(path.boundingRect().topLeft(), QPointF(0, 0), 1e-9));
+        QVERIFY(near(path.boundingRect().bottomRight(), QPointF(100, 100), 1e-9));
         QVERIFY(!path.contains(QPointF(4, 4)));
         QVERIFY(path.contains(QPointF(50, 1)));
     }
@@ -215,13 +194,13 @@ private slots:
         rectangle.setRadiu(20);
         QCOMPARE(rectangle.radiu(), 20.0);
         const QPointF handle = rectangle.controlPoint(4);
-        QVERIFY(near(handle, QPointF(180, 0)));
+        QVERIFY(near(handle, QPointF(180, 0), 1e-9));
         QVERIFY(handle.x() < rectangle.controlPoint(0).x());
 
         const double before = rectangle.cornerRatio();
         rectangle.setControlPoint(4, QPointF(190, 0));
         QVERIFY(rectangle.cornerRatio() < before);
-        QVERIFY(near(rectangle.radiu(), 10));
+        QVERIFY(near(rectangle.radiu(), 10, 1e-9));
     }
 
     // Outside star mode the inner corners sit on the edges of the regular polygon; star mode
@@ -239,21 +218,21 @@ private slots:
 
         const QList<QPointF> corners = polygon.polygonPoints();
         QCOMPARE(corners.size(), 5);
-        QVERIFY(near(corners.first(), QPointF(60, 20)));
+        QVERIFY(near(corners.first(), QPointF(60, 20), 1e-9));
         // Anchor 2 is vertex 1, the first inner corner: the middle of the first edge.
-        QVERIFY(near(polygon.getAnchorPointByIndex(2), (corners.at(0) + corners.at(1)) / 2));
+        QVERIFY(near(polygon.getAnchorPointByIndex(2), (corners.at(0) + corners.at(1)) / 2, 1e-9));
         QCOMPARE(polygon.getAnchorPointCount(), 11);
         QCOMPARE(polygon.getAnchorPointByIndex(11), QPointF(-1, -1));
         // Straight edges: the outline starts at the top vertex and spans the rectangle's top.
         const QPainterPath outline = polygon.path();
         QVERIFY(!outline.isEmpty());
-        QVERIFY(near(outline.boundingRect().top(), 20));
+        QVERIFY(near(outline.boundingRect().top(), 20, 1e-9));
 
         polygon.setStarMode(true);
         QVERIFY(near(polygon.innerRatio(), innerRatio, 1e-12));
         QCOMPARE(polygon.controlPointCount(), 5);
         QCOMPARE(polygon.polygonPoints().size(), 10);
-        QVERIFY(near(polygon.controlPoint(4), QPointF(60, 20 + (0.5 - innerRatio) * 80)));
+        QVERIFY(near(polygon.controlPoint(4), QPointF(60, 20 + (0.5 - innerRatio) * 80), 1e-9));
     }
 
     void ellipseAnchors_data()
@@ -270,7 +249,7 @@ private slots:
         const std::unique_ptr<ZRectRefGeometry> g = createGeometry(kind);
         g->setControlPoint(2, QPointF(100, 50));
         QCOMPARE(g->getAnchorPointCount(), 9);
-        QVERIFY(near(g->getAnchorPointByIndex(0), QPointF(50, 25)));
+        QVERIFY(near(g->getAnchorPointByIndex(0), QPointF(50, 25), 1e-9));
         QVERIFY(near(g->getAnchorPointByIndex(1), QPointF(100, 25), 1e-9));
         QVERIFY(near(g->getAnchorPointByIndex(3), QPointF(50, 50), 1e-9));
         QCOMPARE(g->getAnchorPointByIndex(9), QPointF(-1, -1));
@@ -300,7 +279,7 @@ private slots:
         QVERIFY(near(path.pointAtPercent(0.5), onCircle(335), 1));
         QVERIFY(!arc.isClosed());
         QCOMPARE(arc.getAnchorPointCount(), 2);
-        QVERIFY(near(arc.getAnchorPointByIndex(1), arc.controlPoint(5)));
+        QVERIFY(near(arc.getAnchorPointByIndex(1), arc.controlPoint(5), 1e-9));
         QVERIFY(near(arc.getAnchorPointByIndex(1), onCircle(10), 0.05));
     }
 
@@ -436,11 +415,11 @@ private slots:
 
         QCOMPARE(loaded->controlPointCount(), original->controlPointCount());
         for (int i = 0; i < original->controlPointCount(); ++i) {
-            QVERIFY2(near(loaded->controlPoint(i), original->controlPoint(i)),
+            QVERIFY2(near(loaded->controlPoint(i), original->controlPoint(i), 1e-9),
                      qPrintable(QStringLiteral("control point %1").arg(i)));
         }
         QVERIFY(!original->path().isEmpty());
-        QVERIFY(samePath(loaded->path(), original->path()));
+        QVERIFY(near(loaded->path(), original->path(), 1e-9));
     }
 
     void zeroSize_data()
@@ -527,7 +506,7 @@ private slots:
             QVERIFY(g->setProperty("edgeNum", 6));
         else
             g->setControlPoint(2, bottomRight);
-        QVERIFY(samePath(g->path(), before));
+        QVERIFY(near(g->path(), before, 1e-9));
     }
 
     // Values that are not numbers are refused by the property writes.

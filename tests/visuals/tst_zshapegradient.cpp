@@ -1,6 +1,7 @@
 // Shape gradients: the value string of the gradient parameters, the list form that the
 // "gradient" and "penGradient" properties exchange, the four gradient types built from it, the
 // ends of the linear gradient, and the parameters in a shape's "style_data".
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "visuals/ZGradientPara.h"
@@ -40,10 +41,7 @@ QVariantList redToBlue(int type, double angle = 0, double indent = 100, double x
     return QVariantList { type, angle, indent, x, y, stop(0, Qt::red), stop(1, Qt::blue) };
 }
 
-bool near(const QPointF &a, const QPointF &b)
-{
-    return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9;
-}
+using ZTestCompare::near;
 
 } // namespace
 
@@ -119,8 +117,8 @@ private slots:
         QCOMPARE(shape.fillStyle(), int(Qt::LinearGradientPattern));
         const auto *linear = static_cast<const QLinearGradient *>(shape.brush().gradient());
         QCOMPARE(linear->coordinateMode(), QGradient::ObjectBoundingMode);
-        QVERIFY(near(linear->start(), QPointF(0, 0.5)));
-        QVERIFY(near(linear->finalStop(), QPointF(1, 0.5)));
+        QVERIFY(near(linear->start(), QPointF(0, 0.5), 1e-9));
+        QVERIFY(near(linear->finalStop(), QPointF(1, 0.5), 1e-9));
         QCOMPARE(linear->stops(),
                  (QGradientStops { { 0, QColor(Qt::red) }, { 1, QColor(Qt::blue) } }));
         QCOMPARE(shape.gradient(), redToBlue(0));
@@ -254,10 +252,10 @@ private slots:
             ZStyleShape::makeLinearGradient(angle, indent, location.x(), location.y());
         QCOMPARE(gradient.coordinateMode(), QGradient::ObjectBoundingMode);
         QVERIFY2(
-            near(gradient.start(), start),
+            near(gradient.start(), start, 1e-9),
             qPrintable(
                 QStringLiteral("start %1,%2").arg(gradient.start().x()).arg(gradient.start().y())));
-        QVERIFY2(near(gradient.finalStop(), end),
+        QVERIFY2(near(gradient.finalStop(), end, 1e-9),
                  qPrintable(QStringLiteral("end %1,%2")
                                 .arg(gradient.finalStop().x())
                                 .arg(gradient.finalStop().y())));

@@ -1,6 +1,7 @@
 // Painting a styled shape into an image: the order of its layers, the stroke area with arrow
 // heads, the pen-brush stamps (spacing, random jitter, tint and its cache), the box that holds
 // the stamps, the painter child's own painting, and the painting of saved styles.
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -82,16 +83,7 @@ QImage stamped(ZStyleShape &shape, ZStampRandom *random = nullptr)
     return image;
 }
 
-bool near(const QColor &actual, const QColor &expected, int tolerance = 3)
-{
-    const bool same = qAbs(actual.red() - expected.red()) <= tolerance &&
-        qAbs(actual.green() - expected.green()) <= tolerance &&
-        qAbs(actual.blue() - expected.blue()) <= tolerance &&
-        qAbs(actual.alpha() - expected.alpha()) <= tolerance;
-    if (!same)
-        qWarning() << "expected" << expected << "found" << actual;
-    return same;
-}
+using ZTestCompare::nearRgba;
 
 // Pixels with any alpha inside rect.
 int paintedPixels(const QImage &image, const QRect &rect)
@@ -159,11 +151,15 @@ private slots:
         const QImage image = drawn(*shape, QPointF(30, 30));
         const QPointF at(30, 30);
         // Half blue over red.
-        QVERIFY(near(image.pixelColor((at + QPointF(50, 30)).toPoint()), QColor(127, 0, 128)));
+        QVERIFY(
+            nearRgba(image.pixelColor((at + QPointF(50, 30)).toPoint()), QColor(127, 0, 128), 3));
         // Both halves of the stroke: half yellow over green, the fill covered.
-        QVERIFY(near(image.pixelColor((at + QPointF(-3, 30)).toPoint()), QColor(128, 255, 0)));
-        QVERIFY(near(image.pixelColor((at + QPointF(3, 30)).toPoint()), QColor(128, 255, 0)));
-        QVERIFY(near(image.pixelColor((at + QPointF(50, 63)).toPoint()), QColor(128, 255, 0)));
+        QVERIFY(
+            nearRgba(image.pixelColor((at + QPointF(-3, 30)).toPoint()), QColor(128, 255, 0), 3));
+        QVERIFY(
+            nearRgba(image.pixelColor((at + QPointF(3, 30)).toPoint()), QColor(128, 255, 0), 3));
+        QVERIFY(
+            nearRgba(image.pixelColor((at + QPointF(50, 63)).toPoint()), QColor(128, 255, 0), 3));
         // Nothing beyond the stroke.
         QCOMPARE(qAlpha(image.pixel((at + QPointF(-8, 30)).toPoint())), 0);
     }
@@ -193,15 +189,15 @@ private slots:
         shape->setPenBackground(QBrush(QColor(0, 255, 0)));
         shape->setLineWidth(0);
         QImage image = drawn(*shape, QPointF(30, 30));
-        QVERIFY(near(image.pixelColor(80, 60), QColor(0, 0, 255)));
+        QVERIFY(nearRgba(image.pixelColor(80, 60), QColor(0, 0, 255), 3));
         QCOMPARE(qAlpha(image.pixel(29, 60)), 0);
-        QVERIFY(near(image.pixelColor(31, 60), QColor(0, 0, 255)));
+        QVERIFY(nearRgba(image.pixelColor(31, 60), QColor(0, 0, 255), 3));
 
         // Stamps do not depend on the pen's width.
         shape->setUsePenBrush(true);
         shape->setColor(QColor(200, 0, 0));
         image = drawn(*shape, QPointF(30, 30));
-        QVERIFY(near(image.pixelColor(27, 60), QColor(200, 0, 0), 40));
+        QVERIFY(nearRgba(image.pixelColor(27, 60), QColor(200, 0, 0), 40));
     }
 
     // Without a readable stamp image the brush stamps discs of brushSize in the tint.
@@ -226,12 +222,12 @@ private slots:
             shape->setSource(QUrl::fromLocalFile(source));
         const QImage image = drawn(*shape);
         // No pen stroke: the stamps only.
-        QVERIFY(near(image.pixelColor(80, 60), QColor(200, 0, 0)));
-        QVERIFY(near(image.pixelColor(80, 63), QColor(200, 0, 0)));
+        QVERIFY(nearRgba(image.pixelColor(80, 60), QColor(200, 0, 0), 3));
+        QVERIFY(nearRgba(image.pixelColor(80, 63), QColor(200, 0, 0), 3));
         QCOMPARE(qAlpha(image.pixel(80, 67)), 0);
         QCOMPARE(qAlpha(image.pixel(80, 53)), 0);
         QCOMPARE(qAlpha(image.pixel(2, 60)), 0);
-        QVERIFY(near(image.pixelColor(8, 60), QColor(200, 0, 0), 40));
+        QVERIFY(nearRgba(image.pixelColor(8, 60), QColor(200, 0, 0), 40));
     }
 
     // A stamp image read from its file; its own colours when multi-coloured.
@@ -253,8 +249,8 @@ private slots:
         // A multi-coloured picture makes the tint transparent: the stamp keeps its colours.
         QCOMPARE(shape->color().alpha(), 0);
         const QImage image = drawn(*shape);
-        QVERIFY(near(image.pixelColor(30, 60), QColor(0, 0, 255), 10));
-        QVERIFY(near(image.pixelColor(52, 60), QColor(255, 255, 0), 10));
+        QVERIFY(nearRgba(image.pixelColor(30, 60), QColor(0, 0, 255), 10));
+        QVERIFY(nearRgba(image.pixelColor(52, 60), QColor(255, 255, 0), 10));
         QCOMPARE(qAlpha(image.pixel(70, 60)), 0);
     }
 
@@ -380,7 +376,7 @@ private slots:
         const QImage tinted =
             shape->tintStamp(alphaStamp({ 255, 100, 0 }, Qt::white), false, cache, random);
         // The stamp takes the tint's colour and half its alpha (128 of 255).
-        QVERIFY(near(tinted.pixelColor(0, 0), QColor(10, 20, 30, 128), 1));
+        QVERIFY(nearRgba(tinted.pixelColor(0, 0), QColor(10, 20, 30, 128), 1));
         QCOMPARE(tinted.pixelColor(0, 0).alpha(), 128);
         QCOMPARE(tinted.pixelColor(1, 0).alpha(), 100 * 128 / 255);
         QCOMPARE(tinted.pixelColor(2, 0).alpha(), 0);
@@ -562,7 +558,7 @@ private slots:
         painter.end();
         for (const QPoint &at : { QPoint(80, 60), QPoint(27, 60), QPoint(33, 60), QPoint(80, 93),
                                   QPoint(22, 60), QPoint(5, 5) }) {
-            QVERIFY2(near(fromStyle.pixelColor(at), fromShape.pixelColor(at)),
+            QVERIFY2(nearRgba(fromStyle.pixelColor(at), fromShape.pixelColor(at), 3),
                      qPrintable(QStringLiteral("at %1, %2").arg(at.x()).arg(at.y())));
         }
     }
@@ -614,7 +610,7 @@ private slots:
         QPainter painter(&whole);
         paintShapeStyleTemplate(&style, &painter, path);
         painter.end();
-        QVERIFY(near(whole.pixelColor(80, 60), QColor(255, 0, 0)));
+        QVERIFY(nearRgba(whole.pixelColor(80, 60), QColor(255, 0, 0), 3));
         QCOMPARE(whole.copy(0, 10, 200, 20), fromShape.copy(0, 10, 200, 20));
         QVERIFY(paintedPixels(whole, QRect(0, 10, 200, 20)) > 0);
 

@@ -1,6 +1,7 @@
 // The text outline geometry, checked by relations between outlines and never by glyph shapes:
 // the placeholder of an empty text, new content keeping the anchored corner, stretch and
 // mirror, saving and loading, blanks, and writing the shape's text argument.
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "document/arguments/ZArgument.h"
@@ -37,10 +38,7 @@ QPainterPath layout(const QString &text, const QFont &font, double letterSpace,
     return path;
 }
 
-bool near(double a, double b)
-{
-    return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(b));
-}
+using ZTestCompare::nearScaled;
 
 // Whether outline is the laid-out path stretched by (sx, sy) about the corner: each element
 // at corner + (sx (x - left), sy (y - top)), left and top those of the laid-out box. A
@@ -54,8 +52,8 @@ bool isStretched(const QPainterPath &outline, const QPainterPath &laidOut, const
     for (int i = 0; i < outline.elementCount(); ++i) {
         const QPainterPath::Element e = outline.elementAt(i);
         const QPainterPath::Element f = laidOut.elementAt(i);
-        if (!near(e.x, corner.x() + sx * (f.x - box.left())) ||
-            !near(e.y, corner.y() + sy * (f.y - box.top())))
+        if (!nearScaled(e.x, corner.x() + sx * (f.x - box.left()), 1e-6) ||
+            !nearScaled(e.y, corner.y() + sy * (f.y - box.top()), 1e-6))
             return false;
     }
     return true;
@@ -66,7 +64,8 @@ bool samePath(const QPainterPath &a, const QPainterPath &b)
     if (a.elementCount() != b.elementCount())
         return false;
     for (int i = 0; i < a.elementCount(); ++i) {
-        if (!near(a.elementAt(i).x, b.elementAt(i).x) || !near(a.elementAt(i).y, b.elementAt(i).y))
+        if (!nearScaled(a.elementAt(i).x, b.elementAt(i).x, 1e-6) ||
+            !nearScaled(a.elementAt(i).y, b.elementAt(i).y, 1e-6))
             return false;
     }
     return true;
@@ -162,8 +161,8 @@ private slots:
         const QPainterPath laidOut = layout(newText, testFont(newSize), newSpace);
         QVERIFY(isStretched(text.path(), laidOut, corner, sx, sy));
         const QRectF after = text.path().boundingRect();
-        QVERIFY(near(sx < 0 ? after.right() : after.left(), corner.x()));
-        QVERIFY(near(after.width(), std::abs(sx) * laidOut.boundingRect().width()));
+        QVERIFY(nearScaled(sx < 0 ? after.right() : after.left(), corner.x(), 1e-6));
+        QVERIFY(nearScaled(after.width(), std::abs(sx) * laidOut.boundingRect().width(), 1e-6));
     }
 
     // A new baseline origin lays the outline out again, unstretched.
@@ -194,7 +193,7 @@ private slots:
         text.setFont(testFont());
         text.setText(kText);
         text.resetEditorRect(rect, false);
-        QVERIFY(near(text.path().boundingRect().width(), std::abs(rect.width())));
+        QVERIFY(nearScaled(text.path().boundingRect().width(), std::abs(rect.width()), 1e-6));
 
         QJsonObject json;
         QVERIFY(text.onSerialize(json, false));
@@ -211,8 +210,8 @@ private slots:
         QCOMPARE(loaded.scaleX(), text.scaleX());
         QCOMPARE(loaded.scaleY(), text.scaleY());
         QVERIFY(samePath(loaded.path(), text.path()));
-        QVERIFY(near(loaded.path().boundingRect().left(), rect.normalized().left()));
-        QVERIFY(near(loaded.path().boundingRect().top(), rect.normalized().top()));
+        QVERIFY(nearScaled(loaded.path().boundingRect().left(), rect.normalized().left(), 1e-6));
+        QVERIFY(nearScaled(loaded.path().boundingRect().top(), rect.normalized().top(), 1e-6));
 
         // Without all three keys loading leaves the outline alone.
         json.remove(QStringLiteral("origin"));
@@ -259,8 +258,8 @@ private slots:
         // The next real text is stretched and mirrored as before.
         text.setText(kText);
         QCOMPARE(text.scaleX(), -2.0);
-        QVERIFY(near(text.path().boundingRect().width(),
-                     2 * layout(kText, testFont(), 100).boundingRect().width()));
+        QVERIFY(nearScaled(text.path().boundingRect().width(),
+                           2 * layout(kText, testFont(), 100).boundingRect().width(), 1e-6));
     }
 
     void setArgumentTextWritesTheShapesTextArgument()

@@ -4,7 +4,8 @@
 
 #include <QObject>
 
-// Geodata import and conversion services. QML singleton "GeoUtil".
+// The geodata services object, QML singleton "GeoUtil". It holds no state and offers QML no
+// property or call.
 class ZEKRACORE_EXPORT ZGeoUtil : public QObject
 {
     Q_OBJECT

@@ -24,7 +24,7 @@ public:
 
     // Renders the map stage and writes it as a 4-band (red, green, blue, alpha) TIFF to file,
     // showing the wait overlay until the file is written. The map stage carries no spatial
-    // reference yet, so the TIFF has none. The write happens after this returns; an existing
+    // reference, so the TIFF has none. The write happens after this returns; an existing
     // file is replaced only by a complete one. False, with nothing started, for an empty path
     // or a stage that no shown window can render.
     bool exportToGeoImage(const QString &file);

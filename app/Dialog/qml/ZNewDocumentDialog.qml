@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "../../qml/KnownTemplates.js" as KnownTemplates
 
 // Asks for the size, resolution and background of a new empty document and has the designer
 // create it. The size starts as the one last accepted (1000 by 800 pixels at first) and is
@@ -14,8 +15,8 @@ ZFramedDialog {
     readonly property string widthKey: "page_default_width_key"
     readonly property string heightKey: "page_default_height_key"
     // Background templates by index of the background list (only the first two are offered).
-    readonly property var backgroundGuids: ["", "EA843419-44BB-4DF5-8E4F-BE53AE99D1A4",
-        "BA5F4F01-6006-4DD6-8E90-B98EEBC1BEB8", "F1810F8C-D078-4767-89D1-3B172A25AD04"]
+    readonly property var backgroundGuids: ["", KnownTemplates.colorBackground,
+        KnownTemplates.gradientBackground, KnownTemplates.pictureBackground]
 
     // Size of the new page in pixels.
     property real pageWidth: Number(Zekra.keyValue(widthKey, 1000.0))

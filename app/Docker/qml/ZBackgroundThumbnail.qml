@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "../../qml/KnownTemplates.js" as KnownTemplates
 
 // The page background's thumbnail: the chequerboard under a scaled live view of the
 // background (nothing over the chequerboard for the transparent background). A click asks for
@@ -8,7 +9,6 @@ Rectangle {
     id: thumbnail
 
     property var background: null
-    readonly property string noneBackgroundGuid: "318D064C-ACC8-4BBA-84C9-F8B48EF6170D"
 
     signal clicked()
 
@@ -31,7 +31,8 @@ Rectangle {
                                     && thumbnail.background.height > 0
                                     ? Math.min(60 / thumbnail.background.width,
                                                60 / thumbnail.background.height) : 0
-        visible: fit > 0 && thumbnail.background.templateGuid !== thumbnail.noneBackgroundGuid
+        visible: fit > 0
+                 && thumbnail.background.templateGuid !== KnownTemplates.transparentBackground
         sourceItem: visible ? thumbnail.background : null
         width: visible ? thumbnail.background.width * fit : 0
         height: visible ? thumbnail.background.height * fit : 0

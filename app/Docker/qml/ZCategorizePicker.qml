@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "../../qml/KnownTemplates.js" as KnownTemplates
 
 // The picker of effect groups or frames: one collapsible two-column grid per category of the
 // resource library over a bottom bar with "管理" and "更多>>". A click on a cell applies the
@@ -16,9 +17,6 @@ Item {
     property int cellHeight: 110
     // The bubble that holds the picker; the links close it.
     property Item bubble: null
-
-    readonly property string photoFrameGuid: "D05478DA-8C2C-47A9-B726-CD2B98186FC2"
-    readonly property string maskFrameGuid: "E6D23673-F204-45B8-990D-19A04B7680C9"
 
     signal itemDoubleClicked(var item)
 
@@ -43,7 +41,7 @@ Item {
             return
         History.beginMacro("Reset Frame")
         if (item.tileMode < 5) {
-            History.modifySymbolFrame(symbol, photoFrameGuid)
+            History.modifySymbolFrame(symbol, KnownTemplates.photoFrame)
             var frame = symbol.frame
             if (frame) {
                 var attributes = frame.attributeObject
@@ -65,7 +63,7 @@ Item {
                 History.modifyItemAttribute(frame, "margins", item.margins)
             }
         } else {
-            History.modifySymbolFrame(symbol, maskFrameGuid)
+            History.modifySymbolFrame(symbol, KnownTemplates.maskFrame)
             var mask = symbol.frame
             if (mask) {
                 var maskAttributes = mask.attributeObject

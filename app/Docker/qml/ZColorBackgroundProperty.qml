@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "../../qml/KnownTemplates.js" as KnownTemplates
 
 // The colour properties of the page background: the title and a swatch showing the plain
 // colour, the gradient, or the chequerboard when the page has no background object. The swatch
@@ -8,9 +9,6 @@ import Zekra 1.0
 Column {
     id: colorProperty
 
-    readonly property string noneBackgroundGuid: "318D064C-ACC8-4BBA-84C9-F8B48EF6170D"
-    readonly property string colorBackgroundGuid: "EA843419-44BB-4DF5-8E4F-BE53AE99D1A4"
-    readonly property string gradientBackgroundGuid: "BA5F4F01-6006-4DD6-8E90-B98EEBC1BEB8"
     // The gradient styles in the order of their type numbers.
     readonly property var gradientStyles: ["线性", "辐射", "角度", "对称"]
     // The gradient type names the colour bubble reports, in the same order.
@@ -19,16 +17,16 @@ Column {
     readonly property var page: Designer.designPage
     readonly property var background: page && page.background ? page.background : null
     readonly property var attributes: background ? background.attributeObject : null
-    readonly property bool isPlainColor: !!background
-                                         && background.templateGuid === colorBackgroundGuid
-    readonly property bool isGradient: !!background
-                                       && background.templateGuid === gradientBackgroundGuid
+    readonly property bool isPlainColor:
+        !!background && background.templateGuid === KnownTemplates.colorBackground
+    readonly property bool isGradient:
+        !!background && background.templateGuid === KnownTemplates.gradientBackground
     // The plain colour, read from the background itself so that it never mixes the kind of
     // one background with the attributes of another while the background is replaced.
     readonly property color plainColor: {
         var shown = page && page.background ? page.background : null
-        var values = shown && shown.templateGuid === colorBackgroundGuid ? shown.attributeObject
-                                                                         : null
+        var values = shown && shown.templateGuid === KnownTemplates.colorBackground
+                ? shown.attributeObject : null
         return values && values.color !== undefined ? values.color : "transparent"
     }
     // The gradient values with their defaults, for the swatch.
@@ -122,7 +120,8 @@ Column {
             console.debug("unknow background type")
             return
         }
-        var guids = [noneBackgroundGuid, colorBackgroundGuid, gradientBackgroundGuid]
+        var guids = [KnownTemplates.transparentBackground, KnownTemplates.colorBackground,
+                     KnownTemplates.gradientBackground]
         // Only a stage has a background; a group's page gets none.
         if (!page || page.background === undefined)
             return

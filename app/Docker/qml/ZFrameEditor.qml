@@ -1,6 +1,7 @@
 import QtQuick 2.5
 import Zekra 1.0
 import "../../qml"
+import "../../qml/KnownTemplates.js" as KnownTemplates
 
 // The frame editor: the frame's kind (stamp, stretched or centred photo frame, or mask frame),
 // its pictures with the links that choose them, and the frame's own attribute editor. The
@@ -8,14 +9,11 @@ import "../../qml"
 Item {
     id: frameEditor
 
-    readonly property string photoFrameGuid: "D05478DA-8C2C-47A9-B726-CD2B98186FC2"
-    readonly property string maskFrameGuid: "E6D23673-F204-45B8-990D-19A04B7680C9"
-
     readonly property var currentFrame: visible && Designer.editSymbol ? Designer.editSymbol.frame
                                                                        : null
     readonly property var attributes: currentFrame ? currentFrame.attributeObject : null
     readonly property bool isPhotoFrame: !!currentFrame
-                                         && currentFrame.templateGuid === photoFrameGuid
+                                         && currentFrame.templateGuid === KnownTemplates.photoFrame
     readonly property url mainImage: urlOf(attributes, isPhotoFrame ? "frame" : "image")
     readonly property url maskImage: isPhotoFrame ? urlOf(attributes, "maskFrame") : ""
 
@@ -48,9 +46,9 @@ Item {
     function kindOf(frame) {
         if (!frame)
             return ""
-        if (frame.templateGuid === maskFrameGuid)
+        if (frame.templateGuid === KnownTemplates.maskFrame)
             return "mask"
-        if (frame.templateGuid !== photoFrameGuid || !frame.attributeObject)
+        if (frame.templateGuid !== KnownTemplates.photoFrame || !frame.attributeObject)
             return ""
         var mode = frame.attributeObject.tileMode
         return mode === 2 ? "stamp" : mode === 0 ? "stretch" : mode === -1 ? "center" : ""
@@ -91,8 +89,8 @@ Item {
         var main = rememberedMainImage
         var mask = rememberedMaskImage
         History.beginMacro("Create ImageFrame")
-        if (!symbol.frame || symbol.frame.templateGuid !== photoFrameGuid) {
-            History.modifySymbolFrame(symbol, photoFrameGuid)
+        if (!symbol.frame || symbol.frame.templateGuid !== KnownTemplates.photoFrame) {
+            History.modifySymbolFrame(symbol, KnownTemplates.photoFrame)
             var created = symbol.frame
             if (created) {
                 History.modifyItemAttribute(created.attributeObject, "sourceOrderUp",
@@ -119,7 +117,7 @@ Item {
             return
         var main = rememberedMainImage
         History.beginMacro("modify mask frame")
-        History.modifySymbolFrame(symbol, maskFrameGuid)
+        History.modifySymbolFrame(symbol, KnownTemplates.maskFrame)
         if (symbol.frame && main.toString() !== "")
             History.modifyItemAttribute(symbol.frame.attributeObject, "image", main)
         History.endMacro()

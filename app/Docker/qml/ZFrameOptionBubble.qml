@@ -1,15 +1,15 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "../../qml/KnownTemplates.js" as KnownTemplates
 
 // The frame options bubble: the frame editor above the adjustments of the frame (its strength,
 // its margins and whether effects apply to it).
 ZTopArrowBubble {
     id: bubble
 
-    readonly property string photoFrameGuid: "D05478DA-8C2C-47A9-B726-CD2B98186FC2"
     readonly property var frame: visible && Designer.editSymbol ? Designer.editSymbol.frame : null
     readonly property var attributes: frame ? frame.attributeObject : null
-    readonly property bool isPhotoFrame: !!frame && frame.templateGuid === photoFrameGuid
+    readonly property bool isPhotoFrame: !!frame && frame.templateGuid === KnownTemplates.photoFrame
 
     function mergeIdOf(editStartTime) {
         return editStartTime === false || editStartTime === undefined || editStartTime === null

@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "../../qml/KnownTemplates.js" as KnownTemplates
 
 // The page part of the property strip: the design page's opacity and size, its background
 // thumbnail and the properties of the background's kind.
@@ -8,7 +9,6 @@ Item {
 
     readonly property var page: Designer.designPage
     readonly property var background: page && page.background ? page.background : null
-    readonly property string pictureBackgroundGuid: "F1810F8C-D078-4767-89D1-3B172A25AD04"
     readonly property var unitNames: ["像素", "英寸", "厘米", "毫米"]
     readonly property var unitDecimals: [0, 2, 2, 1]
     readonly property int unit: uiStyle.currentMeasurement >= 0 && uiStyle.currentMeasurement <= 3
@@ -146,7 +146,7 @@ Item {
             height: parent.height
             asynchronous: true
             source: pageArea.background
-                    && pageArea.background.templateGuid === pageArea.pictureBackgroundGuid
+                    && pageArea.background.templateGuid === KnownTemplates.pictureBackground
                     ? "qrc:/Docker/qml/ZImageBackgroundProperty.qml"
                     : "qrc:/Docker/qml/ZColorBackgroundProperty.qml"
         }

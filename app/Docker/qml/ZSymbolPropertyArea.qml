@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "../../qml/KnownTemplates.js" as KnownTemplates
 
 // The symbol part of the property strip: the edit symbol's opacity and rotation, and its size
 // (width and height, or the length of a straight line). Every change goes through the undo
@@ -9,8 +10,7 @@ Item {
 
     readonly property var symbol: Designer.editSymbol
     readonly property var visual: symbol ? symbol.visual : null
-    readonly property string lineGuid: "8323E3AF-9370-4267-9DC1-1AEF9AAF4762"
-    readonly property bool lineMode: !!visual && visual.guidTemplate() === lineGuid
+    readonly property bool lineMode: !!visual && visual.guidTemplate() === KnownTemplates.lineVisual
     // The line's angle in line mode, from its control points.
     property real __lineAngle: sizeLoader.item && lineMode ? sizeLoader.item.lineAngle : 0
     readonly property real shownAngle: normalizedAngle(lineMode ? __lineAngle

@@ -2,7 +2,8 @@ import QtQuick 2.5
 import QtQuick.Window 2.2
 import Zekra 1.0
 
-// Publishes one of the local resource packages to the store. The shell opens it with the
+// The dialog for publishing one of the local resource packages to the store: it shows the
+// package's name and sends nothing (OK, "发布", leaves it open). The shell opens it with the
 // package's name and the package itself.
 ZSimpleDialog {
     id: dialog

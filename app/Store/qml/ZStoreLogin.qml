@@ -1,6 +1,7 @@
 import QtQuick 2.5
 
-// The login dialog. "Register" replaces it by the registration dialog at the same place.
+// The login dialog: its title in the dialog frame, with no fields; it sends nothing.
+// "Register" replaces it by the registration dialog at the same place.
 ZStoreDialog {
     id: dialog
 

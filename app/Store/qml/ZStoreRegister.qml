@@ -1,7 +1,7 @@
 import QtQuick 2.5
 
-// The registration dialog (by e-mail). "Login" replaces it by the login dialog at the same
-// place.
+// The registration dialog: its title in the dialog frame, with no fields; it sends nothing.
+// "Login" replaces it by the login dialog at the same place.
 ZStoreDialog {
     id: dialog
 

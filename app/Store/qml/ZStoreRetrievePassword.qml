@@ -1,6 +1,7 @@
 import QtQuick 2.5
 
-// The dialog that retrieves a forgotten password; cancel closes it.
+// The dialog for a forgotten password: its title in the dialog frame, with no fields; it sends
+// nothing, and cancel closes it.
 ZStoreDialog {
     id: dialog
 

@@ -2,6 +2,7 @@
 // view shows, at the view's magnification, repaints only when that changes, renders the
 // whole picture for grabs and follows the view again afterwards.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZStage.h"
@@ -31,13 +32,8 @@ const char kPicture[] =
 // The stage point the view's top left shows at zoom 4 in the zoomed tests.
 const QPointF kZoomCorner(330, 310);
 
-// An opaque pixel of about that colour (a grab leaves undrawn pixels transparent).
-bool near(QRgb pixel, const QColor &color, int tolerance = 6)
-{
-    return qAlpha(pixel) == 255 && std::abs(qRed(pixel) - color.red()) <= tolerance &&
-        std::abs(qGreen(pixel) - color.green()) <= tolerance &&
-        std::abs(qBlue(pixel) - color.blue()) <= tolerance;
-}
+using ZTestCompare::near;
+using ZTestCompare::nearOpaque;
 
 QString describe(QRgb pixel)
 {
@@ -46,17 +42,6 @@ QString describe(QRgb pixel)
         .arg(qGreen(pixel))
         .arg(qBlue(pixel))
         .arg(qAlpha(pixel));
-}
-
-bool fuzzy(double a, double b)
-{
-    return std::abs(a - b) < 1e-6;
-}
-
-bool fuzzy(const QRectF &a, const QRectF &b)
-{
-    return fuzzy(a.x(), b.x()) && fuzzy(a.y(), b.y()) && fuzzy(a.width(), b.width()) &&
-        fuzzy(a.height(), b.height());
 }
 
 QString describe(const QRectF &r)
@@ -147,19 +132,19 @@ private slots:
         QVERIFY(m_fixture.renderFrame());
 
         const PainterState s = state();
-        QVERIFY2(fuzzy(s.geometry, QRectF(window.topLeft(), window.size() * 4)),
+        QVERIFY2(near(s.geometry, QRectF(window.topLeft(), window.size() * 4), 1e-6),
                  qPrintable(describe(s.geometry)));
         QCOMPARE(s.itemScale, 0.25);
         QCOMPARE(s.renderScale, 4.0);
-        QVERIFY2(fuzzy(s.renderRect, renderRect), qPrintable(describe(s.renderRect)));
+        QVERIFY2(near(s.renderRect, renderRect, 1e-6), qPrintable(describe(s.renderRect)));
 
         const QImage image = m_fixture.grabWindow();
         const QPoint edge = m_fixture.stageToWindow(QPointF(edgeStageX, 350));
         for (int dx : { 1, 3 }) {
             const QRgb left = image.pixel(edge.x() - dx - 1, edge.y());
             const QRgb right = image.pixel(edge.x() + dx, edge.y());
-            QVERIFY2(near(left, Qt::black), qPrintable(describe(left)));
-            QVERIFY2(near(right, Qt::blue), qPrintable(describe(right)));
+            QVERIFY2(nearOpaque(left, Qt::black, 6), qPrintable(describe(left)));
+            QVERIFY2(nearOpaque(right, Qt::blue, 6), qPrintable(describe(right)));
         }
     }
 
@@ -181,23 +166,23 @@ private slots:
         QVERIFY(m_fixture.renderFrame());
         const PainterState inside = state();
         const QRectF whole = background ? QRectF(0, 0, 800, 600) : QRectF(0, 0, 200, 100);
-        QVERIFY2(fuzzy(inside.geometry, whole), qPrintable(describe(inside.geometry)));
+        QVERIFY2(near(inside.geometry, whole, 1e-6), qPrintable(describe(inside.geometry)));
         QVERIFY(inside.paints > 0);
 
         m_fixture.showPage(1.0, QPointF(130, 90));
         QVERIFY(m_fixture.renderFrame());
         QVERIFY(m_fixture.renderFrame());
         QCOMPARE(state().paints, inside.paints);
-        QVERIFY(fuzzy(state().geometry, whole));
+        QVERIFY(near(state().geometry, whole, 1e-6));
 
         // The picture's left 50 units (the stage's left 350) leave the view.
         const double shift = background ? 350 : 50;
         m_fixture.showPage(1.0, QPointF(-(background ? 0 : 300) - shift, 100));
         QTRY_VERIFY(state().paints > inside.paints);
         const PainterState partial = state();
-        QVERIFY2(fuzzy(partial.geometry.x(), shift), qPrintable(describe(partial.geometry)));
-        QVERIFY(fuzzy(partial.renderRect.x(), -shift));
-        QVERIFY(fuzzy(partial.geometry.width(), whole.width() - shift));
+        QVERIFY2(near(partial.geometry.x(), shift, 1e-6), qPrintable(describe(partial.geometry)));
+        QVERIFY(near(partial.renderRect.x(), -shift, 1e-6));
+        QVERIFY(near(partial.geometry.width(), whole.width() - shift, 1e-6));
     }
 
     // A stage grab shows the whole picture, also what the view leaves out; afterwards the
@@ -211,7 +196,7 @@ private slots:
         QVERIFY(m_fixture.renderFrame());
         showZoomed(4);
         QVERIFY(m_fixture.renderFrame());
-        QVERIFY(fuzzy(state().geometry.x(), 30));
+        QVERIFY(near(state().geometry.x(), 30, 1e-6));
 
         QImage grabbed;
         bool done = false;
@@ -229,10 +214,11 @@ private slots:
             return grabbed.pixel(int(x * ratio), int(y * ratio));
         };
         // (305, 305) lies left of and above what the view shows.
-        QVERIFY2(near(stagePixel(305, 305), Qt::black), qPrintable(describe(stagePixel(305, 305))));
-        QVERIFY(near(stagePixel(450, 390), Qt::blue));
+        QVERIFY2(nearOpaque(stagePixel(305, 305), Qt::black, 6),
+                 qPrintable(describe(stagePixel(305, 305))));
+        QVERIFY(nearOpaque(stagePixel(450, 390), Qt::blue, 6));
 
-        QTRY_VERIFY(fuzzy(state().geometry.x(), 30));
+        QTRY_VERIFY(near(state().geometry.x(), 30, 1e-6));
         QCOMPARE(state().renderScale, 4.0);
         QVERIFY(svg->isFullRender());
         showZoomed(2);
@@ -247,20 +233,20 @@ private slots:
         const std::function<PainterState()> state = imageState(svg);
         showZoomed(4);
         QVERIFY(m_fixture.renderFrame());
-        QVERIFY(fuzzy(state().geometry, QRectF(30, 10, 680, 360)));
+        QVERIFY(near(state().geometry, QRectF(30, 10, 680, 360), 1e-6));
 
         QSignalSpy grabBegin(svg, &ZEditable::grabImageBegin);
         svg->beforeGrabImage();
         QCOMPARE(grabBegin.count(), 1);
-        QVERIFY2(fuzzy(state().geometry, QRectF(0, 0, 800, 400)),
+        QVERIFY2(near(state().geometry, QRectF(0, 0, 800, 400), 1e-6),
                  qPrintable(describe(state().geometry)));
-        QVERIFY(fuzzy(state().renderRect, QRectF(0, 0, 200, 100)));
+        QVERIFY(near(state().renderRect, QRectF(0, 0, 200, 100), 1e-6));
 
         showZoomed(2);
         const PainterState after = state();
         QCOMPARE(after.renderScale, 2.0);
         // At zoom 2 from (330, 310) the view shows the picture from (30, 10) on.
-        QVERIFY2(fuzzy(after.geometry, QRectF(30, 10, 340, 180)),
+        QVERIFY2(near(after.geometry, QRectF(30, 10, 340, 180), 1e-6),
                  qPrintable(describe(after.geometry)));
     }
 
@@ -301,7 +287,8 @@ private slots:
         symbol->setZ(100);
         QImage image = m_fixture.grabWindow();
         const QPoint inside = m_fixture.stageToWindow(QPointF(320, 320));
-        QVERIFY2(near(image.pixel(inside), Qt::black), qPrintable(describe(image.pixel(inside))));
+        QVERIFY2(nearOpaque(image.pixel(inside), Qt::black, 6),
+                 qPrintable(describe(image.pixel(inside))));
 
         QSignalSpy data(svg, &ZSvgImage::dataChanged);
         const QUrl missing = QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("none.svg")));
@@ -310,7 +297,8 @@ private slots:
         QCOMPARE(svg->source(), missing);
         QCOMPARE(svg->sourceSize(), QSizeF(-1, -1));
         image = m_fixture.grabWindow();
-        QVERIFY2(!near(image.pixel(inside), Qt::black), qPrintable(describe(image.pixel(inside))));
+        QVERIFY2(!nearOpaque(image.pixel(inside), Qt::black, 6),
+                 qPrintable(describe(image.pixel(inside))));
     }
 
 private:

@@ -2,6 +2,7 @@
 // point a press picks, what a drag does to the points, and how the drags land in the undo
 // history.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -54,17 +55,7 @@ Points toPoints(QVariant value)
     return points;
 }
 
-bool samePoints(const Points &a, const Points &b, double tolerance = 1e-6)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (std::abs(a.at(i).x() - b.at(i).x()) > tolerance ||
-            std::abs(a.at(i).y() - b.at(i).y()) > tolerance)
-            return false;
-    }
-    return true;
-}
+using ZTestCompare::near;
 
 QString describe(const Points &points)
 {
@@ -162,7 +153,7 @@ private slots:
         QTest::mouseRelease(m_fixture.window(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
                             position);
         QCOMPARE(m_curve->dragIndex(), -1);
-        QVERIFY(samePoints(stored(), kTwoNodes));
+        QVERIFY(near(stored(), kTwoNodes, 1e-6));
     }
 
     // Dragging one point: an anchor takes its handles along; a handle turns the opposite one
@@ -196,7 +187,7 @@ private slots:
 
         const int steps = m_stack->count();
         drag(at, by, Qt::KeyboardModifiers(modifiers));
-        QVERIFY2(samePoints(stored(), expected, 1e-3), qPrintable(describe(stored())));
+        QVERIFY2(near(stored(), expected, 1e-3), qPrintable(describe(stored())));
         QCOMPARE(m_stack->count(), steps + 1);
     }
 
@@ -205,25 +196,26 @@ private slots:
     void altAddsAndRemovesNodes()
     {
         drag(QPointF(50, 40), QPointF(0, 10), Qt::AltModifier);
-        QVERIFY2(samePoints(stored(),
-                            { { 10, 40 },
-                              { 20, 40 },
-                              { 40, 40 },
-                              { 50, 30 },
-                              { 50, 40 },
-                              { 50, 50 },
-                              { 60, 40 },
-                              { 80, 40 },
-                              { 90, 40 } }),
+        QVERIFY2(near(stored(),
+                      { { 10, 40 },
+                        { 20, 40 },
+                        { 40, 40 },
+                        { 50, 30 },
+                        { 50, 40 },
+                        { 50, 50 },
+                        { 60, 40 },
+                        { 80, 40 },
+                        { 90, 40 } },
+                      1e-6),
                  qPrintable(describe(stored())));
         history().undo();
-        QVERIFY(samePoints(stored(), kTwoNodes));
+        QVERIFY(near(stored(), kTwoNodes, 1e-6));
 
         drag(QPointF(20, 40), QPointF(0, 10), Qt::AltModifier);
-        QVERIFY2(
-            samePoints(stored(),
-                       { { 10, 50 }, { 20, 50 }, { 40, 50 }, { 60, 40 }, { 80, 40 }, { 90, 40 } }),
-            qPrintable(describe(stored())));
+        QVERIFY2(near(stored(),
+                      { { 10, 50 }, { 20, 50 }, { 40, 50 }, { 60, 40 }, { 80, 40 }, { 90, 40 } },
+                      1e-6),
+                 qPrintable(describe(stored())));
 
         setStored(kThreeNodes);
         const int steps = m_stack->count();
@@ -231,8 +223,9 @@ private slots:
         QTest::mousePress(m_fixture.window(), Qt::LeftButton, Qt::AltModifier, anchor);
         QCOMPARE(m_curve->dragIndex(), -1);
         QTest::mouseRelease(m_fixture.window(), Qt::LeftButton, Qt::AltModifier, anchor);
-        QVERIFY(samePoints(
-            stored(), { { 10, 40 }, { 20, 40 }, { 30, 40 }, { 70, 40 }, { 80, 40 }, { 90, 40 } }));
+        QVERIFY(near(stored(),
+                     { { 10, 40 }, { 20, 40 }, { 30, 40 }, { 70, 40 }, { 80, 40 }, { 90, 40 } },
+                     1e-6));
         QCOMPARE(m_stack->count(), steps + 1);
     }
 
@@ -248,9 +241,9 @@ private slots:
         QTest::mouseRelease(m_fixture.window(), Qt::LeftButton, Qt::NoModifier,
                             start + QPoint(20, 0));
         QCOMPARE(m_stack->count(), steps + 1);
-        QVERIFY(!samePoints(stored(), kTwoNodes));
+        QVERIFY(!near(stored(), kTwoNodes, 1e-6));
         history().undo();
-        QVERIFY(samePoints(stored(), kTwoNodes));
+        QVERIFY(near(stored(), kTwoNodes, 1e-6));
         history().redo();
 
         const Points afterFirst = stored();
@@ -265,7 +258,7 @@ private slots:
         QCOMPARE(m_stack->count(), before + 2);
         history().undo();
         history().undo();
-        QVERIFY(samePoints(stored(), afterFirst));
+        QVERIFY(near(stored(), afterFirst, 1e-6));
     }
 
     // A target that is not an effect shows its points unmapped and drags write nothing.
@@ -347,7 +340,7 @@ private slots:
         const QPoint end = shown(QPointF(82, 51));
         QTest::mouseMove(m_fixture.window(), end);
         QTest::mouseRelease(m_fixture.window(), Qt::LeftButton, Qt::NoModifier, end);
-        QVERIFY2(samePoints(stored(), { { 50, 20 }, { 20, 40 }, { 80, 50 } }),
+        QVERIFY2(near(stored(), { { 50, 20 }, { 20, 40 }, { 80, 50 } }, 1e-6),
                  qPrintable(describe(stored())));
         QCOMPARE(m_stack->count(), steps + 1);
 

@@ -1,5 +1,6 @@
 // The path maths behind the morph effects: the three-point arc, the bezier node path and back,
 // and the lookup image that records samples along a path.
+#include "ZTestCompare.h"
 #include "ZTestPaths.h"
 #include "ZekraTestMain.h"
 
@@ -15,16 +16,7 @@ Q_DECLARE_METATYPE(QPainterPath)
 
 namespace {
 
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-6)
-{
-    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
-}
-
-bool near(const QRectF &a, const QRectF &b, double tolerance = 1e-6)
-{
-    return near(a.topLeft(), b.topLeft(), tolerance) &&
-        near(a.bottomRight(), b.bottomRight(), tolerance);
-}
+using ZTestCompare::near;
 
 } // namespace
 
@@ -64,13 +56,13 @@ private slots:
 
         const QPainterPath path = arcMorphPath(points);
         QVERIFY(!path.isEmpty());
-        QVERIFY(near(path.pointAtPercent(0), points.at(1)));
-        QVERIFY(near(path.pointAtPercent(1), points.at(2)));
+        QVERIFY(near(path.pointAtPercent(0), points.at(1), 1e-6));
+        QVERIFY(near(path.pointAtPercent(1), points.at(2), 1e-6));
         QVERIFY2(near(path.pointAtPercent(0.5), middle, 1e-3),
                  qPrintable(QStringLiteral("%1,%2")
                                 .arg(path.pointAtPercent(0.5).x())
                                 .arg(path.pointAtPercent(0.5).y())));
-        QVERIFY(near(path.boundingRect(), bounds));
+        QVERIFY(near(path.boundingRect(), bounds, 1e-6));
     }
 
     void arcDegenerateInput_data()

@@ -1,5 +1,7 @@
 // The path tile effect content: where its tiles go (the polish), and what the window shows
 // of them through its own shader.
+#include "ZTestCompare.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -54,12 +56,7 @@ QStringList tileVertices(const ZPathTileEffectContent &content, int tile)
     return texts;
 }
 
-bool near(QRgb pixel, const QColor &color, int tolerance = 4)
-{
-    return std::abs(qRed(pixel) - color.red()) <= tolerance &&
-        std::abs(qGreen(pixel) - color.green()) <= tolerance &&
-        std::abs(qBlue(pixel) - color.blue()) <= tolerance;
-}
+using ZTestCompare::nearRgb;
 
 QString describe(QRgb pixel)
 {
@@ -284,11 +281,12 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY(content->polishes > 0);
-        QTest::qWait(50);
+        QVERIFY(waitForFrame(&view));
         const int polishes = content->polishes;
         first->setWidth(30);
         second->setHeight(30);
-        QTest::qWait(100);
+        // A polish the changes asked for would have run before the frame.
+        QVERIFY(waitForFrame(&view));
         QCOMPARE(content->polishes, polishes);
         third->setWidth(30);
         QTRY_VERIFY(content->polishes > polishes);
@@ -296,7 +294,7 @@ private slots:
         // A source that goes first takes the drawing with it; nothing dangles.
         delete third;
         QVERIFY(!content->source());
-        QTest::qWait(50);
+        QVERIFY(waitForFrame(&view));
     }
 
     // The window shows the tiles where the polish put them, shaded and faded by the shader.
@@ -329,12 +327,16 @@ private slots:
         for (auto it = settings.cbegin(); it != settings.cend(); ++it)
             QVERIFY(tiles->setProperty(qPrintable(it.key()), it.value()));
         const QImage image = frame(view.get());
-        QVERIFY2(near(image.pixel(50, 100), start), qPrintable(describe(image.pixel(50, 100))));
-        QVERIFY2(near(image.pixel(150, 100), middle), qPrintable(describe(image.pixel(150, 100))));
-        QVERIFY2(near(image.pixel(250, 100), end), qPrintable(describe(image.pixel(250, 100))));
+        QVERIFY2(nearRgb(image.pixel(50, 100), start, 4),
+                 qPrintable(describe(image.pixel(50, 100))));
+        QVERIFY2(nearRgb(image.pixel(150, 100), middle, 4),
+                 qPrintable(describe(image.pixel(150, 100))));
+        QVERIFY2(nearRgb(image.pixel(250, 100), end, 4),
+                 qPrintable(describe(image.pixel(250, 100))));
         // Between the tiles and beside them: the white below.
         for (const QPoint &point : { QPoint(100, 100), QPoint(150, 110), QPoint(30, 100) })
-            QVERIFY2(near(image.pixel(point), Qt::white), qPrintable(describe(image.pixel(point))));
+            QVERIFY2(nearRgb(image.pixel(point), Qt::white, 4),
+                     qPrintable(describe(image.pixel(point))));
     }
 
     // Control points the path type cannot use keep the picture drawn before.
@@ -344,7 +346,7 @@ private slots:
         QVERIFY(view);
         auto *tiles = qvariant_cast<QObject *>(view->rootObject()->property("tiles"));
         const QImage before = frame(view.get());
-        QVERIFY(near(before.pixel(150, 100), Qt::red));
+        QVERIFY(nearRgb(before.pixel(150, 100), Qt::red, 4));
 
         tiles->setProperty("controlPoints",
                            pointList({ { 0, 0 }, { 0, 0 }, { 0, 0 }, { 10, 300 }, { 10, 300 } }));
@@ -364,8 +366,8 @@ private slots:
         tiles->setProperty("tileCount", 20000);
         const QImage image = frame(view.get());
         for (int x = 45; x <= 255; x += 15)
-            QVERIFY2(near(image.pixel(x, 100), Qt::red), qPrintable(QString::number(x)));
-        QVERIFY(near(image.pixel(150, 120), Qt::white));
+            QVERIFY2(nearRgb(image.pixel(x, 100), Qt::red, 4), qPrintable(QString::number(x)));
+        QVERIFY(nearRgb(image.pixel(150, 120), Qt::white, 4));
     }
 
 private:
@@ -390,7 +392,8 @@ private:
     // A frame drawn after the last change.
     static QImage frame(QQuickView *view)
     {
-        QTest::qWait(50);
+        if (!waitForFrame(view))
+            return QImage();
         return view->grabWindow();
     }
 

@@ -1,4 +1,7 @@
-#include "runtime/QmlRegistration.h"
+// Registration of QML module "Zekra" 1.0: the creatable types in the module's order, the
+// singletons that hand the process-wide objects to QML, and the C++ ownership of every object
+// handed over.
+#include "runtime/startup/QmlRegistration.h"
 
 #include "runtime/Globals.h"
 #include "runtime/ZAttributePoint.h"
@@ -123,7 +126,7 @@ QObject *handToQml(QObject *object)
 
 void registerQmlTypes()
 {
-    // The order of the module's type list; types of parts not built yet join it as they come.
+    // In the order of the module's type list.
     qmlRegisterType<ZTmTerminal>(kUri, 1, 0, "ZTmTerminal");
     qmlRegisterType<ZTmClient>(kUri, 1, 0, "ZTmClient");
     qmlRegisterType<ZTmServer>(kUri, 1, 0, "ZTmServer");

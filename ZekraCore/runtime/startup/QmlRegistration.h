@@ -1,5 +1,8 @@
 #pragma once
 
+// Registration of QML module "Zekra" 1.0. Start-up calls each function once, in its fixed
+// order, a singleton only after the object it hands to QML exists.
+
 #include "runtime/ZekraCoreExport.h"
 
 class QObject;

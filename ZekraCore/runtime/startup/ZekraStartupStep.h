@@ -1,5 +1,7 @@
 #pragma once
 
+// The named steps of start-up, and the test hook that makes one of them report failure.
+
 #include "runtime/ZekraCoreExport.h"
 
 #include <QObject>

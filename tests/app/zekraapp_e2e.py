@@ -1,0 +1,439 @@
+"""What the end-to-end scripts of the real program share: the X display with the program's
+windows, the picture on the screen and the user's input (python3-xlib with the XTEST
+extension); the program started in its own folders, waited for and ended; the steps of the
+welcome dialog and the save file dialog; and the helper programs that write and read documents.
+
+The scripts run on the X display named by DISPLAY (the tests' Xvfb, which has no window
+manager, so a script gives a window the keyboard focus and sends the close request as a
+window manager would). Every wait is bounded; a program that outlives them is killed.
+
+A script beside this file imports it after putting its own folder first on sys.path.
+"""
+import os
+import re
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+try:
+    from Xlib import X, XK, Xatom, display, error, protocol
+    from Xlib.ext import xtest
+except ImportError:
+    print("FAIL: python3-xlib is not installed", file=sys.stderr)
+    sys.exit(1)
+
+# Seconds to wait for the program's main window and for its first picture.
+TIMEOUT = 60
+# Seconds to wait for the answer to one step of the user.
+STEP_TIMEOUT = 15
+# Seconds to wait for the program's end once it was asked to end.
+EXIT_TIMEOUT = 30
+RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
+WELCOME_WIDTH = 1459
+# The new-document tile, from the welcome dialog's top left corner: the content starts at
+# (17, 67); the recent list's first tile lies below its title, about 135 to 245 px down, and
+# spans the 223-pixel panel less its side margins.
+NEW_TILE = (17 + 111, 67 + 125)
+# Share of pure white pixels in the middle of the main window once a new page shows.
+PAGE_SHARE = 0.5
+
+
+def fail(message, output=b""):
+    print("FAIL: " + message, file=sys.stderr)
+    if output:
+        print("--- program output ---", file=sys.stderr)
+        print(output.decode("utf-8", "replace"), file=sys.stderr)
+    sys.exit(1)
+
+
+def arguments(names):
+    """The script's command-line arguments, one for each of names (as the usage line names
+    them); fails with the usage when they are not that many, and when there is no X display."""
+    if len(sys.argv) != len(names) + 1:
+        fail("usage: %s %s" % (os.path.basename(sys.argv[0]), " ".join(names)))
+    if not os.environ.get("DISPLAY"):
+        fail("no X display (run the tests under xvfb-run)")
+    return sys.argv[1:]
+
+
+class Screen:
+    """The X display: the program's windows, the picture on the screen, and input."""
+
+    def __init__(self):
+        self.xdisplay = display.Display()
+        self.root = self.xdisplay.screen().root
+        self.width = self.xdisplay.screen().width_in_pixels
+        self.height = self.xdisplay.screen().height_in_pixels
+
+    def close(self):
+        self.xdisplay.close()
+
+    def windows(self, pid):
+        """The mapped top-level windows of process pid as (window, x, y, width, height)."""
+        net_wm_pid = self.xdisplay.intern_atom("_NET_WM_PID")
+        found = []
+        for window in self.root.query_tree().children:
+            try:
+                owner = window.get_full_property(net_wm_pid, Xatom.CARDINAL)
+                if owner is None or owner.value[0] != pid:
+                    continue
+                if window.get_attributes().map_state != X.IsViewable:
+                    continue
+                geometry = window.get_geometry()
+                origin = window.translate_coords(self.root, 0, 0)
+                found.append((window, -origin.x, -origin.y, geometry.width, geometry.height))
+            except (error.BadWindow, error.BadDrawable):
+                continue  # the window went away while we looked at it
+        return found
+
+    def accepts_close(self, window):
+        """Whether window takes the close request of a window manager (WM_DELETE_WINDOW);
+        menus and other popups do not."""
+        wm_protocols = self.xdisplay.intern_atom("WM_PROTOCOLS")
+        wm_delete = self.xdisplay.intern_atom("WM_DELETE_WINDOW")
+        try:
+            protocols = window.get_full_property(wm_protocols, Xatom.ATOM)
+        except (error.BadWindow, error.BadDrawable):
+            return False
+        return protocols is not None and wm_delete in protocols.value
+
+    def send_close_request(self, window):
+        """The close request a window manager sends when the user closes window."""
+        wm_protocols = self.xdisplay.intern_atom("WM_PROTOCOLS")
+        wm_delete = self.xdisplay.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
+                                             data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        self.xdisplay.flush()
+
+    def pixels(self):
+        """The screen as bytes B, G, R, pad per pixel, row by row."""
+        return self.root.get_image(0, 0, self.width, self.height, X.ZPixmap, 0xffffffff).data
+
+    def pixel(self, data, x, y):
+        offset = (y * self.width + x) * 4
+        return data[offset + 2], data[offset + 1], data[offset]
+
+    def save_png(self, path):
+        data = self.pixels()
+        rows = bytearray()
+        for y in range(self.height):
+            rows.append(0)
+            row = data[y * self.width * 4:(y + 1) * self.width * 4]
+            rgb = bytearray(self.width * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
+            rows += rgb
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                      chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+
+    def move(self, x, y):
+        xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
+        self.xdisplay.sync()
+        time.sleep(0.1)
+
+    def click(self, x, y):
+        self.move(x, y)
+        xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
+        self.xdisplay.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.xdisplay, X.ButtonRelease, 1)
+        self.xdisplay.sync()
+        time.sleep(0.2)
+
+    def drag(self, start, end, steps=12):
+        self.move(*start)
+        xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
+        self.xdisplay.sync()
+        time.sleep(0.1)
+        for step in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * step // steps
+            y = start[1] + (end[1] - start[1]) * step // steps
+            xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
+            self.xdisplay.sync()
+            time.sleep(0.03)
+        xtest.fake_input(self.xdisplay, X.ButtonRelease, 1)
+        self.xdisplay.sync()
+        time.sleep(0.2)
+
+    def focus(self, window):
+        """Gives window the keyboard focus, as a window manager does for the active window."""
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.xdisplay.sync()
+        time.sleep(0.1)
+
+    def key(self, name, modifiers=()):
+        """Presses and releases the key of keysym name with the modifier keys held."""
+        codes = [self.xdisplay.keysym_to_keycode(XK.string_to_keysym(m)) for m in modifiers]
+        code = self.xdisplay.keysym_to_keycode(XK.string_to_keysym(name))
+        for modifier in codes:
+            xtest.fake_input(self.xdisplay, X.KeyPress, modifier)
+        xtest.fake_input(self.xdisplay, X.KeyPress, code)
+        xtest.fake_input(self.xdisplay, X.KeyRelease, code)
+        for modifier in reversed(codes):
+            xtest.fake_input(self.xdisplay, X.KeyRelease, modifier)
+        self.xdisplay.sync()
+        time.sleep(0.15)
+
+    def type_text(self, text):
+        for char in text:
+            name = "space" if char == " " else char
+            self.key(name)
+
+
+class Program:
+    """ZekraApp, with a document or without, its output collected in "<name>.txt" in folders.
+    It runs in folders, where its file dialogs start. Its templates are the library beside the
+    program unless templates names another folder; its resource library is resources, else a
+    fresh folder "<name>-Resource" in folders. The steps of a script run in a with block on
+    it: when one fails, the program is killed on the way out."""
+
+    def __init__(self, program, folders, name, document=None, resources=None, templates=None):
+        env = dict(os.environ)
+        if templates is None:
+            env.pop("ZEKRA_TEMPLATE_PATH", None)
+        else:
+            env["ZEKRA_TEMPLATE_PATH"] = templates
+        if resources is None:
+            resources = os.path.join(folders, name + "-Resource")
+            os.mkdir(resources)
+        self.resources = resources
+        env["ZEKRA_RESOURCE_PATH"] = resources
+        env["QT_QPA_PLATFORM"] = "xcb"
+        self.output_file = open(os.path.join(folders, name + ".txt"), "w+b")
+        arguments = [program] + ([document] if document else [])
+        self.process = subprocess.Popen(arguments, env=env, cwd=folders,
+                                        stdin=subprocess.DEVNULL, stdout=self.output_file,
+                                        stderr=subprocess.STDOUT)
+        self.text = b""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None:
+            self.end()
+        return False
+
+    def running(self):
+        return self.process.poll() is None
+
+    def end(self):
+        """Kills the program if it still runs; gives its output."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if not self.output_file.closed:
+            self.output_file.flush()
+            self.output_file.seek(0)
+            self.text = self.output_file.read()
+            self.output_file.close()
+        return self.text
+
+    def wait_exit(self, what):
+        """Waits for the program's end after what (so named in messages): with exit code 0 and
+        the core shut down."""
+        try:
+            self.process.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            fail("the program did not end within %d s of %s" % (EXIT_TIMEOUT, what), self.end())
+        code = self.process.returncode
+        output = self.end()
+        if code != 0:
+            fail("the program exited with code %d after %s" % (code, what), output)
+        if b"zekra uninitialized" not in output:
+            fail("the core was not shut down after %s" % what, output)
+
+
+def wait_for(condition, timeout, app):
+    """The first true value of condition(), asked every 0.2 s; None when timeout seconds pass
+    first or the program ends."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if not app.running():
+            return None
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
+def main_window(screen, app):
+    """The main window: the program's window that is transient for no other and is not the
+    welcome dialog (WELCOME_WIDTH wide), as (window, x, y, width, height)."""
+    for window in screen.windows(app.process.pid):
+        if window[3] != WELCOME_WIDTH and window[0].get_wm_transient_for() is None:
+            return window
+    return None
+
+
+def other_windows(screen, app, main):
+    """The program's shown windows other than the main window: its dialogs and menus."""
+    return [w for w in screen.windows(app.process.pid) if w[0].id != main[0].id]
+
+
+def dialogs(screen, app):
+    """The program's shown dialogs: its windows that are transient for another and take the
+    close request."""
+    found = []
+    for window in screen.windows(app.process.pid):
+        try:
+            if window[0].get_wm_transient_for() is None:
+                continue
+        except (error.BadWindow, error.BadDrawable):
+            continue
+        if screen.accepts_close(window[0]):
+            found.append(window)
+    return found
+
+
+def start(program, folders, name, screen, document=None, **options):
+    """Starts the program (see Program, which takes the options) and waits for its main
+    window; gives the program and the main window."""
+    app = Program(program, folders, name, document, **options)
+    main = wait_for(lambda: main_window(screen, app), TIMEOUT, app)
+    if main is None:
+        if app.running():
+            fail("no main window appeared within %d s" % TIMEOUT, app.end())
+        output = app.end()
+        fail("the program ended with code %d before it showed a window"
+             % app.process.returncode, output)
+    return app, main
+
+
+def wait_for_welcome(screen, app):
+    """Waits for the program's welcome dialog and for it to take mouse input; returns its
+    (window, x, y, width, height)."""
+    welcome = wait_for(lambda: [w for w in screen.windows(app.process.pid)
+                                if w[3] == WELCOME_WIDTH], TIMEOUT, app)
+    if not welcome:
+        fail("the welcome dialog did not show", app.end())
+    time.sleep(1)  # the window takes no mouse input in its first moments
+    return welcome[0]
+
+
+def red_box(screen, top=0):
+    """Bounding box (left, top, right, bottom) of the pure red pixels on the screen from row top
+    down, or None."""
+    data = screen.pixels()[top * screen.width * 4:]
+    left, upper, right, bottom = screen.width, screen.height, -1, -1
+    for match in RED.finditer(data):
+        offset = match.start()
+        if offset % 4:
+            continue
+        x, y = (offset // 4) % screen.width, (offset // 4) // screen.width + top
+        left, upper = min(left, x), min(upper, y)
+        right, bottom = max(right, x), max(bottom, y)
+    return None if right < 0 else (left, upper, right, bottom)
+
+
+def white_share(screen, main):
+    """Share of pure white pixels in a 200 x 200 box in the middle of the main window."""
+    data = screen.pixels()
+    cx, cy = main[1] + main[3] // 2, main[2] + main[4] // 2
+    white = total = 0
+    for y in range(cy - 100, cy + 100, 4):
+        for x in range(cx - 100, cx + 100, 4):
+            total += 1
+            if screen.pixel(data, x, y) == (255, 255, 255):
+                white += 1
+    return white / total
+
+
+def keys_to(screen, window, name, modifiers=()):
+    screen.focus(window)
+    screen.key(name, modifiers)
+
+
+def save_screenshot(screen, output_folder, name):
+    path = os.path.join(output_folder, name)
+    screen.save_png(path)
+    print("screenshot: " + path)
+
+
+def new_page_from_welcome(screen, app, main, welcome):
+    """From the shown welcome dialog (window, x, y, width, height): a click on its
+    new-document tile closes it and opens the new-document dialog, and Enter accepts that:
+    no dialog is left and the new page shows in the main window (a white area in its middle,
+    which was not there before)."""
+    x, y = welcome[1], welcome[2]
+    screen.click(x + NEW_TILE[0], y + NEW_TILE[1])
+    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                               if w[3] != WELCOME_WIDTH], STEP_TIMEOUT, app)
+    if not dialog:
+        fail("the new-document tile opened no new-document dialog", app.end())
+    if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
+                                 if w[3] == WELCOME_WIDTH], STEP_TIMEOUT, app):
+        fail("the welcome dialog stayed open over the new-document dialog", app.end())
+    before = white_share(screen, main)
+
+    time.sleep(0.5)  # a new window takes keys once its content has its focus
+    keys_to(screen, dialog[0][0], "Return")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("Enter did not accept the new-document dialog", app.end())
+    if not wait_for(lambda: white_share(screen, main) >= PAGE_SHARE, STEP_TIMEOUT, app):
+        fail("the new page did not show (white share %.2f before, %.2f now)"
+             % (before, white_share(screen, main)), app.end())
+
+
+def find_saved(folders, name):
+    """The path of "<name>.zis" somewhere under folders, or None."""
+    for root, _dirs, files in os.walk(folders):
+        if name + ".zis" in files:
+            return os.path.join(root, name + ".zis")
+    return None
+
+
+def save_through_dialog(screen, app, main, folders, name, modifiers, shortcut):
+    """Presses S with modifiers (the shortcut, so named in messages) on the main window, types
+    name into the save file dialog and presses Enter; gives the saved file."""
+    keys_to(screen, main[0], "s", modifiers)
+    save = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not save:
+        fail(shortcut + " opened no save file dialog", app.end())
+    time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+    screen.focus(save[0][0])
+    screen.type_text(name)
+    screen.key("Return")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("Enter did not close the save file dialog", app.end())
+    saved = wait_for(lambda: find_saved(folders, name), STEP_TIMEOUT, app)
+    if not saved:
+        fail("no \"%s.zis\" was saved" % name, app.end())
+    return saved
+
+
+def offscreen_environment():
+    """The environment for the helper programs, which show no window."""
+    return dict(os.environ, QT_QPA_PLATFORM="offscreen")
+
+
+def make_document(make_program, folders):
+    """Writes the starting document, three rectangles (red, green and blue), with the helper
+    make_program (zekra_make_document) into folders; gives its path."""
+    document = os.path.join(folders, "three rectangles.zis")
+    made = subprocess.run([make_program, document], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, env=offscreen_environment())
+    if made.returncode != 0 or not os.path.isfile(document):
+        fail("the starting document could not be made", made.stdout)
+    return document
+
+
+def read_document(read_program, document, program):
+    """Opens document with the helper read_program (zekra_read_document) on the library
+    beside program; gives the lines it prints (its stages and symbols) and its output."""
+    library = os.path.join(os.path.dirname(os.path.abspath(program)), "Template")
+    read = subprocess.run([read_program, document, library], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, env=offscreen_environment())
+    if read.returncode != 0:
+        fail("the saved document did not open again", read.stdout)
+    return read.stdout.decode("utf-8", "replace").splitlines(), read.stdout
