@@ -143,8 +143,11 @@ public:
     Q_DECLARE_FLAGS(PackageTypes, PackageType)
     Q_FLAG(PackageTypes)
 
-    // The kinds named by text ("|"-separated words; empty or unknown: PT_ALL), and back.
+    // The kinds named by text: words separated by "|", blanks around a word ignored. An empty
+    // text or any unknown word gives PT_ALL.
     static int packageTypesFromString(const QString &text);
+    // The words of the set kinds in ascending order joined by "|"; all kinds give "PT_ALL",
+    // none the empty text.
     static QString packageTypesToString(int flags);
 
     explicit ZResource(QObject *parent = nullptr);
