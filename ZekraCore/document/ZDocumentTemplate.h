@@ -29,7 +29,7 @@ signals:
 
 private:
     // The resource library fills the members when it builds a template.
-    friend class ZResource;
+    friend class ZTemplateLibrary;
     friend class ZDocumentTemplateTestAccess;
 
     QString m_uniformSwitcher = QStringLiteral("");

@@ -1,12 +1,4 @@
-// Collecting what is on the page into the library: favourites (backgrounds, symbols, effect
-// groups, documents as templates), frames, shapes, shape styles, map charts and brushes, and
-// the bookkeeping of the shape styles the open document uses.
-//
-// Every collect writes into a new name (a fresh GUID) inside the folder of a category of a
-// user package. A collect that cannot write what its item needs removes what it wrote,
-// lists nothing and answers false, so the library never lists an item whose files are
-// missing.
-#include "resource/ZResource.h"
+#include "resource/ZResourceCollect.h"
 
 #include "canvas/ZAbstractBrush.h"
 #include "canvas/ZCanvasEditor.h"
@@ -32,9 +24,13 @@
 #include "resource/Categorize/ZShapePathTemplate.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "resource/Categorize/ZSubCategorize.h"
+#include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
+#include "resource/ZMapIndex.h"
 #include "resource/ZResourcePackage.h"
+#include "resource/ZResourcePackages.h"
+#include "resource/ZTemplateLibrary.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
@@ -72,14 +68,12 @@ const QString kImageFrame = QStringLiteral("E6D23673-F204-45B8-990D-19A04B7680C9
 const QString kImageVisual = QStringLiteral("4506ffff-c4aa-4859-944d-33c3dcecce1c");
 const QString kFavoriteVersion = QStringLiteral("ZEKRA 1.0");
 
-std::function<void(ZStyleShape *)> g_usedShapeStyleObserver;
-
 // The category of a slot of the package with that GUID; a category the package made just now
 // gets the slot's kind, so its index names it.
-ZCategorize *packageCategory(const ZResource &library, const QString &pkGuid,
+ZCategorize *packageCategory(const ZResourcePackages &packages, const QString &pkGuid,
                              ZResourcePackage::CategorySlot slot)
 {
-    ZResourcePackage *package = library.findPackageByGuid(pkGuid);
+    ZResourcePackage *package = packages.findPackageByGuid(pkGuid);
     ZCategorize *category = package ? package->category(slot) : nullptr;
     if (category && category->type() == ZCategorize::CT_Unknown)
         category->setType(ZCategorize::CategorizeType(ZResourcePackage::slotCategoryType(slot)));
@@ -121,16 +115,16 @@ void dropMadeSubCategorize(ZCategorize *category, ZSubCategorize *sub, bool made
 }
 
 // Marks the categories for the next save and saves.
-void finishCollect(ZResource &library, const QList<ZCategorize *> &categories)
+void finishCollect(ZLibraryContext &context, const QList<ZCategorize *> &categories)
 {
     for (ZCategorize *category : categories)
-        library.modifiedCategorizes().insert(category);
-    library.save();
+        context.modifiedCategorizes().insert(category);
+    context.saveModified();
 }
 
 // Lists a collected item in the default sub-category of its category (first, or last with
 // atEnd), then marks the category and saves.
-void listCollected(ZResource &library, ZCategorize *category, ZAbstractCategorizeItem *item,
+void listCollected(ZLibraryContext &context, ZCategorize *category, ZAbstractCategorizeItem *item,
                    bool atEnd = false)
 {
     bool made = false;
@@ -139,7 +133,7 @@ void listCollected(ZResource &library, ZCategorize *category, ZAbstractCategoriz
         sub->appendItem(item);
     else
         sub->insertItem(0, item);
-    finishCollect(library, { category });
+    finishCollect(context, { category });
 }
 
 // A url property value (a QUrl or its text); an invalid url for a missing or null value.
@@ -188,9 +182,9 @@ QString withSuffixOf(const QString &folder, const QString &name, const QString &
 // package slot, its folder (made by makeFolder()) and the new item's GUID.
 struct CollectTarget
 {
-    CollectTarget(const ZResource &library, const QString &pkGuid,
+    CollectTarget(const ZResourcePackages &packages, const QString &pkGuid,
                   ZResourcePackage::CategorySlot slot)
-        : category(packageCategory(library, pkGuid, slot))
+        : category(packageCategory(packages, pkGuid, slot))
     { }
 
     // Makes the category folder; false when the category has none or it cannot be made.
@@ -217,13 +211,14 @@ struct CollectTarget
 };
 
 // Lists a brush shape whose picture the collect has written.
-void listBrushShape(ZResource &library, const CollectTarget &target, const QString &picture)
+void listBrushShape(ZLibraryContext &context, ZResourceCollect &collect,
+                    const CollectTarget &target, const QString &picture)
 {
     auto *item = new ZBrushShapeItem;
     item->setGuid(target.guid);
     item->setSource(QUrl::fromLocalFile(picture));
-    listCollected(library, target.category, item);
-    emit library.brushShapesChanged();
+    listCollected(context, target.category, item);
+    emit collect.brushShapesChanged();
 }
 
 // Asks for a render of object into the file path. An object without parent item would be
@@ -300,18 +295,24 @@ ZCanvasEditor *currentCanvasEditor()
 
 } // namespace
 
+ZResourceCollect::ZResourceCollect(ZLibraryContext &context, ZResourcePackages &packages,
+                                   ZTemplateLibrary &templates, ZMapIndex &maps)
+    : m_context(context), m_packages(packages), m_templates(templates), m_maps(maps)
+{ }
+
 // --- The favourite writer ---
 
-ZFavorite *ZResource::saveFavoriteItem(ZSubCategorize *subCate, ZGrabObject *object, int type,
-                                       const QString &name, const QString &iconCopyFolder,
-                                       bool grab, double size)
+ZFavorite *ZResourceCollect::saveFavoriteItem(ZSubCategorize *subCate, ZGrabObject *object,
+                                              int type, const QString &name,
+                                              const QString &iconCopyFolder, bool grab, double size)
 {
     return writeFavoriteItem(subCate, object, type, name, iconCopyFolder, grab, size, false);
 }
 
-ZFavorite *ZResource::writeFavoriteItem(ZSubCategorize *subCate, ZGrabObject *object, int type,
-                                        const QString &name, const QString &iconCopyFolder,
-                                        bool grab, double size, bool handOver)
+ZFavorite *ZResourceCollect::writeFavoriteItem(ZSubCategorize *subCate, ZGrabObject *object,
+                                               int type, const QString &name,
+                                               const QString &iconCopyFolder, bool grab,
+                                               double size, bool handOver)
 {
     // An object handed over and not given to a grab is deleted here.
     const auto release = [object, handOver] {
@@ -394,7 +395,7 @@ ZFavorite *ZResource::writeFavoriteItem(ZSubCategorize *subCate, ZGrabObject *ob
             ? QString()
             : QDir(iconCopyFolder).absoluteFilePath(ZLibraryPaths::Icon);
         item->setIcon(QUrl::fromLocalFile(iconPath));
-        QPointer<ZResource> library(this);
+        QPointer<ZResourceCollect> library(this);
         requestGrab(
             object, iconPath, size,
             [library](void *grabbed, QVariant &argument) {
@@ -406,11 +407,11 @@ ZFavorite *ZResource::writeFavoriteItem(ZSubCategorize *subCate, ZGrabObject *ob
         release();
     }
     subCate->insertItem(0, item);
-    m_modifiedCategorizes.insert(category);
+    m_context.modifiedCategorizes().insert(category);
     return item;
 }
 
-void ZResource::onFavoriteIconGrabbed(void *, QVariant &argument)
+void ZResourceCollect::onFavoriteIconGrabbed(void *, QVariant &argument)
 {
     const QStringList paths = argument.toStringList();
     if (argument.canConvert<QStringList>() && paths.size() == 2 && !paths.at(1).isEmpty() &&
@@ -422,8 +423,8 @@ void ZResource::onFavoriteIconGrabbed(void *, QVariant &argument)
 
 // --- Favourites ---
 
-bool ZResource::collectFavorite(ZCategorize *category, ZGrabObject *object, int type,
-                                const QString &name, bool handOver)
+bool ZResourceCollect::collectFavorite(ZCategorize *category, ZGrabObject *object, int type,
+                                       const QString &name, bool handOver)
 {
     bool made = false;
     ZSubCategorize *sub = defaultSubCategorize(category, &made);
@@ -431,34 +432,35 @@ bool ZResource::collectFavorite(ZCategorize *category, ZGrabObject *object, int 
         dropMadeSubCategorize(category, sub, made);
         return false;
     }
-    finishCollect(*this, { category });
+    finishCollect(m_context, { category });
     emit resourceChanged();
     return true;
 }
 
-bool ZResource::collectBackground(ZBackground *bg, const QString &name, const QString &pkGuid)
+bool ZResourceCollect::collectBackground(ZBackground *bg, const QString &name,
+                                         const QString &pkGuid)
 {
-    ZCategorize *category = packageCategory(*this, pkGuid, ZResourcePackage::BackgroundSlot);
+    ZCategorize *category = packageCategory(m_packages, pkGuid, ZResourcePackage::BackgroundSlot);
     if (!bg || !category)
         return false;
     return collectFavorite(category, bg, ZFavorite::FT_BACKGROUND, name, false);
 }
 
-bool ZResource::collectSymbol(ZSymbol *sym, const QString &name, const QString &pkGuid,
-                              const QString &)
+bool ZResourceCollect::collectSymbol(ZSymbol *sym, const QString &name, const QString &pkGuid,
+                                     const QString &)
 {
-    ZCategorize *category = packageCategory(*this, pkGuid, ZResourcePackage::SymbolSlot);
+    ZCategorize *category = packageCategory(m_packages, pkGuid, ZResourcePackage::SymbolSlot);
     if (!sym || !category)
         return false;
     return collectFavorite(category, sym, ZFavorite::FT_SYMBOL, name, false);
 }
 
-bool ZResource::collectEffectGroup(ZSymbolEffectGroup *effectGroup, const QString &name,
-                                   const QString &pkGuid)
+bool ZResourceCollect::collectEffectGroup(ZSymbolEffectGroup *effectGroup, const QString &name,
+                                          const QString &pkGuid)
 {
     if (!effectGroup)
         return false;
-    ZCategorize *category = packageCategory(*this, pkGuid, ZResourcePackage::EffectSlot);
+    ZCategorize *category = packageCategory(m_packages, pkGuid, ZResourcePackage::EffectSlot);
     if (!category)
         return false;
 
@@ -479,7 +481,7 @@ bool ZResource::collectEffectGroup(ZSymbolEffectGroup *effectGroup, const QStrin
     args.insert(QStringLiteral("url"), QUrl(preview));
     args.insert(QStringLiteral("canScale"), false);
     args.insert(QStringLiteral("pos"), QPointF(0, 0));
-    ZGrabObject *made = createVisualByGuid(kImageVisual, args);
+    ZGrabObject *made = m_templates.createVisualByGuid(kImageVisual, args);
     auto *visual = qobject_cast<ZSymbolVisual *>(made);
     if (!visual) {
         delete made;
@@ -500,10 +502,11 @@ bool ZResource::collectEffectGroup(ZSymbolEffectGroup *effectGroup, const QStrin
     return collectFavorite(category, carrier, ZFavorite::FT_EFFECT, name, true);
 }
 
-bool ZResource::collectDocumentAsTemplate(const QString &name, const QString &pkGuid)
+bool ZResourceCollect::collectDocumentAsTemplate(const QString &name, const QString &pkGuid)
 {
-    ZCategorize *templates = packageCategory(*this, pkGuid, ZResourcePackage::DocumentTemplateSlot);
-    ZCategorize *stages = packageCategory(*this, pkGuid, ZResourcePackage::StageSlot);
+    ZCategorize *templates =
+        packageCategory(m_packages, pkGuid, ZResourcePackage::DocumentTemplateSlot);
+    ZCategorize *stages = packageCategory(m_packages, pkGuid, ZResourcePackage::StageSlot);
     ZDocument *doc = zekraValid() ? &document() : nullptr;
     ZStage *mainStage = doc ? doc->mainStage() : nullptr;
     if (!templates || !stages || !mainStage)
@@ -576,7 +579,7 @@ bool ZResource::collectDocumentAsTemplate(const QString &name, const QString &pk
         QUrl::fromLocalFile(templateFolder + QLatin1Char('/') + ZLibraryPaths::FavoriteFile));
     templateSub->appendItem(item);
 
-    finishCollect(*this, { templates, stages });
+    finishCollect(m_context, { templates, stages });
     emit resourceChanged();
     return true;
 }
@@ -584,7 +587,7 @@ bool ZResource::collectDocumentAsTemplate(const QString &name, const QString &pk
 
 // --- Frames ---
 
-bool ZResource::collectFrame(ZSymbol *sym, const QString &name, const QString &pkGuid)
+bool ZResourceCollect::collectFrame(ZSymbol *sym, const QString &name, const QString &pkGuid)
 {
     ZSymbolFrame *frame = sym ? sym->frame() : nullptr;
     QObject *attribute = attributeOf(frame);
@@ -597,7 +600,7 @@ bool ZResource::collectFrame(ZSymbol *sym, const QString &name, const QString &p
     const QUrl picture = urlOf(attribute->property(borderImage ? "frame" : "image"));
     if (!picture.isLocalFile())
         return false;
-    CollectTarget target(*this, pkGuid, ZResourcePackage::PhotoFrameSlot);
+    CollectTarget target(m_packages, pkGuid, ZResourcePackage::PhotoFrameSlot);
     if (!target.makeFolder())
         return false;
 
@@ -629,13 +632,13 @@ bool ZResource::collectFrame(ZSymbol *sym, const QString &name, const QString &p
         item->setColour(attribute->property("reverse").toBool());
     }
 
-    listCollected(*this, target.category, item);
+    listCollected(m_context, target.category, item);
     item->icon();
     emit resourceChanged();
     return true;
 }
 
-bool ZResource::collectPhotoFrame(ZSymbol *sym, const QString &name, const QString &pkGuid)
+bool ZResourceCollect::collectPhotoFrame(ZSymbol *sym, const QString &name, const QString &pkGuid)
 {
     ZSymbolFrame *frame = sym ? sym->frame() : nullptr;
     QObject *attribute = attributeOf(frame);
@@ -644,7 +647,7 @@ bool ZResource::collectPhotoFrame(ZSymbol *sym, const QString &name, const QStri
     const QVariant frameValue = attribute->property("frame");
     if (!frameValue.isValid() || frameValue.isNull())
         return false;
-    CollectTarget target(*this, pkGuid, ZResourcePackage::PhotoFrameSlot);
+    CollectTarget target(m_packages, pkGuid, ZResourcePackage::PhotoFrameSlot);
     if (!target.category)
         return false;
 
@@ -652,7 +655,7 @@ bool ZResource::collectPhotoFrame(ZSymbol *sym, const QString &name, const QStri
     if (!picture.isLocalFile()) {
         // Not a file: the GUID of a photo frame of the library.
         const auto *known = qobject_cast<ZPhotoFrameItem *>(
-            findItemInCategorize(target.category, frameValue.toString()));
+            ZResourcePackages::findItemInCategorize(target.category, frameValue.toString()));
         if (!known)
             return false;
         picture = known->image();
@@ -675,12 +678,12 @@ bool ZResource::collectPhotoFrame(ZSymbol *sym, const QString &name, const QStri
     item->setGuid(target.guid);
     item->setName(name);
     takeBorderImageSettings(item, attribute);
-    listCollected(*this, target.category, item);
+    listCollected(m_context, target.category, item);
     emit resourceChanged();
     return true;
 }
 
-bool ZResource::collectMaskFrame(ZSymbol *sym, const QString &name, const QString &pkGuid)
+bool ZResourceCollect::collectMaskFrame(ZSymbol *sym, const QString &name, const QString &pkGuid)
 {
     ZSymbolFrame *frame = sym ? sym->frame() : nullptr;
     QObject *attribute = attributeOf(frame);
@@ -689,7 +692,7 @@ bool ZResource::collectMaskFrame(ZSymbol *sym, const QString &name, const QStrin
     const QUrl picture = urlOf(attribute->property("image"));
     if (!picture.isLocalFile())
         return false;
-    CollectTarget target(*this, pkGuid, ZResourcePackage::MaskFrameSlot);
+    CollectTarget target(m_packages, pkGuid, ZResourcePackage::MaskFrameSlot);
     if (!target.makeFolder())
         return false;
     const QString copy = target.copyIn(picture.toLocalFile());
@@ -700,7 +703,7 @@ bool ZResource::collectMaskFrame(ZSymbol *sym, const QString &name, const QStrin
     item->setIcon(QUrl::fromLocalFile(copy));
     item->setGuid(target.guid);
     item->setName(name);
-    listCollected(*this, target.category, item);
+    listCollected(m_context, target.category, item);
     emit resourceChanged();
     return true;
 }
@@ -708,17 +711,18 @@ bool ZResource::collectMaskFrame(ZSymbol *sym, const QString &name, const QStrin
 
 // --- Shapes, shape styles and map charts ---
 
-bool ZResource::collectShape(ZSymbolVisual *shape, const QString &name, const QString &pkGuid)
+bool ZResourceCollect::collectShape(ZSymbolVisual *shape, const QString &name,
+                                    const QString &pkGuid)
 {
     auto *styleShape = qobject_cast<ZStyleShape *>(shape);
     ZSymbol *owner = styleShape ? styleShape->symbolParent() : nullptr;
     if (!owner)
         return false;
-    CollectTarget target(*this, pkGuid, ZResourcePackage::ShapeSlot);
+    CollectTarget target(m_packages, pkGuid, ZResourcePackage::ShapeSlot);
     if (!target.makeFolder())
         return false;
     const QString iconPath = target.file(QStringLiteral(".png"));
-    QPointer<ZResource> library(this);
+    QPointer<ZResourceCollect> library(this);
     requestGrab(
         owner, iconPath, 256,
         [library](void *grabbed, QVariant &argument) {
@@ -732,17 +736,18 @@ bool ZResource::collectShape(ZSymbolVisual *shape, const QString &name, const QS
                                         styleShape->penBackground(), styleShape->brush(),
                                         styleShape->background(),
                                         geometry ? geometry->path() : QPainterPath());
-    listCollected(*this, target.category, item);
+    listCollected(m_context, target.category, item);
     emit resourceChanged();
     return true;
 }
 
-bool ZResource::collectShapeStyle(ZSymbolVisual *shape, const QString &name, const QString &pkGuid)
+bool ZResourceCollect::collectShapeStyle(ZSymbolVisual *shape, const QString &name,
+                                         const QString &pkGuid)
 {
     auto *styleShape = qobject_cast<ZStyleShape *>(shape);
     if (!styleShape)
         return false;
-    CollectTarget target(*this, pkGuid, ZResourcePackage::ShapeStyleSlot);
+    CollectTarget target(m_packages, pkGuid, ZResourcePackage::ShapeStyleSlot);
     if (!target.makeFolder())
         return false;
     auto *item = new ZShapeStyleTemplate(target.guid, name, styleShape);
@@ -756,12 +761,12 @@ bool ZResource::collectShapeStyle(ZSymbolVisual *shape, const QString &name, con
         return false;
     }
     item->setIcon(QUrl::fromLocalFile(iconPath));
-    listCollected(*this, target.category, item);
+    listCollected(m_context, target.category, item);
     emit resourceChanged();
     return true;
 }
 
-bool ZResource::collectMapChart(ZSymbol *sym, const QString &name, const QString &pkGuid)
+bool ZResourceCollect::collectMapChart(ZSymbol *sym, const QString &name, const QString &pkGuid)
 {
     auto *page = sym ? qobject_cast<ZPage *>(sym->visual()) : nullptr;
     if (!page)
@@ -773,7 +778,7 @@ bool ZResource::collectMapChart(ZSymbol *sym, const QString &name, const QString
     }
     if (children.isEmpty())
         return false;
-    CollectTarget target(*this, pkGuid, ZResourcePackage::MapChartSlot);
+    CollectTarget target(m_packages, pkGuid, ZResourcePackage::MapChartSlot);
     if (!target.makeFolder())
         return false;
 
@@ -833,21 +838,21 @@ bool ZResource::collectMapChart(ZSymbol *sym, const QString &name, const QString
     item->setIcon(QUrl::fromLocalFile(iconPath));
     item->setFile(QUrl::fromLocalFile(mapPath));
     item->setName(name);
-    listCollected(*this, target.category, item, true);
+    listCollected(m_context, target.category, item, true);
     emit resourceChanged();
-    indexMapFile(mapPath);
+    m_maps.indexMapFile(mapPath);
     return true;
 }
 // --- end of shapes, shape styles and map charts ---
 
 // --- Brushes ---
 
-bool ZResource::collectBrushShape(const QString &icon, const QString &pkGuid)
+bool ZResourceCollect::collectBrushShape(const QString &icon, const QString &pkGuid)
 {
     const QString source = localPathOf(icon);
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return false;
-    CollectTarget target(*this, pkGuid, ZResourcePackage::BrushShapeSlot);
+    CollectTarget target(m_packages, pkGuid, ZResourcePackage::BrushShapeSlot);
     if (!target.makeFolder())
         return false;
     const QString picture = target.file(QStringLiteral(".png"));
@@ -855,18 +860,19 @@ bool ZResource::collectBrushShape(const QString &icon, const QString &pkGuid)
         QFile::remove(picture);
         return false;
     }
-    listBrushShape(*this, target, picture);
+    listBrushShape(m_context, *this, target, picture);
     return true;
 }
 
-bool ZResource::collectBrushShape(ZSymbolVisual *shape, const QString &, const QString &pkGuid)
+bool ZResourceCollect::collectBrushShape(ZSymbolVisual *shape, const QString &,
+                                         const QString &pkGuid)
 {
     ZSymbol *owner = shape ? shape->symbolParent() : nullptr;
     ZCanvasEditor *editor = owner ? nullptr : currentCanvasEditor();
     ZAbstractBrush *brush = editor ? editor->brush() : nullptr;
     if (!owner && !(brush && brush->source().isLocalFile()))
         return false;
-    CollectTarget target(*this, pkGuid, ZResourcePackage::BrushShapeSlot);
+    CollectTarget target(m_packages, pkGuid, ZResourcePackage::BrushShapeSlot);
     if (!target.makeFolder())
         return false;
     const QString picture = target.file(QStringLiteral(".png"));
@@ -875,16 +881,16 @@ bool ZResource::collectBrushShape(ZSymbolVisual *shape, const QString &, const Q
     } else if (!copyNewFile(brush->source().toLocalFile(), picture)) {
         return false;
     }
-    listBrushShape(*this, target, picture);
+    listBrushShape(m_context, *this, target, picture);
     return true;
 }
 
-bool ZResource::collectBrushStyle(const QString &, const QString &pkGuid)
+bool ZResourceCollect::collectBrushStyle(const QString &, const QString &pkGuid)
 {
     ZCanvasEditor *editor = currentCanvasEditor();
     if (!editor)
         return false;
-    CollectTarget target(*this, pkGuid, ZResourcePackage::BrushStyleSlot);
+    CollectTarget target(m_packages, pkGuid, ZResourcePackage::BrushStyleSlot);
     if (!target.category)
         return false;
     ZAbstractBrush *brush = editor->brush();
@@ -921,150 +927,8 @@ bool ZResource::collectBrushStyle(const QString &, const QString &pkGuid)
     item->setSatOffset(brush->satOffset());
     item->setValueOffset(brush->valueOffset());
     item->setDeepen(brush->deepen());
-    listCollected(*this, target.category, item);
+    listCollected(m_context, target.category, item);
     emit brushStylesChanged();
     return true;
 }
 // --- end of brushes ---
-
-// --- Used shape styles ---
-
-bool ZResource::collectUsedShapeStyle(ZSymbolVisual *shape)
-{
-    auto *styleShape = qobject_cast<ZStyleShape *>(shape);
-    if (g_usedShapeStyleObserver && styleShape)
-        g_usedShapeStyleObserver(styleShape);
-    if (!styleShape || !m_usedShapeStyleCategorize)
-        return false;
-    if (zekraValid() && zekra().isMobile())
-        return false;
-
-    ZShapeStyleTemplate *match = findSameShapeStyle(styleShape);
-    const QObject *key = styleShape;
-    const auto mapped = m_usedShapeStyles.find(key);
-    if (mapped == m_usedShapeStyles.end()) {
-        // A shape counted for the first time leaves the counts when it is destroyed.
-        connect(styleShape, &QObject::destroyed, this, &ZResource::onUsedStyleShapeDestroyed,
-                Qt::UniqueConnection);
-        if (match) {
-            ++m_styleRefMap[match];
-            m_usedShapeStyles.insert(key, match);
-        } else {
-            addUsedShapeStyle(styleShape);
-        }
-        return true;
-    }
-
-    ZShapeStyleTemplate *old = mapped.value();
-    const auto ref = m_styleRefMap.find(old);
-    Q_ASSERT_X(ref != m_styleRefMap.end(), "ZResource::collectUsedShapeStyle",
-               "refIt != _styleRefMap.end()");
-    const int count = ref != m_styleRefMap.end() ? ref.value() : 1;
-    if (match == old)
-        return true;
-    if (match) {
-        mapped.value() = match;
-        ++m_styleRefMap[match];
-        if (count <= 1) {
-            m_styleRefMap.remove(old);
-            m_usedShapeStyleCategorize->takeItems({ { old->guid(), true } });
-            delete old;
-            emit resourceChanged();
-        } else {
-            m_styleRefMap[old] = count - 1;
-        }
-    } else if (count <= 1) {
-        old->collectFromShape(styleShape);
-    } else {
-        m_styleRefMap[old] = count - 1;
-        m_usedShapeStyles.erase(mapped);
-        addUsedShapeStyle(styleShape);
-    }
-    return true;
-}
-
-void ZResource::addUsedShapeStyle(ZStyleShape *shape)
-{
-    auto *style = new ZShapeStyleTemplate(createGuidString(), QString(), shape);
-    connect(style, &QObject::destroyed, this, &ZResource::onUsedStyleTemplateDestroyed);
-    m_styleRefMap.insert(style, 1);
-    m_usedShapeStyles.insert(shape, style);
-    m_usedShapeStyleCategorize->insertItem(0, style);
-    emit resourceChanged();
-}
-
-ZShapeStyleTemplate *ZResource::findSameShapeStyle(ZStyleShape *shape) const
-{
-    if (!shape || !m_usedShapeStyleCategorize)
-        return nullptr;
-    const ZGeometry *geometry = shape->geometry();
-    const ZLineArrow none;
-    const ZLineArrow *arrows = geometry && geometry->lineArrow() ? geometry->lineArrow() : &none;
-    for (ZAbstractCategorizeItem *item : m_usedShapeStyleCategorize->itemList()) {
-        auto *style = qobject_cast<ZShapeStyleTemplate *>(item);
-        if (style && style->brush() == shape->brush() && style->pen() == shape->pen() &&
-            style->background() == shape->background() && style->lineArrow() &&
-            style->lineArrow()->equals(*arrows))
-            return style;
-    }
-    return nullptr;
-}
-
-ZShapeStyleTemplate *ZResource::usedShapeStyleOf(const ZStyleShape *shape) const
-{
-    return m_usedShapeStyles.value(shape, nullptr);
-}
-
-int ZResource::usedShapeStyleCount(const ZShapeStyleTemplate *style) const
-{
-    return m_styleRefMap.value(style, 0);
-}
-
-void ZResource::clearUsedShapeStyles()
-{
-    m_usedShapeStyles.clear();
-    m_styleRefMap.clear();
-}
-
-void ZResource::onUsedStyleShapeDestroyed(QObject *shape)
-{
-    releaseUsedShapeStyle(shape);
-}
-
-void ZResource::onUsedStyleTemplateDestroyed(QObject *style)
-{
-    m_styleRefMap.remove(style);
-    for (auto it = m_usedShapeStyles.begin(); it != m_usedShapeStyles.end();) {
-        if (static_cast<QObject *>(it.value()) == style)
-            it = m_usedShapeStyles.erase(it);
-        else
-            ++it;
-    }
-}
-
-void ZResource::releaseUsedShapeStyle(const QObject *shape)
-{
-    const auto mapped = m_usedShapeStyles.find(shape);
-    if (mapped == m_usedShapeStyles.end())
-        return;
-    ZShapeStyleTemplate *style = mapped.value();
-    m_usedShapeStyles.erase(mapped);
-    const auto ref = m_styleRefMap.find(style);
-    if (ref == m_styleRefMap.end())
-        return;
-    if (--ref.value() > 0)
-        return;
-    m_styleRefMap.erase(ref);
-    if (m_usedShapeStyleCategorize)
-        m_usedShapeStyleCategorize->takeItems({ { style->guid(), true } });
-    delete style;
-    emit resourceChanged();
-}
-
-namespace zresource_test {
-void setUsedShapeStyleObserver(std::function<void(ZStyleShape *)> observer)
-{
-    g_usedShapeStyleObserver = std::move(observer);
-}
-} // namespace zresource_test
-// --- end of used shape styles ---

@@ -1,8 +1,6 @@
-// The ready-made material of the raster canvas in the resource root: the default brushes of
-// "DefaultBrush" (tips with their button pictures, listed by "index.json") and the picture
-// groups of "DefaultPicture" (one sub-folder per group, thumbnails in its "preview" folder).
-#include "resource/ZResource.h"
+#include "resource/ZResourceDefaults.h"
 
+#include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
 #include "runtime/ZFileChooser.h"
@@ -78,15 +76,17 @@ bool savePicture(const QImage &image, const QString &path)
 
 } // namespace
 
-QVariant ZResource::defaultBrush()
+ZResourceDefaults::ZResourceDefaults(const ZLibraryContext &context) : m_context(context) { }
+
+QVariant ZResourceDefaults::defaultBrush()
 {
     if (m_defaultBrush.isValid())
         return m_defaultBrush;
-    if (m_resourcePath.isEmpty())
+    if (m_context.resourcePath().isEmpty())
         return QVariantList();
 
     QVariantList brushes;
-    const QDir folder(QDir(m_resourcePath).filePath(ZLibraryPaths::DefaultBrush));
+    const QDir folder(QDir(m_context.resourcePath()).filePath(ZLibraryPaths::DefaultBrush));
     if (folder.exists()) {
         bool ok = false;
         const QJsonArray entries = readBrushIndex(folder.filePath(ZLibraryPaths::IndexFile), &ok);
@@ -106,14 +106,14 @@ QVariant ZResource::defaultBrush()
     return m_defaultBrush;
 }
 
-QVariant ZResource::defaultPicture()
+QVariant ZResourceDefaults::defaultPicture()
 {
     if (m_defaultPicture.isValid())
         return m_defaultPicture;
-    if (m_resourcePath.isEmpty())
+    if (m_context.resourcePath().isEmpty())
         return QVariantMap();
 
-    const QDir root(QDir(m_resourcePath).filePath(ZLibraryPaths::DefaultPicture));
+    const QDir root(QDir(m_context.resourcePath()).filePath(ZLibraryPaths::DefaultPicture));
     if (!root.exists()) {
         m_defaultPicture = QVariantMap();
         return m_defaultPicture;
@@ -159,7 +159,7 @@ QVariant ZResource::defaultPicture()
     return m_defaultPicture;
 }
 
-QUrl ZResource::getBrushShape(const QUrl &old)
+QUrl ZResourceDefaults::getBrushShape(const QUrl &old)
 {
     const QString path =
         ZFileChooser::instance()->openFileName(QString(), QString(), QStringLiteral(" *.png "));
@@ -171,16 +171,16 @@ QUrl ZResource::getBrushShape(const QUrl &old)
 // The index is rewritten with its entries exactly as they stood (relative names and
 // sub-folders stay), and only once both pictures are on disk, so a failed save never leaves an
 // entry that names a missing picture.
-bool ZResource::saveToDefaultBrush(const QString &path)
+bool ZResourceDefaults::saveToDefaultBrush(const QString &path)
 {
     const QImage picture(path);
     if (picture.isNull()) {
         qWarning() << "no default brush made from" << path << ": it is no picture";
         return false;
     }
-    if (m_resourcePath.isEmpty())
+    if (m_context.resourcePath().isEmpty())
         return false;
-    const QDir folder(QDir(m_resourcePath).filePath(ZLibraryPaths::DefaultBrush));
+    const QDir folder(QDir(m_context.resourcePath()).filePath(ZLibraryPaths::DefaultBrush));
     if (!folder.exists())
         return false;
 

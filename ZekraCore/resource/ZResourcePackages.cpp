@@ -1,21 +1,25 @@
-// The user packages of the resource library: lookups and lists, the per-kind category views,
-// item management, package management, and package import and export.
-#include "resource/ZResource.h"
+#include "resource/ZResourcePackages.h"
 
+#include "document/ZDocument.h"
+#include "document/ZDocumentTemplate.h"
 #include "document/storage/ZContainer.h"
 #include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZFavorite.h"
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZCategorizeIndex.h"
+#include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
+#include "resource/ZResource.h"
 #include "resource/ZResourcePackage.h"
+#include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZTemporaryDir.h"
 #include "runtime/ZekraCore.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +27,114 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QQmlEngine>
 #include <QSaveFile>
 
 #include <memory>
 
+ZResourcePackages::ZResourcePackages(QObject &owner, ZLibraryContext &context)
+    : m_owner(owner), m_context(context)
+{ }
+
+// The packages are deleted while the owner is still the library: their categories leave its
+// modified set, which a package reaches through its parent.
+ZResourcePackages::~ZResourcePackages()
+{
+    const QList<ZResourcePackage *> packages =
+        m_owner.findChildren<ZResourcePackage *>(QString(), Qt::FindDirectChildrenOnly);
+    m_packages.clear();
+    qDeleteAll(packages);
+}
+
+// --- Packages at start-up ---
+
+void ZResourcePackages::loadPackages()
+{
+    for (auto it = m_context.modifiedCategorizes().begin();
+         it != m_context.modifiedCategorizes().end();) {
+        if (m_packages.contains((*it)->package()))
+            it = m_context.modifiedCategorizes().erase(it);
+        else
+            ++it;
+    }
+    qDeleteAll(m_packages);
+    m_packages.clear();
+    const QString root = QDir(m_context.resourcePath()).absolutePath();
+    const QDir folder(root + QLatin1Char('/') + ZLibraryPaths::Packages);
+    if (!folder.exists())
+        return;
+    if (!zekraPathInsideFolder(folder.absolutePath(), root)) {
+        qWarning() << "the package folder" << folder.absolutePath() << "lies outside the library";
+        return;
+    }
+
+    // By GUID; of two folders giving one GUID the later in name order counts.
+    QMap<QString, ZResourcePackage *> found;
+    const QStringList entries = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        const QString path = folder.absoluteFilePath(entry);
+        if (!zekraPathInsideFolder(path, root)) {
+            qWarning() << "the package" << path << "lies outside the library";
+            continue;
+        }
+        auto *package = new ZResourcePackage(&m_owner);
+        QQmlEngine::setObjectOwnership(package, QQmlEngine::CppOwnership);
+        if (!package->initialize(QUrl::fromLocalFile(path), root)) {
+            delete package;
+            continue;
+        }
+        delete found.value(package->guid());
+        found.insert(package->guid(), package);
+    }
+
+    // The packages index gives the order and the visibility; a broken one is ignored.
+    const QString indexPath = folder.absoluteFilePath(ZLibraryPaths::IndexFile);
+    QFile file(indexPath);
+    if (file.exists() && zekraPathInsideFolder(indexPath, root) && file.open(QIODevice::ReadOnly)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        if (!document.isArray())
+            qWarning() << "the packages index" << indexPath
+                       << "is not a JSON array:" << error.errorString();
+        for (const QJsonValue &value : document.array()) {
+            if (!value.isObject())
+                continue;
+            const QJsonObject entry = value.toObject();
+            ZResourcePackage *package = found.take(entry.value(QLatin1String("guid")).toString());
+            if (!package)
+                continue;
+            package->setVisible(entry.value(QLatin1String("visible")).toBool(true));
+            m_packages.append(package);
+        }
+    }
+    // QMap keeps its keys in ascending (ordinal) order.
+    m_packages.append(found.values());
+}
+
+// A package that cannot be made on disk is not kept: the next start tries again.
+void ZResourcePackages::ensureFavoritePackage(const QString &guid, int type)
+{
+    if (findPackageByGuid(guid))
+        return;
+    auto *package = new ZResourcePackage(&m_owner);
+    QQmlEngine::setObjectOwnership(package, QQmlEngine::CppOwnership);
+    package->setType(ZResource::PackageType(type));
+    package->setName(guid);
+    package->setGuid(guid);
+    const QDir packages(QDir(m_context.resourcePath()).absoluteFilePath(ZLibraryPaths::Packages));
+    if (!package->createNewInDir(packages)) {
+        qWarning() << "the favourite package" << guid << "could not be made in"
+                   << packages.absolutePath();
+        delete package;
+        return;
+    }
+    m_packages.append(package);
+}
+// --- end of packages at start-up ---
+
 // --- Lookups and lists of packages ---
 
-QList<QObject *> ZResource::packages() const
+QList<QObject *> ZResourcePackages::packages() const
 {
     QList<QObject *> list;
     for (ZResourcePackage *package : m_packages)
@@ -37,7 +142,7 @@ QList<QObject *> ZResource::packages() const
     return list;
 }
 
-ZResourcePackage *ZResource::findPackageByGuid(const QString &guid) const
+ZResourcePackage *ZResourcePackages::findPackageByGuid(const QString &guid) const
 {
     for (ZResourcePackage *package : m_packages) {
         if (package->guid() == guid)
@@ -46,7 +151,7 @@ ZResourcePackage *ZResource::findPackageByGuid(const QString &guid) const
     return nullptr;
 }
 
-ZResourcePackage *ZResource::findPackageByName(const QString &name) const
+ZResourcePackage *ZResourcePackages::findPackageByName(const QString &name) const
 {
     for (ZResourcePackage *package : m_packages) {
         if (package->name() == name)
@@ -55,7 +160,7 @@ ZResourcePackage *ZResource::findPackageByName(const QString &name) const
     return nullptr;
 }
 
-QList<QObject *> ZResource::packagesList(int pt) const
+QList<QObject *> ZResourcePackages::packagesList(int pt) const
 {
     QList<QObject *> list;
     for (ZResourcePackage *package : m_packages) {
@@ -65,7 +170,7 @@ QList<QObject *> ZResource::packagesList(int pt) const
     return list;
 }
 
-QList<QObject *> ZResource::visiblePackagesList(int pt) const
+QList<QObject *> ZResourcePackages::visiblePackagesList(int pt) const
 {
     QList<QObject *> list;
     for (ZResourcePackage *package : m_packages) {
@@ -75,42 +180,27 @@ QList<QObject *> ZResource::visiblePackagesList(int pt) const
     return list;
 }
 
-QList<QObject *> ZResource::symbolsPackages() const
+QList<QObject *> ZResourcePackages::symbolsPackages() const
 {
-    return visiblePackagesList(PT_Symbol);
+    return visiblePackagesList(ZResource::PT_Symbol);
 }
 
-QObject *ZResource::getPackageByGuid(const QString &pkGuid) const
-{
-    return findPackageByGuid(pkGuid);
-}
-
-QObject *ZResource::getPackageByName(const QString &pkName) const
-{
-    return findPackageByName(pkName);
-}
-
-QObject *ZResource::findPackageByLocalGuid(const QString &pkGuid) const
-{
-    return findPackageByGuid(pkGuid);
-}
-
-QString ZResource::favorityDocumentPackageGuid() const
+QString ZResourcePackages::favorityDocumentPackageGuid()
 {
     return QStringLiteral("3D011922-44E2-4459-B13F-80FF529CED11");
 }
 
-QString ZResource::favoritySymbolPackageGuid() const
+QString ZResourcePackages::favoritySymbolPackageGuid()
 {
     return QStringLiteral("6FA733D5-56AC-4B1A-A8D9-6B8A5ABCC8EF");
 }
 
-QObject *ZResource::favorityDocumentPackage() const
+QObject *ZResourcePackages::favorityDocumentPackage() const
 {
     return findPackageByGuid(favorityDocumentPackageGuid());
 }
 
-QObject *ZResource::favoritySymbolPackage() const
+QObject *ZResourcePackages::favoritySymbolPackage() const
 {
     return findPackageByGuid(favoritySymbolPackageGuid());
 }
@@ -118,14 +208,14 @@ QObject *ZResource::favoritySymbolPackage() const
 // The favourite-symbols package comes first (shown or not), then the visible symbol packages;
 // a visible favourite-symbols package is not visited a second time, so no item is listed
 // twice.
-QList<QObject *> ZResource::favoriteSymbolItems(bool (*accept)(const QObject *item)) const
+QList<QObject *> ZResourcePackages::favoriteSymbolItems(bool (*accept)(const QObject *item)) const
 {
     QList<ZResourcePackage *> sequence;
     ZResourcePackage *favorites = findPackageByGuid(favoritySymbolPackageGuid());
     if (favorites)
         sequence << favorites;
     for (ZResourcePackage *package : m_packages) {
-        if (package != favorites && package->visible() && package->isType(PT_Symbol))
+        if (package != favorites && package->visible() && package->isType(ZResource::PT_Symbol))
             sequence << package;
     }
     QList<QObject *> items;
@@ -144,7 +234,7 @@ QList<QObject *> ZResource::favoriteSymbolItems(bool (*accept)(const QObject *it
     return items;
 }
 
-QList<QObject *> ZResource::imagePackages() const
+QList<QObject *> ZResourcePackages::imagePackages() const
 {
     return favoriteSymbolItems([](const QObject *item) {
         const auto *favorite = qobject_cast<const ZFavorite *>(item);
@@ -152,7 +242,7 @@ QList<QObject *> ZResource::imagePackages() const
     });
 }
 
-QList<QObject *> ZResource::textPackages() const
+QList<QObject *> ZResourcePackages::textPackages() const
 {
     return favoriteSymbolItems([](const QObject *item) {
         const auto *favorite = qobject_cast<const ZFavorite *>(item);
@@ -160,7 +250,7 @@ QList<QObject *> ZResource::textPackages() const
     });
 }
 
-QList<QObject *> ZResource::shapePackages() const
+QList<QObject *> ZResourcePackages::shapePackages() const
 {
     return favoriteSymbolItems([](const QObject *item) {
         const auto *favorite = qobject_cast<const ZFavorite *>(item);
@@ -168,11 +258,11 @@ QList<QObject *> ZResource::shapePackages() const
     });
 }
 
-QList<QObject *> ZResource::canvasPenPackages() const
+QList<QObject *> ZResourcePackages::canvasPenPackages() const
 {
     QList<QObject *> items;
     for (ZResourcePackage *package : m_packages) {
-        if (!package->visible() || !package->isType(PT_BrushStyle))
+        if (!package->visible() || !package->isType(ZResource::PT_BrushStyle))
             continue;
         ZCategorize *category = package->brushStyleCategorize();
         if (!category || category->count() == 0)
@@ -188,8 +278,8 @@ QList<QObject *> ZResource::canvasPenPackages() const
 
 // --- Category views ---
 
-QList<QObject *> ZResource::packageCategoryView(int slot, bool notEmpty,
-                                                const QString &skipGuid) const
+QList<QObject *> ZResourcePackages::packageCategoryView(int slot, bool notEmpty,
+                                                        const QString &skipGuid) const
 {
     QList<QObject *> categories;
     for (ZResourcePackage *package : m_packages) {
@@ -202,23 +292,23 @@ QList<QObject *> ZResource::packageCategoryView(int slot, bool notEmpty,
     return categories;
 }
 
-QList<QObject *> ZResource::stageCategorize() const
+QList<QObject *> ZResourcePackages::stageCategorize() const
 {
     return packageCategoryView(ZResourcePackage::StageSlot, false);
 }
 
-QList<QObject *> ZResource::documentTemplateCategorize() const
+QList<QObject *> ZResourcePackages::documentTemplateCategorize() const
 {
     return packageCategoryView(ZResourcePackage::DocumentTemplateSlot, true);
 }
 
-QList<QObject *> ZResource::documentTemplateCategorizeWithoutFavority() const
+QList<QObject *> ZResourcePackages::documentTemplateCategorizeWithoutFavority() const
 {
     return packageCategoryView(ZResourcePackage::DocumentTemplateSlot, true,
                                favorityDocumentPackageGuid());
 }
 
-QList<QObject *> ZResource::documentTemplatePackageWithoutFavority() const
+QList<QObject *> ZResourcePackages::documentTemplatePackageWithoutFavority() const
 {
     QList<QObject *> packages;
     for (ZResourcePackage *package : m_packages) {
@@ -229,85 +319,64 @@ QList<QObject *> ZResource::documentTemplatePackageWithoutFavority() const
     return packages;
 }
 
-QList<QObject *> ZResource::backgroundCategorize() const
+QList<QObject *> ZResourcePackages::backgroundCategorize() const
 {
     return packageCategoryView(ZResourcePackage::BackgroundSlot, false);
 }
 
-QList<QObject *> ZResource::symbolCategorizes() const
+QList<QObject *> ZResourcePackages::symbolCategorizes() const
 {
     return packageCategoryView(ZResourcePackage::SymbolSlot, true);
 }
 
-QList<QObject *> ZResource::symbolCategorizesWidthoutFavority() const
+QList<QObject *> ZResourcePackages::symbolCategorizesWidthoutFavority() const
 {
     return packageCategoryView(ZResourcePackage::SymbolSlot, true, favoritySymbolPackageGuid());
 }
 
-QList<QObject *> ZResource::effectCategorize() const
+QList<QObject *> ZResourcePackages::effectCategorize() const
 {
     return packageCategoryView(ZResourcePackage::EffectSlot, false);
 }
 
-QList<QObject *> ZResource::shapeCategorize() const
+QList<QObject *> ZResourcePackages::shapeCategorize() const
 {
     return packageCategoryView(ZResourcePackage::ShapeSlot, false);
 }
 
-QList<QObject *> ZResource::shapeStyleCategorize() const
+QList<QObject *> ZResourcePackages::shapeStyleCategorize() const
 {
     return packageCategoryView(ZResourcePackage::ShapeStyleSlot, false);
 }
 
-QList<QObject *> ZResource::photoFrameCategorize() const
+QList<QObject *> ZResourcePackages::photoFrameCategorize() const
 {
     return packageCategoryView(ZResourcePackage::PhotoFrameSlot, false);
 }
 
-QList<QObject *> ZResource::maskFrameCategorize() const
+QList<QObject *> ZResourcePackages::maskFrameCategorize() const
 {
     return packageCategoryView(ZResourcePackage::MaskFrameSlot, false);
 }
 
-QList<QObject *> ZResource::brushStyleCategorize() const
+QList<QObject *> ZResourcePackages::brushStyleCategorize() const
 {
     return packageCategoryView(ZResourcePackage::BrushStyleSlot, false);
 }
 
-QList<QObject *> ZResource::brushShapeCategorize() const
+QList<QObject *> ZResourcePackages::brushShapeCategorize() const
 {
     return packageCategoryView(ZResourcePackage::BrushShapeSlot, false);
 }
 
-QList<QObject *> ZResource::mapChartCategorize() const
+QList<QObject *> ZResourcePackages::mapChartCategorize() const
 {
     return packageCategoryView(ZResourcePackage::MapChartSlot, false);
 }
 
-// The aggregate only lists the sub-categories (insertSubCategorize): they stay owned by their
-// own category, and the aggregate drops one as soon as it is deleted, so no read ever meets a
-// deleted sub-category.
-QObject *ZResource::backgroundAll() const
-{
-    if (!m_backgroundAll || !m_backgroundTemplates)
-        return m_backgroundAll;
-    const QList<QObject *> packageCategories = backgroundCategorize();
-    if (packageCategories.isEmpty())
-        return m_backgroundAll;
-    const auto add = [this](const ZCategorize *category) {
-        for (ZSubCategorize *sub : category->subCategorizeList()) {
-            if (!m_backgroundAll->subCategorizeList().contains(sub))
-                m_backgroundAll->insertSubCategorize(m_backgroundAll->count(), sub);
-        }
-    };
-    add(m_backgroundTemplates);
-    for (QObject *object : packageCategories)
-        add(static_cast<ZCategorize *>(object));
-    return m_backgroundAll;
-}
-
-ZAbstractCategorizeItem *ZResource::findItemInCategorize(ZCategorize *category, const QString &guid,
-                                                         ZSubCategorize **sub)
+ZAbstractCategorizeItem *ZResourcePackages::findItemInCategorize(ZCategorize *category,
+                                                                 const QString &guid,
+                                                                 ZSubCategorize **sub)
 {
     if (!category)
         return nullptr;
@@ -321,10 +390,9 @@ ZAbstractCategorizeItem *ZResource::findItemInCategorize(ZCategorize *category, 
     return nullptr;
 }
 
-ZAbstractCategorizeItem *ZResource::findItemInCategorizeList(const QList<QObject *> &categories,
-                                                             const QString &guid,
-                                                             ZCategorize **category,
-                                                             ZSubCategorize **sub)
+ZAbstractCategorizeItem *
+ZResourcePackages::findItemInCategorizeList(const QList<QObject *> &categories, const QString &guid,
+                                            ZCategorize **category, ZSubCategorize **sub)
 {
     for (QObject *object : categories) {
         auto *candidate = qobject_cast<ZCategorize *>(object);
@@ -337,18 +405,8 @@ ZAbstractCategorizeItem *ZResource::findItemInCategorizeList(const QList<QObject
     return nullptr;
 }
 
-QObject *ZResource::queryCategoryItemByGuid(QObject *category, const QString &guid) const
-{
-    return findItemInCategorize(qobject_cast<ZCategorize *>(category), guid);
-}
-
-QObject *ZResource::queryCategoryItemByGuid(const QList<QObject *> &categories,
-                                            const QString &guid) const
-{
-    return findItemInCategorizeList(categories, guid);
-}
-
-ZCategorize *ZResource::findCategorizeByName(const QList<ZCategorize *> &list, const QString &name)
+ZCategorize *ZResourcePackages::findCategorizeByName(const QList<ZCategorize *> &list,
+                                                     const QString &name)
 {
     for (ZCategorize *category : list) {
         if (category && category->name() == name)
@@ -357,7 +415,8 @@ ZCategorize *ZResource::findCategorizeByName(const QList<ZCategorize *> &list, c
     return nullptr;
 }
 
-ZCategorize *ZResource::findCategorizeByGuid(const QList<ZCategorize *> &list, const QString &guid)
+ZCategorize *ZResourcePackages::findCategorizeByGuid(const QList<ZCategorize *> &list,
+                                                     const QString &guid)
 {
     for (ZCategorize *category : list) {
         if (category && category->guid() == guid)
@@ -366,7 +425,7 @@ ZCategorize *ZResource::findCategorizeByGuid(const QList<ZCategorize *> &list, c
     return nullptr;
 }
 
-QList<QPair<QString, bool>> ZResource::readCategorizeOrder(const QDir &folder)
+QList<QPair<QString, bool>> ZResourcePackages::readCategorizeOrder(const QDir &folder)
 {
     QList<QPair<QString, bool>> order;
     QFile file(folder.absoluteFilePath(ZLibraryPaths::IndexFile));
@@ -383,19 +442,20 @@ QList<QPair<QString, bool>> ZResource::readCategorizeOrder(const QDir &folder)
     return order;
 }
 
-void ZResource::loadCategorizeFolderList(const QDir &folder, QList<ZCategorize *> &list)
+void ZResourcePackages::loadCategorizeFolderList(const QDir &folder, QList<ZCategorize *> &list)
 {
     if (!folder.exists())
         return;
     QMap<QString, ZCategorize *> loaded;
-    const QString root = m_resourcePath.isEmpty() ? folder.absolutePath() : m_resourcePath;
+    const QString root =
+        m_context.resourcePath().isEmpty() ? folder.absolutePath() : m_context.resourcePath();
     const QStringList entries = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
-        auto *category = new ZCategorize(nullptr, this);
+        auto *category = new ZCategorize(nullptr, &m_owner);
         if (!initCategorizeByDir(QDir(folder.absoluteFilePath(entry)), *category,
                                  ZCategorize::CT_Symbol, root) ||
             loaded.contains(category->guid())) {
-            m_modifiedCategorizes.remove(category);
+            m_context.modifiedCategorizes().remove(category);
             delete category;
             continue;
         }
@@ -411,11 +471,29 @@ void ZResource::loadCategorizeFolderList(const QDir &folder, QList<ZCategorize *
     }
     list << loaded.values();
 }
+
+QObject *ZResourcePackages::currentDocumentTemplateStageSubCategorize() const
+{
+    const ZDocumentTemplate *docTemplate = g_document ? g_document->documentTemplate() : nullptr;
+    // A template that names no sub-category has no further stages; an empty name must not
+    // pick the first sub-category of some package.
+    if (!docTemplate || docTemplate->guidStageSubCategorize().isEmpty())
+        return nullptr;
+    for (QObject *object : stageCategorize()) {
+        auto *category = qobject_cast<ZCategorize *>(object);
+        if (!category)
+            continue;
+        if (ZSubCategorize *sub =
+                category->querySubCategorize(docTemplate->guidStageSubCategorize()))
+            return sub;
+    }
+    return nullptr;
+}
 // --- end of category views ---
 
 // --- Item management ---
 
-bool ZResource::modifyItemName(const QString &guid, const QString &name)
+bool ZResourcePackages::modifyItemName(const QString &guid, const QString &name)
 {
     const QList<QObject *> categories = documentTemplateCategorize() + stageCategorize() +
         backgroundCategorize() + symbolCategorizes() + effectCategorize() + photoFrameCategorize() +
@@ -426,12 +504,12 @@ bool ZResource::modifyItemName(const QString &guid, const QString &name)
     if (!item)
         return false;
     item->setName(name);
-    m_modifiedCategorizes.insert(category);
+    m_context.modifiedCategorizes().insert(category);
     emit resourceChanged();
     return true;
 }
 
-bool ZResource::moveCategorizeItemPos(QObject *subCate, const QVariantList &from, int to)
+bool ZResourcePackages::moveCategorizeItemPos(QObject *subCate, const QVariantList &from, int to)
 {
     auto *sub = qobject_cast<ZSubCategorize *>(subCate);
     if (!sub)
@@ -441,11 +519,11 @@ bool ZResource::moveCategorizeItemPos(QObject *subCate, const QVariantList &from
         indexes << value.toInt();
     sub->moveItems(indexes, to);
     if (sub->category())
-        m_modifiedCategorizes.insert(sub->category());
+        m_context.modifiedCategorizes().insert(sub->category());
     return true;
 }
 
-bool ZResource::removeCategorizeItem(QObject *cateObj, const QString &guid)
+bool ZResourcePackages::removeCategorizeItem(QObject *cateObj, const QString &guid)
 {
     auto *category = qobject_cast<ZCategorize *>(cateObj);
     if (!category)
@@ -455,7 +533,7 @@ bool ZResource::removeCategorizeItem(QObject *cateObj, const QString &guid)
     if (!item || !sub)
         return false;
     sub->removeItem(item);
-    m_modifiedCategorizes.insert(category);
+    m_context.modifiedCategorizes().insert(category);
     emit resourceChanged();
     return true;
 }
@@ -463,14 +541,16 @@ bool ZResource::removeCategorizeItem(QObject *cateObj, const QString &guid)
 
 // --- Package management ---
 
-QString ZResource::packagesFolder() const
+QString ZResourcePackages::packagesFolder() const
 {
-    if (m_resourcePath.isEmpty())
+    if (m_context.resourcePath().isEmpty())
         return QString();
-    return QDir(QDir(m_resourcePath).absoluteFilePath(ZLibraryPaths::Packages)).absolutePath();
+    return QDir(QDir(m_context.resourcePath()).absoluteFilePath(ZLibraryPaths::Packages))
+        .absolutePath();
 }
 
-bool ZResource::writePackagesIndex(const QList<ZResourcePackage *> &packages, const QDir &folder)
+bool ZResourcePackages::writePackagesIndex(const QList<ZResourcePackage *> &packages,
+                                           const QDir &folder)
 {
     QJsonArray index;
     for (const ZResourcePackage *package : packages) {
@@ -486,7 +566,7 @@ bool ZResource::writePackagesIndex(const QList<ZResourcePackage *> &packages, co
     return true;
 }
 
-QObject *ZResource::addNewPackage(ZResource::PackageType pt)
+QObject *ZResourcePackages::addNewPackage(int pt)
 {
     const QString packages = packagesFolder();
     if (packages.isEmpty())
@@ -495,8 +575,8 @@ QObject *ZResource::addNewPackage(ZResource::PackageType pt)
     QString name = base;
     for (int counter = 1; findPackageByName(name); ++counter)
         name = QStringLiteral("%1 %2").arg(base).arg(counter);
-    auto *package = new ZResourcePackage(this);
-    package->setType(pt);
+    auto *package = new ZResourcePackage(&m_owner);
+    package->setType(ZResource::PackageType(pt));
     package->setName(name);
     package->setGuid(createGuidString());
     if (!package->createNewInDir(QDir(packages))) {
@@ -509,7 +589,7 @@ QObject *ZResource::addNewPackage(ZResource::PackageType pt)
 }
 
 // An empty name is refused: a package index is never written without one.
-bool ZResource::modifyPackageName(QObject *pack, const QString &name)
+bool ZResourcePackages::modifyPackageName(QObject *pack, const QString &name)
 {
     auto *package = qobject_cast<ZResourcePackage *>(pack);
     if (!package || name.isEmpty())
@@ -520,7 +600,7 @@ bool ZResource::modifyPackageName(QObject *pack, const QString &name)
     return true;
 }
 
-bool ZResource::modifyPackageIcon(QObject *pack, const QUrl &url)
+bool ZResourcePackages::modifyPackageIcon(QObject *pack, const QUrl &url)
 {
     auto *package = qobject_cast<ZResourcePackage *>(pack);
     if (!package)
@@ -531,7 +611,7 @@ bool ZResource::modifyPackageIcon(QObject *pack, const QUrl &url)
     return true;
 }
 
-bool ZResource::modifyPackageVisible(QObject *pack, bool v)
+bool ZResourcePackages::modifyPackageVisible(QObject *pack, bool v)
 {
     auto *package = qobject_cast<ZResourcePackage *>(pack);
     if (!package)
@@ -542,7 +622,7 @@ bool ZResource::modifyPackageVisible(QObject *pack, bool v)
     return true;
 }
 
-bool ZResource::movePackagePos(int from, int to)
+bool ZResourcePackages::movePackagePos(int from, int to)
 {
     const int count = m_packages.size();
     if (from < 0 || from >= count || to < 0 || to >= count)
@@ -553,7 +633,7 @@ bool ZResource::movePackagePos(int from, int to)
     return true;
 }
 
-bool ZResource::movePackagePos(QObject *from, QObject *to)
+bool ZResourcePackages::movePackagePos(QObject *from, QObject *to)
 {
     auto *first = qobject_cast<ZResourcePackage *>(from);
     auto *second = qobject_cast<ZResourcePackage *>(to);
@@ -564,7 +644,7 @@ bool ZResource::movePackagePos(QObject *from, QObject *to)
 
 // Only a folder standing directly in the Packages folder is removed, whatever the package's
 // URL says.
-bool ZResource::removePackageByGuid(const QString &pkGuid)
+bool ZResourcePackages::removePackageByGuid(const QString &pkGuid)
 {
     ZResourcePackage *package = findPackageByGuid(pkGuid);
     if (!package || !package->resUrl().isLocalFile())
@@ -574,7 +654,8 @@ bool ZResource::removePackageByGuid(const QString &pkGuid)
     m_packages.removeAt(m_packages.indexOf(package));
     // A later save must not write the removed package's categories back into its folder.
     for (int slot = 0; slot < ZResourcePackage::SlotCount; ++slot)
-        m_modifiedCategorizes.remove(package->heldCategory(ZResourcePackage::CategorySlot(slot)));
+        m_context.modifiedCategorizes().remove(
+            package->heldCategory(ZResourcePackage::CategorySlot(slot)));
     writePackagesIndex(m_packages, QDir(packagesFolder()));
     emit resourceChanged();
     return true;
@@ -583,14 +664,14 @@ bool ZResource::removePackageByGuid(const QString &pkGuid)
 
 // --- Package files ---
 
-bool ZResource::exportPackage(const QUrl &url, const QString &pkGuid)
+bool ZResourcePackages::exportPackage(const QUrl &url, const QString &pkGuid)
 {
     if (!url.isLocalFile())
         return false;
     ZResourcePackage *package = findPackageByGuid(pkGuid);
     if (!package || !package->resUrl().isLocalFile())
         return false;
-    setProgressStatusText(tr("export"));
+    setProgressStatusText(QCoreApplication::translate("ZResource", "export"));
     const bool packed = zss::packFolder(url.toLocalFile(), QDir(package->resUrl().toLocalFile()), 0,
                                         100, reportOpenProgress);
     finishOpenProgress();
@@ -599,7 +680,7 @@ bool ZResource::exportPackage(const QUrl &url, const QString &pkGuid)
     return packed;
 }
 
-QObject *ZResource::importPackage(const QUrl &url, const QUrl &previewUrl)
+QObject *ZResourcePackages::importPackage(const QUrl &url, const QUrl &previewUrl)
 {
     const QString packages = packagesFolder();
     if (!url.isLocalFile() || packages.isEmpty())
@@ -610,7 +691,7 @@ QObject *ZResource::importPackage(const QUrl &url, const QUrl &previewUrl)
     if (!folder.isValid())
         return nullptr;
 
-    setProgressStatusText(tr("import"));
+    setProgressStatusText(QCoreApplication::translate("ZResource", "import"));
     const bool unpacked =
         zss::unpackPackageFile(url.toLocalFile(), QDir(folder.path()), 0, 100, reportOpenProgress);
     finishOpenProgress();
@@ -628,7 +709,7 @@ QObject *ZResource::importPackage(const QUrl &url, const QUrl &previewUrl)
 
     ZResourcePackage *package = findPackageByGuid(incoming->guid());
     if (!package) {
-        package = new ZResourcePackage(this);
+        package = new ZResourcePackage(&m_owner);
         package->setName(incoming->name());
         package->setGuid(incoming->guid());
         package->setType(incoming->type());
@@ -643,14 +724,10 @@ QObject *ZResource::importPackage(const QUrl &url, const QUrl &previewUrl)
     }
     package->mergeWith(incoming.get());
     package->setPreview(previewUrl);
-    save();
+    m_context.saveModified();
     emit resourceChanged();
     emit package->dataChanged();
     return package;
 }
 
-QObject *ZResource::importPackage(const QUrl &url)
-{
-    return importPackage(url, QUrl());
-}
 // --- end of package files ---

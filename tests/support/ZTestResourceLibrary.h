@@ -2,6 +2,7 @@
 
 #include "ZTestTemplateLibrary.h"
 
+#include "resource/ZLibraryContext.h"
 #include "resource/ZResource.h"
 
 #include <QTemporaryDir>
@@ -11,7 +12,8 @@
 
 // A resource library of its own for a test: a template folder and a resource folder in a
 // temporary folder, and a ZResource started on them by start() (again after a test changed
-// the files, to read them anew).
+// the files, to read them anew), or the shared state of the library's services on them for a
+// service built alone (makeContext()).
 struct ZTestResourceLibrary
 {
     QTemporaryDir dir;
@@ -28,5 +30,12 @@ struct ZTestResourceLibrary
         library.reset(new ZResource);
         return library->initialize(QUrl::fromLocalFile(templates()),
                                    QUrl::fromLocalFile(resources()));
+    }
+
+    std::unique_ptr<ZLibraryContext> makeContext() const
+    {
+        std::unique_ptr<ZLibraryContext> context(new ZLibraryContext);
+        context->setRoots(QUrl::fromLocalFile(templates()), QUrl::fromLocalFile(resources()));
+        return context;
     }
 };

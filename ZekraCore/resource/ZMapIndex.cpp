@@ -1,10 +1,13 @@
-// Small read-only services of the library for the dialogs and template QML: the page-size
-// presets, the look-up of map outlines by name and the reading of comma-separated tables.
-#include "resource/ZResource.h"
+#include "resource/ZMapIndex.h"
 
+#include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryPaths.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,6 +19,89 @@
 
 #include <algorithm>
 #include <cmath>
+
+ZMapIndex::ZMapIndex(const ZLibraryContext &context) : m_context(context) { }
+
+// --- Map index ---
+
+namespace {
+
+// The files of one map folder under the resource root, or none when the folder is missing.
+QFileInfoList mapFiles(const QString &resourceRoot, const QLatin1String &folder,
+                       const QString &pattern)
+{
+    const QDir dir(QDir(resourceRoot).absoluteFilePath(folder));
+    if (!dir.exists())
+        return {};
+    return dir.entryInfoList(QStringList(pattern), QDir::Files, QDir::Unsorted);
+}
+
+} // namespace
+
+void ZMapIndex::indexLibraryMaps()
+{
+    if (!m_mapNameIndex.isEmpty())
+        return;
+    indexSystemMapFiles();
+    indexCustomMapFiles();
+}
+
+// Every "path" element of a system map that has both an outline ("d") and a name ("title").
+void ZMapIndex::indexSystemMapFiles()
+{
+    const QFileInfoList files =
+        mapFiles(m_context.resourcePath(), ZLibraryPaths::SvgMapSystem, QStringLiteral("*.svg"));
+    for (const QFileInfo &info : files) {
+        const QString path = info.absoluteFilePath();
+        QStringList names;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray content = file.readAll();
+            file.close();
+            QDomDocument document;
+            if (!document.setContent(content))
+                qWarning() << "the map file" << path << "is not XML";
+            const QDomNodeList paths = document.elementsByTagName(QStringLiteral("path"));
+            for (int i = 0; i < paths.count(); ++i) {
+                const QDomElement element = paths.at(i).toElement();
+                if (!element.hasAttribute(QStringLiteral("d")) ||
+                    !element.hasAttribute(QStringLiteral("title")))
+                    continue;
+                const QString title = element.attribute(QStringLiteral("title"));
+                m_mapNameIndex[title].insert(path);
+                names << title.toLower();
+            }
+        }
+        m_mapFileNames.insert(path, names.join(QLatin1Char(';')));
+    }
+}
+
+void ZMapIndex::indexCustomMapFiles()
+{
+    const QFileInfoList files =
+        mapFiles(m_context.resourcePath(), ZLibraryPaths::SvgMapCustom, QStringLiteral("*.zmap"));
+    for (const QFileInfo &info : files)
+        indexMapFile(info.absoluteFilePath());
+}
+
+void ZMapIndex::indexMapFile(const QString &path)
+{
+    QStringList names;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        const QJsonValue paths = document.object().value(QLatin1String("paths"));
+        if (paths.isObject()) {
+            const QJsonObject shapes = paths.toObject();
+            for (auto it = shapes.constBegin(); it != shapes.constEnd(); ++it) {
+                m_mapNameIndex[it.key()].insert(path);
+                names << it.key().toLower();
+            }
+        }
+    }
+    m_mapFileNames.insert(path, names.join(QLatin1Char(';')));
+}
+// --- end of map index ---
 
 // --- Page-size presets ---
 
@@ -46,12 +132,13 @@ bool readPreset(const QJsonValue &value, QVariantMap &preset)
 
 } // namespace
 
-QVariantList ZResource::documentSizeTemplate() const
+QVariantList ZMapIndex::documentSizeTemplate() const
 {
     if (!m_documentSizeTemplates.isEmpty())
         return m_documentSizeTemplates;
-    QFile file(QDir(m_resourcePath).absoluteFilePath(ZLibraryPaths::DocumentSizeTemplate));
-    if (m_resourcePath.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QString root = m_context.resourcePath();
+    QFile file(QDir(root).absoluteFilePath(ZLibraryPaths::DocumentSizeTemplate));
+    if (root.isEmpty() || !file.open(QIODevice::ReadOnly))
         return m_documentSizeTemplates;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (!document.isArray())
@@ -84,7 +171,7 @@ QVariantList ZResource::documentSizeTemplate() const
 
 // --- Map outlines by name ---
 
-QVariantList ZResource::findMapResource(const QString &str) const
+QVariantList ZMapIndex::findMapResource(const QString &str) const
 {
     QList<QString> keys;
     for (const QString &part : str.split(QLatin1Char(';'))) {
@@ -104,7 +191,7 @@ QVariantList ZResource::findMapResource(const QString &str) const
     return result;
 }
 
-QList<QUrl> ZResource::findMapResource(const QList<QString> &keys, bool exact) const
+QList<QUrl> ZMapIndex::findMapResource(const QList<QString> &keys, bool exact) const
 {
     QSet<QString> candidates;
     if (keys.isEmpty()) {
@@ -142,7 +229,7 @@ QList<QUrl> ZResource::findMapResource(const QList<QString> &keys, bool exact) c
 
 // The header row names the columns after its first cell; every later row names itself in its
 // first cell and holds numbers in the others. Cells are neither quoted nor escaped.
-QVariantMap ZResource::importTableFile(const QUrl &fileUrl)
+QVariantMap ZMapIndex::importTableFile(const QUrl &fileUrl)
 {
     if (!fileUrl.isLocalFile())
         return {};
