@@ -6,6 +6,7 @@
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
 #include "document/ZGrabObject.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -65,7 +66,6 @@ namespace {
 const QString kBorderImageFrame = QStringLiteral("D05478DA-8C2C-47A9-B726-CD2B98186FC2");
 const QString kImageFrame = QStringLiteral("E6D23673-F204-45B8-990D-19A04B7680C9");
 // The built-in image visual that carries a collected effect group.
-const QString kImageVisual = QStringLiteral("4506ffff-c4aa-4859-944d-33c3dcecce1c");
 const QString kFavoriteVersion = QStringLiteral("ZEKRA 1.0");
 
 // The category of a slot of the package with that GUID; a category the package made just now
@@ -481,7 +481,7 @@ bool ZResourceCollect::collectEffectGroup(ZSymbolEffectGroup *effectGroup, const
     args.insert(QStringLiteral("url"), QUrl(preview));
     args.insert(QStringLiteral("canScale"), false);
     args.insert(QStringLiteral("pos"), QPointF(0, 0));
-    ZGrabObject *made = m_templates.createVisualByGuid(kImageVisual, args);
+    ZGrabObject *made = m_templates.createVisualByGuid(ZKnownTemplates::ImageVisual, args);
     auto *visual = qobject_cast<ZSymbolVisual *>(made);
     if (!visual) {
         delete made;
