@@ -1,6 +1,7 @@
 #include "ZekraAppMain.h"
 
 #include "ZInstanceMarker.h"
+#include "ZWindowFocus.h"
 
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -13,6 +14,7 @@
 #include <QTextCodec>
 #include <QTranslator>
 #include <QVariant>
+#include <QWindow>
 
 namespace {
 // Lives until the process ends: the core's objects and the QML scene may still refer to it
@@ -94,6 +96,9 @@ int zekraAppMain(int &argc, char **argv)
         shutDownCore();
         return kMainWindowMissing;
     }
+
+    // Shortcuts work from the start and after every dialog without a click into the window.
+    ZWindowFocus windowFocus(qobject_cast<QWindow *>(s_engine->rootObjects().constFirst()));
 
     // The core opens a given document once the main window registers itself; without one
     // the user starts from the welcome dialog.

@@ -54,9 +54,18 @@ QString shortened(const QString &text)
 
 } // namespace
 
+struct ZDocument::PreparedOpen
+{
+    QUrl url;
+    zss::ReadIndex index;
+    // The files the index names that are missing or do not read as pictures.
+    QStringList unreadable;
+};
+
 ZDocument::ZDocument(QObject *parent) : QObject(parent) { }
 ZDocument::~ZDocument()
 {
+    discardPreparedOpen();
     // Stages are normally gone through close(); delete any left so none outlives the document
     // that names them.
     delete m_documentTemplate;
@@ -96,18 +105,56 @@ bool ZDocument::open(const QString &filename, bool readonly)
     return open(QUrl::fromLocalFile(filename), readonly);
 }
 
+bool ZDocument::prepareOpen(const QUrl &url)
+{
+    discardPreparedOpen();
+    auto prepared = std::make_unique<PreparedOpen>();
+    prepared->url = url;
+    setProgressStatusText(openDocumentStatusText());
+    QString reason;
+    const bool ok = zss::readIndex(url, true, 0, 100, prepared->index, &reason);
+    finishOpenProgress();
+    if (!ok) {
+        removeRecentDocument(url.toLocalFile());
+        showWarning(reason);
+        return false;
+    }
+    prepared->unreadable = zss::unreadableFileReferences(
+        prepared->index.json, QFileInfo(prepared->index.indexPath).absolutePath());
+    m_preparedOpen = std::move(prepared);
+    return true;
+}
+
+void ZDocument::discardPreparedOpen()
+{
+    if (!m_preparedOpen)
+        return;
+    zss::discardReadIndex(m_preparedOpen->index);
+    m_preparedOpen.reset();
+}
+
+void ZDocument::showWarning(const QString &text)
+{
+    qWarning().noquote() << text;
+    emit warningMessage(text);
+}
+
 bool ZDocument::open(const QUrl &url, bool readonly)
 {
     Q_UNUSED(readonly)
     // The same url is refused even when its file changed on disk since it was opened.
     if (url == m_url)
         return false;
+    // The file is read before anything is closed: one that cannot be read leaves the open
+    // document as it is.
+    if ((!m_preparedOpen || m_preparedOpen->url != url) && !prepareOpen(url))
+        return false;
+    const std::unique_ptr<PreparedOpen> prepared = std::move(m_preparedOpen);
     setDesignerDelaying(true);
     close();
     beginMissingFontCheck();
-    setProgressStatusText(openDocumentStatusText());
-    const bool ok = loadFromUrl(url, true);
-    finishOpenProgress();
+    const bool ok = zss::loadReadIndex(
+        prepared->index, [this](QJsonObject &json) { return onSerialize(json, true); });
     const QStringList missing = takeMissingFonts();
     if (ok) {
         m_url = url;
@@ -118,8 +165,13 @@ bool ZDocument::open(const QUrl &url, bool readonly)
         emit recentDocumentsChanged();
         setDesignerDelaying(false);
         showMissingFonts(missing);
+        if (!prepared->unreadable.isEmpty())
+            showWarning(
+                QStringLiteral("文件部分内容已损坏：%1\n以下内容缺失或无法读取，未能打开：\n%2")
+                    .arg(url.toLocalFile(), prepared->unreadable.join(QLatin1Char('\n'))));
         return true;
     }
+    zss::discardReadIndex(prepared->index);
     // Whatever was read before the failure goes: the document is empty after a failed open.
     if (!empty()) {
         delete m_documentTemplate;
@@ -186,6 +238,8 @@ bool ZDocument::create(ZDocumentTemplate *docTemplate)
 
 void ZDocument::close()
 {
+    // A file read for an open that has not come goes too: an open after this reads it again.
+    discardPreparedOpen();
     if (empty())
         return;
     setDesignerDelaying(true);

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <memory>
+
 // The one open document: its stages, location and recent documents. QML singleton "Document".
 // It holds a main stage (named "Home", stageIndex -1) and an ordered list of further stages
 // (stageIndex = position); a stage taken out without being deleted gets stageIndex -2.
@@ -51,10 +53,18 @@ public:
     // Queues the open of the remembered document on the designer.
     void delayOpen();
 
+    // Reads the file at url ahead of opening it: unpacks it into a new folder under the
+    // temporary folder and reads its index, leaving the current document as it is. False when
+    // its entry list or index cannot be read: warningMessage() then tells why and the path
+    // leaves the recent list. An open() of the same url loads what was read here, without
+    // reading the file again; a later prepareOpen() or close() drops it.
+    Q_INVOKABLE bool prepareOpen(const QUrl &url);
     // Opens the document at url (a container, or a plain JSON index); readonly has no effect.
-    // False, with nothing changed, for the url already open. Otherwise the current document
-    // is closed first; a failed load leaves the document empty and takes the path out of the
-    // recent list, a successful one sets url and puts the path first in the recent list.
+    // False, with nothing changed, for the url already open and for a file whose entry list or
+    // index cannot be read (see prepareOpen()). Otherwise the current document is closed and
+    // the one read is loaded: url is set and the path goes first in the recent list. Files the
+    // index names that are missing or do not read as pictures are listed in a
+    // warningMessage(); whatever else the file holds is loaded.
     Q_INVOKABLE bool open(const QUrl &url, bool readonly);
     Q_INVOKABLE bool open(const QUrl &url) { return open(url, false); }
     Q_INVOKABLE bool open(const QString &filename, bool readonly);
@@ -64,7 +74,8 @@ public:
     Q_INVOKABLE bool create(ZDocumentTemplate *docTemplate);
     Q_INVOKABLE bool create() { return create(nullptr); }
     // Deletes the template, the stages and the main stage and empties url; emits
-    // closingDocument() before anything is deleted. Nothing on an empty document.
+    // closingDocument() before anything is deleted. Nothing on an empty document, except that
+    // a file read by prepareOpen() is dropped.
     Q_INVOKABLE void close();
     Q_INVOKABLE QString urlToLocalfile(const QUrl &url) const { return url.toLocalFile(); }
     // The file name of fullPath, shortened like displayName() when longer than 16 characters.
@@ -85,11 +96,11 @@ public:
 
     // Saves the document into a container at url (empty: the document's url). The file is
     // replaced only when everything was written: false leaves the old file, url, the recent
-    // list and the previews as they were. forSendDocument saves a copy: url, the recent list
-    // and the file's previews stay untouched. Otherwise a url ending in ".zis" becomes the
-    // document's url and goes first into the recent list, and a preview of every stage is
-    // grabbed and stored in the file after this returns ("0" the main stage, then 1, 2, ...
-    // in stage order).
+    // list and the previews as they were, and a warningMessage() names the file and the cause.
+    // forSendDocument saves a copy: url, the recent list and the file's previews stay untouched.
+    // Otherwise a url ending in ".zis" becomes the document's url and goes first into the recent
+    // list, and a preview of every stage is grabbed and stored in the file after this returns ("0"
+    // the main stage, then 1, 2, ... in stage order).
     Q_INVOKABLE bool save(const QUrl &url, bool forSendDocument);
     Q_INVOKABLE bool save(const QUrl &url) { return save(url, false); }
     // Writes the document's index and used files (packed into a container when compressed)
@@ -183,10 +194,18 @@ signals:
     void dpiChanged();
     // Declared for QML bindings of the maximum pixel size, which nothing changes: never emitted.
     void maxPixelSizeChanged();
+    // A message for the user: an open that was refused or left files out, a save that failed.
+    void warningMessage(const QString &text);
 
 private:
     // Lets the tests of the recent list reach its private operations.
     friend class ZRecentDocumentsTestAccess;
+    // A file read by prepareOpen() and not yet loaded.
+    struct PreparedOpen;
+
+    // Removes what prepareOpen() read and open() did not take.
+    void discardPreparedOpen();
+    void showWarning(const QString &text);
 
     // Installs stage as the main stage (named "Home", index -1), deleting the old one with del.
     void setMainStage(ZStage *stage, bool del);
@@ -216,4 +235,5 @@ private:
     // The rulers and guide lines read while no page view existed to take them; written back
     // as they were read.
     QJsonObject m_explorerReference;
+    std::unique_ptr<PreparedOpen> m_preparedOpen;
 };

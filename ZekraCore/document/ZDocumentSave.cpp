@@ -18,10 +18,13 @@ bool ZDocument::save(const QUrl &url, bool forSendDocument)
         return false;
 
     setProgressStatusText(tr("save document"));
-    const bool ok = zss::saveToCompressFile(this, target, 0, true, 0, 100);
+    QString reason;
+    const bool ok = zss::saveToCompressFile(this, target, 0, true, 0, 100, &reason);
     finishOpenProgress();
-    if (!ok)
+    if (!ok) {
+        showWarning(QStringLiteral("文件保存失败：%1\n原因：%2").arg(target.toLocalFile(), reason));
         return false;
+    }
     if (forSendDocument)
         return true;
 

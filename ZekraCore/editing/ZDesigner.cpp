@@ -36,6 +36,14 @@
 
 namespace {
 
+// A file that "Open" turns into a new document holding it: one a picture reader recognises by
+// its content, unless its name marks it as a document.
+bool isPictureToOpen(const QString &file)
+{
+    return !file.endsWith(QLatin1String(".zis"), Qt::CaseInsensitive) &&
+        !QImageReader::imageFormat(file).isEmpty();
+}
+
 const QString kSymbol = QStringLiteral("Symbol");
 const QString kStage = QStringLiteral("Stage");
 
@@ -894,6 +902,15 @@ void ZDesigner::delayQuit()
     qDebug("delay Quit");
 }
 
+bool ZDesigner::prepareOpen(const QUrl &url)
+{
+    if (!g_document)
+        return false;
+    if (isPictureToOpen(url.toLocalFile()))
+        return true;
+    return g_document->prepareOpen(url);
+}
+
 void ZDesigner::delayOpen(const QUrl &url)
 {
     qDebug() << "URL:" << url;
@@ -987,7 +1004,7 @@ void ZDesigner::openDelayed(const QVariant &value)
         return;
     const QUrl url = value.toUrl();
     const QString file = url.toLocalFile();
-    if (QImageReader::imageFormat(file).isEmpty()) {
+    if (!isPictureToOpen(file)) {
         // A document; the document reports its own errors.
         g_document->open(url, false);
         fitPageInView(true, false);

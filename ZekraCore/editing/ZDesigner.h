@@ -203,6 +203,10 @@ public:
 
     // Sends the collected usage counts first, then queues "Quit".
     Q_INVOKABLE void delayQuit();
+    // Reads a document ahead of the "Open" of url, before anything asks to save or closes the
+    // current document: false, with the reason shown, when it cannot be opened. A picture
+    // (opened as a new document made from it) needs nothing read: true.
+    Q_INVOKABLE bool prepareOpen(const QUrl &url);
     // Queues "Open" with the url (a file name becomes a local-file url).
     Q_INVOKABLE void delayOpen(const QUrl &url);
     Q_INVOKABLE void delayOpen(const QString &filename);

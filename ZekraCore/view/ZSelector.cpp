@@ -198,7 +198,7 @@ void ZSelector::mousePressEvent(QMouseEvent *event)
         if (!shift && !ctrl) {
             if (!s->selected()) {
                 designer().select(QList<ZSymbol *> { s }, true);
-                logger().showInfo(tr("Selected one Symbol: ") + s->name());
+                showSelectedName(s);
             }
         } else if (!s->selected()) {
             designer().select(QList<ZSymbol *> { s }, false);
@@ -509,6 +509,32 @@ void ZSelector::commitMove()
     m_startPositions.clear();
     if (ZExplorerReferece *reference = explorerReferece())
         reference->clearAutoReference(true);
+}
+
+void ZSelector::showSelectedName(ZSymbol *symbol)
+{
+    forgetNamedSymbol();
+    logger().showInfo(tr("Selected one Symbol: ") + symbol->name());
+    QPointer<ZSymbol> named(symbol);
+    auto clear = [this] {
+        forgetNamedSymbol();
+        logger().showInfo(QString());
+    };
+    m_namedSymbolWatches << connect(symbol, &ZSymbol::pageChanged, this, [named, clear] {
+        if (named && !named->page())
+            clear();
+    });
+    m_namedSymbolWatches << connect(symbol, &QObject::destroyed, this, clear);
+    // A later message replaces the name: the symbol needs no more watching.
+    m_namedSymbolWatches << connect(&logger(), &ZLogger::infoChanged, this,
+                                    [this] { forgetNamedSymbol(); });
+}
+
+void ZSelector::forgetNamedSymbol()
+{
+    for (const QMetaObject::Connection &watch : qAsConst(m_namedSymbolWatches))
+        disconnect(watch);
+    m_namedSymbolWatches.clear();
 }
 
 void ZSelector::mouseDoubleClickEvent(QMouseEvent *event)

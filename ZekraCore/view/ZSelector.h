@@ -163,6 +163,12 @@ private:
     void commitMove();
     // The start position of symbol, false when it has none.
     bool startPosition(ZSymbol *symbol, QPointF *position) const;
+    // Shows the name of symbol, just selected by a click, as the status message. The message
+    // is cleared when the symbol leaves its page (deleted) or is destroyed while the message
+    // still stands, so the status bar never names a symbol that is gone.
+    void showSelectedName(ZSymbol *symbol);
+    // Stops watching the symbol the status message names; the message stays.
+    void forgetNamedSymbol();
 
     bool m_pressed = false;
     bool m_moved = false;
@@ -187,4 +193,6 @@ private:
     bool m_ownMacro = false;
     ZShapeOuterCPEditor m_outerEditor;
     ZShapeInnerCPEditor m_innerEditor;
+    // The watches of the symbol the status message names (showSelectedName).
+    QList<QMetaObject::Connection> m_namedSymbolWatches;
 };

@@ -99,12 +99,16 @@ Item {
         openDocumentDialog.open()
     }
 
-    // Opens a document or, for an image, a new document made from it.
+    // Opens a document or, for an image, a new document made from it. A document is read
+    // first: one that cannot be read is refused (the core says why) before anything asks to
+    // save or closes the open document.
     function openDocumentWidthUrl(url) {
         if (url.toString() === Document.url.toString()) {
             zDialogSet.openCommonWarningDlg({ msg: "文件已经打开" })
             return
         }
+        if (!Designer.prepareOpen(url))
+            return
         if (!History.isSaved) {
             remindDocumentSaveDlg.pendingCommand = "OpenDocument"
             remindDocumentSaveDlg.needOpenUrl = url
@@ -348,7 +352,7 @@ Item {
     property Action selectAllAction: Action {
         text: qsTr("Select All")
         shortcut: "Ctrl+A"
-        enabled: actions.enabled && ((actions.hasPage && Designer.designPage.childrenCount > 0)
+        enabled: actions.enabled && ((!!Designer.designPage && Designer.designPage.childrenCount > 0)
                                      || Designer.selectionType === "Stage")
         onTriggered: actions.selectAll()
     }
@@ -996,11 +1000,11 @@ Item {
     }
 
     // --- Not in menus ---
-    // Makes the creator of one template the current tool; without such a creator the current
-    // tool stays.
+    // Makes the creator of one template the current tool while a page is open to create on;
+    // without such a creator the current tool stays.
     property Action templateToolAction: Action {
         shortcut: "F12"
-        enabled: actions.enabled
+        enabled: actions.enabled && actions.hasPage
         onTriggered: {
             var creator = Resource.queryTemplateCreator(KnownTemplates.hiddenCommandTool)
             if (creator)

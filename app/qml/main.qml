@@ -335,14 +335,26 @@ Window {
         }
     }
 
+    // Without a document the window keeps its actions while the welcome dialog is closed:
+    // each action's own condition decides (New, Open, Quit and the help entries stay on).
     ZActions {
         id: zActions
-        enabled: uiManager.topPanelName === "" && Explorer.isDesignMode && !Explorer.isCreating
+        enabled: (uiManager.topPanelName === ""
+                  || (uiManager.topPanelName === "Welcome" && !welcomeDialog.item))
+                 && Explorer.isDesignMode && !Explorer.isCreating
     }
 
     ZDialogSet {
         id: zDialogSet
         objectName: "zDialogSet"
+    }
+
+    // What the document tells the user: a refused open, files it could not read, a failed save.
+    Connections {
+        target: Document
+        function onWarningMessage(text) {
+            zDialogSet.openCommonWarningDlg({ msg: text })
+        }
     }
 
     ZSaveFileDialog {

@@ -7,11 +7,14 @@ set -eu
 app=$(cd "$(dirname "$0")/.." && pwd)
 strip="-strip -define png:exclude-chunks=date,time"
 
-# Background of the large dialogs: a white panel 17 pixels inside a soft shadow, drawn as a
-# 240x260 nine-patch whose borders (50 at the sides, 90 at top and bottom) keep the corners.
+# Background of the large dialogs and the framed dialogs: a white panel with a grey edge from
+# 16 pixels in at the top and left to 42 pixels in at the right and bottom, so that the title
+# and content (17 pixels in, 43 pixels short of the right and bottom) fill it, over a soft
+# shadow cast down and right; drawn as a 240x260 nine-patch whose borders (50 at the left and
+# top, 90 at the right and bottom) keep the corners and the shadow.
 convert -size 240x260 xc:none \
-    -fill 'rgba(0,0,0,0.35)' -draw 'roundrectangle 12,14 227,249 8,8' -channel A -blur 0x5 +channel \
-    -fill white -stroke '#b8b8b8' -draw 'roundrectangle 17,17 222,242 6,6' \
+    -fill 'rgba(0,0,0,0.4)' -draw 'roundrectangle 18,20 205,228 7,7' -channel A -blur 0x6 +channel \
+    -fill white -stroke '#b0b0b0' -draw 'roundrectangle 16,16 198,218 4,4' \
     $strip "$app/Dialog/images/FavorityDialog/background.png"
 
 # Welcome caption: a dark band 1399x50 with a thin light line at the bottom and the logo mark

@@ -64,6 +64,9 @@ private slots:
     void deleteGoesToAToolThatCanDelete();
     void alignRefPageCheckedWithOneSelected();
     void collectingWithoutPackageOffersToCreateOne();
+    void enabledWithoutDocument_data();
+    void enabledWithoutDocument();
+    void keysAndWelcomeWithoutDocument();
 
 private:
     QVariant evaluate(const QString &expression) const;
@@ -510,6 +513,65 @@ void TestZActions::collectingWithoutPackageOffersToCreateOne()
                  .toList(),
              (QVariantList { QStringLiteral("openWithType"), 8 }));
     evaluate(QStringLiteral("managerDialog.active = false"));
+}
+
+void TestZActions::enabledWithoutDocument_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("enabled");
+    // The ways on from an empty window.
+    for (const char *name :
+         { "newFileAction", "selectTemplate", "openFileAction", "quitAction", "shortcutAction",
+           "versionHelpAction", "aboutZekraAction", "feedbackAction", "userLoginAction",
+           "shopAction", "manageFavoriteAction", "zoomInVeiwAction" })
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    // Everything that needs a page keeps needing it.
+    for (const char *name : { "setPageSizeAction", "saveAction", "saveAsAction", "exportAction",
+                              "closeAction", "undoEditAction", "selectAllAction", "pasteEditAction",
+                              "selectorEditAction", "templateToolAction" })
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+}
+
+// With the document closed and no welcome dialog shown, each action follows its own condition.
+void TestZActions::enabledWithoutDocument()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, enabled);
+    document().close();
+    QTRY_VERIFY(document().empty());
+    QCOMPARE(evaluate(QStringLiteral("uiManager.topPanelName")).toString(),
+             QStringLiteral("Welcome"));
+    QCOMPARE(evaluate(QStringLiteral("zActions.%1.enabled").arg(action)).toBool(), enabled);
+}
+
+// The empty window takes New and Open from their keys; "从模板新建" shows the welcome dialog,
+// which turns every action off while it shows.
+void TestZActions::keysAndWelcomeWithoutDocument()
+{
+    document().close();
+    QTRY_VERIFY(document().empty());
+
+    press(Qt::Key_N, Qt::ControlModifier);
+    QObject *created = dialogOf(QStringLiteral("zDialogSet.documentLoader"));
+    QVERIFY(created);
+    QVERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.source.toString()"))
+                .toString()
+                .endsWith(QLatin1String("ZNewDocumentDialog.qml")));
+    hideDialogs();
+
+    press(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(evaluate(QStringLiteral("openDocumentDialog.isOpen")).toBool());
+    QVERIFY(evaluate(QStringLiteral("openDocumentDialog.cancel()")).toBool());
+
+    evaluate(QStringLiteral("zActions.selectTemplate.trigger()"));
+    QPointer<QObject> welcome = evaluate(QStringLiteral("welcomeDialog.item")).value<QObject *>();
+    QVERIFY(welcome);
+    QVERIFY(welcome->property("visible").toBool());
+    QVERIFY(!evaluate(QStringLiteral("zActions.enabled")).toBool());
+    QVERIFY(!evaluate(QStringLiteral("zActions.newFileAction.enabled")).toBool());
+    welcome->setProperty("visible", false);
+    QTRY_VERIFY(welcome.isNull());
+    QVERIFY(evaluate(QStringLiteral("zActions.newFileAction.enabled")).toBool());
 }
 
 ZEKRA_TEST_MAIN(TestZActions)

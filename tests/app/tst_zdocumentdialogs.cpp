@@ -2,6 +2,7 @@
 // size, presets, hand edits, accept and cancel), the page size dialog (lock, relative, percent,
 // no change) and the way a document reaches disk before a quit or through an export.
 #include "ZMainWindowTest.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -409,6 +410,40 @@ private slots:
         evaluate("zDialogSet.messageLoader.item.close()");
         QTRY_VERIFY(evaluate("zDialogSet.messageLoader.item === null").toBool());
         evaluate("saveFileDialog.pendingCommand = ''");
+    }
+
+    // A framed dialog draws its panel and title plate from their pictures: both loaded, the
+    // panel white inside its grey edge and the title plate's band grey. A screenshot is left in
+    // /tmp/shots.
+    void framedDialogPictures()
+    {
+        QWindow *dialog = openNewDocumentDialog();
+        QVERIFY(dialog);
+        auto *quickDialog = qobject_cast<QQuickWindow *>(dialog);
+        QVERIFY(quickDialog);
+        for (const char *name : { "frameBackground", "framedTitle" }) {
+            QObject *picture = child(dialog, QLatin1String(name));
+            QVERIFY(picture);
+            QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready
+        }
+        QVERIFY(waitForStillWindow(quickDialog));
+        const QImage shot = quickDialog->grabWindow();
+        QVERIFY(!shot.isNull());
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        shot.save(QStringLiteral("/tmp/shots/framed-dialog.png"));
+        const qreal ratio = shot.devicePixelRatio();
+        auto at = [&shot, ratio](int x, int y) {
+            return shot.pixelColor(qRound(x * ratio), qRound(y * ratio));
+        };
+        // The panel shows white at the content's right end, where the dialog draws nothing.
+        QVERIFY(at(dialog->width() - 46, dialog->height() / 2).red() >= 250);
+        // The panel's grey edge at the left, and the band of the title plate.
+        QVERIFY(at(16, dialog->height() / 2).red() < 200);
+        const QColor band = at(dialog->width() / 2, 17 + 20);
+        QVERIFY2(band.red() > 200 && band.red() < 235 && band.red() == band.blue(),
+                 qPrintable(band.name()));
+        QVERIFY(clickChild(dialog, "cancelButton"));
+        QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item === null").toBool());
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "ZPageViewFixture.h"
 #include "ZQuickItems.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -28,6 +29,7 @@
 #include <QSet>
 #include <QUndoStack>
 #include <QWheelEvent>
+#include <QtMath>
 
 using Lib = ZTestTemplateLibrary;
 
@@ -54,6 +56,7 @@ private slots:
     void blenderMenu_data();
     void blenderMenu();
     void layerBlendingGroupsTheSelection();
+    void firstRowIsWholeUnderTheTitle();
     void screenshot();
 
 private:
@@ -498,11 +501,12 @@ void TestZLayerManager::longListScrolls()
     QCOMPARE(contentY(), 0.0);
 
     // A single selection below the view scrolls just far enough to show it; one above it
-    // scrolls to show it two rows below the top.
+    // scrolls to show it two rows below the top. The rows start a few pixels down the list.
+    const qreal rowsTop = findItem(manager(), QStringLiteral("layerListMouse"))->y();
     designer().select(symbol(QStringLiteral("S9")), true); // row 50
-    QCOMPARE(contentY(), 50 * 20 + 20 - view);
+    QCOMPARE(contentY(), rowsTop + 50 * 20 + 20 - view);
     designer().select(symbol(QStringLiteral("S49")), true); // row 10
-    QCOMPARE(contentY(), 10 * 20 - 40.0);
+    QCOMPARE(contentY(), rowsTop + 10 * 20 - 40.0);
 
     // Dragging near the bottom of the view scrolls on by 20 pixels a tick, the target along.
     designer().unselectAll();
@@ -580,6 +584,47 @@ void TestZLayerManager::layerBlendingGroupsTheSelection()
     QTRY_COMPARE(rowNames(), QStringList({ "Component", "S0" }));
     ZSymbol *group = symbol(QStringLiteral("Component"));
     QCOMPARE(qobject_cast<ZPage *>(group->visual())->guidBlender(), Lib::blenderGuid());
+}
+
+// The first row lies whole under the title band: the line box of its name (bold, with Chinese
+// glyphs, taller than a row) stays inside the list's shown part, and in a grab no ink of the
+// name meets the list's top edge, where a clipped glyph would end.
+void TestZLayerManager::firstRowIsWholeUnderTheTitle()
+{
+    addSymbols(1);
+    ZSymbol *first = symbol("S0");
+    first->setName(QStringLiteral("椭圆 Rg"));
+    first->setSelected(true, true);
+    QTRY_COMPARE(rowNames(), QStringList({ "椭圆 Rg" }));
+
+    QQuickItem *name = rowItem(0, QStringLiteral("layerName"));
+    QVERIFY(name);
+    QQuickItem *text = nullptr;
+    for (QQuickItem *child : name->childItems()) {
+        if (child->inherits("QQuickTextInput"))
+            text = child;
+    }
+    QVERIFY(text);
+    QQuickItem *list = findItem(manager(), QStringLiteral("layerFlickable"));
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QVERIFY(waitForFrame(m_window));
+    const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    QVERIFY2(
+        box.top() >= shown.top(),
+        qPrintable(QStringLiteral("name from %1, list from %2").arg(box.top()).arg(shown.top())));
+
+    const QImage frame = m_window->grabWindow();
+    QVERIFY(!frame.isNull());
+    QVERIFY(!saveListShot(frame, QStringLiteral("layer-first-row")).isEmpty());
+    const qreal ratio = frame.devicePixelRatio();
+    const int edge = qCeil(shown.top() * ratio);
+    const int background = qGray(frame.pixel(qCeil((box.right() + 3) * ratio), edge));
+    int ink = 0;
+    for (int x = qFloor(box.left() * ratio); x < qCeil(box.right() * ratio); ++x) {
+        if (qAbs(qGray(frame.pixel(x, edge)) - background) > 40)
+            ++ink;
+    }
+    QCOMPARE(ink, 0);
 }
 
 void TestZLayerManager::screenshot()

@@ -274,19 +274,28 @@ void TestZResourceLibrary::badgeTriangle()
     }
 }
 
-// With nothing selected, a click on the thumbnail adds the library symbol to the page in one
-// undo step; the undo takes it away again.
+// A click on the thumbnail (outside the badge) adds the library symbol to the page in one
+// undo step and selects it in place of the selection before; the undo takes it away again.
 void TestZResourceLibrary::thumbnailClickAddsSymbolInOneStep()
 {
+    ZSymbol *before = addRectangle();
+    designer().select(before, true);
     QQuickItem *thumbnail = cell(Lib::collectedSymbolGuid());
     QVERIFY(thumbnail);
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
                       toWindow(thumbnail, 20, thumbnail->height() / 2));
-    QCOMPARE(stageSymbols(), 1);
+    QCOMPARE(stageSymbols(), 2);
     QCOMPARE(steps(), 1);
-    QCOMPARE(document().mainStage()->symbolChildren().first()->opacityVs(), 0.5);
+    ZSymbol *added = nullptr;
+    for (ZSymbol *symbol : document().mainStage()->symbolChildren()) {
+        if (symbol != before)
+            added = symbol;
+    }
+    QVERIFY(added);
+    QCOMPARE(added->opacityVs(), 0.5);
+    QCOMPARE(designer().symbolSelection(), QList<ZSymbol *> { added });
     history().undoStack()->undo();
-    QCOMPARE(stageSymbols(), 0);
+    QCOMPARE(stageSymbols(), 1);
 }
 
 // With nothing selected the badge shows its disabled picture, takes no hover, and a click on

@@ -69,7 +69,7 @@ private slots:
             << "zDialogSet.openRetrievePasswordDlg()" << accountLoader << "item.showCancelButton";
         QTest::newRow("welcome") << "welcomeDialog.open()"
                                  << "welcomeDialog.item"
-                                 << "item.width === 1459";
+                                 << "item.width === Math.min(1459, item.availableWidth)";
         QTest::newRow("favourites")
             << "favorityDialog.data = 'setCollectSymbol'; favorityDialog.open()"
             << "favorityDialog.item"

@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopedPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
@@ -191,6 +192,43 @@ private slots:
         QCOMPARE(document().mainStage()->switcher(), QStringLiteral("cover-switcher"));
         QVERIFY(document().url().isEmpty());
         document().close();
+    }
+
+    // On a screen narrower than the dialog's drawn size (the tests' 1280 x 1024) the dialog
+    // shrinks to the screen's free area, where its close button lies whole; its content
+    // follows the new size. A click on the button closes the dialog, and so does Escape.
+    void fitsScreenAndCloses()
+    {
+        for (const bool byEscape : { false, true }) {
+            QQuickWindow *welcome = openWelcome();
+            QVERIFY(welcome);
+            const QRect free = welcome->screen()->availableGeometry();
+            QCOMPARE(welcome->width(), qMin(1459, free.width()));
+            QCOMPARE(welcome->height(), qMin(901, free.height()));
+            QVERIFY(free.contains(welcome->geometry()));
+            auto *content = welcome->findChild<QQuickItem *>(QStringLiteral("welcomeContent"));
+            QVERIFY(content);
+            QCOMPARE(content->width(), welcome->width() - 60.0);
+            QCOMPARE(content->height(), welcome->height() - 141.0);
+
+            auto *close = welcome->findChild<QQuickItem *>(QStringLiteral("closeButton"));
+            QVERIFY(close);
+            const QPoint corner = welcome->mapToGlobal(close->mapToScene({ 0, 0 }).toPoint());
+            const QRect button(corner, QSize(qRound(close->width()), qRound(close->height())));
+            QVERIFY2(free.contains(button),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(button.x())
+                                    .arg(button.y())
+                                    .arg(button.width())
+                                    .arg(button.height())));
+            // The dialog goes away on the press: a release sent to it would reach a deleted
+            // window.
+            if (byEscape)
+                QTest::keyPress(welcome, Qt::Key_Escape);
+            else
+                QVERIFY(click(welcome, close));
+            QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
+        }
     }
 
 private:

@@ -31,7 +31,11 @@ STEP_TIMEOUT = 15
 # Seconds to wait for the program's end once it was asked to end.
 EXIT_TIMEOUT = 30
 RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
-WELCOME_WIDTH = 1459
+# The welcome dialog's window title, by which its window is told from the others.
+WELCOME_TITLE = "欢迎"
+# Its close cross: the 45-pixel square at the right end of its caption, which starts 17 pixels
+# in from the top and left and ends 43 pixels short of the dialog's right edge.
+WELCOME_CLOSE = (-43 - 22, 17 + 22)
 # The new-document tile, from the welcome dialog's top left corner: the content starts at
 # (17, 67); the recent list's first tile lies below its title, about 135 to 245 px down, and
 # spans the 223-pixel panel less its side margins.
@@ -87,6 +91,15 @@ class Screen:
             except (error.BadWindow, error.BadDrawable):
                 continue  # the window went away while we looked at it
         return found
+
+    def title(self, window):
+        """The window's title (_NET_WM_NAME), "" when it has none or went away."""
+        try:
+            name = window.get_full_property(self.xdisplay.intern_atom("_NET_WM_NAME"),
+                                            self.xdisplay.intern_atom("UTF8_STRING"))
+        except (error.BadWindow, error.BadDrawable):
+            return ""
+        return name.value.decode("utf-8", "replace") if name else ""
 
     def accepts_close(self, window):
         """Whether window takes the close request of a window manager (WM_DELETE_WINDOW);
@@ -269,11 +282,21 @@ def wait_for(condition, timeout, app):
 
 def main_window(screen, app):
     """The main window: the program's window that is transient for no other and is not the
-    welcome dialog (WELCOME_WIDTH wide), as (window, x, y, width, height)."""
+    welcome dialog, as (window, x, y, width, height)."""
     for window in screen.windows(app.process.pid):
-        if window[3] != WELCOME_WIDTH and window[0].get_wm_transient_for() is None:
+        if not is_welcome(screen, window) and window[0].get_wm_transient_for() is None:
             return window
     return None
+
+
+def is_welcome(screen, window):
+    """Whether window (window, x, y, width, height) is the welcome dialog."""
+    return screen.title(window[0]) == WELCOME_TITLE
+
+
+def welcome_windows(screen, app):
+    """The program's shown welcome dialog, as a list of (window, x, y, width, height)."""
+    return [w for w in screen.windows(app.process.pid) if is_welcome(screen, w)]
 
 
 def other_windows(screen, app, main):
@@ -313,8 +336,7 @@ def start(program, folders, name, screen, document=None, **options):
 def wait_for_welcome(screen, app):
     """Waits for the program's welcome dialog and for it to take mouse input; returns its
     (window, x, y, width, height)."""
-    welcome = wait_for(lambda: [w for w in screen.windows(app.process.pid)
-                                if w[3] == WELCOME_WIDTH], TIMEOUT, app)
+    welcome = wait_for(lambda: welcome_windows(screen, app), TIMEOUT, app)
     if not welcome:
         fail("the welcome dialog did not show", app.end())
     time.sleep(1)  # the window takes no mouse input in its first moments
@@ -368,11 +390,10 @@ def new_page_from_welcome(screen, app, main, welcome):
     x, y = welcome[1], welcome[2]
     screen.click(x + NEW_TILE[0], y + NEW_TILE[1])
     dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                               if w[3] != WELCOME_WIDTH], STEP_TIMEOUT, app)
+                               if not is_welcome(screen, w)], STEP_TIMEOUT, app)
     if not dialog:
         fail("the new-document tile opened no new-document dialog", app.end())
-    if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
-                                 if w[3] == WELCOME_WIDTH], STEP_TIMEOUT, app):
+    if not wait_for(lambda: not welcome_windows(screen, app), STEP_TIMEOUT, app):
         fail("the welcome dialog stayed open over the new-document dialog", app.end())
     before = white_share(screen, main)
 

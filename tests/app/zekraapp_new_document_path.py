@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """End-to-end path of a new document on the real program, driven by X input as a user would:
 
-1. ZekraApp started without a document shows the welcome dialog; the user drags it by its
-   caption until its close cross is on the screen (the dialog is wider than the test screen)
-   and clicks the cross; the window manager's close request then ends the program with
-   exit code 0. Without a document every command is off, so the new document is made from
+1. ZekraApp started without a document shows the welcome dialog, shrunk to the test screen
+   with its close cross on it; the user clicks the cross; the window manager's close request
+   then ends the program with exit code 0. Without a document every command is off, so the new document is made from
    an open one:
 2. ZekraApp started on a document with three rectangles shows it; Ctrl+N opens the
    new-document dialog and Enter accepts it: the empty new page replaces the document;
@@ -30,7 +29,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, WELCOME_WIDTH, Screen, arguments, fail, keys_to, make_document,
+    STEP_TIMEOUT, TIMEOUT, WELCOME_CLOSE, Screen, arguments, fail, keys_to, make_document,
     other_windows, read_document, red_box, save_screenshot, save_through_dialog, start,
     wait_for, wait_for_welcome)
 
@@ -48,19 +47,11 @@ def welcome_then_close(program, folders, screen):
     app, main = start(program, folders, "welcome", screen)
     with app:
         window, x, y, width, height = wait_for_welcome(screen, app)
-        # The close cross is the 45 px square at the right end of the caption, which runs
-        # from 17 px to 62 px down and from 17 px to 1416 px across.
-        cross_x = x + 1416 - 22
-        if cross_x > screen.width - 10:
-            shift = cross_x - (screen.width - 60)
-            screen.drag((x + 300, y + 40), (x + 300 - shift, y + 40))
-            moved = wait_for(lambda: [w for w in screen.windows(app.process.pid)
-                                      if w[3] == WELCOME_WIDTH and w[1] < x], STEP_TIMEOUT, app)
-            if not moved:
-                fail("the welcome dialog did not follow its caption", app.end())
-            window, x, y, width, height = moved[0]
-            cross_x = x + 1416 - 22
-        screen.click(cross_x, y + 17 + 22)
+        cross = (x + width + WELCOME_CLOSE[0], y + WELCOME_CLOSE[1])
+        if not (0 <= cross[0] < screen.width and 0 <= cross[1] < screen.height):
+            fail("the welcome dialog's close cross lies off the screen at %s" % (cross,),
+                 app.end())
+        screen.click(*cross)
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
             fail("the welcome dialog's close cross did not close it", app.end())
         screen.send_close_request(main[0])

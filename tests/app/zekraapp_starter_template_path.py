@@ -26,8 +26,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, WELCOME_WIDTH, Screen, arguments, fail, keys_to, other_windows,
-    read_document, save_screenshot, save_through_dialog, start, wait_for, wait_for_welcome)
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, read_document, save_screenshot,
+    save_through_dialog, start, wait_for, wait_for_welcome, welcome_windows)
 
 DOCUMENT_NAME = "from template"
 # The presentation template: a 1280 x 720 title page and three further pages; its title page
@@ -84,8 +84,7 @@ def template_path(program, folders, output_folder, screen):
 
         # 2: the first template tile.
         screen.click(*tile)
-        if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
-                                     if w[3] == WELCOME_WIDTH], STEP_TIMEOUT, app):
+        if not wait_for(lambda: not welcome_windows(screen, app), STEP_TIMEOUT, app):
             fail("a click on the template tile did not close the welcome dialog", app.end())
         if not wait_for(lambda: page_share(screen, main) >= 0.8, TIMEOUT, app):
             fail("the template's title page did not show (share %.2f before, %.2f now)"

@@ -570,15 +570,21 @@ private slots:
         if (exists)
             QVERIFY(writeFile(path, bytes));
 
+        // The file is read before anything is closed: the good document stays as it was.
+        const QList<ZStage *> stages = document().stages();
+        ZStage *main = document().mainStage();
         QSignalSpy documentChanged(&document(), &ZDocument::documentChanged);
         QSignalSpy stagesChanged(&document(), &ZDocument::stagesChanged);
         QSignalSpy urlChanged(&document(), &ZDocument::urlChanged);
+        QSignalSpy warnings(&document(), &ZDocument::warningMessage);
         QVERIFY(!document().open(path));
-        QVERIFY(document().empty());
-        QVERIFY(document().url().isEmpty());
-        QVERIFY(documentChanged.count() > 0);
-        QVERIFY(stagesChanged.count() > 0);
-        QVERIFY(urlChanged.count() > 0);
+        QCOMPARE(document().stages(), stages);
+        QCOMPARE(document().mainStage(), main);
+        QCOMPARE(document().url(), QUrl::fromLocalFile(good));
+        QCOMPARE(documentChanged.count(), 0);
+        QCOMPARE(stagesChanged.count(), 0);
+        QCOMPARE(urlChanged.count(), 0);
+        QCOMPARE(warnings.count(), 1);
         QVERIFY(!recentPaths().contains(path));
         QVERIFY(recentPaths().contains(good));
         // Nothing escaped the unpack folder.

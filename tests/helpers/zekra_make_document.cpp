@@ -1,14 +1,17 @@
 // Writes a small document for the end-to-end tests and the screenshots of the program:
-//   zekra_make_document TARGET.zis
+//   zekra_make_document TARGET.zis [PICTURE]
 // A 800 x 600 main stage with three rectangle symbols of the shipped library's rectangle
 // template: red (100, 100, 200 x 150), green (250, 200, 150 x 100) and blue (500, 300,
-// 120 x 80). The shipped library is the one beside the program, else library/Template of the
-// source tree. Exit code 0 when the document was saved.
+// 120 x 80); with PICTURE, the main stage also holds an image argument using that picture,
+// which the document stores as its entry "image/<name>". The shipped library is the one
+// beside the program, else library/Template of the source tree. Exit code 0 when the document
+// was saved.
 #include "ZekraCoreFixture.h"
 
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/arguments/ZArgument.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZStyleShape.h"
@@ -42,6 +45,15 @@ bool addRectangle(ZStage *stage, const QRectF &rect, const QColor &fill, double 
     return true;
 }
 
+bool addPicture(ZStage *stage, const QString &picture)
+{
+    ZArgument *argument = ZArgument::createByType(QStringLiteral("IMAGE"));
+    if (!argument)
+        return false;
+    argument->setValue(QUrl::fromLocalFile(QFileInfo(picture).absoluteFilePath()));
+    return stage->appendArgument(argument);
+}
+
 QString shippedLibrary()
 {
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Template");
@@ -59,8 +71,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
     QStandardPaths::setTestModeEnabled(true);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zekra_make_document TARGET.zis\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: zekra_make_document TARGET.zis [PICTURE]\n");
         return 2;
     }
     ZekraCoreFixture core;
@@ -74,7 +86,8 @@ int main(int argc, char **argv)
         stage->setSize(QSizeF(800, 600));
         const bool added = addRectangle(stage, QRectF(100, 100, 200, 150), QColor(255, 0, 0), 1) &&
             addRectangle(stage, QRectF(250, 200, 150, 100), QColor(0, 160, 0), 2) &&
-            addRectangle(stage, QRectF(500, 300, 120, 80), QColor(0, 0, 255), 3);
+            addRectangle(stage, QRectF(500, 300, 120, 80), QColor(0, 0, 255), 3) &&
+            (argc < 3 || addPicture(stage, QString::fromLocal8Bit(argv[2])));
         const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
         saved = added && document().save(QUrl::fromLocalFile(target), false);
         document().close();

@@ -77,6 +77,20 @@ void onApplicationCreated()
             ? qobject_cast<QWindow *>(
                   zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>())
             : nullptr;
+        // A message about the document may still show after the main window closed.
+        static bool mainClosed = false;
+        if (mainClosed) {
+            bool open = false;
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (window->isVisible()) {
+                    window->close();
+                    open = true;
+                }
+            }
+            if (!open)
+                timer->stop();
+            return;
+        }
         if (main && main->isVisible() && main->isExposed()) {
             for (QWindow *window : QGuiApplication::topLevelWindows()) {
                 if (window != main && window->isVisible() && window->isExposed()) {
@@ -91,10 +105,15 @@ void onApplicationCreated()
             if (window->isVisible() && window->isExposed()) {
                 if (s_reportDocument && !documentReported())
                     return;
-                std::printf("needClearTempPath=%d\n", ZEngine::needClearTempPath() ? 1 : 0);
-                std::fflush(stdout);
-                timer->stop();
-                window->close();
+                static bool reported = false;
+                if (!reported) {
+                    std::printf("needClearTempPath=%d\n", ZEngine::needClearTempPath() ? 1 : 0);
+                    std::fflush(stdout);
+                    reported = true;
+                }
+                // A modal dialog that shows up in the meantime (a message about the document)
+                // refuses the close: try again once the user has closed it.
+                mainClosed = window->close();
                 return;
             }
         }

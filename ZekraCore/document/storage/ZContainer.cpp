@@ -1022,29 +1022,37 @@ QByteArray hexField(qint64 value)
 }
 
 bool packFolder(const QString &containerPath, const QDir &folder, int from, int to,
-                ProgressReport report)
+                ProgressReport report, QString *error)
 {
+    auto fail = [error](const QString &cause) {
+        if (error)
+            *error = cause;
+        return false;
+    };
     QSaveFile file(containerPath);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning() << "can't open the container for writing:" << containerPath
                    << file.errorString();
-        return false;
+        return fail(file.errorString());
     }
     writePoint("begin");
     QString rootPath;
     if (!writeAll(&file, hexField(0)) ||
         !packFolderEntries(&file, folder, rootPath, from, to, report)) {
+        const QString cause = file.error() != QFileDevice::NoError
+            ? file.errorString()
+            : QStringLiteral("a file of the folder could not be stored");
         file.cancelWriting();
         qWarning() << "packing" << folder.absolutePath() << "failed; the container" << containerPath
                    << "is left as it was";
-        return false;
+        return fail(cause);
     }
     if (g_failBeforeCommit)
         file.cancelWriting();
     writePoint("commit");
     if (!file.commit()) {
         qWarning() << "can't write the container:" << containerPath << file.errorString();
-        return false;
+        return fail(file.errorString());
     }
     return true;
 }

@@ -67,9 +67,10 @@ ZEKRACORE_EXPORT QByteArray hexField(qint64 value);
 
 // Packs folder into a new plain container at containerPath, replacing the old file only when
 // everything was written. False when the container cannot be written or a file of the folder
-// cannot be stored; the old container is then left as it was.
+// cannot be stored; the old container is then left as it was, and error (when given) receives
+// the cause.
 ZEKRACORE_EXPORT bool packFolder(const QString &containerPath, const QDir &folder, int from, int to,
-                                 ProgressReport report = nullptr);
+                                 ProgressReport report = nullptr, QString *error = nullptr);
 // Writes the entries of every file below folder to device. rootPath, when empty, becomes the
 // folder's absolute path with a trailing separator; entry paths are the files' absolute paths
 // without it. Symbolic links are not followed. False when a file could not be stored (the

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -601,32 +602,42 @@ bool saveFolder(const QUrl &indexUrl, int format, int from, int to,
 }
 
 bool saveCompressFile(const QUrl &url, int format, bool compressed, int from, int to,
-                      const ResourceCollector &usedResources, const JsonWriter &write)
+                      const ResourceCollector &usedResources, const JsonWriter &write,
+                      QString *error)
 {
+    auto fail = [error](const QString &cause) {
+        if (error)
+            *error = cause;
+        return false;
+    };
     const OperationScope operation;
     if (!operation.acquired())
-        return false;
-    if (!compressed)
-        return saveFolderLocked(url, format, from, to, usedResources, write);
+        return fail(QStringLiteral("另一个保存或打开正在进行"));
+    if (!compressed) {
+        if (!saveFolderLocked(url, format, from, to, usedResources, write))
+            return fail(QStringLiteral("文档内容无法写入"));
+        return true;
+    }
     if (!url.isLocalFile()) {
         qWarning() << "can't save to" << url << "(not a local file)";
-        return false;
+        return fail(QStringLiteral("不是本地文件"));
     }
     if (!zekraValid()) {
         qWarning() << "can't save" << url << "before the core is started";
-        return false;
+        return fail(QStringLiteral("程序尚未启动"));
     }
     ZTemporaryDir folder(zekra().tempPath() + QStringLiteral("XXXXXX"));
     if (!folder.isValid()) {
         qWarning() << "can't save" << url << "(no temporary folder)";
-        return false;
+        return fail(QStringLiteral("无法创建临时文件夹"));
     }
     const int middle = to / 2;
     const QUrl index = QUrl::fromLocalFile(folder.path() + QStringLiteral("/index.zis"));
     if (!saveFolderLocked(index, format, from, middle, usedResources, write))
-        return false;
+        return fail(QStringLiteral("文档内容无法写入"));
     const EventProcessingScope events;
-    return packFolder(url.toLocalFile(), QDir(folder.path()), middle, to, reportOpenProgress);
+    return packFolder(url.toLocalFile(), QDir(folder.path()), middle, to, reportOpenProgress,
+                      error);
 }
 
 bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to)
@@ -647,16 +658,31 @@ bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to)
     return true;
 }
 
-bool loadIndex(const QUrl &url, bool compressed, int from, int to, const JsonReader &read)
+bool readIndex(const QUrl &url, bool compressed, int from, int to, ReadIndex &index,
+               QString *reason)
 {
+    index = ReadIndex();
+    auto fail = [reason](const QString &cause) {
+        if (reason)
+            *reason = cause;
+        return false;
+    };
     const OperationScope operation;
     if (!operation.acquired())
-        return false;
-    if (!url.isLocalFile() || !read) {
+        return fail(QStringLiteral("另一个保存或打开正在进行"));
+    if (!url.isLocalFile()) {
         qWarning() << "can't load" << url << "(not a local file)";
-        return false;
+        return fail(QStringLiteral("不是本地文件：%1").arg(url.toString()));
     }
     QString indexPath = url.toLocalFile();
+    {
+        QFile file(indexPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning() << "can't read" << indexPath << file.errorString();
+            return fail(
+                QStringLiteral("无法读取文件：%1（%2）").arg(indexPath, file.errorString()));
+        }
+    }
     QString unpacked;
     if (compressed) {
         QUrl indexUrl;
@@ -673,28 +699,103 @@ bool loadIndex(const QUrl &url, bool compressed, int from, int to, const JsonRea
         }
     }
     UnpackedFolderScope cleanup(unpacked);
+    const QString damaged = QStringLiteral("文件已损坏，无法打开：%1").arg(url.toLocalFile());
 
     QFile file(indexPath);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "can't read the index" << indexPath << file.errorString();
-        return false;
+        return fail(damaged);
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         qWarning() << "the index" << indexPath << "is not a JSON object:" << error.errorString();
-        return false;
+        return fail(damaged);
     }
-    QJsonObject json = document.object();
-    const QString folder = QFileInfo(indexPath).absolutePath();
-    dropOutsideFileReferences(json, folder);
-    const LoadBaseScope restore(operation.nested());
-    setLoadBaseFolder(folder);
-    if (!read(json))
-        return false;
+    index.json = document.object();
+    index.indexPath = indexPath;
+    index.unpackedFolder = unpacked;
+    dropOutsideFileReferences(index.json, QFileInfo(indexPath).absolutePath());
     cleanup.keep();
     return true;
+}
+
+bool loadReadIndex(ReadIndex &index, const JsonReader &read)
+{
+    const OperationScope operation;
+    if (!operation.acquired() || !read || index.indexPath.isEmpty())
+        return false;
+    const LoadBaseScope restore(operation.nested());
+    setLoadBaseFolder(QFileInfo(index.indexPath).absolutePath());
+    return read(index.json);
+}
+
+void discardReadIndex(ReadIndex &index)
+{
+    if (!index.unpackedFolder.isEmpty() && !QDir(index.unpackedFolder).removeRecursively())
+        qWarning() << "can't remove the unpacked folder" << index.unpackedFolder;
+    index = ReadIndex();
+}
+
+bool loadIndex(const QUrl &url, bool compressed, int from, int to, const JsonReader &read)
+{
+    if (!read) {
+        qWarning() << "can't load" << url << "(nothing to read it)";
+        return false;
+    }
+    ReadIndex index;
+    if (!readIndex(url, compressed, from, to, index))
+        return false;
+    if (!loadReadIndex(index, read)) {
+        discardReadIndex(index);
+        return false;
+    }
+    return true;
+}
+
+QStringList unreadableFileReferences(const QJsonObject &json, const QString &folder)
+{
+    const QDir root(folder);
+    QSet<QString> found;
+    std::function<void(const QJsonValue &)> visit = [&](const QJsonValue &value) {
+        if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                visit(it.value());
+            return;
+        }
+        if (value.isArray()) {
+            const QJsonArray array = value.toArray();
+            for (const QJsonValue &element : array)
+                visit(element);
+            return;
+        }
+        if (!value.isString())
+            return;
+        // Read as the value-string parser does: the tag before the first "(", the argument up
+        // to the last ")".
+        const QString text = value.toString();
+        const int open = text.indexOf(QLatin1Char('('));
+        const int close = text.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close <= open || text.left(open).toLower() != QLatin1String("url"))
+            return;
+        const QString relative = text.mid(open + 1, close - open - 1);
+        if (relative.isEmpty() || QDir::isAbsolutePath(relative) ||
+            QUrl(relative).scheme().size() > 1)
+            return;
+        const QString path = root.absoluteFilePath(relative);
+        const QFileInfo info(path);
+        bool readable = info.isFile();
+        if (readable && relative.startsWith(QLatin1String("image/")))
+            readable = QImageReader(path).canRead();
+        if (!readable)
+            found.insert(relative);
+    };
+    visit(json);
+    QStringList names(found.cbegin(), found.cend());
+    names.sort();
+    return names;
 }
 
 int dropOutsideFileReferences(QJsonObject &json, const QString &loadFolder)

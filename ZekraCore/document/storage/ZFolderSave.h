@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -72,9 +73,10 @@ ZEKRACORE_EXPORT bool saveFolder(const QUrl &indexUrl, int format, int from, int
 // folder (index "index.zis", progress from..to/2) and packs it into the local file of url
 // (progress to/2..to); the folder is removed afterwards and an old container is replaced only
 // when everything was written.
+// error, when given, receives the reason of a failure in words for the user.
 ZEKRACORE_EXPORT bool saveCompressFile(const QUrl &url, int format, bool compressed, int from,
                                        int to, const ResourceCollector &usedResources,
-                                       const JsonWriter &write);
+                                       const JsonWriter &write, QString *error = nullptr);
 
 // saveFolder / saveCompressFile of an object with usedResources(QSet<QUrl>&) and
 // onSerialize(QJsonObject&, bool).
@@ -89,14 +91,15 @@ template <typename T> bool saveToUrl(T *object, const QUrl &indexUrl, int format
 }
 
 template <typename T>
-bool saveToCompressFile(T *object, const QUrl &url, int format, bool compressed, int from, int to)
+bool saveToCompressFile(T *object, const QUrl &url, int format, bool compressed, int from, int to,
+                        QString *error = nullptr)
 {
     if (!object)
         return false;
     return saveCompressFile(
         url, format, compressed, from, to,
         [object](QSet<QUrl> &urls) { return object->usedResources(urls); },
-        [object](QJsonObject &json) { return object->onSerialize(json, false); });
+        [object](QJsonObject &json) { return object->onSerialize(json, false); }, error);
 }
 
 // Unpacks a document container into a new folder under the engine's temporary folder
@@ -115,6 +118,31 @@ ZEKRACORE_EXPORT bool unpackDocument(const QUrl &container, QUrl &indexUrl, int 
 // object refers to its files).
 ZEKRACORE_EXPORT bool loadIndex(const QUrl &url, bool compressed, int from, int to,
                                 const JsonReader &read);
+
+// An index read from a file but not yet loaded into an object.
+struct ReadIndex
+{
+    QString indexPath; // the index file that was read
+    QString unpackedFolder; // the folder a container was unpacked into; empty for a plain index
+    QJsonObject json; // with the file references that reach outside dropped
+};
+
+// The reading half of loadIndex: unpacks (compressed) and reads the index into index without
+// loading anything. False when neither the entry list nor the file itself gives an index that
+// parses as a JSON object; reason then names the cause in words for the user, and a folder
+// unpacked on the way is removed again.
+ZEKRACORE_EXPORT bool readIndex(const QUrl &url, bool compressed, int from, int to,
+                                ReadIndex &index, QString *reason = nullptr);
+// The loading half: the load base folder becomes the index's folder and read receives its JSON.
+// The unpacked folder stays, whatever the result (see discardReadIndex).
+ZEKRACORE_EXPORT bool loadReadIndex(ReadIndex &index, const JsonReader &read);
+// Removes the folder an index was unpacked into and empties index.
+ZEKRACORE_EXPORT void discardReadIndex(ReadIndex &index);
+// The files that json refers to inside folder ("url(<relative path>)" values) that are missing
+// there or, in the "image" folder, do not read as a picture: their relative paths, sorted, each
+// once.
+ZEKRACORE_EXPORT QStringList unreadableFileReferences(const QJsonObject &json,
+                                                      const QString &folder);
 
 // Removes from JSON that came from outside every file reference that would reach a file
 // outside loadFolder and the resource library: "url(<path>)" value strings whose path is

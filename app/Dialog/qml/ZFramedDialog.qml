@@ -90,22 +90,31 @@ Window {
         PropertyAction { target: dialog; property: "visible"; value: false }
     }
 
-    Rectangle {
+    // The white panel with its shadow, a nine-patch whose borders keep the rounded corners.
+    BorderImage {
         id: frame
+        objectName: "frameBackground"
         anchors.fill: parent
-        anchors.rightMargin: 4
-        anchors.bottomMargin: 4
-        color: "#f0f0f0"
-        border.color: "#a9a9a9"
+        source: "qrc:/Dialog/images/FavorityDialog/background.png"
+        border.left: 50
+        border.top: 50
+        border.right: 90
+        border.bottom: 90
     }
 
-    Rectangle {
+    // The title plate carrying the caption; it fades while the dialog is not the active window.
+    BorderImage {
         id: titlePlate
+        objectName: "framedTitle"
         x: 17
         y: 17
         width: dialog.width - 60
         height: dialog.titleHeight
-        color: "#d9d9d9"
+        source: "qrc:/Dialog/images/FavorityDialog/title.png"
+        border.left: 50
+        border.top: 10
+        border.right: 50
+        border.bottom: 10
         opacity: dialog.active ? 1 : 0.3
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -3,14 +3,23 @@ import QtQuick.Window 2.3
 import "qrc:/Welcome/qml"
 
 // The start screen: recently opened documents at the left, document templates at the right.
-// open() shows it at once; close() hides it and tells the loader that created it.
+// It keeps its drawn size of 1459 x 901 where the screen's free area holds it and otherwise
+// shrinks to that area (the template grid scrolls), so its close button stays on the screen.
+// open() shows it at once; close() and Escape hide it and tell the loader that created it.
 Window {
     id: dialog
 
     property var __loader: null
 
-    width: 1459
-    height: 901
+    readonly property int drawnWidth: 1459
+    readonly property int drawnHeight: 901
+    // The free area of the dialog's screen: the desktop's free area, no larger than the screen.
+    readonly property int availableWidth: Math.min(Screen.width, Screen.desktopAvailableWidth)
+    readonly property int availableHeight: Math.min(Screen.height, Screen.desktopAvailableHeight)
+
+    title: "欢迎"
+    width: Math.min(drawnWidth, availableWidth)
+    height: Math.min(drawnHeight, availableHeight)
     flags: Qt.SplashScreen | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     color: "transparent"
@@ -18,12 +27,16 @@ Window {
 
     function open(fonts) {
         var main = typeof zMainWindow !== "undefined" ? zMainWindow : null
-        var centreX = main ? main.x + (main.width - width) / 2 : (Screen.desktopAvailableWidth - width) / 2
-        var centreY = main ? main.y + (main.height - height) / 2 : (Screen.desktopAvailableHeight - height) / 2
-        // On a screen smaller than the dialog its caption and close cross stay on the screen.
-        x = Math.max(Screen.virtualX, Math.round(centreX))
-        y = Math.max(Screen.virtualY, Math.round(centreY))
+        var left = Screen.virtualX
+        var top = Screen.virtualY
+        var centreX = main ? main.x + (main.width - width) / 2 : left + (availableWidth - width) / 2
+        var centreY = main ? main.y + (main.height - height) / 2 : top + (availableHeight - height) / 2
+        // Centred on the main window, moved onto the screen's free area where that leaves it.
+        x = Math.max(left, Math.min(Math.round(centreX), left + availableWidth - width))
+        y = Math.max(top, Math.min(Math.round(centreY), top + availableHeight - height))
         visible = true
+        requestActivate()
+        escapeKeys.forceActiveFocus()
     }
 
     function close() {
@@ -32,13 +45,19 @@ Window {
             __loader.onClose()
     }
 
+    Item {
+        id: escapeKeys
+        focus: true
+        Keys.onEscapePressed: dialog.close()
+    }
+
     BorderImage {
         anchors.fill: parent
         source: "qrc:/Dialog/images/FavorityDialog/background.png"
         asynchronous: true
         border.left: 50
-        border.right: 50
-        border.top: 90
+        border.top: 50
+        border.right: 90
         border.bottom: 90
     }
 
@@ -47,11 +66,16 @@ Window {
         anchors.fill: parent
     }
 
-    Image {
+    // The caption keeps its mark at the left and stretches its band to the dialog's width.
+    BorderImage {
         id: titleImage
         x: 17
         y: 17
+        width: dialog.width - 60
+        height: 50
         source: "qrc:/Welcome/images/Welcome/DialogTitle.png"
+        border.left: 60
+        border.right: 2
         MouseArea {
             property point pressPoint
             anchors.fill: parent
@@ -90,8 +114,8 @@ Window {
         objectName: "welcomeContent"
         x: 17
         y: 17 + titleImage.height
-        width: 1399
-        height: 760
+        width: dialog.width - 60
+        height: dialog.height - 141
         color: uiStyle.backgroundColor
 
         ZOpenPanel {

@@ -213,7 +213,7 @@ FocusScope {
             return
         dragingToIdx = dragTargetAt(mouse.y)
         isDraging = true
-        __dragViewY = mouse.y - flick.contentY
+        __dragViewY = mouse.y + rowsColumn.y - flick.contentY
         var view = flick.height
         if (flick.contentHeight > view && __dragViewY > view - 20)
             __scrollDirection = 1
@@ -237,7 +237,7 @@ FocusScope {
             flick.contentY = Math.min(last, flick.contentY + 20)
         else if (__scrollDirection < 0 && flick.contentY > 10)
             flick.contentY = Math.max(0, flick.contentY - 20)
-        dragingToIdx = dragTargetAt(__dragViewY + flick.contentY)
+        dragingToIdx = dragTargetAt(__dragViewY + flick.contentY - rowsColumn.y)
     }
 
     function clearClickTaken() {
@@ -383,7 +383,7 @@ FocusScope {
         var idx = symbols.indexOf(selection[0])
         if (idx < 0)
             return
-        var top = rowTop(idx)
+        var top = rowsColumn.y + rowTop(idx)
         var last = Math.max(0, flick.contentHeight - flick.height)
         if (top < flick.contentY)
             flick.contentY = Math.max(0, top - 2 * rowHeight)
@@ -506,7 +506,7 @@ FocusScope {
             clip: true
             interactive: false
             contentWidth: width
-            contentHeight: rowsColumn.height
+            contentHeight: rowsColumn.y + rowsColumn.height
             boundsBehavior: Flickable.StopAtBounds
 
             // The list's own mouse handling, under the rows: the rows' switches and icons
@@ -514,6 +514,7 @@ FocusScope {
             MouseArea {
                 id: listMouse
                 objectName: "layerListMouse"
+                y: rowsColumn.y
                 width: flick.width
                 height: rowsColumn.height
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -539,8 +540,12 @@ FocusScope {
                 onDoubleClicked: manager.doubleClickList(mouse)
             }
 
+            // A name's line box is a little taller than its row and reaches above it: the
+            // rows start a few pixels down, so the clip at the top of the list leaves the
+            // first row's text whole.
             Column {
                 id: rowsColumn
+                y: 3
                 width: flick.width
 
                 Repeater {
@@ -726,7 +731,7 @@ FocusScope {
             x: flick.x - 5
             width: flick.width + 10
             height: 20
-            y: flick.y - flick.contentY - height / 2
+            y: flick.y + rowsColumn.y - flick.contentY - height / 2
                + (manager.dragingToIdx < 0 ? 0 : manager.rowTop(manager.dragingToIdx + 1))
 
             Image {

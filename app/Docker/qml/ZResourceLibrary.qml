@@ -26,9 +26,21 @@ Item {
         return x >= 0 && y >= 0 && x <= width && y <= height && height - y <= x
     }
 
+    // Adds the library symbol to the design page and selects it (alone), so that it can be
+    // moved or styled at once: the new symbol is the child the page did not have before.
     function addSymbol(item) {
-        if (item && item.guid)
-            History.addSymbolByGuid(item.guid)
+        if (!item || !item.guid)
+            return
+        var page = Designer.designPage
+        var before = page ? page.symbolChildren : []
+        History.addSymbolByGuid(item.guid)
+        var after = page ? page.symbolChildren : []
+        for (var i = 0; i < after.length; ++i) {
+            if (before.indexOf(after[i]) < 0) {
+                Designer.select(after[i], true)
+                return
+            }
+        }
     }
 
     function applyFormat(item) {

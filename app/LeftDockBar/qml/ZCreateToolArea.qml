@@ -29,13 +29,14 @@ Rectangle {
     color: uiStyle.backgroundColor
 
     // Makes the creator of a template the page view's tool; a template without creator
-    // leaves the current tool as it is.
+    // leaves the current tool as it is. The creator's own hint, shown when it is installed,
+    // follows the "create" message.
     function useCreator(item) {
         var creator = Resource.queryTemplateCreator(item.guid)
         if (!creator)
             return
-        Explorer.currentTool = creator
         Logger.showInfo("创建" + item.name)
+        Explorer.currentTool = creator
     }
 
     ZRectangleClipper {
@@ -145,6 +146,17 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // The wheel scrolls the creator buttons by a row a step, whenever they pass the column's
+    // height; presses and hovering go on to the buttons.
+    MouseArea {
+        objectName: "creatorWheelArea"
+        y: creatorFlick.y
+        width: creatorFlick.width
+        height: creatorFlick.height
+        acceptedButtons: Qt.NoButton
+        onWheel: CommonFunc.flickableWheel(wheel, creatorFlick, 50)
     }
 
     Rectangle {

@@ -12,14 +12,17 @@ Item {
 
     readonly property real sideMargin: 45 * width / 362
 
-    // Opens a recent document as the user asked for it: the open one is only shown, and
-    // unsaved changes go through the save reminder first.
+    // Opens a recent document as the user asked for it: the open one is only shown, one that
+    // cannot be read is refused (the core says why), and unsaved changes go through the save
+    // reminder first.
     function openRecent(path) {
         var url = Zekra.fromLocalFile(path)
         if (url.toString() === Document.url.toString()) {
             uiManager.topPanelName = ""
             return
         }
+        if (!Designer.prepareOpen(url))
+            return
         if (!History.isSaved) {
             remindDocumentSaveDlg.pendingCommand = "OpenDocument"
             remindDocumentSaveDlg.needOpenUrl = url

@@ -52,6 +52,8 @@ CreatorBase {
             step(_args(nodes))
     }
 
+    // How to finish, in the status bar while the creator is the page view's tool.
+    onInstall: Logger.showInfo("单击添加顶点，双击结束")
     onCleared: {
         _nodes = []
         _pulled = -1

@@ -38,6 +38,8 @@ CreatorBase {
             step({ points: points })
     }
 
+    // How to finish, in the status bar while the creator is the page view's tool.
+    onInstall: Logger.showInfo("单击添加顶点，双击结束")
     onCleared: _points = []
 
     MouseArea {

@@ -3,7 +3,8 @@
 //     import Zekra 1.0
 //     import "../../../common"
 //     TextCreator { }
-// with the settings of CreatorBase.qml (repeat, dragThreshold).
+// with the settings of CreatorBase.qml (repeat, dragThreshold). Without repeat, the new text
+// is edited at once, its placeholder selected, so that typing replaces it.
 //
 // Arguments of stepCreate() and completeCreate(), in design page coordinates:
 //   "rect"      the dragged rectangle, normalised; for a click, width and height 0 at the
@@ -39,6 +40,19 @@ CreatorBase {
         if (!drawing)
             step({ rect: args.rect })
         finish(args)
+        if (!repeat)
+            _editNewText()
+    }
+
+    // The new text, selected by the designer, is edited at once with its whole text selected,
+    // so that typing replaces the placeholder.
+    function _editNewText() {
+        if (Designer.symbolSelection.length !== 1)
+            return
+        Designer.enterEdit()
+        var editor = Explorer.currentTool
+        if (editor && editor.textItem)
+            editor.textItem.selectAll()
     }
 
     onCleared: _pressing = false

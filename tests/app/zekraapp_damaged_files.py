@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""End-to-end paths through files that cannot be read or written, on the real program driven by
+X input as a user would:
+
+1. ZekraApp shows a document (three rectangles and a picture) whose red rectangle the user has
+   dragged, an unsaved change; File -> Open (Ctrl+O, the path typed into the file dialog) of a
+   copy of random bytes, an empty copy and a copy cut before its index entry ends each shows
+   the message naming the file, and the document stays as it was: the rectangle where it was
+   dragged, and the change still unsaved (the close request brings the save reminder);
+2. started on the unchanged document, opening a copy cut inside its last entry, the picture,
+   opens that copy with a message naming the picture;
+3. started on a document whose folder is then replaced by a file, the save reminder's "Save"
+   on the close request fails with a message naming the file, and the program goes on with
+   the change unsaved.
+None of the files opened changes on disk. Screenshots of the messages go to SCREENSHOTS.
+
+Usage: zekraapp_damaged_files.py PROGRAM MAKE_DOCUMENT SCREENSHOTS
+"""
+import hashlib
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zekraapp_e2e import (  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, dialogs, fail, keys_to, other_windows, red_box,
+    save_screenshot, start, wait_for)
+
+# The title bar and the property strip lie above this row.
+PAGE_TOP = 120
+FIELD = 16
+
+
+def png(width, height, rgb):
+    """A PNG file of one colour."""
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+    rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
+
+
+def entries(data):
+    """The entries of a container as (path, start, content start, end), in file order: each is
+    a [16 hex length][block] pair for its path and for its content."""
+    def field(at):
+        return int(data[at:at + FIELD], 16)
+    at, end = FIELD, len(data)
+    if field(0) == 1:
+        at, end = 3 * FIELD, field(FIELD)
+    found = []
+    while at + FIELD <= end:
+        start = at
+        length = field(at)
+        path = zlib.decompress(data[at + FIELD + 4:at + FIELD + length]).decode("utf-8")
+        at += FIELD + length
+        content = at + FIELD
+        at += FIELD + field(at)
+        found.append((path, start, content, at))
+    return found
+
+
+def digest(path):
+    with open(path, "rb") as source:
+        return hashlib.sha256(source.read()).hexdigest()
+
+
+def make_document(make_program, target, picture):
+    made = subprocess.run([make_program, target, picture], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    if made.returncode != 0 or not os.path.isfile(target):
+        fail("the starting document could not be made", made.stdout)
+
+
+def show_document(program, document, folders, name, screen):
+    """Starts the program on document and waits for its page; gives the program, its main
+    window and the red rectangle's box."""
+    app, main = start(program, folders, name, screen, document)
+    box = wait_for(lambda: red_box(screen, PAGE_TOP), TIMEOUT, app)
+    if box is None:
+        fail("the document's page did not show its red rectangle", app.end())
+    time.sleep(1)  # the window takes no mouse input in its first half second
+    return app, main, red_box(screen, PAGE_TOP) or box
+
+
+def drag_red(screen, app, box):
+    """Drags the red rectangle by (90, 70); gives its new box."""
+    left, top, right, bottom = box
+    point = ((left + right) // 2, (top + bottom) // 2)
+    screen.drag(point, (point[0] + 90, point[1] + 70))
+    moved = wait_for(lambda: (red_box(screen, PAGE_TOP) or box)[:2] != box[:2]
+                     and red_box(screen, PAGE_TOP), 10, app)
+    if not moved:
+        fail("the drag did not move the rectangle", app.end())
+    return moved
+
+
+def end_without_qml_warnings(app):
+    """Ends the program; fails when its output holds a warning of the interface's QML."""
+    text = app.end().decode("utf-8", "replace")
+    warnings = [line for line in text.splitlines() if re.search(r"qrc:/\S+:\d+", line)]
+    if warnings:
+        fail("QML warnings:\n" + "\n".join(warnings))
+
+
+def output(app):
+    app.output_file.flush()
+    with open(app.output_file.name, "rb") as text:
+        return text.read().decode("utf-8", "replace")
+
+
+KEYSYMS = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
+
+
+def type_path(screen, path):
+    """Types path key by key; underscores and capitals with Shift held."""
+    for char in path:
+        shifted = char == "_" or char.isupper()
+        screen.key(KEYSYMS.get(char, char.lower()), ["Shift_L"] if shifted else [])
+
+
+def open_through_dialog(screen, app, main, path):
+    """Ctrl+O on the main window, the path typed into the file dialog, Enter."""
+    keys_to(screen, main[0], "o", ["Control_L"])
+    chooser = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not chooser:
+        fail("Ctrl+O opened no file dialog", app.end())
+    time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+    screen.focus(chooser[0][0])
+    type_path(screen, path)
+    screen.key("Return")
+    chosen = chooser[0][0].id
+    if not wait_for(lambda: chosen not in [w[0].id for w in screen.windows(app.process.pid)],
+                    STEP_TIMEOUT, app):
+        fail("Enter did not close the file dialog", app.end())
+
+
+def wait_message(screen, app, main, text, what):
+    """Waits for text in the program's output and for its message, the one dialog left over
+    the main window once the file dialog has gone."""
+    shown = wait_for(lambda: text in output(app) and len(dialogs(screen, app)) == 1 and
+                     dialogs(screen, app), STEP_TIMEOUT, app)
+    if not shown:
+        fail("%s showed no message \"%s\"" % (what, text), app.end())
+    time.sleep(0.5)  # a new window takes keys once its content has its focus
+    return shown[0]
+
+
+def dismiss(screen, app, message):
+    """A click on the message's OK button, which lies at its bottom right corner."""
+    _window, x, y, width, height = message
+    # Under load a click that lands while the message still fades in can be lost: click
+    # again, a few times at most.
+    for _ in range(3):
+        screen.click(x + width - 57, y + height - 26)
+        if wait_for(lambda: not dialogs(screen, app), STEP_TIMEOUT / 3, app):
+            return
+    fail("the OK button did not close the message", app.end())
+
+
+def main():
+    program, make_program, screenshots = arguments(["PROGRAM", "MAKE_DOCUMENT", "SCREENSHOTS"])
+    os.makedirs(screenshots, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        picture = os.path.join(folders, "photo.png")
+        with open(picture, "wb") as out:
+            out.write(png(64, 48, (255, 160, 0)))
+        document = os.path.join(folders, "poster.zis")
+        make_document(make_program, document, picture)
+        with open(document, "rb") as source:
+            data = source.read()
+        listed = entries(data)
+        if listed[0][0] != "index.zis" or listed[-1][0] != "image/photo.png":
+            fail("unexpected entries %s" % [entry[0] for entry in listed])
+        index_end, last = listed[0][3], listed[-1]
+        copies = {
+            "random.zis": random.Random(52).randbytes(4096),
+            "empty.zis": b"",
+            "cut index.zis": data[:index_end - 10],
+            "cut picture.zis": data[:(last[2] + last[3]) // 2],
+        }
+        for name, content in copies.items():
+            with open(os.path.join(folders, name), "wb") as out:
+                out.write(content)
+        before = {name: digest(os.path.join(folders, name))
+                  for name in list(copies) + ["poster.zis"]}
+        screen = Screen()
+
+        # 1: refused opens keep the changed document.
+        app, main, box = show_document(program, document, folders, "refused", screen)
+        with app:
+            moved = drag_red(screen, app, box)
+            for number, name in enumerate(["random.zis", "empty.zis", "cut index.zis"]):
+                path = os.path.join(folders, name)
+                open_through_dialog(screen, app, main, path)
+                message = wait_message(screen, app, main, "文件已损坏，无法打开：" + path,
+                                       "opening \"%s\"" % name)
+                if number == 0:
+                    save_screenshot(screen, screenshots, "open-refused-message.png")
+                dismiss(screen, app, message)
+                now = red_box(screen, PAGE_TOP)
+                if now != moved:
+                    fail("the document changed after opening \"%s\": %s, not %s"
+                         % (name, now, moved), app.end())
+            screen.send_close_request(main[0])
+            if not wait_for(lambda: dialogs(screen, app), STEP_TIMEOUT, app):
+                fail("the change was lost: no save reminder on the close request", app.end())
+        end_without_qml_warnings(app)
+
+        # 2: a copy that lacks its picture opens with a message naming it.
+        app, main, box = show_document(program, document, folders, "picture", screen)
+        with app:
+            path = os.path.join(folders, "cut picture.zis")
+            open_through_dialog(screen, app, main, path)
+            message = wait_message(screen, app, main, "image/photo.png", "the cut picture copy")
+            if "文件部分内容已损坏：" + path not in output(app):
+                fail("the message does not name \"%s\"" % path, app.end())
+            save_screenshot(screen, screenshots, "open-missing-picture-message.png")
+            dismiss(screen, app, message)
+            if red_box(screen, PAGE_TOP) is None:
+                fail("the copy's rectangles did not show", app.end())
+        end_without_qml_warnings(app)
+
+        for name, value in before.items():
+            if digest(os.path.join(folders, name)) != value:
+                fail("\"%s\" changed on disk" % name)
+
+        # 3: a save into a folder that became a file fails, says so and does not quit.
+        work = os.path.join(folders, "work")
+        os.mkdir(work)
+        saved = os.path.join(work, "poster.zis")
+        shutil.copyfile(document, saved)
+        app, main, box = show_document(program, saved, folders, "save", screen)
+        with app:
+            drag_red(screen, app, box)
+            shutil.rmtree(work)
+            with open(work, "wb") as out:
+                out.write(b"a file where the folder was")
+            screen.send_close_request(main[0])
+            reminder = wait_for(lambda: dialogs(screen, app), STEP_TIMEOUT, app)
+            if not reminder:
+                fail("no save reminder on the close request", app.end())
+            time.sleep(0.5)
+            keys_to(screen, reminder[0][0], "Return")
+            message = wait_message(screen, app, main, "文件保存失败：" + saved,
+                                   "the failed save")
+            save_screenshot(screen, screenshots, "save-failed-message.png")
+            if not app.running():
+                fail("the program quit after the failed save", app.end())
+            dismiss(screen, app, message)
+            time.sleep(1)
+            if not app.running():
+                fail("the program quit after the failed save", app.end())
+            screen.send_close_request(main[0])
+            if not wait_for(lambda: dialogs(screen, app), STEP_TIMEOUT, app):
+                fail("the change counts as saved after the failed save", app.end())
+        end_without_qml_warnings(app)
+        with open(work, "rb") as source:
+            if source.read() != b"a file where the folder was":
+                fail("the file in the folder's place changed")
+        screen.close()
+    print("PASS: refused opens kept the document, the cut picture was named, the failed save "
+          "was told and did not quit")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,294 @@
+// Opening a document reads the file before anything is closed: a file whose entry list or
+// index cannot be read leaves the open document as it was and says why; a file whose index
+// reads opens with a message naming the entries it lacks. A failed save says so as well. The
+// files themselves never change.
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/arguments/ZArgument.h"
+#include "editing/ZHistory.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUndoCommand>
+
+namespace {
+
+constexpr int kField = 16;
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct Entry
+{
+    QString path;
+    qint64 start = 0;
+    qint64 contentStart = 0; // where the compressed content block begins
+    qint64 end = 0;
+};
+
+// The entries of a container, in file order, as [16 hex length][block] pairs of path and content.
+QList<Entry> entriesOf(const QByteArray &bytes)
+{
+    auto field = [&bytes](qint64 at) { return bytes.mid(int(at), kField).toLongLong(nullptr, 16); };
+    qint64 at = kField;
+    qint64 end = bytes.size();
+    if (field(0) == 1) {
+        end = field(kField);
+        at = 3 * kField;
+    }
+    QList<Entry> entries;
+    while (at + kField <= end) {
+        Entry entry;
+        entry.start = at;
+        const qint64 pathLength = field(at);
+        entry.path = QString::fromUtf8(qUncompress(bytes.mid(int(at + kField), int(pathLength))));
+        at += kField + pathLength;
+        entry.contentStart = at + kField;
+        at += kField + field(at);
+        entry.end = at;
+        entries << entry;
+    }
+    return entries;
+}
+
+// The unpacked folders under the temporary folder.
+QStringList temporaryFolders()
+{
+    return QDir(zekra().tempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A change that the undo history records, so the document counts as modified.
+class Change : public QUndoCommand
+{
+public:
+    Change() : QUndoCommand(QStringLiteral("change")) { }
+};
+
+} // namespace
+
+class TestZDocumentOpen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void unreadableFileKeepsTheDocument_data();
+    void unreadableFileKeepsTheDocument();
+    void damagedPictureOpensWithMessage();
+    void preparedOpenReadsTheFileOnce();
+    void failedSaveSaysWhy();
+
+private:
+    QString path(const QString &name) const { return QDir(m_files.path()).filePath(name); }
+
+    ZekraCoreFixture m_core;
+    QTemporaryDir m_files;
+    QString m_saved; // a document with a picture: a main stage and a stage using the picture
+    QByteArray m_savedBytes;
+};
+
+void TestZDocumentOpen::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    QVERIFY(m_core.installTestTemplates());
+    QVERIFY(m_core.start());
+
+    ZDocument &doc = document();
+    QVERIFY(doc.create());
+    const QString picture = path("photo.png");
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(picture));
+    auto *stage = new ZStage;
+    ZArgument *argument = ZArgument::createByType(QStringLiteral("IMAGE"));
+    QVERIFY(argument);
+    argument->setValue(QUrl::fromLocalFile(picture));
+    QVERIFY(stage->appendArgument(argument));
+    doc.appendStage(stage);
+    m_saved = path("saved.zis");
+    const QUrl url = QUrl::fromLocalFile(m_saved);
+    // A copy: no previews are added behind the entries afterwards.
+    QVERIFY(doc.save(url, true));
+    doc.close();
+    m_savedBytes = readAll(m_saved);
+    const QList<Entry> entries = entriesOf(m_savedBytes);
+    QVERIFY(entries.size() >= 2);
+    QCOMPARE(entries.first().path, QStringLiteral("index.zis"));
+    QCOMPARE(entries.last().path, QStringLiteral("image/photo.png"));
+}
+
+void TestZDocumentOpen::cleanupTestCase()
+{
+    document().close();
+    m_core.stop();
+}
+
+// The open document: a main stage and two stages, with a change not saved.
+void TestZDocumentOpen::init()
+{
+    ZDocument &doc = document();
+    QVERIFY(doc.create());
+    doc.appendStage(new ZStage);
+    doc.appendStage(new ZStage);
+    history().addCommand(new Change);
+    QVERIFY(!history().isSaved());
+}
+
+void TestZDocumentOpen::unreadableFileKeepsTheDocument_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("exists");
+    QByteArray random(4096, Qt::Uninitialized);
+    QRandomGenerator generator(52);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    const QList<Entry> entries = entriesOf(m_savedBytes);
+    const Entry index = entries.first();
+    QTest::newRow("random bytes") << random << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("cut before the index entry ends")
+        << m_savedBytes.left(int(index.end - 10)) << true;
+    QTest::newRow("cut inside the index's length field")
+        << m_savedBytes.left(int(index.start + 5)) << true;
+    QTest::newRow("no such file") << QByteArray() << false;
+}
+
+void TestZDocumentOpen::unreadableFileKeepsTheDocument()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, exists);
+    const QString file = path("broken.zis");
+    QFile::remove(file);
+    if (exists)
+        QVERIFY(writeAll(file, bytes));
+    ZDocument &doc = document();
+    ZStage *main = doc.mainStage();
+    const QList<ZStage *> stages = doc.stages();
+    const QStringList folders = temporaryFolders();
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+    QSignalSpy changes(&doc, &ZDocument::documentChanged);
+    QSignalSpy closing(&doc, &ZDocument::closingDocument);
+
+    QVERIFY(!doc.open(QUrl::fromLocalFile(file)));
+    QCOMPARE(doc.mainStage(), main);
+    QCOMPARE(doc.stages(), stages);
+    QVERIFY(doc.url().isEmpty());
+    QVERIFY(!history().isSaved());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(closing.count(), 0);
+    QCOMPARE(warnings.count(), 1);
+    const QString text = warnings.first().first().toString();
+    if (exists)
+        QCOMPARE(text, QStringLiteral("文件已损坏，无法打开：") + file);
+    else
+        QVERIFY2(text.contains(file), qPrintable(text));
+    QCOMPARE(QFile::exists(file), exists);
+    QCOMPARE(readAll(file), bytes);
+    // Nothing unpacked on the way is left behind.
+    QCOMPARE(temporaryFolders(), folders);
+}
+
+// A copy cut inside its last entry, the picture: the index reads, so the document opens with
+// what it holds, and the message names the picture.
+void TestZDocumentOpen::damagedPictureOpensWithMessage()
+{
+    const Entry picture = entriesOf(m_savedBytes).last();
+    const QByteArray cut =
+        m_savedBytes.left(int(picture.contentStart + (picture.end - picture.contentStart) / 2));
+    const QString file = path("cut picture.zis");
+    QVERIFY(writeAll(file, cut));
+    ZDocument &doc = document();
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+
+    QVERIFY(doc.open(QUrl::fromLocalFile(file)));
+    QCOMPARE(doc.url(), QUrl::fromLocalFile(file));
+    QCOMPARE(doc.stageCount(), 1);
+    QVERIFY(history().isSaved());
+    QCOMPARE(warnings.count(), 1);
+    const QString text = warnings.first().first().toString();
+    QVERIFY2(text.contains(file) && text.contains(QStringLiteral("image/photo.png")),
+             qPrintable(text));
+    QCOMPARE(readAll(file), cut);
+
+    // The whole file opens without a message.
+    warnings.clear();
+    QVERIFY(doc.open(QUrl::fromLocalFile(m_saved)));
+    QCOMPARE(warnings.count(), 0);
+    QCOMPARE(doc.stageCount(), 1);
+    QCOMPARE(readAll(m_saved), m_savedBytes);
+}
+
+// What prepareOpen() read is what open() loads: a file changed on disk in between does not
+// count, and the current document stays until the open.
+void TestZDocumentOpen::preparedOpenReadsTheFileOnce()
+{
+    const QString file = path("copy.zis");
+    QVERIFY(writeAll(file, m_savedBytes));
+    ZDocument &doc = document();
+    ZStage *main = doc.mainStage();
+    const QUrl url = QUrl::fromLocalFile(file);
+    QVERIFY(doc.prepareOpen(url));
+    QCOMPARE(doc.mainStage(), main);
+    QCOMPARE(doc.stageCount(), 2);
+    QVERIFY(writeAll(file, QByteArray("no longer a document")));
+    QVERIFY(doc.open(url));
+    QCOMPARE(doc.url(), url);
+    QCOMPARE(doc.stageCount(), 1);
+
+    // An open that does not come (cancelled at the save reminder) leaves no folder behind once
+    // the document closes.
+    const QString other = path("other.zis");
+    QVERIFY(writeAll(other, m_savedBytes));
+    const QStringList folders = temporaryFolders();
+    QVERIFY(doc.prepareOpen(QUrl::fromLocalFile(other)));
+    QCOMPARE(temporaryFolders().size(), folders.size() + 1);
+    doc.close();
+    QCOMPARE(temporaryFolders(), folders);
+}
+
+// A save into a folder that was replaced by a file fails, names the file, keeps the change
+// unsaved and leaves the file in the folder's place alone.
+void TestZDocumentOpen::failedSaveSaysWhy()
+{
+    const QString folder = path("folder");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/saved.zis");
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(writeAll(folder, "a file"));
+    ZDocument &doc = document();
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+
+    history().save(QUrl::fromLocalFile(target));
+    QVERIFY(!history().isSaved());
+    QVERIFY(doc.url().isEmpty());
+    QCOMPARE(warnings.count(), 1);
+    const QString text = warnings.first().first().toString();
+    QVERIFY2(text.startsWith(QStringLiteral("文件保存失败：") + target + QLatin1Char('\n')),
+             qPrintable(text));
+    QVERIFY2(text.size() > QString(QStringLiteral("文件保存失败：") + target).size() + 1,
+             qPrintable(text));
+    QCOMPARE(readAll(folder), QByteArray("a file"));
+}
+
+ZEKRA_TEST_MAIN(TestZDocumentOpen)
+#include "tst_zdocumentopen.moc"
