@@ -158,10 +158,13 @@ def wait_message(screen, app, main, text, what):
 
 def dismiss(screen, app, message):
     """A click on the message's OK button, which lies at its bottom right corner."""
-    _window, x, y, width, height = message
-    # Under load a click that lands while the message still fades in can be lost: click
-    # again, a few times at most.
+    # The message may still grow to its text after it showed: read its place again before
+    # each click, and click again a few times at most when a click lands too early.
     for _ in range(3):
+        shown = dialogs(screen, app)
+        if not shown:
+            return
+        _window, x, y, width, height = shown[0]
         screen.click(x + width - 57, y + height - 26)
         if wait_for(lambda: not dialogs(screen, app), STEP_TIMEOUT / 3, app):
             return
