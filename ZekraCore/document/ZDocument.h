@@ -200,7 +200,7 @@ signals:
 private:
     // Lets the tests of the recent list reach its private operations.
     friend class ZRecentDocumentsTestAccess;
-    // A file read by prepareOpen() and not yet loaded.
+    // A file prepareOpen() has unpacked and whose index it has read, kept for open().
     struct PreparedOpen;
 
     // Removes what prepareOpen() read and open() did not take.

@@ -33,7 +33,7 @@
 
 namespace {
 
-// A new stage named name, not yet in the document.
+// A new stage named name that belongs to no document.
 ZStage *newStage(const QString &name)
 {
     auto *stage = new ZStage;

@@ -2,6 +2,7 @@
 // index cannot be read leaves the open document as it was and says why; a file whose index
 // reads opens with a message naming the entries it lacks. A failed save says so as well. The
 // files themselves never change.
+#include "ZTestFiles.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -24,17 +25,8 @@ namespace {
 
 constexpr int kField = 16;
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using ZTestFiles::readBytes;
+using ZTestFiles::writeBytes;
 
 struct Entry
 {
@@ -130,7 +122,7 @@ void TestZDocumentOpen::initTestCase()
     // A copy: no previews are added behind the entries afterwards.
     QVERIFY(doc.save(url, true));
     doc.close();
-    m_savedBytes = readAll(m_saved);
+    m_savedBytes = readBytes(m_saved);
     const QList<Entry> entries = entriesOf(m_savedBytes);
     QVERIFY(entries.size() >= 2);
     QCOMPARE(entries.first().path, QStringLiteral("index.zis"));
@@ -180,7 +172,7 @@ void TestZDocumentOpen::unreadableFileKeepsTheDocument()
     const QString file = path("broken.zis");
     QFile::remove(file);
     if (exists)
-        QVERIFY(writeAll(file, bytes));
+        QVERIFY(writeBytes(file, bytes));
     ZDocument &doc = document();
     ZStage *main = doc.mainStage();
     const QList<ZStage *> stages = doc.stages();
@@ -203,7 +195,7 @@ void TestZDocumentOpen::unreadableFileKeepsTheDocument()
     else
         QVERIFY2(text.contains(file), qPrintable(text));
     QCOMPARE(QFile::exists(file), exists);
-    QCOMPARE(readAll(file), bytes);
+    QCOMPARE(readBytes(file), bytes);
     // Nothing unpacked on the way is left behind.
     QCOMPARE(temporaryFolders(), folders);
 }
@@ -216,7 +208,7 @@ void TestZDocumentOpen::damagedPictureOpensWithMessage()
     const QByteArray cut =
         m_savedBytes.left(int(picture.contentStart + (picture.end - picture.contentStart) / 2));
     const QString file = path("cut picture.zis");
-    QVERIFY(writeAll(file, cut));
+    QVERIFY(writeBytes(file, cut));
     ZDocument &doc = document();
     QSignalSpy warnings(&doc, &ZDocument::warningMessage);
 
@@ -228,14 +220,14 @@ void TestZDocumentOpen::damagedPictureOpensWithMessage()
     const QString text = warnings.first().first().toString();
     QVERIFY2(text.contains(file) && text.contains(QStringLiteral("image/photo.png")),
              qPrintable(text));
-    QCOMPARE(readAll(file), cut);
+    QCOMPARE(readBytes(file), cut);
 
     // The whole file opens without a message.
     warnings.clear();
     QVERIFY(doc.open(QUrl::fromLocalFile(m_saved)));
     QCOMPARE(warnings.count(), 0);
     QCOMPARE(doc.stageCount(), 1);
-    QCOMPARE(readAll(m_saved), m_savedBytes);
+    QCOMPARE(readBytes(m_saved), m_savedBytes);
 }
 
 // What prepareOpen() read is what open() loads: a file changed on disk in between does not
@@ -243,14 +235,14 @@ void TestZDocumentOpen::damagedPictureOpensWithMessage()
 void TestZDocumentOpen::preparedOpenReadsTheFileOnce()
 {
     const QString file = path("copy.zis");
-    QVERIFY(writeAll(file, m_savedBytes));
+    QVERIFY(writeBytes(file, m_savedBytes));
     ZDocument &doc = document();
     ZStage *main = doc.mainStage();
     const QUrl url = QUrl::fromLocalFile(file);
     QVERIFY(doc.prepareOpen(url));
     QCOMPARE(doc.mainStage(), main);
     QCOMPARE(doc.stageCount(), 2);
-    QVERIFY(writeAll(file, QByteArray("no longer a document")));
+    QVERIFY(writeBytes(file, QByteArray("no longer a document")));
     QVERIFY(doc.open(url));
     QCOMPARE(doc.url(), url);
     QCOMPARE(doc.stageCount(), 1);
@@ -258,7 +250,7 @@ void TestZDocumentOpen::preparedOpenReadsTheFileOnce()
     // An open that does not come (cancelled at the save reminder) leaves no folder behind once
     // the document closes.
     const QString other = path("other.zis");
-    QVERIFY(writeAll(other, m_savedBytes));
+    QVERIFY(writeBytes(other, m_savedBytes));
     const QStringList folders = temporaryFolders();
     QVERIFY(doc.prepareOpen(QUrl::fromLocalFile(other)));
     QCOMPARE(temporaryFolders().size(), folders.size() + 1);
@@ -274,7 +266,7 @@ void TestZDocumentOpen::failedSaveSaysWhy()
     QVERIFY(QDir().mkpath(folder));
     const QString target = folder + QStringLiteral("/saved.zis");
     QVERIFY(QDir(folder).removeRecursively());
-    QVERIFY(writeAll(folder, "a file"));
+    QVERIFY(writeBytes(folder, "a file"));
     ZDocument &doc = document();
     QSignalSpy warnings(&doc, &ZDocument::warningMessage);
 
@@ -287,7 +279,7 @@ void TestZDocumentOpen::failedSaveSaysWhy()
              qPrintable(text));
     QVERIFY2(text.size() > QString(QStringLiteral("文件保存失败：") + target).size() + 1,
              qPrintable(text));
-    QCOMPARE(readAll(folder), QByteArray("a file"));
+    QCOMPARE(readBytes(folder), QByteArray("a file"));
 }
 
 ZEKRA_TEST_MAIN(TestZDocumentOpen)

@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(editable->guidTemplate(), guid);
         QCOMPARE(element->getTypeInfo(), typeInfo + guid);
         QVERIFY(editable->attribute());
-        // The caller owns it; until then the engine object holds it.
+        // The engine object holds it as parent; the caller takes it over.
         QCOMPARE(element->parent(), static_cast<QObject *>(&zekra()));
     }
 

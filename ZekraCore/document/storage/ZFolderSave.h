@@ -119,7 +119,7 @@ ZEKRACORE_EXPORT bool unpackDocument(const QUrl &container, QUrl &indexUrl, int 
 ZEKRACORE_EXPORT bool loadIndex(const QUrl &url, bool compressed, int from, int to,
                                 const JsonReader &read);
 
-// An index read from a file but not yet loaded into an object.
+// An index read from a file, held apart from any object until loadReadIndex() applies it.
 struct ReadIndex
 {
     QString indexPath; // the index file that was read
