@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QWindow>
 
@@ -52,6 +55,11 @@ QWindow *ZWindowFocus::focusTarget() const
 bool ZWindowFocus::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn && watched->isWindowType()) {
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+            focusContent(qobject_cast<QQuickWindow *>(watched));
+        return false;
+    }
     if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWindowType())
         return false;
     auto *window = static_cast<QWindow *>(watched);
@@ -88,4 +96,18 @@ void ZWindowFocus::restoreFocus()
     if (focused == target || (focused && focused->isVisible() && isFocusWindow(focused)))
         return;
     target->requestActivate();
+}
+
+void ZWindowFocus::focusContent(QQuickWindow *window)
+{
+    // Qt Quick takes a focus that comes from a popup for the return of its own focus and
+    // leaves its items as they are: right for a window whose menu closed, wrong for a window
+    // that takes the focus from a popup of another window (a file dialog's completion list
+    // that went with its dialog). Such a window's content has no focus, so its focused item
+    // would never see a key. Giving the content the focus, before the window handles the
+    // event, restores the window's own focused item; a window that kept its focus is left
+    // alone.
+    if (!window || !window->contentItem() || window->contentItem()->hasFocus())
+        return;
+    window->contentItem()->setFocus(true);
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QQuickWindow;
 class QWindow;
 
 // Keeps the keyboard focus where the user's next key belongs. Without a window manager (and
@@ -10,8 +11,9 @@ class QWindow;
 // so shortcuts would do nothing until the user clicks into a window. This object asks for the
 // focus instead: for the main window when it shows, for a modal dialog when it shows, and,
 // when a dialog or file dialog of the program hides, for the modal dialog still shown or else
-// the main window. Menus and tool tips are left alone. It watches every window of the
-// application from the moment it is created.
+// the main window. Menus and tool tips are left alone. A Qt Quick window that takes the focus
+// straight from a popup of another window has its content focused too. It watches every window
+// of the application from the moment it is created.
 class ZWindowFocus : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ protected:
 private:
     void activateLater();
     void restoreFocus();
+    static void focusContent(QQuickWindow *window);
 
     QPointer<QWindow> m_mainWindow;
 };

@@ -28,6 +28,16 @@ void shutDownCore()
     zekraUninitialize();
     qDebug("zekra uninitialized");
 }
+
+// The windows go before the core they show. Left in place, their bindings would see the
+// core's objects go one by one (the context property "uiStyle" turning null first) and each
+// would log a TypeError while the program ends.
+void closeWindows()
+{
+    const QList<QObject *> windows = s_engine->rootObjects();
+    qDeleteAll(windows);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 } // namespace
 
 // The resource bundles live in a static library, where nothing else would pull them in.
@@ -109,6 +119,7 @@ int zekraAppMain(int &argc, char **argv)
     }
 
     const int exitCode = QApplication::exec();
+    closeWindows();
     shutDownCore();
     return exitCode;
 }

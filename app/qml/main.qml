@@ -494,7 +494,11 @@ Window {
         onPressAndHold: mouse.accepted = false
     }
 
-    // For the first half second the window takes no mouse input.
+    // For the first half second the window takes no mouse input. The half second is counted
+    // on the clock from the moment the window shows: the timer below runs on the animation
+    // clock, which falls behind while frames render slowly (a loaded machine, a software
+    // renderer) and would keep the window deaf for seconds. Presses and wheel turns after the
+    // half second pass through even while the mask still covers the window.
     MouseArea {
         id: startupMask
         objectName: "startupMask"
@@ -502,7 +506,23 @@ Window {
         height: zMainWindow.height
         z: 11
         acceptedButtons: Qt.AllButtons
-        onWheel: wheel.accepted = true
+        onPressed: mouse.accepted = startupMask.holding()
+        onWheel: wheel.accepted = startupMask.holding()
+
+        // Milliseconds since the epoch when the window first showed; 0 before.
+        property double shownAt: 0
+
+        function holding() {
+            return shownAt === 0 || Date.now() - shownAt < 500
+        }
+
+        Connections {
+            target: zMainWindow
+            function onVisibleChanged() {
+                if (zMainWindow.visible && startupMask.shownAt === 0)
+                    startupMask.shownAt = Date.now()
+            }
+        }
 
         Timer {
             interval: 500

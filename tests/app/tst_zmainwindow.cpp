@@ -258,6 +258,20 @@ void TestZMainWindow::registersBeforeShowingAndMasksFirstPresses()
     QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, middle);
     QVERIFY(mask->property("pressed").toBool());
     QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, middle);
+    // The half second counts on the clock from the show: once it has passed, presses go
+    // through the mask while it still covers the window (its timer runs on the animation
+    // clock, which lags behind slow frames).
+    const double shownAt = mask->property("shownAt").toDouble();
+    QVERIFY(shownAt > 0);
+    const QSizeF maskSize(mask->property("width").toDouble(), mask->property("height").toDouble());
+    QVERIFY(mask->setProperty("shownAt", shownAt - 1000));
+    QVERIFY(mask->setProperty("width", m_window->width()));
+    QVERIFY(mask->setProperty("height", m_window->height()));
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, middle);
+    QVERIFY(!mask->property("pressed").toBool());
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, middle);
+    QVERIFY(mask->setProperty("width", maskSize.width()));
+    QVERIFY(mask->setProperty("height", maskSize.height()));
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QTRY_VERIFY(mask->property("width").toDouble() < 1);
     QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, middle);

@@ -12,7 +12,8 @@ X input as a user would:
 3. started on a document whose folder is then replaced by a file, the save reminder's "Save"
    on the close request fails with a message naming the file, and the program goes on with
    the change unsaved.
-None of the files opened changes on disk. Screenshots of the messages go to SCREENSHOTS.
+Each message is closed with Enter alone, sent to whatever window holds the keyboard focus. None
+of the files opened changes on disk. Screenshots of the messages go to SCREENSHOTS.
 
 Usage: zekraapp_damaged_files.py PROGRAM MAKE_DOCUMENT SCREENSHOTS
 """
@@ -98,8 +99,17 @@ def drag_red(screen, app, box):
     left, top, right, bottom = box
     point = ((left + right) // 2, (top + bottom) // 2)
     screen.drag(point, (point[0] + 90, point[1] + 70))
-    moved = wait_for(lambda: (red_box(screen, PAGE_TOP) or box)[:2] != box[:2]
-                     and red_box(screen, PAGE_TOP), 10, app)
+
+    def settled():
+        first = red_box(screen, PAGE_TOP)
+        if not first or first[:2] == box[:2]:
+            return None
+        # The drag's last moves may still be on their way on a slow machine: the box counts
+        # once it stays put for a moment.
+        time.sleep(0.3)
+        return first if red_box(screen, PAGE_TOP) == first else None
+
+    moved = wait_for(settled, 10, app)
     if not moved:
         fail("the drag did not move the rectangle", app.end())
     return moved
@@ -156,19 +166,18 @@ def wait_message(screen, app, main, text, what):
     return shown[0]
 
 
-def dismiss(screen, app, message):
-    """A click on the message's OK button, which lies at its bottom right corner."""
-    # The message may still grow to its text after it showed: read its place again before
-    # each click, and click again a few times at most when a click lands too early.
-    for _ in range(3):
-        shown = dialogs(screen, app)
-        if not shown:
-            return
-        _window, x, y, width, height = shown[0]
-        screen.click(x + width - 57, y + height - 26)
-        if wait_for(lambda: not dialogs(screen, app), STEP_TIMEOUT / 3, app):
-            return
-    fail("the OK button did not close the message", app.end())
+def dismiss(screen, app, what):
+    """Enter closes the shown message (what names it). The key goes through xdotool to whatever
+    window holds the keyboard focus, with the pointer off the program's windows: the message
+    must have taken the focus itself as it showed, the first message and every later one
+    that the same loader opens."""
+    screen.move(screen.width - 1, screen.height - 1)
+    done = subprocess.run(["xdotool", "key", "Return"], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT)
+    if done.returncode != 0:
+        fail("xdotool key Return failed", done.stdout)
+    if not wait_for(lambda: not dialogs(screen, app), STEP_TIMEOUT, app):
+        fail("Enter did not close the message of %s" % what, app.end())
 
 
 def main():
@@ -206,11 +215,11 @@ def main():
             for number, name in enumerate(["random.zis", "empty.zis", "cut index.zis"]):
                 path = os.path.join(folders, name)
                 open_through_dialog(screen, app, main, path)
-                message = wait_message(screen, app, main, "文件已损坏，无法打开：" + path,
-                                       "opening \"%s\"" % name)
+                wait_message(screen, app, main, "文件已损坏，无法打开：" + path,
+                             "opening \"%s\"" % name)
                 if number == 0:
                     save_screenshot(screen, screenshots, "open-refused-message.png")
-                dismiss(screen, app, message)
+                dismiss(screen, app, "opening \"%s\"" % name)
                 now = red_box(screen, PAGE_TOP)
                 if now != moved:
                     fail("the document changed after opening \"%s\": %s, not %s"
@@ -225,11 +234,11 @@ def main():
         with app:
             path = os.path.join(folders, "cut picture.zis")
             open_through_dialog(screen, app, main, path)
-            message = wait_message(screen, app, main, "image/photo.png", "the cut picture copy")
+            wait_message(screen, app, main, "image/photo.png", "the cut picture copy")
             if "文件部分内容已损坏：" + path not in output(app):
                 fail("the message does not name \"%s\"" % path, app.end())
             save_screenshot(screen, screenshots, "open-missing-picture-message.png")
-            dismiss(screen, app, message)
+            dismiss(screen, app, "the cut picture copy")
             if red_box(screen, PAGE_TOP) is None:
                 fail("the copy's rectangles did not show", app.end())
         end_without_qml_warnings(app)
@@ -255,12 +264,11 @@ def main():
                 fail("no save reminder on the close request", app.end())
             time.sleep(0.5)
             keys_to(screen, reminder[0][0], "Return")
-            message = wait_message(screen, app, main, "文件保存失败：" + saved,
-                                   "the failed save")
+            wait_message(screen, app, main, "文件保存失败：" + saved, "the failed save")
             save_screenshot(screen, screenshots, "save-failed-message.png")
             if not app.running():
                 fail("the program quit after the failed save", app.end())
-            dismiss(screen, app, message)
+            dismiss(screen, app, "the failed save")
             time.sleep(1)
             if not app.running():
                 fail("the program quit after the failed save", app.end())

@@ -15,13 +15,15 @@ Escape, and a new document closed with Ctrl+W):
 5. File, "从模板新建" shows the welcome dialog, which is closed again;
 6. Ctrl+Q ends the program with exit code 0.
 Then, started with a document on the command line, Ctrl+N opens the new-document dialog and,
-after Escape, Ctrl+Q ends the program with exit code 0.
+after Escape, Ctrl+Q ends the program with exit code 0. No run, its end included, logs a QML
+warning or a TypeError.
 
 Usage: zekraapp_empty_window.py PROGRAM MAKE_DOCUMENT OUTPUT_FOLDER
 Runs on the X display named by DISPLAY (the tests' Xvfb, no window manager). Every wait is
 bounded; the program is killed if it outlives them.
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -81,17 +83,24 @@ def close_welcome(screen, app, how):
 
 
 def open_file_menu(screen, app, main):
-    # A click that lands while the menu bar still settles after a modal dialog closed can go
-    # unanswered; the user clicks again.
-    for _attempt in range(2):
-        screen.click(main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
-        menu = wait_for(lambda: other_windows(screen, app, main), MENU_WAIT, app)
-        if menu:
-            break
+    """One click on the File title opens the File menu; gives the menu's window."""
+    screen.click(main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
+    menu = wait_for(lambda: other_windows(screen, app, main), MENU_WAIT, app)
     if not menu:
         fail("a click on the File title opened no menu", app.end())
     time.sleep(MENU_DRAWN)
     return menu[0]
+
+
+def quit_cleanly(app, what):
+    """Waits for the program's end after Ctrl+Q (what names the state): exit code 0, the core
+    shut down, and no QML warning or TypeError in its output, from the run or its shut-down."""
+    app.wait_exit(what)
+    text = app.text.decode("utf-8", "replace")
+    warnings = [line for line in text.splitlines()
+                if "TypeError" in line or re.search(r"qrc:/\S+:\d+", line)]
+    if warnings:
+        fail("QML warnings after %s:\n%s" % (what, "\n".join(warnings)))
 
 
 def new_page(screen, app, main, what):
@@ -147,7 +156,7 @@ def empty_window(program, folders, output_folder, screen, way):
 
         # 6: Ctrl+Q.
         xdotool_key(screen, "ctrl+q")
-    app.wait_exit("Ctrl+Q " + what)
+    quit_cleanly(app, "Ctrl+Q " + what)
 
 
 def started_with_document(program, make_program, folders, screen):
@@ -163,7 +172,7 @@ def started_with_document(program, make_program, folders, screen):
         keys_to(screen, dialog[0], "Escape")
         wait_no_dialog(screen, app, main, "Escape in the new-document dialog")
         xdotool_key(screen, "ctrl+q")
-    app.wait_exit("Ctrl+Q on a window started with a document")
+    quit_cleanly(app, "Ctrl+Q on a window started with a document")
 
 
 def main():
