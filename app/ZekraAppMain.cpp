@@ -5,6 +5,7 @@
 
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -98,6 +99,12 @@ int zekraAppMain(int &argc, char **argv)
     s_engine = new QQmlApplicationEngine();
     if (!zekraInitialize(s_engine, document, true, false))
         return -1; // the core has already torn down what it created
+
+    // The page view is made here, outside QML: the QML engine gives the object of the singleton
+    // "Explorer" a QML context of its own, which an object made by QML already has. The
+    // window's page view frame puts it in place; it lives as long as the engine.
+    auto *pageView = new ZExplorer();
+    pageView->QObject::setParent(s_engine);
 
     s_engine->load(QUrl(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode));
     if (s_engine->rootObjects().isEmpty()) {

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Benchmark of the container codec against zip and unzip (run by hand; not a test, not run by
-# CI). Builds the benchmark program in its own build tree and runs it: it generates a document
-# folder of about 39 MB and prints, as medians of RUNS runs after a warm-up, the ratios
-# pack / "zip -6 -r" and unpack / "unzip -o" and the peak memory of each.
-# Usage: scripts/bench-container.sh [RUNS]   (default 5; BENCH_BUILD_DIR overrides build-bench)
+# CI). Builds the benchmark program in its own build tree and runs it: it generates two
+# document folders (an everyday one of about 40 MB; one with four 5.7 MB pictures, sixteen
+# JPEG photos and a 5 MB index) and prints for each, as medians of RUNS runs after a warm-up,
+# the ratios pack / "zip -6 -r" (with the workers the machine offers; target at most 0.5 from
+# 6 cores) and unpack / "unzip -o" (target at most 1.0), whether the container equals a
+# single-worker pack, and the peak memory of each against the codec's stated bound.
+# Usage: scripts/bench-container.sh [RUNS]   (default 5; BENCH_BUILD_DIR overrides build-bench,
+#        BENCH_JOBS the build jobs, all cores by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs="${1:-5}"
@@ -19,7 +23,7 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target zekra_bench_container -j"$(nproc)"
+cmake --build "$build" --target zekra_bench_container -j"${BENCH_JOBS:-$(nproc)}"
 
 echo "machine: $(nproc) cores; $(uptime)"
 QT_QPA_PLATFORM=offscreen "$build/bin/zekra_bench_container" "$runs"

@@ -309,6 +309,34 @@ void ZGrabObject::onChildRectChanged()
         qDebug() << "effect onChildRectChanged" << this;
 }
 
+void ZGrabObject::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    // childrenRectChanged reports a child's move or resize only once something has read
+    // childrenRect, so the children that make up the box are followed here. Scene items
+    // report their own box changes (symbols to their page, elements up the display chain).
+    if (change != ItemChildAddedChange && change != ItemChildRemovedChange)
+        return;
+    QQuickItem *child = value.item;
+    if (!child || qobject_cast<ZGrabObject *>(child))
+        return;
+    if (change == ItemChildAddedChange) {
+        connect(child, &QQuickItem::xChanged, this, &ZGrabObject::onChildRectChanged,
+                Qt::UniqueConnection);
+        connect(child, &QQuickItem::yChanged, this, &ZGrabObject::onChildRectChanged,
+                Qt::UniqueConnection);
+        connect(child, &QQuickItem::widthChanged, this, &ZGrabObject::onChildRectChanged,
+                Qt::UniqueConnection);
+        connect(child, &QQuickItem::heightChanged, this, &ZGrabObject::onChildRectChanged,
+                Qt::UniqueConnection);
+    } else if (change == ItemChildRemovedChange) {
+        disconnect(child, &QQuickItem::xChanged, this, &ZGrabObject::onChildRectChanged);
+        disconnect(child, &QQuickItem::yChanged, this, &ZGrabObject::onChildRectChanged);
+        disconnect(child, &QQuickItem::widthChanged, this, &ZGrabObject::onChildRectChanged);
+        disconnect(child, &QQuickItem::heightChanged, this, &ZGrabObject::onChildRectChanged);
+    }
+}
+
 void ZGrabObject::bbxUpdated()
 {
     emit bbxChanged();

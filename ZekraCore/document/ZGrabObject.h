@@ -121,6 +121,11 @@ public slots:
     // Tells the item and every symbol element above it that wraps it that the box changed.
     void bbxOnSelfUpdated();
 
+protected:
+    // Follows the geometry of child items that are no scene items of their own (pictures,
+    // texts, canvases of a template): a move or resize of one updates the box made of them.
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
     bool hasOwnBox() const;
 

@@ -90,10 +90,11 @@ public:
     void beforeGrabImage() override;
     // (0, 0, width, height).
     QRectF bbxOnSelf() const override;
-    // Renders the stage with every styled shape in full and writes it in the background to
-    // url (scaled down so that its longer side is at most size pixels), showing the wait
-    // overlay meanwhile; then callback gets the stage and userData, or a null object when the
-    // image could not be rendered or written (the stage was deleted, no window shows it, the
+    // Renders the stage with every styled shape in full, where the page view shows it or off
+    // screen (ZGrabImage::grabStage), and writes it in the background to url (scaled down so
+    // that its longer side is at most size pixels), showing the wait overlay meanwhile; then
+    // callback gets the stage and userData, or a null object when the image could not be
+    // rendered or written (the stage was deleted, the page view is in no shown window, the
     // file could not be written). False, with nothing started and no callback, for a url that
     // is not a local file. copy is not used: a stage is always rendered as its own item.
     bool grabImage(const QUrl &url, double size, std::function<void(void *, QVariant &)> callback,

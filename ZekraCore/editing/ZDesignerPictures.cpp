@@ -28,7 +28,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QSaveFile>
-#include <QTimer>
 
 #include <cmath>
 
@@ -138,16 +137,13 @@ void finishClip(const ClipRequest &request, const QImage &stageImage)
     reportClip(request, written);
 }
 
-// Renders stage and finishes the clip with its picture. A clip that cannot start (no stage,
-// no window shows it) reports an empty url on the next turn of the event loop.
+// Renders stage at its own size and finishes the clip with its picture. A clip whose grab
+// fails (no stage, nothing can render it) reports an empty url on a later turn of the event
+// loop.
 void startClip(ZStage *stage, const ClipRequest &request)
 {
-    if (stage &&
-        ZGrabImage::instance().grabItem(
-            stage, [request](const QImage &image) { finishClip(request, image); }, true))
-        return;
-    if (QObject *target = request.callbackObject.data())
-        QTimer::singleShot(0, target, [request] { reportClip(request, QUrl()); });
+    ZGrabImage::instance().grabStage(
+        stage, -1, [request](const QImage &image) { finishClip(request, image); });
 }
 
 // The text argument of a symbol's visual (the "text" property of its attribute object), or
@@ -244,6 +240,8 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
         return;
     const QList<ZStage *> stages =
         selectionType() == QLatin1String("Stage") ? stageSelection() : g_document->stages();
+    // Every stage is rendered, the ones the page view does not show off screen; the page view
+    // keeps its page and zoom.
     for (int i = 0; i < stages.size(); ++i) {
         ZStage *stage = stages.at(i);
         const QUrl file =

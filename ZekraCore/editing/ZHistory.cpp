@@ -418,10 +418,13 @@ void ZHistory::moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int t
 
 void ZHistory::modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid)
 {
-    // Collected effect groups cannot be made by GUID (the resource library offers no such
-    // creation), so every GUID is one the library does not know: nothing happens.
-    Q_UNUSED(symbol);
-    Q_UNUSED(effectGuid);
+    if (!symbol)
+        return;
+    // A collected effect group of the library; a GUID the library does not know gives none.
+    ZSymbolEffectGroup *group = resource().createEffectGroupByGuid(effectGuid);
+    if (!group)
+        return;
+    modifySymbolEffect(symbol, group);
 }
 
 void ZHistory::modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group)

@@ -151,8 +151,9 @@ public:
     // outside the group, to is negative or above count(), or the effect would stay where it
     // is.
     Q_INVOKABLE void moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int to);
-    // Changes nothing: the resource library makes no collected effect group by GUID, so every
-    // effectGuid counts as unknown.
+    // Replaces the symbol's effect group with a new copy of the collected effect group
+    // effectGuid of the resource library, as one undo step; nothing for a null symbol or a GUID
+    // the library does not know.
     Q_INVOKABLE void modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid);
     // Replaces the symbol's effect group (null: no effects); nothing when it is the current one.
     void modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group);

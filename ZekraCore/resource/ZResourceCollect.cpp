@@ -223,7 +223,8 @@ void listBrushShape(ZLibraryContext &context, ZResourceCollect &collect,
 
 // Asks for a render of object into the file path. An object without parent item would be
 // given to the grab service, which deletes it after the grab: unless handOver allows that,
-// a clone is rendered instead. A stage renders itself in its window and is never given away.
+// a clone is rendered instead. A stage is never given away: it is rendered where the page
+// view shows it, or off screen.
 bool requestGrab(ZGrabObject *object, const QString &path, double size,
                  std::function<void(void *, QVariant &)> callback, const QVariant &argument,
                  bool handOver)

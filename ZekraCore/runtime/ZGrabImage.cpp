@@ -2,6 +2,7 @@
 
 #include "document/ZDocument.h"
 #include "document/ZGrabObject.h"
+#include "document/ZStage.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
@@ -9,6 +10,7 @@
 #include "view/ZExplorer.h"
 #include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
 #include <QImage>
@@ -121,13 +123,43 @@ bool canRender(const QQuickItem *item)
     return (renderWindow ? renderWindow : window)->isVisible();
 }
 
-// True while the window that started a render can still finish it.
-bool windowCanFinish(const QPointer<QQuickWindow> &window)
+// True while window is shown, so that it renders frames.
+bool windowShown(QQuickWindow *window)
 {
     if (!window)
         return false;
     QWindow *renderWindow = QQuickRenderControl::renderWindowFor(window);
-    return (renderWindow ? renderWindow : window.data())->isVisible();
+    return (renderWindow ? renderWindow : window)->isVisible();
+}
+
+// How long an off-screen stage may wait for its pictures to load before it is grabbed as it
+// is, and how often it looks again meanwhile.
+constexpr qint64 kSettleWaitMs = 5000;
+constexpr int kSettlePollMs = 15;
+
+// True while an Image, AnimatedImage, BorderImage or Loader under root (root included) is
+// loading; a stage laid out off screen is grabbed once its pictures are in.
+bool loadingUnder(const QQuickItem *root)
+{
+    if (!root)
+        return false;
+    // The status value Loading of both QQuickImageBase and QQuickLoader.
+    constexpr int kLoading = 2;
+    if ((root->inherits("QQuickImageBase") || root->inherits("QQuickLoader")) &&
+        root->property("status").toInt() == kLoading)
+        return true;
+    const QList<QQuickItem *> children = root->childItems();
+    for (const QQuickItem *child : children) {
+        if (loadingUnder(child))
+            return true;
+    }
+    return false;
+}
+
+// True while the window that started a render can still finish it.
+bool windowCanFinish(const QPointer<QQuickWindow> &window)
+{
+    return windowShown(window.data());
 }
 
 void releaseDelaying()
@@ -473,6 +505,12 @@ void ZGrabImage::timerEvent(QTimerEvent *event)
             return;
         StageWait wait = m_stageWaits.take(id);
         killTimer(id);
+        if (wait.settle && loadingUnder(wait.item) &&
+            QDateTime::currentMSecsSinceEpoch() - wait.startedMs < kSettleWaitMs) {
+            // Looked at again on a slower timer, so the wait does not spin.
+            m_stageWaits.insert(startTimer(kSettlePollMs), wait);
+            return;
+        }
         if (!grabItemNow(wait.item, wait.callback, wait.shapeModes) && wait.callback)
             wait.callback(QImage());
     }
@@ -482,9 +520,15 @@ bool ZGrabImage::grabItem(QQuickItem *item, ImageCallback callback, bool fullRen
 {
     if (!item || !canRender(item))
         return false;
+    return scheduleGrab(item, fullRender ? item : nullptr, std::move(callback), false);
+}
+
+bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback callback,
+                              bool settle)
+{
     QList<ShapeMode> shapeModes;
-    if (fullRender) {
-        forEachStyleShape(item, [&shapeModes](QObject *shape) {
+    if (page) {
+        forEachStyleShape(page, [&shapeModes](QObject *shape) {
             bool ok = false;
             const bool full = shapeFullRender(shape, &ok);
             if (!ok) {
@@ -500,15 +544,150 @@ bool ZGrabImage::grabItem(QQuickItem *item, ImageCallback callback, bool fullRen
             setShapeFullRender(shape, false);
         });
     }
-    if (shapeModes.isEmpty())
+    if (shapeModes.isEmpty() && !settle)
         return grabItemNow(item, callback, shapeModes);
 
     StageWait wait;
     wait.item = item;
     wait.callback = std::move(callback);
     wait.shapeModes = shapeModes;
+    wait.settle = settle;
+    wait.startedMs = QDateTime::currentMSecsSinceEpoch();
     m_stageWaits.insert(startTimer(0), wait);
     return true;
+}
+
+bool ZGrabImage::grabStage(int stageIndex, double size, ImageCallback callback)
+{
+    ZStage *stage = zekraValid() ? document().getStageAt(stageIndex) : nullptr;
+    return grabStage(stage, size, std::move(callback));
+}
+
+bool ZGrabImage::grabStage(ZStage *stage, double size, ImageCallback callback)
+{
+    auto scaled = [size, callback = std::move(callback)](const QImage &image) {
+        if (!callback)
+            return;
+        const int pixels = pixelSize(size);
+        if (image.isNull() || pixels <= 0 || qMax(image.width(), image.height()) == pixels)
+            callback(image);
+        else
+            callback(scaledToSize(image, size));
+    };
+    return renderStage(stage, scaled, 0);
+}
+
+bool ZGrabImage::renderStage(ZStage *stage, ImageCallback callback, int attempts)
+{
+    const auto failLaterWith = [this](const ImageCallback &answer) {
+        QTimer::singleShot(0, this, [answer] {
+            if (answer)
+                answer(QImage());
+        });
+        return false;
+    };
+    if (!stage || int(stage->width()) < 1 || int(stage->height()) < 1)
+        return failLaterWith(callback);
+
+    int held = offscreenIndex(stage);
+    if (held < 0 && canRender(stage)) {
+        // Shown: grabbed where it is.
+        if (grabItem(stage, callback, true))
+            return true;
+        return failLaterWith(callback);
+    }
+
+    if (held < 0) {
+        ZExplorer *view = zekraValid() ? explorer() : nullptr;
+        if (!view || !windowShown(view->window())) {
+            qWarning() << "grabStage: no shown page view can render" << stage;
+            return failLaterWith(callback);
+        }
+        // A hidden item of the page view's window, owned by the page view, so it goes with
+        // it; the stage is not its QObject child and outlives it.
+        auto *holder = new QQuickItem(view);
+        holder->setVisible(false);
+        holder->setParentItem(view);
+        holder->setSize(stage->size());
+
+        OffscreenStage entry;
+        entry.id = m_nextSerial++;
+        entry.stage = stage;
+        entry.holder = holder;
+        entry.formerParent = stage->parentItem();
+        if (QQuickItem *parent = stage->parentItem()) {
+            const QList<QQuickItem *> siblings = parent->childItems();
+            const int index = siblings.indexOf(stage);
+            if (index >= 0 && index + 1 < siblings.size())
+                entry.nextSibling = siblings.at(index + 1);
+        }
+        entry.position = stage->position();
+        entry.scale = stage->scale();
+        stage->setParentItem(holder);
+        stage->setPosition(QPointF(0, 0));
+        stage->setScale(1.0);
+        m_offscreen.append(entry);
+        held = m_offscreen.size() - 1;
+    }
+    OffscreenStage &entry = m_offscreen[held];
+    ++entry.users;
+    const quint64 id = entry.id;
+    QQuickItem *holder = entry.holder.data();
+
+    const QPointer<ZStage> guard(stage);
+    const QPointer<QQuickItem> heldIn(holder);
+    auto answer = [this, guard, heldIn, id, callback, attempts](const QImage &image) {
+        const bool stayed = guard && heldIn && guard->parentItem() == heldIn;
+        releaseOffscreen(id);
+        if (!stayed && guard && attempts < 2) {
+            // The page view took the stage as its page meanwhile: grabbed where it is now.
+            renderStage(guard, callback, attempts + 1);
+            return;
+        }
+        if (callback)
+            callback(stayed ? image : QImage());
+    };
+    if (scheduleGrab(holder, stage, answer, true))
+        return true;
+    // Nothing was scheduled: the answer still comes later, and puts the stage back then.
+    QTimer::singleShot(0, this, [answer] { answer(QImage()); });
+    return false;
+}
+
+int ZGrabImage::offscreenIndex(const ZStage *stage) const
+{
+    for (int i = 0; i < m_offscreen.size(); ++i) {
+        const OffscreenStage &entry = m_offscreen.at(i);
+        if (entry.stage == stage && entry.holder && stage->parentItem() == entry.holder)
+            return i;
+    }
+    return -1;
+}
+
+void ZGrabImage::releaseOffscreen(quint64 id)
+{
+    for (int i = 0; i < m_offscreen.size(); ++i) {
+        if (m_offscreen.at(i).id != id)
+            continue;
+        if (--m_offscreen[i].users > 0)
+            return;
+        const OffscreenStage entry = m_offscreen.takeAt(i);
+        ZStage *stage = entry.stage.data();
+        // Put back unless the page view has taken it meanwhile; a holder deleted with the page
+        // view has already let it go, with no parent item.
+        const bool inHolder = stage && entry.holder && stage->parentItem() == entry.holder;
+        const bool letGo = stage && !entry.holder && !stage->parentItem();
+        if (inHolder || letGo) {
+            stage->setParentItem(entry.formerParent);
+            if (entry.formerParent && entry.nextSibling &&
+                entry.nextSibling->parentItem() == entry.formerParent)
+                stage->stackBefore(entry.nextSibling);
+            stage->setPosition(entry.position);
+            stage->setScale(entry.scale);
+        }
+        delete entry.holder.data();
+        return;
+    }
 }
 
 bool ZGrabImage::grabItemNow(QQuickItem *item, const ImageCallback &callback,
@@ -577,6 +756,11 @@ bool ZGrabImage::grabItemToFile(ZGrabObject *item, const QUrl &url, double size,
         }
         saveImageAsync(image, url, finish, maxSize);
     };
+    if (auto *stage = qobject_cast<ZStage *>(item)) {
+        // Rendered at its own size; the writer scales it down.
+        grabStage(stage, -1, onImage);
+        return true;
+    }
     if (!grabItem(item, onImage, true))
         QTimer::singleShot(0, this, [finish] { finish(false); });
     return true;

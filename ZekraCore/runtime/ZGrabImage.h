@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
@@ -20,12 +21,15 @@ class QQuickItemGrabResult;
 class QQuickWindow;
 class QTimerEvent;
 class ZGrabObject;
+class ZStage;
 
 // Renders scene items into images: grabbable objects into image files at a requested size
-// (grabObject, reached through ZGrabObject::grabImage), whole items such as stages into a
-// QImage handed to a callback (grabItem), and stages into image files (grabItemToFile).
+// (grabObject, reached through ZGrabObject::grabImage), whole items into a QImage handed to a
+// callback (grabItem), any stage of the document, shown by the page view or not, into a QImage
+// of a given size (grabStage), and items and stages into image files (grabItemToFile).
 //
-// Rendering needs the item in a shown window. Every request that waits for a callback gets
+// Rendering needs the item in a shown window; a stage no shown window renders is rendered off
+// screen in the page view's window (see grabStage). Every request that waits for a callback gets
 // exactly one callback, on a later turn of the event loop: an object grab with the object, or
 // with a null object when the image could not be written (the item was deleted, no window
 // could render it, the file could not be saved); an item grab with the image, or with a null
@@ -69,10 +73,36 @@ public:
     // are listed in ZGrabImage.cpp).
     bool grabItem(QQuickItem *item, ImageCallback callback, bool fullRender);
 
+    // The one way to picture a stage (stage previews, template icons, pictures of stages,
+    // stage thumbnails). Renders stage with every styled shape whole and hands callback an
+    // image whose longer side is size pixels (truncated; scaled smoothly from a render at the
+    // stage's own size, so smaller and larger sizes both work; a size below 1 or not finite
+    // keeps the stage's own size).
+    //
+    // Shown or not: a stage that a shown window renders (the page view's page) is grabbed
+    // where it is. Any other stage is laid out off screen: it is put under a hidden holder
+    // item inside the page view's window, rendered once its layout has settled (the third
+    // turn of a 0 ms timer, then until no picture under it is loading, at most a few seconds)
+    // and put back where it was (parent item, place among its siblings, position, scale).
+    // The page view keeps its page, zoom and offset throughout. Requests for a stage already
+    // held off screen share its holder. A stage that the page view takes as its page during
+    // the grab is grabbed again where it then is.
+    //
+    // The callback comes exactly once, on a later turn of the event loop, with a null image
+    // when the grab failed: a null stage, a stage deleted or of zero size, the page view in no
+    // shown window, a render that never answered. Returns true when a render was started or
+    // scheduled, false when the null answer is already on its way.
+    bool grabStage(ZStage *stage, double size, ImageCallback callback);
+    // As above for the stage at stageIndex of the open document, numbered as
+    // ZDocument::getStageAt numbers them (-1 the main stage, 0... the stage list); an index
+    // without stage answers with a null image.
+    bool grabStage(int stageIndex, double size, ImageCallback callback);
+
     // Renders item with full rendering and writes the image in the background to
     // url.toLocalFile() (format by suffix, scaled down so that its longer side is at most
-    // size pixels), showing the wait overlay meanwhile. callback then gets item and userData,
-    // or a null object when the image could not be rendered or written; the overlay is hidden
+    // size pixels), showing the wait overlay meanwhile. A stage is rendered by grabStage, so
+    // also when the page view does not show it. callback then gets item and userData, or a
+    // null object when the image could not be rendered or written; the overlay is hidden
     // after the callback in every case. Returns false, and does nothing, for a null item or a
     // url that is not a local file.
     bool grabItemToFile(ZGrabObject *item, const QUrl &url, double size, ObjectCallback callback,
@@ -141,13 +171,30 @@ private:
         QList<QMetaObject::Connection> watches;
     };
 
-    // An item grab waiting for its timer turns after its styled shapes were switched.
+    // An item grab waiting for its timer turns after its styled shapes were switched. With
+    // settle, it also waits until no picture under the item is loading (at most a while).
     struct StageWait
     {
         int countdown = 3;
         QPointer<QQuickItem> item;
         ImageCallback callback;
         QList<ShapeMode> shapeModes;
+        bool settle = false;
+        qint64 startedMs = 0;
+    };
+
+    // A stage held off screen for its grabs: the hidden holder it lies in and where it goes
+    // back once the last grab that holds it has answered.
+    struct OffscreenStage
+    {
+        quint64 id = 0;
+        QPointer<ZStage> stage;
+        QPointer<QQuickItem> holder;
+        QPointer<QQuickItem> formerParent;
+        QPointer<QQuickItem> nextSibling;
+        QPointF position;
+        qreal scale = 1.0;
+        int users = 0;
     };
 
     ZGrabImage();
@@ -159,6 +206,17 @@ private:
     bool joinDetachedGrab(ZGrabObject *object, const GrabRequest &request);
     bool grabItemNow(QQuickItem *item, const ImageCallback &callback,
                      const QList<ShapeMode> &shapeModes);
+    // Grabs item, with the styled shapes of page (when not null) switched to whole rendering;
+    // waits for the timer turns when shapes were switched or settle is set.
+    bool scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback callback, bool settle);
+    // grabStage at the stage's own size; attempts counts the grabs made again because the
+    // stage left its holder during one.
+    bool renderStage(ZStage *stage, ImageCallback callback, int attempts);
+    // The place in m_offscreen of the entry that holds stage off screen, or -1.
+    int offscreenIndex(const ZStage *stage) const;
+    // One grab of the stage held by entry id has answered: the last one puts the stage back
+    // and deletes the holder.
+    void releaseOffscreen(quint64 id);
     void watchWindow(QQuickWindow *window, QQuickItemGrabResult *key, quint64 serial,
                      QList<QMetaObject::Connection> &watches);
     // Gives a running grab up with null callbacks when its window cannot finish it, or always
@@ -177,5 +235,6 @@ private:
     QMap<int, DetachedGrab> m_detachedGrabs;
     QMap<QQuickItemGrabResult *, StageGrab> m_stageGrabs;
     QMap<int, StageWait> m_stageWaits;
+    QList<OffscreenStage> m_offscreen;
     quint64 m_nextSerial = 1;
 };

@@ -185,6 +185,15 @@ public:
     // automatic reference line.
     static bool normalizeY(double &value, const QList<ZSymbol *> &excluded, bool left, bool right,
                            bool centre, double tolerance, double showReference);
+    // The symbol-line search of normalizeX (axis Qt::Horizontal: the left, centre and right
+    // lines of the symbols) and normalizeY (axis Qt::Vertical: the top, centre and bottom
+    // lines) over page and the groups in it, in stage coordinates. The flags first, last and
+    // centre choose the lines; symbols in excluded (and the members of an excluded group) are
+    // skipped. A line nearer to value than best (strictly) lowers best and is written to line,
+    // so on equal distances the earlier line in child order stays.
+    static void snapToSymbolEdges(Qt::Orientation axis, ZPage *page,
+                                  const QList<ZSymbol *> &excluded, bool first, bool last,
+                                  bool centre, double value, double &best, double &line);
     // The drag offset (page coordinates of the symbol's position) corrected so that an edge or
     // centre of symbol, placed at startPosition + offset, snaps to a reference; only the axes
     // whose flag is set are corrected. With several symbols selected, only the leftmost's left
@@ -346,9 +355,7 @@ private:
     static bool tbAlignRerenceLine(double value, double &offset, const QList<ZSymbol *> &links);
     static bool vCenterAlignRerenceLine(double value, double &offset,
                                         const QList<ZSymbol *> &links);
-    // The symbol-line search over page (recursing into groups) for value, in stage
-    // coordinates: a candidate line nearer than best (strictly) lowers best and is written to
-    // line, so on equal distances the earlier candidate stays.
+    // The two axes of snapToSymbolEdges.
     static void snapToSymbolEdgesX(ZPage *page, const QList<ZSymbol *> &excluded, bool left,
                                    bool right, bool centre, double value, double &best,
                                    double &line);

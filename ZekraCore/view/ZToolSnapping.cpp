@@ -91,7 +91,8 @@ bool normalizeAxis(Axis axis, double &value, const QList<ZSymbol *> &excluded, b
     if (!found) {
         double best = t;
         double line = value;
-        searchSymbolLines(stage, stage, axis, excluded, first, last, centre, value, best, line);
+        ZTool::snapToSymbolEdges(axis == Axis::X ? Qt::Horizontal : Qt::Vertical, stage, excluded,
+                                 first, last, centre, value, best, line);
         if (best < t) {
             snapped = line;
             found = true;
@@ -157,6 +158,16 @@ bool ZTool::normalizeY(double &value, const QList<ZSymbol *> &excluded, bool lef
                        bool centre, double tolerance, double showReference)
 {
     return normalizeAxis(Axis::Y, value, excluded, left, right, centre, tolerance, showReference);
+}
+
+void ZTool::snapToSymbolEdges(Qt::Orientation axis, ZPage *page, const QList<ZSymbol *> &excluded,
+                              bool first, bool last, bool centre, double value, double &best,
+                              double &line)
+{
+    if (axis == Qt::Horizontal)
+        snapToSymbolEdgesX(page, excluded, first, last, centre, value, best, line);
+    else
+        snapToSymbolEdgesY(page, excluded, first, last, centre, value, best, line);
 }
 
 void ZTool::snapToSymbolEdgesX(ZPage *page, const QList<ZSymbol *> &excluded, bool left, bool right,

@@ -23,7 +23,11 @@
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "resource/Categorize/ZAbstractCategorizeItem.h"
+#include "resource/Categorize/ZCategorize.h"
+#include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZResource.h"
+#include "resource/ZResourcePackage.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
@@ -33,6 +37,7 @@
 #include "visuals/ZStyleShape.h"
 
 #include <QImage>
+#include <QJsonObject>
 #include <QMetaProperty>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -136,6 +141,7 @@ private slots:
     void effectSwitchAndTrash();
     void dragThirdEffectAboveFirst();
     void addedEffectIsSelectedAlone();
+    void collectedEffectStyleFromPicker();
     void storeLinks_data();
     void storeLinks();
     void screenshots();
@@ -910,6 +916,74 @@ void TestZPropertyArea::addedEffectIsSelectedAlone()
     QCOMPARE(designer().editElement(), qobject_cast<ZEditable *>(added));
     for (QObject *effect : now)
         QCOMPARE(effect->property("expand").toBool(), effect == added);
+}
+
+// An effect style collected with the star of the picker's package applies to another symbol
+// with a click on its cell: that symbol's effects are those collected, in one undo step.
+void TestZPropertyArea::collectedEffectStyleFromPicker()
+{
+    const auto jsonOf = [](ZSymbolEffectGroup *group) {
+        QJsonObject json;
+        if (group)
+            group->onSerialize(json, false);
+        return json;
+    };
+    ZResourcePackage *package = resource().findPackageByGuid(Lib::decorationEffectPackageGuid());
+    QVERIFY(package && package->effectCategorize());
+    const auto collectedGuids = [package] {
+        QStringList guids;
+        if (ZSubCategorize *sub = package->effectCategorize()->querySubCategorize(QString())) {
+            for (const ZAbstractCategorizeItem *item : sub->itemList())
+                guids << item->guid();
+        }
+        return guids;
+    };
+    const QStringList before = collectedGuids();
+
+    ZSymbol *source = withEffects(m_fixture.symbol(QStringLiteral("Red")), 2);
+    const QJsonObject sourceJson = jsonOf(source->effect());
+    QVERIFY(selectOne(source));
+    QQuickItem *bubble = openBubble("effectSelectLoader");
+    QVERIFY(bubble);
+    QTRY_COMPARE(pickerCells(bubble).size(), before.size());
+    clickItem(findVisible(bubble, QStringLiteral("collectButton")));
+    QStringList guids;
+    QTRY_COMPARE((guids = collectedGuids()).size(), before.size() + 1);
+    QString guid;
+    for (const QString &each : guids) {
+        if (!before.contains(each))
+            guid = each;
+    }
+    QVERIFY(!guid.isEmpty());
+    ZPopup::closeAllPopups();
+
+    ZSymbol *target = withEffects(m_fixture.symbol(QStringLiteral("Blue")), 1);
+    ZSymbolEffectGroup *old = target->effect();
+    const QJsonObject oldJson = jsonOf(old);
+    QVERIFY(oldJson != sourceJson);
+    QVERIFY(selectOne(target));
+    bubble = openBubble("effectSelectLoader");
+    QVERIFY(bubble);
+    QList<QQuickItem *> cells;
+    QTRY_COMPARE((cells = pickerCells(bubble)).size(), guids.size());
+    QQuickItem *cell = nullptr;
+    for (QQuickItem *each : cells) {
+        const QObject *item =
+            qmlContext(each)->contextProperty(QStringLiteral("modelData")).value<QObject *>();
+        if (item && item->property("guid").toString() == guid)
+            cell = each;
+    }
+    QVERIFY(cell);
+
+    const int stepsBefore = startCounting();
+    clickItem(cell);
+    QCOMPARE(steps(), stepsBefore + 1);
+    QVERIFY(target->effect() && target->effect() != old);
+    QCOMPARE(jsonOf(target->effect()), sourceJson);
+    QCOMPARE(source->effect()->count(), 2);
+    history().undo();
+    QCOMPARE(target->effect(), old);
+    QCOMPARE(jsonOf(target->effect()), oldJson);
 }
 
 void TestZPropertyArea::storeLinks_data()

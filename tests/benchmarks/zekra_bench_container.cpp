@@ -1,18 +1,22 @@
 // Compares packing and unpacking a document folder with the container codec against zip and
 // unzip on the same files, in one run on the same machine.
 //
-// It generates a document folder of about 39 MB (sixteen 1600x1200 JPEG photos, four PNG
-// pictures and a 4 MB JSON index of 10,000 symbols), then after one warm-up round times each
-// of the four operations (pack, "zip -6 -r", unpack, "unzip -o") the given number of times,
-// interleaved so that all four see the same load, and prints the medians, the ratios
-// pack / zip and unpack / unzip, and the peak memory of each operation.
+// It generates two document folders: one of about 40 MB (sixteen 1600x1200 JPEG photos, four
+// PNG pictures and a 4 MB JSON index of 10,000 symbols) and one of about 62 MB (four 5.7 MB
+// noisy PNG pictures, the sixteen photos and a 5 MB index). For each, after one warm-up round
+// it times each of the four operations (pack, "zip -6 -r", unpack, "unzip -o") the given
+// number of times, interleaved so that all four see the same load, and prints the medians,
+// the ratios pack / zip and unpack / unzip against their targets, whether the container
+// equals one packed by a single worker, and the peak memory of each operation against the
+// codec's stated bound.
 //
 // Each pack and unpack runs in a fresh process of this program, which times the operation
 // itself (not its start-up) and reports its memory before it; GNU time gives the peak memory
 // of every process, ours and zip's alike.
 //
 // Usage: zekra_bench_container [runs] [work folder]   (5 runs; a temporary folder by default)
-//        zekra_bench_container --pack FOLDER CONTAINER | --unpack CONTAINER FOLDER   (one run)
+//        zekra_bench_container --pack FOLDER CONTAINER | --pack1 FOLDER CONTAINER
+//                              | --unpack CONTAINER FOLDER   (one run; --pack1 with one worker)
 #include "document/storage/ZContainer.h"
 
 #include <QCoreApplication>
@@ -101,26 +105,41 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-qint64 folderSize(const QString &path, qint64 *largest)
+qint64 folderSize(const QString &path, qint64 *largest, int *files)
 {
     qint64 total = 0;
     const QFileInfoList entries =
         QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir()) {
-            total += folderSize(entry.absoluteFilePath(), largest);
+            total += folderSize(entry.absoluteFilePath(), largest, files);
         } else {
             total += entry.size();
             *largest = qMax(*largest, entry.size());
+            ++*files;
         }
     }
     return total;
 }
 
-bool generate(const QString &folder)
+// Incompressible-ish picture of about 5.7 MB as PNG: noise in every channel with one plain
+// rectangle, so that neither PNG nor deflate gains much on it.
+QImage noisyPicture(quint32 seed)
 {
-    if (!QDir().mkpath(folder + QStringLiteral("/image")))
-        return false;
+    QRandomGenerator random(seed);
+    QImage image(1600, 1225, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    QPainter painter(&image);
+    painter.fillRect(40, 40, 300, 200, QColor(20 + 40 * int(seed % 5), 90, 160));
+    return image;
+}
+
+bool savePhotos(const QString &folder)
+{
     for (int i = 0; i < 16; ++i) {
         if (!photo(1600, 1200, quint32(i + 1))
                  .save(QStringLiteral("%1/image/photo-%2.jpg")
@@ -129,6 +148,15 @@ bool generate(const QString &folder)
                        "JPEG", 97))
             return false;
     }
+    return true;
+}
+
+// The document of everyday use: sixteen 1600x1200 JPEG photos, four 640x480 PNG pictures and
+// a 4 MB index.
+bool generateDocument(const QString &folder)
+{
+    if (!QDir().mkpath(folder + QStringLiteral("/image")) || !savePhotos(folder))
+        return false;
     for (int i = 0; i < 4; ++i) {
         QImage picture = photo(640, 480, quint32(100 + i));
         QPainter painter(&picture);
@@ -138,6 +166,21 @@ bool generate(const QString &folder)
             return false;
     }
     return writeFile(folder + QStringLiteral("/index.zis"), index(10000));
+}
+
+// The document of large pictures: four 5.7 MB pictures, the sixteen photos and a 5 MB index.
+// Packing it one entry at a time leaves the workers idle while each large picture is
+// compressed.
+bool generateLargePictures(const QString &folder)
+{
+    if (!QDir().mkpath(folder + QStringLiteral("/image")) || !savePhotos(folder))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!noisyPicture(quint32(200 + i))
+                 .save(QStringLiteral("%1/image/picture-%2.png").arg(folder).arg(i), "PNG"))
+            return false;
+    }
+    return writeFile(folder + QStringLiteral("/index.zis"), index(12500));
 }
 
 // A field of /proc/self/status in KiB (VmRSS, VmHWM).
@@ -158,6 +201,7 @@ struct Measure
     double ms = 0;
     qint64 peakKiB = 0; // peak resident memory of the process that ran the operation
     qint64 baseKiB = 0; // its resident memory just before the operation (our own runs)
+    zss_test::PackPipeline pipeline; // what a pack held in flight (our own packs)
     bool ok = false;
 };
 
@@ -209,7 +253,7 @@ Measure runProgram(const QString &folder, const QStringList &arguments, QByteArr
 }
 
 // Runs pack or unpack in a fresh process of this program, which reports the operation's own
-// time and its memory before it.
+// time, its memory before it and, for a pack, its pipeline.
 Measure runOwn(const QString &mode, const QString &source, const QString &target)
 {
     QByteArray output;
@@ -217,26 +261,35 @@ Measure runOwn(const QString &mode, const QString &source, const QString &target
         runProgram(QDir::currentPath(),
                    { QCoreApplication::applicationFilePath(), mode, source, target }, &output);
     const QList<QByteArray> fields = output.trimmed().split(' ');
-    if (fields.size() != 2) {
+    if (fields.size() != 6) {
         m.ok = false;
         return m;
     }
     m.ms = fields.at(0).toDouble();
     m.baseKiB = fields.at(1).toLongLong();
+    m.pipeline.workers = fields.at(2).toInt();
+    m.pipeline.budget = fields.at(3).toLongLong();
+    m.pipeline.peakBytes = fields.at(4).toLongLong();
+    m.pipeline.peakEntries = fields.at(5).toInt();
     return m;
 }
 
-// The child side of runOwn: one pack or unpack, timed.
+// The child side of runOwn: one pack (--pack with the workers the machine offers, --pack1
+// with one) or unpack, timed.
 int runChild(const QString &mode, const QString &source, const QString &target)
 {
+    if (mode == QLatin1String("--pack1"))
+        zss_test::setPipelineLimits(1, 0);
     const qint64 base = statusKiB("VmRSS:");
     QElapsedTimer timer;
     timer.start();
-    const bool ok = mode == QLatin1String("--pack")
+    const bool ok = mode.startsWith(QLatin1String("--pack"))
         ? zss::packFolder(target, QDir(source), -1, -1)
         : zss::unpackPackageFile(source, QDir(target), -1, -1);
     const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("%.3f %lld\n", ms, base);
+    const zss_test::PackPipeline pipeline = zss_test::lastPackPipeline();
+    std::printf("%.3f %lld %d %lld %lld %d\n", ms, base, pipeline.workers, qint64(pipeline.budget),
+                qint64(pipeline.peakBytes), pipeline.peakEntries);
     return ok ? 0 : 1;
 }
 
@@ -261,6 +314,128 @@ QByteArray loadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
 }
 
+bool sameFiles(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+        first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        if (first.read(1 << 20) != second.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
+double mb(qint64 bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
+
+// Times one document: runs rounds after a warm-up of pack, zip, unpack and unzip, checks the
+// pack against a single-worker pack and prints the ratios and the peak memory against the
+// stated bounds. False when a run failed or the bytes differ.
+bool benchmark(const QString &work, const QString &name, bool (*generate)(const QString &),
+               int runs)
+{
+    const QString folder = work + QLatin1Char('/') + name;
+    const QString container = folder + QStringLiteral(".zis");
+    const QString single = folder + QStringLiteral("-1.zis");
+    const QString zipFile = folder + QStringLiteral(".zip");
+    const QString unpacked = folder + QStringLiteral("-unpacked");
+    const QString unzipped = folder + QStringLiteral("-unzipped");
+
+    removePath(folder);
+    if (!generate(folder)) {
+        std::fprintf(stderr, "can't generate the folder %s\n", qPrintable(folder));
+        return false;
+    }
+    qint64 largest = 0;
+    int files = 0;
+    const qint64 total = folderSize(folder, &largest, &files);
+    std::printf("\n%s: %.1f MB in %d files, largest file %.1f MB\n", qPrintable(name), total / 1e6,
+                files, largest / 1e6);
+
+    std::vector<double> packMs, zipMs, unpackMs, unzipMs;
+    qint64 packPeak = 0, packGrowth = 0, zipPeak = 0, unpackPeak = 0, unpackGrowth = 0,
+           unzipPeak = 0;
+    zss_test::PackPipeline pipeline;
+    for (int round = 0; round <= runs; ++round) {
+        removePath(container);
+        const Measure pack = runOwn(QStringLiteral("--pack"), folder, container);
+        removePath(zipFile);
+        const Measure zip =
+            runProgram(folder, { "/usr/bin/zip", "-6", "-r", "-q", zipFile, "." }, nullptr);
+        removePath(unpacked);
+        const Measure unpack = runOwn(QStringLiteral("--unpack"), container, unpacked);
+        removePath(unzipped);
+        const Measure unzip =
+            runProgram(work, { "/usr/bin/unzip", "-o", "-q", zipFile, "-d", unzipped }, nullptr);
+        if (!pack.ok || !zip.ok || !unpack.ok || !unzip.ok) {
+            std::fprintf(stderr, "a run failed (pack %d, zip %d, unpack %d, unzip %d)\n", pack.ok,
+                         zip.ok, unpack.ok, unzip.ok);
+            return false;
+        }
+        if (round == 0)
+            continue; // warm-up
+        packMs.push_back(pack.ms);
+        zipMs.push_back(zip.ms);
+        unpackMs.push_back(unpack.ms);
+        unzipMs.push_back(unzip.ms);
+        packPeak = qMax(packPeak, pack.peakKiB);
+        packGrowth = qMax(packGrowth, pack.peakKiB - pack.baseKiB);
+        zipPeak = qMax(zipPeak, zip.peakKiB);
+        unpackPeak = qMax(unpackPeak, unpack.peakKiB);
+        unpackGrowth = qMax(unpackGrowth, unpack.peakKiB - unpack.baseKiB);
+        unzipPeak = qMax(unzipPeak, unzip.peakKiB);
+        pipeline = pack.pipeline;
+    }
+
+    removePath(single);
+    const Measure one = runOwn(QStringLiteral("--pack1"), folder, single);
+    const bool equal = one.ok && sameFiles(container, single);
+    std::printf("container %.1f MB, zip %.1f MB; equal bytes to a single-worker pack: %s\n",
+                QFileInfo(container).size() / 1e6, QFileInfo(zipFile).size() / 1e6,
+                equal ? "yes" : "NO");
+    removePath(single);
+
+    const double pack = median(packMs), zip = median(zipMs);
+    const double unpack = median(unpackMs), unzip = median(unzipMs);
+    const int cores = QThread::idealThreadCount();
+    std::printf("median of %d runs after a warm-up, %d pack workers:\n", runs, pipeline.workers);
+    std::printf("  pack   %8.1f ms   zip -6 -r %8.1f ms   ratio %.2f   (target at most 0.50 "
+                "from 6 cores: %s)\n",
+                pack, zip, pack / zip,
+                cores < 6 ? "not applicable on this machine"
+                          : (pack / zip <= 0.5 ? "met" : "MISSED"));
+    std::printf("  unpack %8.1f ms   unzip -o  %8.1f ms   ratio %.2f   (target at most 1.00: "
+                "%s)\n",
+                unpack, unzip, unpack / unzip, unpack / unzip <= 1.0 ? "met" : "MISSED");
+
+    // The stated bounds (ZContainer.h): the entries in flight and the arrays kept for reuse
+    // hold at most the budget each, or one entry larger than it; an unpack also reads the next
+    // entry ahead.
+    const qint64 packBound = 2 * qMax(pipeline.budget, zss::packEntryBytes(largest));
+    const qint64 unpackBound = 3 * qMax(qint64(8) << 20, zss::packEntryBytes(largest));
+    std::printf("pack pipeline (MiB): budget %.1f (%d workers, physical memory %.0f); held "
+                "at most %.1f in %d entries at once\n",
+                mb(pipeline.budget), pipeline.workers, mb(zss::physicalMemory()),
+                mb(pipeline.peakBytes), pipeline.peakEntries);
+    std::printf("peak memory (resident, MiB):\n");
+    std::printf("  pack   %.1f, %.1f above the process before it; stated bound %.1f (%s)   "
+                "zip %.1f\n",
+                packPeak / 1024.0, packGrowth / 1024.0, mb(packBound),
+                packGrowth * 1024 <= packBound ? "within" : "ABOVE", zipPeak / 1024.0);
+    std::printf("  unpack %.1f, %.1f above the process before it; stated bound %.1f (%s)   "
+                "unzip %.1f\n",
+                unpackPeak / 1024.0, unpackGrowth / 1024.0, mb(unpackBound),
+                unpackGrowth * 1024 <= unpackBound ? "within" : "ABOVE", unzipPeak / 1024.0);
+    removePath(unpacked);
+    removePath(unzipped);
+    return equal;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -276,74 +451,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no work folder\n");
         return 1;
     }
-    const QString folder = work + QStringLiteral("/document");
-    const QString container = work + QStringLiteral("/document.zis");
-    const QString zipFile = work + QStringLiteral("/document.zip");
-    const QString unpacked = work + QStringLiteral("/unpacked");
-    const QString unzipped = work + QStringLiteral("/unzipped");
 
     std::printf("cores: %d (idealThreadCount %d), load average at start: %s\n",
                 int(sysconf(_SC_NPROCESSORS_ONLN)), QThread::idealThreadCount(),
                 loadAverage().constData());
-    removePath(folder);
-    if (!generate(folder)) {
-        std::fprintf(stderr, "can't generate the document folder\n");
-        return 1;
-    }
-    qint64 largest = 0;
-    const qint64 total = folderSize(folder, &largest);
-    std::printf(
-        "document folder: %.1f MB in 21 files (16 JPEG, 4 PNG, index), largest file %.1f MB\n",
-        total / 1e6, largest / 1e6);
-
-    std::vector<double> packMs, zipMs, unpackMs, unzipMs;
-    qint64 packPeak = 0, packGrowth = 0, zipPeak = 0, unpackPeak = 0, unpackGrowth = 0,
-           unzipPeak = 0;
-    for (int round = 0; round <= runs; ++round) {
-        removePath(container);
-        const Measure pack = runOwn(QStringLiteral("--pack"), folder, container);
-        removePath(zipFile);
-        const Measure zip =
-            runProgram(folder, { "/usr/bin/zip", "-6", "-r", "-q", zipFile, "." }, nullptr);
-        removePath(unpacked);
-        const Measure unpack = runOwn(QStringLiteral("--unpack"), container, unpacked);
-        removePath(unzipped);
-        const Measure unzip =
-            runProgram(work, { "/usr/bin/unzip", "-o", "-q", zipFile, "-d", unzipped }, nullptr);
-        if (!pack.ok || !zip.ok || !unpack.ok || !unzip.ok) {
-            std::fprintf(stderr, "a run failed (pack %d, zip %d, unpack %d, unzip %d)\n", pack.ok,
-                         zip.ok, unpack.ok, unzip.ok);
-            return 1;
-        }
-        if (round == 0)
-            continue; // warm-up
-        packMs.push_back(pack.ms);
-        zipMs.push_back(zip.ms);
-        unpackMs.push_back(unpack.ms);
-        unzipMs.push_back(unzip.ms);
-        packPeak = qMax(packPeak, pack.peakKiB);
-        packGrowth = qMax(packGrowth, pack.peakKiB - pack.baseKiB);
-        zipPeak = qMax(zipPeak, zip.peakKiB);
-        unpackPeak = qMax(unpackPeak, unpack.peakKiB);
-        unpackGrowth = qMax(unpackGrowth, unpack.peakKiB - unpack.baseKiB);
-        unzipPeak = qMax(unzipPeak, unzip.peakKiB);
-    }
-    std::printf("container %.1f MB, zip %.1f MB\n", QFileInfo(container).size() / 1e6,
-                QFileInfo(zipFile).size() / 1e6);
-
-    const double pack = median(packMs), zip = median(zipMs);
-    const double unpack = median(unpackMs), unzip = median(unzipMs);
-    std::printf("median of %d runs after a warm-up:\n", runs);
-    std::printf("  pack   %8.1f ms   zip -6 -r %8.1f ms   ratio %.2f\n", pack, zip, pack / zip);
-    std::printf("  unpack %8.1f ms   unzip -o  %8.1f ms   ratio %.2f\n", unpack, unzip,
-                unpack / unzip);
-    std::printf("peak memory (resident, MB):\n");
-    std::printf("  pack   %.1f (%.1f above the process before it)   zip %.1f\n", packPeak / 1024.0,
-                packGrowth / 1024.0, zipPeak / 1024.0);
-    std::printf("  unpack %.1f (%.1f above the process before it)   unzip %.1f\n",
-                unpackPeak / 1024.0, unpackGrowth / 1024.0, unzipPeak / 1024.0);
-    std::printf("  limit: 2 x largest entry + 64 MB = %.1f MB\n",
-                (2.0 * largest) / (1024.0 * 1024.0) + 64);
-    std::printf("load average at end: %s\n", loadAverage().constData());
-    return 0;
+    bool ok = benchmark(work, QStringLiteral("document"), generateDocument, runs);
+    ok = benchmark(work, QStringLiteral("large-pictures"), generateLargePictures, runs) && ok;
+    std::printf("\nload average at end: %s\n", loadAverage().constData());
+    return ok ? 0 : 1;
 }

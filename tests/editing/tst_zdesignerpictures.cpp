@@ -309,32 +309,57 @@ void TestZDesignerPictures::symbolsIntoFolderStayInside()
 
 void TestZDesignerPictures::stagesIntoFolder()
 {
-    // Further stages, each shown by the window (a stage renders only in a shown window).
-    QStringList names { "One", "Two", "Three" };
+    // Three further stages, each with a rectangle of its own colour; the page view shows the
+    // main stage, zoomed and moved, and none of them.
+    const QStringList names { "One", "Two", "Three" };
+    const QList<QColor> colors { QColor(230, 200, 0), QColor(200, 0, 200), QColor(0, 170, 170) };
     QList<ZStage *> stages;
-    for (const QString &name : names) {
+    for (int i = 0; i < names.size(); ++i) {
         auto *stage = new ZStage();
         stage->setSize(QSizeF(160, 90));
         document().appendStage(stage);
-        stage->setName(name);
-        stage->setParentItem(m_fixture.window()->contentItem());
+        stage->setName(names.at(i));
+        QVERIFY(m_fixture.addRectangle(QRectF(20, 15, 60, 60), QBrush(colors.at(i)),
+                                       QPen(Qt::NoPen), QString(), stage));
         stages.append(stage);
     }
+    ZStage *main = document().mainStage();
+    QCOMPARE(explorer()->page(), static_cast<ZPage *>(main));
+    m_fixture.showPage(0.8, QPointF(40, 30));
+    const QImage windowBefore = m_fixture.grabWindow();
+    // A picture of a further stage shows its own rectangle and nothing of the others.
+    const auto showsStage = [&](const QString &folder, int i) {
+        const QImage picture(QDir(folder).filePath(names.at(i) + QStringLiteral(".png")));
+        return picture.size() == QSize(160, 90) && isColor(picture, 50, 45, colors.at(i)) &&
+            alphaAt(picture, 120, 45) == 0;
+    };
 
     // Without a stage selection: every listed stage, never the main stage.
     const QString all = newFolder();
     designer().saveAsPicture(QUrl::fromLocalFile(all), true, true);
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(all), QStringList({ "One.png", "Three.png", "Two.png" }),
                               10000);
-    QCOMPARE(QImage(QDir(all).filePath(QStringLiteral("Two.png"))).size(), QSize(160, 90));
+    for (int i = 0; i < names.size(); ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(showsStage(all, i), 10000);
 
+    // Two stages selected: their two pictures.
     const QString chosen = newFolder();
     designer().select(QList<ZStage *> { stages.at(0), stages.at(2) }, true);
     designer().saveAsPicture(QUrl::fromLocalFile(chosen), true, true);
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(chosen), QStringList({ "One.png", "Three.png" }), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsStage(chosen, 0), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsStage(chosen, 2), 10000);
     // A third picture, which must not come, would be written within this time.
     QTest::qWait(200);
     QCOMPARE(filesIn(chosen).size(), 2);
+
+    // The page view shows the same stage at the same zoom and offset, pixel for pixel.
+    QCOMPARE(explorer()->page(), static_cast<ZPage *>(main));
+    QCOMPARE(explorer()->pageZoomRatio(), 0.8);
+    QCOMPARE(explorer()->pageOffset(), QPointF(40, 30));
+    for (ZStage *stage : qAsConst(stages))
+        QCOMPARE(stage->parentItem(), static_cast<QQuickItem *>(nullptr));
+    QCOMPARE(m_fixture.grabWindow(), windowBefore);
 }
 
 void TestZDesignerPictures::currentStageIntoFile()

@@ -29,12 +29,15 @@
 #include "runtime/ZekraCore.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUndoStack>
+#include <QUrl>
 
 #include <functional>
 #include <limits>
+#include <memory>
 
 using Lib = ZTestTemplateLibrary;
 
@@ -105,6 +108,14 @@ QVariant attributeOf(const ZSymbol *symbol, const char *name)
     return symbol->visual()->attribute()->property(name);
 }
 
+QJsonObject jsonOf(ZSymbolEffectGroup *group)
+{
+    QJsonObject json;
+    if (group)
+        group->onSerialize(json, false);
+    return json;
+}
+
 QString frameGuidOf(const ZSymbol *symbol)
 {
     return symbol->frame() ? symbol->frame()->guidTemplate() : QString();
@@ -149,6 +160,11 @@ private slots:
         QVERIFY(m_core.installTestTemplates());
         QVERIFY(Lib(m_core.templateFolder()).addGradientBackground());
         QVERIFY(m_core.start());
+        // A package with a collected effect group; the library reads its folders again.
+        QVERIFY(Lib::addDecorationPackages(m_core.resourceFolder(), Lib::visualGuid()));
+        resource().uninitialize();
+        QVERIFY(resource().initialize(QUrl::fromLocalFile(m_core.templateFolder()),
+                                      QUrl::fromLocalFile(m_core.resourceFolder())));
     }
 
     void cleanupTestCase() { m_core.stop(); }
@@ -202,6 +218,8 @@ private slots:
     void moveSymbolEffect_data();
     void moveSymbolEffect();
     void modifySymbolEffect();
+    void modifySymbolEffectByGuid_data();
+    void modifySymbolEffectByGuid();
     void modifySymbolFrame_data();
     void modifySymbolFrame();
     void gradientStops_data();
@@ -595,12 +613,10 @@ void TestZHistoryAttributes::moveSymbolEffect()
     QCOMPARE(order(group), QStringLiteral("ABC"));
 }
 
-// The GUID form has no collected effect groups to make, so it does nothing; the object form
-// replaces the group unless it is the current one.
+// The object form replaces the group unless it is the current one.
 void TestZHistoryAttributes::modifySymbolEffect()
 {
     ZSymbolEffectGroup *group = m_symbol->effect();
-    history().modifySymbolEffect(m_symbol, Lib::effectGuid());
     history().modifySymbolEffect(m_symbol, group);
     ZSymbol *bare = placeSymbol(mainStage());
     history().modifySymbolEffect(bare, static_cast<ZSymbolEffectGroup *>(nullptr));
@@ -612,6 +628,49 @@ void TestZHistoryAttributes::modifySymbolEffect()
     QVERIFY(!m_symbol->effect());
     history().undo();
     QCOMPARE(m_symbol->effect(), group);
+}
+
+void TestZHistoryAttributes::modifySymbolEffectByGuid_data()
+{
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("collected effect group") << Lib::collectedEffectGroupGuid() << true;
+    QTest::newRow("unknown GUID") << kUnknownGuid << false;
+    QTest::newRow("an effect, no group") << Lib::effectGuid() << false;
+    QTest::newRow("empty GUID") << QString() << false;
+}
+
+// The GUID form gives the symbol a copy of the collected effect group in place of its whole
+// group, as one step; a GUID that names no collected group changes nothing and adds no step.
+void TestZHistoryAttributes::modifySymbolEffectByGuid()
+{
+    QFETCH(QString, guid);
+    QFETCH(bool, applies);
+    ZSymbolEffectGroup *old = m_symbol->effect();
+    const QJsonObject oldJson = jsonOf(old);
+
+    history().modifySymbolEffect(m_symbol, guid);
+    if (!applies) {
+        QCOMPARE(stack()->count(), 0);
+        QCOMPARE(m_symbol->effect(), old);
+        QCOMPARE(order(old), QStringLiteral("ABC"));
+        return;
+    }
+    QCOMPARE(stack()->count(), 1);
+    ZSymbolEffectGroup *applied = m_symbol->effect();
+    QVERIFY(applied && applied != old);
+    const std::unique_ptr<ZSymbolEffectGroup> collected(resource().createEffectGroupByGuid(guid));
+    QVERIFY(collected);
+    QCOMPARE(applied->count(), collected->count());
+    QCOMPARE(jsonOf(applied), jsonOf(collected.get()));
+    QVERIFY(jsonOf(applied) != oldJson);
+
+    history().undo();
+    QCOMPARE(m_symbol->effect(), old);
+    QCOMPARE(jsonOf(old), oldJson);
+    QCOMPARE(order(old), QStringLiteral("ABC"));
+    history().redo();
+    QCOMPARE(m_symbol->effect(), applied);
 }
 
 void TestZHistoryAttributes::modifySymbolFrame_data()
@@ -790,6 +849,7 @@ void TestZHistoryAttributes::nullTargets()
         [&] { h.removeSymbolEffect(m_symbol, nullptr); },
         [&] { h.moveSymbolEffect(nullptr, 0, 1); },
         [&] { h.modifySymbolEffect(nullptr, static_cast<ZSymbolEffectGroup *>(nullptr)); },
+        [&] { h.modifySymbolEffect(nullptr, Lib::collectedEffectGroupGuid()); },
         [&] { h.modifySymbolFrame(nullptr, Lib::photoFrameGuid()); },
         [&] { h.modifySymbolFrame(nullptr, static_cast<ZSymbolFrame *>(nullptr)); },
         [&] { h.modifySymbolVisual(nullptr, nullptr); },
@@ -813,9 +873,9 @@ void TestZHistoryAttributes::nullTargets()
 void TestZHistoryAttributes::replay_data()
 {
     QTest::addColumn<QString>("group");
-    for (const char *group :
-         { "attributes", "effects", "frame, visual and background", "switcher and arguments",
-           "gradient stops", "background gradient and page size", "map grids" })
+    for (const char *group : { "attributes", "effects", "effect style",
+                               "frame, visual and background", "switcher and arguments",
+                               "gradient stops", "background gradient and page size", "map grids" })
         QTest::newRow(group) << QString::fromLatin1(group);
 }
 
@@ -839,6 +899,10 @@ void TestZHistoryAttributes::replay()
         edits << [&h, symbol] { h.addSymbolEffect(symbol, Lib::transformEffectGuid()); }
               << [&h, symbol] { h.moveSymbolEffect(symbol->effect(), 3, 0); }
               << [&h, symbol] { h.removeSymbolEffect(symbol, symbol->effect()->effects().at(1)); };
+    } else if (group == QLatin1String("effect style")) {
+        edits << [&h, symbol] { h.modifySymbolEffect(symbol, Lib::collectedEffectGroupGuid()); }
+              << [&h, symbol] { h.addSymbolEffect(symbol, Lib::transformEffectGuid()); }
+              << [&h, symbol] { h.modifySymbolEffect(symbol, Lib::collectedEffectGroupGuid()); };
     } else if (group == QLatin1String("frame, visual and background")) {
         edits << [&h, symbol] { h.modifySymbolFrame(symbol, Lib::photoFrameGuid()); }
               << [&h, symbol] { h.modifySymbolVisual(symbol, newVisual()); }

@@ -421,13 +421,16 @@ private slots:
         QCOMPARE(visual->name(), QStringLiteral("图片"));
         QVERIFY(visual->attribute());
         QCOMPARE(visual->attribute()->property("file").toUrl(), url);
-        const QRectF actual(visual->x(), visual->y(), visual->width(), visual->height());
+        // The picture lies at its place inside the visual, which stays at its symbol's origin.
+        const QRectF actual = visual->editorRect();
         QVERIFY2(actual == place, qPrintable(text(actual)));
-        QCOMPARE(visual->editorRect(), QRectF(QPointF(0, 0), place.size()));
+        QCOMPARE(visual->bbxOnSelf(), place);
+        QCOMPARE(visual->position(), QPointF(0, 0));
     }
 
-    // Resizing by the selection tool moves and sizes the visual (a mirrored rectangle is taken
-    // as it lies); what it then holds survives saving and loading.
+    // Resizing by the selection tool gives the picture the rectangle, in the visual's
+    // coordinates (a mirrored rectangle is taken as it lies), and leaves the visual where it
+    // is; what it then holds survives saving and loading.
     void imageFollowsResizingAndKeepsIt()
     {
         const QUrl url = writePicture(QSize(40, 30));
@@ -439,14 +442,16 @@ private slots:
         QVERIFY(visual);
 
         visual->adjustEditorRect(QRectF(-10, 5, 120, 80), true);
-        QRectF actual(visual->x(), visual->y(), visual->width(), visual->height());
-        QVERIFY2(actual == QRectF(90, 105, 120, 80), qPrintable(text(actual)));
+        QRectF actual = visual->editorRect();
+        QVERIFY2(actual == QRectF(-10, 5, 120, 80), qPrintable(text(actual)));
         visual->adjustEditorRect(QRectF(120, 80, -60, -40), false);
-        actual = QRectF(visual->x(), visual->y(), visual->width(), visual->height());
-        QVERIFY2(actual == QRectF(150, 145, 60, 40), qPrintable(text(actual)));
+        actual = visual->editorRect();
+        QVERIFY2(actual == QRectF(60, 40, 60, 40), qPrintable(text(actual)));
+        QCOMPARE(visual->bbxOnSelf(), actual);
+        QCOMPARE(visual->position(), QPointF(0, 0));
         // A rectangle without area is no size.
         visual->adjustEditorRect(QRectF(0, 0, 0, 40), false);
-        QCOMPARE(visual->width(), 60.0);
+        QCOMPARE(visual->editorRect(), actual);
 
         QJsonObject json;
         QVERIFY(visual->onSerialize(json, false));
@@ -455,8 +460,8 @@ private slots:
         QVERIFY(copy);
         QVERIFY(copy->onSerialize(json, true));
         QCOMPARE(copy->attribute()->property("file").toUrl(), url);
-        actual = QRectF(copy->x(), copy->y(), copy->width(), copy->height());
-        QVERIFY2(actual == QRectF(150, 145, 60, 40), qPrintable(text(actual)));
+        actual = copy->editorRect();
+        QVERIFY2(actual == QRectF(60, 40, 60, 40), qPrintable(text(actual)));
     }
 
 private:

@@ -127,16 +127,18 @@ private:
         return ZPageViewFixture::toWindow(visual, box.center());
     }
 
-    // A Z3DVisual that has painted a frame since it was made; false after 10 s.
+    // A Z3DVisual that has painted three frames since the call; false after 10 s.
     bool waitForPaint(Z3DVisual *visual)
     {
         int paints = 0;
         auto connection = connect(visual, &Z3DVisual::paintGL, this, [&paints] { ++paints; });
-        // The canvas paints as its window swaps frames: each check renders one more.
+        // The canvas paints the frames it is asked for: each check asks for one and renders it.
         (void)QTest::qWaitFor(
-            [this, &paints] {
-                if (paints < 3)
+            [this, visual, &paints] {
+                if (paints < 3) {
+                    visual->requestRender();
                     m_view.renderFrame();
+                }
                 return paints >= 3;
             },
             10000);
@@ -215,7 +217,7 @@ private slots:
         QVERIFY2(qAbs(box.left() - 40) < 12 && qAbs(box.top() - 50) < 12,
                  qPrintable(QStringLiteral("box at (%1, %2)").arg(box.left()).arg(box.top())));
         if (guid == k3D)
-            QCOMPARE(qobject_cast<Z3DVisual *>(visual)->contentRect(), QRectF(0, 0, 260, 120));
+            QCOMPARE(qobject_cast<Z3DVisual *>(visual)->contentRect(), QRectF(40, 50, 260, 120));
 
         history().modifyItemAttribute(visual, attribute, value);
         QCOMPARE(attributes->property(qPrintable(attribute)), value);

@@ -3,6 +3,7 @@
 // styles; wrong kinds, unknown packages and files that cannot be written; and the counts of
 // the shape styles the open document uses.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -20,6 +21,7 @@
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
 #include "document/storage/ZBase64Stream.h"
+#include "editing/ZDesigner.h"
 #include "resource/Categorize/ZBrushShapeItem.h"
 #include "resource/Categorize/ZBrushStyleItem.h"
 #include "resource/Categorize/ZCategorize.h"
@@ -394,14 +396,11 @@ private slots:
                  document().uniformSwitcher());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(templateFolder + QStringLiteral("/icon.png")),
                                  kGrabWait);
-        // The stages the page view does not show cannot be rendered; their favourites are
-        // there all the same.
-        for (ZAbstractCategorizeItem *item : stageSub->itemList())
+        // Every stage gets its icon, also the ones the page view does not show.
+        for (ZAbstractCategorizeItem *item : stageSub->itemList()) {
             QCOMPARE(qobject_cast<ZFavorite *>(item)->type(), ZFavorite::FT_STAGE);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFileInfo::exists(
-                qobject_cast<ZFavorite *>(stageSub->itemList().last())->iconUrl().toLocalFile()),
-            kGrabWait);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(item->icon().toLocalFile()), kGrabWait);
+        }
         const QImage mainIcon(templateFolder + QStringLiteral("/icon.png"));
         QCOMPARE(qMax(mainIcon.width(), mainIcon.height()), 512);
         ZPageViewFixture::saveScreenshot(mainIcon, QStringLiteral("collect-document-icon"));
@@ -448,6 +447,110 @@ private slots:
         QVERIFY(templateRead);
         QCOMPARE(templateRead->guidMainStage(), mainStageGuid);
         QCOMPARE(templateRead->guidStageSubCategorize(), stageSubName);
+    }
+
+    void documentTemplateIconsShowTheirStages_data()
+    {
+        QTest::addColumn<int>("shownIndex");
+        QTest::newRow("page view on the main stage") << -1;
+        QTest::newRow("page view on a further stage") << 1;
+    }
+
+    // A document of the main stage (the fixture's red, green and blue rectangles) and two
+    // further stages, collected as a template: each stage favourite's icon pictures its own
+    // stage, whichever stage the page view shows; the template's icon, which the welcome
+    // dialog's template list shows, is the main stage's; the page view is left as it was.
+    void documentTemplateIconsShowTheirStages()
+    {
+        QFETCH(int, shownIndex);
+        const QColor yellow(230, 200, 0);
+        const QColor magenta(200, 0, 200);
+        auto *yellowStage = new ZStage;
+        yellowStage->setSize(QSizeF(400, 300));
+        document().appendStage(yellowStage);
+        QVERIFY(m_fixture.addRectangle(QRectF(50, 50, 300, 200), QBrush(yellow), QPen(Qt::NoPen),
+                                       QString(), yellowStage));
+        auto *magentaStage = new ZStage;
+        magentaStage->setSize(QSizeF(600, 200));
+        document().appendStage(magentaStage);
+        QVERIFY(m_fixture.addRectangle(QRectF(0, 0, 300, 200), QBrush(magenta), QPen(Qt::NoPen),
+                                       QString(), magentaStage));
+        designer().setCurrentStageIndex(shownIndex);
+        ZPage *shown = explorer()->page();
+        QCOMPARE(shown, static_cast<ZPage *>(document().getStageAt(shownIndex)));
+        m_fixture.showPage(0.8, QPointF(40, 30));
+
+        ZResourcePackage *pk = package();
+        QVERIFY(resource().collectDocumentAsTemplate(QStringLiteral("Three stages"), kPackage));
+        auto *documentFavorite = qobject_cast<ZFavorite *>(
+            pk->documentTemplateCategorize()->querySubCategorize(QString())->itemList().last());
+        QVERIFY(documentFavorite);
+        const QString templateFolder =
+            QFileInfo(documentFavorite->url().toLocalFile()).absolutePath();
+        const QString stageSubName = iniGroup(templateFolder + QStringLiteral("/favority.json"))
+                                         .value(QStringLiteral("SubStageCategorize"))
+                                         .toString();
+        ZSubCategorize *stageSub = pk->stageCategorize()->querySubCategorize(stageSubName);
+        QVERIFY(stageSub);
+        // Each favourite goes first: the stage list in reverse, then the main stage.
+        QCOMPARE(stageSub->count(), 3);
+        QList<QImage> icons;
+        for (ZAbstractCategorizeItem *item : stageSub->itemList()) {
+            const QString path = qobject_cast<ZFavorite *>(item)->iconUrl().toLocalFile();
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), kGrabWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!QImage(path).isNull(), kGrabWait);
+            icons << QImage(path);
+        }
+        const auto at = [](const QImage &image, double x, double y, const QColor &color) {
+            return ZTestCompare::nearOpaque(image.pixelColor(int(x), int(y)), color, 24);
+        };
+        // Main stage, 800 x 600 at 512: scale 0.64.
+        const QImage &main = icons.at(2);
+        QCOMPARE(main.size(), QSize(512, 384));
+        QVERIFY(at(main, 150 * 0.64, 140 * 0.64, QColor(255, 0, 0)));
+        QVERIFY(at(main, 330 * 0.64, 260 * 0.64, QColor(0, 160, 0)));
+        QVERIFY(at(main, 560 * 0.64, 340 * 0.64, QColor(0, 0, 255)));
+        QVERIFY(!at(main, 200 * 0.64, 450 * 0.64, QColor(255, 0, 0)));
+        // Yellow stage, 400 x 300 at 256: scale 0.64; magenta stage, 600 x 200: scale 0.4267.
+        const QImage &yellowIcon = icons.at(1);
+        QCOMPARE(yellowIcon.size(), QSize(256, 192));
+        QVERIFY(at(yellowIcon, 128, 96, yellow));
+        QVERIFY(!at(yellowIcon, 10, 10, yellow));
+        const QImage &magentaIcon = icons.at(0);
+        QCOMPARE(magentaIcon.width(), 256);
+        QVERIFY(at(magentaIcon, 64, 42, magenta));
+        QVERIFY(!at(magentaIcon, 192, 42, magenta));
+        ZPageViewFixture::saveScreenshot(yellowIcon, QStringLiteral("collect-template-stage-1"));
+        ZPageViewFixture::saveScreenshot(magentaIcon, QStringLiteral("collect-template-stage-2"));
+        ZPageViewFixture::saveScreenshot(main, QStringLiteral("collect-template-main-stage"));
+
+        // The template's icon is the main stage's, and the welcome dialog's list of templates
+        // (each template category's first sub-category) names it.
+        const QString templateIcon = templateFolder + QStringLiteral("/icon.png");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(templateIcon), kGrabWait);
+        QCOMPARE(QImage(templateIcon), main);
+        QUrl listedIcon;
+        const QList<QObject *> categories =
+            resource().property("documentTemplateCategorize").value<QList<QObject *>>();
+        for (QObject *category : categories) {
+            const auto subs = category->property("subCategorize").value<QList<QObject *>>();
+            const auto items = subs.isEmpty()
+                ? QList<QObject *>()
+                : subs.first()->property("items").value<QList<QObject *>>();
+            for (QObject *item : items) {
+                if (item->property("guid").toString() == documentFavorite->guid())
+                    listedIcon = item->property("icon").toUrl();
+            }
+        }
+        QCOMPARE(listedIcon, QUrl::fromLocalFile(templateIcon));
+
+        QCOMPARE(explorer()->page(), shown);
+        QCOMPARE(explorer()->pageZoomRatio(), 0.8);
+        QCOMPARE(explorer()->pageOffset(), QPointF(40, 30));
+        for (ZStage *stage : { document().mainStage(), yellowStage, magentaStage }) {
+            if (stage != shown)
+                QCOMPARE(stage->parentItem(), static_cast<QQuickItem *>(nullptr));
+        }
     }
 
     // Frames: the image frame's mode and reverse flag, the border frame's mask and settings.

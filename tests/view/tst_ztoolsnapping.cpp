@@ -50,6 +50,8 @@ private slots:
     void normalize();
     void groupMembers_data();
     void groupMembers();
+    void symbolEdgesOfOnePage_data();
+    void symbolEdgesOfOnePage();
     void alignOffset_data();
     void alignOffset();
     void alignInsideScaledGroup();
@@ -254,6 +256,49 @@ void TestZToolSnapping::groupMembers()
     double v = value;
     QCOMPARE(ZTool::normalizeX(v, excludedSymbols, true, true, true, 2.0, 1), snapped);
     QCOMPARE(v, expected);
+}
+
+void TestZToolSnapping::symbolEdgesOfOnePage_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("bestBefore");
+    QTest::addColumn<double>("bestAfter");
+    QTest::addColumn<double>("line"); // kNone: no line found
+
+    // The group's page alone, at stage (650, 420): Member1 x 660..690, y 430..460, Member2
+    // x 710..740; lines are in stage coordinates.
+    QTest::newRow("x: member right edge") << int(Qt::Horizontal) << 738.5 << 5.0 << 1.5 << 740.0;
+    QTest::newRow("y: member bottom edge") << int(Qt::Vertical) << 461.0 << 5.0 << 1.0 << 460.0;
+    QTest::newRow("a nearer best of the caller stays")
+        << int(Qt::Horizontal) << 738.5 << 1.0 << 1.0 << kNone;
+    QTest::newRow("symbols outside the page are no lines")
+        << int(Qt::Horizontal) << 101.0 << 5.0 << 5.0 << kNone;
+}
+
+// The search over one page: its symbols' lines in stage coordinates, nearer than the best the
+// caller brings.
+void TestZToolSnapping::symbolEdgesOfOnePage()
+{
+    QFETCH(int, axis);
+    QFETCH(double, value);
+    QFETCH(double, bestBefore);
+    QFETCH(double, bestAfter);
+    QFETCH(double, line);
+
+    ZSymbol *group = m_fixture.addGroup(QRectF(650, 420, 100, 100), QStringLiteral("Group"));
+    ZPage *page = ZPageViewFixture::groupPage(group);
+    QVERIFY(page);
+    QVERIFY(m_fixture.addRectangle(QRectF(10, 10, 30, 30), QBrush(Qt::gray), QPen(Qt::NoPen),
+                                   QStringLiteral("Member1"), page));
+    QVERIFY(m_fixture.addRectangle(QRectF(60, 10, 30, 30), QBrush(Qt::gray), QPen(Qt::NoPen),
+                                   QStringLiteral("Member2"), page));
+
+    double best = bestBefore;
+    double found = kNone;
+    ZTool::snapToSymbolEdges(Qt::Orientation(axis), page, {}, true, true, true, value, best, found);
+    QCOMPARE(best, bestAfter);
+    QCOMPARE(found, line);
 }
 
 // computeAlignReferenceOffset -----------------------------------------------------------------

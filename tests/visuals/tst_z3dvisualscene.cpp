@@ -1,7 +1,9 @@
 // The 3D visual on a canvas that really draws: a template's three.js scene (a lit, textured
-// cube) in a symbol on the shown stage, checked by the pixels of window grabs, and the order of
-// the GL signals. The test runs with the basic render loop; the threaded loop runs the same
-// test in a child process.
+// cube) in a symbol on the shown stage, checked by the pixels of window grabs, the order of the
+// GL signals, and the frames the canvas draws only when asked (a loaded texture, a changed
+// attribute, a request, an exposed window, an animating script) while an idle cube lets the
+// window swap nothing. The test runs with the basic render loop; the threaded loop runs the
+// same test in a child process.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZekraTestMain.h"
@@ -24,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 // The render loop is chosen when the first window is made: this process uses the basic one
@@ -41,7 +45,9 @@ const QColor kTextureRight(30, 60, 220);
 // The template: on initializeGL it builds the renderer, a box turned to show its front, right
 // and top faces (the front one textured, the others white), ambient light and a directional
 // light that lights the right face and turns away from the top one. Each painted frame renders
-// and records where the sample points of the faces lie in the canvas.
+// and records where the sample points of the faces lie in the canvas. The attribute rotationY
+// turns the box; startAnimation() turns it a step at every animation frame until `running` is
+// set false.
 const char kTemplate[] = R"(
 import QtQuick 2.0
 import Zekra 1.0
@@ -55,6 +61,12 @@ Z3DVisual {
     property bool readyAtInit: false
     property bool browserShim: false
     property bool textureReady: false
+    property int paintsAtTexture: 0
+    property bool running: false
+    property int ticks: 0
+    property real lastTime: -1
+    property bool timesRise: true
+    property int cancelledCalls: 0
     property string failure
     property var points: ({})
     property var renderer: null
@@ -75,14 +87,18 @@ Z3DVisual {
         camera.position.z = 3;
         var image = T.TextureImageFactory.newTexImage();
         var texture = new T.Texture(image);
-        image.imageLoaded.connect(function () { texture.needsUpdate = true; textureReady = true; });
+        image.imageLoaded.connect(function () {
+            texture.needsUpdate = true;
+            paintsAtTexture = paints;
+            textureReady = true;
+        });
         image.src = textureUrl;
         var front = new T.MeshLambertMaterial({ map: texture });
         var white = new T.MeshLambertMaterial({ color: 0xffffff });
         mesh = new T.Mesh(new T.BoxGeometry(1, 1, 1),
                           new T.MeshFaceMaterial([white, white, white, white, front, white]));
         mesh.rotation.x = 0.5;
-        mesh.rotation.y = -0.6;
+        mesh.rotation.y = attr.rotationY;
         scene.add(mesh);
         scene.add(new T.AmbientLight(0x333333));
         var light = new T.DirectionalLight(0xffffff, 1);
@@ -102,6 +118,29 @@ Z3DVisual {
             out[key] = Qt.point((v.x + 1) / 2 * canvas.width, (1 - v.y) / 2 * canvas.height);
         }
         points = out;
+    }
+
+    function tick(time) {
+        if (!(time > lastTime))
+            timesRise = false;
+        lastTime = time;
+        ticks++;
+        mesh.rotation.y += 0.1;
+        if (running)
+            canvas.requestAnimationFrame(tick);
+    }
+
+    function startAnimation() {
+        running = true;
+        canvas.requestAnimationFrame(tick);
+        // A cancelled request is never called.
+        canvas.cancelAnimationFrame(canvas.requestAnimationFrame(function () { cancelledCalls++; }));
+    }
+
+    ZAttribute {
+        id: attr
+        property real rotationY: -0.6
+        onRotationYChanged: if (visual.mesh) visual.mesh.rotation.y = rotationY
     }
 
     onInitializeGL: {
@@ -160,6 +199,9 @@ private slots:
     {
         QVERIFY(g_renderLoopChosen);
         QVERIFY(m_fixture.start());
+        connect(
+            m_fixture.window(), &QQuickWindow::frameSwapped, this, [this] { ++m_swaps; },
+            Qt::DirectConnection);
         // Two colours side by side.
         QImage texture(64, 32, QImage::Format_RGB32);
         QPainter painter(&texture);
@@ -236,8 +278,8 @@ private slots:
         QVERIFY2(!nearRgb(away, kClear, 10), qPrintable(describe(away)));
     }
 
-    // canvas and THREE are there at initializeGL; paintGL comes every frame; a new content
-    // rectangle brings resizeGL and the cube at the new size.
+    // canvas and THREE are there at initializeGL; a new content rectangle brings resizeGL and
+    // the cube at the new size.
     void eventOrderAndResize()
     {
         Z3DVisual *visual = addCube(QRectF(450, 20, 300, 250), QRectF(0, 0, 120, 100));
@@ -249,19 +291,14 @@ private slots:
         QCOMPARE(visual->property("log").toStringList(),
                  QStringList({ "initializeGL", "paintGL" }));
 
-        const int paints = visual->property("paints").toInt();
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(m_fixture.renderFrame());
-        QTRY_VERIFY(visual->property("paints").toInt() >= paints + 3);
-
         QSignalSpy resized(visual, &Z3DVisual::resizeGL);
+        const int beforeResize = visual->property("paints").toInt();
         visual->setContentRect(QRectF(10, 10, 280, 220));
         QTRY_COMPARE(resized.count(), 1);
         QCOMPARE(canvas->property("pixelSize").toSize(), QSize(280, 220));
         QCOMPARE(visual->property("log").toStringList(),
                  QStringList({ "initializeGL", "paintGL", "resizeGL" }));
-        const int afterResize = visual->property("paints").toInt();
-        QTRY_VERIFY(visual->property("paints").toInt() > afterResize + 1);
+        QTRY_VERIFY(visual->property("paints").toInt() > beforeResize);
 
         const QImage image = m_fixture.grabWindow();
         m_fixture.saveScreenshot(QStringLiteral("z3dvisual-resized"));
@@ -278,6 +315,80 @@ private slots:
         QCOMPARE(visual->canvasItem()->size(), QSizeF(280, 220));
     }
 
+    // An idle cube draws nothing: after its first frame the window swaps none for 3 s, and a
+    // frame the window renders for another reason brings no paint. A changed attribute brings
+    // one frame, which shows the change; requests before a frame bring one paint; a window
+    // shown again draws anew.
+    void drawsWhenAsked()
+    {
+        Z3DVisual *visual = addCube(QRectF(450, 20, 300, 250), QRectF(25, 20, 250, 200));
+        QVERIFY(visual);
+        QObject *canvas = nullptr;
+        QVERIFY(waitForCube(visual, &canvas));
+        QVERIFY(waitForQuiet(500));
+        QSignalSpy painted(visual, &Z3DVisual::paintGL);
+        const QImage before = canvasPixels(visual);
+        QVERIFY(!before.isNull());
+
+        const int swaps = m_swaps;
+        // Nothing is to happen within the time: the wait is a fixed one.
+        QTest::qWait(3000);
+        QCOMPARE(m_swaps - swaps, 0);
+        QCOMPARE(painted.count(), 0);
+
+        visual->attribute()->setProperty("rotationY", 0.4);
+        QTRY_VERIFY(m_swaps > swaps);
+        QTRY_COMPARE(painted.count(), 1);
+        QVERIFY(waitForQuiet(500));
+        QCOMPARE(painted.count(), 1);
+        const QImage after = canvasPixels(visual);
+        QCOMPARE(after.size(), before.size());
+        int changed = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x)
+                changed += !nearRgb(after.pixel(x, y), before.pixel(x, y), 30);
+        }
+        QVERIFY2(changed > 2000, qPrintable(QString::number(changed)));
+
+        for (int i = 0; i < 5; ++i)
+            visual->requestRender();
+        QTRY_COMPARE(painted.count(), 2);
+        QVERIFY(waitForQuiet(500));
+        QCOMPARE(painted.count(), 2);
+
+        m_fixture.window()->hide();
+        m_fixture.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_fixture.window()));
+        QTRY_COMPARE(painted.count(), 3);
+        QVERIFY(waitForQuiet(500));
+        QCOMPARE(painted.count(), 3);
+    }
+
+    // A script that asks for the next animation frame from each one keeps the canvas drawing,
+    // one paint after each call, with rising times; a cancelled request is never called; once
+    // the script stops asking, the window falls quiet.
+    void animationKeepsAsking()
+    {
+        Z3DVisual *visual = addCube(QRectF(450, 20, 300, 250), QRectF(25, 20, 250, 200));
+        QVERIFY(visual);
+        QObject *canvas = nullptr;
+        QVERIFY(waitForCube(visual, &canvas));
+        QVERIFY(waitForQuiet(500));
+        QSignalSpy painted(visual, &Z3DVisual::paintGL);
+        const int swaps = m_swaps;
+
+        QVERIFY(QMetaObject::invokeMethod(visual, "startAnimation"));
+        QTRY_VERIFY_WITH_TIMEOUT(visual->property("ticks").toInt() >= 30, 30000);
+        QVERIFY(m_swaps - swaps >= 30);
+        QVERIFY(visual->property("timesRise").toBool());
+        QCOMPARE(visual->property("cancelledCalls").toInt(), 0);
+
+        visual->setProperty("running", false);
+        QVERIFY(waitForQuiet(500));
+        QCOMPARE(painted.count(), visual->property("ticks").toInt());
+        QCOMPARE(visual->property("cancelledCalls").toInt(), 0);
+    }
+
     // The same under the threaded render loop, in a child process.
     void threadedRenderLoop()
     {
@@ -289,7 +400,8 @@ private slots:
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    { QStringLiteral("litTexturedCube"), QStringLiteral("eventOrderAndResize") });
+                    { QStringLiteral("litTexturedCube"), QStringLiteral("eventOrderAndResize"),
+                      QStringLiteral("drawsWhenAsked"), QStringLiteral("animationKeepsAsking") });
         QVERIFY(child.waitForFinished(240000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
@@ -315,39 +427,61 @@ private:
         return visual;
     }
 
-    // Waits until the template painted a frame with the texture loaded.
+    // Waits until the template has painted a frame after its texture loaded: the loaded
+    // image itself asks the canvas for that frame, which uploads and shows the texture.
     bool waitForCube(Z3DVisual *visual, QObject **canvas)
+    {
+        const auto drawn = [visual] {
+            return visual->property("textureReady").toBool() &&
+                visual->property("paints").toInt() > visual->property("paintsAtTexture").toInt();
+        };
+        const auto failed = [visual] { return !visual->property("failure").toString().isEmpty(); };
+        (void)QTest::qWaitFor([&] { return drawn() || failed(); }, 60000);
+        if (failed()) {
+            qWarning().noquote() << visual->property("failure").toString();
+            return false;
+        }
+        if (!drawn()) {
+            qWarning() << "no frame with the texture; paints:" << visual->property("paints");
+            return false;
+        }
+        *canvas = visual->canvas().value<QObject *>();
+        if (!*canvas)
+            *canvas = qvariant_cast<QJSValue>(visual->canvas()).toQObject();
+        return *canvas != nullptr;
+    }
+
+    // Waits until the window has swapped no frame for quiet milliseconds, so the frames under
+    // way have ended; false when it still swaps after 10 s. Nothing is to happen within that
+    // time, so the wait is a fixed one.
+    bool waitForQuiet(int quiet)
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 60000) {
-            // Each turn waits for a rendered frame; the texture loads meanwhile.
-            m_fixture.renderFrame();
-            const QString failure = visual->property("failure").toString();
-            if (!failure.isEmpty()) {
-                qWarning().noquote() << failure;
-                return false;
-            }
-            if (visual->property("textureReady").toBool() &&
-                visual->property("paints").toInt() > 3) {
-                // Frames after the upload show the texture.
-                const int paints = visual->property("paints").toInt();
-                while (visual->property("paints").toInt() < paints + 2 && timer.elapsed() < 60000)
-                    m_fixture.renderFrame();
-                *canvas = visual->canvas().value<QObject *>();
-                if (!*canvas)
-                    *canvas = qvariant_cast<QJSValue>(visual->canvas()).toQObject();
-                return *canvas != nullptr;
-            }
+        while (timer.elapsed() < 10000) {
+            const int before = m_swaps;
+            QTest::qWait(quiet);
+            if (m_swaps == before)
+                return true;
         }
-        qWarning() << "no frame with the texture; paints:" << visual->property("paints");
         return false;
+    }
+
+    // The canvas area of a window grab.
+    QImage canvasPixels(Z3DVisual *visual)
+    {
+        const QImage image = m_fixture.grabWindow();
+        const QRectF area = visual->canvasItem()->mapRectToScene(
+            QRectF(QPointF(0, 0), visual->canvasItem()->size()));
+        return image.copy(area.toAlignedRect());
     }
 
     ZPageViewFixture m_fixture;
     QTemporaryDir m_folder;
     QString m_texturePath;
     QPointer<ZSymbol> m_symbol;
+    // Frames the window swapped, counted where Qt Quick renders.
+    std::atomic<int> m_swaps { 0 };
 };
 
 ZEKRA_TEST_MAIN(TestZ3DVisualScene)

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -33,10 +34,15 @@ constexpr int kChunkSize = 64 * 1024;
 // What the entries between reading and writing may hold together (their raw and compressed
 // bytes); an entry larger than that is worked on alone. The arrays they used are kept for the
 // next entries up to the same amount. So packing and unpacking need a bounded amount of memory
-// (about twice this, or twice the largest entry) whatever the size of the folder. Packing
-// needs more room to keep the workers busy: compressing is the slow part; expanding is fast.
+// (about twice this, or twice the largest entry, and an unpack one more entry read ahead)
+// whatever the size of the folder. Packing needs more room to keep the workers busy:
+// compressing is the slow part; expanding is fast. The pack budget grows from its least value
+// with the workers and the largest file (see zss::packPipelineBytes), so that large files too
+// are compressed side by side.
 constexpr qint64 kPackPipelineBytes = qint64(16) << 20;
 constexpr qint64 kUnpackPipelineBytes = qint64(8) << 20;
+// Room for the path of a packed file (up to about 300 characters) and its two length fields.
+constexpr qint64 kEntryOverhead = 1024;
 // Small entries travel to the workers in batches of up to this many bytes or entries, so that
 // handing them over costs little against the work; batches in flight per worker.
 constexpr qint64 kBatchBytes = 256 * 1024;
@@ -48,6 +54,8 @@ std::function<void(const char *)> g_writePoint;
 int g_testThreads = 0;
 qint64 g_testPipelineBytes = 0;
 QString g_failPacking;
+qint64 g_testPhysicalMemory = 0;
+zss_test::PackPipeline g_lastPackPipeline;
 
 // Tells the test hook that a container write reached point.
 void writePoint(const char *point)
@@ -85,6 +93,21 @@ quint32 declaredSize(const char *block, qint64 size)
     return size >= 4 ? qFromBigEndian<quint32>(block) : 0;
 }
 
+// Gives bytes room for size bytes, exactly: a plain resize of a reused array would leave
+// slack.
+void reserveExactly(QByteArray *bytes, qint64 size)
+{
+    bytes->reserve(int(size));
+}
+
+// The room to reserve for expanding a block of size bytes that declares declared bytes: all
+// of them, unless that is more than four times the block (which a damaged or hostile block
+// may claim); the output then grows as it comes.
+qint64 expectedSize(qint64 size, quint32 declared)
+{
+    return qMin<qint64>(qint64(declared) + 1, 4 * qMax<qint64>(0, size - 4) + kChunkSize);
+}
+
 // Expands a compressed block (4-byte big-endian size, then a zlib stream) in bounded steps.
 // The declared size is only an upper bound: a block declaring more than limit is refused
 // before anything is expanded, and a stream producing more than it declares is damaged.
@@ -104,6 +127,7 @@ Expand expandBlock(const char *block, qint64 size, qint64 limit, QByteArray *out
     z_stream stream = {};
     if (inflateInit(&stream) != Z_OK)
         return Expand::Damaged;
+    reserveExactly(out, expectedSize(size, declared));
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block + 4));
     stream.avail_in = uInt(size - 4);
     // The output grows by at most one step at a time, never past one byte more than declared
@@ -244,16 +268,27 @@ class BufferPool
 public:
     explicit BufferPool(qint64 maxBytes) : m_maxBytes(maxBytes) { }
 
-    // An empty array, with the room of an earlier one when there is one.
-    QByteArray take()
+    // An empty array for about need bytes: the smallest free one with that much room, else
+    // the largest free one (grown by its user), else a new one.
+    QByteArray take(qint64 need)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_free.empty())
             return QByteArray();
-        QByteArray bytes = std::move(m_free.back());
-        m_free.pop_back();
+        auto found = m_free.lower_bound(need);
+        if (found == m_free.end())
+            --found;
+        QByteArray bytes = std::move(found->second);
+        m_free.erase(found);
         m_bytes -= bytes.capacity();
         return bytes;
+    }
+
+    // Lets the pool keep at least maxBytes.
+    void raiseLimit(qint64 maxBytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_maxBytes = qMax(m_maxBytes, maxBytes);
     }
 
     void give(QByteArray &bytes)
@@ -264,17 +299,18 @@ public:
             return;
         kept.reserve(kept.capacity()); // keeps the room through resize(0)
         kept.resize(0);
+        const qint64 capacity = kept.capacity();
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bytes + kept.capacity() > m_maxBytes)
+        if (m_bytes + capacity > m_maxBytes)
             return;
-        m_bytes += kept.capacity();
-        m_free.push_back(std::move(kept));
+        m_bytes += capacity;
+        m_free.emplace(capacity, std::move(kept));
     }
 
 private:
-    const qint64 m_maxBytes;
+    qint64 m_maxBytes;
     std::mutex m_mutex;
-    std::vector<QByteArray> m_free;
+    std::multimap<qint64, QByteArray> m_free; // by capacity
     qint64 m_bytes = 0;
 };
 
@@ -282,6 +318,7 @@ private:
 bool readWholeFile(QFile &file, QByteArray *bytes)
 {
     const qint64 size = file.size();
+    reserveExactly(bytes, size);
     bytes->resize(int(size));
     qint64 got = 0;
     while (got < size) {
@@ -323,7 +360,7 @@ PackedEntry buildEntry(Deflater &deflater, BufferPool &pool, const QString &abso
         result.error = QStringLiteral("can't pack %1: the file is too large").arg(absolutePath);
         return result;
     }
-    QByteArray content = pool.take();
+    QByteArray content = pool.take(file.size());
     if (!readWholeFile(file, &content) || content.size() > zss::kMaxEntrySize) {
         result.error = QStringLiteral("can't read %1: %2").arg(absolutePath, file.errorString());
         pool.give(content);
@@ -332,10 +369,11 @@ PackedEntry buildEntry(Deflater &deflater, BufferPool &pool, const QString &abso
     file.close();
     // [path length][path block][content length][content block], built in place.
     QByteArray &bytes = result.bytes;
-    bytes = pool.take();
-    bytes.reserve(int(qMin<qint64>(zss::kMaxEntrySize,
-                                   2 * kFieldSize + 64 + relativePath.size() * 3 +
-                                       qint64(compressBound(uLong(content.size()))))));
+    const qint64 room = qMin<qint64>(zss::kMaxEntrySize,
+                                     2 * kFieldSize + 64 + relativePath.size() * 3 +
+                                         qint64(compressBound(uLong(content.size()))));
+    bytes = pool.take(room);
+    reserveExactly(&bytes, room);
     bytes.resize(kFieldSize);
     bool ok = deflater.appendBlock(relativePath.toUtf8(), &bytes);
     if (ok) {
@@ -600,7 +638,8 @@ public:
         const quint64 length = fieldValue(field);
         if (length > quint64(m_left))
             return false;
-        *block = m_pool.take();
+        *block = m_pool.take(qint64(length));
+        reserveExactly(block, qint64(length));
         block->resize(int(length));
         if (m_device->read(block->data(), qint64(length)) != qint64(length))
             return false;
@@ -652,7 +691,7 @@ ExpandedEntry expandEntry(const QByteArray &pathBlock, const QByteArray &content
                             .arg(entry.declared);
         return entry;
     }
-    entry.content = pool.take();
+    entry.content = pool.take(expectedSize(contentBlock.size(), entry.declared));
     if (expandBlock(contentBlock.constData(), contentBlock.size(), zss::kMaxEntrySize,
                     &entry.content) != Expand::Ok) {
         entry.kind = ExpandedEntry::Damaged;
@@ -752,6 +791,9 @@ bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const
                 (inFlightBytes + batchCost + heldCost > budget ||
                  expanders.inFlight() >= workers * kBatchesPerWorker))
                 break;
+            // An entry larger than the budget goes alone; the arrays it used are kept for the
+            // next large ones.
+            pool.raiseLimit(heldCost);
             batch.push_back(std::move(held));
             held = RawEntry();
             holding = false;
@@ -873,19 +915,27 @@ bool listPackItems(const QDir &folder, int depth, bool top, std::vector<PackItem
 
 // Writes the entries of the listed files to device in list order. The entries are built
 // (read and compressed) on worker threads ahead of the writer, as far as the pipeline's byte
-// budget allows; the limits on the number of files and their total size count in list order,
-// as if the files were packed one by one, so the bytes written are the same.
+// budget allows: it has room for one of the largest files per worker (within its cap), so
+// large files are compressed side by side too. An entry counts against the budget from the
+// moment it is handed to a worker until it is written. The limits on the number of files and
+// their total size count in list order, as if the files were packed one by one, so the bytes
+// written are the same.
 bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLength,
                     const Progress &progress)
 {
     using Batch = std::vector<PackedEntry>;
     const int workers = workerCount();
-    const qint64 budget = pipelineBytes(kPackPipelineBytes);
+    qint64 largest = 0;
+    for (const PackItem &item : items)
+        largest = qMax(largest, item.size);
+    const qint64 physical = g_testPhysicalMemory > 0 ? g_testPhysicalMemory : zss::physicalMemory();
+    const qint64 budget = pipelineBytes(zss::packPipelineBytes(workers, largest, physical));
+    g_lastPackPipeline = { workers, budget, 0, 0 };
     const QString failPacking = g_failPacking;
     BufferPool pool(budget); // outlives the workers
     OrderedWorkers<Batch> builders(workers);
-    std::deque<qint64> costs; // of the batches in flight, oldest first
-    qint64 inFlightBytes = 0;
+    int batches = 0; // in flight: submitted and not taken
+    qint64 inFlightBytes = 0; // of the entries submitted and not written
     int inFlightFiles = 0;
     qint64 inFlightSize = 0;
     std::deque<PackedEntry> ready; // of the oldest batch taken
@@ -915,7 +965,7 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
                 },
                 here);
             batch.clear();
-            costs.push_back(batchCost);
+            ++batches;
             inFlightBytes += batchCost;
             batchCost = 0;
         };
@@ -927,9 +977,8 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
             if (files + inFlightFiles >= zss::kMaxEntries ||
                 ahead.size > zss::kMaxTotalSize - total - inFlightSize)
                 continue;
-            // The file's bytes and at most as many compressed ones.
-            const qint64 cost = 2 * ahead.size + 1024;
-            const bool pipelineEmpty = costs.empty() && ready.empty() && batch.isEmpty();
+            const qint64 cost = zss::packEntryBytes(ahead.size);
+            const bool pipelineEmpty = batches == 0 && ready.empty() && batch.isEmpty();
             if (!pipelineEmpty &&
                 (inFlightBytes + batchCost + cost > budget ||
                  builders.inFlight() >= workers * kBatchesPerWorker))
@@ -939,11 +988,14 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
             batchCost += cost;
             ++inFlightFiles;
             inFlightSize += ahead.size;
+            g_lastPackPipeline.peakBytes =
+                qMax(g_lastPackPipeline.peakBytes, inFlightBytes + batchCost);
+            g_lastPackPipeline.peakEntries = qMax(g_lastPackPipeline.peakEntries, inFlightFiles);
             if (batchCost >= kBatchBytes || size_t(batch.size()) >= kBatchEntries)
                 submitBatch(false);
         }
         if (!batch.isEmpty())
-            submitBatch(next == items.size() && costs.empty() && ready.empty());
+            submitBatch(next == items.size() && batches == 0 && ready.empty());
 
         const PackItem &item = items[i];
         if (item.absolutePath.isEmpty()) {
@@ -955,11 +1007,11 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
             if (ready.empty()) {
                 for (PackedEntry &built : builders.take())
                     ready.push_back(std::move(built));
-                inFlightBytes -= costs.front();
-                costs.pop_front();
+                --batches;
             }
             entry = std::move(ready.front());
             ready.pop_front();
+            inFlightBytes -= zss::packEntryBytes(item.size);
             --inFlightFiles;
             inFlightSize -= item.size;
         }
@@ -1019,6 +1071,30 @@ namespace zss {
 QByteArray hexField(qint64 value)
 {
     return QByteArray::number(quint64(value), 16).rightJustified(kFieldSize, '0');
+}
+
+qint64 packEntryBytes(qint64 size)
+{
+    const qint64 bytes = qBound<qint64>(0, size, kMaxEntrySize);
+    return bytes + qint64(compressBound(uLong(bytes))) + kEntryOverhead;
+}
+
+qint64 packPipelineBytes(int workers, qint64 largestFile, qint64 physicalMemory)
+{
+    if (physicalMemory <= 0)
+        return kPackPipelineBytes;
+    const qint64 room = qint64(qMax(1, workers)) * packEntryBytes(largestFile);
+    return qMax(kPackPipelineBytes, qMin(room, physicalMemory / 8));
+}
+
+qint64 physicalMemory()
+{
+    static const qint64 bytes = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        return pages > 0 && pageSize > 0 ? qint64(pages) * qint64(pageSize) : qint64(0);
+    }();
+    return bytes;
 }
 
 bool packFolder(const QString &containerPath, const QDir &folder, int from, int to,
@@ -1281,5 +1357,15 @@ void setPipelineLimits(int threads, qint64 bytes)
 void setFailPacking(const QString &relativePath)
 {
     g_failPacking = relativePath;
+}
+
+void setPhysicalMemory(qint64 bytes)
+{
+    g_testPhysicalMemory = bytes;
+}
+
+PackPipeline lastPackPipeline()
+{
+    return g_lastPackPipeline;
 }
 } // namespace zss_test

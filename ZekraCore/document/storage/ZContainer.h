@@ -32,9 +32,18 @@ class QIODevice;
 // Packing and unpacking work on QThread::idealThreadCount() worker threads (one on a machine
 // with one core): entries are read and compressed, or expanded, by the workers and written by
 // the calling thread in entry order, so the bytes and files are those of doing it one entry
-// after the other. Only a bounded amount of entry data is in flight at once (16 MB when
-// packing, 8 MB when unpacking, or one entry larger than that), so memory does not grow with
-// the folder or the container.
+// after the other, whatever the number of workers.
+//
+// Memory: only a bounded amount of entry data is in flight at once, so memory does not grow
+// with the folder or the container. Packing holds at most B bytes of entries in flight (a
+// file's bytes, its compressed bytes and its path), B = packPipelineBytes(): the larger of
+// 16 MB and workers x the room of the folder's largest file (twice its size and a little),
+// but no more than an eighth of physical memory, so files of several MB compress side by
+// side. Unpacking holds at most 8 MB (compressed and expanded bytes). An entry larger than
+// that is worked on alone. The arrays the entries used are kept for the next ones up to the
+// same amount. So a pack needs at most about 2 x max(B, room of the largest file) beyond the
+// caller's memory; an unpack, which also reads the next entry ahead, about 3 x max(8 MB, room
+// of its largest entry).
 namespace zss {
 
 // One record of the preview directory: the image data lies at [offset, offset + size) of the
@@ -64,6 +73,17 @@ using ProgressReport = void (*)(int percent, int from, int to);
 
 // The 16-character number field of value (its 64 bits read as unsigned).
 ZEKRACORE_EXPORT QByteArray hexField(qint64 value);
+
+// What packing a file of size bytes holds while it is in flight: its bytes, at most
+// zlib's compressBound of them once compressed, and room for its path and length fields.
+ZEKRACORE_EXPORT qint64 packEntryBytes(qint64 size);
+// The bytes the entries in flight may hold together when packing with workers threads a
+// folder whose largest file has largestFile bytes, on a machine with physicalMemory bytes:
+// the larger of 16 MB and workers x packEntryBytes(largestFile), that second value capped at
+// physicalMemory / 8 (and not used when physicalMemory is 0, unknown).
+ZEKRACORE_EXPORT qint64 packPipelineBytes(int workers, qint64 largestFile, qint64 physicalMemory);
+// The physical memory of this machine in bytes (0 when unknown).
+ZEKRACORE_EXPORT qint64 physicalMemory();
 
 // Packs folder into a new plain container at containerPath, replacing the old file only when
 // everything was written. False when the container cannot be written or a file of the folder
@@ -122,4 +142,16 @@ ZEKRACORE_EXPORT void setPipelineLimits(int threads, qint64 bytes);
 // Test hook: packing the file stored under relativePath fails as if it could not be read (an
 // empty path turns it off).
 ZEKRACORE_EXPORT void setFailPacking(const QString &relativePath);
+// Test hook: the physical memory the pack budget is computed from (0 restores the machine's).
+ZEKRACORE_EXPORT void setPhysicalMemory(qint64 bytes);
+// What the last pack held in flight: its budget, and the most bytes and entries (submitted to
+// the workers and not written yet) it held at once.
+struct PackPipeline
+{
+    int workers = 0;
+    qint64 budget = 0;
+    qint64 peakBytes = 0;
+    int peakEntries = 0;
+};
+ZEKRACORE_EXPORT PackPipeline lastPackPipeline();
 } // namespace zss_test

@@ -62,6 +62,7 @@ Rectangle {
     }
     Item {
         id: collectButton
+        objectName: "collectButton"
         width: 18
         height: 18
         anchors.right: parent.right

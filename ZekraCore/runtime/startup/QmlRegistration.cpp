@@ -251,6 +251,8 @@ void registerQmlSingletons()
     qmlRegisterSingletonType<ZResource>(kUri, 1, 0, "Resource", [](QQmlEngine *, QJSEngine *) {
         return provide(g_resource, "g_resource!=NULL");
     });
+    // The engine gives the view a QML context of its own, so the view must not come from QML
+    // (it would already have one): the program makes its page view in C++.
     qmlRegisterSingletonType<ZExplorer>(
         kUri, 1, 0, "Explorer", [](QQmlEngine *, QJSEngine *) { return handToQml(explorer()); });
     qmlRegisterSingletonType<ZSelector>(kUri, 1, 0, "Selector", [](QQmlEngine *, QJSEngine *) {

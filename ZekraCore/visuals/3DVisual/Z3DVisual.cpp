@@ -5,9 +5,13 @@
 #include "document/ZSymbolFrame.h"
 #include "document/storage/ZValueString.h"
 #include "visuals/3DVisual/ZCanvas3D.h"
+#include "visuals/Canvas3D/Canvas3D.h"
 
+#include <QJSValue>
 #include <QJsonObject>
 #include <QList>
+#include <QMetaMethod>
+#include <QMetaProperty>
 
 #include <cmath>
 
@@ -20,6 +24,15 @@ QList<Z3DVisual *> &holdingVisuals()
 {
     static QList<Z3DVisual *> visuals;
     return visuals;
+}
+
+// The Canvas3D a wrapper published, whichever way the variant holds it.
+Canvas3D *canvasOf(const QVariant &value)
+{
+    QObject *object = value.value<QObject *>();
+    if (!object && value.userType() == qMetaTypeId<QJSValue>())
+        object = value.value<QJSValue>().toQObject();
+    return qobject_cast<Canvas3D *>(object);
 }
 
 } // namespace
@@ -72,6 +85,26 @@ void Z3DVisual::setContentRect(const QRectF &rect)
     emit contentRectChanged();
 }
 
+void Z3DVisual::requestRender()
+{
+    if (Canvas3D *canvas = canvasOf(this->canvas()))
+        canvas->requestRender();
+}
+
+void Z3DVisual::watchAttributes()
+{
+    QObject *attributes = attribute();
+    if (!attributes)
+        return;
+    const QMetaMethod request = metaObject()->method(metaObject()->indexOfSlot("requestRender()"));
+    const QMetaObject *meta = attributes->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.hasNotifySignal())
+            connect(attributes, property.notifySignal(), this, request, Qt::UniqueConnection);
+    }
+}
+
 void Z3DVisual::onResetEditorRect(QRectF v, bool editing)
 {
     Q_UNUSED(editing)
@@ -116,6 +149,8 @@ bool Z3DVisual::onSerialize(QJsonObject &json, bool load)
 
 void Z3DVisual::onInitializeGL()
 {
+    // The template has declared its attributes by the time the canvas exists.
+    watchAttributes();
     if (!m_stashPending || m_held.holdsAny())
         return;
     ZSymbol *symbol = symbolParent();

@@ -16,6 +16,11 @@ class ZSymbolFrame;
 // content rectangle, publishes the canvas and the three.js namespace, and re-emits the canvas's
 // initializeGL, paintGL and resizeGL so that the template's QML draws the scene.
 //
+// The canvas draws only when a frame is asked for (see Canvas3D): besides what the canvas
+// itself notices, every change of an attribute of the visual asks for one, so a template that
+// applies its attributes to the scene in their change handlers is drawn anew, and a static
+// scene costs nothing while it is shown.
+//
 // A visual loaded hidden takes the symbol's effect group and frame off while its canvas
 // initialises and gives them back at the first painted frame. While it holds them, the
 // symbol's save and clone still write them (visualHoldingElementsOf), and a visual destroyed
@@ -55,6 +60,9 @@ public:
     static Z3DVisual *visualHoldingElementsOf(const ZSymbol *symbol);
 
 public slots:
+    // Asks the canvas for one frame (paintGL follows at the window's next frame); nothing
+    // before the canvas exists.
+    void requestRender();
     void onResetEditorRect(QRectF v, bool editing);
     void onInitializeGL();
     void onPaintGL();
@@ -67,6 +75,8 @@ signals:
 
 private:
     void giveBackElements();
+    // Connects every change signal of the attribute object to requestRender.
+    void watchAttributes();
 
     QPointer<ZCanvas3D> m_canvasItem;
     QRectF m_contentRect;

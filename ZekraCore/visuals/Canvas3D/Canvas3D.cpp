@@ -4,14 +4,37 @@
 #include "visuals/Canvas3D/CanvasContext.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
+
+// The canvases of the process, on the GUI thread.
+QList<Canvas3D *> &liveCanvases()
+{
+    static QList<Canvas3D *> canvases;
+    return canvases;
+}
+
+// Milliseconds on the steady clock that animation-frame callbacks get.
+double frameTime()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
 
 // Puts back the context that was current on this thread when it was made: a frame of the
 // basic render loop polishes items with the window's context current and renders right after.
@@ -40,10 +63,14 @@ Canvas3D::Canvas3D(QQuickItem *parent) : QQuickFramebufferObject(parent)
     setFlag(ItemHasContents);
     // The frame keeps OpenGL's rows, bottom first; Qt Quick shows a texture top row first.
     setMirrorVertically(true);
+    liveCanvases().append(this);
 }
 
 Canvas3D::~Canvas3D()
 {
+    liveCanvases().removeAll(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
     releaseGL();
 }
 
@@ -116,6 +143,42 @@ QJSValue Canvas3D::getContext(const QString &type, const QJSValue &)
 void Canvas3D::addEventListener(const QString &, const QJSValue &, const QJSValue &) { }
 
 void Canvas3D::removeEventListener(const QString &, const QJSValue &, const QJSValue &) { }
+
+void Canvas3D::requestRender()
+{
+    m_renderRequested = true;
+    // While the canvas draws, its window is polishing: a polish asked for at this point would run
+    // again within the same frame. The frame asked for comes once this one is swapped.
+    if (!m_inFrame)
+        polish();
+}
+
+int Canvas3D::requestAnimationFrame(const QJSValue &callback)
+{
+    if (!callback.isCallable())
+        return 0;
+    if (m_lastCallbackId == std::numeric_limits<int>::max())
+        m_lastCallbackId = 0;
+    const int id = ++m_lastCallbackId;
+    m_frameCallbacks.append(qMakePair(id, callback));
+    requestRender();
+    return id;
+}
+
+void Canvas3D::cancelAnimationFrame(int id)
+{
+    const auto sameId = [id](const QPair<int, QJSValue> &entry) { return entry.first == id; };
+    m_frameCallbacks.erase(std::remove_if(m_frameCallbacks.begin(), m_frameCallbacks.end(), sameId),
+                           m_frameCallbacks.end());
+    m_dueCallbacks.erase(std::remove_if(m_dueCallbacks.begin(), m_dueCallbacks.end(), sameId),
+                         m_dueCallbacks.end());
+}
+
+void Canvas3D::requestRenderOfAll()
+{
+    for (Canvas3D *canvas : std::as_const(liveCanvases()))
+        canvas->requestRender();
+}
 
 QQuickFramebufferObject::Renderer *Canvas3D::createRenderer() const
 {
@@ -234,8 +297,19 @@ QSize Canvas3D::drawingBufferSize() const
 void Canvas3D::updatePolish()
 {
     QQuickFramebufferObject::updatePolish();
+    // This frame answers every request made before it. A canvas that cannot draw now draws
+    // when it is shown, sized or put into a window, each of which asks for a frame; asking
+    // again at every swap would keep the window rendering.
+    m_renderRequested = false;
     if (!window() || !isVisible() || width() <= 0 || height() <= 0)
         return;
+    m_inFrame = true;
+    paintFrame();
+    m_inFrame = false;
+}
+
+void Canvas3D::paintFrame()
+{
     CurrentContextGuard guard;
     if (!makeGLCurrent())
         return;
@@ -257,11 +331,32 @@ void Canvas3D::updatePolish()
         return;
     if (m_context)
         m_context->bindDrawingBufferIfDefault();
+    if (!m_frameCallbacks.isEmpty()) {
+        callFrameCallbacks();
+        if (!window() || !makeGLCurrent())
+            return;
+        if (m_context)
+            m_context->bindDrawingBufferIfDefault();
+    }
     emit paintGL();
     if (!makeGLCurrent())
         return;
     readFrame();
     update();
+}
+
+void Canvas3D::callFrameCallbacks()
+{
+    // Callbacks asked for while these run are for the next frame.
+    m_dueCallbacks = std::exchange(m_frameCallbacks, {});
+    const QJSValueList arguments { QJSValue(frameTime()) };
+    while (!m_dueCallbacks.isEmpty()) {
+        QJSValue callback = m_dueCallbacks.takeFirst().second;
+        const QJSValue result = callback.call(arguments);
+        if (result.isError())
+            qWarning().noquote() << "Canvas3D: an animation-frame callback failed:"
+                                 << result.toString();
+    }
 }
 
 void Canvas3D::readFrame()
@@ -287,9 +382,9 @@ void Canvas3D::itemChange(ItemChange change, const ItemChangeData &value)
     if (change == ItemSceneChange) {
         watchWindow(value.window);
         if (value.window)
-            polish();
+            requestRender();
     } else if (change == ItemVisibleHasChanged && value.boolValue) {
-        polish();
+        requestRender();
     }
 }
 
@@ -297,18 +392,36 @@ void Canvas3D::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeome
 {
     QQuickFramebufferObject::geometryChanged(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        polish();
+        requestRender();
+}
+
+bool Canvas3D::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window shown again, or brought back from being minimised, gets a fresh frame.
+    if (event->type() == QEvent::Expose && watched == m_window.data()) {
+        const bool exposed = m_window->isExposed();
+        if (exposed && !m_windowExposed)
+            requestRender();
+        m_windowExposed = exposed;
+    }
+    return QQuickFramebufferObject::eventFilter(watched, event);
 }
 
 void Canvas3D::watchWindow(QQuickWindow *window)
 {
     QObject::disconnect(m_swapConnection);
+    QObject::disconnect(m_screenConnection);
+    if (m_window)
+        m_window->removeEventFilter(this);
     m_window = window;
     if (!window)
         return;
-    // Every swapped frame asks for the next one, so paintGL comes once per frame.
+    // A frame asked for while the canvas drew comes after the swap of the one it drew.
     m_swapConnection = connect(window, &QQuickWindow::frameSwapped, this, &Canvas3D::onFrameSwapped,
                                Qt::QueuedConnection);
+    m_screenConnection = connect(window, &QWindow::screenChanged, this, &Canvas3D::onScreenChanged);
+    m_windowExposed = window->isExposed();
+    window->installEventFilter(this);
     if (!qFuzzyCompare(m_lastRatio, window->effectiveDevicePixelRatio())) {
         m_lastRatio = window->effectiveDevicePixelRatio();
         emit devicePixelRatioChanged();
@@ -317,8 +430,18 @@ void Canvas3D::watchWindow(QQuickWindow *window)
 
 void Canvas3D::onFrameSwapped()
 {
-    if (window() && isVisible())
+    if (m_renderRequested && window() && isVisible())
         polish();
+}
+
+void Canvas3D::onScreenChanged()
+{
+    if (!m_window || qFuzzyCompare(m_lastRatio, m_window->effectiveDevicePixelRatio()))
+        return;
+    m_lastRatio = m_window->effectiveDevicePixelRatio();
+    emit devicePixelRatioChanged();
+    // The drawing buffer follows the new pixel size.
+    requestRender();
 }
 
 #include "moc_Canvas3D.cpp"

@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QJSValue>
 #include <QMetaObject>
+#include <QPair>
 #include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QSize>
+#include <QVector>
 
 class CanvasContext;
 class QOffscreenSurface;
@@ -21,10 +23,19 @@ class QQuickWindow;
 //
 // The scripts run on the GUI thread, and so does the drawing: the canvas owns an OpenGL context
 // of its own with an offscreen drawing buffer, and every WebGL call runs at once on it, under
-// the basic and the threaded render loop alike. Each frame of the window, while the canvas is
-// visible, it emits initializeGL() (the first time), resizeGL() (when its pixel size changed
-// since the last frame) and paintGL(), then reads the drawing buffer back; the framebuffer
-// object's renderer puts those pixels into the texture Qt Quick shows.
+// the basic and the threaded render loop alike.
+//
+// The canvas draws a frame only when one is asked for: when it comes into a window, becomes
+// visible or changes its size, when its window is exposed again or moves to a screen of
+// another pixel ratio, when a TextureImage finishes loading, and when a script calls
+// requestRender() or requestAnimationFrame(). A static scene therefore costs nothing between
+// frames; a script animates by asking for the next frame from its frame callback. In a frame,
+// while the canvas is visible, it emits initializeGL() (the first time), resizeGL() (when its
+// pixel size changed since the last frame), calls the animation-frame callbacks and emits
+// paintGL(), then reads the drawing buffer back; the framebuffer object's renderer puts those
+// pixels into the texture Qt Quick shows, which stays shown until the next frame of the canvas.
+// Frames asked for during a frame come after that frame has been swapped, one a frame of the
+// window.
 //
 // Scripts read and write what stock three.js expects of a browser canvas: width and height
 // (the item's), devicePixelRatio, pixelSize, style, addEventListener and removeEventListener.
@@ -54,6 +65,19 @@ public:
     Q_INVOKABLE void removeEventListener(const QString &type, const QJSValue &listener,
                                          const QJSValue &options = QJSValue());
 
+    // Asks for one frame: paintGL comes at the window's next frame. Many requests before that
+    // frame bring one frame.
+    Q_INVOKABLE void requestRender();
+    // Calls callback once at the canvas's next frame, before paintGL, with the frame's time in
+    // milliseconds (a steady clock of the process); the answer is the request's number for
+    // cancelAnimationFrame. A callback that wants the following frame asks again.
+    Q_INVOKABLE int requestAnimationFrame(const QJSValue &callback);
+    // Drops a pending callback; nothing for an unknown number.
+    Q_INVOKABLE void cancelAnimationFrame(int id);
+    // Asks every canvas of the process for a frame: a texture image has finished loading, and
+    // the canvases that use it upload it when they draw.
+    static void requestRenderOfAll();
+
     Renderer *createRenderer() const override;
 
     // Makes the canvas's own OpenGL context current on the calling (GUI) thread, creating it
@@ -76,11 +100,15 @@ protected:
     void updatePolish() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void onFrameSwapped();
+    void onScreenChanged();
 
 private:
+    void paintFrame();
+    void callFrameCallbacks();
     bool createGL();
     bool ensureDrawingBuffer(bool *resized);
     void readFrame();
@@ -100,4 +128,15 @@ private:
     double m_lastRatio = 1.0;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_swapConnection;
+    QMetaObject::Connection m_screenConnection;
+    bool m_windowExposed = false;
+    // A frame was asked for and has not been drawn yet.
+    bool m_renderRequested = false;
+    // The canvas is drawing a frame: requests made now are for the frame after it.
+    bool m_inFrame = false;
+    // The animation-frame callbacks for the next frame, and those the frame under way calls,
+    // by request number.
+    QVector<QPair<int, QJSValue>> m_frameCallbacks;
+    QVector<QPair<int, QJSValue>> m_dueCallbacks;
+    int m_lastCallbackId = 0;
 };

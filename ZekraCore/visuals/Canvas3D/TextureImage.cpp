@@ -1,5 +1,7 @@
 #include "visuals/Canvas3D/TextureImage.h"
 
+#include "visuals/Canvas3D/Canvas3D.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QImageReader>
@@ -65,6 +67,7 @@ void TextureImage::load()
         emit imageLoadingFailed();
         if (m_onerror.isCallable())
             m_onerror.call();
+        Canvas3D::requestRenderOfAll();
         return;
     }
     m_state = LOADING_FINISHED;
@@ -72,6 +75,8 @@ void TextureImage::load()
     emit imageLoaded();
     if (m_onload.isCallable())
         m_onload.call();
+    // The scripts have marked their textures for upload; the canvases draw with them.
+    Canvas3D::requestRenderOfAll();
 }
 
 #include "moc_TextureImage.cpp"

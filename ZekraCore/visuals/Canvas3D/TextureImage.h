@@ -9,8 +9,9 @@
 
 // An image a WebGL context uploads with texImage2D, made by TextureImageFactory.newTexImage().
 // Setting `src` loads the image after the current call returns, so handlers set after `src`
-// still hear of it. Only local files (a path or a file URL) and Qt resources (":/..." or a qrc
-// URL) are read: any other address fails without being fetched.
+// still hear of it. Once it has loaded or failed, every canvas draws a frame, so a texture that
+// waited for its image shows without the script asking. Only local files (a path or a file URL) and
+// Qt resources (":/..." or a qrc URL) are read: any other address fails without being fetched.
 class ZEKRACORE_EXPORT TextureImage : public QObject
 {
     Q_OBJECT

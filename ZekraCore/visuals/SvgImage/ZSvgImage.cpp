@@ -48,6 +48,9 @@ void ZSvgImage::setSource(const QUrl &source)
     m_source = source;
     refreshView();
     emit dataChanged();
+    // The picture's rectangle is the box and the editor rectangle.
+    bbxOnSelfUpdated();
+    emit editorRectChanged();
 }
 
 void ZSvgImage::setOffset(const QPointF &offset)
@@ -57,6 +60,8 @@ void ZSvgImage::setOffset(const QPointF &offset)
     m_offset = offset;
     refreshView();
     emit dataChanged();
+    bbxOnSelfUpdated();
+    emit editorRectChanged();
 }
 
 QSizeF ZSvgImage::sourceSize() const

@@ -38,10 +38,12 @@ public:
     QUrl source() const { return m_source; }
     // Nothing for the current URL or one that is no local file. Otherwise the renderer loads
     // the file (a missing or broken file leaves it empty, and the URL is still kept), the view
-    // refresh runs and dataChanged is emitted.
+    // refresh runs, dataChanged is emitted, and the box and the editor rectangle (the picture
+    // rectangle) are announced as changed.
     void setSource(const QUrl &source);
     QPointF offset() const { return m_offset; }
-    // Nothing for a point within 1e-12 of the current one in both coordinates.
+    // Nothing for a point within 1e-12 of the current one in both coordinates; otherwise as
+    // setSource, after the offset is stored.
     void setOffset(const QPointF &offset);
     // The SVG's natural size; (-1, -1) without a loaded picture.
     QSizeF sourceSize() const;

@@ -4,48 +4,53 @@ import Zekra 1.0
 // The page view frame: the core's page view with the chequerboard behind the page and, over
 // it, the reference layer (rulers, guides, grid) with the ruler unit corner, and the floating
 // layout toolbar. The page view and the reference layer register themselves with the core as
-// "zExplorer" and "explorerRef" once they exist.
+// "zExplorer" and "explorerRef" once they are in place.
 Item {
     id: frame
 
-    readonly property alias explorer: pageView
+    // The page view is the singleton "Explorer", which C++ makes (ZekraApp makes it before its
+    // window): the QML engine gives a singleton object a QML context of its own, and a view made
+    // here would already have one. The frame puts the view in place once it is complete.
+    readonly property ZExplorer explorer: Explorer
     readonly property alias reference: explorerRef
 
     clip: true
 
-    ZExplorer {
-        id: pageView
-        objectName: "zExplorer"
-        anchors.fill: parent
-        visible: !uiManager.stageGridViewOpen
-        Component.onCompleted: Zekra.registerContextProperty("zExplorer", pageView)
+    Component.onCompleted: {
+        var view = frame.explorer
+        view.objectName = "zExplorer"
+        view.parent = frame
+        view.anchors.fill = frame
+        view.visible = Qt.binding(function() { return !uiManager.stageGridViewOpen })
+        Zekra.registerContextProperty("zExplorer", view)
+    }
 
-        // The chequerboard behind a transparent page, framed one pixel outside the page.
-        Rectangle {
-            z: -1
-            x: pageView.pageOffsetX - 1
-            y: pageView.pageOffsetY - 1
-            width: pageView.pageWidth + 2
-            height: pageView.pageHeight + 2
-            color: "transparent"
-            border.color: Qt.rgba(0, 0, 0, Designer.designPage === Designer.currentStage ? 1 : 0.5)
-            Image {
-                x: 1
-                y: 1
-                width: pageView.pageWidth
-                height: pageView.pageHeight
-                source: "qrc:/images/transparent.png"
-                fillMode: Image.Tile
-            }
+    // The chequerboard behind a transparent page, framed one pixel outside the page.
+    Rectangle {
+        parent: frame.explorer
+        z: -1
+        x: frame.explorer ? frame.explorer.pageOffsetX - 1 : 0
+        y: frame.explorer ? frame.explorer.pageOffsetY - 1 : 0
+        width: frame.explorer ? frame.explorer.pageWidth + 2 : 0
+        height: frame.explorer ? frame.explorer.pageHeight + 2 : 0
+        color: "transparent"
+        border.color: Qt.rgba(0, 0, 0, Designer.designPage === Designer.currentStage ? 1 : 0.5)
+        Image {
+            x: 1
+            y: 1
+            width: parent.width - 2
+            height: parent.height - 2
+            source: "qrc:/images/transparent.png"
+            fillMode: Image.Tile
         }
     }
 
     ZExplorerReferece {
         id: explorerRef
         objectName: "explorerRef"
-        anchors.fill: pageView
+        anchors.fill: parent
         z: 1
-        visible: pageView.isDesignMode && !uiManager.stageGridViewOpen
+        visible: !!frame.explorer && frame.explorer.isDesignMode && !uiManager.stageGridViewOpen
         visibleRuler: false
         visibleGrid: false
         lockRuler: false

@@ -137,17 +137,29 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 };
 
-// Sets the pipeline limits of the codec for its lifetime.
+// Sets the pipeline limits of the codec, and the physical memory its pack budget is computed
+// from, for its lifetime.
 class PipelineLimits
 {
 public:
-    PipelineLimits(int threads, qint64 bytes) { zss_test::setPipelineLimits(threads, bytes); }
-    ~PipelineLimits() { zss_test::setPipelineLimits(0, 0); }
+    PipelineLimits(int threads, qint64 bytes, qint64 physicalMemory = 0)
+    {
+        zss_test::setPipelineLimits(threads, bytes);
+        zss_test::setPhysicalMemory(physicalMemory);
+    }
+    ~PipelineLimits()
+    {
+        zss_test::setPipelineLimits(0, 0);
+        zss_test::setPhysicalMemory(0);
+    }
 };
 
-// The pipeline settings every parallel case runs under: the defaults, one worker, and several
-// workers with so small a budget that every entry is worked on alone.
-const QList<QPair<int, qint64>> kPipelines = { { 0, 0 }, { 1, 0 }, { 3, 1 }, { 16, 100000 } };
+// The pipeline settings every parallel case runs under: the defaults, one worker, four
+// workers with the budget they get, and several workers with so small a budget that every
+// entry is worked on alone.
+const QList<QPair<int, qint64>> kPipelines = {
+    { 0, 0 }, { 1, 0 }, { 4, 0 }, { 3, 1 }, { 16, 100000 }
+};
 
 // The container packing folder one file after the other gives: files first, then folders,
 // each sorted by name, every entry made with qCompress.
@@ -207,6 +219,8 @@ private slots:
     void failingWorkerKeepsOldContainer();
     void unpackKeepsEntryOrder_data();
     void unpackKeepsEntryOrder();
+    void packHoldsLargeFilesSideBySide_data();
+    void packHoldsLargeFilesSideBySide();
 
 private:
     QString path(const QString &name) const { return m_work.path() + QLatin1Char('/') + name; }
@@ -942,6 +956,66 @@ void TestZContainer::unpackKeepsEntryOrder()
         for (int i = 0; i < files.size(); ++i)
             QCOMPARE(readFile(target + QLatin1Char('/') + files.at(i)), contents.at(i));
     }
+}
+
+void TestZContainer::packHoldsLargeFilesSideBySide_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<qint64>("physicalMemory");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<int>("entriesAtOnce");
+
+    const qint64 plenty = qint64(16) << 30;
+    const int mb = 1 << 20;
+    // Five 3 MB pictures need about 6 MB each in flight.
+    QTest::newRow("one worker keeps the least budget") << 1 << plenty << 5 << 3 * mb << 2;
+    QTest::newRow("four workers compress four side by side") << 4 << plenty << 5 << 3 * mb << 4;
+    QTest::newRow("eight workers within an eighth of 160 MB")
+        << 8 << qint64(160) * mb << 5 << 3 * mb << 3;
+    QTest::newRow("a small memory keeps the least budget")
+        << 8 << qint64(64) * mb << 5 << 3 * mb << 2;
+    QTest::newRow("a file larger than the budget goes alone")
+        << 4 << qint64(64) * mb << 2 << 10 * mb << 1;
+}
+
+void TestZContainer::packHoldsLargeFilesSideBySide()
+{
+    QFETCH(int, workers);
+    QFETCH(qint64, physicalMemory);
+    QFETCH(int, files);
+    QFETCH(int, fileSize);
+    QFETCH(int, entriesAtOnce);
+    const QString folder = path(QStringLiteral("large/") + QTest::currentDataTag());
+    // Only the pictures, so that every entry in flight is one of them.
+    for (int i = 0; i < files; ++i)
+        QVERIFY(writeFile(folder + QStringLiteral("/image/picture-%1.png").arg(i),
+                          noise(fileSize, quint32(i + 1))));
+    const QString single = folder + QStringLiteral("-1.zis");
+    {
+        PipelineLimits limits(1, 0, physicalMemory);
+        QVERIFY(zss::packFolder(single, QDir(folder), -1, -1));
+    }
+
+    PipelineLimits limits(workers, 0, physicalMemory);
+    const QString container = folder + QStringLiteral("-n.zis");
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    QVERIFY(readFile(container) == readFile(single));
+
+    // The stated bound: never below 16 MB, and above that never more than an eighth of
+    // physical memory; what is in flight stays within it, or is the one entry larger than it.
+    const zss_test::PackPipeline pipeline = zss_test::lastPackPipeline();
+    const qint64 least = zss::packPipelineBytes(1, 0, physicalMemory);
+    QCOMPARE(pipeline.workers, workers);
+    QCOMPARE(least, qint64(16) << 20);
+    QVERIFY(pipeline.budget >= least);
+    QVERIFY(pipeline.budget <= qMax(least, physicalMemory / 8));
+    QCOMPARE(pipeline.budget, zss::packPipelineBytes(workers, fileSize, physicalMemory));
+    QVERIFY2(pipeline.peakBytes <= qMax(pipeline.budget, zss::packEntryBytes(fileSize)),
+             qPrintable(QStringLiteral("%1 bytes in flight, budget %2")
+                            .arg(pipeline.peakBytes)
+                            .arg(pipeline.budget)));
+    QCOMPARE(pipeline.peakEntries, entriesAtOnce);
 }
 
 ZEKRA_TEST_MAIN(TestZContainer)

@@ -2,7 +2,11 @@ import QtQuick 2.5
 import Zekra 1.0
 
 // An SVG picture from a file, drawn sharp at any zoom (only the part the page view shows is
-// rendered). Attribute "file": the picture's URL; the picture keeps its own size.
+// rendered); the picture keeps its own size. Attributes:
+//   "file"   the picture's URL
+//   "place"  where the picture lies in the visual's coordinates (its view box moved by it):
+//            the visual itself stays where its symbol (or a frame) puts it, so the editor
+//            rectangle is the picture's own box in the symbol's coordinates
 //
 // Creation arguments (a map; every key optional):
 //   "url"   the SVG file, which becomes "file"
@@ -13,6 +17,7 @@ ZSvgImage {
     id: root
 
     source: attr.file
+    offset: attr.place
 
     function getName() {
         return "矢量图"
@@ -29,8 +34,8 @@ ZSvgImage {
             attr.file = args.url
         var r = args.rect
         if (r !== undefined && r !== null && finite(r.x) && finite(r.y)) {
-            root.x = finite(r.width) ? Math.min(r.x, r.x + r.width) : r.x
-            root.y = finite(r.height) ? Math.min(r.y, r.y + r.height) : r.y
+            attr.place = Qt.point(finite(r.width) ? Math.min(r.x, r.x + r.width) : r.x,
+                                  finite(r.height) ? Math.min(r.y, r.y + r.height) : r.y)
         }
     }
 
@@ -38,5 +43,6 @@ ZSvgImage {
         id: attr
 
         property url file
+        property point place
     }
 }

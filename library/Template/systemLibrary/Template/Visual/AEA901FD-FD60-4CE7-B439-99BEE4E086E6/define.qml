@@ -35,11 +35,13 @@ Z3DVisual {
         if (r === undefined || r === null || !finite(r.x) || !finite(r.y) || !finite(r.width) ||
                 !finite(r.height))
             return
-        root.x = Math.min(r.x, r.x + r.width)
-        root.y = Math.min(r.y, r.y + r.height)
+        // The view lies at its place inside the visual, which stays where its symbol (or a
+        // frame) puts it.
+        var x = Math.min(r.x, r.x + r.width)
+        var y = Math.min(r.y, r.y + r.height)
         var w = Math.abs(r.width)
         var h = Math.abs(r.height)
-        setContentRect(w > 0 && h > 0 ? Qt.rect(0, 0, w, h) : Qt.rect(0, 0, 200, 200))
+        setContentRect(w > 0 && h > 0 ? Qt.rect(x, y, w, h) : Qt.rect(x, y, 200, 200))
     }
 
     // The faces: the texture when one is set, else the plain colour.

@@ -8,6 +8,9 @@ import "../../../common/TextArgs.js" as TextArgs
 //   "font"       the default font, for characters without a font of their own
 //   "color"      the default colour
 //   "alignment"  the default horizontal alignment (Text.AlignLeft, AlignHCenter, AlignRight)
+//   "place"      the top-left corner of the text in the visual's coordinates: the text lies
+//                there and the visual stays where its symbol (or a frame) puts it, so the
+//                editor rectangle is the text's own box in the symbol's coordinates
 // The text is edited on the page in the visual's own text item (editor.qml), whose document
 // ZRichTextEditor formats.
 //
@@ -19,7 +22,7 @@ ZSymbolVisual {
 
     width: 300
     height: Math.max(1, edit.contentHeight)
-    editorRect: Qt.rect(0, 0, width, height)
+    editorRect: Qt.rect(attr.place.x, attr.place.y, width, height)
 
     // Set by the editor while the text is edited on the page.
     property bool editing: false
@@ -37,8 +40,7 @@ ZSymbolVisual {
     function onSetArgs(args) {
         var r = TextArgs.rectOf(args)
         if (r) {
-            root.x = r.x
-            root.y = r.y
+            attr.place = Qt.point(r.x, r.y)
             if (r.width >= 20)
                 root.width = r.width
         }
@@ -47,14 +49,15 @@ ZSymbolVisual {
             attr.text.value = text
     }
 
-    // The selection tool's resize: the corner moves the visual, the width re-wraps the text;
-    // the height stays the text's own.
+    // The selection tool's resize: the rectangle's corner becomes the text's place, its width
+    // re-wraps the text; the height stays the text's own.
     onResetEditorRect: {
         if (!TextArgs.finite(rect.x) || !TextArgs.finite(rect.y) ||
                 !TextArgs.finite(rect.width) || Math.abs(rect.width) < 1)
             return
-        root.x += Math.min(rect.x, rect.x + rect.width)
-        root.y += TextArgs.finite(rect.height) ? Math.min(rect.y, rect.y + rect.height) : rect.y
+        attr.place = Qt.point(Math.min(rect.x, rect.x + rect.width),
+                              TextArgs.finite(rect.height) ? Math.min(rect.y, rect.y + rect.height)
+                                                           : rect.y)
         root.width = Math.abs(rect.width)
     }
 
@@ -67,11 +70,15 @@ ZSymbolVisual {
         property font font: Qt.font({ family: "Noto Sans CJK SC", pixelSize: 32 })
         property color color: "#000000"
         property int alignment: Text.AlignLeft
+        // The top-left corner of the text in the visual's coordinates.
+        property point place
     }
 
     TextEdit {
         id: edit
 
+        x: attr.place.x
+        y: attr.place.y
         width: root.width
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
