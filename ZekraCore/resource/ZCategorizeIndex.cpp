@@ -17,7 +17,10 @@
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -26,6 +29,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace {
 
@@ -430,21 +434,26 @@ bool zekraRemoveFileInside(const QString &path, const QString &folder)
     return QFile::remove(path);
 }
 
-QString zekraPreviewFolder(const QString &imagePath, bool create)
+QString zekraPreviewPath(const QString &imagePath, bool create)
 {
-    if (imagePath.isEmpty())
+    const QFileInfo image(imagePath);
+    if (imagePath.isEmpty() || !image.isFile())
         return QString();
-    const QString imageFolder = QFileInfo(imagePath).absolutePath();
-    const QString preview = imageFolder + QStringLiteral("/preview");
-    QFileInfo info(preview);
-    if (!info.exists() && !info.isSymLink()) {
-        if (!create || !QDir().mkdir(preview))
-            return QString();
-        info.refresh();
-    }
-    if (info.isSymLink() || !info.isDir() || !zekraPathStrictlyInsideFolder(preview, imageFolder))
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
         return QString();
-    return preview;
+    const QString folder = cache + QStringLiteral("/previews");
+    if (create)
+        QDir().mkpath(folder);
+    if (!QFileInfo(folder).isDir())
+        return QString();
+    // A picture changed in place (a new program version's) gets a new preview.
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(QFile::encodeName(image.absoluteFilePath()));
+    hash.addData(QByteArray::number(image.size()) + '/' +
+                 QByteArray::number(image.lastModified().toMSecsSinceEpoch()));
+    return folder + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex()) +
+        QStringLiteral(".png");
 }
 
 void zss_test::setFailCategorizeIndexCommit(bool fail)

@@ -79,10 +79,12 @@ ZEKRACORE_EXPORT QString zekraItemCategoryFolder(const QObject *item);
 // resolved (a link to a file elsewhere stays, and so does its target). True when it was
 // deleted.
 ZEKRACORE_EXPORT bool zekraRemoveFileInside(const QString &path, const QString &folder);
-// The "preview" folder beside the picture at imagePath, created when create is set and it is
-// missing. Empty when it is missing (and not created) or when it is a link or does not lie
-// inside the picture's folder, so previews are never written elsewhere.
-ZEKRACORE_EXPORT QString zekraPreviewFolder(const QString &imagePath, bool create);
+// Where the preview (a PNG picture derived at run time) of the picture at imagePath lies: in
+// the per-user cache folder (QStandardPaths::CacheLocation, "previews"), named by the
+// picture's path, size and time of change, so the library's folders (which may be shipped and
+// read-only) are never written and a changed picture gets a new preview. The folder is made
+// when create is set. Empty when the picture is no file or the folder is missing.
+ZEKRACORE_EXPORT QString zekraPreviewPath(const QString &imagePath, bool create);
 
 namespace zss_test {
 // Test hook: makes every category index write fail just before the new file would replace

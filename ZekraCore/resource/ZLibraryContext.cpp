@@ -4,14 +4,25 @@
 #include "resource/ZCategorizeIndex.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QList>
 
-void ZLibraryContext::setRoots(const QUrl &templateUrl, const QUrl &resourceUrl)
+void ZLibraryContext::setRoots(const QUrl &templateUrl, const QUrl &resourceUrl,
+                               const QUrl &shippedUrl)
 {
     m_templateUrl = templateUrl;
     m_resourceUrl = resourceUrl;
+    m_shippedResourceUrl = shippedUrl;
     m_templatePath = templateUrl.toLocalFile();
     m_resourcePath = resourceUrl.toLocalFile();
+    m_shippedResourcePath = shippedUrl.toLocalFile();
+}
+
+bool ZLibraryContext::hasUserCopy() const
+{
+    return !m_shippedResourcePath.isEmpty() &&
+        QDir::cleanPath(QDir(m_shippedResourcePath).absolutePath()) !=
+        QDir::cleanPath(QDir(m_resourcePath).absolutePath());
 }
 
 // A category whose index could not be written keeps its mark, so the next save tries again.

@@ -16,9 +16,14 @@
 // Under the resource root lie the user's content:
 //   Packages/<package guid>/                 one folder per user package
 //   Packages/index.json                      order and visibility of the packages
+//   Packages/removedShipped.json             GUIDs of shipped packages the user removed
+//   DefaultBrush/                            default brushes
+// Under the shipped resource root lies what ships with the program, read in place:
 //   svgmap/system/*.svg, svgmap/custom/*.zmap  map shapes
-//   DefaultBrush/, DefaultPicture/           default brushes and pictures
+//   DefaultPicture/                          default pictures
 //   documentSizeTemplate.json, shortcut.json
+// and the packages and default brushes that fill the user's library (ZUserLibrary). When the
+// library is used in place, both roots are the same folder.
 namespace ZLibraryPaths {
 
 // Template root.
@@ -38,6 +43,10 @@ constexpr QLatin1String ShapeGroupAttributeEditor("../../common/ShapeAttributeEd
 
 // Resource root.
 constexpr QLatin1String Packages("Packages");
+constexpr QLatin1String RemovedShippedPackages("removedShipped.json");
+// The prefix of the temporary folders in which shipped content is copied before it is renamed
+// into place.
+constexpr QLatin1String CopyPrefix(".copying-");
 constexpr QLatin1String SvgMapSystem("svgmap/system");
 constexpr QLatin1String SvgMapCustom("svgmap/custom");
 constexpr QLatin1String DefaultBrush("DefaultBrush");

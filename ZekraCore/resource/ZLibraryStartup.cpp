@@ -8,6 +8,7 @@
 #include "resource/ZResourcePackages.h"
 #include "resource/ZTemplateLibrary.h"
 #include "resource/ZUsedShapeStyles.h"
+#include "resource/ZUserLibrary.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -21,21 +22,33 @@ ZLibraryStartup::ZLibraryStartup(ZLibraryContext &context, ZTemplateLibrary &tem
       m_maps(maps), m_fonts(fonts)
 { }
 
-bool ZLibraryStartup::initialize(const QUrl &templateUrl, const QUrl &resourceUrl)
+bool ZLibraryStartup::initialize(const QUrl &templateUrl, const QUrl &resourceUrl,
+                                 const QUrl &shippedUrl)
 {
-    if (m_templates.isInitialized() || !templateUrl.isLocalFile() || !resourceUrl.isLocalFile())
+    if (m_templates.isInitialized() || !templateUrl.isLocalFile() || !resourceUrl.isLocalFile() ||
+        !shippedUrl.isLocalFile())
         return false;
 
     m_templates.createCategories();
     m_usedStyles.create();
 
-    m_context.setRoots(templateUrl, resourceUrl);
+    m_context.setRoots(templateUrl, resourceUrl, shippedUrl);
     emit registerStart();
 
     QDir().mkpath(m_context.templatePath());
     m_templates.createBuiltinTemplates();
     m_templates.loadSystemTemplates();
+    // The system templates ship with the program: what loading would correct in their index
+    // files stays in memory.
+    for (int category = 0; category < ZTemplateLibrary::TemplateCategoryCount; ++category)
+        m_context.modifiedCategorizes().remove(
+            m_templates.templateCategory(ZTemplateLibrary::TemplateCategory(category)));
 
+    if (m_context.hasUserCopy())
+        m_context.setShippedPackageGuids(
+            ZUserLibrary::update(m_context.shippedResourcePath(), m_context.resourcePath()));
+    else
+        m_context.setShippedPackageGuids(QSet<QString>());
     QDir().mkpath(QDir(m_context.resourcePath()).filePath(ZLibraryPaths::Packages));
     m_packages.loadPackages();
     // The mobile program keeps the user's favourite documents and symbols in two packages of

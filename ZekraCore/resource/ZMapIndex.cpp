@@ -49,8 +49,8 @@ void ZMapIndex::indexLibraryMaps()
 // Every "path" element of a system map that has both an outline ("d") and a name ("title").
 void ZMapIndex::indexSystemMapFiles()
 {
-    const QFileInfoList files =
-        mapFiles(m_context.resourcePath(), ZLibraryPaths::SvgMapSystem, QStringLiteral("*.svg"));
+    const QFileInfoList files = mapFiles(m_context.shippedResourcePath(),
+                                         ZLibraryPaths::SvgMapSystem, QStringLiteral("*.svg"));
     for (const QFileInfo &info : files) {
         const QString path = info.absoluteFilePath();
         QStringList names;
@@ -78,8 +78,8 @@ void ZMapIndex::indexSystemMapFiles()
 
 void ZMapIndex::indexCustomMapFiles()
 {
-    const QFileInfoList files =
-        mapFiles(m_context.resourcePath(), ZLibraryPaths::SvgMapCustom, QStringLiteral("*.zmap"));
+    const QFileInfoList files = mapFiles(m_context.shippedResourcePath(),
+                                         ZLibraryPaths::SvgMapCustom, QStringLiteral("*.zmap"));
     for (const QFileInfo &info : files)
         indexMapFile(info.absoluteFilePath());
 }
@@ -136,7 +136,7 @@ QVariantList ZMapIndex::documentSizeTemplate() const
 {
     if (!m_documentSizeTemplates.isEmpty())
         return m_documentSizeTemplates;
-    const QString root = m_context.resourcePath();
+    const QString root = m_context.shippedResourcePath();
     QFile file(QDir(root).absoluteFilePath(ZLibraryPaths::DocumentSizeTemplate));
     if (root.isEmpty() || !file.open(QIODevice::ReadOnly))
         return m_documentSizeTemplates;

@@ -15,16 +15,18 @@ class ZLibraryContext;
 // The map index of the resource library and the small read-only files beside it: the map
 // shapes of "svgmap/system" (SVG "path" elements with a "title") and "svgmap/custom" (".zmap"
 // files whose "paths" object is keyed by shape name) by name, the page-size presets of
-// "documentSizeTemplate.json", and the reading of comma-separated tables for charts.
+// "documentSizeTemplate.json", and the reading of comma-separated tables for charts. The map
+// files and the presets ship with the program and are read in place from the shipped
+// resource root.
 class ZEKRACORE_EXPORT ZMapIndex
 {
 public:
-    // Reads the resource root from context.
+    // Reads the shipped resource root from context.
     explicit ZMapIndex(const ZLibraryContext &context);
     ZMapIndex(const ZMapIndex &) = delete;
     ZMapIndex &operator=(const ZMapIndex &) = delete;
 
-    // Indexes the system and the custom map files of the resource root, once: nothing when
+    // Indexes the system and the custom map files of the shipped root, once: nothing when
     // the index holds a name already.
     void indexLibraryMaps();
     // Adds the shapes of one custom map file (a JSON object whose "paths" object is keyed by

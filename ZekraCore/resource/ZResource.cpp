@@ -165,6 +165,11 @@ QUrl ZResource::getDynamicResourcePath() const
     return m_context->resourceUrl();
 }
 
+QUrl ZResource::getShippedResourcePath() const
+{
+    return m_context->shippedResourceUrl();
+}
+
 void ZResource::onResourceChanged() { }
 // --- end of the library object ---
 
@@ -172,7 +177,12 @@ void ZResource::onResourceChanged() { }
 
 bool ZResource::initialize(const QUrl &templateUrl, const QUrl &resourceUrl)
 {
-    if (!m_startup->initialize(templateUrl, resourceUrl))
+    return initialize(templateUrl, resourceUrl, resourceUrl);
+}
+
+bool ZResource::initialize(const QUrl &templateUrl, const QUrl &resourceUrl, const QUrl &shippedUrl)
+{
+    if (!m_startup->initialize(templateUrl, resourceUrl, shippedUrl))
         return false;
     if (g_document && !m_closingConnection)
         m_closingConnection =
@@ -205,6 +215,11 @@ QString ZResource::templatePath() const
 QString ZResource::resourcePath() const
 {
     return m_context->resourcePath();
+}
+
+QString ZResource::shippedResourcePath() const
+{
+    return m_context->shippedResourcePath();
 }
 
 void ZResource::indexMapFile(const QString &path)

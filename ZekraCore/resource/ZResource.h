@@ -60,8 +60,9 @@ class ZUsedShapeStyles;
 // The library object is a facade: it keeps the interface QML and the other rooms use and
 // forwards every member to the service that owns the concern, each a plain class of
 // resource/ with its own state and its contracts in its header:
-//   ZLibraryContext     the two roots, the icon-folder watcher, the modified categories, save
+//   ZLibraryContext     the roots, the icon-folder watcher, the modified categories, save
 //   ZLibraryStartup     start-up and shut-down, in their order
+//   ZUserLibrary        the user's library, filled from the shipped one and kept up to date
 //   ZTemplateLibrary    system templates, queries, creation by GUID, template tools and panels
 //   ZResourcePackages   the package list and index, category views, items, import and export
 //   ZResourceCollect    collecting into the packages
@@ -154,11 +155,16 @@ public:
     ~ZResource() override;
 
     // --- Start-up and shut-down (ZLibraryStartup; roots in ZLibraryContext) ---
+    // The library at resourceUrl is read and written in place; shippedUrl names the shipped
+    // library that fills the user's library at resourceUrl and keeps it up to date, and from
+    // which the content only a new program version changes is read (ZUserLibrary).
     bool initialize(const QUrl &templateUrl, const QUrl &resourceUrl);
+    bool initialize(const QUrl &templateUrl, const QUrl &resourceUrl, const QUrl &shippedUrl);
     void uninitialize();
     bool isInitialized() const;
     QString templatePath() const;
     QString resourcePath() const;
+    QString shippedResourcePath() const;
     void indexMapFile(const QString &path);
 
     // --- The library object (ZTemplateLibrary, ZUsedShapeStyles, ZLibraryContext, ZMapIndex) ---
@@ -176,6 +182,10 @@ public:
     const QMap<QString, QSet<QString>> &mapNameIndex() const;
     const QMap<QString, QString> &mapFileNames() const;
     Q_INVOKABLE QUrl getDynamicResourcePath() const;
+    // The shipped resource folder, whose files (shortcut.json, the page-size presets, the
+    // system maps and default pictures) are read in place; the resource root when the library
+    // is used in place.
+    Q_INVOKABLE QUrl getShippedResourcePath() const;
 
     // --- Templates (ZTemplateLibrary) ---
     ZGrabObject *createVisualByGuid(const QString &guid, const QVariant &args);

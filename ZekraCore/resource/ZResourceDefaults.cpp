@@ -1,5 +1,6 @@
 #include "resource/ZResourceDefaults.h"
 
+#include "resource/ZCategorizeIndex.h"
 #include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
@@ -110,10 +111,10 @@ QVariant ZResourceDefaults::defaultPicture()
 {
     if (m_defaultPicture.isValid())
         return m_defaultPicture;
-    if (m_context.resourcePath().isEmpty())
+    if (m_context.shippedResourcePath().isEmpty())
         return QVariantMap();
 
-    const QDir root(QDir(m_context.resourcePath()).filePath(ZLibraryPaths::DefaultPicture));
+    const QDir root(QDir(m_context.shippedResourcePath()).filePath(ZLibraryPaths::DefaultPicture));
     if (!root.exists()) {
         m_defaultPicture = QVariantMap();
         return m_defaultPicture;
@@ -125,20 +126,19 @@ QVariant ZResourceDefaults::defaultPicture()
     const QStringList groupNames = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString &groupName : groupNames) {
         const QDir group(root.filePath(groupName));
-        const QString previewFolder = group.filePath(QStringLiteral("preview"));
-        QDir().mkpath(previewFolder);
 
         QVariantList items;
         const QStringList pictures = group.entryList(pictureFilters, QDir::Files, QDir::NoSort);
         for (const QString &pictureName : pictures) {
             const QString picturePath = group.absoluteFilePath(pictureName);
-            QString previewPath = QDir(previewFolder).absoluteFilePath(pictureName);
-            if (QFileInfo::exists(picturePath)) {
-                // An existing thumbnail is kept; a picture that does not load gets none.
-                makeThumbnailFile(picturePath, previewPath, PreviewSide, PreviewSide, false, false);
-            } else {
+            // The thumbnails are derived pictures: they go to the cache. An existing one is
+            // kept; a picture that does not load gets none.
+            QString previewPath = zekraPreviewPath(picturePath, true);
+            if (previewPath.isEmpty() ||
+                !makeThumbnailFile(picturePath, previewPath, PreviewSide, PreviewSide, false,
+                                   false) ||
+                !QFileInfo::exists(previewPath))
                 previewPath = picturePath;
-            }
             QVariantMap item;
             item.insert(QStringLiteral("name"), pictureName);
             item.insert(QStringLiteral("url"), QUrl::fromLocalFile(picturePath));

@@ -8,22 +8,24 @@
 
 class ZLibraryContext;
 
-// The ready-made material of the raster canvas in the resource root: the default brushes of
-// "DefaultBrush" (tips with their button pictures, listed by "index.json") and the picture
-// groups of "DefaultPicture" (one sub-folder per group, thumbnails in its "preview" folder).
+// The ready-made material of the raster canvas: the default brushes of "DefaultBrush" in the
+// resource root (tips with their button pictures, listed by "index.json") and the picture
+// groups of "DefaultPicture" in the shipped root (one sub-folder per group, thumbnails in the
+// cache, zekraPreviewPath).
 // Both lists are built on the first read and kept.
 class ZEKRACORE_EXPORT ZResourceDefaults
 {
 public:
-    // Reads the resource root from context.
+    // Reads the resource root and the shipped root from context.
     explicit ZResourceDefaults(const ZLibraryContext &context);
     ZResourceDefaults(const ZResourceDefaults &) = delete;
     ZResourceDefaults &operator=(const ZResourceDefaults &) = delete;
 
-    // The picture groups of "DefaultPicture" in the resource root: {"subCategorize": [{"name":
+    // The picture groups of "DefaultPicture" in the shipped root: {"subCategorize": [{"name":
     // group folder, "items": [{"name": file name, "url", "guid": group + ":" + file name,
-    // "preview": the thumbnail in the group's "preview" folder}]}]}; thumbnails (fitted into
-    // 256 x 256) are made for pictures that have none yet. An empty map without that folder.
+    // "preview": the thumbnail in the cache, or the picture when it has none}]}]}; thumbnails
+    // (fitted into 256 x 256) are made for pictures that have none yet. An empty map without
+    // that folder.
     QVariant defaultPicture();
     // The brushes of "DefaultBrush/index.json" in file order: maps {"icon", "iconPress",
     // "iconHover", "brush"} of local file URLs, each value resolved against the folder (a

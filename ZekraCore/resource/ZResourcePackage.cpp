@@ -374,6 +374,17 @@ void ZResourcePackage::setPreview(const QUrl &url)
     emit previewChanged();
 }
 
+QObject *ZResourcePackage::categoryOfType(int pt)
+{
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        if (slot == StageSlot)
+            continue;
+        if (m_type & pt & kSlots[slot].flag)
+            return category(CategorySlot(slot));
+    }
+    return nullptr;
+}
+
 QObject *ZResourcePackage::singleCategory() const
 {
     for (const Slot slot : kSingleOrder) {

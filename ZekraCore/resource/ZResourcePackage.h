@@ -101,6 +101,12 @@ public:
     void setType(int type);
     // True when pt and the package's kinds share a flag.
     Q_INVOKABLE bool isType(int pt) const { return (m_type & pt) != 0; }
+    // The category of the first kind of pt (PackageType flags, in the order of CategorySlot;
+    // document templates, not stages, for PT_DocumentTemplate) that the package holds, made
+    // when missing as category() does; null when the package holds none of them. The views of
+    // one kind (a section of the resource manager) show this, while singleCategory names the
+    // package's first kind.
+    Q_INVOKABLE QObject *categoryOfType(int pt);
     QUrl resUrl() const { return m_resUrl; }
 
     // The icon: the stored URL when it is one the package keeps ("qrc:" or a file inside the

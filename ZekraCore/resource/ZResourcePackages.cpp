@@ -13,6 +13,7 @@
 #include "resource/ZLibraryPaths.h"
 #include "resource/ZResource.h"
 #include "resource/ZResourcePackage.h"
+#include "resource/ZUserLibrary.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
@@ -504,6 +505,9 @@ bool ZResourcePackages::modifyItemName(const QString &guid, const QString &name)
     if (!item)
         return false;
     item->setName(name);
+    // A favourite keeps its name in its own folder, which the category index does not list.
+    if (auto *favorite = qobject_cast<ZFavorite *>(item); favorite && !favorite->storeName())
+        qWarning() << "the new name of the library item" << guid << "could not be written";
     m_context.modifiedCategorizes().insert(category);
     emit resourceChanged();
     return true;
@@ -643,12 +647,17 @@ bool ZResourcePackages::movePackagePos(QObject *from, QObject *to)
 }
 
 // Only a folder standing directly in the Packages folder is removed, whatever the package's
-// URL says.
+// URL says. The removal of a shipped package is remembered first, so that the package does not
+// come back at the next start even when the removal is cut short.
 bool ZResourcePackages::removePackageByGuid(const QString &pkGuid)
 {
     ZResourcePackage *package = findPackageByGuid(pkGuid);
     if (!package || !package->resUrl().isLocalFile())
         return false;
+    if (m_context.isShippedPackage(pkGuid) &&
+        !ZUserLibrary::rememberRemovedPackage(packagesFolder(), pkGuid))
+        qWarning() << "the removal of the shipped package" << pkGuid
+                   << "could not be remembered; it comes back at the next start";
     if (!ZResourcePackage::removePackageFolder(package->resUrl().toLocalFile(), packagesFolder()))
         return false;
     m_packages.removeAt(m_packages.indexOf(package));

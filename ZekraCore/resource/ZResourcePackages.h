@@ -127,7 +127,8 @@ public:
     // --- Items ---
     // Renames the first collected item with that GUID among the document-template, stage,
     // background, symbol, effect-group, photo-frame, shape-style, mask-frame, map-chart and
-    // brush-style views; marks its category and emits resourceChanged. False when none has it.
+    // brush-style views (a favourite's name is written into its own folder at once); marks its
+    // category and emits resourceChanged. False when none has it.
     bool modifyItemName(const QString &guid, const QString &name);
     bool moveCategorizeItemPos(QObject *subCate, const QVariantList &from, int to);
     // Removes the item with that GUID, with its files, from the category cateObj; marks the
@@ -149,7 +150,8 @@ public:
     // packages index is not rewritten.
     QObject *addNewPackage(int pt);
     // Deletes the package's folder (only a folder standing directly in the Packages folder)
-    // and takes the package out of the list (the object stays a child of owner).
+    // and takes the package out of the list (the object stays a child of owner). A shipped
+    // package's GUID is remembered as removed (ZUserLibrary).
     bool removePackageByGuid(const QString &pkGuid);
     // Unpacks the package file into a temporary folder (always removed), loads it as a
     // package and merges it into the installed package with its GUID, or into a new package

@@ -245,12 +245,11 @@ QString ZEngine::getWriteablePath() const
     return QCoreApplication::applicationDirPath();
 }
 
+// The folder holds files that ship with the program; nothing writes there, so it is never
+// made: a missing folder reads as missing files.
 QString ZEngine::configPath() const
 {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/config/");
-    if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
-    return folder;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/config/");
 }
 
 QString ZEngine::userFolder() const

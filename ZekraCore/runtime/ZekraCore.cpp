@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,6 +29,7 @@ ZekraFolders zekraFoldersFromProgramFolder(const QString &programFolder)
         const QString base = program.absolutePath();
         folders.templateFolder = withTrailingSlash(base + QStringLiteral("/Template"));
         folders.resourceFolder = withTrailingSlash(base + QStringLiteral("/Resource"));
+        folders.userResourceFolder = folders.resourceFolder;
         return folders;
     }
     QDir release(program.absolutePath());
@@ -37,6 +39,7 @@ ZekraFolders zekraFoldersFromProgramFolder(const QString &programFolder)
     folders.templateFolder =
         withTrailingSlash(base + QStringLiteral("/Zekra_Release/Zekra_Standard/Template"));
     folders.resourceFolder = withTrailingSlash(base + QStringLiteral("/Zekra_Resource"));
+    folders.userResourceFolder = folders.resourceFolder;
     return folders;
 }
 
@@ -47,8 +50,15 @@ ZekraFolders zekraComputeFolders(const QString &programFolder)
     const QString resourceOverride = qEnvironmentVariable("ZEKRA_RESOURCE_PATH");
     if (!templateOverride.isEmpty())
         folders.templateFolder = withTrailingSlash(templateOverride);
-    if (!resourceOverride.isEmpty())
+    if (!resourceOverride.isEmpty()) {
         folders.resourceFolder = withTrailingSlash(resourceOverride);
+        folders.userResourceFolder = folders.resourceFolder;
+    } else {
+        // The program folder may be read-only and is shared by every user of the machine.
+        folders.userResourceFolder =
+            withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                              QStringLiteral("/Resource"));
+    }
     return folders;
 }
 

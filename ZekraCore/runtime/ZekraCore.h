@@ -62,14 +62,20 @@ ZEKRACORE_EXPORT ZMath &zMath();
 struct ZekraFolders
 {
     QString templateFolder; // absolute, ends in "/"
+    // The shipped resource library, read in place and never written.
     QString resourceFolder; // absolute, ends in "/"
+    // The resource library the core reads and writes: the user's own, filled from the shipped
+    // one, or the shipped folder itself when both are the same (no copy).
+    QString userResourceFolder; // absolute, ends in "/"
 };
 
 // Template and resource folders for a program folder: beside the program when it holds an
 // entry "Template", else in the release tree three levels up. The environment variables
-// ZEKRA_TEMPLATE_PATH and ZEKRA_RESOURCE_PATH, when set, name the folders instead.
+// ZEKRA_TEMPLATE_PATH and ZEKRA_RESOURCE_PATH, when set, name the folders instead; the folder
+// ZEKRA_RESOURCE_PATH names is also the library used in place. Without it the user's library
+// is "Resource" in the per-user data folder (QStandardPaths::AppDataLocation).
 ZEKRACORE_EXPORT ZekraFolders zekraComputeFolders(const QString &programFolder);
-// The same rule without the environment override.
+// The same rule without the environment override; the user's library is the shipped folder.
 ZEKRACORE_EXPORT ZekraFolders zekraFoldersFromProgramFolder(const QString &programFolder);
 
 // The per-user private folder under the system's temporary path ("ks_temp_path-<uid>"),

@@ -11,9 +11,14 @@
 
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
+#include "document/ZPage.h"
 #include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/ZDesigner.h"
 #include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "resource/Categorize/ZCategorize.h"
+#include "resource/Categorize/ZCategorizeItem.h"
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZResource.h"
 #include "resource/ZResourcePackage.h"
@@ -30,6 +35,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSettings>
+
+#include <algorithm>
 
 #include <cmath>
 #include <memory>
@@ -257,8 +265,161 @@ private slots:
         QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item === null").toBool());
     }
 
+    // The resource manager on the starter package with a symbol collected into it: each
+    // section lists only the items of its own kind (the starter package holds several), so the
+    // collected symbol is a tile under "素材库" alone; a double click there renames it and
+    // "删除" removes it, which the library's files show once the manager closes.
+    void managerSectionsShowTheirKind()
+    {
+        QVERIFY(openNewDocument());
+        ZResourcePackage *package = resource().findPackageByGuid(kStarterPackage);
+        QVERIFY(package);
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        QVariantMap args;
+        args.insert(QStringLiteral("url"), QUrl(QStringLiteral("qrc:/images/PageIcon.png")));
+        auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(
+            QStringLiteral("4506ffff-c4aa-4859-944d-33c3dcecce1c"), args));
+        QVERIFY(visual);
+        symbol->setVisual(visual, true);
+        QVERIFY(designer().designPage());
+        designer().designPage()->appendSymbol(symbol);
+        QVERIFY(resource().collectSymbol(symbol, QString(), kStarterPackage, QString()));
+        const QString collected =
+            package->symbolCategorize()->subCategorizeList().first()->itemList().first()->guid();
+
+        evaluate("managerDialog.openWithPackage(Resource.getPackageByGuid('" + kStarterPackage +
+                 "'))");
+        QTRY_VERIFY(evaluate("managerDialog.item !== null && managerDialog.item.visible").toBool());
+        auto *manager =
+            qobject_cast<QQuickWindow *>(evaluate("managerDialog.item").value<QObject *>());
+        QVERIFY(manager);
+        QVERIFY(QTest::qWaitForWindowExposed(manager));
+        QVERIFY(waitForFadeIn(manager));
+
+        const struct
+        {
+            const char *title;
+            ZCategorize *category;
+        } sections[] = {
+            { "模板", package->documentTemplateCategorize() },
+            { "背景", package->backgroundCategorize() },
+            { "素材库", package->symbolCategorize() },
+            { "边框", package->photoFrameCategorize() },
+            { "特效", package->effectCategorize() },
+            { "形状样式", package->shapeStyleCategorize() },
+        };
+        for (const auto &section : sections) {
+            QVERIFY(section.category);
+            QVERIFY(showSection(manager, QString::fromUtf8(section.title)));
+            QCOMPARE(evaluate("managerDialog.item.currentPackage.guid").toString(),
+                     kStarterPackage);
+            QStringList expected;
+            for (ZAbstractCategorizeItem *item :
+                 section.category->subCategorizeList().first()->itemList())
+                expected << item->guid();
+            QVERIFY2(!expected.isEmpty(), section.title);
+            QTRY_COMPARE(tileGuids(manager), expected);
+            QCOMPARE(tileGuids(manager).contains(collected),
+                     section.category == package->symbolCategorize());
+        }
+
+        // Back in "素材库", a double click on the collected symbol edits its name.
+        QVERIFY(showSection(manager, QStringLiteral("素材库")));
+        QQuickItem *tile = tileOf(manager, collected);
+        QVERIFY(tile);
+        QTest::mouseDClick(
+            manager, Qt::LeftButton, Qt::NoModifier,
+            tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+        QQuickItem *input = nullptr;
+        QTRY_VERIFY((input = findVisible(tile, "itemNameInput")) && input->hasActiveFocus());
+        for (const QChar c : QStringLiteral("mine"))
+            QTest::keyClick(manager, c.toLatin1());
+        QTest::keyClick(manager, Qt::Key_Return);
+        // Views show favourites without a name; the name is kept, also in the item's folder.
+        auto *item = qobject_cast<ZCategorizeItem *>(
+            ZResource::findItemInCategorize(package->symbolCategorize(), collected));
+        QVERIFY(item);
+        QCOMPARE(item->ZCategorizeItem::name(), QStringLiteral("mine"));
+        QSettings info(QFileInfo(item->url().toLocalFile()).absolutePath() +
+                           QStringLiteral("/info.ini"),
+                       QSettings::IniFormat);
+        QCOMPARE(info.value(QStringLiteral("INFO/name")).toString(), QStringLiteral("mine"));
+        QTRY_VERIFY(tileOf(manager, collected));
+
+        // Selected and deleted; the manager's close saves the symbol category.
+        QVERIFY(click(manager, tileOf(manager, collected)));
+        QVERIFY(click(manager, findVisible(manager->contentItem(), "deleteButton")));
+        QTRY_VERIFY(evaluate("zDialogSet.messageLoader.item !== null && "
+                             "zDialogSet.messageLoader.item.visible")
+                        .toBool());
+        auto *box = qobject_cast<QQuickWindow *>(
+            evaluate("zDialogSet.messageLoader.item").value<QObject *>());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(waitForFrame(box));
+        QVERIFY(click(box, findVisible(box->contentItem(), "yesButton")));
+        QTRY_VERIFY(!tileOf(manager, collected));
+        QVERIFY(!ZResource::findItemInCategorize(package->symbolCategorize(), collected));
+        saveShot(manager->grabWindow(), QStringLiteral("manager-symbols.png"));
+        evaluate("managerDialog.item.close()");
+        QTRY_VERIFY(evaluate("managerDialog.item === null").toBool());
+        const QString symbolIndex =
+            package->symbolCategorize()->dir().absoluteFilePath(QStringLiteral("index.json"));
+        QFile index(symbolIndex);
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY(!index.readAll().contains(collected.toUtf8()));
+    }
+
 private:
     QQuickWindow *openWelcome() { return openWelcomeDialog(m_window); }
+
+    // Expands the manager's section of that title by a click on its title bar.
+    bool showSection(QQuickWindow *manager, const QString &title)
+    {
+        for (QQuickItem *section : visibleItems(manager->contentItem(), "packageSection")) {
+            if (section->property("title").toString() != title)
+                continue;
+            if (!section->property("expend").toBool() &&
+                !click(manager, findVisible(section, "sectionTitle")))
+                return false;
+            if (!waitForFrame(manager) || !section->property("expend").toBool())
+                return false;
+            // A section shows its own current package: choose the starter package there.
+            QQuickItem *row = nullptr;
+            for (QQuickItem *candidate : visibleItems(section, "packageRow")) {
+                QQuickItem *text = findVisible(candidate, "packageName");
+                if (text && text->property("text").toString() == package()->name())
+                    row = candidate;
+            }
+            return row && click(manager, row) && waitForFrame(manager);
+        }
+        return false;
+    }
+
+    static ZResourcePackage *package() { return resource().findPackageByGuid(kStarterPackage); }
+
+    static QQuickItem *tileOf(QQuickWindow *manager, const QString &guid)
+    {
+        for (QQuickItem *item : visibleItems(manager->contentItem(), "itemTile")) {
+            if (item->property("guid").toString() == guid)
+                return item;
+        }
+        return nullptr;
+    }
+
+    // GUIDs of the grid's tiles in grid order (by position).
+    static QStringList tileGuids(QQuickWindow *manager)
+    {
+        QList<QQuickItem *> tiles = visibleItems(manager->contentItem(), "itemTile");
+        std::sort(tiles.begin(), tiles.end(), [](QQuickItem *a, QQuickItem *b) {
+            const QPointF pa = a->mapToScene(QPointF()), pb = b->mapToScene(QPointF());
+            return qFuzzyCompare(pa.y(), pb.y()) ? pa.x() < pb.x() : pa.y() < pb.y();
+        });
+        QStringList guids;
+        for (QQuickItem *item : tiles)
+            guids << item->property("guid").toString();
+        return guids;
+    }
 
     QWindow *openNewDocumentDialog()
     {

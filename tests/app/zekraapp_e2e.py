@@ -206,20 +206,29 @@ class Program:
     """ZekraApp, with a document or without, its output collected in "<name>.txt" in folders.
     It runs in folders, where its file dialogs start. Its templates are the library beside the
     program unless templates names another folder; its resource library is resources, else a
-    fresh folder "<name>-Resource" in folders. The steps of a script run in a with block on
-    it: when one fails, the program is killed on the way out."""
+    fresh folder "<name>-Resource" in folders. With user_folders (a map of environment
+    variables such as HOME and the XDG folders) it runs as an installed program does: without
+    ZEKRA_RESOURCE_PATH, on the user's own library filled from the one beside the program. The
+    steps of a script run in a with block on it: when one fails, the program is killed on the
+    way out."""
 
-    def __init__(self, program, folders, name, document=None, resources=None, templates=None):
+    def __init__(self, program, folders, name, document=None, resources=None, templates=None,
+                 user_folders=None):
         env = dict(os.environ)
         if templates is None:
             env.pop("ZEKRA_TEMPLATE_PATH", None)
         else:
             env["ZEKRA_TEMPLATE_PATH"] = templates
-        if resources is None:
+        if user_folders is not None:
+            env.pop("ZEKRA_RESOURCE_PATH", None)
+            env.update(user_folders)
+            resources = None
+        elif resources is None:
             resources = os.path.join(folders, name + "-Resource")
             os.mkdir(resources)
         self.resources = resources
-        env["ZEKRA_RESOURCE_PATH"] = resources
+        if resources is not None:
+            env["ZEKRA_RESOURCE_PATH"] = resources
         env["QT_QPA_PLATFORM"] = "xcb"
         self.output_file = open(os.path.join(folders, name + ".txt"), "w+b")
         arguments = [program] + ([document] if document else [])

@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -324,8 +325,8 @@ void TestFrameBrushItems::photoFrameMaskByImageName()
     QCOMPARE(frame.mask(), maskFileExists ? fileIn(dir, QStringLiteral("frame_mask.png")) : QUrl());
 }
 
-// The first icon makes the 128 x 128 preview in "preview"; the second finds it and writes
-// nothing.
+// The first icon makes the 128 x 128 preview in the cache, not beside the image; the second
+// finds it and writes nothing; removing the item removes it.
 void TestFrameBrushItems::photoFramePreview()
 {
     QTemporaryDir folder;
@@ -334,8 +335,12 @@ void TestFrameBrushItems::photoFramePreview()
     ZPhotoFrameItem frame;
     frame.setImage(fileIn(dir, QStringLiteral("frame.png")));
 
-    const QString preview = dir.absoluteFilePath(QStringLiteral("preview/frame.png"));
-    QCOMPARE(frame.icon(), QUrl::fromLocalFile(preview));
+    const QUrl icon = frame.icon();
+    const QString preview =
+        zekraPreviewPath(dir.absoluteFilePath(QStringLiteral("frame.png")), false);
+    QVERIFY(preview.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+    QCOMPARE(icon, QUrl::fromLocalFile(preview));
+    QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "frame.png" }));
     const QImage made(preview);
     QCOMPARE(made.size(), QSize(128, 128));
     QCOMPARE(made.pixelColor(5, 5).rgb(), QColor(200, 40, 40).rgb());
@@ -351,9 +356,20 @@ void TestFrameBrushItems::photoFramePreview()
     frame.setImage(QUrl(QStringLiteral("qrc:/images/frame.png")));
     QCOMPARE(frame.icon(), QUrl(QStringLiteral("qrc:/images/frame.png")));
     QVERIFY(!frame.removeFiles());
+
+    // A listed item that is removed takes its preview with its image.
+    ZCategorize category(nullptr);
+    category.setDir(dir);
+    auto *sub = new ZSubCategorize(&category);
+    auto *listed = new ZPhotoFrameItem;
+    listed->setImage(fileIn(dir, QStringLiteral("frame.png")));
+    QVERIFY(sub->appendItem(listed));
+    sub->removeItem(listed);
+    QVERIFY(!QFileInfo::exists(dir.absoluteFilePath(QStringLiteral("frame.png"))));
+    QVERIFY(!QFileInfo::exists(preview));
 }
 
-// Moving re-roots image and mask and makes the preview beside the moved image.
+// Moving re-roots image and mask and makes the preview of the moved image.
 void TestFrameBrushItems::photoFrameMove()
 {
     QTemporaryDir folder;
@@ -366,7 +382,8 @@ void TestFrameBrushItems::photoFrameMove()
     frame.moveUrls(from, to);
     QCOMPARE(frame.image(), fileIn(to, QStringLiteral("frame.png")));
     QCOMPARE(frame.mask(), fileIn(to, QStringLiteral("frame_mask.png")));
-    QCOMPARE(QImage(to.filePath(QStringLiteral("preview/frame.png"))).size(), QSize(128, 64));
+    QCOMPARE(QImage(zekraPreviewPath(to.filePath(QStringLiteral("frame.png")), false)).size(),
+             QSize(128, 64));
     QVERIFY(!QFileInfo::exists(from.path()));
 }
 
@@ -392,9 +409,10 @@ void TestFrameBrushItems::maskFramePreview()
     ZMaskFrameItem mask;
     mask.setIcon(image);
 
-    const QString preview = dir.absoluteFilePath(QStringLiteral("preview/oval.png"));
+    const QString preview =
+        zekraPreviewPath(dir.absoluteFilePath(QStringLiteral("oval.png")), false);
+    QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "oval.png" }));
     if (!local) {
-        QVERIFY(!QFileInfo::exists(dir.absoluteFilePath(QStringLiteral("preview"))));
         QCOMPARE(mask.icon(), image);
         return;
     }

@@ -7,11 +7,13 @@
 
 #include "canvas/ZAbstractBrush.h"
 #include "canvas/ZCanvasEditor.h"
+#include "resource/ZCategorizeIndex.h"
 #include "resource/ZResource.h"
 #include "runtime/ZFileChooser.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -47,6 +49,17 @@ bool writePicture(const QString &path, int width, int height, const QColor &colo
 QString urlPath(const QVariant &url)
 {
     return url.toUrl().toLocalFile();
+}
+
+// The files under folder, by path, in name order.
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
 }
 
 // Answers every file question with a prepared path and remembers the filter it was given.
@@ -143,9 +156,9 @@ private slots:
         QVERIFY(library->defaultBrush().toList().isEmpty());
     }
 
-    // Groups are the sub-folders; pictures get thumbnails fitted into 256 x 256 in the
-    // group's "preview" folder, made only where none exists; a picture that does not load
-    // keeps its thumbnail path without a file.
+    // Groups are the sub-folders; pictures get thumbnails fitted into 256 x 256 in the cache,
+    // made only where none exists, and nothing is written into the library; a picture that
+    // does not load is its own thumbnail.
     void defaultPictureGroups()
     {
         QTemporaryDir dir;
@@ -156,7 +169,9 @@ private slots:
         QVERIFY(writeBytes(root + QStringLiteral("Sea/notes.txt"), "text"));
         QVERIFY(writePicture(root + QStringLiteral("Land/same.png"), 50, 50, Qt::green));
         // Land's thumbnail exists already (a marker of another size): it must stay.
-        QVERIFY(writePicture(root + QStringLiteral("Land/preview/same.png"), 7, 7, Qt::red));
+        const QString landPreview = zekraPreviewPath(root + QStringLiteral("Land/same.png"), true);
+        QVERIFY(writePicture(landPreview, 7, 7, Qt::red));
+        const QStringList libraryFiles = filesUnder(dir.path());
         auto library = startLibrary(dir);
         QVERIFY(library);
 
@@ -178,23 +193,24 @@ private slots:
         const QVariantMap sea = byGuid.value(QStringLiteral("Sea:same.png"));
         QCOMPARE(sea.value(QStringLiteral("name")).toString(), QStringLiteral("same.png"));
         QCOMPARE(urlPath(sea.value(QStringLiteral("url"))), root + QStringLiteral("Sea/same.png"));
-        QCOMPARE(urlPath(sea.value(QStringLiteral("preview"))),
-                 root + QStringLiteral("Sea/preview/same.png"));
-        QCOMPARE(QImage(root + QStringLiteral("Sea/preview/same.png")).size(), QSize(256, 128));
-        QCOMPARE(QImage(root + QStringLiteral("Sea/preview/wave.jpg")).size(), QSize(64, 256));
+        const QString seaPreview = zekraPreviewPath(root + QStringLiteral("Sea/same.png"), false);
+        QCOMPARE(urlPath(sea.value(QStringLiteral("preview"))), seaPreview);
+        QCOMPARE(QImage(seaPreview).size(), QSize(256, 128));
+        QCOMPARE(QImage(zekraPreviewPath(root + QStringLiteral("Sea/wave.jpg"), false)).size(),
+                 QSize(64, 256));
         QCOMPARE(urlPath(byGuid.value(QStringLiteral("Sea:broken.png")).value("preview")),
-                 root + QStringLiteral("Sea/preview/broken.png"));
-        QVERIFY(!QFileInfo::exists(root + QStringLiteral("Sea/preview/broken.png")));
-        QCOMPARE(QImage(root + QStringLiteral("Land/preview/same.png")).size(), QSize(7, 7));
+                 root + QStringLiteral("Sea/broken.png"));
+        QCOMPARE(QImage(landPreview).size(), QSize(7, 7));
+        QCOMPARE(filesUnder(dir.path()), libraryFiles);
 
         // A thumbnail is made once: a changed one is neither made again by this library nor
         // by the next.
-        QVERIFY(writePicture(root + QStringLiteral("Sea/preview/same.png"), 5, 5, Qt::red));
+        QVERIFY(writePicture(seaPreview, 5, 5, Qt::red));
         library->defaultPicture();
         auto next = startLibrary(dir);
         QVERIFY(next);
         QCOMPARE(next->defaultPicture().toMap().value("subCategorize").toList().size(), 2);
-        QCOMPARE(QImage(root + QStringLiteral("Sea/preview/same.png")).size(), QSize(5, 5));
+        QCOMPARE(QImage(seaPreview).size(), QSize(5, 5));
     }
 
     void noDefaultPictureFolder()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -57,6 +58,7 @@ void TestZekraFolders::foldersFromProgramFolder()
     const ZekraFolders folders = zekraFoldersFromProgramFolder(base + program);
     QCOMPARE(folders.templateFolder, base + templateFolder);
     QCOMPARE(folders.resourceFolder, base + resourceFolder);
+    QCOMPARE(folders.userResourceFolder, folders.resourceFolder);
 }
 
 void TestZekraFolders::rootClampsTheFallback()
@@ -66,6 +68,8 @@ void TestZekraFolders::rootClampsTheFallback()
     QCOMPARE(folders.resourceFolder, QStringLiteral("/Zekra_Resource/"));
 }
 
+// Without ZEKRA_RESOURCE_PATH the shipped resource folder is the program's and the library the
+// core writes is the user's own in the per-user data folder; with it, one folder serves as both.
 void TestZekraFolders::environmentOverrides()
 {
     qputenv("ZEKRA_TEMPLATE_PATH", QFile::encodeName(m_dir.path() + "/t"));
@@ -73,9 +77,13 @@ void TestZekraFolders::environmentOverrides()
     ZekraFolders folders = zekraComputeFolders(m_dir.path());
     QCOMPARE(folders.templateFolder, m_dir.path() + QStringLiteral("/t/"));
     QCOMPARE(folders.resourceFolder, zekraFoldersFromProgramFolder(m_dir.path()).resourceFolder);
+    QCOMPARE(folders.userResourceFolder,
+             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                 QStringLiteral("/Resource/"));
     qputenv("ZEKRA_RESOURCE_PATH", QFile::encodeName(m_dir.path() + "/r/"));
     folders = zekraComputeFolders(m_dir.path());
     QCOMPARE(folders.resourceFolder, m_dir.path() + QStringLiteral("/r/"));
+    QCOMPARE(folders.userResourceFolder, folders.resourceFolder);
     qunsetenv("ZEKRA_TEMPLATE_PATH");
     qunsetenv("ZEKRA_RESOURCE_PATH");
 }

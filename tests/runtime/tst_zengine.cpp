@@ -319,11 +319,10 @@ void TestZEngine::folders()
     const QString programFolder = QCoreApplication::applicationDirPath();
     QCOMPARE(engine.getWriteablePath(), programFolder);
 
+    // The shipped configuration folder is named, never made beside the program.
     const bool configExisted = QFileInfo::exists(programFolder + QStringLiteral("/config"));
     QCOMPARE(engine.configPath(), programFolder + QStringLiteral("/config/"));
-    QVERIFY(QFileInfo(engine.configPath()).isDir());
-    if (!configExisted)
-        QDir().rmdir(programFolder + QStringLiteral("/config"));
+    QCOMPARE(QFileInfo::exists(programFolder + QStringLiteral("/config")), configExisted);
 
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QCOMPARE(engine.userFolder(), documents + QStringLiteral("/Kestrow"));

@@ -35,7 +35,8 @@ struct ZTestResourceLibrary
     std::unique_ptr<ZLibraryContext> makeContext() const
     {
         std::unique_ptr<ZLibraryContext> context(new ZLibraryContext);
-        context->setRoots(QUrl::fromLocalFile(templates()), QUrl::fromLocalFile(resources()));
+        context->setRoots(QUrl::fromLocalFile(templates()), QUrl::fromLocalFile(resources()),
+                          QUrl::fromLocalFile(resources()));
         return context;
     }
 };

@@ -335,7 +335,7 @@ bool isInside(const QString &root, const QString &path)
 }
 
 // The folders that loaded file references may reach: the loaded folder and the resource
-// library, each as written and with its links resolved.
+// library (the user's and the shipped one), each as written and with its links resolved.
 class ReferenceRoots
 {
 public:
@@ -345,6 +345,7 @@ public:
         if (zekraValid()) {
             add(resource().templatePath());
             add(resource().resourcePath());
+            add(resource().shippedResourcePath());
         }
     }
 

@@ -5,6 +5,7 @@
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -69,6 +70,21 @@ bool ZFavorite::load(const QDir &folder)
     }
     // What the refresh wrote reaches the file when settings closes.
     return true;
+}
+
+bool ZFavorite::storeName() const
+{
+    if (!url().isLocalFile())
+        return false;
+    const QDir folder = QFileInfo(url().toLocalFile()).absoluteDir();
+    if (!isOwnFile(folder, ZLibraryPaths::FavoriteInfo))
+        return false;
+    QSettings settings(folder.absoluteFilePath(ZLibraryPaths::FavoriteInfo), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("INFO"));
+    settings.setValue(QStringLiteral("name"), ZCategorizeItem::name());
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 void ZFavorite::refreshSymbolInfo(QSettings &settings)

@@ -65,6 +65,9 @@ public:
     // refreshed from its symbol file (whose file references are confined to the folder and
     // the library); a symbol that does not load leaves the values read and writes nothing.
     bool load(const QDir &folder) override;
+    // Writes the stored name into the "info.ini" beside "favority.json", so that a new name
+    // outlives the program. False when the item has no such file or it cannot be written.
+    bool storeName() const;
 
     // The item-type word of a symbol, first match: "CANVAS", "IMAGE", "SHAPE|TEXT", "SHAPE",
     // "TEXT", "OTHER".

@@ -4,6 +4,7 @@
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 
@@ -38,8 +39,7 @@ void ZMaskFrameItem::setIcon(const QUrl &image)
     if (!image.isLocalFile())
         return;
     const QString path = image.toLocalFile();
-    const QString preview =
-        zekraJoinChild(zekraPreviewFolder(path, true), QFileInfo(path).fileName());
+    const QString preview = zekraPreviewPath(path, true);
     if (!preview.isEmpty())
         makeThumbnailFile(path, preview, kPreviewSide, kPreviewSide, true, false);
 }
@@ -48,10 +48,9 @@ QUrl ZMaskFrameItem::icon() const
 {
     if (!m_image.isLocalFile())
         return m_image;
-    const QString path = m_image.toLocalFile();
-    const QString preview =
-        zekraJoinChild(zekraPreviewFolder(path, false), QFileInfo(path).fileName());
-    return preview.isEmpty() ? m_image : QUrl::fromLocalFile(preview);
+    const QString preview = zekraPreviewPath(m_image.toLocalFile(), false);
+    return preview.isEmpty() || !QFileInfo::exists(preview) ? m_image
+                                                            : QUrl::fromLocalFile(preview);
 }
 
 bool ZMaskFrameItem::removeFiles()
@@ -61,6 +60,9 @@ bool ZMaskFrameItem::removeFiles()
     const QString folder = zekraItemCategoryFolder(this);
     if (folder.isEmpty())
         return false;
+    const QString preview = zekraPreviewPath(m_image.toLocalFile(), false);
+    if (!preview.isEmpty())
+        QFile::remove(preview);
     zekraRemoveFileInside(m_image.toLocalFile(), folder);
     return true;
 }
@@ -68,6 +70,7 @@ bool ZMaskFrameItem::removeFiles()
 void ZMaskFrameItem::moveUrls(const QDir &from, const QDir &to)
 {
     moveUrl(m_image, from, to);
+    setIcon(m_image);
 }
 
 bool ZMaskFrameItem::serialize(QJsonObject &json, bool read, const QDir &dir)

@@ -8,7 +8,7 @@
 
 // A mask image for symbol frames, an entry of a "MaskFrame" category index ("name", "guid",
 // "image", "visible") with its picture in the category folder. A local image gets an 80 x 80
-// grey preview in the "preview" folder beside it when it is set.
+// grey preview in the cache (zekraPreviewPath) when it is set.
 class ZEKRACORE_EXPORT ZMaskFrameItem : public ZAbstractCategorizeItem
 {
     Q_OBJECT
@@ -31,16 +31,14 @@ public:
 
     QUrl image() const { return m_image; }
     // Stores the image; for a local file it makes the 80 x 80 grey preview (kept when it
-    // exists) in the "preview" folder beside it, created when missing. No signal.
+    // exists) in the cache. No signal.
     void setIcon(const QUrl &image);
-    // The preview path when the image is a local file whose folder has a usable "preview"
-    // folder (whether or not the preview exists); otherwise the image.
+    // The preview when the image is a local file whose preview exists; otherwise the image.
     QUrl icon() const override;
-    // Deletes the image when it is a local file lying inside the folder of the item's
-    // category; the preview stays. False, deleting nothing, when the image is not a local
-    // file.
+    // Deletes the preview and the image when it is a local file lying inside the folder of the
+    // item's category. False, deleting nothing, when the image is not a local file.
     bool removeFiles() override;
-    // Re-roots the image.
+    // Re-roots the image and makes its preview when missing.
     void moveUrls(const QDir &from, const QDir &to) override;
     // Reads (the image through setIcon) or writes the entry; file names are relative to dir.
     // Always true.

@@ -4,6 +4,7 @@
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 
@@ -13,13 +14,10 @@ namespace {
 
 constexpr int kPreviewSide = 128;
 
-// The preview path of a local image: "preview/<name>" beside it; empty when the preview
-// folder cannot be used.
+// The preview of a local image in the cache; empty when it cannot be used.
 QString previewPath(const QUrl &image, bool createFolder)
 {
-    const QString imagePath = image.toLocalFile();
-    const QString folder = zekraPreviewFolder(imagePath, createFolder);
-    return folder.isEmpty() ? QString() : zekraJoinChild(folder, QFileInfo(imagePath).fileName());
+    return zekraPreviewPath(image.toLocalFile(), createFolder);
 }
 
 } // namespace
@@ -109,10 +107,10 @@ bool ZPhotoFrameItem::removeFiles()
     const QString folder = zekraItemCategoryFolder(this);
     if (folder.isEmpty())
         return false;
-    // The preview goes first: its folder is found beside the image.
+    // The preview goes first: its name follows from the image.
     const QString preview = previewPath(m_image, false);
     if (!preview.isEmpty())
-        zekraRemoveFileInside(preview, folder);
+        QFile::remove(preview);
     zekraRemoveFileInside(m_image.toLocalFile(), folder);
     if (m_mask.isLocalFile())
         zekraRemoveFileInside(m_mask.toLocalFile(), folder);

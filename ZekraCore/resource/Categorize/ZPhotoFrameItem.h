@@ -85,15 +85,15 @@ public:
     void setColour(bool colour);
     void setSourceOrderUp(bool up);
 
-    // The preview of a local image: "preview/<image name>" beside the image, made (128 x 128,
-    // in colour) when it is missing. The image itself when it is not a local file, or when its
-    // "preview" folder is a link or lies elsewhere.
+    // The preview of a local image in the cache (zekraPreviewPath), made (128 x 128, in
+    // colour) when it is missing. The image itself when it is not a local file or the cache
+    // cannot be used.
     QUrl icon() const override;
-    // Deletes the image, the mask and the preview, each when it exists and lies inside the
+    // Deletes the preview, and the image and the mask, each when it exists and lies inside the
     // folder of the item's category. False, deleting nothing, when the image is not a local
     // file.
     bool removeFiles() override;
-    // Re-roots image and mask, then makes the preview beside the moved image when missing.
+    // Re-roots image and mask, then makes the preview of the moved image when missing.
     void moveUrls(const QDir &from, const QDir &to) override;
     // Reads or writes the entry; file names are relative to dir. Always true.
     bool serialize(QJsonObject &json, bool read, const QDir &dir) override;

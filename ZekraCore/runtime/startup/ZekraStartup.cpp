@@ -176,7 +176,7 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     const ZekraFolders folders = zekraComputeFolders(programFolder);
     qDebug() << "temp path:" << tempFolder;
     qDebug() << "template path" << folders.templateFolder;
-    qDebug() << "resource path" << folders.resourceFolder;
+    qDebug() << "resource path" << folders.userResourceFolder;
     qDebug() << "default resource path" << folders.resourceFolder;
 
     engine->addImportPath(folders.templateFolder);
@@ -238,6 +238,7 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
 
     if (!stepSucceeds(StartupStep::ResourceLibrary,
                       g_resource->initialize(QUrl::fromLocalFile(folders.templateFolder),
+                                             QUrl::fromLocalFile(folders.userResourceFolder),
                                              QUrl::fromLocalFile(folders.resourceFolder))))
         return failStartup();
     return true;

@@ -263,6 +263,7 @@ ZFramedDialog {
             width: parent.width
             height: parent.height - y - 30
             resPackage: dialog.currentPackage
+            packageType: dialog.packageType
         }
 
         Rectangle {

@@ -1,18 +1,23 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// The items of the package shown in the resource manager, 8 to a row. A click selects or
-// deselects an item; dragging a selected item moves all selected items to the cell under the
-// mouse, which the library is told in one move on release.
+// The items of the package shown in the resource manager, 8 to a row: those of the package's
+// category of the section's kind (packageType). A click selects or deselects an item; dragging
+// a selected item moves all selected items to the cell under the mouse, which the library is
+// told in one move on release; a double click on an item edits its name, which Enter gives
+// the library and Escape drops.
 Rectangle {
     id: grid
 
     property var resPackage: null
+    property int packageType: 0
     property var category: null
     property var subCategory: null
     // The items shown, in grid order, and the GUIDs selected.
     property var items: []
     property var selected: ({})
+    // The GUID of the item whose name is being edited, or "".
+    property string editingGuid: ""
 
     signal itemSelectChanged(string guid, bool select)
     signal itemPositionChanged(var indexs, int index)
@@ -76,12 +81,33 @@ Rectangle {
         setSubCategory(subCategory)
     }
 
-    onResPackageChanged: {
-        category = resPackage ? resPackage.singleCategory : null
+    function showCategory() {
+        editingGuid = ""
+        category = resPackage && packageType !== 0 ? resPackage.categoryOfType(packageType) : null
         var subs = category ? category.subCategorize : []
         deselectAll()
         setSubCategory(subs.length > 0 ? subs[0] : null)
     }
+
+    function editName(guid) {
+        editingGuid = guid
+    }
+
+    // The name typed for the item being edited goes to the library; the grid shows it anew.
+    function finishEdit(name) {
+        var guid = editingGuid
+        editingGuid = ""
+        if (guid !== "")
+            Resource.modifyItemName(guid, name)
+        setSubCategory(subCategory)
+    }
+
+    function cancelEdit() {
+        editingGuid = ""
+    }
+
+    onResPackageChanged: showCategory()
+    onPackageTypeChanged: showCategory()
 
     GridView {
         id: view
@@ -127,6 +153,39 @@ Rectangle {
                     elide: Text.ElideRight
                     text: modelData.name
                     font.pixelSize: 12
+                    visible: grid.editingGuid !== modelData.guid
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 12
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: parent.width - 6
+                    height: 20
+                    color: "white"
+                    border.color: "black"
+                    visible: grid.editingGuid === modelData.guid
+                    TextInput {
+                        id: nameInput
+                        objectName: "itemNameInput"
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        horizontalAlignment: TextInput.AlignHCenter
+                        verticalAlignment: TextInput.AlignVCenter
+                        clip: true
+                        font.pixelSize: 12
+                        onAccepted: grid.finishEdit(text)
+                        Keys.onEscapePressed: {
+                            event.accepted = true
+                            grid.cancelEdit()
+                        }
+                    }
+                    onVisibleChanged: {
+                        if (visible) {
+                            nameInput.text = modelData.name
+                            nameInput.selectAll()
+                            nameInput.forceActiveFocus()
+                        }
+                    }
                 }
             }
         }
@@ -205,6 +264,11 @@ Rectangle {
                     grid.setSelected(guid, !grid.isSelected(guid))
                 }
                 startIndex = -1
+            }
+            onDoubleClicked: {
+                var index = indexAt(mouse.x, mouse.y)
+                if (index >= 0 && index < grid.items.length)
+                    grid.editName(grid.items[index].guid)
             }
             onCanceled: {
                 if (dragging) {

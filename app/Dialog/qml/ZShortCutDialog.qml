@@ -3,8 +3,9 @@ import QtQuick.Controls 1.4
 import Zekra 1.0
 
 // The keyboard shortcuts of the program, listed with their operations. The table comes from
-// "shortcut.json" in the resource library's user folder. That file is user-writable, so its
-// text is only parsed as JSON, never run: an array gives the table its rows (the entries that
+// "shortcut.json" in the shipped resource folder, read in place, since it lists the program's
+// own shortcuts. A folder may be writable by others, so the file's text is only parsed as
+// JSON, never run: an array gives the table its rows (the entries that
 // are objects with the texts "operate" and "shortcut"); anything else leaves the table as it
 // was.
 ZFramedDialog {
@@ -49,7 +50,7 @@ ZFramedDialog {
     }
 
     function loadShortcuts() {
-        var folder = Resource.getDynamicResourcePath().toString()
+        var folder = Resource.getShippedResourcePath().toString()
         if (folder.length > 0 && folder.charAt(folder.length - 1) !== "/")
             folder += "/"
         var request = new XMLHttpRequest()

@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""End-to-end path of an installed program on the real program, driven by X input as a user
+would, without ZEKRA_RESOURCE_PATH: the program runs from a copy of its folder (ZekraApp with
+the Template and Resource folders beside it) whose every file is checksummed, with HOME and
+the XDG data, cache and config folders in a fresh folder.
+
+1. ZekraApp started on a document with three rectangles shows it; its first start fills the
+   user's library (XDG_DATA_HOME/Zekra/Kestrow/Resource) with the shipped packages; a click
+   selects the red rectangle;
+2. a click on the frame box of the property strip opens the frame picker, whose previews are
+   made; Escape closes it;
+3. the Favourites menu's "Collect Symbol" opens the favourite dialog, and Enter collects the
+   rectangle into the first symbol package;
+4. the Favourites menu's "管理" opens the resource manager; in its "边框" section the second
+   package is dragged onto the first, which changes the order of the packages; Escape closes
+   the manager, and Ctrl+Q ends the program with exit code 0;
+5. every file of the program folder is as it was, no "config" folder was made, the user's
+   library holds the collected symbol and the new order, and the previews lie in the user's
+   cache folder;
+6. a second start (screenshot of the manager's "边框" section) keeps the order and the
+   collected symbol, and leaves the program folder as it was.
+
+Usage: zekraapp_user_library.py PROGRAM MAKE_DOCUMENT OUTPUT_FOLDER
+MAKE_DOCUMENT writes the starting document (zekra_make_document). Runs on the X display named
+by DISPLAY (the tests' Xvfb, no window manager). Every wait is bounded; the program is killed
+if it outlives them.
+"""
+import hashlib
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zekraapp_e2e import (  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, dialogs, fail, keys_to, main_window,
+    make_document, other_windows, red_box, save_screenshot, start, wait_for)
+
+STARTER_PACKAGE = "5A7E0C3D-1B2F-4C8E-9D41-6E2B7F0A9C15"
+FRAME_PACKAGE = "6D48150A-2D7D-4446-9D19-547CE85848B4"
+# The Favourites ("收藏") title in the menu bar, from the main window's top left corner; the
+# titles stand 58 pixels apart from "文件" at 72.
+COLLECT_TITLE = (72 + 6 * 58, 11)
+# Entries of the open Favourites menu, relative to the title: entries of about 25.5 pixels,
+# the first centred 23 pixels under the title; "管理" follows seven entries and a separator.
+COLLECT_SYMBOL_ENTRY = (30, 23 + 4 * 25.5)
+MANAGE_ENTRY = (30, 23 + 7 * 25.5 + 10)
+MANAGER_WIDTH = 1200
+FAVORITE_WIDTH = 560
+# The property strip's decoration boxes: 85 pixels square with a grey border, under the
+# title bar.
+STRIP_TOP, STRIP_BOTTOM = 30, 140
+BOX_BORDER = (122, 122, 122)
+BOX_SIZE = 85
+# The manager's section column, from the window's top left corner: it starts at (17, 60), is
+# 188 pixels wide, and holds seven section titles of 30 pixels; package rows are 23 pixels.
+SECTION_LEFT, SECTION_TOP, SECTION_WIDTH = 17, 60, 188
+TITLE_HEIGHT, ROW_HEIGHT = 30, 23
+FRAMES_SECTION = 3
+
+
+def checksums(folder):
+    """Relative path to digest for every file under folder, and "/" for every folder."""
+    found = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs:
+            found[os.path.relpath(os.path.join(root, name), folder)] = "/"
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as data:
+                found[os.path.relpath(path, folder)] = hashlib.sha256(data.read()).hexdigest()
+    return found
+
+
+def program_copy(program, folders):
+    """The program folder as an installation holds it: ZekraApp (with its core library when
+    that lies beside it) and the Template and Resource folders; gives the copied program."""
+    source = os.path.dirname(os.path.abspath(program))
+    target = os.path.join(folders, "program")
+    os.mkdir(target)
+    for name in os.listdir(source):
+        path = os.path.join(source, name)
+        if name in ("Template", "Resource"):
+            shutil.copytree(path, os.path.join(target, name), symlinks=True)
+        elif name == os.path.basename(program) or name.startswith("libZekraCore"):
+            shutil.copy2(path, target, follow_symlinks=False)
+    if not os.path.isdir(os.path.join(target, "Resource", "Packages", STARTER_PACKAGE)):
+        fail("the resource folder beside the program holds no starter package")
+    return os.path.join(target, os.path.basename(program))
+
+
+def read_json(path):
+    try:
+        with open(path, encoding="utf-8") as data:
+            return json.load(data)
+    except (OSError, ValueError):
+        return None
+
+
+def index_order(library):
+    index = read_json(os.path.join(library, "Packages", "index.json"))
+    return [entry.get("guid") for entry in index] if isinstance(index, list) else []
+
+
+def symbol_items(library):
+    """The GUIDs the starter package's symbol category lists."""
+    index = read_json(os.path.join(library, "Packages", STARTER_PACKAGE, "Symbol", "index.json"))
+    guids = []
+    for sub in (index or {}).get("subs", []):
+        for item in sub.get("items", []):
+            guids.append(item.get("guid") if isinstance(item, dict) else item)
+    return guids
+
+
+def decoration_boxes(screen, main):
+    """The 85-pixel boxes of the property strip's decoration row, left to right, as (left,
+    top, right, bottom)."""
+    data = screen.pixels()
+    columns = {}
+    for x in range(main[1], main[1] + main[3]):
+        rows = [y for y in range(main[2] + STRIP_TOP, main[2] + STRIP_BOTTOM)
+                if screen.pixel(data, x, y) == BOX_BORDER]
+        if rows:
+            columns[x] = rows
+    boxes = []
+    for x, rows in sorted(columns.items()):
+        right = columns.get(x + BOX_SIZE - 1, [])
+        if len(rows) >= BOX_SIZE - 2 and len(right) >= BOX_SIZE // 3:
+            boxes.append((x, rows[0], x + BOX_SIZE - 1, rows[-1]))
+    return boxes
+
+
+def menu_entry(screen, app, main, entry):
+    """Opens the Favourites menu and clicks entry (relative to its title)."""
+    screen.focus(main[0])
+    title = (main[1] + COLLECT_TITLE[0], main[2] + COLLECT_TITLE[1])
+    screen.click(*title)
+    if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("a click on the Favourites title opened no menu", app.end())
+    time.sleep(0.5)  # the menu's window is mapped before it is drawn
+    screen.click(int(title[0] + entry[0]), int(title[1] + entry[1]))
+
+
+def open_manager(screen, app, main):
+    menu_entry(screen, app, main, MANAGE_ENTRY)
+    manager = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                                if w[3] == MANAGER_WIDTH], STEP_TIMEOUT, app)
+    if not manager:
+        fail("\"管理\" opened no resource manager", app.end())
+    time.sleep(1)  # the window takes no mouse input in its first moments
+    return manager[0]
+
+
+def frames_section(screen, manager):
+    """Expands the manager's "边框" section; gives the centre of its first package row. With
+    the first section expanded the later titles stand at the column's foot; once "边框" is
+    expanded its rows follow its title."""
+    window, x, y, width, height = manager
+    # The titles after the expanded first section stand at the column's foot, 30 pixels each;
+    # the column ends 43 pixels above the window's bottom edge.
+    foot = y + height - 43
+    title_y = foot - (7 - FRAMES_SECTION) * TITLE_HEIGHT + TITLE_HEIGHT // 2
+    screen.click(x + SECTION_LEFT + SECTION_WIDTH // 2 - 30, title_y)
+    time.sleep(0.5)
+    first_row = y + SECTION_TOP + (FRAMES_SECTION + 1) * TITLE_HEIGHT + ROW_HEIGHT // 2
+    return (x + SECTION_LEFT + SECTION_WIDTH // 2, first_row)
+
+
+def run(program, document, folders, output_folder, screen, user_folders, first):
+    name = "first-start" if first else "second-start"
+    app, main = start(program, folders, name, screen, document, user_folders=user_folders)
+    with app:
+        box = wait_for(lambda: red_box(screen), TIMEOUT, app)
+        if not box:
+            fail("the document's red rectangle did not show", app.end())
+        time.sleep(1)  # the window takes no mouse input in its first moments
+        main = main_window(screen, app) or main
+        if not first:
+            manager = open_manager(screen, app, main)
+            frames_section(screen, manager)
+            time.sleep(0.5)
+            save_screenshot(screen, output_folder, "user_library_second_start.png")
+            screen.key("Escape")
+            if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+                fail("Escape did not close the resource manager", app.end())
+            keys_to(screen, main[0], "q", ["Control_L"])
+            app.wait_exit("Ctrl+Q on the second start")
+            return
+
+        # 1: the red rectangle selected: the property strip shows its three boxes.
+        screen.focus(main[0])
+        boxes = None
+        for _ in range(3):
+            screen.click(box[0] + 40, box[1] + 40)
+            boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 3],
+                             STEP_TIMEOUT // 3, app)
+            if boxes:
+                break
+        if not boxes:
+            save_screenshot(screen, output_folder, "user_library_not_selected.png")
+            fail("selecting the red rectangle showed no frame box", app.end())
+
+        # 2: the frame picker.
+        frame_box = boxes[0][-1]
+        screen.click((frame_box[0] + frame_box[2]) // 2, (frame_box[1] + frame_box[3]) // 2 - 10)
+        picker = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+        if not picker:
+            fail("a click on the frame box opened no frame picker", app.end())
+        time.sleep(1)
+        save_screenshot(screen, output_folder, "user_library_frame_picker.png")
+        screen.key("Escape")
+        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+            screen.click(main[1] + main[3] // 2, main[2] + main[4] - 20)
+            if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+                fail("the frame picker stayed open", app.end())
+
+        # 3: collect the rectangle as a symbol.
+        menu_entry(screen, app, main, COLLECT_SYMBOL_ENTRY)
+        favorite = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                                     if w[3] == FAVORITE_WIDTH], STEP_TIMEOUT, app)
+        if not favorite:
+            fail("\"Collect Symbol\" opened no favourite dialog", app.end())
+        time.sleep(1)
+        save_screenshot(screen, output_folder, "user_library_collect.png")
+        keys_to(screen, favorite[0][0], "Return")
+        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+            fail("Enter did not close the favourite dialog", app.end())
+
+        # 4: the order of the packages in the "边框" section.
+        manager = open_manager(screen, app, main)
+        first_row = frames_section(screen, manager)
+        second_row = (first_row[0], first_row[1] + ROW_HEIGHT)
+        time.sleep(0.5)
+        save_screenshot(screen, output_folder, "user_library_frames_section.png")
+        screen.drag(second_row, (first_row[0], first_row[1] - 5))
+        time.sleep(0.5)
+        screen.focus(manager[0])
+        screen.key("Escape")
+        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+            fail("Escape did not close the resource manager", app.end())
+        keys_to(screen, main[0], "q", ["Control_L"])
+    app.wait_exit("Ctrl+Q")
+
+
+def main():
+    program, make_program, output_folder = arguments(["PROGRAM", "MAKE_DOCUMENT",
+                                                      "OUTPUT_FOLDER"])
+    os.makedirs(output_folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        installed = program_copy(program, folders)
+        program_folder = os.path.dirname(installed)
+        before = checksums(program_folder)
+        user_folders = {}
+        for variable, name in (("HOME", "home"), ("XDG_DATA_HOME", "data"),
+                               ("XDG_CACHE_HOME", "cache"), ("XDG_CONFIG_HOME", "config")):
+            user_folders[variable] = os.path.join(folders, name)
+            os.mkdir(user_folders[variable])
+        library = os.path.join(user_folders["XDG_DATA_HOME"], "Zekra", "Kestrow", "Resource")
+        document = make_document(make_program, folders)
+        shipped_symbols = symbol_items(os.path.join(program_folder, "Resource"))
+
+        screen = Screen()
+        run(installed, document, folders, output_folder, screen, user_folders, True)
+
+        # 5: the program folder, the user's library and the cache.
+        if checksums(program_folder) != before:
+            changed = sorted(set(checksums(program_folder).items()) ^ set(before.items()))
+            fail("the program folder changed: %s" % changed[:10])
+        if os.path.exists(os.path.join(program_folder, "config")):
+            fail("a config folder was made beside the program")
+        collected = [g for g in symbol_items(library) if g not in shipped_symbols]
+        if len(collected) != 1:
+            fail("the user's starter package lists %d new symbols, not 1" % len(collected))
+        if not os.path.isdir(os.path.join(library, "Packages", STARTER_PACKAGE, "Symbol",
+                                          collected[0])):
+            fail("the collected symbol has no folder in the user's library")
+        order = index_order(library)
+        if order.index(STARTER_PACKAGE) > order.index(FRAME_PACKAGE):
+            fail("the order of the packages did not change in the user's library: %s" % order)
+        previews = os.path.join(user_folders["XDG_CACHE_HOME"], "Zekra", "Kestrow", "previews")
+        if not os.path.isdir(previews) or not os.listdir(previews):
+            fail("the frame picker's previews are not in the user's cache folder")
+
+        # 6: the second start keeps them.
+        run(installed, document, folders, output_folder, screen, user_folders, False)
+        screen.close()
+        if checksums(program_folder) != before:
+            fail("the second start changed the program folder")
+        if index_order(library) != order:
+            fail("the second start changed the order of the packages: %s" % index_order(library))
+        if collected[0] not in symbol_items(library):
+            fail("the collected symbol is gone after the second start")
+    print("PASS: the program folder stayed as it was, no config folder was made, and the "
+          "user's library holds the collected symbol and the new package order, also after a "
+          "second start")
+
+
+if __name__ == "__main__":
+    main()
