@@ -134,12 +134,6 @@ bool nameTaken(const QString &path)
 
 QString documentFolder()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    if (QFileInfo(programFolder).isWritable()) {
-        const QString folder = programFolder + QStringLiteral("/document/");
-        if (QDir().mkpath(folder) && QFileInfo(folder).isDir())
-            return folder;
-    }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
         QStringLiteral("/document/");
     QDir().mkpath(folder);

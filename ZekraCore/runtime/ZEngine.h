@@ -102,9 +102,9 @@ public:
     Q_INVOKABLE QUrl fromLocalFile(const QString &filename) const;
     Q_INVOKABLE QString toLocalFile(const QUrl &url) const;
     Q_INVOKABLE void saveApplicationConfig();
-    // A new, not yet existing "yyyyMMddhhmmss.zis" name (with "_1", "_2", ... when that file
-    // exists) in the "document" folder beside the program, or in the per-user data folder
-    // when the program folder is not writable.
+    // A "yyyyMMddhhmmss.zis" name that no file has (with "_1", "_2", ... when that name is
+    // taken) in the "document" folder of the per-user data folder; the program folder is
+    // never written.
     Q_INVOKABLE QUrl defaultSaveDocumentPath() const;
     Q_INVOKABLE QString getWriteablePath() const;
 

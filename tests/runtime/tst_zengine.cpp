@@ -114,7 +114,7 @@ private slots:
 
     void folders();
     void defaultSaveDocumentPathNeverReusesName();
-    void defaultSaveDocumentPathFallsBackWhenProgramFolderUnusable();
+    void defaultSaveDocumentPathOutsideProgramFolder();
     void urlEnable_data();
     void urlEnable();
     void keyValueRoundTrip();
@@ -332,7 +332,8 @@ void TestZEngine::folders()
 void TestZEngine::defaultSaveDocumentPathNeverReusesName()
 {
     ZEngine engine;
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/document/");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+        QStringLiteral("/document/");
     const bool existed = QFileInfo::exists(folder);
     const QRegularExpression pattern(QStringLiteral("^(\\d{14})(_\\d+)?\\.zis$"));
     QStringList created;
@@ -379,21 +380,18 @@ void TestZEngine::defaultSaveDocumentPathNeverReusesName()
              qPrintable(third));
 }
 
-void TestZEngine::defaultSaveDocumentPathFallsBackWhenProgramFolderUnusable()
+void TestZEngine::defaultSaveDocumentPathOutsideProgramFolder()
 {
-    // A file where the "document" folder should be makes the program folder unusable.
-    const QString blocker = QCoreApplication::applicationDirPath() + QStringLiteral("/document");
-    if (QFileInfo::exists(blocker) && !QDir().rmdir(blocker))
-        QSKIP("the program folder already holds documents");
-    const auto removeBlocker = qScopeGuard([&] { QFile::remove(blocker); });
-    QVERIFY(writeFile(blocker));
+    const QString programDocuments =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/document");
+    const bool existed = QFileInfo::exists(programDocuments);
     const QString path = ZEngine().defaultSaveDocumentPath().toLocalFile();
-    QFile::remove(blocker);
 
     const QString expected = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
         QStringLiteral("/document");
     QCOMPARE(QFileInfo(path).absolutePath(), expected);
     QVERIFY(QFileInfo(expected).isDir());
+    QCOMPARE(QFileInfo::exists(programDocuments), existed);
 }
 
 void TestZEngine::urlEnable_data()
