@@ -39,7 +39,7 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target ZekraApp zekra_make_3d_document -j"${BENCH_JOBS:-$(nproc)}"
+cmake --build "$build" --target ZekraApp zekra_make_document -j"${BENCH_JOBS:-$(nproc)}"
 
 # The program runs with its own HOME, TMPDIR and XDG folders: the user's documents and settings
 # are never touched.
@@ -56,7 +56,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash -c '
     set -euo pipefail
     bin=$1 work=$2 warmup=$3 idle=$4 picture=$5
     document=$work/cube.zis
-    "$bin/zekra_make_3d_document" "$document" > "$work/make.log" 2>&1 || {
+    "$bin/zekra_make_document" --cube "$document" > "$work/make.log" 2>&1 || {
         cat "$work/make.log" >&2
         echo "bench-idle-3d: the document was not written" >&2
         exit 1

@@ -11,6 +11,7 @@ A script beside this file imports it after putting its own folder first on sys.p
 """
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -28,6 +29,11 @@ except ImportError:
 TIMEOUT = 60
 # Seconds to wait for the answer to one step of the user.
 STEP_TIMEOUT = 15
+# The property strip lies under the title bar; its decoration row ends with the effect box and
+# the frame box, 85 pixels square with a grey border.
+STRIP_TOP, STRIP_BOTTOM = 30, 140
+BOX_BORDER = (122, 122, 122)
+BOX_SIZE = 85
 # Seconds to wait for the program's end once it was asked to end.
 EXIT_TIMEOUT = 30
 RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
@@ -467,3 +473,49 @@ def read_document(read_program, document, program):
     if read.returncode != 0:
         fail("the saved document did not open again", read.stdout)
     return read.stdout.decode("utf-8", "replace").splitlines(), read.stdout
+
+
+def new_document_by_keys(screen, app, main):
+    """Ctrl+N, then Enter in the new-document dialog: the new document replaces the open one
+    (whose red rectangle leaves the screen)."""
+    keys_to(screen, main[0], "n", ["Control_L"])
+    dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not dialog:
+        fail("Ctrl+N opened no new-document dialog", app.end())
+    time.sleep(0.5)  # a new window takes keys once its content has its focus
+    keys_to(screen, dialog[0][0], "Return")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("Enter did not accept the new-document dialog", app.end())
+    if not wait_for(lambda: not red_box(screen), STEP_TIMEOUT, app):
+        fail("the new document did not replace the open one", app.end())
+    time.sleep(0.5)  # the tools column follows the new document
+
+
+def decoration_boxes(screen, main):
+    """The 85-pixel boxes of the property strip's decoration row, left to right, as (left,
+    top, right, bottom): a grey border column and, 84 pixels to its right, another one (partly
+    covered by the box's "参数" strip and delete corner)."""
+    data = screen.pixels()
+    columns = {}
+    for x in range(main[1], main[1] + main[3]):
+        rows = [y for y in range(main[2] + STRIP_TOP, main[2] + STRIP_BOTTOM)
+                if screen.pixel(data, x, y) == BOX_BORDER]
+        if rows:
+            columns[x] = rows
+    boxes = []
+    for x, rows in sorted(columns.items()):
+        right = columns.get(x + BOX_SIZE - 1, [])
+        if len(rows) >= BOX_SIZE - 2 and len(right) >= BOX_SIZE // 3:
+            boxes.append((x, rows[0], x + BOX_SIZE - 1, rows[-1]))
+    return boxes
+
+
+def shipped_resources_copy(program, folders, name):
+    """A copy of the resource folder beside the program (its packages: the starter package, the
+    frames), so nothing the program writes reaches the build tree; gives its path."""
+    shipped = os.path.join(os.path.dirname(os.path.abspath(program)), "Resource")
+    if not os.path.isdir(os.path.join(shipped, "Packages")):
+        fail("no resource folder with packages beside the program: " + shipped)
+    resources = os.path.join(folders, name + "-Resource")
+    shutil.copytree(shipped, resources)
+    return resources

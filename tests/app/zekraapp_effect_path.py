@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     RED, STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
     other_windows, red_box, save_screenshot, start, wait_for)
+from zekraapp_e2e import BOX_SIZE, decoration_boxes  # noqa: E402
 
 # The "滤镜" title in the menu bar, from the main window's top left corner; the titles stand
 # 58 pixels apart from "文件" at 72.
@@ -34,11 +35,6 @@ FILTER_TITLE = (72 + 4 * 58, 11)
 # "基础调整" in the open Filter menu, relative to the title: below seven entries of about 25.5
 # pixels (the first centred 23 pixels under the title) and a separator of about 10.
 ADJUSTMENT_ENTRY = (30, 23 + 7 * 25.5 + 10)
-# The property strip lies under the title bar; its decoration row ends with the effect box and
-# the frame box, 85 pixels square with a grey border.
-STRIP_TOP, STRIP_BOTTOM = 30, 140
-BOX_BORDER = (122, 122, 122)
-BOX_SIZE = 85
 # The page view: below the property strip, right of the tools column, above the status bar.
 PAGE_TOP, PAGE_LEFT, PAGE_BOTTOM_MARGIN = 150, 110, 40
 
@@ -53,25 +49,6 @@ def page_red(screen, main):
                    (y * screen.width + main[1] + main[3]) * 4]
         count += sum(1 for match in RED.finditer(row) if match.start() % 4 == 0)
     return count
-
-
-def decoration_boxes(screen, main):
-    """The 85-pixel boxes of the property strip's decoration row, left to right, as (left,
-    top, right, bottom): a grey border column and, 84 pixels to its right, another one (partly
-    covered by the box's "参数" strip and delete corner)."""
-    data = screen.pixels()
-    columns = {}
-    for x in range(main[1], main[1] + main[3]):
-        rows = [y for y in range(main[2] + STRIP_TOP, main[2] + STRIP_BOTTOM)
-                if screen.pixel(data, x, y) == BOX_BORDER]
-        if rows:
-            columns[x] = rows
-    boxes = []
-    for x, rows in sorted(columns.items()):
-        right = columns.get(x + BOX_SIZE - 1, [])
-        if len(rows) >= BOX_SIZE - 2 and len(right) >= BOX_SIZE // 3:
-            boxes.append((x, rows[0], x + BOX_SIZE - 1, rows[-1]))
-    return boxes
 
 
 def effect_path(program, document, folders, output_folder, screen):

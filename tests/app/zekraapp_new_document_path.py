@@ -32,6 +32,7 @@ from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, WELCOME_CLOSE, Screen, arguments, fail, keys_to, make_document,
     other_windows, read_document, red_box, save_screenshot, save_through_dialog, start,
     wait_for, wait_for_welcome)
+from zekraapp_e2e import new_document_by_keys  # noqa: E402
 
 RECTANGLE_GUID = "D81B7313-B027-46CE-8C77-933B38A28ACF"
 DOCUMENT_NAME = "drawn rectangle"
@@ -98,17 +99,7 @@ def new_document_path(program, document, folders, output_folder, screen):
         time.sleep(1)  # the window takes no mouse input in its first moments
 
         # 2: Ctrl+N, Enter.
-        keys_to(screen, main[0], "n", ["Control_L"])
-        dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-        if not dialog:
-            fail("Ctrl+N opened no new-document dialog", app.end())
-        time.sleep(0.5)  # a new window takes keys once its content has its focus
-        keys_to(screen, dialog[0][0], "Return")
-        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("Enter did not accept the new-document dialog", app.end())
-        if not wait_for(lambda: not red_box(screen), STEP_TIMEOUT, app):
-            fail("the new document did not replace the open one", app.end())
-        time.sleep(0.5)  # the tools column follows the new document
+        new_document_by_keys(screen, app, main)
 
         # 3: the rectangle creator, then a drag on the page.
         creator = rectangle_creator(screen, main)

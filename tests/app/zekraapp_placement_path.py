@@ -23,7 +23,6 @@ document and lists its symbols (zekra_read_document). Runs on the X display name
 outlives them.
 """
 import os
-import shutil
 import struct
 import sys
 import tempfile
@@ -35,7 +34,7 @@ from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
     other_windows, read_document, red_box, save_screenshot, save_through_dialog, start,
     wait_for)
-from zekraapp_effect_path import decoration_boxes  # noqa: E402
+from zekraapp_e2e import decoration_boxes, new_document_by_keys, shipped_resources_copy  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 
 PICTURE_GUID = "4506ffff-c4aa-4859-944d-33c3dcecce1c"
@@ -69,17 +68,6 @@ def write_picture(path):
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                   chunk(b"IDAT", zlib.compress(row * height, 6)) + chunk(b"IEND", b""))
-
-
-def shipped_resources_copy(program, folders):
-    """A copy of the resource folder beside the program (its packages hold the frames), so
-    nothing the program writes reaches the build tree."""
-    shipped = os.path.join(os.path.dirname(os.path.abspath(program)), "Resource")
-    if not os.path.isdir(os.path.join(shipped, "Packages")):
-        fail("no resource folder with packages beside the program: " + shipped)
-    resources = os.path.join(folders, "placement-Resource")
-    shutil.copytree(shipped, resources)
-    return resources
 
 
 def colour_box(screen, data, area, colour, tolerance=12):
@@ -122,7 +110,7 @@ def near_box(a, b, tolerance):
 
 def placement_path(program, document, picture, folders, output_folder, screen):
     """Steps 1 to 5; gives the saved file."""
-    resources = shipped_resources_copy(program, folders)
+    resources = shipped_resources_copy(program, folders, "placement")
     app, main = start(program, folders, "placement", screen, document, resources=resources)
     with app:
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
@@ -131,17 +119,7 @@ def placement_path(program, document, picture, folders, output_folder, screen):
         main = main_window(screen, app) or main
 
         # 1: Ctrl+N, Enter.
-        keys_to(screen, main[0], "n", ["Control_L"])
-        dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-        if not dialog:
-            fail("Ctrl+N opened no new-document dialog", app.end())
-        time.sleep(0.5)  # a new window takes keys once its content has its focus
-        keys_to(screen, dialog[0][0], "Return")
-        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("Enter did not accept the new-document dialog", app.end())
-        if not wait_for(lambda: not red_box(screen), STEP_TIMEOUT, app):
-            fail("the new document did not replace the open one", app.end())
-        time.sleep(0.5)  # the tools column follows the new document
+        new_document_by_keys(screen, app, main)
 
         # 2: the picture creator, a click on the page, the file typed into the dialog.
         rectangle = rectangle_creator(screen, main)

@@ -19,7 +19,6 @@ the X display named by DISPLAY (the tests' Xvfb, no window manager). Every wait 
 the program is killed if it outlives them.
 """
 import os
-import shutil
 import sys
 import tempfile
 import time
@@ -28,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, read_document, save_screenshot,
     save_through_dialog, start, wait_for, wait_for_welcome, welcome_windows)
+from zekraapp_e2e import shipped_resources_copy  # noqa: E402
 
 DOCUMENT_NAME = "from template"
 # The presentation template: a 1280 x 720 title page and three further pages; its title page
@@ -39,17 +39,6 @@ TITLE_SYMBOLS = 3
 # 223 px into the content at (17, 67), scaled by its width over 1558; its first tile (172 px
 # square at that scale) lies 34 px into it, below the "模板" title and the package name.
 FIRST_TEMPLATE = (17 + 223 + 34 + 86, 67 + 120 + 86)
-
-
-def shipped_resources_copy(program, folders, name):
-    """A copy of the resource folder beside the program, so the starter package is there and
-    nothing the program writes reaches the build tree; gives its path."""
-    shipped = os.path.join(os.path.dirname(os.path.abspath(program)), "Resource")
-    if not os.path.isdir(os.path.join(shipped, "Packages")):
-        fail("no resource folder with packages beside the program: " + shipped)
-    resources = os.path.join(folders, name + "-Resource")
-    shutil.copytree(shipped, resources)
-    return resources
 
 
 def page_share(screen, main):

@@ -37,6 +37,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, Screen, arguments, dialogs, fail, keys_to, main_window,
     make_document, other_windows, red_box, save_screenshot, start, wait_for)
+from zekraapp_e2e import decoration_boxes  # noqa: E402
 
 STARTER_PACKAGE = "5A7E0C3D-1B2F-4C8E-9D41-6E2B7F0A9C15"
 FRAME_PACKAGE = "6D48150A-2D7D-4446-9D19-547CE85848B4"
@@ -49,11 +50,6 @@ COLLECT_SYMBOL_ENTRY = (30, 23 + 4 * 25.5)
 MANAGE_ENTRY = (30, 23 + 7 * 25.5 + 10)
 MANAGER_WIDTH = 1200
 FAVORITE_WIDTH = 560
-# The property strip's decoration boxes: 85 pixels square with a grey border, under the
-# title bar.
-STRIP_TOP, STRIP_BOTTOM = 30, 140
-BOX_BORDER = (122, 122, 122)
-BOX_SIZE = 85
 # The manager's section column, from the window's top left corner: it starts at (17, 60), is
 # 188 pixels wide, and holds seven section titles of 30 pixels; package rows are 23 pixels.
 SECTION_LEFT, SECTION_TOP, SECTION_WIDTH = 17, 60, 188
@@ -112,24 +108,6 @@ def symbol_items(library):
         for item in sub.get("items", []):
             guids.append(item.get("guid") if isinstance(item, dict) else item)
     return guids
-
-
-def decoration_boxes(screen, main):
-    """The 85-pixel boxes of the property strip's decoration row, left to right, as (left,
-    top, right, bottom)."""
-    data = screen.pixels()
-    columns = {}
-    for x in range(main[1], main[1] + main[3]):
-        rows = [y for y in range(main[2] + STRIP_TOP, main[2] + STRIP_BOTTOM)
-                if screen.pixel(data, x, y) == BOX_BORDER]
-        if rows:
-            columns[x] = rows
-    boxes = []
-    for x, rows in sorted(columns.items()):
-        right = columns.get(x + BOX_SIZE - 1, [])
-        if len(rows) >= BOX_SIZE - 2 and len(right) >= BOX_SIZE // 3:
-            boxes.append((x, rows[0], x + BOX_SIZE - 1, rows[-1]))
-    return boxes
 
 
 def menu_entry(screen, app, main, entry):

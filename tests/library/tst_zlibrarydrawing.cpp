@@ -93,23 +93,9 @@ private slots:
         QVERIFY(m_fixture.startOnLibrary(library));
         m_view = m_fixture.explorer();
         m_window = m_fixture.window();
-        // The tools column's way of choosing a creator.
-        m_toolsColumn.reset(m_fixture.core().createQml(
-            "import QtQml 2.2\n"
-            "import Zekra 1.0\n"
-            "QtObject {\n"
-            "    function choose(guid) {\n"
-            "        Explorer.currentTool = Resource.queryTemplateCreator(guid)\n"
-            "    }\n"
-            "}\n"));
-        QVERIFY(m_toolsColumn);
     }
 
-    void cleanupTestCase()
-    {
-        m_toolsColumn.reset();
-        m_fixture.stop();
-    }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     void init() { QVERIFY(m_fixture.setUpPage()); }
     void cleanup() { m_fixture.tearDownPage(); }
@@ -256,11 +242,7 @@ private slots:
     }
 
 private:
-    void choose(const QString &guid)
-    {
-        QVERIFY(QMetaObject::invokeMethod(m_toolsColumn.get(), "choose",
-                                          Q_ARG(QVariant, QVariant(guid))));
-    }
+    void choose(const QString &guid) { QVERIFY(m_fixture.chooseCreator(guid)); }
 
     void enter(Gesture gesture, const QList<QPoint> &points)
     {
@@ -295,7 +277,6 @@ private:
     ZPageViewFixture m_fixture;
     QPointer<ZExplorer> m_view;
     QQuickView *m_window = nullptr;
-    std::unique_ptr<QObject> m_toolsColumn;
 };
 
 ZEKRA_TEST_MAIN(TestZLibraryDrawing)

@@ -153,23 +153,9 @@ private slots:
         QVERIFY2(QFileInfo(library).isDir(), qPrintable(library));
         QVERIFY(m_pictures.isValid());
         QVERIFY(m_fixture.startOnLibrary(library));
-        // The tools column's way of choosing a creator.
-        m_toolsColumn.reset(m_fixture.core().createQml(
-            "import QtQml 2.2\n"
-            "import Zekra 1.0\n"
-            "QtObject {\n"
-            "    function choose(guid) {\n"
-            "        Explorer.currentTool = Resource.queryTemplateCreator(guid)\n"
-            "    }\n"
-            "}\n"));
-        QVERIFY(m_toolsColumn);
     }
 
-    void cleanupTestCase()
-    {
-        m_toolsColumn.reset();
-        m_fixture.stop();
-    }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     // The design page (800 x 600) exists while a test runs: the image visual measures
     // pictures against it.
@@ -341,8 +327,7 @@ private slots:
         QFETCH(bool, filled);
 
         const QList<ZSymbol *> before = m_fixture.symbols();
-        QVERIFY(QMetaObject::invokeMethod(m_toolsColumn.get(), "choose",
-                                          Q_ARG(QVariant, QVariant(guid))));
+        QVERIFY(m_fixture.chooseCreator(guid));
         enter(gesture, points);
 
         const QList<ZSymbol *> after = m_fixture.symbols();
@@ -509,7 +494,6 @@ private:
     }
 
     ZPageViewFixture m_fixture;
-    std::unique_ptr<QObject> m_toolsColumn;
     QTemporaryDir m_pictures;
 };
 

@@ -140,23 +140,9 @@ private slots:
         QVERIFY(picture.save(m_pictureFile));
         QVERIFY(m_fixture.startOnLibrary(library));
         m_window = m_fixture.window();
-        // The tools column's way of choosing a creator.
-        m_toolsColumn.reset(m_fixture.core().createQml(
-            "import QtQml 2.2\n"
-            "import Zekra 1.0\n"
-            "QtObject {\n"
-            "    function choose(guid) {\n"
-            "        Explorer.currentTool = Resource.queryTemplateCreator(guid)\n"
-            "    }\n"
-            "}\n"));
-        QVERIFY(m_toolsColumn);
     }
 
-    void cleanupTestCase()
-    {
-        m_toolsColumn.reset();
-        m_fixture.stop();
-    }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     void init()
     {
@@ -394,8 +380,7 @@ private:
 
     void choose(const QString &guid)
     {
-        QVERIFY(QMetaObject::invokeMethod(m_toolsColumn.get(), "choose",
-                                          Q_ARG(QVariant, QVariant(guid))));
+        QVERIFY(m_fixture.chooseCreator(guid));
         QVERIFY(explorer()->creator());
     }
 
@@ -536,7 +521,6 @@ private:
 
     ZPageViewFixture m_fixture;
     QQuickView *m_window = nullptr;
-    std::unique_ptr<QObject> m_toolsColumn;
     QTemporaryDir m_files;
     QString m_pictureFile;
 };

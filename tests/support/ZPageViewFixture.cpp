@@ -106,12 +106,29 @@ void ZPageViewFixture::stop()
     if (!m_started)
         return;
     tearDownPage();
+    m_toolsColumn.reset();
     // The view goes before the core: the core's teardown must not find a dead view.
     delete m_rulers.data();
     delete m_explorer.data();
     m_window.reset();
     m_core.stop();
     m_started = false;
+}
+
+bool ZPageViewFixture::chooseCreator(const QString &guid)
+{
+    if (!m_toolsColumn) {
+        m_toolsColumn.reset(m_core.createQml("import QtQml 2.2\n"
+                                             "import Zekra 1.0\n"
+                                             "QtObject {\n"
+                                             "    function choose(guid) {\n"
+                                             "        Explorer.currentTool = "
+                                             "Resource.queryTemplateCreator(guid)\n"
+                                             "    }\n"
+                                             "}\n"));
+    }
+    return m_toolsColumn &&
+        QMetaObject::invokeMethod(m_toolsColumn.get(), "choose", Q_ARG(QVariant, QVariant(guid)));
 }
 
 bool ZPageViewFixture::setUpPage()

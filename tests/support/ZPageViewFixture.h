@@ -81,6 +81,11 @@ public:
     // and lock off, no guides, no reference lines.
     ZExplorerReferece *rulers() const;
 
+    // The tools column's way of choosing a creator: the page view's current tool becomes the
+    // library's creator of the template with that GUID, set from QML as the tools column sets
+    // it. False when the QML call fails.
+    bool chooseCreator(const QString &guid);
+
     // The standard symbol of that name on the stage, or null.
     ZSymbol *symbol(const QString &name) const;
     // The stage's symbols, lowest first.
@@ -128,5 +133,6 @@ private:
     QPointer<ZExplorer> m_explorer;
     QPointer<ZStage> m_stage;
     QPointer<ZExplorerReferece> m_rulers;
+    std::unique_ptr<QObject> m_toolsColumn;
     bool m_started = false;
 };
