@@ -400,23 +400,14 @@ private:
 
     static QQuickItem *tileOf(QQuickWindow *manager, const QString &guid)
     {
-        for (QQuickItem *item : visibleItems(manager->contentItem(), "itemTile")) {
-            if (item->property("guid").toString() == guid)
-                return item;
-        }
-        return nullptr;
+        return findVisibleWith(manager->contentItem(), "itemTile", "guid", guid);
     }
 
     // GUIDs of the grid's tiles in grid order (by position).
     static QStringList tileGuids(QQuickWindow *manager)
     {
-        QList<QQuickItem *> tiles = visibleItems(manager->contentItem(), "itemTile");
-        std::sort(tiles.begin(), tiles.end(), [](QQuickItem *a, QQuickItem *b) {
-            const QPointF pa = a->mapToScene(QPointF()), pb = b->mapToScene(QPointF());
-            return qFuzzyCompare(pa.y(), pb.y()) ? pa.x() < pb.x() : pa.y() < pb.y();
-        });
         QStringList guids;
-        for (QQuickItem *item : tiles)
+        for (QQuickItem *item : visibleItemsByPosition(manager->contentItem(), "itemTile"))
             guids << item->property("guid").toString();
         return guids;
     }

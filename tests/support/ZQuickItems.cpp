@@ -50,6 +50,16 @@ QList<QQuickItem *> visibleItemsByPosition(QQuickItem *root, const QString &name
     return items;
 }
 
+QQuickItem *findVisibleWith(QQuickItem *root, const QString &name, const char *property,
+                            const QVariant &value)
+{
+    for (QQuickItem *item : visibleItems(root, name)) {
+        if (item->property(property) == value)
+            return item;
+    }
+    return nullptr;
+}
+
 QQuickItem *findVisible(QQuickItem *root, const QString &name)
 {
     const QList<QQuickItem *> found = visibleItems(root, name);

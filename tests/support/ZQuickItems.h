@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QString>
+#include <QVariant>
 
 class QQuickItem;
 class QQuickWindow;
@@ -25,6 +26,9 @@ QList<QQuickItem *> visibleItemsByPosition(QQuickItem *root, const QString &name
 
 // The first of visibleItems(root, name); null when there is none.
 QQuickItem *findVisible(QQuickItem *root, const QString &name);
+// The first of visibleItems(root, name) whose property holds value; null when there is none.
+QQuickItem *findVisibleWith(QQuickItem *root, const QString &name, const char *property,
+                            const QVariant &value);
 
 // A left click at the centre of item, on its window, after moving the mouse there. A null item
 // or an item without a window fails the running test.
