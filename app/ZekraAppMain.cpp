@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QQmlApplicationEngine>
 #include <QTextCodec>
 #include <QTranslator>
@@ -54,6 +55,29 @@ QQmlApplicationEngine *zekraAppEngine()
     return s_engine;
 }
 
+void zekraInstallTranslators(QObject *owner)
+{
+    // Qt's own texts (the file dialogs' buttons and labels, the text fields' edit menu) come
+    // from Qt's Chinese catalogues: "qt" gathers the Qt Base ones of the file dialog widget,
+    // "qtquickcontrols" holds the Quick Controls dialogs shown when no widget dialog exists.
+    // A missing catalogue leaves Qt's English texts, without a message.
+    const QString qtTranslations = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    for (const QString &catalogue :
+         { QStringLiteral("qt_zh_CN"), QStringLiteral("qtquickcontrols_zh_CN") }) {
+        auto *qtTranslator = new QTranslator(owner);
+        if (qtTranslator->load(catalogue, qtTranslations))
+            QCoreApplication::installTranslator(qtTranslator);
+    }
+
+    // Installed last, so it is asked first, and whether it loads or not: without it the
+    // interface shows its source texts.
+    auto *translator = new QTranslator(owner);
+    const bool translationLoaded = translator->load(
+        QStringLiteral(":/Translate/translate/ZekraApp_zh.qm"), QString(), QString(), QString());
+    Q_UNUSED(translationLoaded)
+    QCoreApplication::installTranslator(translator);
+}
+
 QUrl zekraDocumentFromArguments(const QStringList &arguments)
 {
     if (arguments.size() < 2)
@@ -80,12 +104,8 @@ int zekraAppMain(int &argc, char **argv)
     if (QTextCodec *codec = QTextCodec::codecForName("System"))
         QTextCodec::setCodecForLocale(codec);
 
-    // Installed whether it loads or not: without it the interface shows its source texts.
-    QTranslator translator;
-    const bool translationLoaded = translator.load(
-        QStringLiteral(":/Translate/translate/ZekraApp_zh.qm"), QString(), QString(), QString());
-    Q_UNUSED(translationLoaded)
-    QCoreApplication::installTranslator(&translator);
+    QObject translators;
+    zekraInstallTranslators(&translators);
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
     QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QObject;
 class QQmlApplicationEngine;
 
 // The whole life of the program: start-up, the event loop and shut-down. main() installs
@@ -10,6 +11,11 @@ class QQmlApplicationEngine;
 // -1 when the core fails to start; 0 when the instance marker can't be held (no window is
 // shown); 1 when the main window can't be loaded.
 int zekraAppMain(int &argc, char **argv);
+
+// Installs the program's translators, owned by owner, in the application: Qt's Chinese
+// catalogues for Qt's own texts (file dialogs, edit menus), then the program's Chinese
+// translation, which is asked first. Missing catalogues are skipped without a message.
+void zekraInstallTranslators(QObject *owner);
 
 // The document to open, from the application's argument list: the first argument after the
 // program path, when its file suffix is exactly "zis". Every other argument is ignored.

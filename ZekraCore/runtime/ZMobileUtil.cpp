@@ -229,7 +229,7 @@ bool ZMobileUtil::saveStep(const QString &file)
         qWarning().noquote() << "Cannot save the image" << file << "to" << target << ":" << error;
         return false;
     }
-    toast(QStringLiteral("save image to ") + target, 2000);
+    toast(tr("save image to ") + target, 2000);
     return true;
 }
 

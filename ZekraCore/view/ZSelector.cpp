@@ -426,8 +426,7 @@ void ZSelector::mouseReleaseEvent(QMouseEvent *event)
         designer().select(list, !shiftOrCtrl);
         m_mode = 0;
         m_bandPath = QPainterPath();
-        logger().showInfo(tr("Selected ") + QString::number(list.size()) +
-                          QStringLiteral(" Symbol"));
+        logger().showInfo(tr("Selected ") + QString::number(list.size()) + tr(" Symbol"));
         update();
         return;
     }

@@ -146,7 +146,7 @@ ZFramedDialog {
             objectName: "nameField"
             visible: dialog.editName
             width: 260
-            text: dialog.editName ? "unnamed" : ""
+            text: dialog.editName ? qsTr("unnamed") : ""
             onTextChanged: if (dialog.editName) dialog.name = text
         }
         Text {

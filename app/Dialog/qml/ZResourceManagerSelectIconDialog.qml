@@ -16,7 +16,7 @@ ZFramedDialog {
 
     width: 815
     height: 530
-    caption: "Set Icon"
+    caption: qsTr("Set Icon")
 
     acceptStep: function () { dialog.save() }
     cancelStep: function () { dialog.close() }
@@ -48,7 +48,7 @@ ZFramedDialog {
         ZRadioButton {
             id: systemButton
             objectName: "systemIconButton"
-            text: "System Icon"
+            text: qsTr("System Icon")
             exclusiveGroup: kind
             checked: true
         }
@@ -80,7 +80,7 @@ ZFramedDialog {
         ZRadioButton {
             id: customButton
             objectName: "customIconButton"
-            text: "Custom Icon"
+            text: qsTr("Custom Icon")
             exclusiveGroup: kind
         }
         Row {
@@ -88,7 +88,7 @@ ZFramedDialog {
             enabled: customButton.checked
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Path:"
+                text: qsTr("Path:")
             }
             ZFileSelector {
                 width: 420
@@ -121,7 +121,7 @@ ZFramedDialog {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Preview"
+            text: qsTr("Preview")
         }
     }
 
@@ -130,7 +130,7 @@ ZFramedDialog {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 10
-        text: "Save"
+        text: qsTr("Save")
         onClicked: dialog.save()
     }
 }
