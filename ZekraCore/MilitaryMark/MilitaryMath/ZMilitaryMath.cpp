@@ -36,20 +36,36 @@ QPointF unitVector(QPointF v)
     return QVector2D(float(v.x()), float(v.y())).normalized().toPointF();
 }
 
+// The length of the cubic from `from`, as QPainterPath::length() counts it inside a path (0
+// for a cubic the path would drop because all its points coincide).
+double cubicLength(const QPointF &from, const QPointF &c1, const QPointF &c2, const QPointF &to)
+{
+    QPainterPath segment;
+    segment.moveTo(from);
+    segment.cubicTo(c1, c2, to);
+    return segment.length();
+}
+
 // Draws the cubics through points with the given tangent pairs; lengths, when given, gets the
-// path length at every point.
+// path length at every point. The length of the path so far is summed segment by segment in
+// the order QPainterPath::length() adds them, so it equals that length without measuring the
+// whole growing path again at every point.
 QPainterPath drawSegments(const QList<QPointF> &points, const QVector<TangentPair> &tangents,
                           double k, QList<double> *lengths)
 {
     QPainterPath path;
     path.moveTo(points.first());
+    double length = 0;
     if (lengths)
-        lengths->append(0);
+        lengths->append(length);
     for (int i = 1; i < points.size(); ++i) {
-        path.cubicTo(points.at(i - 1) + k * tangents.at(i).first,
-                     points.at(i) - k * tangents.at(i).second, points.at(i));
-        if (lengths)
-            lengths->append(path.length());
+        const QPointF c1 = points.at(i - 1) + k * tangents.at(i).first;
+        const QPointF c2 = points.at(i) - k * tangents.at(i).second;
+        path.cubicTo(c1, c2, points.at(i));
+        if (lengths) {
+            length += cubicLength(points.at(i - 1), c1, c2, points.at(i));
+            lengths->append(length);
+        }
     }
     return path;
 }
