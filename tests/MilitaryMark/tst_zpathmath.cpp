@@ -50,6 +50,20 @@ const QList<QPointF> kCorner { QPointF(0, 0), QPointF(100, 0), QPointF(100, 100)
 const QList<QPointF> kSquare { QPointF(0, 0), QPointF(100, 0), QPointF(100, 100), QPointF(0, 100),
                                QPointF(0, 0) };
 
+// Reaches the split of one cubic.
+class ZPathMathAccess : public ZPathMath
+{
+public:
+    using ZPathMath::divideBezier;
+};
+
+QPointF cubicAt(const QPointF &p0, const QPointF &c1, const QPointF &c2, const QPointF &p3,
+                double t)
+{
+    const double u = 1 - t;
+    return u * u * u * p0 + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * p3;
+}
+
 } // namespace
 
 class TestZPathMath : public QObject
@@ -125,6 +139,145 @@ private slots:
                          : i % 3 == 1 ? QPainterPath::CurveToElement
                                       : QPainterPath::CurveToDataElement);
         }
+    }
+
+    // The open spline with its lengths (path length up to every point) and angles (tangent
+    // direction at every point, the direction of the handles through it).
+    void curveLengthsAndAngles_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<double>("tension");
+
+        QTest::newRow("two points") << QList<QPointF> { QPointF(10, 20), QPointF(70, -60) } << 1.0;
+        QTest::newRow("corner") << kCorner << 1.0;
+        QTest::newRow("zigzag, small tension")
+            << QList<QPointF> { QPointF(0, 0), QPointF(40, 90), QPointF(120, 60),
+                                QPointF(150, 200) }
+            << 0.1;
+    }
+    void curveLengthsAndAngles()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(double, tension);
+
+        QList<double> lengths;
+        QList<double> angles;
+        const QPainterPath path = ZMilitaryMath::curvePoints(points, lengths, angles, tension);
+        const int n = points.size();
+        QCOMPARE(lengths.size(), n);
+        QCOMPARE(angles.size(), n);
+        QCOMPARE(describePath(path), describePath(ZMilitaryMath::curvePoints(points, tension, 0)));
+        const QList<QPointF> e = elementPoints(path);
+        QCOMPARE(lengths.first(), 0.0);
+        for (int i = 1; i < n; ++i) {
+            QPainterPath prefix;
+            prefix.moveTo(e.at(0));
+            for (int j = 1; j <= i; ++j)
+                prefix.cubicTo(e.at(3 * j - 2), e.at(3 * j - 1), e.at(3 * j));
+            QVERIFY(near(lengths.at(i), prefix.length(), 1e-9));
+        }
+        if (n == 2) {
+            // A straight cubic along the chord, both angles the chord's.
+            QVERIFY(near(e.at(1), points.at(0), 1e-12) && near(e.at(2), points.at(1), 1e-12));
+            QVERIFY(near(lengths.at(1), QLineF(points.at(0), points.at(1)).length(), 1e-9));
+            const double chord = QLineF(points.at(0), points.at(1)).angle();
+            QCOMPARE(angles.at(0), chord);
+            QCOMPARE(angles.at(1), chord);
+            return;
+        }
+        // The handles leave the first point along angle 0 and arrive at every other point
+        // along its angle.
+        QVERIFY(near(QLineF(e.at(0), e.at(1)).angle(), angles.at(0), 1e-4));
+        for (int i = 1; i < n; ++i)
+            QVERIFY(near(QLineF(e.at(3 * i - 1), e.at(3 * i)).angle(), angles.at(i), 1e-4));
+    }
+
+    // Handles a sixth of the neighbours' chord from each inner point; ends on their points.
+    void catrullRomPath()
+    {
+        const QList<QPointF> points { QPointF(0, 0), QPointF(60, 0), QPointF(60, 60),
+                                      QPointF(120, 60) };
+        QList<double> lengths;
+        const QPainterPath path = ZMilitaryMath::catrullRomPath(points, lengths, 0);
+        const QList<QPointF> expected { QPointF(0, 0),
+                                        QPointF(0, 0),
+                                        QPointF(60 - 0.167 * 60, -0.167 * 60),
+                                        QPointF(60, 0),
+                                        QPointF(60 + 0.167 * 60, 0.167 * 60),
+                                        QPointF(60 - 0.167 * 60, 60 - 0.167 * 60),
+                                        QPointF(60, 60),
+                                        QPointF(60 + 0.167 * 60, 60 + 0.167 * 60),
+                                        QPointF(120, 60),
+                                        QPointF(120, 60) };
+        QVERIFY2(near(elementPoints(path), expected, 1e-9), qPrintable(describePath(path)));
+        QCOMPARE(lengths.size(), 4);
+        QVERIFY(near(lengths.last(), path.length(), 1e-9));
+
+        QList<double> single;
+        QCOMPARE(describePath(ZMilitaryMath::catrullRomPath({ QPointF(5, 6) }, single, 0)),
+                 QStringLiteral("M5,6"));
+        QCOMPARE(single, QList<double> { 0 });
+    }
+
+    void getBezierPoints_data()
+    {
+        QTest::addColumn<QList<QPointF>>("controls");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<QPointF>>("expected");
+
+        const QList<QPointF> two { QPointF(3, 4), QPointF(50, 60) };
+        QTest::newRow("two controls as they are") << two << 10 << two;
+        // B(t) = (1-t)^2 P0 + 2t(1-t) P1 + t^2 P2 with P0 (0,0), P1 (50,100), P2 (100,0).
+        QList<QPointF> quadratic;
+        for (int k = 0; k <= 10; ++k) {
+            const double t = k / 10.0;
+            quadratic << QPointF(100 * t, 200 * t * (1 - t));
+        }
+        QTest::newRow("three controls, count 10")
+            << QList<QPointF> { QPointF(0, 0), QPointF(50, 100), QPointF(100, 0) } << 10
+            << quadratic;
+        // A cubic at t = 0, 1/2, 1.
+        QTest::newRow("four controls, count 2")
+            << QList<QPointF> { QPointF(0, 0), QPointF(0, 80), QPointF(80, 80), QPointF(80, 0) }
+            << 2 << QList<QPointF> { QPointF(0, 0), QPointF(40, 60), QPointF(80, 0) };
+    }
+    void getBezierPoints()
+    {
+        QFETCH(QList<QPointF>, controls);
+        QFETCH(int, count);
+        QFETCH(QList<QPointF>, expected);
+
+        QList<QPointF> samples = ZMilitaryMath::getBezierPoints(controls, count);
+        // The last control is appended when the single-precision parameter misses it.
+        if (samples.size() == expected.size() + 1)
+            samples.removeLast();
+        QVERIFY(near(samples, expected, 1e-4));
+        QCOMPARE(ZMilitaryMath::getBezierPoints(controls, count).last(), controls.last());
+    }
+
+    void isClockWise_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<bool>("clockwise");
+
+        // Clockwise with the y axis pointing up: on screen (y down) right then up.
+        QTest::newRow("right then down") << kCorner << false;
+        QTest::newRow("right then up")
+            << QList<QPointF> { QPointF(0, 0), QPointF(100, 0), QPointF(100, -100) } << true;
+        QTest::newRow("straight on")
+            << QList<QPointF> { QPointF(0, 0), QPointF(1, 1), QPointF(2, 2) } << false;
+        QTest::newRow("only the first three count")
+            << QList<QPointF> { QPointF(0, 0), QPointF(100, 0), QPointF(100, 100),
+                                QPointF(300, -900) }
+            << false;
+        QTest::newRow("two points") << QList<QPointF> { QPointF(0, 0), QPointF(100, -5) } << true;
+        QTest::newRow("none") << QList<QPointF>() << true;
+    }
+    void isClockWise()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(bool, clockwise);
+        QCOMPARE(ZMilitaryMath::isClockWise(points), clockwise);
     }
 
     // Through every point and without a kink at the inner points (and, closed, at the seam):
@@ -265,6 +418,87 @@ private slots:
         QVERIFY(near(second.currentPosition(), path.currentPosition(), 1e-9));
         QVERIFY(std::abs(first.length() - firstLength) < 1e-6);
         QVERIFY(std::abs(first.length() + second.length() - path.length()) < 1e-6);
+    }
+
+    // A path that cannot be cut comes back unchanged.
+    void insertPointUncut_data()
+    {
+        QTest::addColumn<QPainterPath>("path");
+        QTest::addColumn<double>("fraction");
+
+        QTest::newRow("fraction above 1") << polyline(kCorner) << 1.5;
+        QTest::newRow("negative fraction") << polyline(kCorner) << -0.5;
+        QPainterPath two = polyline(kCorner);
+        two.moveTo(300, 0);
+        two.lineTo(400, 0);
+        QTest::newRow("two subpaths") << two << 0.5;
+    }
+    void insertPointUncut()
+    {
+        QFETCH(QPainterPath, path);
+        QFETCH(double, fraction);
+        QCOMPARE(describePath(ZPathMath::getInstance()->insertPoint(fraction, path)),
+                 describePath(path));
+    }
+
+    // The refined path has one more cubic; the two that replace the cut one lie exactly on it
+    // (de Casteljau), the others are untouched.
+    void insertPointKeepsShape()
+    {
+        const QPointF p0(0, 0), c1(0, 100), c2(200, 100), p3(200, 0);
+        QPainterPath curve;
+        curve.moveTo(p0);
+        curve.cubicTo(c1, c2, p3);
+        curve.cubicTo(200, -50, 300, -50, 300, 0);
+
+        const QPainterPath refined = ZPathMath::getInstance()->insertPoint(0.3, curve);
+        QCOMPARE(refined.elementCount(), curve.elementCount() + 3);
+        const QList<QPointF> e = elementPoints(refined);
+        // The cut's parameter is the first control's share of the first control line.
+        const double t = QLineF(p0, e.at(1)).length() / QLineF(p0, c1).length();
+        QVERIFY(t > 0 && t < 1);
+        for (int i = 0; i <= 4; ++i) {
+            const double s = i / 4.0;
+            QVERIFY(near(cubicAt(e.at(0), e.at(1), e.at(2), e.at(3), s),
+                         cubicAt(p0, c1, c2, p3, t * s), 1e-9));
+            QVERIFY(near(cubicAt(e.at(3), e.at(4), e.at(5), e.at(6), s),
+                         cubicAt(p0, c1, c2, p3, t + (1 - t) * s), 1e-9));
+        }
+        QCOMPARE(e.mid(7), elementPoints(curve).mid(4));
+    }
+
+    void divideBezier()
+    {
+        const ZPathMath::ZBezierElementEx start { QPointF(0, 0), QPointF(0, 0), QPointF(0, 0) };
+        const ZPathMath::ZBezierElementEx end { QPointF(90, 0), QPointF(0, 60), QPointF(90, 60) };
+        const ZPathMath::ZBezierSegment segment { start, end };
+        ZPathMathAccess math;
+
+        // At t = 0 the first half is the start point alone, the second the whole segment.
+        QList<ZPathMath::ZBezierSegment> halves;
+        QVERIFY(math.divideBezier(0, segment, halves));
+        QCOMPARE(halves.size(), 2);
+        QCOMPARE(halves.at(0).end.point, QPointF(0, 0));
+        QCOMPARE(halves.at(0).end.control1, QPointF(0, 0));
+        QCOMPARE(halves.at(0).end.control2, QPointF(0, 0));
+        QCOMPARE(halves.at(1).start.point, QPointF(0, 0));
+        QCOMPARE(halves.at(1).end.point, end.point);
+        QCOMPARE(halves.at(1).end.control1, end.control1);
+        QCOMPARE(halves.at(1).end.control2, end.control2);
+
+        // In the middle the halves meet on the curve.
+        halves.clear();
+        QVERIFY(math.divideBezier(0.5, segment, halves));
+        QVERIFY(near(halves.at(0).end.point,
+                     cubicAt(start.point, end.control1, end.control2, end.point, 0.5), 1e-9));
+        QCOMPARE(halves.at(1).start.point, halves.at(0).end.point);
+
+        for (double t : { -0.25, 1.5 }) {
+            halves.clear();
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^divideBezier t"));
+            QVERIFY(!math.divideBezier(t, segment, halves));
+            QVERIFY(halves.isEmpty());
+        }
     }
 
     // A cut cubic keeps its shape: both halves lie on the original curve.

@@ -7,6 +7,8 @@
 #include <QVector2D>
 #include <QVector>
 
+#include <cmath>
+
 namespace {
 // The tangent leaving the start of a segment and the tangent arriving at its end, both
 // scaled by the segment's chord.
@@ -34,20 +36,36 @@ QPointF unitVector(QPointF v)
     return QVector2D(float(v.x()), float(v.y())).normalized().toPointF();
 }
 
+// The length of the cubic from `from`, as QPainterPath::length() counts it inside a path (0
+// for a cubic the path would drop because all its points coincide).
+double cubicLength(const QPointF &from, const QPointF &c1, const QPointF &c2, const QPointF &to)
+{
+    QPainterPath segment;
+    segment.moveTo(from);
+    segment.cubicTo(c1, c2, to);
+    return segment.length();
+}
+
 // Draws the cubics through points with the given tangent pairs; lengths, when given, gets the
-// path length at every point.
+// path length at every point. The length of the path so far is summed segment by segment in
+// the order QPainterPath::length() adds them, so it equals that length without measuring the
+// whole growing path again at every point.
 QPainterPath drawSegments(const QList<QPointF> &points, const QVector<TangentPair> &tangents,
                           double k, QList<double> *lengths)
 {
     QPainterPath path;
     path.moveTo(points.first());
+    double length = 0;
     if (lengths)
-        lengths->append(0);
+        lengths->append(length);
     for (int i = 1; i < points.size(); ++i) {
-        path.cubicTo(points.at(i - 1) + k * tangents.at(i).first,
-                     points.at(i) - k * tangents.at(i).second, points.at(i));
-        if (lengths)
-            lengths->append(path.length());
+        const QPointF c1 = points.at(i - 1) + k * tangents.at(i).first;
+        const QPointF c2 = points.at(i) - k * tangents.at(i).second;
+        path.cubicTo(c1, c2, points.at(i));
+        if (lengths) {
+            length += cubicLength(points.at(i - 1), c1, c2, points.at(i));
+            lengths->append(length);
+        }
     }
     return path;
 }
@@ -60,6 +78,70 @@ QPainterPath ZMilitaryMath::curvePoints(const QList<QPointF> &points, double ten
     if (closed == 0)
         return hermitePath(points, lengths, angles, tension);
     return hermitePathClose(points, lengths, angles, tension);
+}
+
+QPainterPath ZMilitaryMath::curvePoints(const QList<QPointF> &points, QList<double> &lengths,
+                                        QList<double> &angles, double tension)
+{
+    return hermitePath(points, lengths, angles, tension);
+}
+
+QPainterPath ZMilitaryMath::catrullRomPath(const QList<QPointF> &points, QList<double> &lengths,
+                                           double)
+{
+    QPainterPath path;
+    const int n = points.size();
+    if (n == 0)
+        return path;
+    // Neighbours before the first and after the last point are the end points themselves.
+    auto at = [&](int i) { return points.at(qBound(0, i, n - 1)); };
+    constexpr double k = 0.167;
+    path.moveTo(points.first());
+    lengths.append(0);
+    for (int i = 1; i < n; ++i) {
+        const QPointF c1 = i == 1 ? at(0) : at(i - 1) + k * (at(i) - at(i - 2));
+        const QPointF c2 = i == n - 1 ? at(i) : at(i) - k * (at(i + 1) - at(i - 1));
+        path.cubicTo(c1, c2, at(i));
+        lengths.append(path.length());
+    }
+    return path;
+}
+
+QList<QPointF> ZMilitaryMath::getBezierPoints(const QList<QPointF> &controls, int count)
+{
+    if (controls.size() < 3 || count < 1)
+        return controls;
+    const int m = controls.size() - 1;
+    // Binomial coefficients of degree m, exact in double for any polygon the marks build.
+    QVector<double> binomial(m + 1, 1.0);
+    for (int i = 1; i < m; ++i)
+        binomial[i] = binomial.at(i - 1) * (m - i + 1) / i;
+
+    QList<QPointF> samples;
+    samples.reserve(count + 2);
+    for (int k = 0; k <= count; ++k) {
+        const double t = double(k) / count;
+        const double u = float(t);
+        const double v = float(1 - t);
+        QPointF sample(0, 0);
+        for (int i = 0; i <= m; ++i)
+            sample += binomial.at(i) * std::pow(u, i) * std::pow(v, m - i) * controls.at(i);
+        samples.append(sample);
+    }
+    const QPointF last = controls.last();
+    if (qAbs(samples.last().x() - last.x()) > 1e-12 || qAbs(samples.last().y() - last.y()) > 1e-12)
+        samples.append(last);
+    return samples;
+}
+
+bool ZMilitaryMath::isClockWise(const QList<QPointF> &points)
+{
+    if (points.size() < 3)
+        return true;
+    const QPointF &p0 = points.at(0);
+    const QPointF &p1 = points.at(1);
+    const QPointF &p2 = points.at(2);
+    return (p2.y() - p1.y()) * (p1.x() - p0.x()) - (p2.x() - p1.x()) * (p1.y() - p0.y()) < 0;
 }
 
 QPainterPath ZMilitaryMath::hermitePath(const QList<QPointF> &points, QList<double> &lengths,

@@ -114,22 +114,30 @@ QPainterPath ZPathMath::forcePathToCurve(const QPainterPath &path) const
     return result;
 }
 
-bool ZPathMath::cutSinglePath(double fraction, const QPainterPath &path,
-                              QList<QPainterPath> &parts) const
+bool ZPathMath::splitAt(double fraction, const QPainterPath &path,
+                        QList<ZBezierElementEx> &elements, int &index,
+                        QList<ZBezierSegment> &halves) const
 {
-    parts.clear();
     if (ZMath::splitSubpaths(path).size() != 1)
         return false;
 
     const QPainterPath curves = forcePathToCurve(path);
-    const QList<ZBezierElementEx> elements = pathToBeziers(curves);
+    elements = pathToBeziers(curves);
     double t = -1;
-    const int index = findBezierLeftIndex(fraction, elements, curves.length(), t);
+    index = findBezierLeftIndex(fraction, elements, curves.length(), t);
     if (index < 0 || t < 0)
         return false;
+    return divideBezier(t, ZBezierSegment { elements.at(index), elements.at(index + 1) }, halves);
+}
 
+bool ZPathMath::cutSinglePath(double fraction, const QPainterPath &path,
+                              QList<QPainterPath> &parts) const
+{
+    parts.clear();
+    QList<ZBezierElementEx> elements;
+    int index = -1;
     QList<ZBezierSegment> halves;
-    if (!divideBezier(t, ZBezierSegment { elements.at(index), elements.at(index + 1) }, halves))
+    if (!splitAt(fraction, path, elements, index, halves))
         return false;
 
     QList<ZBezierElementEx> first = elements.mid(0, index);
@@ -139,6 +147,20 @@ bool ZPathMath::cutSinglePath(double fraction, const QPainterPath &path,
     second += elements.mid(index + 2);
     parts << beziersToPath(first) << beziersToPath(second);
     return true;
+}
+
+QPainterPath ZPathMath::insertPoint(double fraction, const QPainterPath &path) const
+{
+    QList<ZBezierElementEx> elements;
+    int index = -1;
+    QList<ZBezierSegment> halves;
+    if (!splitAt(fraction, path, elements, index, halves))
+        return path;
+
+    QList<ZBezierElementEx> refined = elements.mid(0, index);
+    refined << halves.at(0).start << halves.at(0).end << halves.at(1).end;
+    refined += elements.mid(index + 2);
+    return beziersToPath(refined);
 }
 
 bool ZPathMath::divideBezier(double t, const ZBezierSegment &segment,

@@ -47,6 +47,10 @@ public:
     // receives the piece before and the piece after the cut. False, with parts empty, for any
     // other number of subpaths or when no cut point can be found for the fraction.
     bool cutSinglePath(double fraction, const QPainterPath &path, QList<QPainterPath> &parts) const;
+    // The same figure with one more segment boundary where the given fraction of its length
+    // falls: the cubic there is split in two that follow its shape. A copy of the path when it
+    // cannot be cut (as cutSinglePath fails).
+    QPainterPath insertPoint(double fraction, const QPainterPath &path) const;
     static QPointF element2Point(const QPainterPath::Element &element);
 
 protected:
@@ -64,4 +68,11 @@ protected:
     // (t is then -1, or unchanged for a total of 0 or less).
     int findBezierLeftIndex(double fraction, QList<ZBezierElementEx> elements, double total,
                             double &t) const;
+
+private:
+    // The shared steps of a cut: the path (exactly one subpath) forced to cubics as elements,
+    // the index of the element that starts the segment at the fraction, and that segment's
+    // two halves. False when any step fails.
+    bool splitAt(double fraction, const QPainterPath &path, QList<ZBezierElementEx> &elements,
+                 int &index, QList<ZBezierSegment> &halves) const;
 };

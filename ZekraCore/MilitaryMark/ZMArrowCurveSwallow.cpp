@@ -1,0 +1,43 @@
+#include "MilitaryMark/ZMArrowCurveSwallow.h"
+
+#include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
+#include "visuals/ZClassRegistry.h"
+
+namespace {
+const ZClassRegistrar registrar("ZMArrowCurveSwallow",
+                                &zCreateClassAs<ZMilitaryMarkBase, ZMArrowCurveSwallow>);
+} // namespace
+
+ZMArrowCurveSwallow::ZMArrowCurveSwallow() = default;
+
+QList<ZMSingleArrowBase::Handle> ZMArrowCurveSwallow::handles() const
+{
+    return { EarLeft, EarMid, NeckRight, TailRight, TailMid };
+}
+
+QPainterPath ZMArrowCurveSwallow::editRefPath() const
+{
+    QList<QPointF> axis = m_innerCps;
+    if (!axis.isEmpty())
+        axis[0] = handlePoint(TailMid, axis.first());
+    return ZMilitaryMath::curvePoints(axis, 1, 0);
+}
+
+QPainterPath ZMArrowCurveSwallow::composeMark(const QList<QPointF> &outline,
+                                              const QList<QPointF> &attached)
+{
+    QPainterPath path = composeBody(outline);
+    const QList<QPointF> tail = getTailPoints(attached, m_f6);
+    path.lineTo(tail.at(2));
+    path.lineTo(tail.at(1));
+    path.lineTo(tail.at(0));
+    setHandles(outline, attached.at(1), tail.at(1));
+    m_cornerA = attached.at(0);
+    m_cornerB = attached.at(1);
+    return path;
+}
+
+QList<QPointF> ZMArrowCurveSwallow::notchCorners() const
+{
+    return { m_cornerA, m_cornerB };
+}

@@ -1,0 +1,37 @@
+#include "MilitaryMark/ZMArrowTwoFoot2Close.h"
+
+#include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
+#include "visuals/ZClassRegistry.h"
+
+namespace {
+const ZClassRegistrar registrar("ZMArrowTwoFoot2Close",
+                                &zCreateClassAs<ZMilitaryMarkBase, ZMArrowTwoFoot2Close>);
+} // namespace
+
+ZMArrowTwoFoot2Close::ZMArrowTwoFoot2Close() = default;
+
+QPainterPath ZMArrowTwoFoot2Close::editRefPath() const
+{
+    if (m_innerCps.size() < 3)
+        return QPainterPath();
+    QList<QPointF> axis = m_innerCps.mid(2);
+    axis.prepend(handlePoint(TailMid, (m_innerCps.at(0) + m_innerCps.at(1)) / 2));
+    return ZMilitaryMath::curvePoints(axis, 1, 0);
+}
+
+QList<ZMSingleArrowBase::Handle> ZMArrowTwoFoot2Close::handles() const
+{
+    return { EarLeft, EarMid, NeckRight, TailMid };
+}
+
+QPainterPath ZMArrowTwoFoot2Close::composeMark(const QList<QPointF> &outline,
+                                               const QList<QPointF> &attached)
+{
+    QPainterPath path = composeBody(outline);
+    const QList<QPointF> tail = getTailPoints(attached, m_f6);
+    path.lineTo(tail.at(2));
+    path.lineTo(tail.at(1));
+    path.lineTo(tail.at(0));
+    setHandles(outline, outline.last(), tail.at(1));
+    return path;
+}
