@@ -57,6 +57,10 @@ void ZStageThumbnail::refresh()
 
 void ZStageThumbnail::grabNow()
 {
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
     if (m_running) {
         m_again = true;
         return;
@@ -94,6 +98,15 @@ void ZStageThumbnail::grabbed(quint64 ticket, const QImage &image)
     if (m_again || !current) {
         m_again = false;
         grabNow();
+    }
+}
+
+void ZStageThumbnail::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && m_stale) {
+        m_stale = false;
+        refresh();
     }
 }
 

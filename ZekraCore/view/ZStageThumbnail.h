@@ -12,7 +12,8 @@ class ZStage;
 // (ZGrabImage::grabStage) at the item's size and drawn centred with its aspect kept. The
 // picture is taken on the event-loop turn after the stage is set, after refresh(), and after
 // every step the undo history takes, undoes or redoes; requests of one turn make one grab, and
-// a request while a grab runs makes one more grab once it has answered. A failed grab leaves
+// a request while a grab runs makes one more grab once it has answered. A hidden item takes
+// its picture when it is shown (a list shows only the items in view). A failed grab leaves
 // the item blank. The stage is held through a guarded pointer, and a grab that answers after
 // the item has gone is dropped. QML type "ZStageThumbnail".
 class ZEKRACORE_EXPORT ZStageThumbnail : public QQuickPaintedItem
@@ -40,6 +41,9 @@ public:
 
     void paint(QPainter *painter) override;
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 signals:
     void stageChanged();
     // A grab has answered (the picture may be the same or null).
@@ -56,4 +60,5 @@ private:
     bool m_scheduled = false;
     bool m_running = false;
     bool m_again = false;
+    bool m_stale = false; // a grab was asked for while the item was hidden
 };

@@ -26,6 +26,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QWheelEvent>
 
 class TestZStageGrid : public QObject
 {
@@ -47,6 +48,7 @@ private slots:
     void f8AndStatusSwitchToggleTheGrid();
     void pageKeys_data();
     void pageKeys();
+    void onlyTilesInViewTakePictures();
     void thumbnailOutlivesItsStageAndItself();
 
 private:
@@ -486,6 +488,36 @@ void TestZStageGrid::pageKeys()
     press(key, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(designer().currentStage(), document().getStageAt(to));
     QCOMPARE(steps(), 0);
+}
+
+// With more stages than the grid shows at once, the tiles out of view take no picture until
+// they are scrolled into view.
+void TestZStageGrid::onlyTilesInViewTakePictures()
+{
+    const QList<ZStage *> stages = addStages(20);
+    openGrid();
+    QQuickItem *scroller =
+        findVisible(m_window->contentItem(), QStringLiteral("stageGridScroller"));
+    QVERIFY(scroller);
+    QVERIFY(scroller->property("contentHeight").toDouble() > scroller->height());
+    ZStageThumbnail *first = thumbnailOf(stages.first());
+    ZStageThumbnail *last = thumbnailOf(stages.last());
+    QVERIFY(first && last);
+    QTRY_VERIFY(first->hasImage());
+    QVERIFY(!last->isVisible());
+    // Nothing happens within a while: the hidden thumbnail takes no picture.
+    QTest::qWait(200);
+    QCOMPARE(last->grabCount(), 0);
+
+    // The wheel over the tiles scrolls them.
+    const QPointF at = scroller->mapToScene(QPointF(scroller->width() / 2, scroller->height() / 2));
+    for (int i = 0; i < 20 && !last->isVisible(); ++i) {
+        QWheelEvent wheel(at, m_window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &wheel);
+    }
+    QTRY_VERIFY(last->isVisible());
+    QTRY_VERIFY(last->hasImage());
 }
 
 // A thumbnail whose stage goes during a grab turns blank, and one that goes itself during a

@@ -30,6 +30,20 @@ Rectangle {
     property Item dragSource: null
     property Item dropTile: null
     property bool dropAfter: false
+    // The pointer during the drag, in this item's coordinates.
+    property point dragPoint
+
+    // Follows the pointer at point (in this item's coordinates) during a drag: the proxy, the
+    // tile under it and its half.
+    function dragTo(point) {
+        dragPoint = point
+        dragProxy.x = point.x + 8
+        dragProxy.y = point.y + 8
+        var over = tileAt(gridView, point.x, point.y)
+        dropTile = over
+        if (over)
+            dropAfter = gridView.mapToItem(over, point.x, point.y).x > over.width / 2
+    }
 
     function isSelected(stage) {
         return selectedStages.indexOf(stage) >= 0
@@ -176,11 +190,14 @@ Rectangle {
                             anchors.margins: tile.selected ? 3 : 1
                             color: "#e6e6e6"
 
+                            // Pictures are taken only for the tiles in view.
                             ZStageThumbnail {
                                 objectName: "stageThumbnail"
                                 anchors.fill: parent
                                 anchors.margins: 4
                                 stage: tile.stage
+                                visible: tiles.y + tile.y + tile.height > scroller.contentY
+                                         && tiles.y + tile.y < scroller.contentY + scroller.height
                             }
                         }
                     }
@@ -242,15 +259,7 @@ Rectangle {
                                 gridView.dragSource = tile
                                 selectOnRelease = false
                             }
-                            var p = mapToItem(gridView, mouse.x, mouse.y)
-                            dragProxy.x = p.x + 8
-                            dragProxy.y = p.y + 8
-                            var over = gridView.tileAt(area, mouse.x, mouse.y)
-                            gridView.dropTile = over
-                            if (over) {
-                                var q = area.mapToItem(over, mouse.x, mouse.y)
-                                gridView.dropAfter = q.x > over.width / 2
-                            }
+                            gridView.dragTo(mapToItem(gridView, mouse.x, mouse.y))
                         }
                         onReleased: {
                             if (gridView.dragSource) {
@@ -274,6 +283,35 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    // The wheel scrolls the tiles by a third of a row a step.
+    MouseArea {
+        anchors.fill: scroller
+        acceptedButtons: Qt.NoButton
+        onWheel: CommonFunc.flickableWheel(wheel, scroller, 64)
+    }
+
+    // A drag held near the top or the bottom edge of the tiles scrolls them.
+    Timer {
+        readonly property real edge: 30
+        readonly property int direction: {
+            if (!gridView.dragSource)
+                return 0
+            if (gridView.dragPoint.y < scroller.y + edge)
+                return -1
+            if (gridView.dragPoint.y > scroller.y + scroller.height - edge)
+                return 1
+            return 0
+        }
+        interval: 30
+        repeat: true
+        running: direction !== 0
+        onTriggered: {
+            var limit = Math.max(0, scroller.contentHeight - scroller.height)
+            scroller.contentY = Math.min(limit, Math.max(0, scroller.contentY + 12 * direction))
+            gridView.dragTo(gridView.dragPoint)
         }
     }
 
