@@ -42,7 +42,8 @@ import "KnownTemplates.js" as KnownTemplates
 //   View:   zoomInVeiwAction zoomOutViewAction actualPixelViewAction displayAllViewAction
 //           wholeWidthViewAction wholeHeightViewAction scalePlateViewAction
 //           griddingViewAction lockRulersAction attributeViewAction frameViewAction
-//           effectViewAction layerManagerViewAction
+//           effectViewAction stageGridViewAction layerManagerViewAction
+//   Stages: prevStageAction nextStageAction
 //   Account and help: userLoginAction userRegisterAction shortcutAction feedbackAction
 //           versionHelpAction aboutZekraAction shopAction
 //   Not in menus: templateToolAction (F12), canvasPenAction canvasEraseAction
@@ -941,6 +942,18 @@ Item {
         checkable: true
         enabled: actions.enabled && !!Designer.editSymbol
     }
+    // The stage grid takes the place of the page view while it is open.
+    property Action stageGridViewAction: Action {
+        text: qsTr("页面")
+        shortcut: "F8"
+        checkable: true
+        checked: uiManager.stageGridViewOpen
+        enabled: actions.enabled && !Document.empty
+        onTriggered: {
+            uiManager.stageGridViewOpen = !uiManager.stageGridViewOpen
+            checked = Qt.binding(function() { return uiManager.stageGridViewOpen })
+        }
+    }
     // The layer manager is the layer list of the right dock.
     property Action layerManagerViewAction: Action {
         text: qsTr("Layer Manager")
@@ -952,6 +965,23 @@ Item {
             uiManager.rightDockerArea = uiManager.rightDockerArea === "layer" ? "" : "layer"
             checked = Qt.binding(function() { return uiManager.rightDockerArea === "layer" })
         }
+    }
+
+    // --- Stages ---
+    // The stages in the order the user steps through them: the main stage, then the others.
+    readonly property int currentStagePlace: Document.allStages.indexOf(Designer.currentStage)
+    property Action prevStageAction: Action {
+        text: qsTr("上一页")
+        shortcut: "PgUp"
+        enabled: actions.enabled && actions.currentStagePlace > 0
+        onTriggered: Designer.currentStage = Document.allStages[actions.currentStagePlace - 1]
+    }
+    property Action nextStageAction: Action {
+        text: qsTr("下一页")
+        shortcut: "PgDown"
+        enabled: actions.enabled && actions.currentStagePlace >= 0
+                 && actions.currentStagePlace < Document.allStages.length - 1
+        onTriggered: Designer.currentStage = Document.allStages[actions.currentStagePlace + 1]
     }
 
     // --- Account and help ---

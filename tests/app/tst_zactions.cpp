@@ -526,9 +526,10 @@ void TestZActions::enabledWithoutDocument_data()
            "shopAction", "manageFavoriteAction", "zoomInVeiwAction" })
         QTest::newRow(name) << QString::fromLatin1(name) << true;
     // Everything that needs a page keeps needing it.
-    for (const char *name : { "setPageSizeAction", "saveAction", "saveAsAction", "exportAction",
-                              "closeAction", "undoEditAction", "selectAllAction", "pasteEditAction",
-                              "selectorEditAction", "templateToolAction" })
+    for (const char *name :
+         { "setPageSizeAction", "saveAction", "saveAsAction", "exportAction", "closeAction",
+           "undoEditAction", "selectAllAction", "pasteEditAction", "selectorEditAction",
+           "templateToolAction", "stageGridViewAction", "nextStageAction" })
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 

@@ -101,6 +101,7 @@ private slots:
             "Z3DVisual",
             "ZShapeColorIcon",
             "ZShapeStrokeStyleIcon",
+            "ZStageThumbnail",
             // Registered by the modules that start with the core.
             "ZUserRecord",
             "ZPackage",

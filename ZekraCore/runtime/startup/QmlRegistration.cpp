@@ -60,6 +60,7 @@
 #include "view/ZSelector.h"
 #include "view/ZSmartMattingPixel.h"
 #include "view/ZSmartShapeCreator.h"
+#include "view/ZStageThumbnail.h"
 #include "view/ZTool.h"
 #include "visuals/3DVisual/Z3DVisual.h"
 #include "visuals/3DVisual/ZCanvas3D.h"
@@ -211,6 +212,7 @@ void registerQmlTypes()
     qmlRegisterType<Z3DVisual>(kUri, 1, 0, "Z3DVisual");
     qmlRegisterType<ZShapeColorIcon>(kUri, 1, 0, "ZShapeColorIcon");
     qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");
+    qmlRegisterType<ZStageThumbnail>(kUri, 1, 0, "ZStageThumbnail");
     // The 3D visual's own QML imports "QtCanvas3D" 1.0, which must exist before the first
     // ZCanvas3D is made.
     registerCanvas3DModule();

@@ -2,9 +2,10 @@ import QtQuick 2.5
 import Zekra 1.0
 
 // The page view frame: the core's page view with the chequerboard behind the page and, over
-// it, the reference layer (rulers, guides, grid) with the ruler unit corner, and the floating
-// layout toolbar. The page view and the reference layer register themselves with the core as
-// "zExplorer" and "explorerRef" once they are in place.
+// it, the reference layer (rulers, guides, grid) with the ruler unit corner, the floating
+// layout toolbar, and the stage grid that takes the page view's place while it is open. The
+// page view and the reference layer register themselves with the core as "zExplorer" and
+// "explorerRef" once they are in place.
 Item {
     id: frame
 
@@ -95,6 +96,33 @@ Item {
                 }
             }
         }
+    }
+
+    // The stage grid, over the frame while it is open (the page view and the reference layer
+    // are hidden then). It opens with the stage being edited selected; the stage selection
+    // goes when it closes, and a document opened or closed meanwhile closes it.
+    Loader {
+        id: stageGrid
+        objectName: "stageGridLoader"
+        anchors.fill: parent
+        z: 3
+        active: uiManager.stageGridViewOpen && !Document.empty
+        source: "qrc:/MainExplorer/qml/ZStageGridView.qml"
+    }
+    Connections {
+        target: uiManager
+        function onStageGridViewOpenChanged() {
+            if (uiManager.stageGridViewOpen) {
+                if (Designer.currentStage)
+                    Designer.select(Designer.currentStage, true)
+            } else if (Designer.selectionType === "Stage") {
+                Designer.unselectAll()
+            }
+        }
+    }
+    Connections {
+        target: Document
+        function onDocumentChanged() { uiManager.stageGridViewOpen = false }
     }
 
     // The layout toolbar, centred at the top edge while symbols are selected with the

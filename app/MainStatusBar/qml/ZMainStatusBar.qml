@@ -2,8 +2,8 @@ import QtQuick 2.5
 import Zekra 1.0
 
 // The status bar: the breadcrumb of the nested pages being edited, the latest status message
-// of the logger (or "Ready"), the zoom control and the switches of the right dock's resource
-// library and layer list.
+// of the logger (or "Ready"), the zoom control, the switch of the stage grid and the switches
+// of the right dock's resource library and layer list.
 Rectangle {
     id: statusBar
 
@@ -93,6 +93,26 @@ Rectangle {
         ZZoomSlider {
             objectName: "zoomControl"
             anchors.verticalCenter: parent.verticalCenter
+        }
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 1
+            height: statusBar.height - 4
+            color: "grey"
+        }
+        Item {
+            width: statusBar.height
+            height: statusBar.height
+            ZIconButton {
+                objectName: "stageGridSwitch"
+                anchors.centerIn: parent
+                size: statusBar.height - 12
+                icon: uiManager.stageGridViewOpen
+                      ? ":/MainStatusBar/images/MainStatusBar/2stageGrid"
+                      : ":/MainStatusBar/images/MainStatusBar/stageGrid"
+                tooltip: qsTr("页面")
+                onClicked: uiManager.stageGridViewOpen = !uiManager.stageGridViewOpen
+            }
         }
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter

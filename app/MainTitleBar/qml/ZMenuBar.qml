@@ -215,6 +215,7 @@ MenuBar {
         MenuItem { action: zActions.griddingViewAction }
         MenuItem { action: zActions.lockRulersAction }
         MenuSeparator { }
+        MenuItem { action: zActions.stageGridViewAction }
         MenuItem { action: zActions.layerManagerViewAction }
     }
 
