@@ -18,6 +18,15 @@ QList<QPointF> reversed(QList<QPointF> points)
     return points;
 }
 
+// The arrow's axis from the list [tail corner, tail corner, axis points...]: it starts in the
+// middle of the tail line.
+QList<QPointF> axisFromTail(const QList<QPointF> &points)
+{
+    QList<QPointF> axis = points.mid(2);
+    axis.prepend(midpoint(points.at(0), points.at(1)));
+    return axis;
+}
+
 // The point at the share t of the path's length, t kept within the path.
 QPointF pointAtShare(const QPainterPath &path, double t)
 {
@@ -33,8 +42,7 @@ QList<QPointF> ZMArrowBase::getArrowPoints(QList<QPointF> points, double headLen
         return points;
     const QPointF t0 = points.at(0);
     const QPointF t1 = points.at(1);
-    QList<QPointF> axis = points.mid(2);
-    axis.prepend(midpoint(t0, t1));
+    const QList<QPointF> axis = axisFromTail(points);
 
     const QList<QPointF> head = getHeadPoints(axis, headLength, headWidth, neckLength, neckWidth);
     if (head.size() != 5)
@@ -141,8 +149,7 @@ QList<QPointF> ZMArrowBase::getTailPoints(QList<QPointF> points, double notch)
         return points;
     const QPointF t0 = points.at(0);
     const QPointF t1 = points.at(1);
-    QList<QPointF> axis = points.mid(2);
-    axis.prepend(midpoint(t0, t1));
+    const QList<QPointF> axis = axisFromTail(points);
 
     QList<double> lengths;
     QList<double> angles;

@@ -26,12 +26,7 @@ QPainterPath ZMArrowCurveSwallow::editRefPath() const
 QPainterPath ZMArrowCurveSwallow::composeMark(const QList<QPointF> &outline,
                                               const QList<QPointF> &attached)
 {
-    QPainterPath path = composeBody(outline);
-    const QList<QPointF> tail = getTailPoints(attached, m_f6);
-    path.lineTo(tail.at(2));
-    path.lineTo(tail.at(1));
-    path.lineTo(tail.at(0));
-    setHandles(outline, attached.at(1), tail.at(1));
+    const QPainterPath path = composeNotchedBody(outline, attached, attached.at(1));
     m_cornerA = attached.at(0);
     m_cornerB = attached.at(1);
     return path;

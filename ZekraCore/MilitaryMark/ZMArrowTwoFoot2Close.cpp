@@ -27,11 +27,5 @@ QList<ZMSingleArrowBase::Handle> ZMArrowTwoFoot2Close::handles() const
 QPainterPath ZMArrowTwoFoot2Close::composeMark(const QList<QPointF> &outline,
                                                const QList<QPointF> &attached)
 {
-    QPainterPath path = composeBody(outline);
-    const QList<QPointF> tail = getTailPoints(attached, m_f6);
-    path.lineTo(tail.at(2));
-    path.lineTo(tail.at(1));
-    path.lineTo(tail.at(0));
-    setHandles(outline, outline.last(), tail.at(1));
-    return path;
+    return composeNotchedBody(outline, attached, outline.last());
 }

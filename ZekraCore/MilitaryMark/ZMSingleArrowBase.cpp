@@ -197,6 +197,19 @@ QPainterPath ZMSingleArrowBase::composeMark(const QList<QPointF> &outline, const
     return path;
 }
 
+QPainterPath ZMSingleArrowBase::composeNotchedBody(const QList<QPointF> &outline,
+                                                   const QList<QPointF> &attached,
+                                                   const QPointF &tailRight)
+{
+    QPainterPath path = composeBody(outline);
+    const QList<QPointF> tail = getTailPoints(attached, m_f6);
+    path.lineTo(tail.at(2));
+    path.lineTo(tail.at(1));
+    path.lineTo(tail.at(0));
+    setHandles(outline, tailRight, tail.at(1));
+    return path;
+}
+
 QPainterPath ZMSingleArrowBase::composeBody(const QList<QPointF> &outline)
 {
     // [T0, left edge, NL | NL, BL, tip, BR, NR | NR, right edge, T1]

@@ -58,6 +58,10 @@ protected:
     // The body and head of the outline as a path, open at the tail (from corner T0 round to
     // corner T1); stores the neck middle.
     QPainterPath composeBody(const QList<QPointF> &outline);
+    // composeBody closed through the swallow-tail notch of attached (at the share f6), with
+    // the handles set for a notched tail whose right handle is tailRight.
+    QPainterPath composeNotchedBody(const QList<QPointF> &outline, const QList<QPointF> &attached,
+                                    const QPointF &tailRight);
     // Sets the outer points from the outline's head and the given tail handles.
     void setHandles(const QList<QPointF> &outline, const QPointF &tailRight,
                     const QPointF &tailMid);

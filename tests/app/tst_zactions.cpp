@@ -8,6 +8,7 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "ZPageViewFixture.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -19,8 +20,6 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZTool.h"
-#include "visuals/CommonGeometry/ZRectangle.h"
-#include "visuals/ZStyleShape.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -103,15 +102,7 @@ void TestZActions::makeUnsaved()
 
 ZSymbol *TestZActions::addRectangle(const QRectF &rect)
 {
-    auto *shape = new ZStyleShape(false);
-    auto *rectangle = new ZRectangle();
-    shape->setGeometry(rectangle, true);
-    rectangle->setControlPoint(2, QPointF(rect.width(), rect.height()));
-    shape->setEditorRect(QRectF(QPointF(0, 0), rect.size()));
-    shape->setBrush(Qt::red);
-    ZSymbol *symbol = ZSymbol::createSymbol();
-    symbol->setVisual(shape, true);
-    symbol->setPosition(rect.topLeft());
+    ZSymbol *symbol = ZPageViewFixture::rectangleSymbol(rect, Qt::red);
     document().mainStage()->appendSymbol(symbol);
     return symbol;
 }

@@ -8,6 +8,7 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "ZPageViewFixture.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -16,8 +17,6 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZStageThumbnail.h"
-#include "visuals/CommonGeometry/ZRectangle.h"
-#include "visuals/ZStyleShape.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -80,16 +79,7 @@ ZSymbol *redRectangle(const ZStage *stage)
 {
     const QRectF rect(stage->width() * 0.3, stage->height() * 0.3, stage->width() * 0.4,
                       stage->height() * 0.4);
-    auto *shape = new ZStyleShape(false);
-    auto *rectangle = new ZRectangle();
-    shape->setGeometry(rectangle, true);
-    rectangle->setControlPoint(2, QPointF(rect.width(), rect.height()));
-    shape->setEditorRect(QRectF(QPointF(0, 0), rect.size()));
-    shape->setBrush(Qt::red);
-    ZSymbol *symbol = ZSymbol::createSymbol();
-    symbol->setVisual(shape, true);
-    symbol->setPosition(rect.topLeft());
-    return symbol;
+    return ZPageViewFixture::rectangleSymbol(rect, Qt::red);
 }
 
 // Whether the middle of image is the red of redRectangle.

@@ -210,13 +210,8 @@ QList<ZSymbol *> ZPageViewFixture::symbols() const
     return m_stage ? m_stage->symbolChildren() : QList<ZSymbol *>();
 }
 
-ZSymbol *ZPageViewFixture::addRectangle(const QRectF &rect, const QBrush &fill, const QPen &pen,
-                                        const QString &name, ZPage *page)
+ZSymbol *ZPageViewFixture::rectangleSymbol(const QRectF &rect, const QBrush &fill, const QPen &pen)
 {
-    if (!page)
-        page = m_stage.data();
-    if (!page)
-        return nullptr;
     auto *shape = new ZStyleShape(false);
     auto *rectangle = new ZRectangle();
     shape->setGeometry(rectangle, true);
@@ -231,13 +226,23 @@ ZSymbol *ZPageViewFixture::addRectangle(const QRectF &rect, const QBrush &fill, 
     // a pen without brush.
     shape->setPen(pen.style() == Qt::NoPen ? QPen(QBrush(Qt::NoBrush), 0) : pen);
     shape->setBrush(fill);
-
-    double top = 0;
-    for (ZSymbol *sibling : page->symbolChildren())
-        top = std::max(top, sibling->z());
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(shape, true);
     symbol->setPosition(rect.topLeft());
+    return symbol;
+}
+
+ZSymbol *ZPageViewFixture::addRectangle(const QRectF &rect, const QBrush &fill, const QPen &pen,
+                                        const QString &name, ZPage *page)
+{
+    if (!page)
+        page = m_stage.data();
+    if (!page)
+        return nullptr;
+    double top = 0;
+    for (ZSymbol *sibling : page->symbolChildren())
+        top = std::max(top, sibling->z());
+    ZSymbol *symbol = rectangleSymbol(rect, fill, pen);
     symbol->setZ(top + 1);
     page->appendSymbol(symbol);
     if (!name.isEmpty())

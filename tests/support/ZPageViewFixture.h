@@ -99,6 +99,10 @@ public:
     // is not empty.
     ZSymbol *addRectangle(const QRectF &rect, const QBrush &fill, const QPen &pen = QPen(Qt::NoPen),
                           const QString &name = QString(), ZPage *page = nullptr);
+    // The rectangle symbol addRectangle places, on no page: a new symbol of rect's size at
+    // rect's top left; the caller places or deletes it.
+    static ZSymbol *rectangleSymbol(const QRectF &rect, const QBrush &fill,
+                                    const QPen &pen = QPen(Qt::NoPen));
     // A group symbol at rect's top left whose page has rect's size, on top of page (the stage
     // when null); its page is groupPage(group).
     ZSymbol *addGroup(const QRectF &rect, const QString &name = QString(), ZPage *page = nullptr);
