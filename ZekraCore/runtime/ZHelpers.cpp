@@ -73,7 +73,12 @@ void reportOpenProgress(int percent, int from, int to)
     const int n = int(float(from) + float(to - from) * (float(percent) / 100.0f));
     if (s_progressStatusText == openDocumentStatusText())
         setOpenProgress(n);
-    logger().showInfo(s_progressStatusText + QStringLiteral("...") + QStringLiteral("%1%").arg(n));
+    // The open marker stays untranslated because it is compared; the user reads its
+    // translation.
+    const QString shown = s_progressStatusText == openDocumentStatusText()
+        ? QCoreApplication::translate("ZDocument", "open document")
+        : s_progressStatusText;
+    logger().showInfo(shown + QStringLiteral("...") + QStringLiteral("%1%").arg(n));
     // Let the status bar repaint, but keep user input (a second save, a close) out of the
     // operation that is under way.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -677,6 +677,18 @@
         <source>涂抹</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>页面</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZDialog</name>
@@ -721,6 +733,10 @@
     <message>
         <source>save document</source>
         <translation>保存文档</translation>
+    </message>
+    <message>
+        <source>open document</source>
+        <translation>打开文档</translation>
     </message>
 </context>
 <context>
@@ -821,6 +837,10 @@
     <message>
         <source>Ready</source>
         <translation>准备</translation>
+    </message>
+    <message>
+        <source>页面</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1098,6 +1118,25 @@
     <message>
         <source>Stage</source>
         <translation>页面</translation>
+    </message>
+</context>
+<context>
+    <name>ZStageGridView</name>
+    <message>
+        <source>新建页面</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>删除页面</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>共 %1 页</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 页</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
