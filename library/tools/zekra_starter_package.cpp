@@ -12,6 +12,8 @@
 // are rendered by the page view, so the program needs a display (run it under Xvfb);
 // library/tools/make-starter-package.sh runs it and copies the result into the sources.
 // Exit code 0 on success.
+#include "ZPackageGenerator.h"
+
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
@@ -27,27 +29,16 @@
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QQmlEngine>
-#include <QQuickView>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
-
-#include <cstdio>
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -73,53 +64,17 @@ const QString kDropShadow = QStringLiteral("D7022D89-D37E-4A1E-A91A-481092CAFB4B
 const QString kOuterGlow = QStringLiteral("E44C193A-C2FA-4572-9648-4AFA1404D23D");
 const QString kBorderImageFrame = QStringLiteral("D05478DA-8C2C-47A9-B726-CD2B98186FC2");
 
-// The package icon, drawn into the scratch folder.
-const QString kIconFile = QStringLiteral("package-icon.png");
-
 // How long the icons of one collect may take to appear.
 const int kIconTimeout = 60000;
 
 void fail(const QString &message)
 {
-    std::fprintf(stderr, "zekra_starter_package: %s\n", qPrintable(message));
+    ZPackageGenerator::fail(message);
 }
 
-// Runs the event loop for ms milliseconds.
 void spin(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-// Runs the event loop until done() holds; false after timeout ms.
-bool waitFor(const std::function<bool()> &done, int timeout)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout)
-            return false;
-        spin(20);
-    }
-    return true;
-}
-
-// True when every favourite folder below folder (one holding "favority.json") has its
-// "icon.png": the grabs a collect asked for have all been written.
-bool iconsWritten(const QString &folder)
-{
-    QDirIterator it(folder, { QStringLiteral("favority.json") }, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo favorite(it.next());
-        if (!QFileInfo(favorite.dir().filePath(QStringLiteral("icon.png"))).isFile())
-            return false;
-    }
-    return true;
+    ZPackageGenerator::spin(ms);
 }
 
 // The generator's own drawing of the package icon: three overlapping cards.
@@ -338,20 +293,7 @@ void StarterPackage::show(ZStage *stage)
 
 bool StarterPackage::waitForIcons()
 {
-    const bool written = waitFor([this] { return iconsWritten(m_packageFolder); }, kIconTimeout);
-    if (!written) {
-        fail(QStringLiteral("the icons of the collected items were not written:"));
-        QDirIterator it(m_packageFolder, { QStringLiteral("favority.json") }, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo favorite(it.next());
-            if (!QFileInfo(favorite.dir().filePath(QStringLiteral("icon.png"))).isFile())
-                fail(QStringLiteral("  ") + favorite.absolutePath());
-        }
-    }
-    // The copies of the document templates' icons follow the grabs on the same turn.
-    spin(100);
-    return written;
+    return ZPackageGenerator::waitForIcons(m_packageFolder, kIconTimeout);
 }
 
 // The collect renders the stage the page view shows; the other stages of the document get
@@ -373,8 +315,9 @@ bool StarterPackage::collectDocument(const QString &name)
             continue;
         QSettings settings(info.absoluteFilePath(), QSettings::IniFormat);
         const QString stageName = settings.value(QStringLiteral("INFO/name")).toString();
+        // The main stage (index -1) is among them when its own grab is slower than the wait.
         ZStage *stage = nullptr;
-        for (int i = 0; i < document().stageCount() && !stage; ++i) {
+        for (int i = -1; i < document().stageCount() && !stage; ++i) {
             if (document().getStageAt(i)->name() == stageName)
                 stage = document().getStageAt(i);
         }
@@ -387,7 +330,7 @@ bool StarterPackage::collectDocument(const QString &name)
         stage->grabImage(
             QUrl::fromLocalFile(icon), 256, [&answered](void *, QVariant &) { answered = true; },
             QVariant(), true);
-        if (!waitFor([&answered] { return answered; }, kIconTimeout))
+        if (!ZPackageGenerator::waitFor([&answered] { return answered; }, kIconTimeout))
             break;
     }
     show(main);
@@ -680,7 +623,7 @@ bool StarterPackage::build()
         fail(QStringLiteral("no package could be made"));
         return false;
     }
-    const QString iconPath = QDir(m_scratch).filePath(kIconFile);
+    const QString iconPath = QDir(m_scratch).filePath(ZPackageGenerator::IconFile);
     if (!packageIcon().save(iconPath))
         return false;
     package->setName(kPackageName);
@@ -694,100 +637,11 @@ bool StarterPackage::build()
     return buildSymbolsAndStyles() && buildPresentation() && buildPoster() && buildAlbum();
 }
 
-QString copyTemplates(const QString &source, const QString &target)
-{
-    QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = QDir(target).filePath(QDir(source).relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
-            return QString();
-    }
-    return target;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
-    // The generator never touches the settings of the user who runs it.
-    QStandardPaths::setTestModeEnabled(true);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zekra_starter_package TEMPLATE_FOLDER OUTPUT_FOLDER\n");
-        return 2;
-    }
-    const QString templates = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const QString output = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-    if (!QFileInfo(templates + QStringLiteral("/systemLibrary")).isDir()) {
-        fail(templates + QStringLiteral(" holds no systemLibrary folder"));
-        return 2;
-    }
-    if (QDir(output).exists() && !QDir(output).isEmpty()) {
-        fail(output + QStringLiteral(" is not empty"));
-        return 2;
-    }
-
-    // The core works on a copy of the templates and on a scratch resource folder.
-    QTemporaryDir scratch;
-    if (!scratch.isValid() || !QDir(scratch.path()).mkpath(QStringLiteral("Resource")) ||
-        copyTemplates(templates, scratch.filePath(QStringLiteral("Template"))).isEmpty() ||
-        !QDir().mkpath(output)) {
-        fail(QStringLiteral("the working folders could not be made"));
-        return 1;
-    }
-    const QString scratchTemplates = scratch.filePath(QStringLiteral("Template/"));
-    qputenv("ZEKRA_TEMPLATE_PATH", QFile::encodeName(scratchTemplates));
-    qputenv("ZEKRA_RESOURCE_PATH",
-            QFile::encodeName(scratch.filePath(QStringLiteral("Resource/"))));
-
-    auto *engine = new QQmlEngine;
-    if (!zekraInitialize(engine, QUrl(), true, false)) {
-        fail(QStringLiteral("the core did not start"));
-        return 1;
-    }
-    // The page view that shows the pages while their icons are rendered.
-    std::unique_ptr<QQuickView> window(new QQuickView(engine, nullptr));
-    window->setResizeMode(QQuickView::SizeRootObjectToView);
-    window->resize(1000, 800);
-    auto *view = new ZExplorer(window->contentItem());
-    view->setSize(QSizeF(1000, 800));
-    window->show();
-    waitFor([&window] { return window->isExposed(); }, 10000);
-
-    bool done = StarterPackage(scratch.path()).build();
-
-    // Exported to a package file, then imported into the output folder as a user imports it.
-    const QString packageFile = scratch.filePath(QStringLiteral("starter.zpk"));
-    if (done && !resource().exportPackage(QUrl::fromLocalFile(packageFile), kPackageGuid)) {
-        fail(QStringLiteral("the package could not be exported"));
-        done = false;
-    }
-    if (done) {
-        resource().uninitialize();
-        done = resource().initialize(QUrl::fromLocalFile(scratchTemplates),
-                                     QUrl::fromLocalFile(output + QLatin1Char('/')));
-        auto *imported = done ? qobject_cast<ZResourcePackage *>(
-                                    resource().importPackage(QUrl::fromLocalFile(packageFile)))
-                              : nullptr;
-        if (!imported || imported->guid() != kPackageGuid) {
-            fail(QStringLiteral("the package file could not be imported"));
-            done = false;
-        } else if (!resource().modifyPackageIcon(
-                       imported, QUrl::fromLocalFile(scratch.filePath(kIconFile)))) {
-            // An import takes the categories only; the icon is set as the manager sets it.
-            fail(QStringLiteral("the package icon could not be set"));
-            done = false;
-        }
-    }
-
-    delete view;
-    window.reset();
-    zekraUninitialize();
-    if (done)
-        std::printf("starter package %s written into %s\n", qPrintable(kPackageGuid),
-                    qPrintable(QDir(output).filePath(QStringLiteral("Packages"))));
-    return done ? 0 : 1;
+    return ZPackageGenerator::run(
+        argc, argv, "zekra_starter_package", kPackageGuid,
+        [](const QString &scratch, const QString &) { return StarterPackage(scratch).build(); });
 }

@@ -331,17 +331,7 @@ bool ZGeometry::onSerialize(QJsonObject &json, bool load)
             points.append(zss::variantToJson(controlPoint(i)));
         json.insert(kControlPoint, points);
 
-        if (QObject *attributes = attribute()) {
-            QVariantMap values;
-            const QMetaObject *meta = attributes->metaObject();
-            for (int i = 0; i < meta->propertyCount(); ++i) {
-                const QMetaProperty property = meta->property(i);
-                if (qstrcmp(property.name(), kObjectName) == 0)
-                    continue;
-                values.insert(QString::fromLatin1(property.name()), property.read(attributes));
-            }
-            json.insert(kGeometryAttributes, zss::variantMapToJson(values));
-        }
+        writeGeometryAttributes(json);
 
         json.insert(kIsClosed, isClosed());
         return true;
@@ -366,23 +356,44 @@ bool ZGeometry::onSerialize(QJsonObject &json, bool load)
             }
         }
 
-        const QJsonValue attributesValue = json.value(kGeometryAttributes);
-        QObject *attributes = attribute();
-        if (attributes && attributesValue.isObject()) {
-            const QVariantMap values = attributesValue.toObject().toVariantMap();
-            for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-                // Renaming the attribute object would detach it from the geometry.
-                if (it.key() == QLatin1String(kObjectName))
-                    continue;
-                const QVariant value = zss::decodeVariant(it.value());
-                adoptCreatedObjects(value, attributes);
-                attributes->setProperty(it.key().toUtf8().constData(), value);
-            }
-        }
+        readGeometryAttributes(json);
     }
     emit needUpdateBBX();
     emit controlPointChanged();
     return true;
+}
+
+void ZGeometry::writeGeometryAttributes(QJsonObject &json) const
+{
+    QObject *attributes = attribute();
+    if (!attributes)
+        return;
+    QVariantMap values;
+    const QMetaObject *meta = attributes->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (qstrcmp(property.name(), kObjectName) == 0)
+            continue;
+        values.insert(QString::fromLatin1(property.name()), property.read(attributes));
+    }
+    json.insert(kGeometryAttributes, zss::variantMapToJson(values));
+}
+
+void ZGeometry::readGeometryAttributes(const QJsonObject &json)
+{
+    const QJsonValue attributesValue = json.value(kGeometryAttributes);
+    QObject *attributes = attribute();
+    if (!attributes || !attributesValue.isObject())
+        return;
+    const QVariantMap values = attributesValue.toObject().toVariantMap();
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        // Renaming the attribute object would detach it from the geometry.
+        if (it.key() == QLatin1String(kObjectName))
+            continue;
+        const QVariant value = zss::decodeVariant(it.value());
+        adoptCreatedObjects(value, attributes);
+        attributes->setProperty(it.key().toUtf8().constData(), value);
+    }
 }
 
 // ---- members --------------------------------------------------------------------------------

@@ -177,6 +177,12 @@ protected:
     void setShape(QObject *shape);
     // Stores a changed value and emits enableEditOcpChanged().
     void setEnableEditOcp(bool enable);
+    // Writes the attribute object's properties (all but objectName) under
+    // "geometry_attributes"; nothing without an attribute object.
+    void writeGeometryAttributes(QJsonObject &json) const;
+    // Sets the attribute object's properties from "geometry_attributes" (objectName skipped);
+    // objects that a value creates become children of the attribute object.
+    void readGeometryAttributes(const QJsonObject &json);
 
     // Non-zero while a geometry reads itself from JSON, shared by all geometries; it silences
     // the per-point signals of setControlPoint. It counts nested loads, so a load that runs

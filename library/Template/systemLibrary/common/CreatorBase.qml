@@ -1,175 +1,50 @@
 // The common root of the shared creators (RectCreator, TwoPointCreator, PolylineCreator,
-// BezierCreator, ThreePointCreator, FileCreator). It is a ZCreator: the page view installs it
-// as its current tool, and the designer builds the new symbol from the arguments of
-// stepCreate() and completeCreate(). The creators built on it add one MouseArea as a direct
-// child (so the page view's input filter sees its events as the tool's) and call step(),
-// finish() and cancel().
+// BezierCreator, ThreePointCreator, FileCreator, TextCreator): a ZCreator holding the shared
+// creation state and steps of CreatorProtocol.qml, which it publishes as its own properties
+// and functions so that the creators built on it call them directly. Read CreatorProtocol.qml
+// for the gesture protocol, the settings and the keys every argument map holds.
 //
-// A creation ended by a press or a double click (the third point, the closing double click, a
-// right press) is carried out at the release that ends the gesture: the creator calls
-// finishAtRelease() or cancelAtRelease() from onPressed or onDoubleClicked, and its MouseArea
-// calls gestureEnded() from onReleased and onCanceled. The designer switches tools while it
-// handles the end, which takes the creator out of the scene; a MouseArea taken out while it
-// handles a press or a double click never gets the release, keeps that press (or double
-// click) and swallows the first press of the creator's next use.
-//
-// Settings a template's creator.qml may set:
-//   repeat         bool, false: after a completed symbol the creator stays the current tool
-//                  ("repeatTool" true in the completion arguments), so the next symbol can be
-//                  drawn at once; false returns to the selection tool.
-//   dragThreshold  real, 3: pointer travel in view pixels below which a press and release
-//                  count as a click, and two clicks as the same point.
-//   enableFill     bool, true: false adds "enableFill": false to every argument map, so the new
-//                  shape starts without fill (open lines and curves, whose fill would cover
-//                  the area between their ends).
-//
-// Every argument map the creators emit holds, besides its own keys, "complete": false in the
-// steps and true at completion, and "repeatTool": true at completion when repeat is set.
-// Points are in the coordinates of Designer.designPage (the page the new symbol lies on).
-//
-// Cancelling (Escape, or a right press, carried out at its release): while a symbol is being
-// drawn, the unfinished symbol is dropped and the creator stays installed for a new attempt;
-// otherwise the selection tool becomes current.
+// Settings a template's creator.qml may set: repeat, dragThreshold, enableFill.
 import QtQuick 2.5
 import Zekra 1.0
 
 ZCreator {
     id: base
 
-    property bool repeat: false
-    property real dragThreshold: 3
-    property bool enableFill: true
+    property alias repeat: protocol.repeat
+    property alias dragThreshold: protocol.dragThreshold
+    property alias enableFill: protocol.enableFill
 
     // true from the first stepCreate() until the creation is finished, cancelled or the tool
     // is uninstalled.
-    readonly property bool drawing: _drawing
-    property bool _drawing: false
-
-    // The end waiting for the release of the gesture: null, or { finish: args } or
-    // { cancel: whether a symbol was being drawn }.
-    property var _atRelease: null
+    readonly property bool drawing: protocol.drawing
 
     // The creator dropped its state (finished, cancelled or uninstalled): the creators built
     // on this root forget their points here.
     signal cleared()
 
-    // The view point (x, y) of this tool in the design page's coordinates; the point itself
-    // when there is no design page.
-    function pagePoint(x, y) {
-        var page = Designer.designPage
-        return page ? page.mapFromItem(base, x, y) : Qt.point(x, y)
-    }
+    function pagePoint(x, y) { return protocol.pagePoint(x, y) }
+    function viewPoint(p) { return protocol.viewPoint(p) }
+    function near(a, b) { return protocol.near(a, b) }
+    function nearOnPage(a, b) { return protocol.nearOnPage(a, b) }
+    function step(args) { protocol.step(args) }
+    function finish(args) { protocol.finish(args) }
+    function clear() { protocol.clear() }
+    function cancel() { protocol.cancel() }
+    function finishAtRelease(args) { protocol.finishAtRelease(args) }
+    function cancelAtRelease() { protocol.cancelAtRelease() }
+    function gestureEnded(buttons) { protocol.gestureEnded(buttons) }
 
-    // A design page point back in the view, to compare distances as the user sees them.
-    function viewPoint(p) {
-        var page = Designer.designPage
-        return page ? page.mapToItem(base, p.x, p.y) : Qt.point(p.x, p.y)
-    }
-
-    // Whether two view points lie within dragThreshold of each other.
-    function near(a, b) {
-        return Math.abs(a.x - b.x) <= dragThreshold && Math.abs(a.y - b.y) <= dragThreshold
-    }
-
-    // Whether two design page points are shown within dragThreshold of each other.
-    function nearOnPage(a, b) {
-        return near(viewPoint(a), viewPoint(b))
-    }
-
-    // One creation step. Without a design page nothing is drawn, so nothing is emitted.
-    function step(args) {
-        if (!Designer.designPage)
-            return
-        args.complete = false
-        if (!enableFill)
-            args.enableFill = false
-        _drawing = true
-        stepCreate(args)
-    }
-
-    // Ends the creation with args. The state is dropped before the designer takes over, since
-    // the designer switches tools (and may install this creator again) while handling it.
-    function finish(args) {
-        var done = _completion(args)
-        clear()
-        _complete(done)
-    }
-
-    // args with the completion keys, as the settings read while the points are known.
-    function _completion(args) {
-        args.complete = true
-        if (!enableFill)
-            args.enableFill = false
-        if (repeat)
-            args.repeatTool = true
-        return args
-    }
-
-    // Without a design page nothing was drawn, so nothing is emitted.
-    function _complete(args) {
-        if (Designer.designPage)
-            completeCreate(args)
-    }
-
-    function clear() {
-        _drawing = false
-        _atRelease = null
-        cleared()
-    }
-
-    // Escape (or, through cancelAtRelease(), a right press).
-    function cancel() {
-        var wasDrawing = _drawing
-        clear()
-        _leave(wasDrawing)
-    }
-
-    // finish(args) once the mouse gesture under way has ended; the points are dropped at once,
-    // so the pointer's moves until then change nothing.
-    function finishAtRelease(args) {
-        var done = _completion(args)
-        clear()
-        _atRelease = { finish: done }
-    }
-
-    // cancel() once the mouse gesture under way has ended; the points are dropped at once.
-    function cancelAtRelease() {
-        var wasDrawing = _drawing
-        clear()
-        _atRelease = { cancel: wasDrawing }
-    }
-
-    // The MouseArea's release (with the buttons still held) or its loss of the mouse
-    // (buttons 0): once no button is held, the waiting end is carried out.
-    function gestureEnded(buttons) {
-        if (buttons !== Qt.NoButton || _atRelease === null)
-            return
-        var end = _atRelease
-        _atRelease = null
-        if (end.finish !== undefined)
-            _complete(end.finish)
-        else
-            _leave(end.cancel)
-    }
-
-    // A new attempt after a dropped symbol, else the selection tool.
-    function _leave(wasDrawing) {
-        if (!isUsing)
-            return
-        if (wasDrawing) {
-            // A change of tool makes the designer drop the unfinished symbol; installing the
-            // creator again gives it a new, empty one.
-            Explorer.currentTool = null
-            Explorer.currentTool = base
-        } else {
-            Explorer.currentTool = Selector
-        }
+    CreatorProtocol {
+        id: protocol
+        creator: base
+        onCleared: base.cleared()
     }
 
     Keys.onEscapePressed: {
-        cancel()
+        protocol.cancel()
         event.accepted = true
     }
 
-    onUninstall: clear()
+    onUninstall: protocol.clear()
 }

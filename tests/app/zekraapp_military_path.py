@@ -1,0 +1,342 @@
+#!/usr/bin/env python3
+"""End-to-end path of the military marks on the real program, driven by X input as a user
+would:
+
+1. ZekraApp started on a document with three rectangles (and a copy of the shipped resource
+   library, which holds the "军标" package) shows it; Ctrl+N and Enter make an empty page;
+2. the curved attack arrow's button in the tools column, three clicks and a double click on
+   the page draw an arrow: its fill shows along the clicked points, its head at the last one;
+3. the resource library dock (the status bar's switch) lists the "军标" package; a click on
+   the assembly area's thumbnail adds one in the middle of the view, selected, and a drag of
+   one of its points (the handles the selection shows) reshapes it;
+4. with the arrow selected, a drag of its tip moves its head to where the drag ends, and
+   Ctrl+Z puts the page back as it was before the drag; the dock is closed again;
+5. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
+   the two marks, and the program started on it shows them with the same pixels.
+The screens of the assembly area just added and of the two marks are saved as
+"military_assembly_selected.png" and "military_marks.png" into OUTPUT_FOLDER.
+
+Usage: zekraapp_military_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT OUTPUT_FOLDER
+MAKE_DOCUMENT writes the starting document (zekra_make_document); READ_DOCUMENT opens a
+document and lists its symbols (zekra_read_document). Runs on the X display named by DISPLAY
+(the tests' Xvfb, no window manager). Every wait is bounded; the program is killed if it
+outlives them.
+"""
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zekraapp_e2e import (  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
+    read_document, red_box, save_screenshot, save_through_dialog, shipped_resources_copy,
+    start, wait_for)
+from zekraapp_e2e import new_document_by_keys  # noqa: E402
+from zekraapp_new_document_path import rectangle_creator  # noqa: E402
+from zekraapp_placement_path import colour_box, grown  # noqa: E402
+from Xlib import X  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+ARROW_GUID = "25D3E1C6-3889-4614-BB59-963B10AF35E7"
+ASSEMBLY_GUID = "F6EF4FC3-3634-4BFD-9B1F-0A60C6B7F29A"
+DOCUMENT_NAME = "marks"
+# The marks' fill, the shape templates' colour.
+MARK_FILL = (128, 200, 200)
+# The creator buttons stand in two columns of 50-pixel buttons, one per visual sub-category in
+# the library's order: the curved attack arrow's is the thirteenth, six rows below the
+# rectangle creator.
+ARROW_BUTTON = (0, 6 * 50)
+# The status bar's switches, 30 pixels square, from the window's bottom right corner: the
+# layer switch at the edge, then a 1-pixel splitter and the resource switch.
+RESOURCE_SWITCH = (-(30 + 1 + 15), -15)
+# The right dock, 271 pixels wide, between the property strip and the 30-pixel status bar;
+# its title and the packages' headers are 30 pixels high, its thumbnails 135 x 110 cells in two
+# columns.
+DOCK_WIDTH = 271
+HEADER = 30
+CELL = (135, 110)
+# The arrow's points, from the middle of the main window: three clicks, then a double click
+# at its tip.
+ARROW_POINTS = [(-330, 160), (-220, 60), (-100, 20), (10, 0)]
+# How far the assembly area's point and the arrow's tip are dragged: the tip upwards, into
+# empty page.
+DRAG = (40, 50)
+TIP_DRAG = (20, -70)
+
+
+def double_click(screen, x, y):
+    """Two clicks at (x, y) within the double-click interval."""
+    screen.move(x, y)
+    for _ in range(2):
+        xtest.fake_input(screen.xdisplay, X.ButtonPress, 1)
+        screen.xdisplay.sync()
+        time.sleep(0.03)
+        xtest.fake_input(screen.xdisplay, X.ButtonRelease, 1)
+        screen.xdisplay.sync()
+        time.sleep(0.06)
+    time.sleep(0.3)
+
+
+def fill_box(screen, data, area):
+    return colour_box(screen, data, area, MARK_FILL, tolerance=6)
+
+
+def fill_count(screen, data, area):
+    left, top, right, bottom = area
+    return sum(1 for y in range(top, bottom, 2) for x in range(left, right, 2)
+               if all(abs(a - b) <= 6 for a, b in zip(screen.pixel(data, x, y), MARK_FILL)))
+
+
+def changed_box(screen, before, after, area, tolerance=48):
+    """Bounding box of the pixels inside area that differ by more than tolerance in a channel
+    between two screens (antialiased edges of a mark drawn again may differ slightly), or
+    None."""
+    left, top, right, bottom = area
+    found = None
+    for y in range(top, bottom):
+        row = y * screen.width * 4
+        if before[row + left * 4:row + right * 4] == after[row + left * 4:row + right * 4]:
+            continue
+        xs = [x for x in range(left, right)
+              if any(abs(a - b) > tolerance
+                     for a, b in zip(screen.pixel(before, x, y), screen.pixel(after, x, y)))]
+        if xs:
+            found = (min(xs[0], found[0]), found[1], max(xs[-1], found[2]), y) if found else \
+                (xs[0], y, xs[-1], y)
+    return found
+
+
+def near(a, b, tolerance):
+    return abs(a[0] - b[0]) <= tolerance and abs(a[1] - b[1]) <= tolerance
+
+
+def handles(screen, unselected, selected, area):
+    """The centres of the small separate changes between two screens inside area: the handles a
+    selection shows. Changed pixels are grouped by 12-pixel cells."""
+    left, top, right, bottom = area
+    cells = {}
+    for y in range(top, bottom):
+        for x in range(left, right):
+            if screen.pixel(unselected, x, y) != screen.pixel(selected, x, y):
+                cells.setdefault((x // 12, y // 12), []).append((x, y))
+    groups = []
+    seen = set()
+    for cell in sorted(cells):
+        if cell in seen:
+            continue
+        stack, members = [cell], []
+        seen.add(cell)
+        while stack:
+            current = stack.pop()
+            members += cells[current]
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    other = (current[0] + dx, current[1] + dy)
+                    if other in cells and other not in seen:
+                        seen.add(other)
+                        stack.append(other)
+        xs = [p[0] for p in members]
+        ys = [p[1] for p in members]
+        if max(xs) - min(xs) <= 20 and max(ys) - min(ys) <= 20:
+            groups.append(((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2))
+    return groups
+
+
+def military_path(program, document, folders, output_folder, screen):
+    """Steps 1 to 5 up to the program's end; gives the saved file and the marks' screen area
+    with its pixels."""
+    resources = shipped_resources_copy(program, folders, "military")
+    app, main = start(program, folders, "military", screen, document, resources=resources)
+    with app:
+        if not wait_for(lambda: red_box(screen), TIMEOUT, app):
+            fail("the document's page did not show its red rectangle", app.end())
+        time.sleep(1)  # the window takes no mouse input in its first moments
+        main = main_window(screen, app) or main
+        right, bottom = main[1] + main[3], main[2] + main[4]
+
+        # 1: Ctrl+N, Enter.
+        new_document_by_keys(screen, app, main)
+        centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
+        # The page area, below the layout toolbar (which follows the selection).
+        page = (main[1] + 110, main[2] + 170, right - DOCK_WIDTH - 10, bottom - 40)
+
+        # 2: the arrow's button, three clicks and a double click.
+        rectangle = rectangle_creator(screen, main)
+        if rectangle is None:
+            fail("the creator buttons were not found", app.end())
+        screen.click(rectangle[0] + ARROW_BUTTON[0], rectangle[1] + ARROW_BUTTON[1])
+        time.sleep(0.3)  # the page view's tool changes with the creator
+        points = [(centre[0] + dx, centre[1] + dy) for dx, dy in ARROW_POINTS]
+        for point in points[:-1]:
+            screen.click(*point)
+        double_click(screen, *points[-1])
+        arrow = wait_for(lambda: fill_box(screen, screen.pixels(), page), STEP_TIMEOUT, app)
+        if not arrow:
+            fail("the clicks drew no arrow", app.end())
+        time.sleep(0.5)
+        arrow = fill_box(screen, screen.pixels(), page)
+        if not (arrow[0] <= points[0][0] + 10 and arrow[2] >= points[-1][0] - 25 and
+                arrow[2] <= points[-1][0] + 10 and arrow[1] <= points[-1][1] + 10 and
+                arrow[3] >= points[0][1] - 25):
+            fail("the arrow %s does not run along the clicked points %s" % (arrow, points),
+                 app.end())
+        # Escape leaves the creator; a click on empty page takes the selection away.
+        keys_to(screen, main[0], "Escape")
+        # An empty place of the page with the dock open or closed: near its top.
+        spare = (centre[0] + 100, page[1] + 30)
+        screen.click(*spare)
+        time.sleep(0.5)
+        arrow_only = screen.pixels()
+
+        # 3: the resource library dock, the assembly area's thumbnail, a drag of its point.
+        # The dock narrows the page view, which shows the page smaller.
+        dock_switch = (right + RESOURCE_SWITCH[0], bottom + RESOURCE_SWITCH[1])
+        screen.click(*dock_switch)
+        dock = (right - DOCK_WIDTH + 1, main[2] + 140, right - 1, bottom - 31)
+        if not wait_for(lambda: fill_box(screen, screen.pixels(), dock), STEP_TIMEOUT, app):
+            save_screenshot(screen, output_folder, "military_dock.png")
+            fail("the resource library dock shows no mark thumbnails", app.end())
+        time.sleep(1)  # every thumbnail loads
+        # The starter package's header, the first under the dock's title, folds its symbols
+        # away; the marks' package follows it.
+        screen.click(dock[0] + 60, dock[1] + HEADER + HEADER // 2)
+        time.sleep(1)
+        thumbnails = fill_box(screen, screen.pixels(), dock)
+        # The assembly area's is the seventh of the package: alone in its fourth row.
+        last_row = (dock[0], thumbnails[3] - CELL[1] // 2, dock[0] + CELL[0], thumbnails[3] + 1)
+        loop = fill_box(screen, screen.pixels(), last_row)
+        if thumbnails[3] - thumbnails[1] < 3 * CELL[1] or loop is None:
+            save_screenshot(screen, output_folder, "military_dock.png")
+            fail("the dock does not list the seven marks (thumbnails %s)" % (thumbnails,),
+                 app.end())
+        arrow_docked = screen.pixels()
+        screen.click((loop[0] + loop[2]) // 2, (loop[1] + loop[3]) // 2)
+        view = (page[0], page[1], dock[0] - 10, page[3])
+        added = wait_for(lambda: fill_count(screen, screen.pixels(), view) >
+                         fill_count(screen, arrow_docked, view) + 200, STEP_TIMEOUT, app)
+        if not added:
+            fail("the thumbnail added no assembly area", app.end())
+        time.sleep(0.5)
+        selected = screen.pixels()
+        save_screenshot(screen, output_folder, "military_assembly_selected.png")
+        screen.click(*spare)
+        time.sleep(0.5)
+        unselected = screen.pixels()
+        assembly = changed_box(screen, arrow_docked, unselected, view)
+        if assembly is None:
+            fail("the added assembly area does not show", app.end())
+        middle = ((assembly[0] + assembly[2]) // 2, (assembly[1] + assembly[3]) // 2)
+        if not near(middle, ((view[0] + view[2]) // 2, (page[1] + page[3]) // 2), 40):
+            fail("the assembly area %s is not in the middle of the view" % (assembly,),
+                 app.end())
+        points_shown = handles(screen, unselected, selected, grown(assembly, 12, screen))
+        if len(points_shown) < 2:
+            fail("the selected assembly area %s shows no point handles (%s)"
+                 % (assembly, points_shown), app.end())
+        # A click inside selects it again; a handle is dragged.
+        screen.click(*middle)
+        time.sleep(0.5)
+        handle = points_shown[0]
+        screen.drag(handle, (handle[0] + DRAG[0], handle[1] + DRAG[1]))
+        time.sleep(0.5)
+        screen.click(*spare)
+        time.sleep(0.5)
+        reshaped_pixels = screen.pixels()
+        reshaped = changed_box(screen, arrow_docked, reshaped_pixels, view)
+        # A move would keep the size.
+        if reshaped is None or near((reshaped[2] - reshaped[0], reshaped[3] - reshaped[1]),
+                                    (assembly[2] - assembly[0], assembly[3] - assembly[1]), 5):
+            fail("dragging the point %s did not reshape the assembly area %s (now %s)"
+                 % (handle, assembly, reshaped), app.end())
+
+        # 4: the arrow selected, its tip dragged; Ctrl+Z. The page moved, at the same zoom,
+        # when the dock narrowed the view: so did the arrow.
+        docked = fill_box(screen, arrow_docked, view)
+        if docked is None or not near((docked[2] - docked[0], docked[3] - docked[1]),
+                                      (arrow[2] - arrow[0], arrow[3] - arrow[1]), 2):
+            fail("the arrow %s changed its size to %s with the dock" % (arrow, docked), app.end())
+        offset = (docked[0] - arrow[0], docked[1] - arrow[1])
+        tip = (points[-1][0] + offset[0], points[-1][1] + offset[1])
+        screen.click(points[1][0] + offset[0], points[1][1] + offset[1])
+        time.sleep(0.5)
+        moved_tip = (tip[0] + TIP_DRAG[0], tip[1] + TIP_DRAG[1])
+        screen.drag(tip, moved_tip)
+        time.sleep(0.5)
+        screen.click(*spare)
+        time.sleep(0.5)
+        dragged = screen.pixels()
+        head = fill_box(screen, dragged, grown(moved_tip * 2, 12, screen))
+        old_head = fill_box(screen, dragged, grown((tip[0] - 6, tip[1]) * 2, 3, screen))
+        if head is None or old_head is not None:
+            fail("dragging the tip from %s to %s did not move the arrow's head (%s, %s)"
+                 % (tip, moved_tip, head, old_head), app.end())
+        # The tail stays: the tip moved, not the arrow.
+        tail = grown((points[0][0] + offset[0], points[0][1] + offset[1]) * 2, 25, screen)
+        if fill_box(screen, dragged, tail) != fill_box(screen, arrow_docked, tail):
+            fail("dragging the tip moved the arrow's tail", app.end())
+        keys_to(screen, main[0], "z", ["Control_L"])
+        time.sleep(0.5)
+        screen.click(*spare)
+        time.sleep(0.5)
+        if changed_box(screen, reshaped_pixels, screen.pixels(), view) is not None:
+            fail("Ctrl+Z did not put the arrow back", app.end())
+
+        # The dock closed, the page shows as the program shows it when it opens the file.
+        screen.click(*dock_switch)
+        time.sleep(1)
+        undone = screen.pixels()
+        if fill_count(screen, undone, page) < fill_count(screen, arrow_only, page) + 200:
+            fail("the assembly area does not show beside the arrow", app.end())
+        save_screenshot(screen, output_folder, "military_marks.png")
+        marks_area = grown(fill_box(screen, undone, page), 20, screen)
+
+        # 5: Ctrl+S, a typed name, Enter; Ctrl+Q.
+        saved = save_through_dialog(screen, app, main, folders, DOCUMENT_NAME, ["Control_L"],
+                                    "Ctrl+S")
+        time.sleep(1)  # the file appears before the save has finished
+        keys_to(screen, main[0], "q", ["Control_L"])
+    app.wait_exit("Ctrl+Q")
+    return saved, marks_area, undone
+
+
+def reopened(program, saved, folders, screen, area, pixels):
+    """The program started on the saved file shows the marks with the same pixels."""
+    app, main = start(program, folders, "reopened", screen, saved,
+                      resources=os.path.join(folders, "military-Resource"))
+    with app:
+        shown = wait_for(lambda: fill_count(screen, screen.pixels(), area) > 0, TIMEOUT, app)
+        if not shown:
+            fail("the saved marks did not show again", app.end())
+        time.sleep(1)
+        again = screen.pixels()
+        differ = changed_box(screen, pixels, again, area)
+        if differ is not None:
+            save_screenshot(screen, os.path.dirname(saved), "reopened.png")
+            fail("the reopened marks differ from the saved ones in %s" % (differ,), app.end())
+        keys_to(screen, main[0], "q", ["Control_L"])
+    app.wait_exit("Ctrl+Q on the reopened file")
+
+
+def main():
+    program, make_program, read_program, output_folder = arguments(
+        ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "OUTPUT_FOLDER"])
+    os.makedirs(output_folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        document = make_document(make_program, folders)
+        screen = Screen()
+        saved, area, pixels = military_path(program, document, folders, output_folder, screen)
+        lines, output = read_document(read_program, saved, program)
+        symbols = sorted(line.split()[1] for line in lines if line.startswith("symbol "))
+        if symbols != sorted([ARROW_GUID, ASSEMBLY_GUID]):
+            fail("the saved document holds %s, not the arrow and the assembly area" % symbols,
+                 output)
+        reopened(program, saved, folders, screen, area, pixels)
+        screen.close()
+    print("PASS: an arrow drawn from the tools column and an assembly area added from the "
+          "resource library dock, reshaped by their points, the tip's drag undone, saved and "
+          "shown again with the same pixels")
+
+
+if __name__ == "__main__":
+    main()
