@@ -1,30 +1,15 @@
 #include "MilitaryMark/ZMSingleArrowBase.h"
 
 #include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
-#include "MilitaryMark/MilitaryMath/ZPathMath.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 
 #include <cmath>
 
 namespace {
-// Below this a distance gives no ratio to scale a factor by.
-constexpr double kMinReference = 1e-9;
-
 QPointF midpoint(const QPointF &a, const QPointF &b)
 {
     return (a + b) / 2;
-}
-
-// Appends the cubic elements of path (the first, its start point, as a cubic of no length).
-void appendCubics(QPainterPath &target, const QPainterPath &path, int from)
-{
-    const ZPathMath *math = ZPathMath::getInstance();
-    const QList<ZPathMath::ZBezierElementEx> elements = math->pathToBeziers(path);
-    for (int i = from; i < elements.size(); ++i) {
-        const ZPathMath::ZBezierElementEx &e = elements.at(i);
-        target.cubicTo(e.control1, e.control2, e.point);
-    }
 }
 } // namespace
 
@@ -90,12 +75,7 @@ void ZMSingleArrowBase::moveEarLeft(const QPointF &pos, const QPointF &ear, cons
 
 void ZMSingleArrowBase::moveEarMid(const QPointF &pos, const QPointF &earMid)
 {
-    const QPointF tip = m_innerCps.last();
-    const double c = along(pos, tip, earMid);
-    if (c > 0)
-        scaleFactor(m_f1, c, ZMath::distance(earMid, tip));
-    if (m_f1 >= 1)
-        m_f1 = 0.9999;
+    m_f1 = headFactorFromHandle(m_f1, pos, earMid, m_innerCps.last());
 }
 
 void ZMSingleArrowBase::moveNeckRight(const QPointF &pos, const QPointF &neck,
@@ -266,18 +246,5 @@ void ZMSingleArrowBase::growHead(const QList<QPointF> &attached)
 
 void ZMSingleArrowBase::scaleFactor(double &factor, double value, double reference)
 {
-    if (!(reference > kMinReference))
-        return;
-    const double scaled = factor * (value / reference);
-    if (std::isfinite(scaled))
-        factor = scaled;
-}
-
-double ZMSingleArrowBase::along(const QPointF &pos, const QPointF &tip, const QPointF &reference)
-{
-    ZMath &math = zMath();
-    // The line through the tip square to the direction tip -> reference; its positive side is
-    // the reference's.
-    const QPointF across = math.getThirdPoint(tip, reference, true, 100);
-    return math.distanceToLine(pos, tip, across, true);
+    factor = scaledFactor(factor, value, reference);
 }

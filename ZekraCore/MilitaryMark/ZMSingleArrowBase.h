@@ -72,7 +72,8 @@ protected:
     // Sets f1 and f6 from the tail width against the length of the attached points, so that
     // the head grows with the arrow while it is drawn; unchanged when that length is 0.
     void growHead(const QList<QPointF> &attached);
-    // factor times ratio, unless the ratio's reference is (nearly) 0 or the result not finite.
+    // factor times value / reference, unless the reference is (nearly) 0 or the result is not
+    // finite.
     static void scaleFactor(double &factor, double value, double reference);
 
     double m_f1 = 0.334563;
@@ -82,9 +83,4 @@ protected:
     double m_f5 = 0.25;
     double m_f6 = 0.1;
     QPointF m_neckMid;
-
-private:
-    // The signed distance of pos beyond the tip T along the direction from T to reference
-    // (positive behind the tip).
-    static double along(const QPointF &pos, const QPointF &tip, const QPointF &reference);
 };

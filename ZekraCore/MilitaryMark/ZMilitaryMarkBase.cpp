@@ -1,6 +1,15 @@
 #include "MilitaryMark/ZMilitaryMarkBase.h"
 
+#include "MilitaryMark/MilitaryMath/ZPathMath.h"
+#include "runtime/ZMath.h"
+#include "runtime/ZekraCore.h"
+
 #include <cmath>
+
+namespace {
+// Below this a distance gives no ratio to scale a factor by.
+constexpr double kMinReference = 1e-9;
+} // namespace
 
 ZMilitaryMarkBase::ZMilitaryMarkBase() = default;
 ZMilitaryMarkBase::~ZMilitaryMarkBase() = default;
@@ -153,6 +162,42 @@ void ZMilitaryMarkBase::parseFactors(const QList<double> &) { }
 QList<QPointF> ZMilitaryMarkBase::attachInnerCps(const QList<QPointF> &points, bool)
 {
     return points;
+}
+
+double ZMilitaryMarkBase::scaledFactor(double factor, double value, double reference)
+{
+    if (!(reference > kMinReference))
+        return factor;
+    const double scaled = factor * (value / reference);
+    return std::isfinite(scaled) ? scaled : factor;
+}
+
+double ZMilitaryMarkBase::along(const QPointF &pos, const QPointF &tip, const QPointF &reference)
+{
+    ZMath &math = zMath();
+    // The line through the tip square to the direction tip -> reference; its positive side is
+    // the reference's.
+    const QPointF across = math.getThirdPoint(tip, reference, true, 100);
+    return math.distanceToLine(pos, tip, across, true);
+}
+
+double ZMilitaryMarkBase::headFactorFromHandle(double factor, const QPointF &pos,
+                                               const QPointF &handle, const QPointF &tip)
+{
+    const double c = along(pos, tip, handle);
+    if (c > 0)
+        factor = scaledFactor(factor, c, ZMath::distance(handle, tip));
+    return factor >= 1 ? 0.9999 : factor;
+}
+
+void ZMilitaryMarkBase::appendCubics(QPainterPath &target, const QPainterPath &curve, int from)
+{
+    const ZPathMath *math = ZPathMath::getInstance();
+    const QList<ZPathMath::ZBezierElementEx> elements = math->pathToBeziers(curve);
+    for (int i = from; i < elements.size(); ++i) {
+        const ZPathMath::ZBezierElementEx &e = elements.at(i);
+        target.cubicTo(e.control1, e.control2, e.point);
+    }
 }
 
 bool ZMilitaryMarkBase::isFinite(const QPointF &point)

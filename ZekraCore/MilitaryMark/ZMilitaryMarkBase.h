@@ -76,6 +76,21 @@ protected:
     // The points the outline is built from, derived from the inner points.
     virtual QList<QPointF> attachInnerCps(const QList<QPointF> &points, bool creating);
 
+    // factor times value / reference, unless the reference is (nearly) 0 or the result is not
+    // finite: then factor unchanged.
+    static double scaledFactor(double factor, double value, double reference);
+    // The signed distance of pos from the line through tip square to the direction from tip to
+    // reference, positive on the reference's side (behind a tip whose head lies towards it).
+    static double along(const QPointF &pos, const QPointF &tip, const QPointF &reference);
+    // A head length factor after its barb base handle (at handle, on the head of tip) is dragged
+    // to pos: scaled by how far behind the tip pos lies against the handle's distance from the
+    // tip, unchanged when pos is not behind the tip, and kept below 1.
+    static double headFactorFromHandle(double factor, const QPointF &pos, const QPointF &handle,
+                                       const QPointF &tip);
+    // Appends the elements of the cubic path curve from element from on (element 0 is its start
+    // point, which becomes a cubic to that point) as cubics to target.
+    static void appendCubics(QPainterPath &target, const QPainterPath &curve, int from);
+
     // Whether every coordinate is finite.
     static bool isFinite(const QPointF &point);
     static bool isFinite(const QList<QPointF> &points);

@@ -51,7 +51,9 @@ const QString kPackageName = QStringLiteral("军标");
 
 // One mark template and the axis its symbol gets, in page units (y down). The single arrows
 // run from the tail (first point) to the tip (last point) along a gentle curve; the two-footed
-// arrows start with their two tail corners; the assembly area gets its base.
+// arrows start with their two tail corners; the pincer gets the two ends of its base and its two
+// tips; the multi-head arrows get an anchor, a middle point and a tip for each of their three
+// heads; the assembly area gets its base.
 struct Mark
 {
     QString guid;
@@ -61,6 +63,9 @@ struct Mark
 
 const QVector<QPointF> kCurvedAxis { { 0, 150 }, { 150, 90 }, { 320, 70 } };
 const QVector<QPointF> kTwoFootAxis { { 0, 100 }, { 0, 200 }, { 160, 130 }, { 320, 110 } };
+const QVector<QPointF> kMultiHeadAxis { { 0, 60 },  { 160, 40 },  { 320, 0 },
+                                        { 0, 150 }, { 170, 150 }, { 340, 150 },
+                                        { 0, 240 }, { 160, 260 }, { 320, 300 } };
 
 const Mark kMarks[] = {
     { QStringLiteral("25D3E1C6-3889-4614-BB59-963B10AF35E7"), QStringLiteral("曲线进攻箭头"),
@@ -75,6 +80,13 @@ const Mark kMarks[] = {
       kTwoFootAxis },
     { QStringLiteral("39D8347E-0D6F-4A1C-9C67-8577E9A5C4DF"), QStringLiteral("燕尾双脚进攻箭头"),
       kTwoFootAxis },
+    { QStringLiteral("9D2512EC-4498-4C64-AC5D-C5140FAAC120"),
+      QStringLiteral("钳形箭头"),
+      { { 0, 100 }, { 0, 200 }, { 320, 250 }, { 320, 50 } } },
+    { QStringLiteral("AE2C89D1-9859-4222-A18B-6B02250F34B6"), QStringLiteral("多头进攻箭头"),
+      kMultiHeadAxis },
+    { QStringLiteral("B595E93C-6F84-4B0C-98E1-EB6F78DE7D9D"), QStringLiteral("闭合多头进攻箭头"),
+      kMultiHeadAxis },
     { QStringLiteral("F6EF4FC3-3634-4BFD-9B1F-0A60C6B7F29A"),
       QStringLiteral("集结地域"),
       { { 0, 160 }, { 240, 160 } } },
@@ -211,7 +223,7 @@ bool MilitaryPackage::build()
     if (!document().create())
         return false;
     ZStage *stage = document().mainStage();
-    stage->setSize(QSizeF(1200, 900));
+    stage->setSize(QSizeF(1200, 1200));
     designer().setCurrentStage(stage);
     if (ZExplorer *view = explorer())
         view->setPagePosition(0.7, 20, 20, false);

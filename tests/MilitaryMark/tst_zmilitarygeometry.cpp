@@ -80,20 +80,25 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("maxCount");
         QTest::addColumn<int>("simpleCount");
+        QTest::addColumn<bool>("interpolate");
 
-        QTest::newRow("curve") << "ZMArrowCurve" << 100 << 2;
-        QTest::newRow("equal width") << "ZMArrowCurveEW" << 100 << 2;
-        QTest::newRow("swallow") << "ZMArrowCurveSwallow" << 100 << 2;
-        QTest::newRow("to large") << "ZMArrowToLarge" << 100 << 2;
-        QTest::newRow("two feet") << "ZMArrowTwoFoot2" << 100 << 100;
-        QTest::newRow("two feet closed") << "ZMArrowTwoFoot2Close" << 100 << 100;
-        QTest::newRow("assembly") << "ZMilitaryAssembly" << 3 << 3;
+        QTest::newRow("curve") << "ZMArrowCurve" << 100 << 2 << true;
+        QTest::newRow("equal width") << "ZMArrowCurveEW" << 100 << 2 << true;
+        QTest::newRow("swallow") << "ZMArrowCurveSwallow" << 100 << 2 << true;
+        QTest::newRow("to large") << "ZMArrowToLarge" << 100 << 2 << true;
+        QTest::newRow("two feet") << "ZMArrowTwoFoot2" << 100 << 100 << true;
+        QTest::newRow("two feet closed") << "ZMArrowTwoFoot2Close" << 100 << 100 << true;
+        QTest::newRow("assembly") << "ZMilitaryAssembly" << 3 << 3 << true;
+        QTest::newRow("pincer") << "ZMTwoArrow" << 4 << 2 << false;
+        QTest::newRow("multi-head") << "ZMArrowMultiHead" << 60 << 60 << true;
+        QTest::newRow("multi-head closed") << "ZMArrowMultiHeadClosed" << 60 << 60 << true;
     }
     void marks()
     {
         QFETCH(QString, name);
         QFETCH(int, maxCount);
         QFETCH(int, simpleCount);
+        QFETCH(bool, interpolate);
 
         ZMilitaryGeometry geometry;
         QCOMPARE(geometry.enableEditOcp(), true);
@@ -103,13 +108,14 @@ private slots:
         QVERIFY(geometry.mark());
         QCOMPARE(geometry.maxCpCount(), maxCount);
         QCOMPARE(geometry.simpleMaxCpCount(), simpleCount);
-        QCOMPARE(geometry.needCreatorInterplate(), true);
+        QCOMPARE(geometry.needCreatorInterplate(), interpolate);
         QCOMPARE(geometry.controlPointCount(), 0);
 
         const QList<QPointF> points { { 0, 0 }, { 120, 40 }, { 240, 0 } };
         geometry.setArrowInnerCps(variantPoints(points), false);
+        // The pincer completes its points with the mirrored first tip.
         const int n = innerPoints(geometry).size();
-        QCOMPARE(n, 3);
+        QCOMPARE(n, name == QLatin1String("ZMTwoArrow") ? 4 : 3);
         const QPainterPath outline = geometry.path();
         QVERIFY(!outline.isEmpty());
         QVERIFY(allFinite(outline));
@@ -118,7 +124,9 @@ private slots:
         QCOMPARE(count, geometry.mark()->cpCount());
         for (int i = 0; i < n; ++i) {
             QCOMPARE(geometry.controlPointType(i), ZGeometry::ZP_INNER);
-            QCOMPARE(geometry.controlPoint(i), points.at(i));
+            QCOMPARE(geometry.controlPoint(i), innerPoints(geometry).at(i));
+            if (i < points.size())
+                QCOMPARE(geometry.controlPoint(i), points.at(i));
         }
         for (int i = n; i < count; ++i) {
             QCOMPARE(geometry.controlPointType(i), ZGeometry::ZP_OUTER);
@@ -491,6 +499,52 @@ private slots:
         QVERIFY(near(loaded->path(), saved->path(), 1e-9));
         QCOMPARE(loaded->attribute()->property("gap").toDouble(), 7.75);
         QCOMPARE(loaded->attribute()->property("tint").value<QColor>(), QColor(Qt::red));
+    }
+
+    // The marks that complete their points save the completed points, and the multi-head
+    // marks save the factors of heads that were removed: all of it comes back.
+    void completedMarksRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<QPointF>>("drawn");
+        QTest::addColumn<int>("kept"); // inner points kept before saving, -1 all
+        QTest::addColumn<int>("pointCount");
+        QTest::addColumn<int>("factorCount");
+
+        const QList<QPointF> heads { { 0, 300 },   { 20, 200 },  { 0, 100 },  { 100, 300 },
+                                     { 100, 200 }, { 100, 100 }, { 200, 300 } };
+        QTest::newRow("pincer from two points")
+            << "ZMTwoArrow" << QList<QPointF> { { 0, 100 }, { 100, 100 } } << -1 << 4 << 3;
+        QTest::newRow("multi-head, a head removed") << "ZMArrowMultiHead" << heads << 6 << 6 << 5;
+        QTest::newRow("closed multi-head, a head removed")
+            << "ZMArrowMultiHeadClosed" << heads << 6 << 6 << 5;
+    }
+    void completedMarksRoundTrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<QPointF>, drawn);
+        QFETCH(int, kept);
+        QFETCH(int, pointCount);
+        QFETCH(int, factorCount);
+
+        auto saved = makeGeometry(name, drawn);
+        // Every handle dragged a little, so no factor keeps its default.
+        const int inner = innerPoints(*saved).size();
+        for (int h = inner; h < saved->controlPointCount(); ++h)
+            saved->setControlPoint(h, saved->controlPoint(h) + QPointF(2, -3), 0, false);
+        if (kept >= 0)
+            saved->setArrowInnerCps(variantPoints(innerPoints(*saved).mid(0, kept)), false);
+
+        QJsonObject json;
+        QVERIFY(saved->onSerialize(json, false));
+        QCOMPARE(json.value("control_point").toArray().size(), pointCount);
+        QCOMPARE(json.value("factors").toArray().size(), factorCount);
+
+        auto loaded = makeGeometry(name);
+        QVERIFY(loaded->onSerialize(json, true));
+        QCOMPARE(innerPoints(*loaded), innerPoints(*saved));
+        QCOMPARE(loaded->mark()->factors(), saved->mark()->factors());
+        QVERIFY(near(loaded->path(), saved->path(), 1e-9));
     }
 
     // A document is outside input. Points that are not finite point value strings are

@@ -18,9 +18,11 @@ std::unique_ptr<ZMilitaryMarkBase> makeMark(const QByteArray &name)
         static_cast<ZMilitaryMarkBase *>(createObjectByClassName(name)));
 }
 
-const QList<QByteArray> kNames { "ZMArrowCurve",     "ZMArrowCurveEW",  "ZMArrowCurveSwallow",
-                                 "ZMArrowToLarge",   "ZMArrowTwoFoot2", "ZMArrowTwoFoot2Close",
-                                 "ZMilitaryAssembly" };
+// The six single arrows first.
+const QList<QByteArray> kNames { "ZMArrowCurve",          "ZMArrowCurveEW",  "ZMArrowCurveSwallow",
+                                 "ZMArrowToLarge",        "ZMArrowTwoFoot2", "ZMArrowTwoFoot2Close",
+                                 "ZMilitaryAssembly",     "ZMTwoArrow",      "ZMArrowMultiHead",
+                                 "ZMArrowMultiHeadClosed" };
 
 QString describeFactors(const QList<double> &factors)
 {
@@ -37,27 +39,40 @@ class TestZMilitaryMarks : public QObject
     Q_OBJECT
 
 private slots:
-    // Counts of a fresh mark and of one with three points; deleted through the base pointer.
+    // Counts of a fresh mark and of one with three points (the pincer completes them to four);
+    // deleted through the base pointer.
     void registry_data()
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<int>("maxCount");
         QTest::addColumn<int>("simpleCount");
         QTest::addColumn<int>("reduce");
+        QTest::addColumn<bool>("interpolate");
         QTest::addColumn<int>("factorCount");
+        QTest::addColumn<int>("innerCount");
         QTest::addColumn<int>("handleCount");
 
-        QTest::newRow("ZMArrowCurve") << QByteArray("ZMArrowCurve") << 100 << 2 << 0 << 6 << 4;
-        QTest::newRow("ZMArrowCurveEW") << QByteArray("ZMArrowCurveEW") << 100 << 2 << 0 << 6 << 3;
+        QTest::newRow("ZMArrowCurve")
+            << QByteArray("ZMArrowCurve") << 100 << 2 << 0 << true << 6 << 3 << 4;
+        QTest::newRow("ZMArrowCurveEW")
+            << QByteArray("ZMArrowCurveEW") << 100 << 2 << 0 << true << 6 << 3 << 3;
         QTest::newRow("ZMArrowCurveSwallow")
-            << QByteArray("ZMArrowCurveSwallow") << 100 << 2 << 0 << 6 << 5;
-        QTest::newRow("ZMArrowToLarge") << QByteArray("ZMArrowToLarge") << 100 << 2 << 0 << 6 << 3;
+            << QByteArray("ZMArrowCurveSwallow") << 100 << 2 << 0 << true << 6 << 3 << 5;
+        QTest::newRow("ZMArrowToLarge")
+            << QByteArray("ZMArrowToLarge") << 100 << 2 << 0 << true << 6 << 3 << 3;
         QTest::newRow("ZMArrowTwoFoot2")
-            << QByteArray("ZMArrowTwoFoot2") << 100 << 100 << 1 << 5 << 3;
+            << QByteArray("ZMArrowTwoFoot2") << 100 << 100 << 1 << true << 5 << 3 << 3;
         QTest::newRow("ZMArrowTwoFoot2Close")
-            << QByteArray("ZMArrowTwoFoot2Close") << 100 << 100 << 1 << 5 << 4;
+            << QByteArray("ZMArrowTwoFoot2Close") << 100 << 100 << 1 << true << 5 << 3 << 4;
         QTest::newRow("ZMilitaryAssembly")
-            << QByteArray("ZMilitaryAssembly") << 3 << 3 << 0 << 0 << 0;
+            << QByteArray("ZMilitaryAssembly") << 3 << 3 << 0 << true << 0 << 3 << 0;
+        QTest::newRow("ZMTwoArrow")
+            << QByteArray("ZMTwoArrow") << 4 << 2 << 0 << false << 3 << 4 << 3;
+        // One head: its factors appear with it.
+        QTest::newRow("ZMArrowMultiHead")
+            << QByteArray("ZMArrowMultiHead") << 60 << 60 << 0 << true << 0 << 3 << 1;
+        QTest::newRow("ZMArrowMultiHeadClosed")
+            << QByteArray("ZMArrowMultiHeadClosed") << 60 << 60 << 0 << true << 0 << 3 << 1;
     }
     void registry()
     {
@@ -65,7 +80,9 @@ private slots:
         QFETCH(int, maxCount);
         QFETCH(int, simpleCount);
         QFETCH(int, reduce);
+        QFETCH(bool, interpolate);
         QFETCH(int, factorCount);
+        QFETCH(int, innerCount);
         QFETCH(int, handleCount);
 
         std::unique_ptr<ZMilitaryMarkBase> mark = makeMark(name);
@@ -74,13 +91,14 @@ private slots:
         QCOMPARE(mark->simpleMaxCpCount(), simpleCount);
         QCOMPARE(mark->editRefCpReduceCount(), reduce);
         QCOMPARE(mark->factors().size(), factorCount);
-        QVERIFY(mark->needCreatorInterplate());
+        QCOMPARE(mark->needCreatorInterplate(), interpolate);
         QCOMPARE(mark->cpCount(), 0);
         QVERIFY(mark->markPath().isEmpty());
 
         mark->setInnerCps({ QPointF(0, 0), QPointF(150, 40), QPointF(300, 0) }, true);
         QVERIFY(!mark->markPath().isEmpty());
-        QCOMPARE(mark->cpCount(), 3 + handleCount);
+        QCOMPARE(mark->innerCps().size(), innerCount);
+        QCOMPARE(mark->cpCount(), innerCount + handleCount);
     }
 
     // Every mark with degenerate points or factors, computed while creating and afterwards,
@@ -96,7 +114,7 @@ private slots:
 
         const QList<QPointF> line { QPointF(0, 0), QPointF(60, 30), QPointF(150, 0) };
         for (const QByteArray &name : kNames) {
-            const bool arrow = name != "ZMilitaryAssembly";
+            const bool arrow = kNames.indexOf(name) < 6;
             auto row = [&](const char *what) {
                 return &QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, what)));
             };

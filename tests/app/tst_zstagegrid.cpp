@@ -245,6 +245,10 @@ void TestZStageGrid::addDrawMoveRemoveUndoSaveAndReopen()
     drag(second, first, 0.25);
     QTRY_COMPARE(stageNames(), QStringList({ "Second", "First" }));
     QTRY_COMPARE(tiles().first()->property("stage").value<QObject *>(), main);
+    // The grid lays its tiles out again on a later frame: the click below needs First's tile
+    // at its new place.
+    QTRY_COMPARE(tiles().last()->property("stage").value<QObject *>(),
+                 static_cast<QObject *>(first));
 
     clickItem(tileOf(first));
     QTRY_COMPARE(designer().stageSelectionObj(), QList<QObject *>({ first }));

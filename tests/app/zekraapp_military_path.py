@@ -203,12 +203,13 @@ def military_path(program, document, folders, output_folder, screen):
         screen.click(dock[0] + 60, dock[1] + HEADER + HEADER // 2)
         time.sleep(1)
         thumbnails = fill_box(screen, screen.pixels(), dock)
-        # The assembly area's is the seventh of the package: alone in its fourth row.
-        last_row = (dock[0], thumbnails[3] - CELL[1] // 2, dock[0] + CELL[0], thumbnails[3] + 1)
+        # The assembly area's is the tenth and last of the package: the second of its fifth row.
+        last_row = (dock[0] + CELL[0], thumbnails[3] - CELL[1] // 2, dock[0] + 2 * CELL[0],
+                    thumbnails[3] + 1)
         loop = fill_box(screen, screen.pixels(), last_row)
-        if thumbnails[3] - thumbnails[1] < 3 * CELL[1] or loop is None:
+        if thumbnails[3] - thumbnails[1] < 4 * CELL[1] or loop is None:
             save_screenshot(screen, output_folder, "military_dock.png")
-            fail("the dock does not list the seven marks (thumbnails %s)" % (thumbnails,),
+            fail("the dock does not list the ten marks (thumbnails %s)" % (thumbnails,),
                  app.end())
         arrow_docked = screen.pixels()
         screen.click((loop[0] + loop[2]) // 2, (loop[1] + loop[3]) // 2)

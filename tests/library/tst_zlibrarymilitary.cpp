@@ -1,8 +1,9 @@
 // The military mark templates of the shipped library on the page view, input through the
 // window: each template's creator, installed as the tools column installs it, places its mark
 // from a row of clicks as one undoable symbol drawn where its outline lies, whose points the
-// shape editor then drags; Escape or a right press drops an unfinished mark; a held drag adds
-// points every 30 view pixels.
+// shape editor then drags, with the handles that reshape it; Escape or a right press drops an
+// unfinished mark; a held drag adds points every 30 view pixels; a saved mark reopens with its
+// points and shape factors.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
@@ -10,6 +11,8 @@
 
 #include "MilitaryMark/ZMilitaryCreator.h"
 #include "MilitaryMark/ZMilitaryGeometry.h"
+#include "MilitaryMark/ZMilitaryMarkBase.h"
+#include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
@@ -20,9 +23,11 @@
 #include "visuals/ZStyleShape.h"
 
 #include <QFileInfo>
+#include <QLineF>
 #include <QPainterPath>
 #include <QPointer>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 namespace {
@@ -34,8 +39,22 @@ const QString kSwallow = QStringLiteral("EDE549AD-EEFE-4F93-B99E-D9199D917280");
 const QString kTwoFeet = QStringLiteral("A0674095-DB38-4762-847D-6D989E3A7E67");
 const QString kTwoFeetClosed = QStringLiteral("39D8347E-0D6F-4A1C-9C67-8577E9A5C4DF");
 const QString kAssembly = QStringLiteral("F6EF4FC3-3634-4BFD-9B1F-0A60C6B7F29A");
+const QString kPincer = QStringLiteral("9D2512EC-4498-4C64-AC5D-C5140FAAC120");
+const QString kMultiHead = QStringLiteral("AE2C89D1-9859-4222-A18B-6B02250F34B6");
+const QString kMultiHeadClosed = QStringLiteral("B595E93C-6F84-4B0C-98E1-EB6F78DE7D9D");
+
+// The clicks of a pincer: the ends of its base, then its two tips.
+const QList<QPoint> kPincerClicks({ QPoint(500, 160), QPoint(500, 260), QPoint(820, 280),
+                                    QPoint(820, 140) });
+// The same pincer with its base and its tips given the other way round.
+const QList<QPoint> kPincerClicksTurned({ QPoint(500, 260), QPoint(500, 160), QPoint(820, 140),
+                                          QPoint(820, 280) });
+// The clicks of a two-headed arrow: anchor, middle and tip of each head.
+const QList<QPoint> kTwoHeadClicks({ QPoint(500, 170), QPoint(650, 160), QPoint(820, 140),
+                                     QPoint(500, 270), QPoint(650, 280), QPoint(820, 300) });
 
 using ZTestCompare::near;
+using ZTestCompare::nearScaled;
 
 // A window point beside the stage.
 const QPoint kAside(950, 60);
@@ -72,9 +91,54 @@ QList<QPointF> innerPoints(ZGeometry *geometry)
     return points;
 }
 
+QList<QPointF> outerPoints(ZGeometry *geometry)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < geometry->controlPointCount(); ++i) {
+        if (geometry->controlPointType(i) == ZGeometry::ZP_OUTER)
+            points << geometry->controlPoint(i);
+    }
+    return points;
+}
+
 QString text(const QPointF &point)
 {
     return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
+}
+
+QString text(const QList<double> &values)
+{
+    QStringList parts;
+    for (double value : values)
+        parts << QString::number(value);
+    return parts.join(QStringLiteral(", "));
+}
+
+// The number of pixels that differ between two frames of the same size.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
+// The point at distance length from point in the direction of the vector.
+QPointF along(const QPointF &point, const QPointF &vector, double length)
+{
+    QLineF line(QPointF(0, 0), vector);
+    line.setLength(length);
+    return point + line.p2();
+}
+
+// The mean of the points.
+QPointF centroid(const QList<QPointF> &points)
+{
+    QPointF sum;
+    for (const QPointF &point : points)
+        sum += point;
+    return points.isEmpty() ? sum : sum / points.size();
 }
 
 } // namespace
@@ -131,6 +195,13 @@ private slots:
         QTest::newRow("assembly area, two points")
             << kAssembly << "ZMilitaryAssembly" << 3
             << QList<QPoint>({ QPoint(520, 260), QPoint(780, 260) }) << true;
+        // The fourth click ends the pincer; a drag adds no points to it.
+        QTest::newRow("pincer") << kPincer << "ZMTwoArrow" << 4 << kPincerClicks << false;
+        // Two heads of three points each, the last placed with a double click.
+        QTest::newRow("two heads")
+            << kMultiHead << "ZMArrowMultiHead" << 60 << kTwoHeadClicks << true;
+        QTest::newRow("two heads, closed")
+            << kMultiHeadClosed << "ZMArrowMultiHeadClosed" << 60 << kTwoHeadClicks << true;
     }
 
     void clicksDrawOneMark()
@@ -312,6 +383,237 @@ private slots:
             QVERIFY2(near(QPointF(shown), expected.at(i), 1),
                      qPrintable(QStringLiteral("point %1 at ").arg(i) + text(shown)));
         }
+    }
+
+    // The pincer takes clicks only: a held drag from its first point adds none on the way, and
+    // the next three clicks end it with exactly the four points placed.
+    void pincerDragAddsNoPoints()
+    {
+        QVERIFY(m_fixture.chooseCreator(kPincer));
+        QVERIFY(m_view->creator());
+        const int steps = history().undoStack()->index();
+        const QPoint start = kPincerClicks.first();
+        const QPoint end = kPincerClicks.at(1);
+        QTest::mouseMove(m_window, start);
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
+        for (int dy = 10; dy <= end.y() - start.y(); dy += 10)
+            QTest::mouseMove(m_window, start + QPoint(0, dy));
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, end);
+        QCOMPARE(history().undoStack()->index(), steps);
+        enter(kPincerClicks.mid(1), false);
+
+        QCOMPARE(history().undoStack()->index(), steps + 1);
+        auto *shape = qobject_cast<ZStyleShape *>(m_fixture.symbols().last()->visual());
+        QVERIFY(shape && shape->geometry());
+        const QList<QPointF> inner = innerPoints(shape->geometry());
+        QCOMPARE(inner.size(), kPincerClicks.size());
+        for (int i = 0; i < inner.size(); ++i) {
+            const QPoint shown = ZPageViewFixture::toWindow(shape, inner.at(i));
+            QVERIFY2(near(QPointF(shown), kPincerClicks.at(i), 1),
+                     qPrintable(QStringLiteral("point %1 at ").arg(i) + text(shown)));
+        }
+    }
+
+    // The shape editor offers a pincer's and a two-headed arrow's handles: one on each head and
+    // one on the joint between them, whichever way round the pincer's base was given. Dragging a
+    // head handle away from its tip lengthens that head alone; dragging the joint handle towards
+    // the heads moves the joint with the pointer (a multi-head mark's joint factor then turns
+    // positive). Each drag redraws the mark and is one undo step, whose undo puts the factors and
+    // the pixels back.
+    void handlesReshapeTheMark_data()
+    {
+        QTest::addColumn<QString>("guid");
+        QTest::addColumn<QList<QPoint>>("clicks");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<int>("handle");
+        QTest::addColumn<bool>("joint");
+        QTest::addColumn<bool>("positive");
+
+        QTest::newRow("pincer, first head")
+            << kPincer << kPincerClicks << false << 0 << false << true;
+        QTest::newRow("pincer, second head")
+            << kPincer << kPincerClicks << false << 1 << false << true;
+        QTest::newRow("pincer, joint") << kPincer << kPincerClicks << false << 2 << true << false;
+        QTest::newRow("pincer turned, first head")
+            << kPincer << kPincerClicksTurned << false << 0 << false << true;
+        QTest::newRow("pincer turned, second head")
+            << kPincer << kPincerClicksTurned << false << 1 << false << true;
+        QTest::newRow("pincer turned, joint")
+            << kPincer << kPincerClicksTurned << false << 2 << true << false;
+        QTest::newRow("two heads, second head")
+            << kMultiHead << kTwoHeadClicks << true << 1 << false << true;
+        QTest::newRow("two heads, joint")
+            << kMultiHead << kTwoHeadClicks << true << 2 << true << true;
+        QTest::newRow("two heads closed, joint")
+            << kMultiHeadClosed << kTwoHeadClicks << true << 2 << true << true;
+    }
+
+    void handlesReshapeTheMark()
+    {
+        QFETCH(QString, guid);
+        QFETCH(QList<QPoint>, clicks);
+        QFETCH(bool, doubleClick);
+        QFETCH(int, handle);
+        QFETCH(bool, joint);
+        QFETCH(bool, positive);
+
+        QVERIFY(m_fixture.chooseCreator(guid));
+        enter(clicks, doubleClick);
+        QPointer<ZSymbol> drawn = designer().symbolSelection().value(0);
+        QVERIFY(drawn);
+        auto *shape = qobject_cast<ZStyleShape *>(drawn->visual());
+        QVERIFY(shape);
+        auto *geometry = qobject_cast<ZMilitaryGeometry *>(shape->geometry());
+        QVERIFY(geometry && geometry->mark());
+        const QList<QPointF> inner = innerPoints(geometry);
+        QCOMPARE(inner.size(), clicks.size());
+        // Two head handles and one joint handle.
+        QCOMPARE(outerPoints(geometry).size(), 3);
+
+        designer().unselectAll();
+        QTest::mouseMove(m_window, kAside);
+        const QImage shown = m_fixture.grabWindow();
+        const QList<double> factors = geometry->mark()->factors();
+
+        designer().select(drawn.data(), true);
+        designer().enterEdit();
+        QVERIFY(qobject_cast<ZShapeEditor *>(m_view->currentTool()));
+        QVERIFY(m_fixture.renderFrame());
+        const int index = inner.size() + handle;
+        const QPointF start = geometry->controlPoint(index);
+        QPointF end;
+        if (joint) {
+            // Towards the heads: from the base into the middle of the mark.
+            end = along(start, centroid(inner) - start, 30);
+        } else {
+            // Away from the head's tip, the inner point nearest the handle.
+            QPointF tip = inner.first();
+            for (const QPointF &point : inner) {
+                if (QLineF(point, start).length() < QLineF(tip, start).length())
+                    tip = point;
+            }
+            end = along(start, start - tip, 20);
+        }
+        const QPoint from = ZPageViewFixture::toWindow(shape, start);
+        const QPoint to = ZPageViewFixture::toWindow(shape, end);
+        const int steps = history().undoStack()->index();
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(m_window, (from + to) / 2);
+        QTest::mouseMove(m_window, to);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(history().undoStack()->index(), steps + 1);
+
+        // One factor changed: a head's grew, the joint's took the pointer's side.
+        const QList<double> changed = geometry->mark()->factors();
+        QCOMPARE(changed.size(), factors.size());
+        QList<int> differing;
+        for (int i = 0; i < factors.size(); ++i) {
+            QVERIFY2(qIsFinite(changed.at(i)), qPrintable(text(changed)));
+            if (!qFuzzyCompare(1 + changed.at(i), 1 + factors.at(i)))
+                differing << i;
+        }
+        QVERIFY2(differing.size() == 1, qPrintable(text(factors) + " -> " + text(changed)));
+        const double before = factors.at(differing.first());
+        const double after = changed.at(differing.first());
+        if (joint) {
+            QVERIFY2(near(geometry->controlPoint(index), end, 2),
+                     qPrintable(text(geometry->controlPoint(index))));
+            if (positive)
+                QVERIFY2(after > 0, qPrintable(text(changed)));
+        } else {
+            QVERIFY2(after > before, qPrintable(text(factors) + " -> " + text(changed)));
+        }
+        QCOMPARE(innerPoints(geometry), inner);
+
+        designer().unselectAll();
+        QTest::mouseMove(m_window, kAside);
+        const QImage reshaped = m_fixture.grabWindow();
+        QVERIFY2(differingPixels(reshaped, shown) > 50,
+                 qPrintable(QString::number(differingPixels(reshaped, shown))));
+        // The undo puts the handle back where it was; the factor follows it up to the precision
+        // of the view's mapping of the pointer.
+        history().undo();
+        const QList<double> undone = geometry->mark()->factors();
+        QCOMPARE(undone.size(), factors.size());
+        for (int i = 0; i < factors.size(); ++i)
+            QVERIFY2(nearScaled(undone.at(i), factors.at(i), 1e-4), qPrintable(text(undone)));
+        QVERIFY(near(geometry->controlPoint(index), start, 1e-3));
+        QCOMPARE(m_fixture.grabWindow(), shown);
+    }
+
+    // A mark drawn and reshaped through its handles, saved and opened again, has the points
+    // and factors it was saved with and shows the same pixels.
+    void savedMarkReopens_data()
+    {
+        QTest::addColumn<QString>("guid");
+        QTest::addColumn<QList<QPoint>>("clicks");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("pincer") << kPincer << kPincerClicks << false;
+        QTest::newRow("two heads") << kMultiHead << kTwoHeadClicks << true;
+        QTest::newRow("two heads, closed") << kMultiHeadClosed << kTwoHeadClicks << true;
+    }
+
+    void savedMarkReopens()
+    {
+        QFETCH(QString, guid);
+        QFETCH(QList<QPoint>, clicks);
+        QFETCH(bool, doubleClick);
+
+        // The frames compare the mark alone.
+        for (ZSymbol *symbol : m_fixture.symbols())
+            symbol->setVisibleVs(false);
+        QVERIFY(m_fixture.chooseCreator(guid));
+        enter(clicks, doubleClick);
+        ZSymbol *drawn = designer().symbolSelection().value(0);
+        QVERIFY(drawn);
+        auto *geometry = qobject_cast<ZMilitaryGeometry *>(
+            qobject_cast<ZStyleShape *>(drawn->visual())->geometry());
+        QVERIFY(geometry && geometry->mark());
+        // Every factor away from its default: both heads longer, the joint moved in.
+        const QList<double> defaults = geometry->mark()->factors();
+        const QList<QPointF> inner = innerPoints(geometry);
+        const QList<QPointF> handles = outerPoints(geometry);
+        QCOMPARE(handles.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QPointF tip = inner.first();
+            for (const QPointF &point : inner) {
+                if (QLineF(point, handles.at(i)).length() < QLineF(tip, handles.at(i)).length())
+                    tip = point;
+            }
+            geometry->setControlPoint(
+                inner.size() + i, along(handles.at(i), handles.at(i) - tip, 15 + 10 * i), 0, false);
+        }
+        geometry->setControlPoint(
+            inner.size() + 2, along(handles.at(2), centroid(inner) - handles.at(2), 25), 0, false);
+        const QList<double> factors = geometry->mark()->factors();
+        QCOMPARE(factors.size(), defaults.size());
+        for (int i = 0; i < factors.size(); ++i)
+            QVERIFY2(factors.at(i) != defaults.at(i), qPrintable(text(factors)));
+        const QList<QPointF> points = innerPoints(geometry);
+
+        designer().unselectAll();
+        QTest::mouseMove(m_window, kAside);
+        const QImage saved = m_fixture.grabWindow();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("marks.zis")));
+        QVERIFY(document().save(file));
+        document().close();
+        QVERIFY(document().open(file));
+        m_fixture.showPage(1.0, QPointF(100, 100));
+
+        ZMilitaryGeometry *reopened = nullptr;
+        QVERIFY(document().mainStage());
+        for (ZSymbol *symbol : document().mainStage()->symbolChildren()) {
+            auto *shape = qobject_cast<ZStyleShape *>(symbol->visual());
+            if (shape && shape->guidTemplate() == guid)
+                reopened = qobject_cast<ZMilitaryGeometry *>(shape->geometry());
+        }
+        QVERIFY(reopened && reopened->mark());
+        QCOMPARE(reopened->mark()->factors(), factors);
+        QCOMPARE(innerPoints(reopened), points);
+        QTest::mouseMove(m_window, kAside);
+        QCOMPARE(m_fixture.grabWindow(), saved);
     }
 
 private:

@@ -54,6 +54,9 @@ const char *const kMarkTemplates[][2] = {
     { "燕尾进攻箭头", "EDE549AD-EEFE-4F93-B99E-D9199D917280" },
     { "双脚进攻箭头", "A0674095-DB38-4762-847D-6D989E3A7E67" },
     { "燕尾双脚进攻箭头", "39D8347E-0D6F-4A1C-9C67-8577E9A5C4DF" },
+    { "钳形箭头", "9D2512EC-4498-4C64-AC5D-C5140FAAC120" },
+    { "多头进攻箭头", "AE2C89D1-9859-4222-A18B-6B02250F34B6" },
+    { "闭合多头进攻箭头", "B595E93C-6F84-4B0C-98E1-EB6F78DE7D9D" },
     { "集结地域", "F6EF4FC3-3634-4BFD-9B1F-0A60C6B7F29A" },
 };
 
@@ -175,7 +178,7 @@ void TestZMilitaryPackage::generatorWritesTheSources()
     const QString package = QStringLiteral("Packages/") + kPackageGuid;
     QCOMPARE(filesOf(QStringLiteral("%1/%2").arg(first, package)),
              filesOf(QStringLiteral("%1/Resource/%2").arg(sourceLibrary(), package)));
-    // Seven symbols, each with its favourite, its description and its picture.
+    // One symbol per mark, each with its favourite, its description and its picture.
     int symbols = 0;
     for (const QString &path : written.keys())
         symbols += path.endsWith(QLatin1String("/favority.json")) ? 1 : 0;
@@ -274,15 +277,17 @@ void TestZMilitaryPackage::symbolsAddInTheMiddle()
     m_view.tearDownPage();
 }
 
-// The seven symbols added one after the other and laid out in two columns:
-// each shows its fill in its own place. The page is saved as the screenshot
-// "military_all.png".
+// The symbols added one after the other and laid out in four columns on a page twice the
+// stage's size, shown at half size: each shows its fill in its own box. The page is saved
+// as the screenshot "military_all.png".
 void TestZMilitaryPackage::allMarksOnOnePage()
 {
     QVERIFY(m_view.setUpPage());
     ZStage *stage = m_view.stage();
     for (ZSymbol *symbol : stage->symbolChildren())
         symbol->setVisibleVs(false);
+    stage->setSize(QSizeF(ZPageViewFixture::kStageWidth * 2, ZPageViewFixture::kStageHeight * 2));
+    m_view.showPage(0.5, QPointF(100, 100));
     const QList<ZAbstractCategorizeItem *> items = packageSymbols(resource());
     QCOMPARE(items.size(), int(std::size(kMarkTemplates)));
     QList<QRect> places;
@@ -290,11 +295,14 @@ void TestZMilitaryPackage::allMarksOnOnePage()
         history().addSymbolByGuid(items.at(i)->guid());
         QCOMPARE(stage->symbolChildrenCount(), 3 + i + 1);
         ZSymbol *symbol = stage->symbolChildren().last();
-        const QPointF cell(200 + (i % 2) * 400, 75 + (i / 2) * 150);
+        const QPointF cell(200 + (i % 4) * 400, 200 + (i / 4) * 400);
         const QPointF box = symbol->bbx().center();
         symbol->setX(symbol->x() + cell.x() - box.x());
         symbol->setY(symbol->y() + cell.y() - box.y());
-        places << QRect(m_view.stageToWindow(cell) - QPoint(30, 30), QSize(60, 60));
+        // The mark's box, which no other mark reaches into.
+        const QRectF moved = symbol->bbx();
+        places << QRect(m_view.stageToWindow(moved.topLeft()),
+                        m_view.stageToWindow(moved.bottomRight()));
     }
     const QImage page = m_view.grabWindow();
     const QColor fill =
@@ -305,7 +313,7 @@ void TestZMilitaryPackage::allMarksOnOnePage()
             for (int x = place.left(); x <= place.right(); ++x)
                 filled += nearRgb(page.pixelColor(x, y), fill, 8) ? 1 : 0;
         QVERIFY2(
-            filled > 20,
+            filled > 100,
             qPrintable(QStringLiteral("%1 at %2, %3").arg(filled).arg(place.x()).arg(place.y())));
     }
     QVERIFY(!m_view.saveScreenshot(QStringLiteral("military_all")).isEmpty());
