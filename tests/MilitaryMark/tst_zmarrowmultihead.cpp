@@ -15,8 +15,11 @@
 
 using ZTestCompare::near;
 using ZTestPoints::allFinite;
+using ZTestPoints::describeFactors;
 using ZTestPoints::describePoint;
 using ZTestPoints::describePoints;
+using ZTestPoints::handlePoints;
+using ZTestPoints::lastPoint;
 
 namespace {
 
@@ -26,19 +29,6 @@ std::unique_ptr<ZMArrowMultiHead> makeMark(const QByteArray &name = "ZMArrowMult
     return std::unique_ptr<ZMArrowMultiHead>(dynamic_cast<ZMArrowMultiHead *>(mark));
 }
 
-QList<QPointF> handlePoints(ZMilitaryMarkBase &mark)
-{
-    QList<QPointF> points;
-    for (int i = mark.innerCps().size(); i < mark.cpCount(); ++i)
-        points << mark.cp(i);
-    return points;
-}
-
-QPointF lastPoint(const QPainterPath &path)
-{
-    return path.elementAt(path.elementCount() - 1);
-}
-
 bool passesThrough(const QPainterPath &path, const QPointF &point)
 {
     for (int i = 0; i < path.elementCount(); ++i) {
@@ -46,14 +36,6 @@ bool passesThrough(const QPainterPath &path, const QPointF &point)
             return true;
     }
     return false;
-}
-
-QString describeFactors(const QList<double> &factors)
-{
-    QStringList parts;
-    for (double f : factors)
-        parts << QString::number(f, 'g', 9);
-    return parts.join(QLatin1Char(' '));
 }
 
 // Two heads from the base y = 300, tips up: anchor, middle point, tip for each.

@@ -24,13 +24,7 @@ const QList<QByteArray> kNames { "ZMArrowCurve",          "ZMArrowCurveEW",  "ZM
                                  "ZMilitaryAssembly",     "ZMTwoArrow",      "ZMArrowMultiHead",
                                  "ZMArrowMultiHeadClosed" };
 
-QString describeFactors(const QList<double> &factors)
-{
-    QStringList parts;
-    for (double f : factors)
-        parts << QString::number(f, 'g', 9);
-    return parts.join(QLatin1Char(' '));
-}
+using ZTestPoints::describeFactors;
 
 } // namespace
 

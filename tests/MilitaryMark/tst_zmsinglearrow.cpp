@@ -12,8 +12,11 @@
 #include <memory>
 
 using ZTestCompare::near;
+using ZTestPoints::describeFactors;
 using ZTestPoints::describePoint;
 using ZTestPoints::describePoints;
+using ZTestPoints::handlePoints;
+using ZTestPoints::nearFactors;
 
 namespace {
 
@@ -37,33 +40,6 @@ QList<QPointF> vertices(const QPainterPath &path)
             points << QPointF(e);
     }
     return points;
-}
-
-QList<QPointF> handles(ZMilitaryMarkBase &mark)
-{
-    QList<QPointF> points;
-    for (int i = mark.innerCps().size(); i < mark.cpCount(); ++i)
-        points << mark.cp(i);
-    return points;
-}
-
-bool nearFactors(const QList<double> &actual, const QList<double> &expected)
-{
-    if (actual.size() != expected.size())
-        return false;
-    for (int i = 0; i < actual.size(); ++i) {
-        if (!near(actual.at(i), expected.at(i), 1e-4))
-            return false;
-    }
-    return true;
-}
-
-QString describeFactors(const QList<double> &factors)
-{
-    QStringList parts;
-    for (double f : factors)
-        parts << QString::number(f, 'g', 9);
-    return parts.join(QLatin1Char(' '));
 }
 
 // The default arrow (0, 0) -> (100, 0): see the outline test of the arrow base.
@@ -97,8 +73,8 @@ private slots:
         // Barb, barb base, neck corner, right tail corner.
         const QList<QPointF> expectedHandles { QPointF(kBarbX, -kBarbHalf), QPointF(kBarbX, 0),
                                                QPointF(kNeckX, kNeckHalf), QPointF(0, 12.5) };
-        QVERIFY2(near(handles(*arrow), expectedHandles, 1e-4),
-                 qPrintable(describePoints(handles(*arrow))));
+        QVERIFY2(near(handlePoints(*arrow), expectedHandles, 1e-4),
+                 qPrintable(describePoints(handlePoints(*arrow))));
         QVERIFY(nearFactors(arrow->factors(), kDefaults));
     }
 
@@ -122,7 +98,7 @@ private slots:
         const QList<QPointF> outline = vertices(arrow->markPath());
         QCOMPARE(outline.first(), QPointF(10, 10));
         QCOMPARE(outline.last(), QPointF(10, 10));
-        QCOMPARE(handles(*arrow).size(), 3);
+        QCOMPARE(handlePoints(*arrow).size(), 3);
         QVERIFY(nearFactors(arrow->factors(), { 0.15, 0.8, 1.0, 0.2874, 0.25, 0.1 }));
     }
 
@@ -205,7 +181,7 @@ private slots:
         const QList<QPointF> outline = vertices(arrow->markPath());
         QCOMPARE(outline.first(), expected.at(0));
         QCOMPARE(outline.contains(expected.last()), true);
-        QCOMPARE(handles(*arrow).size(), name == "ZMArrowTwoFoot2" ? 3 : 4);
+        QCOMPARE(handlePoints(*arrow).size(), name == "ZMArrowTwoFoot2" ? 3 : 4);
         QCOMPARE(arrow->factors().size(), 5);
     }
 

@@ -16,6 +16,9 @@ using ZTestCompare::near;
 using ZTestPoints::allFinite;
 using ZTestPoints::describePoint;
 using ZTestPoints::describePoints;
+using ZTestPoints::handlePoints;
+using ZTestPoints::lastPoint;
+using ZTestPoints::nearFactors;
 
 namespace {
 
@@ -23,30 +26,6 @@ std::unique_ptr<ZMTwoArrow> makePincer()
 {
     auto *mark = static_cast<ZMilitaryMarkBase *>(createObjectByClassName("ZMTwoArrow"));
     return std::unique_ptr<ZMTwoArrow>(dynamic_cast<ZMTwoArrow *>(mark));
-}
-
-QList<QPointF> handles(ZMilitaryMarkBase &mark)
-{
-    QList<QPointF> points;
-    for (int i = mark.innerCps().size(); i < mark.cpCount(); ++i)
-        points << mark.cp(i);
-    return points;
-}
-
-QPointF lastPoint(const QPainterPath &path)
-{
-    return path.elementAt(path.elementCount() - 1);
-}
-
-bool nearFactors(const QList<double> &actual, const QList<double> &expected)
-{
-    if (actual.size() != expected.size())
-        return false;
-    for (int i = 0; i < actual.size(); ++i) {
-        if (!near(actual.at(i), expected.at(i), 1e-4))
-            return false;
-    }
-    return true;
 }
 
 // The base (0, 100) - (100, 100) with the first tip above it (the base is taken the other way
@@ -108,7 +87,7 @@ private slots:
                 found = near(QPointF(path.elementAt(i)), tip, 1e-9);
             QVERIFY2(found, qPrintable(describePoint(tip)));
         }
-        const QList<QPointF> h = handles(*pincer);
+        const QList<QPointF> h = handlePoints(*pincer);
         QCOMPARE(h.size(), 3);
         QVERIFY2(QLineF(h.at(0), secondTip).length() < 30, qPrintable(describePoints(h)));
         QVERIFY2(QLineF(h.at(1), firstTip).length() < 30, qPrintable(describePoints(h)));

@@ -23,20 +23,13 @@ outlives them.
 """
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
-    read_document, red_box, save_screenshot, save_through_dialog, shipped_resources_copy,
-    start, wait_for)
-from zekraapp_e2e import new_document_by_keys  # noqa: E402
+from zekraapp_e2e import STEP_TIMEOUT, fail, wait_for  # noqa: E402
 from zekraapp_military_path import (  # noqa: E402
-    CELL, DOCK_WIDTH, HEADER, RESOURCE_SWITCH, changed_box, fill_box, fill_count, handles, near,
-    reopened)
-from zekraapp_new_document_path import rectangle_creator  # noqa: E402
-from zekraapp_placement_path import grown  # noqa: E402
+    add_from_thumbnail, changed_box, choose_creator, close_dock, empty_page, fill_box,
+    leave_creator, open_dock, run_path, save_and_quit, start_with_marks, undo_puts_back)
 
 PINCER_GUID = "9D2512EC-4498-4C64-AC5D-C5140FAAC120"
 MULTI_HEAD_GUID = "B595E93C-6F84-4B0C-98E1-EB6F78DE7D9D"
@@ -50,13 +43,6 @@ PINCER_BUTTON = (50, 9 * 50)
 PINCER_POINTS = [(-330, -20), (-330, 90), (-40, 130), (-40, -60)]
 # How far the joint handle is dragged: towards the heads, along the arrow.
 JOINT_DRAG = 40
-
-
-def multi_head_thumbnail(screen, dock, thumbnails):
-    """The closed multi-head arrow's thumbnail box: the ninth of the package, the first of its
-    fifth and last row (the assembly area's follows it)."""
-    last_row = (dock[0], thumbnails[3] - CELL[1] // 2, dock[0] + CELL[0], thumbnails[3] + 1)
-    return fill_box(screen, screen.pixels(), last_row)
 
 
 def joint_handle(points_shown):
@@ -73,27 +59,13 @@ def joint_handle(points_shown):
 def more_path(program, document, folders, output_folder, screen):
     """Steps 1 to 4 up to the program's end; gives the saved file and the marks' screen area
     with its pixels."""
-    resources = shipped_resources_copy(program, folders, "military")
-    app, main = start(program, folders, "military", screen, document, resources=resources)
+    app, main = start_with_marks(program, document, folders, screen)
     with app:
-        if not wait_for(lambda: red_box(screen), TIMEOUT, app):
-            fail("the document's page did not show its red rectangle", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
-        main = main_window(screen, app) or main
-        right, bottom = main[1] + main[3], main[2] + main[4]
-
         # 1: Ctrl+N, Enter.
-        new_document_by_keys(screen, app, main)
-        centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
-        # The page area, below the layout toolbar (which follows the selection).
-        page = (main[1] + 110, main[2] + 170, right - DOCK_WIDTH - 10, bottom - 40)
+        main, centre, page = empty_page(screen, app, main)
 
         # 2: the pincer's button and four clicks; the fourth ends it.
-        rectangle = rectangle_creator(screen, main)
-        if rectangle is None:
-            fail("the creator buttons were not found", app.end())
-        screen.click(rectangle[0] + PINCER_BUTTON[0], rectangle[1] + PINCER_BUTTON[1])
-        time.sleep(0.3)  # the page view's tool changes with the creator
+        choose_creator(screen, app, main, PINCER_BUTTON)
         points = [(centre[0] + dx, centre[1] + dy) for dx, dy in PINCER_POINTS]
         for point in points:
             screen.click(*point)
@@ -108,52 +80,16 @@ def more_path(program, document, folders, output_folder, screen):
                 pincer[1] <= min(ys) + 10 and pincer[3] >= max(ys) - 10):
             fail("the pincer %s does not span the clicked points %s" % (pincer, points),
                  app.end())
-        # Escape leaves the creator; a click on empty page takes the selection away.
-        keys_to(screen, main[0], "Escape")
-        spare = (centre[0] + 100, page[1] + 30)
-        screen.click(*spare)
-        time.sleep(0.5)
-        pincer_only = screen.pixels()
+        spare, pincer_only = leave_creator(screen, main, centre, page)
 
-        # 3: the resource library dock, the closed multi-head arrow's thumbnail.
-        dock_switch = (right + RESOURCE_SWITCH[0], bottom + RESOURCE_SWITCH[1])
-        screen.click(*dock_switch)
-        dock = (right - DOCK_WIDTH + 1, main[2] + 140, right - 1, bottom - 31)
-        if not wait_for(lambda: fill_box(screen, screen.pixels(), dock), STEP_TIMEOUT, app):
-            save_screenshot(screen, output_folder, "military_more_dock.png")
-            fail("the resource library dock shows no mark thumbnails", app.end())
-        time.sleep(1)  # every thumbnail loads
-        # The starter package's header, the first under the dock's title, folds its symbols
-        # away; the marks' package follows it.
-        screen.click(dock[0] + 60, dock[1] + HEADER + HEADER // 2)
-        time.sleep(1)
-        thumbnails = fill_box(screen, screen.pixels(), dock)
-        thumbnail = multi_head_thumbnail(screen, dock, thumbnails) if thumbnails else None
-        if thumbnail is None or thumbnails[3] - thumbnails[1] < 4 * CELL[1]:
-            save_screenshot(screen, output_folder, "military_more_dock.png")
-            fail("the dock does not list the ten marks (thumbnails %s)" % (thumbnails,),
-                 app.end())
-        docked = screen.pixels()
-        screen.click((thumbnail[0] + thumbnail[2]) // 2, (thumbnail[1] + thumbnail[3]) // 2)
-        view = (page[0], page[1], dock[0] - 10, page[3])
-        added = wait_for(lambda: fill_count(screen, screen.pixels(), view) >
-                         fill_count(screen, docked, view) + 200, STEP_TIMEOUT, app)
-        if not added:
-            fail("the thumbnail added no multi-head arrow", app.end())
-        time.sleep(0.5)
-        selected = screen.pixels()
-        save_screenshot(screen, output_folder, "military_multihead_selected.png")
-        screen.click(*spare)
-        time.sleep(0.5)
-        unselected = screen.pixels()
-        arrow = changed_box(screen, docked, unselected, view)
-        if arrow is None:
-            fail("the added multi-head arrow does not show", app.end())
-        middle = ((arrow[0] + arrow[2]) // 2, (arrow[1] + arrow[3]) // 2)
-        if not near(middle, ((view[0] + view[2]) // 2, (page[1] + page[3]) // 2), 40):
-            fail("the multi-head arrow %s is not in the middle of the view" % (arrow,),
-                 app.end())
-        points_shown = handles(screen, unselected, selected, grown(arrow, 12, screen))
+        # 3: the resource library dock, the closed multi-head arrow's thumbnail: the ninth of
+        # the package, the first of its fifth and last row (the assembly area's follows it).
+        dock_switch, dock, thumbnail = open_dock(screen, app, main, output_folder,
+                                                 "military_more_dock.png", 0)
+        added = add_from_thumbnail(screen, app, thumbnail, page, dock, spare, output_folder,
+                                   "military_multihead_selected.png", "multi-head arrow")
+        view, unselected, arrow, middle, points_shown = (
+            added.view, added.unselected, added.box, added.middle, added.handles)
         joint = joint_handle(points_shown)
         if joint is None:
             fail("the selected multi-head arrow %s shows no joint handle between its anchors "
@@ -174,46 +110,21 @@ def more_path(program, document, folders, output_folder, screen):
                 reshaped[3] <= arrow[3] + 2):
             fail("the joint's drag changed %s, outside the arrow %s" % (reshaped, arrow),
                  app.end())
-        keys_to(screen, main[0], "z", ["Control_L"])
-        time.sleep(0.5)
-        screen.click(*spare)
-        time.sleep(0.5)
-        if changed_box(screen, unselected, screen.pixels(), view) is not None:
-            fail("Ctrl+Z did not put the multi-head arrow back", app.end())
+        undo_puts_back(screen, app, main, spare, unselected, view,
+                       "Ctrl+Z did not put the multi-head arrow back")
 
-        # The dock closed, the page shows as the program shows it when it opens the file.
-        screen.click(*dock_switch)
-        time.sleep(1)
-        shown = screen.pixels()
-        if fill_count(screen, shown, page) < fill_count(screen, pincer_only, page) + 200:
-            fail("the multi-head arrow does not show beside the pincer", app.end())
-        save_screenshot(screen, output_folder, "military_more_marks.png")
-        marks_area = grown(fill_box(screen, shown, page), 20, screen)
+        shown, marks_area = close_dock(screen, app, page, dock_switch, pincer_only,
+                                       output_folder, "military_more_marks.png",
+                                       "the multi-head arrow does not show beside the pincer")
 
         # 4: Ctrl+S, a typed name, Enter; Ctrl+Q.
-        saved = save_through_dialog(screen, app, main, folders, DOCUMENT_NAME, ["Control_L"],
-                                    "Ctrl+S")
-        time.sleep(1)  # the file appears before the save has finished
-        keys_to(screen, main[0], "q", ["Control_L"])
+        saved = save_and_quit(screen, app, main, folders, DOCUMENT_NAME)
     app.wait_exit("Ctrl+Q")
     return saved, marks_area, shown
 
 
 def main():
-    program, make_program, read_program, output_folder = arguments(
-        ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as folders:
-        document = make_document(make_program, folders)
-        screen = Screen()
-        saved, area, pixels = more_path(program, document, folders, output_folder, screen)
-        lines, output = read_document(read_program, saved, program)
-        symbols = sorted(line.split()[1] for line in lines if line.startswith("symbol "))
-        if symbols != sorted([PINCER_GUID, MULTI_HEAD_GUID]):
-            fail("the saved document holds %s, not the pincer and the multi-head arrow"
-                 % symbols, output)
-        reopened(program, saved, folders, screen, area, pixels)
-        screen.close()
+    run_path(more_path, [PINCER_GUID, MULTI_HEAD_GUID], "the pincer and the multi-head arrow")
     print("PASS: a pincer drawn from the tools column and a closed multi-head arrow added from "
           "the resource library dock, its joint handle's drag undone, saved and shown again "
           "with the same pixels")

@@ -22,6 +22,7 @@ document and lists its symbols (zekra_read_document). Runs on the X display name
 (the tests' Xvfb, no window manager). Every wait is bounded; the program is killed if it
 outlives them.
 """
+import collections
 import os
 import sys
 import tempfile
@@ -143,30 +144,157 @@ def handles(screen, unselected, selected, area):
     return groups
 
 
+def start_with_marks(program, document, folders, screen):
+    """ZekraApp started on the starting document with a copy of the shipped resource library;
+    gives the program and its main window."""
+    resources = shipped_resources_copy(program, folders, "military")
+    return start(program, folders, "military", screen, document, resources=resources)
+
+
+def empty_page(screen, app, main):
+    """Once the starting document shows, Ctrl+N and Enter make an empty page. Gives the main
+    window, its centre and the page area."""
+    if not wait_for(lambda: red_box(screen), TIMEOUT, app):
+        fail("the document's page did not show its red rectangle", app.end())
+    time.sleep(1)  # the window takes no mouse input in its first moments
+    main = main_window(screen, app) or main
+    right, bottom = main[1] + main[3], main[2] + main[4]
+    new_document_by_keys(screen, app, main)
+    centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
+    # The page area, below the layout toolbar (which follows the selection).
+    page = (main[1] + 110, main[2] + 170, right - DOCK_WIDTH - 10, bottom - 40)
+    return main, centre, page
+
+
+def choose_creator(screen, app, main, button):
+    """Clicks the creator button at offset button from the rectangle creator's."""
+    rectangle = rectangle_creator(screen, main)
+    if rectangle is None:
+        fail("the creator buttons were not found", app.end())
+    screen.click(rectangle[0] + button[0], rectangle[1] + button[1])
+    time.sleep(0.3)  # the page view's tool changes with the creator
+
+
+def leave_creator(screen, main, centre, page):
+    """Escape leaves the creator; a click on empty page takes the selection away. Gives that
+    empty place of the page (with the dock open or closed: near its top) and the screen."""
+    keys_to(screen, main[0], "Escape")
+    spare = (centre[0] + 100, page[1] + 30)
+    screen.click(*spare)
+    time.sleep(0.5)
+    return spare, screen.pixels()
+
+
+def open_dock(screen, app, main, output_folder, screenshot, column):
+    """Opens the resource library dock by the status bar's switch and folds the starter
+    package away; gives the switch, the dock's area and the box of the marks' thumbnail in the
+    given column (0 or 1) of the package's last row. The dock narrows the page view, which
+    shows the page smaller."""
+    right, bottom = main[1] + main[3], main[2] + main[4]
+    dock_switch = (right + RESOURCE_SWITCH[0], bottom + RESOURCE_SWITCH[1])
+    screen.click(*dock_switch)
+    dock = (right - DOCK_WIDTH + 1, main[2] + 140, right - 1, bottom - 31)
+    if not wait_for(lambda: fill_box(screen, screen.pixels(), dock), STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, screenshot)
+        fail("the resource library dock shows no mark thumbnails", app.end())
+    time.sleep(1)  # every thumbnail loads
+    # The starter package's header, the first under the dock's title, folds its symbols
+    # away; the marks' package follows it.
+    screen.click(dock[0] + 60, dock[1] + HEADER + HEADER // 2)
+    time.sleep(1)
+    thumbnails = fill_box(screen, screen.pixels(), dock)
+    thumbnail = last_row_thumbnail(screen, dock, thumbnails, column) if thumbnails else None
+    if thumbnail is None or thumbnails[3] - thumbnails[1] < 4 * CELL[1]:
+        save_screenshot(screen, output_folder, screenshot)
+        fail("the dock does not list the ten marks (thumbnails %s)" % (thumbnails,),
+             app.end())
+    return dock_switch, dock, thumbnail
+
+
+def last_row_thumbnail(screen, dock, thumbnails, column):
+    """The box of the thumbnail in the given column (0 or 1) of the package's last row."""
+    row = (dock[0] + column * CELL[0], thumbnails[3] - CELL[1] // 2,
+           dock[0] + (column + 1) * CELL[0], thumbnails[3] + 1)
+    return fill_box(screen, screen.pixels(), row)
+
+
+# A mark added from a thumbnail: the view beside the dock, the screens before it was added,
+# with it selected and unselected, its box, the box's middle and the handles its selection
+# shows.
+Added = collections.namedtuple(
+    "Added", "view before selected unselected box middle handles")
+
+
+def add_from_thumbnail(screen, app, thumbnail, page, dock, spare, output_folder, screenshot,
+                       name):
+    """A click on thumbnail adds the mark called name; it shows in the middle of the view,
+    selected (that screen is saved as screenshot), and unselected after a click on spare."""
+    before = screen.pixels()
+    screen.click((thumbnail[0] + thumbnail[2]) // 2, (thumbnail[1] + thumbnail[3]) // 2)
+    view = (page[0], page[1], dock[0] - 10, page[3])
+    added = wait_for(lambda: fill_count(screen, screen.pixels(), view) >
+                     fill_count(screen, before, view) + 200, STEP_TIMEOUT, app)
+    if not added:
+        fail("the thumbnail added no %s" % name, app.end())
+    time.sleep(0.5)
+    selected = screen.pixels()
+    save_screenshot(screen, output_folder, screenshot)
+    screen.click(*spare)
+    time.sleep(0.5)
+    unselected = screen.pixels()
+    box = changed_box(screen, before, unselected, view)
+    if box is None:
+        fail("the added %s does not show" % name, app.end())
+    middle = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+    if not near(middle, ((view[0] + view[2]) // 2, (page[1] + page[3]) // 2), 40):
+        fail("the %s %s is not in the middle of the view" % (name, box), app.end())
+    points_shown = handles(screen, unselected, selected, grown(box, 12, screen))
+    return Added(view, before, selected, unselected, box, middle, points_shown)
+
+
+def undo_puts_back(screen, app, main, spare, before, view, message):
+    """Ctrl+Z, then a click on spare to take the selection away: the view must show as it does
+    in before, else message fails the run."""
+    keys_to(screen, main[0], "z", ["Control_L"])
+    time.sleep(0.5)
+    screen.click(*spare)
+    time.sleep(0.5)
+    if changed_box(screen, before, screen.pixels(), view) is not None:
+        fail(message, app.end())
+
+
+def close_dock(screen, app, page, dock_switch, without, output_folder, screenshot, message):
+    """Closes the dock, so the page shows as the program shows it when it opens the file; the
+    marks' fill must cover at least 200 more sampled pixels than the screen without the added
+    mark, else message fails the run. Saves the screen as screenshot; gives it and the marks'
+    area."""
+    screen.click(*dock_switch)
+    time.sleep(1)
+    shown = screen.pixels()
+    if fill_count(screen, shown, page) < fill_count(screen, without, page) + 200:
+        fail(message, app.end())
+    save_screenshot(screen, output_folder, screenshot)
+    return shown, grown(fill_box(screen, shown, page), 20, screen)
+
+
+def save_and_quit(screen, app, main, folders, name):
+    """Ctrl+S, the name typed into the dialog, Enter; Ctrl+Q. Gives the saved file."""
+    saved = save_through_dialog(screen, app, main, folders, name, ["Control_L"], "Ctrl+S")
+    time.sleep(1)  # the file appears before the save has finished
+    keys_to(screen, main[0], "q", ["Control_L"])
+    return saved
+
+
 def military_path(program, document, folders, output_folder, screen):
     """Steps 1 to 5 up to the program's end; gives the saved file and the marks' screen area
     with its pixels."""
-    resources = shipped_resources_copy(program, folders, "military")
-    app, main = start(program, folders, "military", screen, document, resources=resources)
+    app, main = start_with_marks(program, document, folders, screen)
     with app:
-        if not wait_for(lambda: red_box(screen), TIMEOUT, app):
-            fail("the document's page did not show its red rectangle", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
-        main = main_window(screen, app) or main
-        right, bottom = main[1] + main[3], main[2] + main[4]
-
         # 1: Ctrl+N, Enter.
-        new_document_by_keys(screen, app, main)
-        centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
-        # The page area, below the layout toolbar (which follows the selection).
-        page = (main[1] + 110, main[2] + 170, right - DOCK_WIDTH - 10, bottom - 40)
+        main, centre, page = empty_page(screen, app, main)
 
         # 2: the arrow's button, three clicks and a double click.
-        rectangle = rectangle_creator(screen, main)
-        if rectangle is None:
-            fail("the creator buttons were not found", app.end())
-        screen.click(rectangle[0] + ARROW_BUTTON[0], rectangle[1] + ARROW_BUTTON[1])
-        time.sleep(0.3)  # the page view's tool changes with the creator
+        choose_creator(screen, app, main, ARROW_BUTTON)
         points = [(centre[0] + dx, centre[1] + dy) for dx, dy in ARROW_POINTS]
         for point in points[:-1]:
             screen.click(*point)
@@ -181,57 +309,16 @@ def military_path(program, document, folders, output_folder, screen):
                 arrow[3] >= points[0][1] - 25):
             fail("the arrow %s does not run along the clicked points %s" % (arrow, points),
                  app.end())
-        # Escape leaves the creator; a click on empty page takes the selection away.
-        keys_to(screen, main[0], "Escape")
-        # An empty place of the page with the dock open or closed: near its top.
-        spare = (centre[0] + 100, page[1] + 30)
-        screen.click(*spare)
-        time.sleep(0.5)
-        arrow_only = screen.pixels()
+        spare, arrow_only = leave_creator(screen, main, centre, page)
 
         # 3: the resource library dock, the assembly area's thumbnail, a drag of its point.
-        # The dock narrows the page view, which shows the page smaller.
-        dock_switch = (right + RESOURCE_SWITCH[0], bottom + RESOURCE_SWITCH[1])
-        screen.click(*dock_switch)
-        dock = (right - DOCK_WIDTH + 1, main[2] + 140, right - 1, bottom - 31)
-        if not wait_for(lambda: fill_box(screen, screen.pixels(), dock), STEP_TIMEOUT, app):
-            save_screenshot(screen, output_folder, "military_dock.png")
-            fail("the resource library dock shows no mark thumbnails", app.end())
-        time.sleep(1)  # every thumbnail loads
-        # The starter package's header, the first under the dock's title, folds its symbols
-        # away; the marks' package follows it.
-        screen.click(dock[0] + 60, dock[1] + HEADER + HEADER // 2)
-        time.sleep(1)
-        thumbnails = fill_box(screen, screen.pixels(), dock)
         # The assembly area's is the tenth and last of the package: the second of its fifth row.
-        last_row = (dock[0] + CELL[0], thumbnails[3] - CELL[1] // 2, dock[0] + 2 * CELL[0],
-                    thumbnails[3] + 1)
-        loop = fill_box(screen, screen.pixels(), last_row)
-        if thumbnails[3] - thumbnails[1] < 4 * CELL[1] or loop is None:
-            save_screenshot(screen, output_folder, "military_dock.png")
-            fail("the dock does not list the ten marks (thumbnails %s)" % (thumbnails,),
-                 app.end())
-        arrow_docked = screen.pixels()
-        screen.click((loop[0] + loop[2]) // 2, (loop[1] + loop[3]) // 2)
-        view = (page[0], page[1], dock[0] - 10, page[3])
-        added = wait_for(lambda: fill_count(screen, screen.pixels(), view) >
-                         fill_count(screen, arrow_docked, view) + 200, STEP_TIMEOUT, app)
-        if not added:
-            fail("the thumbnail added no assembly area", app.end())
-        time.sleep(0.5)
-        selected = screen.pixels()
-        save_screenshot(screen, output_folder, "military_assembly_selected.png")
-        screen.click(*spare)
-        time.sleep(0.5)
-        unselected = screen.pixels()
-        assembly = changed_box(screen, arrow_docked, unselected, view)
-        if assembly is None:
-            fail("the added assembly area does not show", app.end())
-        middle = ((assembly[0] + assembly[2]) // 2, (assembly[1] + assembly[3]) // 2)
-        if not near(middle, ((view[0] + view[2]) // 2, (page[1] + page[3]) // 2), 40):
-            fail("the assembly area %s is not in the middle of the view" % (assembly,),
-                 app.end())
-        points_shown = handles(screen, unselected, selected, grown(assembly, 12, screen))
+        dock_switch, dock, loop = open_dock(screen, app, main, output_folder,
+                                            "military_dock.png", 1)
+        added = add_from_thumbnail(screen, app, loop, page, dock, spare, output_folder,
+                                   "military_assembly_selected.png", "assembly area")
+        view, arrow_docked, assembly, middle, points_shown = (
+            added.view, added.before, added.box, added.middle, added.handles)
         if len(points_shown) < 2:
             fail("the selected assembly area %s shows no point handles (%s)"
                  % (assembly, points_shown), app.end())
@@ -276,27 +363,15 @@ def military_path(program, document, folders, output_folder, screen):
         tail = grown((points[0][0] + offset[0], points[0][1] + offset[1]) * 2, 25, screen)
         if fill_box(screen, dragged, tail) != fill_box(screen, arrow_docked, tail):
             fail("dragging the tip moved the arrow's tail", app.end())
-        keys_to(screen, main[0], "z", ["Control_L"])
-        time.sleep(0.5)
-        screen.click(*spare)
-        time.sleep(0.5)
-        if changed_box(screen, reshaped_pixels, screen.pixels(), view) is not None:
-            fail("Ctrl+Z did not put the arrow back", app.end())
+        undo_puts_back(screen, app, main, spare, reshaped_pixels, view,
+                       "Ctrl+Z did not put the arrow back")
 
-        # The dock closed, the page shows as the program shows it when it opens the file.
-        screen.click(*dock_switch)
-        time.sleep(1)
-        undone = screen.pixels()
-        if fill_count(screen, undone, page) < fill_count(screen, arrow_only, page) + 200:
-            fail("the assembly area does not show beside the arrow", app.end())
-        save_screenshot(screen, output_folder, "military_marks.png")
-        marks_area = grown(fill_box(screen, undone, page), 20, screen)
+        undone, marks_area = close_dock(screen, app, page, dock_switch, arrow_only,
+                                        output_folder, "military_marks.png",
+                                        "the assembly area does not show beside the arrow")
 
         # 5: Ctrl+S, a typed name, Enter; Ctrl+Q.
-        saved = save_through_dialog(screen, app, main, folders, DOCUMENT_NAME, ["Control_L"],
-                                    "Ctrl+S")
-        time.sleep(1)  # the file appears before the save has finished
-        keys_to(screen, main[0], "q", ["Control_L"])
+        saved = save_and_quit(screen, app, main, folders, DOCUMENT_NAME)
     app.wait_exit("Ctrl+Q")
     return saved, marks_area, undone
 
@@ -319,21 +394,27 @@ def reopened(program, saved, folders, screen, area, pixels):
     app.wait_exit("Ctrl+Q on the reopened file")
 
 
-def main():
+def run_path(path, guids, marks):
+    """Runs path(program, document, folders, output_folder, screen) on the command line's
+    programs; the saved file must hold exactly the symbols guids (named marks in the failure
+    message), and the program started on it must show them with the same pixels."""
     program, make_program, read_program, output_folder = arguments(
         ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "OUTPUT_FOLDER"])
     os.makedirs(output_folder, exist_ok=True)
     with tempfile.TemporaryDirectory() as folders:
         document = make_document(make_program, folders)
         screen = Screen()
-        saved, area, pixels = military_path(program, document, folders, output_folder, screen)
+        saved, area, pixels = path(program, document, folders, output_folder, screen)
         lines, output = read_document(read_program, saved, program)
         symbols = sorted(line.split()[1] for line in lines if line.startswith("symbol "))
-        if symbols != sorted([ARROW_GUID, ASSEMBLY_GUID]):
-            fail("the saved document holds %s, not the arrow and the assembly area" % symbols,
-                 output)
+        if symbols != sorted(guids):
+            fail("the saved document holds %s, not %s" % (symbols, marks), output)
         reopened(program, saved, folders, screen, area, pixels)
         screen.close()
+
+
+def main():
+    run_path(military_path, [ARROW_GUID, ASSEMBLY_GUID], "the arrow and the assembly area")
     print("PASS: an arrow drawn from the tools column and an assembly area added from the "
           "resource library dock, reshaped by their points, the tip's drag undone, saved and "
           "shown again with the same pixels")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZTestCompare.h"
+
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
@@ -8,7 +10,8 @@
 
 #include <cmath>
 
-// Point lists in test messages, and finiteness checks of computed geometry.
+// Point lists in test messages, finiteness checks of computed geometry, and the points and
+// factor lists that shape tests read back from a mark.
 namespace ZTestPoints {
 
 // "(x,y) (x,y) ...", each coordinate with up to 9 significant digits.
@@ -55,6 +58,41 @@ inline bool allFinite(const QList<double> &values)
             return false;
     }
     return true;
+}
+
+// The handles of a mark: its control points after the inner ones.
+template <typename Mark> QList<QPointF> handlePoints(Mark &mark)
+{
+    QList<QPointF> points;
+    for (int i = mark.innerCps().size(); i < mark.cpCount(); ++i)
+        points << mark.cp(i);
+    return points;
+}
+
+inline QPointF lastPoint(const QPainterPath &path)
+{
+    return path.elementAt(path.elementCount() - 1);
+}
+
+// Factor lists of the same length whose entries agree within 1e-4.
+inline bool nearFactors(const QList<double> &actual, const QList<double> &expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (int i = 0; i < actual.size(); ++i) {
+        if (!ZTestCompare::near(actual.at(i), expected.at(i), 1e-4))
+            return false;
+    }
+    return true;
+}
+
+// "f f ...", each factor with up to 9 significant digits.
+inline QString describeFactors(const QList<double> &factors)
+{
+    QStringList parts;
+    for (double f : factors)
+        parts << QString::number(f, 'g', 9);
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace ZTestPoints
