@@ -142,7 +142,24 @@ void ZDesigner::setDesignPage(ZPage *page)
         applyFocusOpacity(page->stage(), page);
 
     ZStage *stage = currentStage();
+    if (stage != oldStage && stage && stage->symbolParent()) {
+        m_symbolStagePlace.stage = stage;
+        m_symbolStagePlace.position = stage->position();
+        m_symbolStagePlace.scale = stage->scale();
+        m_symbolStagePlace.rotation = stage->rotation();
+        m_symbolStagePlace.origin = stage->transformOrigin();
+    }
     explorer()->setPage(stage, true);
+    // A stage that went back into its symbol takes its place there again; the page view has
+    // left it at the view's origin, unscaled.
+    if (oldStage && oldStage != stage && oldStage == m_symbolStagePlace.stage &&
+        oldStage->parentItem() != explorer()) {
+        oldStage->setTransformOrigin(m_symbolStagePlace.origin);
+        oldStage->setRotation(m_symbolStagePlace.rotation);
+        oldStage->setScale(m_symbolStagePlace.scale);
+        oldStage->setPosition(m_symbolStagePlace.position);
+        m_symbolStagePlace = SymbolStagePlace();
+    }
     if (g_engine && g_engine->enableDesign())
         useSelector();
     // The selected symbols belong to the old page; a stage selection stays.
@@ -195,6 +212,17 @@ QList<QObject *> ZDesigner::designSequence() const
         page = group->page();
     }
     return sequence;
+}
+
+bool ZDesigner::symbolStagePlace(const ZStage *stage, QPointF &position, double &scale,
+                                 double &rotation) const
+{
+    if (!stage || stage != m_symbolStagePlace.stage || stage != currentStage())
+        return false;
+    position = m_symbolStagePlace.position;
+    scale = m_symbolStagePlace.scale;
+    rotation = m_symbolStagePlace.rotation;
+    return true;
 }
 
 bool ZDesigner::isInMap() const

@@ -10,7 +10,9 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointF>
 #include <QPointer>
+#include <QQuickItem>
 #include <QRect>
 #include <QString>
 #include <QUrl>
@@ -92,6 +94,11 @@ public:
     // The pages from the current stage down to the design page, stage first.
     QList<QObject *> designSequence() const;
     bool isInMap() const;
+    // The place in its symbol (position, scale, rotation) of a stage that a symbol shows and
+    // that the page view shows on its own while it is the current stage (an entered map
+    // sheet); false for any other stage. Saving writes this place, not the view's.
+    bool symbolStagePlace(const ZStage *stage, QPointF &position, double &scale,
+                          double &rotation) const;
     ZStage *mainStage() const;
     bool testingAction() const { return false; }
 
@@ -353,4 +360,17 @@ private:
     // the designer until it goes to the history).
     QPointer<ZCreator> m_creator;
     QPointer<ZSymbol> m_pendingSymbol;
+
+    // A stage that a symbol shows (a map sheet) leaves its symbol for the page view while it is
+    // the current stage, and the page view moves and scales it to show it. Its place in the
+    // symbol is kept here and given back when it returns to its symbol.
+    struct SymbolStagePlace
+    {
+        QPointer<ZStage> stage;
+        QPointF position;
+        double scale = 1.0;
+        double rotation = 0.0;
+        QQuickItem::TransformOrigin origin = QQuickItem::Center;
+    };
+    SymbolStagePlace m_symbolStagePlace;
 };

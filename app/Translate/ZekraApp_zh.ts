@@ -691,6 +691,13 @@
     </message>
 </context>
 <context>
+    <name>ZCreateToolArea</name>
+    <message>
+        <source>Map editor</source>
+        <translation>地图编辑</translation>
+    </message>
+</context>
+<context>
     <name>ZDialog</name>
     <message>
         <source>OK</source>
@@ -841,6 +848,17 @@
     <message>
         <source>页面</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZMapStage</name>
+    <message>
+        <source>%1degree</source>
+        <translation>%1°</translation>
+    </message>
+    <message>
+        <source>%1degree%2minute%3second</source>
+        <translation>%1°%2′%3″</translation>
     </message>
 </context>
 <context>

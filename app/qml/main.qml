@@ -380,15 +380,33 @@ Window {
         title: qsTr("SaveAsPicture")
         selectExisting: false
 
+        // The map stage shown by the one selected symbol, or null.
+        function selectedMap() {
+            var symbols = Designer.symbolSelection
+            if (symbols.length !== 1 || !symbols[0])
+                return null
+            var visual = symbols[0].visual
+            return visual && typeof visual.spatialReference === "string" ? visual : null
+        }
+
+        // A map sheet is written as a georeferenced TIFF.
         function computeFilters() {
+            if (selectedMap())
+                return ["GeoTIFF (*.tif *.tiff)"]
             return Zekra.supportedWriteImage()
+        }
+
+        // url with the suffix ".tif" unless it ends in ".tif" or ".tiff".
+        function geoTiffUrl(url) {
+            var text = url.toString()
+            return /\.tiff?$/i.test(text) ? text : text + ".tif"
         }
 
         // One selected symbol goes to the chosen file; several go, one file each, to the
         // chosen folder.
         onAccepted: {
             if (Designer.symbolSelection.length === 1)
-                Designer.saveAsPicture(fileUrl, false, false)
+                Designer.saveAsPicture(selectedMap() ? geoTiffUrl(fileUrl) : fileUrl, false, false)
             else
                 Designer.saveAsPicture(fileUrl, false, true)
         }

@@ -13,6 +13,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffectGroup.h"
+#include "document/ZSymbolVisual.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/Globals.h"
@@ -22,6 +23,7 @@
 #include "view/ZTool.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlProperty>
@@ -61,6 +63,8 @@ private slots:
     void openingTheOpenDocumentOnlyWarns();
     void appendEffectTwiceAddsOne();
     void deleteGoesToAToolThatCanDelete();
+    void mapPictureIsAGeoTiff_data();
+    void mapPictureIsAGeoTiff();
     void alignRefPageCheckedWithOneSelected();
     void collectingWithoutPackageOffersToCreateOne();
     void enabledWithoutDocument_data();
@@ -432,6 +436,55 @@ void TestZActions::appendEffectTwiceAddsOne()
     evaluate(append);
     QVERIFY(symbol->effect());
     QCOMPARE(symbol->effect()->count(), 1);
+}
+
+void TestZActions::mapPictureIsAGeoTiff_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "sheet"
+                               << "sheet.tif";
+    QTest::newRow(".tiff") << "sheet.tiff"
+                           << "sheet.tiff";
+    QTest::newRow(".TIF") << "Sheet.TIF"
+                          << "Sheet.TIF";
+    QTest::newRow("another suffix") << "sheet.png"
+                                    << "sheet.png.tif";
+}
+
+// "Output selection to picture" with one map sheet selected offers GeoTIFF alone and writes the
+// chosen name with ".tif" unless it ends in ".tif" or ".tiff".
+void TestZActions::mapPictureIsAGeoTiff()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+
+    auto *sheet = qobject_cast<ZSymbolVisual *>(m_core.createQml("import Zekra 1.0\n"
+                                                                 "ZMapStage {}\n"));
+    QVERIFY(sheet);
+    sheet->setSize(QSizeF(160, 120));
+    sheet->setProperty("spatialReference",
+                       QStringLiteral("GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS "
+                                      "84\",6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
+                                      "UNIT[\"degree\",0.0174532925199433]]"));
+    sheet->setProperty("spatialPosition", QRectF(-10, 10, 20, -15));
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(sheet, true);
+    document().mainStage()->appendSymbol(symbol);
+    g_designer->select(QList<ZSymbol *>({ symbol }), true);
+    evaluate(QStringLiteral("zActions.savePicture()"));
+    QTRY_VERIFY(evaluate(QStringLiteral("savePictureDialog.isOpen")).toBool());
+    QCOMPARE(evaluate(QStringLiteral("savePictureDialog.nameFilters")).toStringList(),
+             QStringList({ QStringLiteral("GeoTIFF (*.tif *.tiff)") }));
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QUrl chosen = QUrl::fromLocalFile(folder.filePath(typed));
+    QVERIFY(evaluate(QStringLiteral("savePictureDialog.answer('%1', '')")
+                         .arg(chosen.toString(QUrl::FullyEncoded)))
+                .toBool());
+    QTRY_VERIFY(QFileInfo(folder.filePath(written)).size() > 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({ written }));
 }
 
 void TestZActions::deleteGoesToAToolThatCanDelete()

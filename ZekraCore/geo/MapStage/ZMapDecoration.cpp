@@ -1,12 +1,23 @@
 #include "geo/MapStage/ZMapDecoration.h"
 
+#include "editing/ZDesigner.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
+#include "runtime/Globals.h"
+#include "view/ZExplorer.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QLineF>
 #include <QMetaProperty>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QQuickWindow>
 #include <QVariant>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -43,9 +54,43 @@ ZMapGrid *gridFromJson(const QJsonObject &object)
 
 } // namespace
 
-ZMapDecoration::ZMapDecoration(ZMapStage *stage) : QQuickItem(stage)
+ZMapDecoration::ZMdPaint2D::ZMdPaint2D(ZMapDecoration *decoration)
+    : QQuickPaintedItem(decoration), m_decoration(decoration)
+{
+    setTransformOrigin(QQuickItem::TopLeft);
+    setAntialiasing(true);
+    setZ(-1);
+    setContentsSize(QSize(1, 1));
+    setSize(QSizeF(1, 1));
+}
+
+void ZMapDecoration::ZMdPaint2D::paint(QPainter *painter)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    // The item covers the part of the decoration from its own position on.
+    painter->translate(-x(), -y());
+    m_decoration->draw(painter);
+    painter->restore();
+}
+
+ZMapDecoration::ZMapDecoration(ZMapStage *stage)
+    : QQuickItem(stage), m_mapStage(stage), m_painter(new ZMdPaint2D(this))
 {
     setZ(1e8);
+    if (stage) {
+        connect(stage, &ZGrabObject::bbxChanged, this, &ZMapDecoration::onMapStageSizeChanged);
+        connect(stage, &QQuickItem::widthChanged, this, &ZMapDecoration::onMapStageSizeChanged);
+        connect(stage, &QQuickItem::heightChanged, this, &ZMapDecoration::onMapStageSizeChanged);
+        connect(stage, &ZMapStage::spatialPositionChanged, this, &ZMapDecoration::updateView);
+        connect(stage, &ZMapStage::spatialReferenceChanged, this, &ZMapDecoration::updateView);
+        connect(stage, &ZMapStage::mapMarginsChanged, this, &ZMapDecoration::updateView);
+    }
+    if (g_designer) {
+        connect(g_designer, &ZDesigner::currentStageChanged, this, &ZMapDecoration::updateView);
+        connect(g_designer, &ZDesigner::designPageChanged, this, &ZMapDecoration::updateView);
+    }
+    onMapStageSizeChanged();
 }
 
 ZMapDecoration::~ZMapDecoration()
@@ -68,6 +113,7 @@ void ZMapDecoration::insertMapGrid(int index, ZMapGrid *grid)
     if (!grid || m_grids.contains(grid))
         return;
     m_grids.insert(qBound(0, index, m_grids.size()), grid);
+    updateView();
     emit mapGridChanged();
 }
 
@@ -82,7 +128,165 @@ void ZMapDecoration::removeMapGrid(ZMapGrid *grid, bool remove)
         return;
     if (remove)
         delete grid;
+    updateView();
     emit mapGridChanged();
+}
+
+void ZMapDecoration::clearMapGrid(bool remove)
+{
+    const QList<ZMapGrid *> grids = m_grids;
+    m_grids.clear();
+    if (remove)
+        qDeleteAll(grids);
+    updateView();
+    emit mapGridChanged();
+}
+
+QRectF ZMapDecoration::gridBBX() const
+{
+    const QMarginsF margins = m_mapStage ? m_mapStage->mapMargins() : QMarginsF();
+    return QRectF(margins.left(), margins.top(), width() - margins.left() - margins.right(),
+                  height() - margins.top() - margins.bottom());
+}
+
+QRectF ZMapDecoration::mapBBX() const
+{
+    return QRectF(0, 0, width(), height());
+}
+
+void ZMapDecoration::holdWholePainting()
+{
+    if (++m_wholePaintingHolds == 1)
+        updatePainterGeometry();
+}
+
+void ZMapDecoration::releaseWholePainting()
+{
+    if (m_wholePaintingHolds > 0 && --m_wholePaintingHolds == 0)
+        updatePainterGeometry();
+}
+
+void ZMapDecoration::draw(QPainter *painter)
+{
+    ZMapStage *stage = m_mapStage.data();
+    const QRectF content = gridBBX();
+    if (stage) {
+        const QMarginsF margins = stage->mapMargins();
+        const bool hasBand = std::abs(margins.left()) > 1e-12 || std::abs(margins.top()) > 1e-12 ||
+            std::abs(margins.right()) > 1e-12 || std::abs(margins.bottom()) > 1e-12;
+        const QColor color = stage->marginColor();
+        if (hasBand && color.isValid()) {
+            QPainterPath band;
+            band.setFillRule(Qt::OddEvenFill);
+            band.addRect(mapBBX());
+            // Margins that leave no content make the whole decoration band.
+            if (content.width() > 0 && content.height() > 0)
+                band.addRect(content);
+            painter->save();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(color);
+            painter->drawPath(band);
+            painter->restore();
+        }
+    }
+    for (ZMapGrid *grid : qAsConst(m_grids))
+        grid->draw(painter, stage, content);
+}
+
+void ZMapDecoration::onMapStageSizeChanged()
+{
+    if (m_mapStage)
+        setSize(QSizeF(int(m_mapStage->width()), int(m_mapStage->height())));
+    updateView();
+}
+
+void ZMapDecoration::followExplorer()
+{
+    ZExplorer *view = existingExplorer();
+    if (view == m_explorer.data())
+        return;
+    if (m_explorer)
+        disconnect(m_explorer, &ZExplorer::viewPositionChanged, this, &ZMapDecoration::updateView);
+    m_explorer = view;
+    if (view)
+        connect(view, &ZExplorer::viewPositionChanged, this, &ZMapDecoration::updateView);
+}
+
+void ZMapDecoration::updateView()
+{
+    followExplorer();
+    ZMapStage *stage = m_mapStage.data();
+    if (stage) {
+        ZStage *current = g_designer ? g_designer->currentStage() : nullptr;
+        if (!current || current == stage) {
+            setParentItem(nullptr);
+            return;
+        }
+        if (parentItem() != stage)
+            setParentItem(stage);
+    }
+    updatePainterGeometry();
+    m_painter->update();
+}
+
+void ZMapDecoration::updatePainterGeometry()
+{
+    const double w = width();
+    const double h = height();
+    QRectF box(0, 0, 1, 1);
+    double scale = 1.0;
+    ZExplorer *view = m_explorer.data();
+    if (w > 0 && h > 0) {
+        if (m_wholePaintingHolds > 0 || !view || !window() || view->window() != window()) {
+            // Held for a picture, or no page view shows the decoration: it is painted whole at
+            // its own resolution.
+            box = mapBBX();
+        } else {
+            const QPointF corners[4] = { mapToItem(view, QPointF(0, 0)),
+                                         mapToItem(view, QPointF(w, 0)),
+                                         mapToItem(view, QPointF(w, h)),
+                                         mapToItem(view, QPointF(0, h)) };
+            const double s = std::max(QLineF(corners[0], corners[1]).length() / w,
+                                      QLineF(corners[1], corners[2]).length() / h);
+            QPolygonF quad;
+            for (const QPointF &corner : corners)
+                quad << corner;
+            const QPolygonF visible =
+                quad.intersected(QPolygonF(QRectF(0, 0, view->width(), view->height())));
+            if (std::isfinite(s) && s > 0 && !visible.boundingRect().isEmpty()) {
+                QPolygonF local;
+                for (const QPointF &point : visible)
+                    local << view->mapToItem(this, point);
+                const QRectF bounds = local.boundingRect();
+                // Whole units, so neighbouring frames meet without seams.
+                const double left = std::max(0.0, std::floor(bounds.left()));
+                const double top = std::max(0.0, std::floor(bounds.top()));
+                const double right = std::min(w, std::ceil(bounds.right()));
+                const double bottom = std::min(h, std::ceil(bounds.bottom()));
+                if (right > left && bottom > top) {
+                    box = QRectF(left, top, right - left, bottom - top);
+                    scale = s;
+                }
+            }
+        }
+    }
+
+    bool changed = false;
+    if (m_painter->position() != box.topLeft()) {
+        m_painter->setPosition(box.topLeft());
+        changed = true;
+    }
+    if (!qFuzzyCompare(scale, m_painter->lastScale()) ||
+        !qFuzzyCompare(box.width() * scale, m_painter->width()) ||
+        !qFuzzyCompare(box.height() * scale, m_painter->height())) {
+        m_painter->setLastScale(scale);
+        m_painter->setSize(QSizeF(box.width() * scale, box.height() * scale));
+        m_painter->setContentsScale(scale);
+        m_painter->setScale(1.0 / scale);
+        changed = true;
+    }
+    if (changed)
+        m_painter->update();
 }
 
 bool ZMapDecoration::onSerialize(QJsonObject &json, bool load)

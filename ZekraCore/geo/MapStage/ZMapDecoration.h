@@ -5,36 +5,90 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
+#include <QRectF>
 
+class QPainter;
+class ZExplorer;
 class ZMapGrid;
 class ZMapStage;
 
-// The overlay of a map stage that holds the stage's map grids, in drawing order. It lies above
-// every symbol of the stage. The decoration owns the grids in its list and deletes them when
-// it is destroyed; a grid taken out without deletion belongs to whoever took it.
+// The overlay of a map stage: it paints the margin band and the stage's map grids, in drawing
+// order, above every symbol of the stage. It is in the scene (under its stage) only while the
+// designer's current stage is another stage; while the map itself is being edited, or no
+// stage is current, it has no parent item. The stage's QObject child all the same, it is
+// deleted by the stage.
+//
+// Painting goes through a painted child item that covers only the part of the decoration the
+// page view shows, at the view's resolution. The decoration owns the grids in its list and
+// deletes them when it is destroyed; a grid taken out without deletion belongs to whoever
+// took it.
 class ZEKRACORE_EXPORT ZMapDecoration : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QList<QObject *> mapGridObjs READ mapGridObjs NOTIFY mapGridChanged)
 
 public:
-    // The stage becomes the parent item; z 1e8 keeps the decoration above the symbols.
-    explicit ZMapDecoration(ZMapStage *stage);
+    // The painted child of a decoration. It paints the decoration in decoration coordinates,
+    // shifted by its own position, so that it may cover only a part of the decoration.
+    class ZMdPaint2D : public QQuickPaintedItem
+    {
+    public:
+        explicit ZMdPaint2D(ZMapDecoration *decoration);
+        void paint(QPainter *painter) override;
+
+        // The view scale the item was last laid out for.
+        double lastScale() const { return m_lastScale; }
+        void setLastScale(double scale) { m_lastScale = scale; }
+
+    private:
+        ZMapDecoration *m_decoration = nullptr;
+        double m_lastScale = 1.0;
+    };
+
+    // The stage (null allowed) becomes the parent item and the QObject parent; z 1e8 keeps
+    // the decoration above the symbols. The decoration follows the stage's size, extent,
+    // spatial reference and margins, the designer's current stage and the page view.
+    explicit ZMapDecoration(ZMapStage *stage = nullptr);
     // Deletes every grid of the list.
     ~ZMapDecoration() override;
+
+    ZMapStage *mapStage() const { return m_mapStage.data(); }
+    ZMdPaint2D *painterItem() const { return m_painter; }
 
     QList<ZMapGrid *> mapGrids() const { return m_grids; }
     QList<QObject *> mapGridObjs() const;
 
     // Null and a grid already in the list are ignored. Otherwise the grid is inserted at index
-    // clamped to 0 .. count, and mapGridChanged is emitted.
+    // clamped to 0 .. count, the view is brought up to date and mapGridChanged is emitted.
     void insertMapGrid(int index, ZMapGrid *grid);
     // insertMapGrid at the end.
     void appendMapGrid(ZMapGrid *grid);
     // A grid not in the list is ignored. Otherwise it is taken out, deleted when remove is
-    // set (else handed to the caller), and mapGridChanged is emitted.
+    // set (else handed to the caller), the view is brought up to date and mapGridChanged is
+    // emitted.
     void removeMapGrid(ZMapGrid *grid, bool remove);
+    // Empties the list, deleting the grids when remove is set (else they go to the caller),
+    // and emits mapGridChanged.
+    void clearMapGrid(bool remove);
+
+    // The map content rectangle in decoration coordinates: the decoration without the
+    // stage's margins (no margins without a stage).
+    QRectF gridBBX() const;
+    // (0, 0, width, height).
+    QRectF mapBBX() const;
+
+    // While held (the holds are counted), the painted child covers the whole decoration at its
+    // own resolution, so a picture of the stage shows the band also where the page view does
+    // not; each release must match a hold.
+    void holdWholePainting();
+    void releaseWholePainting();
+
+    // Paints in decoration coordinates (the stage's): the margin band in the margin colour
+    // when any margin is not 0, then every grid in list order over the content rectangle.
+    virtual void draw(QPainter *painter);
 
     // Saving writes "grids": one object per grid holding every property of the grid under its
     // own name. Loading, when "grids" is an array, makes a grid of each object element and sets
@@ -45,6 +99,21 @@ public:
 signals:
     void mapGridChanged();
 
+private slots:
+    // Takes the stage's size (truncated to whole units), then updateView.
+    void onMapStageSizeChanged();
+    // In the scene under the stage while another stage is the designer's current stage, with
+    // the painted child laid over the visible part and repainted; otherwise out of the scene.
+    void updateView();
+
 private:
+    // Follows the live page view, which may come and go after the decoration is made.
+    void followExplorer();
+    void updatePainterGeometry();
+
     QList<ZMapGrid *> m_grids;
+    QPointer<ZMapStage> m_mapStage;
+    ZMdPaint2D *m_painter = nullptr;
+    QPointer<ZExplorer> m_explorer;
+    int m_wholePaintingHolds = 0;
 };

@@ -15,3 +15,10 @@ void ZMapGrid::setGridType(const QString &gridType)
     m_gridType = gridType;
     emit gridStyleChanged();
 }
+
+void ZMapGrid::draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect)
+{
+    Q_UNUSED(painter)
+    Q_UNUSED(stage)
+    Q_UNUSED(gridRect)
+}

@@ -44,6 +44,9 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZSymbolMergeTool.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapGrid.h"
+#include "geo/MapStage/ZMapStage.h"
 #include "geo/ZMapEditor.h"
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"
@@ -210,6 +213,9 @@ void registerQmlTypes()
     qmlRegisterType<ZMeasurementTransform>(kUri, 1, 0, "ZMeasurementTransform");
     qmlRegisterType<ZCanvas3D>(kUri, 1, 0, "ZCanvas3D");
     qmlRegisterType<Z3DVisual>(kUri, 1, 0, "Z3DVisual");
+    qmlRegisterType<ZMapStage>(kUri, 1, 0, "ZMapStage");
+    qmlRegisterType<ZMapGrid>(kUri, 1, 0, "ZMapGrid");
+    qmlRegisterType<ZMapDecoration>(kUri, 1, 0, "ZMapDecoration");
     qmlRegisterType<ZShapeColorIcon>(kUri, 1, 0, "ZShapeColorIcon");
     qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");
     qmlRegisterType<ZStageThumbnail>(kUri, 1, 0, "ZStageThumbnail");

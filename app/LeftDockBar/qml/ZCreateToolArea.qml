@@ -2,8 +2,8 @@ import QtQuick 2.5
 import Zekra 1.0
 
 // The tools column at the left edge of the main window: the fixed tools (selection, pan,
-// format brush, crop, cut out image, cut out shape) and, below a line, one creator button per
-// sub-category of the visual templates, showing the sub-category's first item.
+// format brush, crop, cut out image, cut out shape, map editor) and, below a line, one creator
+// button per sub-category of the visual templates, showing the sub-category's first item.
 Rectangle {
     id: toolArea
 
@@ -108,6 +108,15 @@ Rectangle {
                     if (SmartShapeCreator.grabCut !== undefined)
                         SmartShapeCreator.grabCut = false
                 }
+            }
+            // Pans and zooms the map of the map sheet being edited.
+            ZLeftBarButton {
+                objectName: "mapEditorTool"
+                enabled: toolArea.documentOpen && Designer.isInMap
+                icon: "qrc:/LeftDockBar/images/LeftDockBar/mapEditor.png"
+                tooltip: qsTr("Map editor")
+                isUsing: MapEditor.isUsing
+                onClicked: MapEditor.isUsing = true
             }
         }
 

@@ -1,0 +1,229 @@
+#include "geo/MapStage/ZGeoImageExport.h"
+
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZGrabImage.h"
+#include "runtime/ZLogger.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMarginsF>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRectF>
+
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// What the export needs of the stage, taken when it starts: the picture arrives later and the
+// stage may be gone or changed by then.
+struct GeoImageJob
+{
+    QString file;
+    QString wkt;
+    QRectF extent;
+    QMarginsF margins;
+    int width = 0;
+    int height = 0;
+};
+
+// The geotransform that sends pixel (px, py) where the stage sends the stage point (px, py):
+// the content's top-left corner (left, top) lands on the extent's corner (x, y) and one pixel
+// covers extent / content size. False when the content size is not positive or the extent has
+// a zero side, since no pixel then has a projected place.
+bool geoTransform(const GeoImageJob &job, double transform[6])
+{
+    const double contentWidth = job.width - job.margins.left() - job.margins.right();
+    const double contentHeight = job.height - job.margins.top() - job.margins.bottom();
+    if (!(contentWidth > 0) || !(contentHeight > 0) || job.extent.width() == 0 ||
+        job.extent.height() == 0)
+        return false;
+    const double sx = job.extent.width() / contentWidth;
+    const double sy = job.extent.height() / contentHeight;
+    transform[0] = job.extent.x() - job.margins.left() * sx;
+    transform[1] = sx;
+    transform[2] = 0;
+    transform[3] = job.extent.y() - job.margins.top() * sy;
+    transform[4] = 0;
+    transform[5] = sy;
+    return std::isfinite(transform[0]) && std::isfinite(transform[3]) && std::isfinite(sx) &&
+        std::isfinite(sy);
+}
+
+// A fresh name beside path, so the final rename stays on one file system; empty when none
+// was found.
+QString partialNameFor(const QString &path)
+{
+    for (int i = 0; i < 100; ++i) {
+        const QString candidate =
+            QStringLiteral("%1.part%2")
+                .arg(path)
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+// Writes image (already W x H) as a 4-band byte GeoTIFF with the job's projection and
+// geotransform, through a temporary file beside the target that then replaces it. On failure
+// nothing is left behind, the target is untouched and reason says why.
+bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGBA8888);
+    if (image.isNull()) {
+        reason = QStringLiteral("the picture could not be converted");
+        return false;
+    }
+
+    GDALAllRegister();
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    if (!driver) {
+        reason = QStringLiteral("can't get gdal driver for GTiff");
+        return false;
+    }
+    if (!CPLFetchBool(GDALGetMetadata(driver, nullptr), GDAL_DCAP_CREATE, false)) {
+        reason = QStringLiteral("gdal driver GTiff don't support Create() Method");
+        return false;
+    }
+
+    const QString partialName = partialNameFor(job.file);
+    if (partialName.isEmpty()) {
+        reason = QStringLiteral("no free temporary name beside the file");
+        return false;
+    }
+    const QByteArray partialPath = QFile::encodeName(partialName);
+
+    // GDAL's own messages go to the log through reason, not to standard error.
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+    GDALDatasetH dataset = GDALCreate(driver, partialPath.constData(), image.width(),
+                                      image.height(), 4, GDT_Byte, nullptr);
+    if (!dataset) {
+        reason = QStringLiteral("the file could not be created: %1")
+                     .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+        CPLPopErrorHandler();
+        QFile::remove(partialName);
+        return false;
+    }
+
+    bool ok = true;
+    if (!job.wkt.isEmpty()) {
+        const QByteArray wkt = job.wkt.toUtf8();
+        if (GDALSetProjection(dataset, wkt.constData()) != CE_None)
+            qWarning() << "exportToGeoImage: the projection was not written:"
+                       << CPLGetLastErrorMsg();
+    }
+    double transform[6];
+    if (geoTransform(job, transform)) {
+        if (GDALSetGeoTransform(dataset, transform) != CE_None) {
+            reason = QStringLiteral("the geotransform could not be written");
+            ok = false;
+        }
+    } else {
+        qWarning() << "exportToGeoImage: the map has no content area or a zero-sized extent;"
+                   << "the picture carries no geotransform";
+    }
+
+    static const GDALColorInterp kBands[] = { GCI_RedBand, GCI_GreenBand, GCI_BlueBand,
+                                              GCI_AlphaBand };
+    for (int band = 0; band < 4 && ok; ++band) {
+        GDALRasterBandH handle = GDALGetRasterBand(dataset, band + 1);
+        GDALSetRasterColorInterpretation(handle, kBands[band]);
+        // The band's bytes are every fourth byte of the RGBA lines.
+        auto *first = const_cast<uchar *>(image.constBits()) + band;
+        ok = GDALRasterIO(handle, GF_Write, 0, 0, image.width(), image.height(), first,
+                          image.width(), image.height(), GDT_Byte, 4,
+                          int(image.bytesPerLine())) == CE_None;
+        if (!ok)
+            reason = QStringLiteral("the pixels could not be written: %1")
+                         .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+    }
+    // Closing flushes the file; a failure there is reported through the error state.
+    CPLErrorReset();
+    GDALClose(dataset);
+    if (ok && CPLGetLastErrorType() >= CE_Failure) {
+        reason = QStringLiteral("the file could not be completed: %1")
+                     .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+        ok = false;
+    }
+    CPLPopErrorHandler();
+
+    if (ok) {
+        if (std::rename(partialPath.constData(), QFile::encodeName(job.file).constData()) == 0)
+            return true;
+        reason = QStringLiteral("the finished file could not take the place of the target");
+    }
+    QFile::remove(partialName);
+    return false;
+}
+
+void reportFailure(const QString &file, const QString &reason)
+{
+    qWarning() << "exportToGeoImage:" << file << "was not written:" << reason;
+    if (g_logger)
+        g_logger->showInfo(QStringLiteral("地图未能输出为图片：%1").arg(file));
+}
+
+void writeGrab(const QImage &grabbed, const GeoImageJob &job)
+{
+    QString reason;
+    if (grabbed.isNull()) {
+        reportFailure(job.file, QStringLiteral("the map could not be rendered"));
+        return;
+    }
+    // A device pixel ratio other than 1 renders another size; the file keeps the stage's.
+    const QImage image = grabbed.size() == QSize(job.width, job.height)
+        ? grabbed
+        : grabbed.scaled(job.width, job.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!writeGeoTiff(image, job, reason))
+        reportFailure(job.file, reason);
+}
+
+} // namespace
+
+bool zekraExportGeoImage(ZMapStage *stage, const QString &file)
+{
+    if (!stage || file.isEmpty())
+        return false;
+    GeoImageJob job;
+    job.file = file;
+    job.wkt = stage->spatialReference();
+    job.extent = stage->spatialPosition();
+    job.margins = stage->mapMargins();
+    job.width = int(stage->width());
+    job.height = int(stage->height());
+
+    // The band is painted whole for the picture, not only where the page view shows it.
+    QPointer<ZMapDecoration> decoration = stage->mapDecoration();
+    decoration->holdWholePainting();
+    const bool started = ZGrabImage::instance().grabItem(
+        stage,
+        [job, decoration](const QImage &image) {
+            if (decoration)
+                decoration->releaseWholePainting();
+            writeGrab(image, job);
+            if (g_engine)
+                g_engine->hideWaitProgress();
+        },
+        true);
+    if (!started) {
+        decoration->releaseWholePainting();
+        reportFailure(file, QStringLiteral("no shown window renders the map stage"));
+        return false;
+    }
+    if (g_engine)
+        g_engine->showWaitProgress();
+    return true;
+}

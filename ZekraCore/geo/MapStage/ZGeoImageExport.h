@@ -1,0 +1,17 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QString>
+
+class ZMapStage;
+
+// Renders stage and writes it to file as a 4-band (red, green, blue, alpha) GeoTIFF with the
+// stage's projection and a geotransform that maps pixels as the stage maps its points to
+// projected units, so the content rectangle lands on the extent and the margin band lies
+// outside it. The projection, extent and margins are taken now; the write happens when the
+// picture arrives, through a temporary file beside file that replaces it only when complete,
+// and the wait indicator shows meanwhile. A failure leaves file as it was and tells the user.
+// False, with nothing started, for a null stage, an empty path or a stage that no shown
+// window can render.
+ZEKRACORE_EXPORT bool zekraExportGeoImage(ZMapStage *stage, const QString &file);

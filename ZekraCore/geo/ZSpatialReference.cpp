@@ -1,0 +1,40 @@
+#include "geo/ZSpatialReference.h"
+
+#include <QByteArray>
+
+#include <cpl_error.h>
+#include <ogr_spatialref.h>
+
+OGRSpatialReferenceH zekraNewSpatialReference(const QString &text)
+{
+    const QByteArray utf8 = text.trimmed().toUtf8();
+    if (utf8.isEmpty())
+        return nullptr;
+    OGRSpatialReferenceH reference = OSRNewSpatialReference(nullptr);
+    if (!reference)
+        return nullptr;
+    // The text comes from users and documents: an unreadable one is an ordinary outcome, so
+    // GDAL's messages stay quiet, and the reader neither opens files nor reaches the network.
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    const OGRErr error = OGRSpatialReference::FromHandle(reference)->SetFromUserInput(
+        utf8.constData(), OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get());
+    CPLPopErrorHandler();
+    if (error != OGRERR_NONE) {
+        OSRDestroySpatialReference(reference);
+        return nullptr;
+    }
+    OSRSetAxisMappingStrategy(reference, OAMS_TRADITIONAL_GIS_ORDER);
+    return reference;
+}
+
+OGRSpatialReferenceH zekraNewGeographicReference(OGRSpatialReferenceH reference)
+{
+    if (!reference)
+        return nullptr;
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    OGRSpatialReferenceH geographic = OSRCloneGeogCS(reference);
+    CPLPopErrorHandler();
+    if (geographic)
+        OSRSetAxisMappingStrategy(geographic, OAMS_TRADITIONAL_GIS_ORDER);
+    return geographic;
+}

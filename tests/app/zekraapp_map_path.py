@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""End-to-end path of the map sheet on the real program, driven by X input as a user would:
+
+1. ZekraApp started on a document with three rectangles shows it; Ctrl+N and Enter make an
+   empty page;
+2. the map sheet's button at the end of the tools column (scrolled there by the wheel) and a
+   drag on the page draw a sheet: its pale blue map area shows inside the dragged rectangle,
+   framed by the white band;
+3. a double click on the sheet enters it: the page view shows the sheet's stage alone,
+   larger, with the drawn sheet's shape; the rectangle's button and a drag put a rectangle on
+   the map;
+4. the map editor's button in the tools column's fixed group becomes the current tool; a drag
+   on the map pans it (the rectangle follows the pointer) and two forward wheel turns zoom it
+   about the pointer (the rectangle grows 1.21 times);
+5. Escape leaves the map editor, a second Escape the sheet: the page shows the sheet where it
+   was drawn, the same size;
+6. with the sheet selected, Ctrl+P opens the picture dialog, a typed name without suffix and
+   Enter write "<name>.tif": GDAL reads a four-band GeoTIFF of the sheet's aspect in WGS 84
+   whose pixel size is that of the world extent shrunk by the zoom (1.21) and whose corner
+   moved with the pan;
+7. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
+   the map sheet.
+The screens of the drawn sheet and of the entered map are saved as "map_sheet.png" and
+"map_entered.png" into OUTPUT_FOLDER.
+
+Usage: zekraapp_map_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT GEOTIFF_INFO OUTPUT_FOLDER
+MAKE_DOCUMENT writes the starting document (zekra_make_document); READ_DOCUMENT opens a
+document and lists its symbols (zekra_read_document); GEOTIFF_INFO prints a GeoTIFF's size,
+bands, geotransform and whether its projection is WGS 84 (zekra_geotiff_info). Runs on the X
+display named by DISPLAY (the tests' Xvfb, no window manager). Every wait is bounded; the
+program is killed if it outlives them.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zekraapp_e2e import (  # noqa: E402
+    STEP_TIMEOUT, Screen, arguments, fail, keys_to, make_document, other_windows,
+    read_document, save_screenshot, start, wait_for)
+from zekraapp_military_path import (  # noqa: E402
+    MARK_FILL, double_click, empty_page, save_and_quit)
+from zekraapp_new_document_path import rectangle_creator  # noqa: E402
+from zekraapp_placement_path import colour_box  # noqa: E402
+from Xlib import X  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+MAP_GUID = "DC86AB76-CCF0-4E64-A6FD-769610B9CACF"
+DOCUMENT_NAME = "map sheet"
+PICTURE_NAME = "sheet"
+# The map area's colour in a new sheet, and the sheet's margin band in stage units.
+SEA = (220, 236, 247)
+MARGIN = 30
+# The tools column: the creator buttons stand below the fixed group in two columns of 50-pixel
+# buttons, one per visual sub-category in the library's order, the rectangle creator first and
+# the map sheet's last, past the column's height until the wheel scrolls the column. The map
+# sheet's icon shows land in this green. The map editor's button is the seventh of the fixed
+# group, the first of its fourth row: one row and the group's 1-pixel line above the rectangle
+# creator.
+TOOLS_COLUMN_WIDTH = 102
+LAND = (90, 158, 72)
+MAP_EDITOR_BUTTON = (0, -51)
+# A button in use shows a light grey square inset by 5 pixels.
+IN_USE = (211, 211, 211)
+# The sheet's drag, from the middle of the main window.
+SHEET_DRAG = ((-220, -150), (220, 130))
+# The pan, in screen pixels, and the forward wheel turns.
+PAN = (90, 60)
+WHEEL_TURNS = 2
+ZOOM = 1.1 ** WHEEL_TURNS
+
+
+def sea_box(screen, area):
+    return colour_box(screen, screen.pixels(), area, SEA, tolerance=3)
+
+
+def fill_box(screen, area):
+    return colour_box(screen, screen.pixels(), area, MARK_FILL, tolerance=6)
+
+
+def size(box):
+    return box[2] - box[0] + 1, box[3] - box[1] + 1
+
+
+def near_box(a, b, tolerance):
+    return a is not None and b is not None and all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def drag_held(screen, start, end, steps=12):
+    """A drag whose button is held a moment at the end, so the last move lands before the
+    release."""
+    screen.move(*start)
+    xtest.fake_input(screen.xdisplay, X.ButtonPress, 1)
+    screen.xdisplay.sync()
+    time.sleep(0.1)
+    for step in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * step // steps
+        y = start[1] + (end[1] - start[1]) * step // steps
+        xtest.fake_input(screen.xdisplay, X.MotionNotify, x=x, y=y)
+        screen.xdisplay.sync()
+        time.sleep(0.03)
+    time.sleep(0.2)
+    xtest.fake_input(screen.xdisplay, X.ButtonRelease, 1)
+    screen.xdisplay.sync()
+    time.sleep(0.3)
+
+
+def wheel(screen, point, turns, button=4):
+    """Wheel turns at point, 100 ms apart: forward with button 4, back with button 5."""
+    screen.move(*point)
+    for _ in range(turns):
+        xtest.fake_input(screen.xdisplay, X.ButtonPress, button)
+        xtest.fake_input(screen.xdisplay, X.ButtonRelease, button)
+        screen.xdisplay.sync()
+        time.sleep(0.1)
+    time.sleep(0.3)
+
+
+def choose_map_creator(screen, app, main, rectangle):
+    """Scrolls the creator buttons below the rectangle creator (at rectangle) to their end,
+    clicks the map sheet's and scrolls them back."""
+    column = (main[1], rectangle[1] - 25, main[1] + TOOLS_COLUMN_WIDTH, main[2] + main[4] - 31)
+    over = (rectangle[0], rectangle[1] + 100)
+    wheel(screen, over, 15, button=5)
+    icon = colour_box(screen, screen.pixels(), column, LAND, tolerance=4)
+    if icon is None:
+        fail("the tools column shows no map sheet button at its end", app.end())
+    screen.click((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
+    time.sleep(0.3)  # the page view's tool changes with the creator
+    wheel(screen, over, 15, button=4)
+
+
+def geotiff_info(info_program, path):
+    """The lines zekra_geotiff_info prints for path, as a map of their first word to the
+    rest."""
+    read = subprocess.run([info_program, path], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT)
+    if read.returncode != 0:
+        fail("GDAL did not read the written GeoTIFF", read.stdout)
+    values = {}
+    for line in read.stdout.decode("utf-8", "replace").splitlines():
+        words = line.split()
+        if words:
+            values[words[0]] = words[1:]
+    return values, read.stdout
+
+
+def wait_for_file(app, path):
+    """Waits until path exists and its size stays the same for half a second."""
+    def settled():
+        if not os.path.isfile(path):
+            return False
+        first = os.path.getsize(path)
+        time.sleep(0.5)
+        return first > 0 and os.path.getsize(path) == first
+    return wait_for(settled, STEP_TIMEOUT, app)
+
+
+def map_path(program, document, folders, output_folder, info_program, screen):
+    """Steps 1 to 7 up to the program's end; gives the saved file."""
+    app, main = start(program, folders, "map", screen, document)
+    with app:
+        # 1: Ctrl+N, Enter.
+        main, centre, page = empty_page(screen, app, main)
+
+        # 2: the map sheet's button and a drag.
+        rectangle = rectangle_creator(screen, main)
+        if rectangle is None:
+            fail("the creator buttons were not found", app.end())
+        choose_map_creator(screen, app, main, rectangle)
+        start_point = (centre[0] + SHEET_DRAG[0][0], centre[1] + SHEET_DRAG[0][1])
+        end_point = (centre[0] + SHEET_DRAG[1][0], centre[1] + SHEET_DRAG[1][1])
+        drag_held(screen, start_point, end_point)
+        sheet = wait_for(lambda: sea_box(screen, page), STEP_TIMEOUT, app)
+        if not sheet:
+            save_screenshot(screen, output_folder, "map_sheet.png")
+            fail("the drag drew no map sheet", app.end())
+        time.sleep(0.5)
+        sheet = sea_box(screen, page)
+        save_screenshot(screen, output_folder, "map_sheet.png")
+        dragged = (start_point[0], start_point[1], end_point[0], end_point[1])
+        width, height = size(sheet)
+        # The band is 30 stage units wide, drawn at the page's zoom (below 1 here).
+        band = (sheet[0] - dragged[0], sheet[1] - dragged[1], dragged[2] - sheet[2],
+                dragged[3] - sheet[3])
+        if not all(4 <= side <= MARGIN + 2 for side in band) or \
+                max(band) - min(band) > 3:
+            fail("the sheet's map area %s does not lie inside the dragged rectangle %s behind "
+                 "an even band" % (sheet, dragged), app.end())
+
+        # 3: a double click enters the sheet; a rectangle goes on the map.
+        inside = ((sheet[0] + sheet[2]) // 2, (sheet[1] + sheet[3]) // 2)
+        double_click(screen, *inside)
+        entered = wait_for(lambda: (lambda box: box if box and size(box)[0] > width + 40
+                                    else None)(sea_box(screen, page)), STEP_TIMEOUT, app)
+        if not entered:
+            fail("the double click did not show the sheet alone (map area %s before, %s now)"
+                 % (sheet, sea_box(screen, page)), app.end())
+        time.sleep(0.5)
+        # The band belongs to the sheet on its page: the entered stage shows its map area
+        # up to its edges, the whole dragged rectangle.
+        entered = sea_box(screen, page)
+        outer = size(dragged)
+        if abs(size(entered)[0] * outer[1] / (size(entered)[1] * outer[0]) - 1) > 0.03:
+            fail("the entered sheet %s does not keep the shape of the drawn one %s"
+                 % (entered, dragged), app.end())
+        screen.click(*rectangle)
+        time.sleep(0.3)
+        mx, my = (entered[0] + entered[2]) // 2, (entered[1] + entered[3]) // 2
+        drag_held(screen, (mx - 60, my - 40), (mx + 20, my + 10))
+        drawn = wait_for(lambda: fill_box(screen, entered), STEP_TIMEOUT, app)
+        if not drawn:
+            fail("the rectangle's drag drew nothing on the map", app.end())
+        # A click on the empty map takes the selection away.
+        screen.click(entered[0] + 20, entered[3] - 20)
+        time.sleep(0.5)
+        drawn = fill_box(screen, entered)
+        save_screenshot(screen, output_folder, "map_entered.png")
+
+        # 4: the map editor's button; a drag pans, the wheel zooms.
+        button = (rectangle[0] + MAP_EDITOR_BUTTON[0], rectangle[1] + MAP_EDITOR_BUTTON[1])
+        screen.click(*button)
+        time.sleep(0.3)
+        # The highlight's corner, beside the 32-pixel icon.
+        if screen.pixel(screen.pixels(), button[0] - 17, button[1] - 17) != IN_USE:
+            fail("the map editor's button is not shown in use after its click", app.end())
+        grab = (mx + 40, my + 40)
+        drag_held(screen, grab, (grab[0] + PAN[0], grab[1] + PAN[1]))
+        panned = fill_box(screen, entered)
+        expected = (drawn[0] + PAN[0], drawn[1] + PAN[1], drawn[2] + PAN[0], drawn[3] + PAN[1])
+        if not near_box(panned, expected, 2):
+            fail("the pan did not move the map's rectangle %s by %s (now %s)"
+                 % (drawn, PAN, panned), app.end())
+        wheel(screen, (panned[0], panned[1]), WHEEL_TURNS)
+        zoomed = fill_box(screen, entered)
+        grown = (size(zoomed)[0] / size(panned)[0], size(zoomed)[1] / size(panned)[1]) \
+            if zoomed else (0, 0)
+        if not all(abs(g - ZOOM) < 0.05 for g in grown) or \
+                not near_box(zoomed[:2], panned[:2], 2):
+            fail("two wheel turns at the rectangle's corner %s did not zoom it %.2f times about "
+                 "that corner (%s, now %s)" % (panned[:2], ZOOM, panned, zoomed), app.end())
+
+        # 5: Escape twice.
+        keys_to(screen, main[0], "Escape")
+        keys_to(screen, main[0], "Escape")
+        back = wait_for(lambda: (lambda box: box if near_box(box, sheet, 2) else None)(
+            sea_box(screen, page)), STEP_TIMEOUT, app)
+        if not back:
+            fail("after Escape twice the sheet %s does not show where it was drawn (%s)"
+                 % (sheet, sea_box(screen, page)), app.end())
+
+        # 6: the sheet selected, Ctrl+P, a typed name, Enter.
+        screen.click(sheet[0] + 10, sheet[3] - 10)
+        time.sleep(0.5)
+        keys_to(screen, main[0], "p", ["Control_L"])
+        dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+        if not dialog:
+            fail("Ctrl+P opened no picture dialog", app.end())
+        time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+        screen.focus(dialog[0][0])
+        screen.type_text(PICTURE_NAME)
+        screen.key("Return")
+        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+            fail("Enter did not close the picture dialog", app.end())
+        picture = os.path.join(folders, PICTURE_NAME + ".tif")
+        if not wait_for_file(app, picture):
+            fail("no \"%s.tif\" was written (%s)" % (PICTURE_NAME, sorted(os.listdir(folders))),
+                 app.end())
+        check_geotiff(app, info_program, picture, sheet)
+
+        # 7: Ctrl+S, a typed name, Enter; Ctrl+Q.
+        saved = save_and_quit(screen, app, main, folders, DOCUMENT_NAME)
+    app.wait_exit("Ctrl+Q")
+    return saved
+
+
+def check_geotiff(app, info_program, picture, sheet):
+    """The GeoTIFF of the sheet whose map area showed as the screen box sheet: four bands, the
+    sheet's aspect, WGS 84, north up, its pixels WORLD / ZOOM wide and its corner away from the
+    world's."""
+    info, output = geotiff_info(info_program, picture)
+    try:
+        width, height = (int(v) for v in info["size"])
+        bands = int(info["bands"][0])
+        transform = [float(v) for v in info["geotransform"]]
+        wgs84 = info["wgs84"][0] == "yes"
+    except (KeyError, IndexError, ValueError):
+        fail("the GeoTIFF's description is incomplete", output + app.end())
+    content = (width - 2 * MARGIN, height - 2 * MARGIN)
+    shown = size(sheet)
+    if bands != 4 or not wgs84 or content[0] <= 0 or content[1] <= 0 or \
+            abs(content[0] / content[1] - shown[0] / shown[1]) > 0.05 * shown[0] / shown[1]:
+        fail("the GeoTIFF is not a four-band picture of the sheet %s in WGS 84" % (shown,),
+             output + app.end())
+    # The world's extent, widened about its centre to the map area's aspect, north up.
+    if content[0] * 180 > content[1] * 360:
+        world = (180 * content[0] / content[1], 180)
+    else:
+        world = (360, 360 * content[1] / content[0])
+    pixel = world[0] / content[0]
+    corner = (-world[0] / 2 - MARGIN * pixel, world[1] / 2 + MARGIN * pixel)
+    # The sheet's size in stage units need not be whole: the picture's whole pixels differ
+    # from it by less than one.
+    rounding = pixel / ZOOM * 1.5 / min(content)
+    if transform[2] != 0 or transform[4] != 0 or \
+            abs(transform[1] - pixel / ZOOM) > rounding or \
+            abs(transform[5] + pixel / ZOOM) > rounding:
+        fail("the GeoTIFF's pixels are not the world's shrunk %.2f times (%s, world pixel %g)"
+             % (ZOOM, transform, pixel), output + app.end())
+    if abs(transform[0] - corner[0]) < 2 * pixel or abs(transform[3] - corner[1]) < 2 * pixel:
+        fail("the GeoTIFF's corner (%g, %g) did not move away from the world's (%g, %g) with "
+             "the pan" % (transform[0], transform[3], corner[0], corner[1]),
+             output + app.end())
+
+
+def main():
+    program, make_program, read_program, info_program, output_folder = arguments(
+        ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "GEOTIFF_INFO", "OUTPUT_FOLDER"])
+    os.makedirs(output_folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        document = make_document(make_program, folders)
+        screen = Screen()
+        saved = map_path(program, document, folders, output_folder, info_program, screen)
+        lines, output = read_document(read_program, saved, program)
+        symbols = [line.split()[1] for line in lines if line.startswith("symbol ")]
+        if symbols != [MAP_GUID]:
+            fail("the saved document holds %s, not the map sheet" % (symbols,), output)
+        screen.close()
+    print("PASS: a map sheet drawn from the tools column, entered, panned and zoomed with the "
+          "map editor, left with Escape, written as a GeoTIFF in WGS 84 and saved")
+
+
+if __name__ == "__main__":
+    main()

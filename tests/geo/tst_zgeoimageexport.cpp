@@ -1,0 +1,367 @@
+// The GeoTIFF export of a map stage, read back with GDAL: the picture's size and bands, the
+// projection, the geotransform that places the content rectangle on the extent, and the
+// failures that leave the target as it was, tell the user and hide the wait indicator.
+#include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
+#include "ZTestFiles.h"
+#include "ZTestGeo.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "geo/MapStage/ZGeoImageExport.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZLogger.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+// What GDAL reads of a written GeoTIFF.
+struct GeoTiff
+{
+    bool opened = false;
+    int width = 0;
+    int height = 0;
+    int bands = 0;
+    QString wkt;
+    std::array<double, 6> transform {};
+    bool hasTransform = false;
+};
+
+GeoTiff readGeoTiff(const QString &path)
+{
+    GeoTiff tiff;
+    GDALAllRegister();
+    GDALDatasetH dataset = GDALOpen(QFile::encodeName(path).constData(), GA_ReadOnly);
+    if (!dataset)
+        return tiff;
+    tiff.opened = true;
+    tiff.width = GDALGetRasterXSize(dataset);
+    tiff.height = GDALGetRasterYSize(dataset);
+    tiff.bands = GDALGetRasterCount(dataset);
+    tiff.wkt = QString::fromUtf8(GDALGetProjectionRef(dataset));
+    tiff.hasTransform = GDALGetGeoTransform(dataset, tiff.transform.data()) == CE_None;
+    GDALClose(dataset);
+    return tiff;
+}
+
+// The picture of a written GeoTIFF: band 1 to 4 as red, green, blue and alpha; null when
+// unreadable.
+QImage readPicture(const QString &path)
+{
+    GDALDatasetH dataset = GDALOpen(QFile::encodeName(path).constData(), GA_ReadOnly);
+    if (!dataset)
+        return QImage();
+    const int width = GDALGetRasterXSize(dataset);
+    const int height = GDALGetRasterYSize(dataset);
+    QImage image(width, height, QImage::Format_RGBA8888);
+    bool ok = GDALGetRasterCount(dataset) == 4;
+    for (int band = 0; band < 4 && ok; ++band)
+        ok = GDALRasterIO(GDALGetRasterBand(dataset, band + 1), GF_Read, 0, 0, width, height,
+                          image.bits() + band, width, height, GDT_Byte, 4,
+                          int(image.bytesPerLine())) == CE_None;
+    GDALClose(dataset);
+    return ok ? image : QImage();
+}
+
+// The four bands of pixel (x, y) of picture.
+QList<int> bandsAt(const QImage &picture, int x, int y)
+{
+    const QColor color = picture.pixelColor(x, y);
+    return { color.red(), color.green(), color.blue(), color.alpha() };
+}
+
+// Pixel (px, py) in projected units through a geotransform.
+QPointF throughTransform(const std::array<double, 6> &t, double px, double py)
+{
+    return QPointF(t[0] + px * t[1] + py * t[2], t[3] + px * t[4] + py * t[5]);
+}
+
+} // namespace
+
+class TestZGeoImageExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void writesProjectionAndGeotransform_data();
+    void writesProjectionAndGeotransform();
+    void transparentAreaHasNoAlpha();
+    void bandOutsideTheViewIsWritten();
+    void unwritableTargetWritesNothing_data();
+    void unwritableTargetWritesNothing();
+    void stageDeletedBeforeItsPicture();
+    void refusals();
+
+private:
+    // A map stage of size with the UTM extent, margins margin and a white band, shown as a
+    // symbol at the main stage's top left.
+    ZMapStage *addMap(const QSizeF &size, const QRectF &extent, double margin);
+    QString newFolder();
+    int shown() const { return m_overlay->property("shown").toInt(); }
+    int hidden() const { return m_overlay->property("hidden").toInt(); }
+
+    ZPageViewFixture m_fixture;
+    QTemporaryDir m_files;
+    int m_folders = 0;
+    QString m_wkt;
+    std::unique_ptr<QObject> m_overlay;
+};
+
+void TestZGeoImageExport::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    QVERIFY(m_fixture.start());
+    m_wkt = ZTestGeo::epsgWkt(32633);
+    QVERIFY(!m_wkt.isEmpty());
+    // The main window's wait overlay, counting how often it is shown and hidden.
+    m_overlay.reset(m_fixture.core().createQml(
+        "import QtQml 2.2\nQtObject { property int shown: 0; property int hidden: 0\n"
+        "function showProgress() { shown++ }\nfunction hideProgress() { hidden++ } }"));
+    QVERIFY(m_overlay);
+    zekra().registerContextProperty(QStringLiteral("zMainWindow"), m_overlay.get());
+}
+
+void TestZGeoImageExport::cleanupTestCase()
+{
+    zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
+    m_overlay.reset();
+    m_fixture.stop();
+}
+
+void TestZGeoImageExport::init()
+{
+    QVERIFY(m_fixture.setUpPage());
+    m_overlay->setProperty("shown", 0);
+    m_overlay->setProperty("hidden", 0);
+}
+
+void TestZGeoImageExport::cleanup()
+{
+    m_fixture.tearDownPage();
+}
+
+QString TestZGeoImageExport::newFolder()
+{
+    const QString folder = m_files.filePath(QStringLiteral("f%1").arg(++m_folders));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+ZMapStage *TestZGeoImageExport::addMap(const QSizeF &size, const QRectF &extent, double margin)
+{
+    auto *map = new ZMapStage();
+    map->setSize(size);
+    map->setMapMargin(margin);
+    map->setMarginColor(Qt::white);
+    map->setSpatialReference(m_wkt);
+    map->setSpatialPosition(extent);
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(map, true);
+    symbol->setPosition(QPointF(0, 0));
+    symbol->setZ(m_fixture.stage()->topLayerZ());
+    m_fixture.stage()->appendSymbol(symbol);
+    return map;
+}
+
+void TestZGeoImageExport::writesProjectionAndGeotransform_data()
+{
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<QList<double>>("transform");
+
+    // 8000 x 6000 units over 800 x 600 pixels: 10 units a pixel.
+    QTest::newRow("no margins") << 0.0 << QList<double> { 500000, 10, 0, 4000000, 0, -10 };
+    // The content is 740 x 540 pixels from (30, 30): 8000 / 740 and 6000 / 540 units a
+    // pixel, and the image's corner lies one band width beyond the extent's.
+    const double sx = 8000.0 / 740;
+    const double sy = -6000.0 / 540;
+    QTest::newRow("margins 30") << 30.0 << QList<double> { 500000 - 30 * sx,  sx, 0,
+                                                           4000000 - 30 * sy, 0,  sy };
+}
+
+void TestZGeoImageExport::writesProjectionAndGeotransform()
+{
+    QFETCH(double, margin);
+    QFETCH(QList<double>, transform);
+
+    const QRectF extent(500000, 4000000, 8000, -6000);
+    ZMapStage *map = addMap(QSizeF(800, 600), extent, margin);
+    // A red symbol covering the whole stage: the band is painted over it, the content shows it.
+    m_fixture.addRectangle(QRectF(0, 0, 800, 600), QColor(255, 0, 0), QPen(Qt::NoPen), QString(),
+                           map);
+    QVERIFY(m_fixture.renderFrame());
+
+    const QString path = QDir(newFolder()).filePath(QStringLiteral("map.tif"));
+    QVERIFY(zekraExportGeoImage(map, path));
+    QCOMPARE(shown(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
+
+    const GeoTiff tiff = readGeoTiff(path);
+    QVERIFY(tiff.opened);
+    QCOMPARE(tiff.width, 800);
+    QCOMPARE(tiff.height, 600);
+    QCOMPARE(tiff.bands, 4);
+    QVERIFY(ZTestGeo::sameReference(tiff.wkt, m_wkt));
+    QVERIFY(tiff.hasTransform);
+    for (int i = 0; i < 6; ++i)
+        QVERIFY2(ZTestCompare::near(tiff.transform[i], transform.at(i), 1e-6),
+                 qPrintable(QStringLiteral("%1: %2").arg(i).arg(tiff.transform[i], 0, 'f', 6)));
+
+    // The content's corner pixel is the extent's corner and shows the content; the pixel
+    // before it shows the white band.
+    const int m = int(margin);
+    QVERIFY(ZTestCompare::near(throughTransform(tiff.transform, m, m), extent.topLeft(), 1e-6));
+    QVERIFY(ZTestCompare::near(throughTransform(tiff.transform, 800 - m, 600 - m),
+                               extent.bottomRight(), 1e-6));
+    const QImage picture = readPicture(path);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(bandsAt(picture, m, m), (QList<int> { 255, 0, 0, 255 }));
+    if (m > 0) {
+        QCOMPARE(bandsAt(picture, m - 1, m - 1), (QList<int> { 255, 255, 255, 255 }));
+        m_fixture.saveScreenshot(picture, QStringLiteral("map_geotiff_margins"));
+    }
+    // Nothing is left beside the file.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+             QStringList { QStringLiteral("map.tif") });
+}
+
+void TestZGeoImageExport::transparentAreaHasNoAlpha()
+{
+    ZMapStage *map = addMap(QSizeF(200, 100), QRectF(500000, 4000000, 2000, -1000), 0);
+    map->setBackground(nullptr);
+    m_fixture.addRectangle(QRectF(0, 0, 100, 100), QColor(0, 0, 255), QPen(Qt::NoPen), QString(),
+                           map);
+    QVERIFY(m_fixture.renderFrame());
+
+    const QString path = QDir(newFolder()).filePath(QStringLiteral("map.tif"));
+    QVERIFY(zekraExportGeoImage(map, path));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
+    const QImage picture = readPicture(path);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(bandsAt(picture, 50, 50), (QList<int> { 0, 0, 255, 255 }));
+    QCOMPARE(bandsAt(picture, 150, 50).at(3), 0);
+}
+
+void TestZGeoImageExport::bandOutsideTheViewIsWritten()
+{
+    ZMapStage *map = addMap(QSizeF(800, 600), QRectF(500000, 4000000, 8000, -6000), 30);
+    m_fixture.addRectangle(QRectF(0, 0, 800, 600), QColor(255, 0, 0), QPen(Qt::NoPen), QString(),
+                           map);
+    // At zoom 2 only the map's top left quarter or so is in view.
+    m_fixture.showPage(2, QPointF(300, 200));
+    QVERIFY(m_fixture.renderFrame());
+
+    const QString path = QDir(newFolder()).filePath(QStringLiteral("map.tif"));
+    QVERIFY(zekraExportGeoImage(map, path));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
+    const QImage picture = readPicture(path);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(bandsAt(picture, 10, 10), (QList<int> { 255, 255, 255, 255 }));
+    QCOMPARE(bandsAt(picture, 790, 590), (QList<int> { 255, 255, 255, 255 }));
+    QCOMPARE(bandsAt(picture, 700, 500), (QList<int> { 255, 0, 0, 255 }));
+    // The view's painting is back to the part in view, at the view's resolution.
+    QVERIFY(ZTestCompare::near(map->mapDecoration()->painterItem()->width(), 700, 1e-6));
+}
+
+void TestZGeoImageExport::unwritableTargetWritesNothing_data()
+{
+    QTest::addColumn<bool>("folderAtTarget");
+    QTest::newRow("a folder in the file's place") << true;
+    QTest::newRow("a file in place of its folder") << false;
+}
+
+void TestZGeoImageExport::unwritableTargetWritesNothing()
+{
+    QFETCH(bool, folderAtTarget);
+
+    ZMapStage *map = addMap(QSizeF(200, 100), QRectF(500000, 4000000, 2000, -1000), 10);
+    const QString folder = newFolder();
+    QString path = QDir(folder).filePath(QStringLiteral("map.tif"));
+    if (folderAtTarget) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QVERIFY(ZTestFiles::writeBytes(QDir(folder).filePath(QStringLiteral("sub")), "old"));
+        path = QDir(folder).filePath(QStringLiteral("sub/map.tif"));
+    }
+    QSignalSpy info(&logger(), &ZLogger::infoChanged);
+
+    QVERIFY(zekraExportGeoImage(map, path));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
+    QCOMPARE(shown(), 1);
+    QCOMPARE(info.count(), 1);
+    QVERIFY(info.first().first().toString().contains(path));
+    // Nothing written: the folder stays a folder, the file keeps its bytes, no leftovers.
+    if (folderAtTarget) {
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    } else {
+        QCOMPARE(ZTestFiles::readBytes(QDir(folder).filePath(QStringLiteral("sub"))),
+                 QByteArray("old"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("sub") });
+    }
+}
+
+void TestZGeoImageExport::stageDeletedBeforeItsPicture()
+{
+    QPointer<ZMapStage> map = addMap(QSizeF(200, 100), QRectF(500000, 4000000, 2000, -1000), 10);
+    const QString folder = newFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("map.tif"));
+    QVERIFY(ZTestFiles::writeBytes(path, "old picture"));
+    QSignalSpy info(&logger(), &ZLogger::infoChanged);
+
+    QVERIFY(zekraExportGeoImage(map, path));
+    ZSymbol *symbol = m_fixture.symbols().last();
+    QCOMPARE(symbol->visual(), static_cast<ZSymbolVisual *>(map.data()));
+    m_fixture.stage()->removeSymbol(symbol, true);
+    QVERIFY(map.isNull());
+
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
+    QCOMPARE(info.count(), 1);
+    // The earlier file is untouched and nothing else is written.
+    QCOMPARE(ZTestFiles::readBytes(path), QByteArray("old picture"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("map.tif") });
+}
+
+void TestZGeoImageExport::refusals()
+{
+    // Nothing starts for a null stage, an empty path or a stage in no shown window; only the
+    // last is the user's trouble and gets the tip.
+    const QString path = QDir(newFolder()).filePath(QStringLiteral("map.tif"));
+    QSignalSpy info(&logger(), &ZLogger::infoChanged);
+    QVERIFY(!zekraExportGeoImage(nullptr, path));
+    ZMapStage *map = addMap(QSizeF(200, 100), QRectF(500000, 4000000, 2000, -1000), 0);
+    QVERIFY(!zekraExportGeoImage(map, QString()));
+    QCOMPARE(info.count(), 0);
+    ZMapStage unshown;
+    unshown.setSize(QSizeF(200, 100));
+    QVERIFY(!zekraExportGeoImage(&unshown, path));
+    QCOMPARE(info.count(), 1);
+    QCOMPARE(shown(), 0);
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+ZEKRA_TEST_MAIN(TestZGeoImageExport)
+#include "tst_zgeoimageexport.moc"

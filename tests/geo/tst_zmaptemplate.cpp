@@ -1,0 +1,346 @@
+// The shipped map sheet template on the page view: its creation arguments size the sheet and its
+// extent, a saved sheet with shapes on it reopens as it was saved, and a sheet entered as the
+// design page goes back into its symbol, in its place, when the user leaves it.
+#include "ZPageViewFixture.h"
+#include "ZQuickItems.h"
+#include "ZTestCompare.h"
+#include "ZTestGeo.h"
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZAttributeEditor.h"
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "resource/ZResource.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QImage>
+#include <QPointer>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <cpl_conv.h>
+#include <ogr_srs_api.h>
+
+#include <memory>
+
+namespace {
+
+const QString kMapGuid = QStringLiteral("DC86AB76-CCF0-4E64-A6FD-769610B9CACF");
+const QString kRectangleGuid = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
+
+using ZTestCompare::near;
+using ZTestGeo::epsgWkt;
+using ZTestGeo::sameReference;
+
+QString text(const QRectF &rect)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+// A symbol showing a new map sheet made from the template with args, on no page.
+ZSymbol *mapSymbol(const QVariant &args)
+{
+    auto *map = qobject_cast<ZMapStage *>(resource().createVisualByGuid(kMapGuid, args));
+    if (!map)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(map, true);
+    return symbol;
+}
+
+// A rectangle of the shipped rectangle template covering rect of page, on top of it.
+ZSymbol *addRectangle(ZPage *page, const QRectF &rect)
+{
+    ZGrabObject *made = resource().createVisualByGuid(
+        kRectangleGuid, QVariantMap { { "rect", QRectF(QPointF(0, 0), rect.size()) } });
+    auto *shape = qobject_cast<ZSymbolVisual *>(made);
+    if (!shape) {
+        delete made;
+        return nullptr;
+    }
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(shape, true);
+    symbol->setPosition(rect.topLeft());
+    symbol->setZ(page->symbolChildren().size() + 1);
+    page->appendSymbol(symbol);
+    return symbol;
+}
+
+ZMapStage *mapOf(ZSymbol *symbol)
+{
+    return symbol ? qobject_cast<ZMapStage *>(symbol->visual()) : nullptr;
+}
+
+} // namespace
+
+class TestZMapTemplate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString library = ZekraCoreFixture::shippedTemplateFolder();
+        QVERIFY2(QFileInfo(library).isDir(), qPrintable(library));
+        QVERIFY(m_fixture.startOnLibrary(library));
+        m_window = m_fixture.window();
+        m_utm = epsgWkt(32633);
+        QVERIFY(!m_utm.isEmpty());
+    }
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void init() { QVERIFY(m_fixture.setUpPage()); }
+    void cleanup() { m_fixture.tearDownPage(); }
+
+    // The sheet is its map area plus a band of 30 on each side; without an extent it shows the
+    // world in WGS 84, widened about its centre to the map area's aspect.
+    void creationArguments_data()
+    {
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<QRectF>("geometry");
+        QTest::addColumn<QRectF>("extent");
+        QTest::addColumn<bool>("utm");
+
+        const QRectF utmExtent(500000, 4000000, 8000, -6000);
+        QTest::newRow("content, reference and extent")
+            << QVariantMap { { "content", QRectF(0, 0, 400, 300) },
+                             { "spatialReference", QString() },
+                             { "spatialPosition", utmExtent } }
+            << QRectF(0, 0, 460, 360) << utmExtent << true;
+        QTest::newRow("content alone, the world's aspect")
+            << QVariantMap { { "content", QRectF(0, 0, 400, 200) } } << QRectF(0, 0, 460, 260)
+            << QRectF(-180, 90, 360, -180) << false;
+        QTest::newRow("content higher than the world")
+            << QVariantMap { { "content", QRectF(0, 0, 400, 400) } } << QRectF(0, 0, 460, 460)
+            << QRectF(-180, 180, 360, -360) << false;
+        QTest::newRow("content wider than the world")
+            << QVariantMap { { "content", QRectF(0, 0, 1000, 200) } } << QRectF(0, 0, 1060, 260)
+            << QRectF(-450, 90, 900, -180) << false;
+        QTest::newRow("dragged rectangle")
+            << QVariantMap { { "rect", QRectF(100, 50, 460, 260) } } << QRectF(100, 50, 460, 260)
+            << QRectF(-180, 90, 360, -180) << false;
+        QTest::newRow("no usable rectangle: the template's own sheet")
+            << QVariantMap { { "rect", QStringLiteral("none") } } << QRectF(0, 0, 1600, 1000)
+            << QRectF(-180, 180 * 940.0 / 1540, 360, -360 * 940.0 / 1540) << false;
+    }
+    void creationArguments()
+    {
+        QFETCH(QVariantMap, args);
+        QFETCH(QRectF, geometry);
+        QFETCH(QRectF, extent);
+        QFETCH(bool, utm);
+        if (utm)
+            args.insert(QStringLiteral("spatialReference"), m_utm);
+
+        std::unique_ptr<ZGrabObject> made(resource().createVisualByGuid(kMapGuid, args));
+        auto *map = qobject_cast<ZMapStage *>(made.get());
+        QVERIFY(map);
+        QCOMPARE(map->guidTemplate(), kMapGuid);
+        QCOMPARE(map->getTypeInfo(), QStringLiteral("MAPSTAGE:") + kMapGuid);
+        QVERIFY(map->clip());
+        QCOMPARE(map->mapMargin(), 30.0);
+        QCOMPARE(map->marginColor(), QColor(Qt::white));
+        const QRectF shown(map->x(), map->y(), map->width(), map->height());
+        QVERIFY2(near(shown, geometry, 1e-9), qPrintable(text(shown)));
+        QVERIFY2(near(map->mapContentRect(),
+                      QRectF(30, 30, geometry.width() - 60, geometry.height() - 60), 1e-9),
+                 qPrintable(text(map->mapContentRect())));
+        QVERIFY2(near(map->spatialPosition(), extent, 1e-9),
+                 qPrintable(text(map->spatialPosition())));
+        QVERIFY(sameReference(map->spatialReference(), utm ? m_utm : epsgWkt(4326)));
+    }
+
+    // A saved document with a map sheet and shapes on it opens with the sheet's template, its
+    // reference, extent, margins and place, and the shapes where they were.
+    // Saved from the page, and while the sheet is entered: the page view then shows the
+    // sheet's stage on its own, moved and scaled, and the file must keep its place in its
+    // symbol all the same.
+    void savedSheetReopens_data()
+    {
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("on the page") << false;
+        QTest::newRow("entered") << true;
+    }
+
+    void savedSheetReopens()
+    {
+        QFETCH(bool, entered);
+        const QRectF extent(500000, 4000000, 8000, -6000);
+        ZSymbol *symbol = mapSymbol(QVariantMap { { "content", QRectF(0, 0, 400, 300) },
+                                                  { "spatialReference", m_utm },
+                                                  { "spatialPosition", extent } });
+        QVERIFY(symbol);
+        ZMapStage *map = mapOf(symbol);
+        map->setMapMargin(20);
+        map->setMarginColor(QColor(220, 232, 242));
+        symbol->setPosition(QPointF(50, 40));
+        history().addSymbol(m_fixture.stage(), symbol);
+        QVERIFY(addRectangle(map, QRectF(60, 50, 80, 40)));
+        QVERIFY(addRectangle(map, QRectF(250, 200, 30, 60)));
+        const QRectF content = map->mapContentRect();
+        QList<QRectF> places;
+        for (ZSymbol *child : map->symbolChildren())
+            places << child->editorRectOnParent();
+
+        const QPointF stagePlace = map->position();
+        if (entered) {
+            designer().select(QList<QObject *>({ symbol }), true);
+            designer().enterEdit();
+            QCOMPARE(designer().currentStage(), static_cast<ZStage *>(map));
+            QVERIFY(map->position() != stagePlace || map->scale() != 1.0);
+        }
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("map.zis")));
+        QVERIFY(document().save(file));
+        document().close();
+        QVERIFY(document().open(file));
+
+        ZMapStage *reopened = nullptr;
+        ZSymbol *owner = nullptr;
+        QVERIFY(document().mainStage());
+        for (ZSymbol *child : document().mainStage()->symbolChildren()) {
+            if (auto *found = mapOf(child)) {
+                reopened = found;
+                owner = child;
+            }
+        }
+        QVERIFY(reopened);
+        QCOMPARE(reopened->getTypeInfo(), QStringLiteral("MAPSTAGE:") + kMapGuid);
+        QVERIFY(sameReference(reopened->spatialReference(), m_utm));
+        QCOMPARE(reopened->spatialPosition(), extent);
+        QCOMPARE(reopened->mapMargin(), 20.0);
+        QCOMPARE(reopened->marginColor(), QColor(220, 232, 242));
+        QCOMPARE(reopened->mapContentRect(), content);
+        QCOMPARE(owner->position(), QPointF(50, 40));
+        QCOMPARE(reopened->position(), stagePlace);
+        QCOMPARE(reopened->scale(), 1.0);
+        QVERIFY(reopened->clip());
+        QList<QRectF> reopenedPlaces;
+        for (ZSymbol *child : reopened->symbolChildren())
+            reopenedPlaces << child->editorRectOnParent();
+        QCOMPARE(reopenedPlaces, places);
+    }
+
+    // The sheet's panel names its projection and edits the margin, its colour and the extent,
+    // each change one undo step.
+    void attributePanel()
+    {
+        const QRectF extent(500000, 4000000, 8000, -6000);
+        ZSymbol *symbol = mapSymbol(QVariantMap { { "content", QRectF(0, 0, 400, 300) },
+                                                  { "spatialReference", m_utm },
+                                                  { "spatialPosition", extent } });
+        QVERIFY(symbol);
+        history().addSymbol(m_fixture.stage(), symbol);
+        ZMapStage *map = mapOf(symbol);
+        QPointer<ZAttributeEditor> panel = map->attributeEditor();
+        QVERIFY(panel);
+        QCOMPARE(panel->target(), static_cast<ZEditable *>(map));
+        QQuickItem *name = findItem(panel, QStringLiteral("referenceName"));
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("投影：WGS 84 / UTM zone 33N"));
+
+        QQuickItem *margin = findItem(panel, QStringLiteral("mapMargin"));
+        QVERIFY(margin);
+        QVERIFY(QMetaObject::invokeMethod(margin, "updateValue", Q_ARG(QVariant, 12.5),
+                                          Q_ARG(QVariant, QVariant(false))));
+        QCOMPARE(map->mapMargin(), 12.5);
+        QQuickItem *west = findItem(panel, QStringLiteral("extent_x"));
+        QVERIFY(west);
+        QVERIFY(QMetaObject::invokeMethod(west, "updateValue", Q_ARG(QVariant, 501000.0),
+                                          Q_ARG(QVariant, QVariant(false))));
+        QCOMPARE(map->spatialPosition(), QRectF(501000, 4000000, 8000, -6000));
+        QQuickItem *swatch = findItem(panel, QStringLiteral("marginColor_3"));
+        QVERIFY(swatch);
+        QVERIFY(QMetaObject::invokeMethod(panel, "setValue", Q_ARG(QVariant, "marginColor"),
+                                          Q_ARG(QVariant, swatch->property("color")),
+                                          Q_ARG(QVariant, QVariant(false))));
+        QCOMPARE(map->marginColor(), QColor(0xc8, 0xc8, 0xc8));
+
+        history().undo();
+        QCOMPARE(map->marginColor(), QColor(Qt::white));
+        history().undo();
+        QCOMPARE(map->spatialPosition(), extent);
+        history().undo();
+        QCOMPARE(map->mapMargin(), 30.0);
+    }
+
+    // A sheet drawn with its creator is entered by a double click like a group: its stage
+    // becomes the design page with the selection tool, which selects what lies on the map.
+    // Escape leaves the sheet, which goes back into its symbol and shows there as before.
+    void enterAndLeaveSheet()
+    {
+        for (ZSymbol *symbol : m_fixture.symbols())
+            symbol->setVisibleVs(false);
+        ZStage *stage = m_fixture.stage();
+        QVERIFY(m_fixture.chooseCreator(kMapGuid));
+        QTRY_VERIFY(m_fixture.explorer()->creator());
+        // Stage (150, 100) to (550, 400).
+        const QPoint from = m_fixture.stageToWindow(QPointF(150, 100));
+        const QPoint to = m_fixture.stageToWindow(QPointF(550, 400));
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(m_window, from + (to - from) * i / 8);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
+        ZSymbol *sheet = designer().symbolSelection().value(0);
+        QVERIFY(sheet);
+        QPointer<ZMapStage> map = mapOf(sheet);
+        QVERIFY(map);
+        const QRectF placed(map->x(), map->y(), map->width(), map->height());
+        QVERIFY2(near(sheet->mapRectToItem(stage, placed), QRectF(150, 100, 400, 300), 1.0),
+                 qPrintable(text(sheet->mapRectToItem(stage, placed))));
+        QVERIFY(m_fixture.addRectangle(QRectF(100, 100, 60, 40), Qt::red, QPen(Qt::NoPen),
+                                       QStringLiteral("On map"), map));
+        designer().unselectAll();
+        QTest::mouseMove(m_window, QPoint(950, 60));
+        const QImage before = m_fixture.grabWindow();
+
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                           m_fixture.stageToWindow(QPointF(450, 350)));
+        QTRY_COMPARE(designer().designPage(), static_cast<ZPage *>(map.data()));
+        QCOMPARE(designer().currentStage(), static_cast<ZStage *>(map.data()));
+        QVERIFY(designer().isInMap());
+        QCOMPARE(m_fixture.explorer()->currentTool(), &selector());
+        QCOMPARE(map->parentItem(), static_cast<QQuickItem *>(m_fixture.explorer()));
+        ZSymbol *onMap = map->symbolChildren().value(0);
+        QVERIFY(onMap);
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                          ZPageViewFixture::toWindow(map, QPointF(130, 120)));
+        QTRY_COMPARE(designer().symbolSelection(), QList<ZSymbol *>({ onMap }));
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(designer().designPage(), static_cast<ZPage *>(stage));
+        QVERIFY(!designer().isInMap());
+        QVERIFY(map->parentItem() != m_fixture.explorer());
+        QVERIFY(sheet->isAncestorOf(map));
+        const QRectF back(map->x(), map->y(), map->width(), map->height());
+        QCOMPARE(back, placed);
+        QCOMPARE(map->scale(), 1.0);
+        designer().unselectAll();
+        QTest::mouseMove(m_window, QPoint(950, 60));
+        QCOMPARE(m_fixture.grabWindow(), before);
+    }
+
+private:
+    ZPageViewFixture m_fixture;
+    QQuickView *m_window = nullptr;
+    QString m_utm;
+};
+
+ZEKRA_TEST_MAIN(TestZMapTemplate)
+#include "tst_zmaptemplate.moc"
