@@ -9,6 +9,7 @@ PACKAGES=(
     qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
     qml-module-qtquick-controls qml-module-qtquick-dialogs qml-module-qtgraphicaleffects
     qml-module-qttest qml-module-qtmultimedia libqt5multimedia5-plugins qml-module-qt-labs-settings
+    qt5-image-formats-plugins
     qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libgdal-dev libopencv-core-dev libopencv-imgproc-dev libquazip1-qt5-dev libzxing-dev
     libqrencode-dev libpotrace-dev

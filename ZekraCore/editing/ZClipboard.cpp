@@ -810,6 +810,17 @@ QUrl ZClipboard::getImageFile(const QList<QUrl> &urls) const
     return images.isEmpty() ? QUrl() : images.first();
 }
 
+QUrl ZClipboard::getVectorFile(const QList<QUrl> &urls) const
+{
+    static const QStringList vectorSuffixes = { QStringLiteral("shp"), QStringLiteral("geojson"),
+                                                QStringLiteral("gpkg") };
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile() && vectorSuffixes.contains(urlSuffix(url)))
+            return url;
+    }
+    return QUrl();
+}
+
 QUrl ZClipboard::getNetworkImage(const QList<QUrl> &urls) const
 {
     const QList<QUrl> images = getImageFiles(urls);

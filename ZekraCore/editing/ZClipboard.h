@@ -139,6 +139,9 @@ public:
     Q_INVOKABLE QUrl getZisFile(const QList<QUrl> &urls) const;
     // The first url that names an image; an empty url when none.
     Q_INVOKABLE QUrl getImageFile(const QList<QUrl> &urls) const;
+    // The first local file url whose suffix is "shp", "geojson" or "gpkg" (a vector file for
+    // the geodata import); an empty url when none.
+    Q_INVOKABLE QUrl getVectorFile(const QList<QUrl> &urls) const;
     // The first valid url that names an image and is not a local file; empty when none.
     Q_INVOKABLE QUrl getNetworkImage(const QList<QUrl> &urls) const;
     // The local image files, as copies in the engine's temp folder, in input order: a file

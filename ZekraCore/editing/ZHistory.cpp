@@ -742,10 +742,3 @@ void ZHistory::createShapeByBorder()
 void ZHistory::simplifyPath() { }
 
 void ZHistory::createShapeBySymbol(ZSymbol *, bool) { }
-
-// --- Geodata ------------------------------------------------------------------------------------
-
-bool ZHistory::addGeoImageFile(const QUrl &)
-{
-    return false;
-}

@@ -13,10 +13,13 @@
 #include <QVariant>
 #include <QVector>
 
+class QPainterPath;
 class QUndoCommand;
 class ZArgument;
 class ZBackground;
 class ZEditable;
+class ZGRFeature;
+class ZGRGeometry;
 class ZGradientModel;
 class ZMapGrid;
 class ZMapStage;
@@ -237,10 +240,28 @@ public:
     Q_INVOKABLE void createShapeBySymbol(ZSymbol *symbol, bool completeSelected = true);
 
     // --- Geodata ---
-    // Offers an image file to the import of georeferenced rasters; true when the import takes
-    // it (and adds it itself). The import takes no file: every file is answered false, as a
-    // file without projection is, so callers add it as a plain picture.
-    bool addGeoImageFile(const QUrl &url);
+    // The imports run their conversion on a worker thread and add their result when it
+    // arrives, as one step "add geo data". The target is the map sheet being edited (the
+    // current stage when it is a map stage), in its spatial reference; otherwise a new map
+    // sheet in the file's own reference, at the design page's top left, half the page in size
+    // at the extent's aspect. The wait indicator shows while an import runs. An import whose
+    // result cannot be added (the conversion failed, the sheet or the document is gone, the
+    // extent is empty) adds nothing and names the file and the reason on the logger's
+    // information line.
+
+    // Offers a local raster file to the import; true when the import takes it (and adds the
+    // reprojected picture later). False, with nothing started, for a file GDAL does not read
+    // as a raster with a projection (a plain picture, which callers then add as such), or
+    // without a design page.
+    Q_INVOKABLE bool addGeoImageFile(const QUrl &url);
+    // Imports a local vector file: one symbol per feature when needShape (a 6 x 6 marker for
+    // points, an unfilled path for lines, a filled path for polygons, named by the feature's
+    // mergeField value or "ShapePath") and one text label per feature with a textField value,
+    // grouped under a symbol named after the layer. Features with the same mergeField value
+    // become one. A file without projection, or whose first layer has no feature, adds
+    // nothing.
+    Q_INVOKABLE void addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
+                                  const QString &textField);
 
     // --- Symbols and stages ---
     // The selection, the design page and the current stage are the designer's. Macros named
@@ -375,9 +396,37 @@ private:
     // alignSelection), one step "align".
     void alignSymbolToPage(const QString &args);
 
+    // --- Geodata ---
+    // What an import captured when it started: the file, the target reference, where the
+    // result goes and the vector import's choices.
+    struct GeoRequest;
+    void onGeoImageTranslated(const GeoRequest &request, bool ok, const QString &path,
+                              const QRectF &extent);
+    void onGeoVectorTranslated(const GeoRequest &request, bool ok, const QString &path,
+                               const QRectF &extent);
+    // A new symbol (on no page) showing a new map sheet in wkt showing extent, its map area
+    // half of page at the extent's aspect; null for an extent or page without area.
+    ZSymbol *createMapStageSymbol(ZPage *page, const QString &wkt, const QRectF &extent);
+    // The shape of the feature on map, named by its nameField value; null without geometry.
+    ZSymbol *createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage *map,
+                                      const QString &nameField);
+    // The feature's textField value as a text shape at its centre on map; null without
+    // geometry or value.
+    ZSymbol *createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage *map,
+                                      const QString &textField);
+    // The geometry's point lists as open sub-paths in the map's stage units (every part of a
+    // multi-part geometry, every hole of a polygon).
+    QPainterPath geometryToPath(const ZGRGeometry *geometry, ZMapStage *map) const;
+    ZStyleShape *createPointMarkerShape(const QPointF &centre);
+    ZStyleShape *createPathShape(const QPainterPath &path);
+    // The wait indicator shows from the first running import to the end of the last.
+    void beginGeoWait();
+    void endGeoWait();
+
     QUndoStack m_stack;
     QVector<Macro> m_macros;
     bool m_inMacro = false;
     bool m_canUndo = false;
     bool m_canRedo = false;
+    int m_geoImports = 0;
 };

@@ -146,6 +146,10 @@
 <context>
     <name>ZActions</name>
     <message>
+        <source>%1 was not imported: it has no projection, or GDAL cannot read it</source>
+        <translation>%1 未导入：文件没有投影信息，或 GDAL 无法读取</translation>
+    </message>
+    <message>
         <source>New</source>
         <translation>新建</translation>
     </message>
@@ -689,6 +693,10 @@
         <source>下一页</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>导入地理数据…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZCreateToolArea</name>
@@ -1187,6 +1195,37 @@
     </message>
 </context>
 <context>
+    <name>ZVectorImportDialog</name>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Import vector data</source>
+        <translation>导入矢量数据</translation>
+    </message>
+    <message>
+        <source>Create shapes</source>
+        <translation>创建形状</translation>
+    </message>
+    <message>
+        <source>Merge field:</source>
+        <translation>合并字段：</translation>
+    </message>
+    <message>
+        <source>Label field:</source>
+        <translation>标注字段：</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>ZWarningDialog</name>
     <message>
         <source>Yes</source>
@@ -1240,6 +1279,10 @@
     <message>
         <source>SaveAsPicture</source>
         <translation>保存为图片</translation>
+    </message>
+    <message>
+        <source>导入地理数据</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -11,7 +11,7 @@ import "KnownTemplates.js" as KnownTemplates
 //
 // Action ids (other files address them as zActions.<id>):
 //   File:   newFileAction selectTemplate openFileAction setPageSizeAction saveAction
-//           saveAsAction exportAction closeAction quitAction
+//           saveAsAction exportAction importGeoDataAction closeAction quitAction
 //   Edit:   undoEditAction redoEditAction selectorEditAction editAction returnEditAction
 //           lockAction unlockAll showAll hideAction zoomToEditAction selectAllAction
 //           invertSelectAction selectSimilarAction cutEditAction copyEditAction
@@ -133,6 +133,28 @@ Item {
 
     function exportDocument() {
         saveFileDialog.openAsExportDocument(true)
+    }
+
+    function importGeoData() {
+        importGeoDataDialog.open()
+    }
+
+    // A vector file (by the clipboard's rule for dropped files) goes through its import
+    // dialog; anything else is offered to the raster import, which answers false for a file
+    // without projection or one GDAL cannot read.
+    function importGeoDataUrl(url) {
+        if (Clipboard.getVectorFile([url]).toString() !== "") {
+            zDialogSet.openVectorImportDialog(url)
+            return
+        }
+        if (History.addGeoImageFile(url))
+            return
+        var path = url.toString()
+        var name = decodeURIComponent(path.substring(path.lastIndexOf("/") + 1))
+        var tip = qsTr("%1 was not imported: it has no projection, or GDAL cannot read it")
+                      .arg(name)
+        console.info(tip)
+        Logger.showInfo(tip)
     }
 
     function closeDocument() {
@@ -269,6 +291,11 @@ Item {
         shortcut: "Ctrl+E"
         enabled: actions.enabled && actions.hasPage
         onTriggered: actions.exportDocument()
+    }
+    property Action importGeoDataAction: Action {
+        text: qsTr("导入地理数据…")
+        enabled: actions.enabled && actions.hasPage
+        onTriggered: actions.importGeoData()
     }
     property Action closeAction: Action {
         text: qsTr("Close")

@@ -33,6 +33,11 @@ Item {
         documentLoader.setSourceEx("qrc:/Dialog/qml/ZNewDocumentDialog.qml")
     }
 
+    // The import dialog of a vector file (url).
+    function openVectorImportDialog(url) {
+        documentLoader.setSourceEx("qrc:/Dialog/qml/ZVectorImportDialog.qml", { url: url })
+    }
+
     function openUserFeedbackDialog() {
         accountLoader.setSourceEx("qrc:/Dialog/qml/ZFeedbackDialog.qml")
     }

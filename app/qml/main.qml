@@ -130,12 +130,18 @@ Window {
         return !url || url.toString() === ""
     }
 
-    // Files dropped on the window: a document opens; a web image is fetched first; images on
-    // the page view become symbols there; elsewhere the first image opens as a new document.
+    // Files dropped on the window: a document opens; a vector file, while a page is open,
+    // opens its import dialog; a web image is fetched first; images on the page view become
+    // symbols there; elsewhere the first image opens as a new document.
     function dropUrls(urls, x, y) {
         var document = Clipboard.getZisFile(urls)
         if (!isEmptyUrl(document)) {
             zActions.openDocumentWidthUrl(document)
+            return
+        }
+        var vector = Clipboard.getVectorFile(urls)
+        if (!isEmptyUrl(vector) && Designer.designPage) {
+            zDialogSet.openVectorImportDialog(vector)
             return
         }
         var view = Zekra.contextProperty("zExplorer")
@@ -372,6 +378,15 @@ Window {
             return filters.concat(Zekra.supportedWriteImage())
         }
         onAccepted: zActions.openDocumentWidthUrl(fileUrl)
+    }
+
+    ZFileDialog {
+        id: importGeoDataDialog
+        objectName: "importGeoDataDialog"
+        title: qsTr("导入地理数据")
+        selectExisting: true
+        nameFilters: ["GeoTIFF (*.tif *.tiff)", "Vector data (*.shp *.geojson *.gpkg)"]
+        onAccepted: zActions.importGeoDataUrl(fileUrl)
     }
 
     ZFileDialog {

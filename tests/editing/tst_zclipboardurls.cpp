@@ -1,5 +1,5 @@
-// The clipboard's choices among dropped urls: the document, the first image and the first web
-// image, each from a mixed list.
+// The clipboard's choices among dropped urls: the document, the first image, the first web
+// image and the first vector file, each from a mixed list.
 #include "editing/ZClipboard.h"
 
 #include "ZekraTestMain.h"
@@ -71,6 +71,29 @@ private slots:
         QCOMPARE(clipboard.getZisFile(list), QUrl(zis));
         QCOMPARE(clipboard.getImageFile(list), QUrl(image));
         QCOMPARE(clipboard.getNetworkImage(list), QUrl(networkImage));
+    }
+
+    // The geodata import reads local vector files only; a web url or an image is none.
+    void vectorFile_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QString>("vector");
+        QTest::newRow("after an image")
+            << QStringList { "file:///a/b.png", "file:///a/roads.SHP", "file:///a/c.gpkg" }
+            << "file:///a/roads.SHP";
+        QTest::newRow("geojson") << QStringList { "file:///a/d.geojson" } << "file:///a/d.geojson";
+        QTest::newRow("web vector file skipped")
+            << QStringList { "https://h/roads.shp", "file:///a/c.gpkg" } << "file:///a/c.gpkg";
+        QTest::newRow("none") << QStringList { "file:///a/b.tif", "file:///a/shp",
+                                               "file:///a.shp/x" }
+                              << "";
+    }
+
+    void vectorFile()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, vector);
+        QCOMPARE(ZClipboard().getVectorFile(urls(dropped)), QUrl(vector));
     }
 };
 

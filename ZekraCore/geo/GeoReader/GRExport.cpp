@@ -1,7 +1,9 @@
 #include "geo/GeoReader/GRExport.h"
 
 #include "geo/GeoReader/ZGeoUtil.h"
+#include "geo/GeoReader/ZGeoWarp.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -19,6 +21,12 @@ bool geoReaderInitialize(QQmlEngine *engine)
     s_started = true;
     s_geoUtil = new ZGeoUtil(engine);
     QQmlEngine::setObjectOwnership(s_geoUtil, QQmlEngine::CppOwnership);
+    // A warp still running when the event loop quits stops, so that shutdown, which waits for
+    // the workers, does not wait for it.
+    requestGeoWarpStop(false);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, s_geoUtil,
+                         [] { requestGeoWarpStop(true); });
     qmlRegisterSingletonType<ZGeoUtil>(
         "Zekra", 1, 0, "GeoUtil",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return s_geoUtil.data(); });

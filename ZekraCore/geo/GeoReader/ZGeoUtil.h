@@ -3,13 +3,51 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
 
-// The geodata services object, QML singleton "GeoUtil". It holds no state and offers QML no
-// property or call.
+#include <functional>
+
+// The geodata services, QML singleton "GeoUtil": the field names of a vector file, and the two
+// conversions that bring geodata into a map's projection on a worker thread.
+//
+// A conversion's callback runs exactly once, on the thread that started the conversion and
+// after the starting call has returned: callback(true, path, rect) with the result file and
+// its georeferenced rectangle in projected units (top-left corner, negative height for
+// north-up data), or callback(false, QString(), QRectF()) when the conversion failed.
 class ZEKRACORE_EXPORT ZGeoUtil : public QObject
 {
     Q_OBJECT
 public:
+    using Callback = std::function<void(bool ok, const QString &path, const QRectF &rect)>;
+
     explicit ZGeoUtil(QObject *parent = nullptr);
     ~ZGeoUtil() override;
+
+    // The attribute field names of the first layer of the vector file, in ascending byte
+    // order; empty for a missing local file (without asking GDAL) or a file that does not
+    // open.
+    Q_INVOKABLE QStringList getShapeFileFields(const QUrl &url);
+
+    // Reprojects the raster file source into wkt (unless it already is in that projection),
+    // shrinks it to the document's maximum pixel size keeping its aspect, and writes it as a
+    // PNG (black, or grey 0, becomes transparent); the callback gets the PNG and its rectangle.
+    static void translateGeoImage(const QString &source, const QString &wkt, Callback callback);
+    // Reprojects the vector file source into wkt (unless it already is in that projection);
+    // the callback gets the file to read with ZShpReader and its extent.
+    static void translateGeoVector(const QString &source, const QString &wkt, Callback callback);
 };
+
+// A new empty file (mode 0600) in the per-user temporary folder, or in its sub-folder
+// subFolder (one relative folder name, with or without a trailing "/"), named
+// "XXXXXX.<extension>"; the caller writes it. Empty for a sub-folder that is absolute, climbs
+// out, has a second separator or a NUL, or when the file cannot be created.
+ZEKRACORE_EXPORT QString makeTempFilePath(const QString &subFolder, const QString &extension);
+// The extent of all layers of the vector file: x = minimum X, y = maximum Y, width = maximum X
+// - minimum X, height = -(maximum Y - minimum Y); (0, 0, 0, 0) when it does not open.
+ZEKRACORE_EXPORT QRectF getVectorFileExtent(const QString &path);
+// The pretty WKT of the first layer's spatial reference; empty when the file does not open,
+// has no layer or its first layer has no spatial reference.
+ZEKRACORE_EXPORT QString getVectorFileProjection(const QString &path);

@@ -46,6 +46,7 @@ MenuBar {
         MenuItem { action: zActions.saveAction }
         MenuItem { action: zActions.saveAsAction }
         MenuItem { action: zActions.exportAction }
+        MenuItem { action: zActions.importGeoDataAction }
         MenuSeparator { }
         MenuItem { action: zActions.closeAction }
         MenuItem { action: zActions.quitAction }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// The reprojection and resampling layer of the geodata import, over GDAL's library utilities
+// GDALWarp, GDALTranslate and GDALVectorTranslate. Every call opens and closes its own
+// datasets, so calls may run side by side on several threads. A call stops early, and fails,
+// once stopping is requested (requestGeoWarpStop, or an interruption request on the calling
+// QThread). GDAL's messages raised during a call are collected for the calling thread alone and
+// logged when the call fails.
+
+// Reprojects the raster source into the spatial reference wkt and writes it as a GeoTIFF at
+// destination, replacing the file there (bilinear, on all processors).
+ZEKRACORE_EXPORT bool warpImg(const QString &source, const QString &destination,
+                              const QString &wkt);
+// Writes the raster source scaled to exactly width x height pixels (bilinear) as a GeoTIFF at
+// destination, covering the same georeferenced area.
+ZEKRACORE_EXPORT bool resample(const QString &source, const QString &destination, int width,
+                               int height);
+// Reprojects every layer of the vector source into wkt and writes them as a new GeoPackage at
+// destination, which must not exist. Field names keep their full length.
+ZEKRACORE_EXPORT bool warpShp(const QString &source, const QString &destination,
+                              const QString &wkt);
+
+// Makes every running and later call of the layer stop and fail (true), or allows calls again
+// (false). The core requests it when the application's event loop quits, so that shutdown does
+// not wait for a long warp.
+ZEKRACORE_EXPORT void requestGeoWarpStop(bool stop);
+ZEKRACORE_EXPORT bool geoWarpStopRequested();
+
+// Collects the messages GDAL raises on the constructing thread while the object lives, in place
+// of GDAL's default output; other threads keep their own handlers. Objects nest: the newest
+// one collects.
+class ZEKRACORE_EXPORT ZGdalMessages
+{
+public:
+    ZGdalMessages();
+    ~ZGdalMessages();
+    // The warnings and errors in the order GDAL raised them.
+    QStringList messages() const;
+    // The messages on one line, for a log entry.
+    QString text() const;
+
+private:
+    Q_DISABLE_COPY(ZGdalMessages)
+    friend struct ZGdalMessagesAccess;
+    QStringList m_messages;
+};
+
+namespace zekra_test {
+// Test hooks. The number of calls of each function of the layer since the last reset.
+struct GeoWarpCalls
+{
+    int warpImg = 0;
+    int resample = 0;
+    int warpShp = 0;
+};
+ZEKRACORE_EXPORT GeoWarpCalls geoWarpCalls();
+ZEKRACORE_EXPORT void resetGeoWarpCalls();
+// The maximum pixel size that ZGeoUtil::translateGeoImage hands to its task in place of the
+// document's; an empty size restores the document's.
+ZEKRACORE_EXPORT void setGeoMaxPixelSize(const QSize &size);
+ZEKRACORE_EXPORT QSize geoMaxPixelSize();
+} // namespace zekra_test

@@ -1,0 +1,726 @@
+// The history's geodata imports on GeoTIFFs and shapefiles that the test writes with GDAL: what
+// each import adds (a new map sheet or the sheet being edited, the picture, the shapes, labels
+// and their group) as one undo step, the files it refuses, and the results it drops when the
+// conversion failed or its target went away before the result arrived.
+#include "ZTestCompare.h"
+#include "ZTestGeo.h"
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZDocument.h"
+#include "document/ZKnownTemplates.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/ZClipboard.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "resource/ZResource.h"
+#include "runtime/ZLogger.h"
+#include "runtime/ZekraCore.h"
+#include "visuals/CommonGeometry/ZRectangle.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
+#include "visuals/CommonGeometry/ZShapeText.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QVariantMap>
+
+#include <gdal.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
+
+#include <memory>
+
+using ZTestCompare::near;
+using ZTestGeo::epsgWkt;
+using ZTestGeo::sameReference;
+
+namespace {
+
+const QString kMapGuid = QStringLiteral("DC86AB76-CCF0-4E64-A6FD-769610B9CACF");
+const QString kMacroText = QStringLiteral("add geo data");
+constexpr double kPageWidth = 800;
+constexpr double kPageHeight = 600;
+// Conversions run on a worker thread; a slow machine gets time.
+constexpr int kImportTimeout = 30000;
+
+QUndoStack *stack()
+{
+    return history().undoStack();
+}
+
+ZStage *mainStage()
+{
+    return document().mainStage();
+}
+
+bool sameGuid(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A 3-band GeoTIFF of size pixels, all of one opaque colour, whose top-left corner is origin
+// and whose pixels are step wide and step high (north up), in the reference wkt (none when
+// empty).
+bool writeGeoTiff(const QString &path, const QSize &size, const QPointF &origin, double step,
+                  const QString &wkt)
+{
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    if (!driver)
+        return false;
+    GDALDatasetH dataset = GDALCreate(driver, path.toUtf8().constData(), size.width(),
+                                      size.height(), 3, GDT_Byte, nullptr);
+    if (!dataset)
+        return false;
+    double transform[6] = { origin.x(), step, 0, origin.y(), 0, -step };
+    bool ok = GDALSetGeoTransform(dataset, transform) == CE_None;
+    if (!wkt.isEmpty())
+        ok = ok && GDALSetProjection(dataset, wkt.toUtf8().constData()) == CE_None;
+    const int values[3] = { 200, 120, 40 };
+    for (int band = 0; ok && band < 3; ++band)
+        ok = GDALFillRaster(GDALGetRasterBand(dataset, band + 1), values[band], 0) == CE_None;
+    GDALClose(dataset);
+    return ok;
+}
+
+// One feature: its geometry as WKT and its "name" and "label" values.
+struct Row
+{
+    QByteArray wkt;
+    QByteArray name;
+    QByteArray label;
+};
+
+// A vector file of GDAL's driver of that name, one layer named after the file with the text
+// fields "name" and "label", in the reference of the EPSG code (none for 0).
+bool writeVector(const QString &path, const char *driverName, int epsg, OGRwkbGeometryType type,
+                 const QList<Row> &rows)
+{
+    GDALDriverH driver = GDALGetDriverByName(driverName);
+    if (!driver)
+        return false;
+    GDALDatasetH dataset =
+        GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!dataset)
+        return false;
+    OGRSpatialReferenceH reference = nullptr;
+    if (epsg) {
+        reference = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(reference, epsg);
+    }
+    const QByteArray layerName = QFileInfo(path).completeBaseName().toUtf8();
+    OGRLayerH layer =
+        GDALDatasetCreateLayer(dataset, layerName.constData(), reference, type, nullptr);
+    if (reference)
+        OSRDestroySpatialReference(reference);
+    bool ok = layer != nullptr;
+    for (const char *field : { "name", "label" }) {
+        if (!ok)
+            break;
+        OGRFieldDefnH definition = OGR_Fld_Create(field, OFTString);
+        ok = OGR_L_CreateField(layer, definition, TRUE) == OGRERR_NONE;
+        OGR_Fld_Destroy(definition);
+    }
+    for (const Row &row : rows) {
+        if (!ok)
+            break;
+        OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+        OGR_F_SetFieldString(feature, 0, row.name.constData());
+        OGR_F_SetFieldString(feature, 1, row.label.constData());
+        QByteArray wkt = row.wkt;
+        char *text = wkt.data();
+        OGRGeometryH geometry = nullptr;
+        ok = OGR_G_CreateFromWkt(&text, nullptr, &geometry) == OGRERR_NONE;
+        if (ok)
+            OGR_F_SetGeometryDirectly(feature, geometry);
+        ok = ok && OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(dataset);
+    return ok;
+}
+
+bool writeShapefile(const QString &path, int epsg, OGRwkbGeometryType type, const QList<Row> &rows)
+{
+    return writeVector(path, "ESRI Shapefile", epsg, type, rows);
+}
+
+// A map sheet of the shipped template showing extent in wkt, its map area content, as a
+// symbol on no page.
+ZSymbol *sheetSymbol(const QString &wkt, const QRectF &extent, const QSizeF &content)
+{
+    const QVariantMap args { { "spatialReference", wkt },
+                             { "spatialPosition", extent },
+                             { "content", QRectF(QPointF(0, 0), content) } };
+    auto *map = qobject_cast<ZMapStage *>(resource().createVisualByGuid(kMapGuid, args));
+    if (!map)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(map, true);
+    return symbol;
+}
+
+ZMapStage *mapOf(const ZSymbol *symbol)
+{
+    return symbol ? qobject_cast<ZMapStage *>(symbol->visual()) : nullptr;
+}
+
+ZPage *pageOf(const ZSymbol *symbol)
+{
+    return symbol ? qobject_cast<ZPage *>(symbol->visual()) : nullptr;
+}
+
+ZStyleShape *shapeOf(const ZSymbol *symbol)
+{
+    return symbol ? qobject_cast<ZStyleShape *>(symbol->visual()) : nullptr;
+}
+
+// The outline a shape symbol draws, in its page's units (the imported symbols lie at (0, 0)).
+QPainterPath outlineOf(const ZSymbol *symbol)
+{
+    ZStyleShape *shape = shapeOf(symbol);
+    return shape && shape->geometry() ? shape->geometry()->path() : QPainterPath();
+}
+
+ZSymbol *childNamed(const ZPage *page, const QString &name)
+{
+    for (ZSymbol *symbol : page->symbolChildren()) {
+        if (symbol->name() == name)
+            return symbol;
+    }
+    return nullptr;
+}
+
+QString text(const QRectF &rect)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+// The envelope, in UTM zone 33N, of the edges of a longitude and latitude rectangle, sampled
+// as GDAL samples them to size a warp's output.
+QRectF utmEnvelope(double west, double north, double east, double south)
+{
+    OGRSpatialReferenceH geographic = OSRNewSpatialReference(nullptr);
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(geographic, 4326);
+    OSRImportFromEPSG(utm, 32633);
+    OSRSetAxisMappingStrategy(geographic, OAMS_TRADITIONAL_GIS_ORDER);
+    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRCoordinateTransformationH transform = OCTNewCoordinateTransformation(geographic, utm);
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    constexpr int kSteps = 20;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = double(i) / kSteps;
+        const double xs[4] = { west + t * (east - west), west + t * (east - west), west, east };
+        const double ys[4] = { north, south, north + t * (south - north),
+                               north + t * (south - north) };
+        for (int k = 0; k < 4; ++k) {
+            double x = xs[k];
+            double y = ys[k];
+            if (transform && OCTTransform(transform, 1, &x, &y, nullptr)) {
+                minX = qMin(minX, x);
+                maxX = qMax(maxX, x);
+                minY = qMin(minY, y);
+                maxY = qMax(maxY, y);
+            }
+        }
+    }
+    if (transform)
+        OCTDestroyCoordinateTransformation(transform);
+    OSRDestroySpatialReference(geographic);
+    OSRDestroySpatialReference(utm);
+    return QRectF(minX, maxY, maxX - minX, minY - maxY);
+}
+
+} // namespace
+
+class TestZHistoryGeodata : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_files.isValid());
+        QVERIFY(m_core.installTemplateCopy(ZekraCoreFixture::shippedTemplateFolder()));
+        QVERIFY(m_core.start());
+        // The main window's wait indicator, counted.
+        m_window.reset(m_core.createQml(
+            "import QtQml 2.2\nQtObject { property int shown: 0; property int hidden: 0\n"
+            "function showProgress() { shown++ }\nfunction hideProgress() { hidden++ } }"));
+        QVERIFY(m_window);
+        m_core.engine()->rootContext()->setContextProperty(QStringLiteral("zMainWindow"),
+                                                           m_window.get());
+        connect(&logger(), &ZLogger::infoChanged, this,
+                [this](const QString &info) { m_tips.append(info); });
+        m_wgs84 = epsgWkt(4326);
+        m_utm = epsgWkt(32633);
+        QVERIFY(!m_wgs84.isEmpty() && !m_utm.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        m_core.engine()->rootContext()->setContextProperty(QStringLiteral("zMainWindow"),
+                                                           QVariant());
+        m_window.reset();
+        m_core.stop();
+    }
+
+    void init()
+    {
+        QVERIFY(document().create());
+        designer().setDesignPage(nullptr);
+        mainStage()->setSize(QSizeF(kPageWidth, kPageHeight));
+        designer().setDesignPage(mainStage());
+        m_window->setProperty("shown", 0);
+        m_window->setProperty("hidden", 0);
+        m_tips.clear();
+        QCOMPARE(stack()->count(), 0);
+    }
+
+    void cleanup()
+    {
+        while (history().suspendBeginMacro())
+            history().endMacro();
+        designer().unselectAll();
+        document().close();
+    }
+
+    void refusedRasters_data();
+    void refusedRasters();
+    void plainPictureIsPlacedAsPicture();
+    void rasterOnNewSheet_data();
+    void rasterOnNewSheet();
+    void rasterIntoSheetBeingEdited();
+    void importsSideBySideShareTheIndicator();
+    void vectorShapesAndLabels();
+    void vectorWithoutShapesOrLabels();
+    void failedImports_data();
+    void failedImports();
+    void targetGoneBeforeResult_data();
+    void targetGoneBeforeResult();
+
+private:
+    int shown() const { return m_window->property("shown").toInt(); }
+    // The import's notes on the information line (other parts write to it too).
+    QStringList importTips() const { return m_tips.filter(QStringLiteral("地理数据")); }
+    int hidden() const { return m_window->property("hidden").toInt(); }
+    QString file(const QString &name) const { return m_files.filePath(name); }
+    // A GeoTIFF in WGS 84, 20 x 10 pixels of 0.1 degree from (14, 51): longitude 14 to 16,
+    // latitude 50 to 51.
+    QString geoTiff(const QString &name) const
+    {
+        const QString path = file(name);
+        return writeGeoTiff(path, QSize(20, 10), QPointF(14, 51), 0.1, m_wgs84) ? path : QString();
+    }
+    // A UTM zone 33N sheet of 500 x 500 covering x 400 to 600 km and y 5500 to 5700 km, on the
+    // main stage (outside the history) and entered as the design page.
+    ZMapStage *enterUtmSheet()
+    {
+        ZSymbol *sheet =
+            sheetSymbol(m_utm, QRectF(400000, 5700000, 200000, -200000), QSizeF(500, 500));
+        if (!sheet)
+            return nullptr;
+        mainStage()->appendSymbol(sheet);
+        designer().setDesignPage(mapOf(sheet));
+        return mapOf(sheet);
+    }
+
+    QTemporaryDir m_files;
+    ZekraCoreFixture m_core;
+    std::unique_ptr<QObject> m_window;
+    QStringList m_tips;
+    QString m_wgs84;
+    QString m_utm;
+};
+
+// A file that is no georeferenced raster is refused at once, without the indicator, so the
+// caller can add it as a plain picture.
+void TestZHistoryGeodata::refusedRasters_data()
+{
+    QTest::addColumn<QUrl>("url");
+
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(file("plain.png")));
+    QVERIFY(writeGeoTiff(file("unreferenced.tif"), QSize(20, 10), QPointF(14, 51), 0.1, QString()));
+    QVERIFY(writeShapefile(file("vector.shp"), 32633, wkbPoint,
+                           { { "POINT (500000 5600000)", "a", "b" } }));
+
+    QTest::newRow("plain PNG") << QUrl::fromLocalFile(file("plain.png"));
+    QTest::newRow("GeoTIFF without projection") << QUrl::fromLocalFile(file("unreferenced.tif"));
+    QTest::newRow("vector file") << QUrl::fromLocalFile(file("vector.shp"));
+    QTest::newRow("missing file") << QUrl::fromLocalFile(file("missing.tif"));
+    QTest::newRow("not a local file") << QUrl(QStringLiteral("http://127.0.0.1:9/map.tif"));
+}
+
+void TestZHistoryGeodata::refusedRasters()
+{
+    QFETCH(QUrl, url);
+    QVERIFY(!history().addGeoImageFile(url));
+    QCOMPARE(shown(), 0);
+    QCOMPARE(stack()->count(), 0);
+    QCOMPARE(mainStage()->symbolChildrenCount(), 0);
+}
+
+void TestZHistoryGeodata::plainPictureIsPlacedAsPicture()
+{
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString path = file("dropped.png");
+    QVERIFY(picture.save(path));
+
+    clipboard().dropUrls(QPointF(10, 20), { QUrl::fromLocalFile(path) }, true);
+    QCOMPARE(shown(), 0);
+    QCOMPARE(mainStage()->symbolChildrenCount(), 1);
+    ZSymbolVisual *visual = mainStage()->symbolChildren().constFirst()->visual();
+    QVERIFY(visual);
+    QVERIFY(sameGuid(visual->guidTemplate(), ZKnownTemplates::ImageVisual));
+}
+
+// Without a sheet being edited, a new sheet in the file's reference takes half the page along
+// the extent's longer side, at the extent's aspect, and shows the picture over its whole map
+// area; sheet and picture are one step.
+void TestZHistoryGeodata::rasterOnNewSheet_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QSizeF>("content");
+
+    QTest::newRow("wider than high") << QSize(40, 20) << QSizeF(kPageWidth / 2, 200);
+    // The extent's height is negative (north up): compared by its size, a high extent takes
+    // half the page's height.
+    QTest::newRow("higher than wide") << QSize(20, 40) << QSizeF(150, kPageHeight / 2);
+}
+
+void TestZHistoryGeodata::rasterOnNewSheet()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(QSizeF, content);
+    const QString path =
+        file(QStringLiteral("raster-%1x%2.tif").arg(pixels.width()).arg(pixels.height()));
+    QVERIFY(writeGeoTiff(path, pixels, QPointF(10, 52), 0.1, m_wgs84));
+    const QRectF extent(10, 52, pixels.width() * 0.1, -pixels.height() * 0.1);
+
+    QVERIFY(history().addGeoImageFile(QUrl::fromLocalFile(path)));
+    QCOMPARE(shown(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+    QVERIFY2(importTips().isEmpty(), qPrintable(importTips().join(QLatin1Char('\n'))));
+
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(stack()->undoText(), kMacroText);
+    QCOMPARE(mainStage()->symbolChildrenCount(), 1);
+    ZSymbol *sheet = mainStage()->symbolChildren().constFirst();
+    ZMapStage *map = mapOf(sheet);
+    QVERIFY(map);
+    QVERIFY(sameGuid(map->guidTemplate(), kMapGuid));
+    QCOMPARE(sheet->position(), QPointF(0, 0));
+    QVERIFY(sameReference(map->spatialReference(), m_wgs84));
+    QVERIFY2(near(map->spatialPosition(), extent, 1e-6), qPrintable(text(map->spatialPosition())));
+    const QRectF area = map->mapContentRect();
+    QVERIFY2(near(area.width(), content.width(), 1e-6) &&
+                 near(area.height(), content.height(), 1e-6),
+             qPrintable(text(area)));
+    QVERIFY(designer().symbolSelection().contains(sheet));
+
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    ZSymbol *picture = map->symbolChildren().constFirst();
+    ZSymbolVisual *visual = picture->visual();
+    QVERIFY(sameGuid(visual->guidTemplate(), ZKnownTemplates::ImageVisual));
+    QVERIFY2(near(picture->editorRectOnParent(), area, 0.01),
+             qPrintable(text(picture->editorRectOnParent())));
+    const QUrl png = visual->attribute()->property("file").toUrl();
+    QVERIFY(!QImage(png.toLocalFile()).isNull());
+
+    stack()->undo();
+    QCOMPARE(mainStage()->symbolChildrenCount(), 0);
+    stack()->redo();
+    QCOMPARE(mainStage()->symbolChildrenCount(), 1);
+    QCOMPARE(mapOf(mainStage()->symbolChildren().constFirst())->symbolChildrenCount(), 1);
+}
+
+// Inside a sheet, the raster is reprojected into the sheet's reference and only the picture is
+// added, where the sheet maps the reprojected extent.
+void TestZHistoryGeodata::rasterIntoSheetBeingEdited()
+{
+    const QString path = geoTiff(QStringLiteral("wgs84.tif"));
+    QVERIFY(!path.isEmpty());
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+
+    QVERIFY(history().addGeoImageFile(QUrl::fromLocalFile(path)));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+    QVERIFY2(importTips().isEmpty(), qPrintable(importTips().join(QLatin1Char('\n'))));
+
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(mainStage()->symbolChildrenCount(), 1);
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    ZSymbol *picture = map->symbolChildren().constFirst();
+    QVERIFY(designer().symbolSelection().contains(picture));
+    // The picture's place read back in the sheet's units is the raster's extent in UTM
+    // metres (about 140 by 110 km), within a pixel of the warp's own output.
+    const QRectF placed = map->stage2SpatialRect(picture->editorRectOnParent());
+    const QRectF expected = utmEnvelope(14, 51, 16, 50);
+    QVERIFY2(near(placed, expected, 2000), qPrintable(text(placed) + " " + text(expected)));
+    QVERIFY2(near(picture->editorRectOnParent(), map->spatial2StageRect(placed), 1e-6),
+             qPrintable(text(picture->editorRectOnParent())));
+
+    stack()->undo();
+    QCOMPARE(map->symbolChildrenCount(), 0);
+    QCOMPARE(mainStage()->symbolChildrenCount(), 1);
+}
+
+// The indicator shows from the first import to the end of the last, and each import is its own
+// step.
+void TestZHistoryGeodata::importsSideBySideShareTheIndicator()
+{
+    const QString first = geoTiff(QStringLiteral("first.tif"));
+    const QString second = geoTiff(QStringLiteral("second.tif"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+
+    QVERIFY(history().addGeoImageFile(QUrl::fromLocalFile(first)));
+    QVERIFY(history().addGeoImageFile(QUrl::fromLocalFile(second)));
+    QCOMPARE(shown(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stack()->count(), 2, kImportTimeout);
+    QCOMPARE(hidden(), 1);
+    QCOMPARE(mainStage()->symbolChildrenCount(), 2);
+}
+
+// Points become 6 x 6 markers centred on them, lines unfilled paths, polygons filled paths
+// with their holes open; features with the same merge value become one; names come from the
+// merge field or are "ShapePath"; labels lie at the features' centres above every shape. The
+// group goes on the sheet being edited as one step, which undo takes off that sheet again.
+void TestZHistoryGeodata::vectorShapesAndLabels()
+{
+    // A GeoPackage: a shapefile holds one kind of geometry only.
+    const QString path = file("places.gpkg");
+    const QList<Row> rows {
+        { "POINT (500000 5600000)", "Well", "Well A" },
+        { "LINESTRING (450000 5650000,550000 5650000)", "road", "" },
+        { "LINESTRING (550000 5650000,550000 5550000)", "road", "" },
+        { "POLYGON ((420000 5580000,480000 5580000,480000 5520000,420000 5520000,"
+          "420000 5580000),(440000 5560000,460000 5560000,460000 5540000,440000 5540000,"
+          "440000 5560000))",
+          "", "Lake" },
+    };
+    QVERIFY(writeVector(path, "GPKG", 32633, wkbUnknown, rows));
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+
+    history().addShapeFile(QUrl::fromLocalFile(path), true, QStringLiteral("name"),
+                           QStringLiteral("label"));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+    QVERIFY2(importTips().isEmpty(), qPrintable(importTips().join(QLatin1Char('\n'))));
+
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(stack()->undoText(), kMacroText);
+    QCOMPARE(mainStage()->symbolChildrenCount(), 1);
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    ZSymbol *group = map->symbolChildren().constFirst();
+    QCOMPARE(group->name(), QStringLiteral("places"));
+    ZPage *page = pageOf(group);
+    QVERIFY(page);
+    QCOMPARE(page->symbolChildrenName(),
+             QStringList({ "Well", "road", "ShapePath", "Well A", "Lake" }));
+
+    const QPointF well = map->spatial2Stage(QPointF(500000, 5600000));
+    ZSymbol *marker = childNamed(page, QStringLiteral("Well"));
+    QVERIFY(qobject_cast<ZRectangle *>(shapeOf(marker)->geometry()));
+    QVERIFY2(
+        near(outlineOf(marker).boundingRect(), QRectF(well - QPointF(3, 3), QSizeF(6, 6)), 1e-6),
+        qPrintable(text(outlineOf(marker).boundingRect())));
+
+    ZSymbol *road = childNamed(page, QStringLiteral("road"));
+    QCOMPARE(shapeOf(road)->fillStyle(), int(Qt::NoBrush));
+    QCOMPARE(shapeOf(road)->penFillStyle(), int(Qt::SolidPattern));
+    const QRectF roadBox = map->spatial2StageRect(QRectF(450000, 5650000, 100000, -100000));
+    QVERIFY2(near(outlineOf(road).boundingRect(), roadBox, 1e-6),
+             qPrintable(text(outlineOf(road).boundingRect())));
+
+    ZSymbol *lake = childNamed(page, QStringLiteral("ShapePath"));
+    QVERIFY(qobject_cast<ZShapePath *>(shapeOf(lake)->geometry()));
+    QCOMPARE(shapeOf(lake)->penFillStyle(), int(Qt::NoBrush));
+    QCOMPARE(shapeOf(lake)->fillStyle(), int(Qt::SolidPattern));
+    QVERIFY(outlineOf(lake).contains(map->spatial2Stage(QPointF(430000, 5570000))));
+    QVERIFY(!outlineOf(lake).contains(map->spatial2Stage(QPointF(450000, 5550000))));
+
+    ZSymbol *label = childNamed(page, QStringLiteral("Well A"));
+    auto *labelText = qobject_cast<ZShapeText *>(shapeOf(label)->geometry());
+    QVERIFY(labelText);
+    QCOMPARE(labelText->text(), QStringLiteral("Well A"));
+    QVERIFY(near(label->position(), well, 1e-6));
+
+    stack()->undo();
+    QCOMPARE(map->symbolChildrenCount(), 0);
+    stack()->redo();
+    QCOMPARE(map->symbolChildrenCount(), 1);
+}
+
+// Without shapes and without a label field the layer still gives its group, empty, here on a
+// new sheet in the file's reference.
+void TestZHistoryGeodata::vectorWithoutShapesOrLabels()
+{
+    const QString path = file("roads.shp");
+    QVERIFY(writeShapefile(path, 32633, wkbLineString,
+                           { { "LINESTRING (450000 5650000,550000 5600000)", "a", "b" } }));
+
+    history().addShapeFile(QUrl::fromLocalFile(path), false, QString(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(mainStage()->symbolChildrenCount(), 1);
+    ZMapStage *map = mapOf(mainStage()->symbolChildren().constFirst());
+    QVERIFY(map);
+    QVERIFY(sameReference(map->spatialReference(), m_utm));
+    QVERIFY2(near(map->spatialPosition(), QRectF(450000, 5650000, 100000, -50000), 1e-3),
+             qPrintable(text(map->spatialPosition())));
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    ZSymbol *group = map->symbolChildren().constFirst();
+    QCOMPARE(group->name(), QStringLiteral("roads"));
+    QCOMPARE(pageOf(group)->symbolChildrenCount(), 0);
+
+    stack()->undo();
+    QCOMPARE(mainStage()->symbolChildrenCount(), 0);
+}
+
+// Imports that cannot give a result add nothing, leave the indicator hidden and name the file
+// on the information line.
+void TestZHistoryGeodata::failedImports_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("raster");
+    QTest::addColumn<bool>("unusableSheet");
+
+    QVERIFY(writeShapefile(file("unreferenced.shp"), 0, wkbPoint,
+                           { { "POINT (500000 5600000)", "a", "b" } }));
+    QVERIFY(writeShapefile(file("empty.shp"), 32633, wkbPoint, {}));
+    QVERIFY(writeShapefile(file("lines.shp"), 32633, wkbLineString,
+                           { { "LINESTRING (450000 5650000,550000 5600000)", "a", "b" } }));
+    const QString raster = geoTiff(QStringLiteral("failing.tif"));
+    QVERIFY(!raster.isEmpty());
+
+    QTest::newRow("vector without projection") << file("unreferenced.shp") << false << false;
+    QTest::newRow("vector layer without feature") << file("empty.shp") << false << false;
+    QTest::newRow("raster into a sheet of an unusable reference") << raster << true << true;
+    QTest::newRow("vector into a sheet of an unusable reference")
+        << file("lines.shp") << false << true;
+}
+
+void TestZHistoryGeodata::failedImports()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, raster);
+    QFETCH(bool, unusableSheet);
+    ZMapStage *map = nullptr;
+    if (unusableSheet) {
+        map = enterUtmSheet();
+        QVERIFY(map);
+        map->setSpatialReference(QStringLiteral("no reference"));
+    }
+
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (raster)
+        QVERIFY(history().addGeoImageFile(url));
+    else
+        history().addShapeFile(url, true, QString(), QStringLiteral("label"));
+    QTRY_VERIFY_WITH_TIMEOUT(!importTips().isEmpty(), kImportTimeout);
+    QCOMPARE(hidden(), shown());
+
+    QVERIFY2(importTips().constLast().contains(QFileInfo(path).fileName()),
+             qPrintable(importTips().constLast()));
+    QCOMPARE(stack()->count(), 0);
+    QCOMPARE(mainStage()->symbolChildrenCount(), unusableSheet ? 1 : 0);
+    if (map)
+        QCOMPARE(map->symbolChildrenCount(), 0);
+}
+
+// The result of an import whose target went away while it ran is dropped: the document was
+// closed (with or without a sheet being edited), or the sheet was undone and is held by the
+// history only.
+void TestZHistoryGeodata::targetGoneBeforeResult_data()
+{
+    QTest::addColumn<bool>("raster");
+    QTest::addColumn<QString>("gone");
+
+    for (bool raster : { true, false }) {
+        const char *kind = raster ? "raster" : "vector";
+        QTest::addRow("%s, document closed", kind) << raster << QStringLiteral("document");
+        QTest::addRow("%s, document closed in a sheet", kind)
+            << raster << QStringLiteral("sheet document");
+        QTest::addRow("%s, sheet undone", kind) << raster << QStringLiteral("sheet undone");
+    }
+}
+
+void TestZHistoryGeodata::targetGoneBeforeResult()
+{
+    QFETCH(bool, raster);
+    QFETCH(QString, gone);
+    QString path;
+    if (raster) {
+        path = geoTiff(QStringLiteral("gone.tif"));
+    } else {
+        path = file("gone.shp");
+        QVERIFY(writeShapefile(path, 32633, wkbPoint, { { "POINT (500000 5600000)", "a", "b" } }));
+    }
+    QVERIFY(!path.isEmpty());
+
+    QPointer<ZMapStage> map;
+    if (gone.startsWith(QLatin1String("sheet"))) {
+        ZSymbol *sheet =
+            sheetSymbol(m_utm, QRectF(400000, 5700000, 200000, -200000), QSizeF(500, 500));
+        QVERIFY(sheet);
+        history().addSymbol(mainStage(), sheet);
+        map = mapOf(sheet);
+        designer().setDesignPage(map);
+    }
+
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (raster)
+        QVERIFY(history().addGeoImageFile(url));
+    else
+        history().addShapeFile(url, true, QString(), QStringLiteral("label"));
+
+    if (gone == QLatin1String("sheet undone")) {
+        designer().setDesignPage(mainStage());
+        stack()->undo();
+        QCOMPARE(mainStage()->symbolChildrenCount(), 0);
+    } else {
+        designer().setDesignPage(nullptr);
+        document().close();
+        QVERIFY(document().create());
+        designer().setDesignPage(mainStage());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+
+    QCOMPARE(importTips().size(), 1);
+    QVERIFY2(importTips().constFirst().contains(QFileInfo(path).fileName()),
+             qPrintable(importTips().constFirst()));
+    QCOMPARE(mainStage()->symbolChildrenCount(), 0);
+    QCOMPARE(stack()->index(), 0);
+    if (gone == QLatin1String("sheet undone")) {
+        QVERIFY(map);
+        QCOMPARE(map->symbolChildrenCount(), 0);
+        // The sheet's own step can still be redone.
+        QCOMPARE(stack()->count(), 1);
+    } else {
+        QVERIFY(!map);
+        QCOMPARE(stack()->count(), 0);
+    }
+}
+
+ZEKRA_TEST_MAIN(TestZHistoryGeodata)
+
+#include "tst_zhistorygeodata.moc"

@@ -1,0 +1,206 @@
+// Writes the geodata files of the end-to-end tests with GDAL, and lists what a saved document
+// holds inside its map sheets:
+//   zekra_geo_fixture geotiff FILE.tif     a 200 x 100 RGB GeoTIFF in WGS 84 covering
+//                                          longitude 10 to 12 and latitude 45 to 46, orange
+//                                          (240, 140, 20) with a blue (30, 60, 200) band along
+//                                          its top fifth;
+//   zekra_geo_fixture plaintiff FILE.tif   the same picture as a TIFF without georeference;
+//   zekra_geo_fixture utmtiff FILE.tif     the same picture in WGS 84 / UTM zone 33N covering
+//                                          easting 500000 to 520000 and northing 4990000 to
+//                                          5000000;
+//   zekra_geo_fixture shapefile FILE.shp   an ESRI shapefile in WGS 84 with the fields "name"
+//                                          and "kind" and two polygons: "Lake" (longitude 10.5
+//                                          to 11.5, latitude 45.25 to 45.75, the middle of the
+//                                          GeoTIFF) and "Wood" (10.1 to 10.4, 45.1 to 45.4);
+//   zekra_geo_fixture tree DOCUMENT.zis LIBRARY
+//                                          opens the document on the template library LIBRARY
+//                                          and prints one line "symbol DEPTH GUID NAME" for
+//                                          every symbol of the main stage and, below each, of
+//                                          the page its visual is (a map sheet, a group),
+//                                          depth first; GUID is "-" for a visual made from no
+//                                          template (a group's page); below a map sheet, one
+//                                          line "grid DEPTH TYPE LINECOLOR" for each of its
+//                                          grids in drawing order.
+// Exit code 0 on success, 1 when a file cannot be written or the document does not open, 2
+// for wrong arguments.
+#include "ZekraCoreFixture.h"
+
+#include "document/ZDocument.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapGrid.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "runtime/ZekraCore.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+const int kWidth = 200;
+const int kHeight = 100;
+
+// epsg 0 writes no georeference.
+bool writeTiff(const char *path, int epsg)
+{
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    GDALDatasetH dataset =
+        driver ? GDALCreate(driver, path, kWidth, kHeight, 3, GDT_Byte, nullptr) : nullptr;
+    if (!dataset)
+        return false;
+    bool ok = true;
+    if (epsg != 0) {
+        double geographic[6] = { 10.0, 2.0 / kWidth, 0, 46.0, 0, -1.0 / kHeight };
+        double utm[6] = { 500000.0, 20000.0 / kWidth, 0, 5000000.0, 0, -10000.0 / kHeight };
+        OGRSpatialReferenceH reference = OSRNewSpatialReference(nullptr);
+        char *wkt = nullptr;
+        ok = OSRImportFromEPSG(reference, epsg) == OGRERR_NONE &&
+            OSRExportToWkt(reference, &wkt) == OGRERR_NONE &&
+            GDALSetProjection(dataset, wkt) == CE_None &&
+            GDALSetGeoTransform(dataset, epsg == 4326 ? geographic : utm) == CE_None;
+        CPLFree(wkt);
+        OSRDestroySpatialReference(reference);
+    }
+    const unsigned char orange[3] = { 240, 140, 20 };
+    const unsigned char blue[3] = { 30, 60, 200 };
+    std::vector<unsigned char> band(size_t(kWidth) * kHeight);
+    for (int b = 0; ok && b < 3; ++b) {
+        for (int y = 0; y < kHeight; ++y)
+            std::memset(band.data() + size_t(y) * kWidth, y < kHeight / 5 ? blue[b] : orange[b],
+                        kWidth);
+        ok = GDALRasterIO(GDALGetRasterBand(dataset, b + 1), GF_Write, 0, 0, kWidth, kHeight,
+                          band.data(), kWidth, kHeight, GDT_Byte, 0, 0) == CE_None;
+    }
+    GDALClose(dataset);
+    return ok;
+}
+
+bool addFeature(OGRLayerH layer, const char *name, const char *kind, const char *wkt)
+{
+    OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+    OGR_F_SetFieldString(feature, OGR_F_GetFieldIndex(feature, "name"), name);
+    OGR_F_SetFieldString(feature, OGR_F_GetFieldIndex(feature, "kind"), kind);
+    OGRGeometryH geometry = nullptr;
+    char *text = const_cast<char *>(wkt);
+    bool ok = OGR_G_CreateFromWkt(&text, nullptr, &geometry) == OGRERR_NONE &&
+        OGR_F_SetGeometryDirectly(feature, geometry) == OGRERR_NONE &&
+        OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
+    OGR_F_Destroy(feature);
+    return ok;
+}
+
+bool writeShapefile(const char *path)
+{
+    GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
+    GDALDatasetH dataset =
+        driver ? GDALCreate(driver, path, 0, 0, 0, GDT_Unknown, nullptr) : nullptr;
+    if (!dataset)
+        return false;
+    OGRSpatialReferenceH wgs84 = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(wgs84, 4326);
+    const QByteArray layerName = QFileInfo(QString::fromLocal8Bit(path)).baseName().toUtf8();
+    OGRLayerH layer =
+        GDALDatasetCreateLayer(dataset, layerName.constData(), wgs84, wkbPolygon, nullptr);
+    OSRDestroySpatialReference(wgs84);
+    bool ok = layer != nullptr;
+    for (const char *field : { "name", "kind" }) {
+        if (!ok)
+            break;
+        OGRFieldDefnH definition = OGR_Fld_Create(field, OFTString);
+        OGR_Fld_SetWidth(definition, 20);
+        ok = OGR_L_CreateField(layer, definition, TRUE) == OGRERR_NONE;
+        OGR_Fld_Destroy(definition);
+    }
+    // A shapefile holds one kind of geometry: two polygons.
+    ok = ok &&
+        addFeature(layer, "Lake", "water",
+                   "POLYGON ((10.5 45.25,11.5 45.25,11.5 45.75,10.5 45.75,10.5 45.25))") &&
+        addFeature(layer, "Wood", "forest",
+                   "POLYGON ((10.1 45.1,10.4 45.1,10.4 45.4,10.1 45.4,10.1 45.1))");
+    GDALClose(dataset);
+    return ok;
+}
+
+void printTree(const ZPage *page, int depth)
+{
+    for (ZSymbol *symbol : page->symbolChildren()) {
+        const ZSymbolVisual *visual = symbol->visual();
+        const QString guid = visual && !visual->guidTemplate().isEmpty() ? visual->guidTemplate()
+                                                                         : QStringLiteral("-");
+        std::printf("symbol %d %s %s\n", depth, qPrintable(guid), qPrintable(symbol->name()));
+        if (const auto *map = qobject_cast<const ZMapStage *>(visual)) {
+            for (const ZMapGrid *grid : map->mapDecoration()->mapGrids())
+                std::printf("grid %d %s %s\n", depth, qPrintable(grid->gridType()),
+                            qPrintable(grid->lineColor()));
+        }
+        if (const auto *inner = qobject_cast<const ZPage *>(visual))
+            printTree(inner, depth + 1);
+    }
+}
+
+int listDocument(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
+    QStandardPaths::setTestModeEnabled(true);
+    ZekraCoreFixture core;
+    if (!core.installTemplateCopy(QString::fromLocal8Bit(argv[3])) || !core.start()) {
+        std::fprintf(stderr, "the core did not start\n");
+        return 1;
+    }
+    const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    const bool opened =
+        document().open(QUrl::fromLocalFile(path), true) && document().mainStage() != nullptr;
+    if (opened)
+        printTree(document().mainStage(), 0);
+    else
+        std::fprintf(stderr, "the document did not open\n");
+    std::fflush(stdout);
+    document().close();
+    core.stop();
+    return opened ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *usage = "usage: zekra_geo_fixture geotiff|utmtiff|plaintiff|shapefile FILE\n"
+                        "       zekra_geo_fixture tree DOCUMENT.zis LIBRARY\n";
+    if (argc == 4 && std::strcmp(argv[1], "tree") == 0)
+        return listDocument(argc, argv);
+    if (argc != 3) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    GDALAllRegister();
+    bool ok = false;
+    if (std::strcmp(argv[1], "geotiff") == 0) {
+        ok = writeTiff(argv[2], 4326);
+    } else if (std::strcmp(argv[1], "utmtiff") == 0) {
+        ok = writeTiff(argv[2], 32633);
+    } else if (std::strcmp(argv[1], "plaintiff") == 0) {
+        ok = writeTiff(argv[2], 0);
+    } else if (std::strcmp(argv[1], "shapefile") == 0) {
+        ok = writeShapefile(argv[2]);
+    } else {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    if (!ok)
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    return ok ? 0 : 1;
+}
