@@ -1,5 +1,6 @@
 // The shipped map sheet template on the page view: its creation arguments size the sheet and its
-// extent, a saved sheet with shapes on it reopens as it was saved, and a sheet entered as the
+// extent and give it a graticule, a saved sheet with shapes and grids on it reopens as it was
+// saved, the grid page of its panel edits the grids, and a sheet entered as the
 // design page goes back into its symbol, in its place, when the user leaves it.
 #include "ZPageViewFixture.h"
 #include "ZQuickItems.h"
@@ -15,6 +16,8 @@
 #include "document/ZSymbolVisual.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
@@ -83,6 +86,28 @@ ZSymbol *addRectangle(ZPage *page, const QRectF &rect)
 ZMapStage *mapOf(ZSymbol *symbol)
 {
     return symbol ? qobject_cast<ZMapStage *>(symbol->visual()) : nullptr;
+}
+
+QStringList gridTypes(const ZMapStage *map)
+{
+    QStringList types;
+    for (const ZMapGrid *grid : map->mapDecoration()->mapGrids())
+        types << grid->gridType();
+    return types;
+}
+
+// Emits the clicked signal of the mouse area inside button, as a click on it does.
+bool click(QQuickItem *button)
+{
+    const QList<QQuickItem *> children = button ? button->childItems() : QList<QQuickItem *>();
+    for (QQuickItem *child : children) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickMouseArea") == 0) {
+            void *event = nullptr;
+            return QMetaObject::invokeMethod(child, "clicked",
+                                             QGenericArgument("QQuickMouseEvent*", &event));
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -162,6 +187,12 @@ private slots:
         QVERIFY2(near(map->spatialPosition(), extent, 1e-9),
                  qPrintable(text(map->spatialPosition())));
         QVERIFY(sameReference(map->spatialReference(), utm ? m_utm : epsgWkt(4326)));
+        // One graticule of 10 degrees either way.
+        const QList<ZMapGrid *> grids = map->mapDecoration()->mapGrids();
+        QCOMPARE(grids.size(), 1);
+        QCOMPARE(grids.first()->gridType(), QStringLiteral("Graticule"));
+        QCOMPARE(grids.first()->xInterval(), 10.0);
+        QCOMPARE(grids.first()->yInterval(), 10.0);
     }
 
     // A saved document with a map sheet and shapes on it opens with the sheet's template, its
@@ -235,6 +266,126 @@ private slots:
         for (ZSymbol *child : reopened->symbolChildren())
             reopenedPlaces << child->editorRectOnParent();
         QCOMPARE(reopenedPlaces, places);
+    }
+
+    // A sheet opens with the grids its document saved, in their order, and without the
+    // graticule the template gives a new sheet.
+    void savedGridsReplaceNewGraticule_data()
+    {
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("no grid") << QStringList();
+        QTest::newRow("kilometre and index grids")
+            << QStringList { QStringLiteral("Kilometer"), QStringLiteral("IndexGrid") };
+    }
+
+    void savedGridsReplaceNewGraticule()
+    {
+        QFETCH(QStringList, types);
+        ZSymbol *symbol = mapSymbol(
+            QVariantMap { { "content", QRectF(0, 0, 400, 300) }, { "spatialReference", m_utm } });
+        QVERIFY(symbol);
+        history().addSymbol(m_fixture.stage(), symbol);
+        ZMapStage *map = mapOf(symbol);
+        map->mapDecoration()->clearMapGrid(true);
+        for (const QString &type : types)
+            history().addMapGrid(map, type);
+        QCOMPARE(gridTypes(map), types);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("grids.zis")));
+        QVERIFY(document().save(file));
+        document().close();
+        QVERIFY(document().open(file));
+        QVERIFY(document().mainStage());
+        ZMapStage *reopened = nullptr;
+        for (ZSymbol *child : document().mainStage()->symbolChildren())
+            reopened = reopened ? reopened : mapOf(child);
+        QVERIFY(reopened);
+        QCOMPARE(gridTypes(reopened), types);
+    }
+
+    // A sheet whose creation was undone is deleted when a later command drops the redo; its
+    // panel, made while it was shown, goes with it without touching its grids or the sheet
+    // on the way.
+    void sheetDeletedUnderItsPanel()
+    {
+        ZSymbol *symbol = mapSymbol(QVariantMap { { "content", QRectF(0, 0, 400, 300) } });
+        QVERIFY(symbol);
+        history().addSymbol(m_fixture.stage(), symbol);
+        QPointer<ZMapStage> map = mapOf(symbol);
+        QPointer<ZAttributeEditor> panel = map->attributeEditor();
+        QVERIFY(panel);
+        history().undo();
+        QVERIFY(map);
+        ZSymbol *other = mapSymbol(QVariantMap { { "content", QRectF(0, 0, 200, 100) } });
+        QVERIFY(other);
+        history().addSymbol(m_fixture.stage(), other);
+        QTRY_VERIFY(!map);
+        QCOMPARE(mapOf(other)->mapDecoration()->mapGrids().size(), 1);
+    }
+
+    // The grid page of the sheet's panel adds, styles and removes grids, and follows the list
+    // with its chosen grid; every change is one undo step.
+    void gridPanel()
+    {
+        ZSymbol *symbol = mapSymbol(
+            QVariantMap { { "content", QRectF(0, 0, 400, 300) }, { "spatialReference", m_utm } });
+        QVERIFY(symbol);
+        history().addSymbol(m_fixture.stage(), symbol);
+        ZMapStage *map = mapOf(symbol);
+        ZMapDecoration *decoration = map->mapDecoration();
+        QPointer<ZAttributeEditor> panel = map->attributeEditor();
+        QVERIFY(panel);
+        QPointer<ZMapGrid> graticule = decoration->mapGrids().value(0);
+        QVERIFY(graticule);
+        auto chosen = [&panel]() {
+            QVariant grid;
+            QMetaObject::invokeMethod(panel, "chosenGrid", Q_RETURN_ARG(QVariant, grid));
+            return qvariant_cast<QObject *>(grid);
+        };
+        // The panel reads the list of a sheet it turns to with the next events.
+        QTRY_COMPARE(chosen(), graticule.data());
+
+        QVERIFY(click(findItem(panel, QStringLiteral("addGrid_Kilometer"))));
+        QCOMPARE(gridTypes(map),
+                 QStringList({ QStringLiteral("Graticule"), QStringLiteral("Kilometer") }));
+        QPointer<ZMapGrid> kilometre = decoration->mapGrids().value(1);
+        QCOMPARE(chosen(), kilometre.data());
+        history().undo();
+        QCOMPARE(gridTypes(map), QStringList({ QStringLiteral("Graticule") }));
+        QCOMPARE(chosen(), graticule.data());
+        history().redo();
+        QCOMPARE(decoration->mapGrids().value(1), kilometre.data());
+        QCOMPARE(chosen(), kilometre.data());
+
+        QVERIFY(click(findItem(panel, QStringLiteral("gridLineColor_2"))));
+        QCOMPARE(QColor(kilometre->lineColor()), QColor(0xd0, 0x20, 0x20));
+        QQuickItem *width = findItem(panel, QStringLiteral("gridLineWidth"));
+        QVERIFY(width);
+        QVERIFY(QMetaObject::invokeMethod(width, "updateValue", Q_ARG(QVariant, 2.5),
+                                          Q_ARG(QVariant, QVariant(false))));
+        QCOMPARE(kilometre->lineWidth(), 2.5);
+        QQuickItem *showLabel = findItem(panel, QStringLiteral("gridShowLabel"));
+        QVERIFY(showLabel);
+        QVERIFY(QMetaObject::invokeMethod(showLabel, "updateChecked", Q_ARG(bool, false)));
+        QVERIFY(!kilometre->showLabel());
+        QVERIFY(graticule->showLabel());
+        history().undo();
+        QVERIFY(kilometre->showLabel());
+        history().undo();
+        QCOMPARE(kilometre->lineWidth(), 1.0);
+        history().undo();
+        QCOMPARE(QColor(kilometre->lineColor()), QColor(Qt::black));
+
+        // The removal chooses the neighbour; its undo puts the grid back in its place and
+        // chooses it again.
+        QVERIFY(click(findItem(panel, QStringLiteral("removeGrid"))));
+        QCOMPARE(gridTypes(map), QStringList({ QStringLiteral("Graticule") }));
+        QCOMPARE(chosen(), graticule.data());
+        history().undo();
+        QCOMPARE(decoration->mapGrids().value(1), kilometre.data());
+        QCOMPARE(chosen(), kilometre.data());
     }
 
     // The sheet's panel names its projection and edits the margin, its colour and the extent,

@@ -18,7 +18,9 @@
 //                                          every symbol of the main stage and, below each, of
 //                                          the page its visual is (a map sheet, a group),
 //                                          depth first; GUID is "-" for a visual made from no
-//                                          template (a group's page).
+//                                          template (a group's page); below a map sheet, one
+//                                          line "grid DEPTH TYPE LINECOLOR" for each of its
+//                                          grids in drawing order.
 // Exit code 0 on success, 1 when a file cannot be written or the document does not open, 2
 // for wrong arguments.
 #include "ZekraCoreFixture.h"
@@ -28,6 +30,8 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/ZekraCore.h"
 
@@ -137,6 +141,11 @@ void printTree(const ZPage *page, int depth)
         const QString guid = visual && !visual->guidTemplate().isEmpty() ? visual->guidTemplate()
                                                                          : QStringLiteral("-");
         std::printf("symbol %d %s %s\n", depth, qPrintable(guid), qPrintable(symbol->name()));
+        if (const auto *map = qobject_cast<const ZMapStage *>(visual)) {
+            for (const ZMapGrid *grid : map->mapDecoration()->mapGrids())
+                std::printf("grid %d %s %s\n", depth, qPrintable(grid->gridType()),
+                            qPrintable(grid->lineColor()));
+        }
         if (const auto *inner = qobject_cast<const ZPage *>(visual))
             printTree(inner, depth + 1);
     }

@@ -101,6 +101,7 @@ private slots:
             "Z3DVisual",
             "ZMapStage",
             "ZMapGrid",
+            "ZMapBorderBase",
             "ZMapDecoration",
             "ZShapeColorIcon",
             "ZShapeStrokeStyleIcon",

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QVariant>
 
@@ -112,7 +113,12 @@ void ZMapDecoration::insertMapGrid(int index, ZMapGrid *grid)
 {
     if (!grid || m_grids.contains(grid))
         return;
+    // A listed grid belongs to the decoration alone: not to a QObject parent, nor to the
+    // script engine that made it.
+    grid->setParent(nullptr);
+    QQmlEngine::setObjectOwnership(grid, QQmlEngine::CppOwnership);
     m_grids.insert(qBound(0, index, m_grids.size()), grid);
+    followGrid(grid);
     updateView();
     emit mapGridChanged();
 }
@@ -126,6 +132,7 @@ void ZMapDecoration::removeMapGrid(ZMapGrid *grid, bool remove)
 {
     if (!grid || !m_grids.removeOne(grid))
         return;
+    unfollowGrid(grid);
     if (remove)
         delete grid;
     updateView();
@@ -136,6 +143,8 @@ void ZMapDecoration::clearMapGrid(bool remove)
 {
     const QList<ZMapGrid *> grids = m_grids;
     m_grids.clear();
+    for (ZMapGrid *grid : grids)
+        unfollowGrid(grid);
     if (remove)
         qDeleteAll(grids);
     updateView();
@@ -210,6 +219,17 @@ void ZMapDecoration::followExplorer()
     m_explorer = view;
     if (view)
         connect(view, &ZExplorer::viewPositionChanged, this, &ZMapDecoration::updateView);
+}
+
+void ZMapDecoration::followGrid(ZMapGrid *grid)
+{
+    connect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::updateView,
+            Qt::UniqueConnection);
+}
+
+void ZMapDecoration::unfollowGrid(ZMapGrid *grid)
+{
+    disconnect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::updateView);
 }
 
 void ZMapDecoration::updateView()
@@ -309,7 +329,11 @@ bool ZMapDecoration::onSerialize(QJsonObject &json, bool load)
     }
     // The replaced grids belong to the decoration, so they go with the old list.
     const QList<ZMapGrid *> old = m_grids;
+    for (ZMapGrid *grid : old)
+        unfollowGrid(grid);
     m_grids = loaded;
+    for (ZMapGrid *grid : loaded)
+        followGrid(grid);
     qDeleteAll(old);
     return true;
 }

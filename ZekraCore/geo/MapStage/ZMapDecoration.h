@@ -24,7 +24,7 @@ class ZMapStage;
 // Painting goes through a painted child item that covers only the part of the decoration the
 // page view shows, at the view's resolution. The decoration owns the grids in its list and
 // deletes them when it is destroyed; a grid taken out without deletion belongs to whoever
-// took it.
+// took it. Every listed grid's style change repaints the decoration.
 class ZEKRACORE_EXPORT ZMapDecoration : public QQuickItem
 {
     Q_OBJECT
@@ -61,11 +61,12 @@ public:
     QList<ZMapGrid *> mapGrids() const { return m_grids; }
     QList<QObject *> mapGridObjs() const;
 
-    // Null and a grid already in the list are ignored. Otherwise the grid is inserted at index
-    // clamped to 0 .. count, the view is brought up to date and mapGridChanged is emitted.
+    // Null and a grid already in the list are ignored. Otherwise the grid leaves its QObject
+    // parent and the script engine's care, is inserted at index clamped to 0 .. count, the
+    // view is brought up to date and mapGridChanged is emitted.
     void insertMapGrid(int index, ZMapGrid *grid);
     // insertMapGrid at the end.
-    void appendMapGrid(ZMapGrid *grid);
+    Q_INVOKABLE void appendMapGrid(ZMapGrid *grid);
     // A grid not in the list is ignored. Otherwise it is taken out, deleted when remove is
     // set (else handed to the caller), the view is brought up to date and mapGridChanged is
     // emitted.
@@ -110,6 +111,9 @@ private:
     // Follows the live page view, which may come and go after the decoration is made.
     void followExplorer();
     void updatePainterGeometry();
+    // Repaints on the grid's style changes while it is listed.
+    void followGrid(ZMapGrid *grid);
+    void unfollowGrid(ZMapGrid *grid);
 
     QList<ZMapGrid *> m_grids;
     QPointer<ZMapStage> m_mapStage;

@@ -1,12 +1,180 @@
 #include "geo/MapStage/ZMapGrid.h"
 
-ZMapGrid::ZMapGrid(ZMapStage *stage, const QString &gridType)
-    : QObject(nullptr), m_gridType(gridType)
+#include "geo/MapStage/ZGraticule.h"
+#include "geo/MapStage/ZMapBorderBase.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapStage.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QPainter>
+#include <QVector>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+const QString kGraticule = QStringLiteral("Graticule");
+const QString kKilometer = QStringLiteral("Kilometer");
+const QString kIndexGrid = QStringLiteral("IndexGrid");
+
+// v limited to the int range (0 for NaN), so that truncating it to an integer is defined.
+double clampToInt(double v)
 {
-    Q_UNUSED(stage)
+    if (std::isnan(v))
+        return 0.0;
+    return std::min(double(INT_MAX), std::max(double(INT_MIN), v));
 }
 
-ZMapGrid::~ZMapGrid() = default;
+// The largest power of ten, from 1e-8 on, that v (taken in the int range) is not above:
+// 1e-7 multiplied by ten while v is greater, then divided by ten.
+double powerOfTenBelow(double v)
+{
+    const double bounded = clampToInt(v);
+    int exponent = -7;
+    while (bounded > std::pow(10.0, exponent))
+        ++exponent;
+    return std::pow(10.0, exponent - 1);
+}
+
+// A style size (line width, label size) within 0 .. kMaxStyleSize; NaN counts as 0.
+double boundedStyleSize(double v)
+{
+    if (std::isnan(v))
+        return 0.0;
+    return std::min(ZMapGrid::kMaxStyleSize, std::max(0.0, v));
+}
+
+// A kilometre interval as drawn: not finite, or not above 0, counts as 1000.
+double kilometerInterval(double v)
+{
+    return std::isfinite(v) && v > 0 ? v : 1000.0;
+}
+
+// The values first, first + step, ... up to last that lie within lo .. hi, at most kMaxLines
+// of them; the walk stops when adding step no longer grows the value.
+QVector<double> stepValues(double first, double last, double step, double lo, double hi)
+{
+    QVector<double> values;
+    double v = first;
+    for (int i = 0; i < ZMapGrid::kMaxLines && v <= last; ++i) {
+        if (v >= lo && v <= hi)
+            values.append(v);
+        const double next = v + step;
+        if (!(next > v))
+            break;
+        v = next;
+    }
+    return values;
+}
+
+struct KmLine
+{
+    double value;
+    QPointF first;
+    QPointF second;
+};
+
+} // namespace
+
+ZMapGrid::ZMapGrid(ZMapStage *stage, const QString &gridType)
+    : QObject(nullptr), m_border(ZMapBorderBase::createMapBorder(0)), m_gridType(gridType)
+{
+    if (gridType == kGraticule) {
+        m_xInterval = m_yInterval = 10.0;
+    } else {
+        const double width = stage ? std::trunc(clampToInt(stage->spatialWidth())) : 0.0;
+        m_xInterval = m_yInterval = powerOfTenBelow(width);
+    }
+}
+
+ZMapGrid::~ZMapGrid()
+{
+    delete m_border;
+}
+
+void ZMapGrid::setLineColor(const QString &color)
+{
+    if (color == m_lineColor)
+        return;
+    m_lineColor = color;
+    emit gridStyleChanged();
+}
+
+void ZMapGrid::setLineWidth(double width)
+{
+    if (width == m_lineWidth)
+        return;
+    m_lineWidth = width;
+    emit gridStyleChanged();
+}
+
+void ZMapGrid::setXInterval(double interval)
+{
+    if (interval == m_xInterval)
+        return;
+    m_xInterval = interval;
+    emit gridStyleChanged();
+}
+
+void ZMapGrid::setYInterval(double interval)
+{
+    if (interval == m_yInterval)
+        return;
+    m_yInterval = interval;
+    emit gridStyleChanged();
+}
+
+void ZMapGrid::setLabelFontSize(double size)
+{
+    if (size == m_labelFontSize)
+        return;
+    m_labelFontSize = size;
+    emit gridStyleChanged();
+}
+
+void ZMapGrid::setLabelFontFamily(const QString &family)
+{
+    if (family == m_labelFontFamily)
+        return;
+    m_labelFontFamily = family;
+    emit gridStyleChanged();
+}
+
+void ZMapGrid::setLabelColor(const QString &color)
+{
+    if (color == m_labelColor)
+        return;
+    m_labelColor = color;
+    emit gridStyleChanged();
+}
+
+void ZMapGrid::setShowLine(bool show)
+{
+    if (show == m_showLine)
+        return;
+    m_showLine = show;
+    emit gridStyleChanged();
+}
+
+void ZMapGrid::setShowLabel(bool show)
+{
+    if (show == m_showLabel)
+        return;
+    m_showLabel = show;
+    emit gridStyleChanged();
+}
+
+void ZMapGrid::setStrokeStyle(int style)
+{
+    if (style == m_strokeStyle)
+        return;
+    m_strokeStyle = style;
+    emit gridStyleChanged();
+}
 
 void ZMapGrid::setGridType(const QString &gridType)
 {
@@ -16,9 +184,287 @@ void ZMapGrid::setGridType(const QString &gridType)
     emit gridStyleChanged();
 }
 
+int ZMapGrid::mapBorderType() const
+{
+    return m_border ? m_border->getType() : 0;
+}
+
+void ZMapGrid::setMapBorderType(int type)
+{
+    if (type == mapBorderType())
+        return;
+    ZMapBorderBase *old = m_border;
+    m_border = ZMapBorderBase::createMapBorder(type);
+    delete old;
+    emit gridStyleChanged();
+}
+
+QPen ZMapGrid::linePen() const
+{
+    QColor color;
+    color.setNamedColor(m_lineColor);
+    QPen pen(color);
+    pen.setWidthF(boundedStyleSize(m_lineWidth));
+    if (m_strokeStyle >= 0 && m_strokeStyle <= 5) {
+        pen.setStyle(Qt::PenStyle(m_strokeStyle));
+    } else if (m_strokeStyle >= 7 && m_strokeStyle <= 10) {
+        pen.setDashPattern({ 0.0001, double(m_strokeStyle - 5) });
+    } else {
+        // No pattern is defined for the other values: they draw a solid line.
+        pen.setStyle(Qt::SolidLine);
+    }
+    return pen;
+}
+
+QFont ZMapGrid::labelFont() const
+{
+    QFont font(m_labelFontFamily);
+    const int points = int(boundedStyleSize(m_labelFontSize));
+    if (points > 0)
+        font.setPointSize(points);
+    font.setWeight(25);
+    font.setItalic(false);
+    return font;
+}
+
+QPen ZMapGrid::labelPen() const
+{
+    QColor color;
+    color.setNamedColor(m_labelColor);
+    return QPen(color);
+}
+
+double ZMapGrid::labelHeight() const
+{
+    return boundedStyleSize(m_labelFontSize);
+}
+
+QString ZMapGrid::indexColumnLabel(int n)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    if (n < 0)
+        return QString();
+    if (n <= 25)
+        return letters.at(n);
+    return indexColumnLabel(n / 26 - 1) + letters.at(n % 26);
+}
+
 void ZMapGrid::draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect)
 {
-    Q_UNUSED(painter)
-    Q_UNUSED(stage)
-    Q_UNUSED(gridRect)
+    if (!painter)
+        return;
+    if (m_border) {
+        ZMapDecoration *decoration = stage ? stage->mapDecoration() : nullptr;
+        const QRectF whole = decoration ? decoration->mapBBX() : QRectF();
+        m_border->draw(painter, stage, whole);
+    }
+    QRectF rect = gridRect;
+    if (m_gridType == kGraticule) {
+        const double left = stage ? stage->mapMargins().left() : 0.0;
+        rect = QRectF(rect.x() + left, rect.y(), rect.width() - 2 * left, rect.height());
+    }
+    if (!m_showLine && !m_showLabel)
+        return;
+    if (m_gridType == kGraticule)
+        ZGraticule::draw(painter, stage, this, rect);
+    else if (m_gridType == kKilometer)
+        drawKilometer(painter, stage, rect);
+    else if (m_gridType == kIndexGrid)
+        drawIndexGrid(painter, stage, rect);
+}
+
+void ZMapGrid::drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &rect)
+{
+    if (!stage)
+        return;
+    double xi = kilometerInterval(m_xInterval);
+    double yi = kilometerInterval(m_yInterval);
+
+    const QPointF topLeft = stage->stage2Spatial(rect.topLeft());
+    const QPointF bottomRight = stage->stage2Spatial(rect.bottomRight());
+    const QRectF s(topLeft, bottomRight);
+    if (!std::isfinite(s.x()) || !std::isfinite(s.y()) || !std::isfinite(s.width()) ||
+        !std::isfinite(s.height()))
+        return;
+
+    // Lines closer than a hundredth of the extent are thinned; a negative extent side (a
+    // north-up map's height) raises nothing.
+    if (xi < s.width() / 100) {
+        xi = std::trunc(clampToInt(std::ceil(s.width() / 100)));
+        m_xInterval = xi;
+    }
+    if (yi < s.height() / 100) {
+        yi = std::trunc(clampToInt(std::ceil(s.height() / 100)));
+        m_yInterval = yi;
+    }
+
+    QList<KmLine> verticals;
+    {
+        const double b = powerOfTenBelow(xi);
+        const double first = b * std::trunc(clampToInt(std::ceil(s.x() / b)));
+        const double last = b * std::trunc(clampToInt(std::floor((s.x() + s.width()) / b)));
+        const double lo = std::min(s.left(), s.right());
+        const double hi = std::max(s.left(), s.right());
+        for (double x : stepValues(first, last, xi, lo, hi))
+            verticals.append({ x, stage->spatial2Stage(QPointF(x, s.y() + s.height())),
+                               stage->spatial2Stage(QPointF(x, s.y())) });
+    }
+    QList<KmLine> horizontals;
+    {
+        const double lo = std::min(s.y(), s.y() + s.height());
+        const double hi = std::max(s.y(), s.y() + s.height());
+        const double b = powerOfTenBelow(yi);
+        const double first = b * std::trunc(clampToInt(std::ceil(lo / b)));
+        const double last = b * std::trunc(clampToInt(std::floor(hi / b)));
+        for (double y : stepValues(first, last, yi, lo, hi))
+            horizontals.append({ y, stage->spatial2Stage(QPointF(s.x(), y)),
+                                 stage->spatial2Stage(QPointF(s.x() + s.width(), y)) });
+    }
+
+    painter->save();
+    if (m_showLine) {
+        painter->setPen(linePen());
+        painter->setBrush(Qt::NoBrush);
+        for (const KmLine &line : qAsConst(verticals))
+            painter->drawLine(QLineF(line.first, line.second));
+        for (const KmLine &line : qAsConst(horizontals))
+            painter->drawLine(QLineF(line.first, line.second));
+    }
+    if (m_showLabel) {
+        painter->setFont(labelFont());
+        painter->setPen(labelPen());
+        painter->setBrush(Qt::NoBrush);
+        const double h = labelHeight();
+        const QFontMetricsF metrics(painter->font(), painter->device());
+        for (const KmLine &line : qAsConst(verticals)) {
+            const QString text = QString::number(line.value, 'f', 2);
+            const double w = metrics.horizontalAdvance(text);
+            painter->drawText(QPointF(line.first.x() - w / 2, line.first.y() + h + 5), text);
+            painter->drawText(QPointF(line.second.x() - w / 2, line.second.y() - 5), text);
+        }
+        for (const KmLine &line : qAsConst(horizontals)) {
+            const QString text = QString::number(line.value, 'f', 2);
+            const double w = metrics.horizontalAdvance(text);
+            painter->save();
+            painter->translate(line.first.x() - h - 5, line.first.y() - w / 2);
+            painter->rotate(90);
+            painter->drawText(QPointF(0, 0), text);
+            painter->restore();
+            painter->save();
+            painter->translate(line.second.x() + 5, line.second.y() - w / 2);
+            painter->rotate(90);
+            painter->drawText(QPointF(0, 0), text);
+            painter->restore();
+        }
+    }
+    painter->restore();
+}
+
+void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect)
+{
+    if (!(m_xInterval >= 2 && m_xInterval <= 50))
+        m_xInterval = 2;
+    if (!(m_yInterval >= 2 && m_yInterval <= 50))
+        m_yInterval = 2;
+    const double nx = m_xInterval;
+    const double ny = m_yInterval;
+    // Halves round upward.
+    const double cw = std::floor(rect.width() / nx + 0.5);
+    const double ch = std::floor(rect.height() / ny + 0.5);
+    const double left = rect.left();
+    const double top = rect.top();
+    const double right = rect.right();
+    const double bottom = rect.bottom();
+    ZMapDecoration *decoration = stage ? stage->mapDecoration() : nullptr;
+    const double W = decoration ? decoration->width() : rect.right();
+    const double H = decoration ? decoration->height() : rect.bottom();
+    if (!std::isfinite(cw) || !std::isfinite(ch))
+        return;
+
+    painter->save();
+    if (m_showLine) {
+        painter->setPen(linePen());
+        painter->setBrush(Qt::NoBrush);
+        painter->drawLine(QLineF(left, top, left, bottom));
+        double previous = left;
+        for (int k = 1; k <= kMaxLines; ++k) {
+            const double x = std::min(left + k * cw, right);
+            if (x >= right || !(x > previous))
+                break;
+            painter->drawLine(QLineF(x, top, x, bottom));
+            previous = x;
+        }
+        painter->drawLine(QLineF(right, top, right, bottom));
+        painter->drawLine(QLineF(left, top, right, top));
+        previous = top;
+        for (int k = 1; k <= kMaxLines; ++k) {
+            const double y = std::min(top + k * ch, bottom);
+            if (y >= bottom || !(y > previous))
+                break;
+            painter->drawLine(QLineF(left, y, right, y));
+            previous = y;
+        }
+        painter->drawLine(QLineF(left, bottom, right, bottom));
+    }
+    if (m_showLabel) {
+        painter->setFont(labelFont());
+        const QPen pen = labelPen();
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect);
+        const double inset = pen.widthF() / 2;
+        painter->drawRect(QRectF(0, 0, W, H).adjusted(inset, inset, -inset, -inset));
+        const double h = labelHeight();
+        const QFontMetricsF metrics(painter->font(), painter->device());
+
+        double previous = -qInf();
+        for (int k = 1; k <= kMaxLines; ++k) {
+            const double xr = std::min(left + k * cw, right);
+            const double xl = xr - cw;
+            if (qFuzzyCompare(xl, left)) {
+                painter->drawLine(QLineF(xl, top, 0, 0));
+                painter->drawLine(QLineF(xl, bottom, 0, H));
+            }
+            if (xr > right - cw / 2) {
+                painter->drawLine(QLineF(xr, top, W, 0));
+                painter->drawLine(QLineF(xr, bottom, W, H));
+            } else {
+                painter->drawLine(QLineF(xr, top, xr, 0));
+                painter->drawLine(QLineF(xr, bottom, xr, H));
+            }
+            if (cw > 0) {
+                const double n = std::ceil((xr - left) / cw) - 1;
+                const QString text = indexColumnLabel(int(clampToInt(n)));
+                const double w = metrics.horizontalAdvance(text);
+                const double cx = (xl + xr) / 2;
+                painter->drawText(QPointF(cx - w / 2, top - 5), text);
+                painter->drawText(QPointF(cx - w / 2, bottom + h + 5), text);
+            }
+            if (right <= xr + cw / 2 || !(xr > previous))
+                break;
+            previous = xr;
+        }
+
+        previous = -qInf();
+        for (int k = 1; k <= kMaxLines; ++k) {
+            const double yb = std::min(top + k * ch, bottom);
+            const double yt = yb - ch;
+            if (yb < bottom - ch / 2) {
+                painter->drawLine(QLineF(left, yb, 0, yb));
+                painter->drawLine(QLineF(right, yb, W, yb));
+            }
+            if (ch > 0) {
+                const QString text =
+                    QString::number(qint64(clampToInt(std::ceil((yb - top) / ch))));
+                const double w = metrics.horizontalAdvance(text);
+                const double y = (yt + yb) / 2 + h / 2;
+                painter->drawText(QPointF(left - w - 5, y), text);
+                painter->drawText(QPointF(right + 5, y), text);
+            }
+            if (bottom <= yb + ch / 2 || !(yb > previous))
+                break;
+            previous = yb;
+        }
+    }
+    painter->restore();
 }

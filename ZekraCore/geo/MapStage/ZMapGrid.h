@@ -2,37 +2,126 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QFont>
 #include <QObject>
+#include <QPen>
 #include <QRectF>
 #include <QString>
 
 class QPainter;
+class ZMapBorderBase;
 class ZMapStage;
 
-// One grid of a map stage's decoration: what kind of grid to draw over the map ("Graticule",
-// "Kilometer" or "IndexGrid"). A grid has no QObject parent; the decoration that lists it
-// owns it, and a command holds it while it is out of the decoration.
+// One grid of a map stage's decoration: a graticule of meridians and parallels ("Graticule"),
+// a kilometre grid of projected coordinate lines ("Kilometer") or an index grid of lettered
+// columns and numbered rows ("IndexGrid"), with its line and label style and the border it
+// draws around the whole map. A grid has no QObject parent; the decoration that lists it owns
+// it, and a command holds it while it is out of the decoration. The grid owns its border.
+//
+// The intervals mean degrees between meridians and parallels for a graticule, projected units
+// between lines for a kilometre grid, and the number of columns and rows for an index grid.
 class ZEKRACORE_EXPORT ZMapGrid : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString lineColor READ lineColor WRITE setLineColor NOTIFY gridStyleChanged)
+    Q_PROPERTY(double lineWidth READ lineWidth WRITE setLineWidth NOTIFY gridStyleChanged)
+    Q_PROPERTY(double xInterval READ xInterval WRITE setXInterval NOTIFY gridStyleChanged)
+    Q_PROPERTY(double yInterval READ yInterval WRITE setYInterval NOTIFY gridStyleChanged)
+    Q_PROPERTY(
+        double labelFontSize READ labelFontSize WRITE setLabelFontSize NOTIFY gridStyleChanged)
+    Q_PROPERTY(QString labelFontFamily READ labelFontFamily WRITE setLabelFontFamily NOTIFY
+                   gridStyleChanged)
+    Q_PROPERTY(QString labelColor READ labelColor WRITE setLabelColor NOTIFY gridStyleChanged)
+    Q_PROPERTY(bool showLine READ showLine WRITE setShowLine NOTIFY gridStyleChanged)
+    Q_PROPERTY(bool showLabel READ showLabel WRITE setShowLabel NOTIFY gridStyleChanged)
+    Q_PROPERTY(int strokeStyle READ strokeStyle WRITE setStrokeStyle NOTIFY gridStyleChanged)
     Q_PROPERTY(QString gridType READ gridType WRITE setGridType NOTIFY gridStyleChanged)
+    Q_PROPERTY(int mapBorderType READ mapBorderType WRITE setMapBorderType NOTIFY gridStyleChanged)
 
 public:
-    // A grid of gridType for stage (null allowed); the grid does not keep the stage.
+    // Line width and label size are used up to this value; a side draws at most this many
+    // kilometre or index lines.
+    static constexpr double kMaxStyleSize = 1000.0;
+    static constexpr int kMaxLines = 1000;
+
+    // A grid of gridType for stage (null allowed); the grid does not keep the stage. The
+    // intervals are 10 for a graticule and otherwise the largest power of ten below the
+    // extent's width in whole units (1e-8 without a stage).
     explicit ZMapGrid(ZMapStage *stage = nullptr, const QString &gridType = QString());
     ~ZMapGrid() override;
 
+    // Every setter stores a different value and emits gridStyleChanged; the same value does
+    // nothing.
+    QString lineColor() const { return m_lineColor; }
+    void setLineColor(const QString &color);
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width);
+    double xInterval() const { return m_xInterval; }
+    void setXInterval(double interval);
+    double yInterval() const { return m_yInterval; }
+    void setYInterval(double interval);
+    double labelFontSize() const { return m_labelFontSize; }
+    void setLabelFontSize(double size);
+    QString labelFontFamily() const { return m_labelFontFamily; }
+    void setLabelFontFamily(const QString &family);
+    QString labelColor() const { return m_labelColor; }
+    void setLabelColor(const QString &color);
+    bool showLine() const { return m_showLine; }
+    void setShowLine(bool show);
+    bool showLabel() const { return m_showLabel; }
+    void setShowLabel(bool show);
+    int strokeStyle() const { return m_strokeStyle; }
+    void setStrokeStyle(int style);
     QString gridType() const { return m_gridType; }
-    // Stores a different type and emits gridStyleChanged.
     void setGridType(const QString &gridType);
+    // The border's type. A type other than the border's replaces the border by a new one of
+    // that type.
+    int mapBorderType() const;
+    void setMapBorderType(int type);
 
-    // Draws the grid of stage into gridRect (the map content rectangle, in the coordinates of
-    // the stage's decoration). The plain grid draws nothing.
+    ZMapBorderBase *mapBorder() const { return m_border; }
+
+    // Store an interval the drawing corrected, without gridStyleChanged.
+    void storeXInterval(double interval) { m_xInterval = interval; }
+    void storeYInterval(double interval) { m_yInterval = interval; }
+
+    bool isValid() const { return true; }
+
+    // The pen of the lines: lineColor, lineWidth (up to kMaxStyleSize), and strokeStyle: 0 to
+    // 5 are Qt's pen styles, 7 to 10 dashes of 2 to 5 pen widths after a dot, others solid.
+    QPen linePen() const;
+    // The label font: labelFontFamily, labelFontSize truncated to whole points, light.
+    QFont labelFont() const;
+    // The label pen: labelColor, no brush.
+    QPen labelPen() const;
+    // The label height in stage units: labelFontSize up to kMaxStyleSize.
+    double labelHeight() const;
+
+    // The letters of index grid column n counted from 0: "A" to "Z", then "AA", "AB", ...;
+    // empty below 0.
+    static QString indexColumnLabel(int n);
+
+    // Draws the border over the whole decoration, then the grid into gridRect (the map
+    // content rectangle, in the coordinates of the stage's decoration).
     virtual void draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect);
 
 signals:
     void gridStyleChanged();
 
 private:
+    void drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &rect);
+    void drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect);
+
+    QString m_lineColor = QStringLiteral("black");
+    double m_lineWidth = 1.0;
+    double m_xInterval = 10.0;
+    double m_yInterval = 10.0;
+    int m_strokeStyle = 1;
+    double m_labelFontSize = 18.0;
+    QString m_labelColor = QStringLiteral("black");
+    QString m_labelFontFamily = QStringLiteral("Times New Roman");
+    ZMapBorderBase *m_border = nullptr;
     QString m_gridType;
+    bool m_showLine = true;
+    bool m_showLabel = true;
 };

@@ -108,6 +108,9 @@ public:
     bool stage2Geo(const QPointF &stagePoint, QPointF &out) const;
     // The geographic bounds of the extent; the whole world when they cannot be computed.
     ZGeoExtent geoExtent() const;
+    // The geographic-to-projected transformation, for transforming many points at once; null
+    // without a usable spatial reference. The stage keeps ownership.
+    OGRCoordinateTransformationH geographicToProjected() const { return m_geographicToProjected; }
 
     // The projected distance along x that one metre of stage covers at the document's dpi.
     double spatialScale() const;

@@ -44,6 +44,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZSymbolMergeTool.h"
+#include "geo/MapStage/ZMapBorderBase.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
@@ -215,6 +216,7 @@ void registerQmlTypes()
     qmlRegisterType<Z3DVisual>(kUri, 1, 0, "Z3DVisual");
     qmlRegisterType<ZMapStage>(kUri, 1, 0, "ZMapStage");
     qmlRegisterType<ZMapGrid>(kUri, 1, 0, "ZMapGrid");
+    qmlRegisterType<ZMapBorderBase>(kUri, 1, 0, "ZMapBorderBase");
     qmlRegisterType<ZMapDecoration>(kUri, 1, 0, "ZMapDecoration");
     qmlRegisterType<ZShapeColorIcon>(kUri, 1, 0, "ZShapeColorIcon");
     qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");

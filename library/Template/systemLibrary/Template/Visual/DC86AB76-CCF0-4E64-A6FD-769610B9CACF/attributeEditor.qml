@@ -1,12 +1,14 @@
-// The map sheet's panel: the projection's name, the extent in projected units, the margin band
-// and its colour. Every change goes through the undo history; a drag, wheel turn or held key
-// on a field is one undo step.
+// The map sheet's panel in two pages chosen by the tabs at its top left. "地图": the
+// projection's name, the extent in projected units, the margin band and its colour. "网格":
+// the sheet's grids as a list with buttons that add a graticule, a kilometre grid or an index
+// grid and remove the chosen grid, and the chosen grid's line and label style. Every change
+// goes through the undo history; a drag, wheel turn or held key on a field is one undo step.
 import QtQuick 2.5
 import Zekra 1.0
 
 ZAttributeEditor {
     id: panel
-    implicitWidth: row.implicitWidth + 20
+    implicitWidth: Math.max(row.implicitWidth, gridPage.implicitWidth) + 20
     implicitHeight: 86
 
     readonly property var map: target
@@ -30,6 +32,79 @@ ZAttributeEditor {
             History.modifyItemAttributeMerge(panel.map, name, value, editStart)
     }
 
+    // The page shown: 0 the sheet, 1 its grids.
+    property int page: 0
+    readonly property var gridSwatches: ["#000000", "#808080", "#d02020", "#2050d0", "#ffffff"]
+    readonly property var gridKinds: [{ type: "Graticule", name: "经纬网", add: "+经纬" },
+        { type: "Kilometer", name: "公里网", add: "+公里" },
+        { type: "IndexGrid", name: "索引网格", add: "+索引" }]
+    // The sheet's grids in drawing order, and the index of the one whose style the grid page
+    // edits: the first at the start, a new grid once added, a neighbour once the chosen one is
+    // gone. No property holds a grid itself: QML would notify such a property while the grid is
+    // being destroyed, which happens as the sheet itself goes.
+    property var grids: []
+    property int chosenIndex: -1
+    property var knownGrids: []
+
+    function gridName(grid) {
+        for (var i = 0; i < gridKinds.length; ++i) {
+            if (grid && grid.gridType === gridKinds[i].type)
+                return gridKinds[i].name
+        }
+        return "网格"
+    }
+
+    function chosenGrid() {
+        var list = panel.grids
+        return panel.chosenIndex >= 0 && panel.chosenIndex < list.length
+            ? list[panel.chosenIndex] : null
+    }
+
+    function followGrids() {
+        var list = panel.grids
+        var known = panel.knownGrids
+        var was = panel.chosenIndex >= 0 && panel.chosenIndex < known.length
+            ? known[panel.chosenIndex] : null
+        var chosen = list.indexOf(was)
+        for (var i = 0; i < list.length && known.length > 0; ++i) {
+            if (known.indexOf(list[i]) < 0)
+                chosen = i
+        }
+        if (chosen < 0 && list.length > 0)
+            chosen = Math.min(Math.max(panel.chosenIndex, 0), list.length - 1)
+        panel.knownGrids = list.slice()
+        panel.chosenIndex = chosen
+    }
+
+    // The list is read when the sheet's grids change and, a moment after the panel turns to
+    // another sheet, outside the destruction of the sheet it leaves.
+    function refreshGrids() {
+        var decoration = panel.map ? panel.map.mapDecoration : null
+        panel.grids = decoration ? decoration.mapGridObjs : []
+        followGrids()
+    }
+
+    onMapChanged: Qt.callLater(refreshGrids)
+    Component.onCompleted: refreshGrids()
+
+    Connections {
+        target: panel.map ? panel.map.mapDecoration : null
+        function onMapGridChanged() {
+            panel.refreshGrids()
+        }
+    }
+
+    // One undo step per edit of the chosen grid, as setValue for the sheet.
+    function setGrid(name, value, editStart) {
+        var grid = chosenGrid()
+        if (!grid)
+            return
+        if (editStart === false || editStart === undefined)
+            History.modifyItemAttribute(grid, name, value)
+        else
+            History.modifyItemAttributeMerge(grid, name, value, editStart)
+    }
+
     function setExtent(key, value, editStart) {
         var e = panel.extent
         var next = { x: e.x, y: e.y, width: e.width, height: e.height }
@@ -42,15 +117,16 @@ ZAttributeEditor {
         x: 10
         y: 4
         spacing: 14
+        visible: panel.page === 0
 
         // The sheet's name, its projection, the margin band and its colour.
         Column {
             spacing: 4
 
-            Text {
-                text: "地图"
-                font.bold: true
-                font.pixelSize: 12
+            // The page tabs stand here.
+            Item {
+                width: tabs.width
+                height: tabs.height
             }
             Text {
                 objectName: "referenceName"
@@ -143,6 +219,309 @@ ZAttributeEditor {
                             onUpdateValue: panel.setExtent(modelData.key, newValue,
                                                            editStartTime)
                         }
+                    }
+                }
+            }
+        }
+    }
+    // The page tabs, above the first column of either page.
+    Row {
+        id: tabs
+        x: 10
+        y: 4
+        spacing: 2
+        Repeater {
+            model: ["地图", "网格"]
+            delegate: Rectangle {
+                readonly property bool chosen: panel.page === index
+
+                objectName: "pageTab_" + index
+                width: 36
+                height: 16
+                color: chosen ? "#2080d0" : "white"
+                border.width: 1
+                border.color: chosen ? "#2080d0" : "#a0a0a0"
+                Text {
+                    anchors.centerIn: parent
+                    text: modelData
+                    font.bold: parent.chosen
+                    font.pixelSize: 12
+                    color: parent.chosen ? "white" : "black"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: panel.page = index
+                }
+            }
+        }
+    }
+
+    Row {
+        id: gridPage
+        objectName: "gridPage"
+        x: 10
+        y: 4
+        spacing: 12
+        visible: panel.page === 1
+
+        // The buttons that add a grid, the list, and the chosen grid's removal and switches.
+        Column {
+            spacing: 3
+
+            Item {
+                width: tabs.width
+                height: tabs.height
+            }
+            Row {
+                spacing: 2
+                Repeater {
+                    model: panel.gridKinds
+                    delegate: Rectangle {
+                        objectName: "addGrid_" + modelData.type
+                        width: 40
+                        height: 18
+                        color: addArea.pressed ? "#e6e6e6" : "white"
+                        border.color: addArea.containsMouse ? "#a70000" : "#a0a0a0"
+                        Text {
+                            anchors.centerIn: parent
+                            text: modelData.add
+                            font.pixelSize: 12
+                        }
+                        MouseArea {
+                            id: addArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            enabled: !!panel.map
+                            onClicked: History.addMapGrid(panel.map, modelData.type)
+                        }
+                    }
+                }
+            }
+            ListView {
+                objectName: "gridList"
+                width: 124
+                height: 18
+                orientation: ListView.Horizontal
+                spacing: 2
+                clip: true
+                // A count, not the grids: a model would keep plain pointers to grids that go
+                // with their sheet.
+                model: panel.grids.length
+                delegate: Rectangle {
+                    readonly property bool chosen: index === panel.chosenIndex
+
+                    width: 40
+                    height: 18
+                    color: chosen ? "#dce8f2" : "white"
+                    border.width: chosen ? 2 : 1
+                    border.color: chosen ? "#2080d0" : "#c0c0c0"
+                    Text {
+                        anchors.centerIn: parent
+                        width: parent.width - 4
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: panel.gridName(panel.grids[index])
+                        font.pixelSize: 11
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: panel.chosenIndex = index
+                    }
+                }
+                Text {
+                    visible: panel.grids.length === 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "无网格"
+                    color: "#808080"
+                    font.pixelSize: 12
+                }
+            }
+            Row {
+                spacing: 6
+                enabled: !!panel.chosenGrid()
+                opacity: enabled ? 1 : 0.4
+                Rectangle {
+                    objectName: "removeGrid"
+                    width: 36
+                    height: 18
+                    color: removeArea.pressed ? "#e6e6e6" : "white"
+                    border.color: removeArea.containsMouse ? "#a70000" : "#a0a0a0"
+                    Text {
+                        anchors.centerIn: parent
+                        text: "删除"
+                        font.pixelSize: 12
+                    }
+                    MouseArea {
+                        id: removeArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: History.removeMapGrid(panel.map, panel.chosenGrid())
+                    }
+                }
+                ZCheckBox {
+                    objectName: "gridShowLine"
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "线"
+                    checked: !!panel.chosenGrid() && panel.chosenGrid().showLine === true
+                    onUpdateChecked: panel.setGrid("showLine", newValue, false)
+                }
+                ZCheckBox {
+                    objectName: "gridShowLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "注记"
+                    checked: !!panel.chosenGrid() && panel.chosenGrid().showLabel === true
+                    onUpdateChecked: panel.setGrid("showLabel", newValue, false)
+                }
+            }
+        }
+
+        // The chosen grid's style: line colour and width, stroke style (0 none, 1 solid, 2 to
+        // 5 dashes and dots, 7 to 10 finer dashes), intervals (degrees for a graticule,
+        // projected units for a kilometre grid, columns and rows for an index grid), label
+        // colour, size and font family.
+        Column {
+            spacing: 3
+            enabled: !!panel.chosenGrid()
+            opacity: enabled ? 1 : 0.4
+
+            Row {
+                spacing: 3
+                Text {
+                    width: 26
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "线色"
+                    font.pixelSize: 12
+                }
+                Repeater {
+                    model: panel.gridSwatches
+                    delegate: Rectangle {
+                        readonly property bool chosen: !!panel.chosenGrid()
+                                                       && Qt.colorEqual(panel.chosenGrid().lineColor,
+                                                                       modelData)
+
+                        objectName: "gridLineColor_" + index
+                        width: 16
+                        height: 16
+                        color: modelData
+                        border.width: chosen ? 2 : 1
+                        border.color: chosen ? "#2080d0" : "#808080"
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: panel.setGrid("lineColor", modelData, false)
+                        }
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "宽"
+                    font.pixelSize: 12
+                }
+                ZDoubleInput {
+                    objectName: "gridLineWidth"
+                    width: 40
+                    height: 18
+                    fixedCount: 1
+                    minimumValue: 0
+                    maximumValue: 1000
+                    text: panel.chosenGrid() ? String(panel.chosenGrid().lineWidth) : ""
+                    onUpdateValue: panel.setGrid("lineWidth", newValue, editStartTime)
+                }
+            }
+            Row {
+                spacing: 3
+                Text {
+                    width: 26
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "线型"
+                    font.pixelSize: 12
+                }
+                ZIntInput {
+                    objectName: "gridStrokeStyle"
+                    width: 28
+                    height: 18
+                    minimumValue: 0
+                    maximumValue: 10
+                    text: panel.chosenGrid() ? String(panel.chosenGrid().strokeStyle) : ""
+                    onUpdateValue: panel.setGrid("strokeStyle", newValue, editStartTime)
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "间隔"
+                    font.pixelSize: 12
+                }
+                Repeater {
+                    model: ["xInterval", "yInterval"]
+                    delegate: ZDoubleInput {
+                        objectName: "grid_" + modelData
+                        width: 52
+                        height: 18
+                        fixedCount: 2
+                        minimumValue: 0
+                        text: panel.chosenGrid() ? String(panel.chosenGrid()[modelData]) : ""
+                        onUpdateValue: panel.setGrid(modelData, newValue, editStartTime)
+                    }
+                }
+            }
+            Row {
+                spacing: 3
+                Text {
+                    width: 26
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "注记"
+                    font.pixelSize: 12
+                }
+                Repeater {
+                    model: panel.gridSwatches
+                    delegate: Rectangle {
+                        readonly property bool chosen: !!panel.chosenGrid()
+                                                       && Qt.colorEqual(panel.chosenGrid().labelColor,
+                                                                       modelData)
+
+                        objectName: "gridLabelColor_" + index
+                        width: 16
+                        height: 16
+                        color: modelData
+                        border.width: chosen ? 2 : 1
+                        border.color: chosen ? "#2080d0" : "#808080"
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: panel.setGrid("labelColor", modelData, false)
+                        }
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "字号"
+                    font.pixelSize: 12
+                }
+                ZDoubleInput {
+                    objectName: "gridLabelFontSize"
+                    width: 40
+                    height: 18
+                    fixedCount: 1
+                    minimumValue: 1
+                    maximumValue: 1000
+                    text: panel.chosenGrid() ? String(panel.chosenGrid().labelFontSize) : ""
+                    onUpdateValue: panel.setGrid("labelFontSize", newValue, editStartTime)
+                }
+            }
+            Row {
+                spacing: 3
+                Text {
+                    width: 26
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "字体"
+                    font.pixelSize: 12
+                }
+                ZTextInput {
+                    objectName: "gridLabelFontFamily"
+                    width: 160
+                    height: 18
+                    showBackground: true
+                    text: panel.chosenGrid() ? panel.chosenGrid().labelFontFamily : ""
+                    onUpdateValue: {
+                        if (newValue !== "")
+                            panel.setGrid("labelFontFamily", newValue, false)
                     }
                 }
             }

@@ -17,6 +17,8 @@ import Zekra 1.0
 //                       negative height for north up (else the world, widened about its
 //                       centre to the map area's aspect).
 // Arguments without a usable rectangle change nothing.
+//
+// A new sheet has one graticule, 10 degrees between its meridians and between its parallels.
 ZMapStage {
     id: map
 
@@ -25,6 +27,17 @@ ZMapStage {
     readonly property color seaColor: "#dcecf7"
 
     clip: true
+
+    // A grid with the decoration as its QObject parent, so that the QML engine never collects
+    // it; the decoration deletes it with its list.
+    Component {
+        id: graticuleMaker
+        ZMapGrid {
+            gridType: "Graticule"
+            xInterval: 10
+            yInterval: 10
+        }
+    }
 
     function getName() {
         return "地图"
@@ -90,5 +103,8 @@ ZMapStage {
         if (background && background.attributeObject
                 && background.attributeObject.color !== undefined)
             background.attributeObject.color = seaColor
+        // A document's "grids" replace the list, the graticule included, when it is opened.
+        if (mapDecoration)
+            mapDecoration.appendMapGrid(graticuleMaker.createObject(mapDecoration))
     }
 }

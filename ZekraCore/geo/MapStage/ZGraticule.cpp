@@ -1,0 +1,411 @@
+#include "geo/MapStage/ZGraticule.h"
+
+#include "geo/MapStage/ZMapGrid.h"
+#include "geo/MapStage/ZMapStage.h"
+
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QPainter>
+
+#include <cpl_error.h>
+#include <ogr_srs_api.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A drawing direction draws at most this many lines, however fine its interval.
+constexpr int kMaxLines = 1000;
+
+// What differs between meridians and parallels.
+struct Direction
+{
+    bool meridian;
+    // Line values from first to last; samples along each line from sampleStart to sampleEnd.
+    double first;
+    double last;
+    double sampleStart;
+    double sampleEnd;
+    int entering;
+    int leaving;
+};
+
+const Direction kMeridians {
+    true, -180, 180, -90, 90, ZGraticuleLine::Bottom, ZGraticuleLine::Top
+};
+const Direction kParallels {
+    false, -90, 90, -180, 180, ZGraticuleLine::Left, ZGraticuleLine::Right
+};
+
+bool inRect(const QRectF &r, const QPointF &p)
+{
+    return p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom();
+}
+
+// Whether p lies in r, allowing for the rounding of crossing points computed on its edges.
+bool nearlyInRect(const QRectF &r, const QPointF &p)
+{
+    constexpr double kTolerance = 1e-6;
+    return inRect(r.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance), p);
+}
+
+// The first of r's edges (left, bottom, right, top) that the segment from a to b crosses;
+// false when it crosses none.
+bool crossEdge(const QRectF &r, const QPointF &a, const QPointF &b, QPointF &crossing, int &edge)
+{
+    const QLineF segment(a, b);
+    const QLineF edges[4] = {
+        QLineF(r.topLeft(), r.bottomLeft()),
+        QLineF(r.bottomLeft(), r.bottomRight()),
+        QLineF(r.topRight(), r.bottomRight()),
+        QLineF(r.topLeft(), r.topRight()),
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (segment.intersects(edges[i], &crossing) == QLineF::BoundedIntersection) {
+            edge = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The interval of one direction: 1 for a value not above 0 or not finite; raised to
+// ceil(span / 100) and stored in the grid (with no signal) when finer than span / 100.
+double directionInterval(ZMapGrid *grid, ZMapStage *stage, bool meridian)
+{
+    double interval = meridian ? grid->xInterval() : grid->yInterval();
+    if (!std::isfinite(interval) || interval <= 0)
+        interval = 1;
+    const ZGeoExtent g = stage->geoExtent();
+    const double span = meridian ? std::abs(g.east - g.west) : std::abs(g.north - g.south);
+    if (interval < span / 100) {
+        interval = static_cast<int>(std::ceil(span / 100));
+        if (meridian)
+            grid->storeXInterval(interval);
+        else
+            grid->storeYInterval(interval);
+    }
+    return interval;
+}
+
+// Builds the path of one line while following whether the pen is down.
+class PathBuilder
+{
+public:
+    void drawTo(const QPointF &p)
+    {
+        if (m_down)
+            m_path.lineTo(p);
+        else
+            m_path.moveTo(p);
+        m_down = true;
+    }
+    void moveTo(const QPointF &p)
+    {
+        m_path.moveTo(p);
+        m_down = true;
+    }
+    void up() { m_down = false; }
+    const QPainterPath &path() const { return m_path; }
+
+private:
+    QPainterPath m_path;
+    bool m_down = false;
+};
+
+// The record of the line of value v, sampled every degree through the stage's projection.
+ZGraticuleLine makeLine(ZMapStage *stage, OGRCoordinateTransformationH transformation,
+                        const Direction &dir, double v, const QRectF &r)
+{
+    const int count = static_cast<int>(dir.sampleEnd - dir.sampleStart) + 1;
+    std::vector<double> xs(count), ys(count), zs(count, 0.0);
+    std::vector<int> success(count, 0);
+    for (int i = 0; i < count; ++i) {
+        const double g = std::min(dir.sampleStart + i, dir.sampleEnd);
+        xs[i] = dir.meridian ? v : g;
+        ys[i] = dir.meridian ? g : v;
+    }
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    // Each point reports its own success, so a point outside the projection's domain fails
+    // alone.
+    OCTTransformEx(transformation, count, xs.data(), ys.data(), zs.data(), success.data());
+    CPLPopErrorHandler();
+
+    std::vector<QPointF> points(count);
+    std::vector<bool> failed(count);
+    for (int i = 0; i < count; ++i) {
+        failed[i] = !success[i] || !std::isfinite(xs[i]) || !std::isfinite(ys[i]);
+        if (!failed[i])
+            points[i] = stage->spatial2Stage(QPointF(xs[i], ys[i]));
+        failed[i] = failed[i] || !std::isfinite(points[i].x()) || !std::isfinite(points[i].y());
+    }
+
+    ZGraticuleLine line;
+    line.value = v;
+    const auto addCandidate = [&line](const QPointF &p, int code) {
+        line.labelPoints.append(p);
+        line.edgeCodes.append(code);
+    };
+    PathBuilder path;
+    const int last = count - 1;
+    for (int i = 0; i < last; ++i) {
+        const int n = i + 1;
+        const int p = i - 1 < 0 ? last - 1 : i - 1;
+        const QPointF &c = points[i];
+        const QPointF &next = points[n];
+        if (failed[i] && failed[n]) {
+            path.up();
+        } else if (failed[i]) {
+            addCandidate(next, dir.entering);
+            if (inRect(r, next))
+                path.moveTo(next);
+            else
+                path.up();
+        } else if (failed[n]) {
+            addCandidate(c, dir.leaving);
+            if (inRect(r, c))
+                path.drawTo(c);
+            path.up();
+        } else {
+            const bool cIn = inRect(r, c);
+            const bool nIn = inRect(r, next);
+            QPointF crossing;
+            int edge = 0;
+            if (cIn && !nIn) {
+                const bool crossed = crossEdge(r, c, next, crossing, edge);
+                if (crossed && edge == dir.leaving)
+                    addCandidate(crossing, dir.leaving);
+                path.drawTo(c);
+                if (crossed)
+                    path.drawTo(crossing);
+            } else if (!cIn && nIn) {
+                const bool crossed = crossEdge(r, c, next, crossing, edge);
+                if (crossed && edge == dir.entering)
+                    addCandidate(crossing, dir.entering);
+                if (crossed)
+                    path.drawTo(crossing);
+                path.drawTo(next);
+            } else if (cIn && nIn) {
+                bool brk = failed[p] || i == 0 || n == last;
+                if (!brk) {
+                    const double d1 = QLineF(points[p], c).length();
+                    const double d2 = QLineF(c, next).length();
+                    const double diff = std::abs(d1 - d2);
+                    brk = diff > r.width() / 20 && diff > r.height() * 0.5;
+                }
+                if (brk) {
+                    addCandidate(c, dir.entering);
+                    addCandidate(next, dir.leaving);
+                }
+                path.drawTo(c);
+                path.drawTo(next);
+            } else {
+                path.up();
+            }
+        }
+    }
+    line.path = path.path();
+    return line;
+}
+
+QList<ZGraticuleLine> makeLines(ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
+                                const Direction &dir)
+{
+    QList<ZGraticuleLine> lines;
+    if (!grid || !stage)
+        return lines;
+    OGRCoordinateTransformationH transformation = stage->geographicToProjected();
+    if (!transformation)
+        return lines;
+    const QRectF r = rect.normalized();
+    const double interval = directionInterval(grid, stage, dir.meridian);
+    double v = dir.first;
+    for (int made = 0; made < kMaxLines; ++made) {
+        ZGraticuleLine line = makeLine(stage, transformation, dir, v, r);
+        if (!line.path.isEmpty())
+            lines.append(line);
+        if (v >= dir.last)
+            break;
+        const double next = std::min(v + interval, dir.last);
+        if (!(next > v))
+            break;
+        v = next;
+    }
+    return lines;
+}
+
+// Keeps the outermost candidates of line along y (meridians) or x (parallels), recoded to
+// the edges they stand at.
+void reduceCandidates(ZGraticuleLine &line, const QRectF &r, bool meridian)
+{
+    const int count = line.labelPoints.size();
+    if (count == 0)
+        return;
+    const auto coordinate = [&](int i) {
+        return meridian ? line.labelPoints.at(i).y() : line.labelPoints.at(i).x();
+    };
+    int smallest = -1;
+    int largest = -1;
+    for (int i = 0; i < count; ++i) {
+        if (!nearlyInRect(r, line.labelPoints.at(i)))
+            continue;
+        if (smallest < 0 || coordinate(i) < coordinate(smallest))
+            smallest = i;
+        if (largest < 0 || coordinate(i) > coordinate(largest))
+            largest = i;
+    }
+    if (smallest < 0) {
+        smallest = 0;
+        largest = count - 1;
+        if (coordinate(largest) < coordinate(smallest))
+            std::swap(smallest, largest);
+    }
+    QList<QPointF> points { line.labelPoints.at(smallest) };
+    QList<int> codes { line.edgeCodes.at(smallest) };
+    if (largest != smallest) {
+        points.append(line.labelPoints.at(largest));
+        codes = meridian ? QList<int> { ZGraticuleLine::Top, ZGraticuleLine::Bottom }
+                         : QList<int> { ZGraticuleLine::Left, ZGraticuleLine::Right };
+    }
+    line.labelPoints = points;
+    line.edgeCodes = codes;
+}
+
+double distance(const QPointF &a, const QPointF &b)
+{
+    return QLineF(a, b).length();
+}
+
+// Removes the candidates where the first and the last meridian meet, so that neither of two
+// coinciding lines (the -180th and the 180th meridian) is labelled there.
+void dropCoincidingEnds(QList<ZGraticuleLine> &meridians)
+{
+    if (meridians.size() < 2)
+        return;
+    constexpr double kSame = 1e-5;
+    constexpr double kPlace = 1e-12;
+    QList<QPointF> places;
+    for (const QPointF &a : meridians.first().labelPoints) {
+        for (const QPointF &b : meridians.last().labelPoints) {
+            if (distance(a, b) > kSame)
+                continue;
+            const bool known = std::any_of(places.cbegin(), places.cend(), [&a](const QPointF &q) {
+                return distance(a, q) <= kPlace;
+            });
+            if (!known)
+                places.append(a);
+            break;
+        }
+    }
+    if (places.isEmpty())
+        return;
+    for (ZGraticuleLine &line : meridians) {
+        for (int i = line.labelPoints.size() - 1; i >= 0; --i) {
+            const QPointF p = line.labelPoints.at(i);
+            const bool atPlace =
+                std::any_of(places.cbegin(), places.cend(),
+                            [&p](const QPointF &q) { return distance(p, q) <= kSame; });
+            if (atPlace) {
+                line.labelPoints.removeAt(i);
+                line.edgeCodes.removeAt(i);
+            }
+        }
+    }
+}
+
+QList<ZGraticuleLabel> placeLabels(QList<ZGraticuleLine> meridians, QList<ZGraticuleLine> parallels,
+                                   ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
+                                   const QFontMetricsF &metrics)
+{
+    const QRectF r = rect.normalized();
+    const double h = grid->labelHeight();
+    QList<ZGraticuleLabel> placed;
+    const auto place = [&](const ZGraticuleLine &line, bool meridian, const QString &text,
+                           const QPointF &baseline, double w) {
+        const QRectF box(baseline.x(), baseline.y() - h, w, h);
+        for (const ZGraticuleLabel &other : qAsConst(placed)) {
+            if (box.intersects(other.rect))
+                return;
+        }
+        placed.append(ZGraticuleLabel { line.value, meridian, text, baseline, box });
+    };
+
+    for (ZGraticuleLine &line : meridians)
+        reduceCandidates(line, r, true);
+    dropCoincidingEnds(meridians);
+    for (const ZGraticuleLine &line : qAsConst(meridians)) {
+        const QString text = stage->getDFMLabel(line.value);
+        const double w = metrics.horizontalAdvance(text);
+        for (int i = 0; i < line.labelPoints.size(); ++i) {
+            const QPointF p = line.labelPoints.at(i);
+            const double y =
+                line.edgeCodes.at(i) == ZGraticuleLine::Bottom ? p.y() + h + 5 : p.y() - 5;
+            place(line, true, text, QPointF(p.x() - w / 2, y), w);
+        }
+    }
+    for (ZGraticuleLine &line : parallels) {
+        reduceCandidates(line, r, false);
+        const QString text = stage->getDFMLabel(line.value);
+        const double w = metrics.horizontalAdvance(text);
+        for (int i = 0; i < line.labelPoints.size(); ++i) {
+            const QPointF p = line.labelPoints.at(i);
+            const double x =
+                line.edgeCodes.at(i) == ZGraticuleLine::Left ? p.x() - w - 5 : p.x() + 5;
+            place(line, false, text, QPointF(x, p.y() + h / 2), w);
+        }
+    }
+    return placed;
+}
+
+} // namespace
+
+namespace ZGraticule {
+
+QList<ZGraticuleLine> meridians(ZMapGrid *grid, ZMapStage *stage, const QRectF &rect)
+{
+    return makeLines(grid, stage, rect, kMeridians);
+}
+
+QList<ZGraticuleLine> parallels(ZMapGrid *grid, ZMapStage *stage, const QRectF &rect)
+{
+    return makeLines(grid, stage, rect, kParallels);
+}
+
+QList<ZGraticuleLabel> labels(ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
+                              const QFontMetricsF &metrics)
+{
+    return placeLabels(meridians(grid, stage, rect), parallels(grid, stage, rect), grid, stage,
+                       rect, metrics);
+}
+
+void draw(QPainter *painter, ZMapStage *stage, ZMapGrid *grid, const QRectF &rect)
+{
+    if (!painter || !stage || !grid)
+        return;
+    const QList<ZGraticuleLine> meridianLines = meridians(grid, stage, rect);
+    const QList<ZGraticuleLine> parallelLines = parallels(grid, stage, rect);
+    painter->save();
+    if (grid->showLine()) {
+        painter->setPen(grid->linePen());
+        painter->setBrush(Qt::NoBrush);
+        for (const ZGraticuleLine &line : meridianLines)
+            painter->drawPath(line.path);
+        for (const ZGraticuleLine &line : parallelLines)
+            painter->drawPath(line.path);
+    }
+    if (grid->showLabel()) {
+        painter->setFont(grid->labelFont());
+        painter->setPen(grid->labelPen());
+        painter->setBrush(Qt::NoBrush);
+        const QFontMetricsF metrics(painter->font(), painter->device());
+        const QList<ZGraticuleLabel> placed =
+            placeLabels(meridianLines, parallelLines, grid, stage, rect, metrics);
+        for (const ZGraticuleLabel &label : placed)
+            painter->drawText(label.baseline, label.text);
+    }
+    painter->restore();
+}
+
+} // namespace ZGraticule

@@ -1,0 +1,436 @@
+// The graticule of a map grid: its meridian and parallel records through the stage's
+// projection, the intervals it corrects, and the labels it places (texts and rectangles, no
+// glyph pixels), on small map stages of several projections.
+#include "ZTestCompare.h"
+#include "ZTestGeo.h"
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "geo/MapStage/ZGraticule.h"
+#include "geo/MapStage/ZMapGrid.h"
+#include "geo/MapStage/ZMapStage.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <cpl_conv.h>
+#include <ogr_srs_api.h>
+
+#include <cmath>
+#include <memory>
+
+using ZTestCompare::near;
+using ZTestGeo::epsgWkt;
+
+namespace {
+
+// The WKT of a PROJ definition, empty when GDAL cannot read it.
+QString proj4Wkt(const char *definition)
+{
+    OGRSpatialReferenceH reference = OSRNewSpatialReference(nullptr);
+    QString wkt;
+    if (OSRImportFromProj4(reference, definition) == OGRERR_NONE) {
+        char *text = nullptr;
+        OSRExportToWkt(reference, &text);
+        wkt = QString::fromUtf8(text);
+        CPLFree(text);
+    }
+    OSRDestroySpatialReference(reference);
+    return wkt;
+}
+
+// A map stage of size showing extent (projected units, north-up when its height is negative)
+// in wkt, without margins, so that its content rectangle is the whole stage.
+std::unique_ptr<ZMapStage> makeMap(const QString &wkt, const QRectF &extent, const QSizeF &size)
+{
+    auto map = std::make_unique<ZMapStage>(extent, wkt);
+    map->setSize(size);
+    return map;
+}
+
+QRectF contentOf(const ZMapStage &map)
+{
+    return map.mapContentRect();
+}
+
+QList<double> valuesOf(const QList<ZGraticuleLine> &lines)
+{
+    QList<double> values;
+    for (const ZGraticuleLine &line : lines)
+        values.append(line.value);
+    return values;
+}
+
+QList<ZGraticuleLabel> labelsOf(const QList<ZGraticuleLabel> &labels, double value, bool meridian)
+{
+    QList<ZGraticuleLabel> found;
+    for (const ZGraticuleLabel &label : labels) {
+        if (label.meridian == meridian && label.value == value)
+            found.append(label);
+    }
+    return found;
+}
+
+// Whether box (possibly of zero width or height) lies in r, allowing for rounding.
+bool within(const QRectF &r, const QRectF &box)
+{
+    constexpr double kTolerance = 1e-6;
+    return box.left() >= r.left() - kTolerance && box.right() <= r.right() + kTolerance &&
+        box.top() >= r.top() - kTolerance && box.bottom() <= r.bottom() + kTolerance;
+}
+
+bool pathIsFinite(const QPainterPath &path)
+{
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!std::isfinite(e.x) || !std::isfinite(e.y))
+            return false;
+    }
+    return true;
+}
+
+// The world in WGS 84 degrees, north-up.
+const QRectF kWorld(-180, 90, 360, -180);
+
+} // namespace
+
+class TestZGraticule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_core.start());
+        m_wgs84 = epsgWkt(4326);
+        QVERIFY(!m_wgs84.isEmpty());
+    }
+
+    void cleanupTestCase() { m_core.stop(); }
+
+    void lineValues_data();
+    void lineValues();
+    void worldWithDefaultIntervals();
+    void meridianCrossingBottomAndTop();
+    void coincidingAntimeridianUnlabelled();
+    void labelsNeverOverlap();
+    void utmCurvedMeridians();
+    void mercatorReachingThePoles();
+    void farSidePointsFailAlone();
+    void withoutReferenceNothing();
+
+private:
+    ZekraCoreFixture m_core;
+    QString m_wgs84;
+};
+
+void TestZGraticule::lineValues_data()
+{
+    QTest::addColumn<QRectF>("extent");
+    QTest::addColumn<double>("interval");
+    // Expected values: first, step, last and count of the meridians that reach the map.
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("last");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("stored");
+
+    // 30 degrees wide, 20 high: intervals below a hundredth of the span become 1.
+    const QRectF region(0, 20, 30, -20);
+    QTest::newRow("30 degrees, 0.1") << region << 0.1 << 0.0 << 1.0 << 30.0 << 31 << 1.0;
+    QTest::newRow("30 degrees, 0") << region << 0.0 << 0.0 << 1.0 << 30.0 << 31 << 0.0;
+    QTest::newRow("30 degrees, -5") << region << -5.0 << 0.0 << 1.0 << 30.0 << 31 << -5.0;
+    QTest::newRow("30 degrees, 5") << region << 5.0 << 0.0 << 5.0 << 30.0 << 7 << 5.0;
+    // The last line is clamped to 180.
+    QTest::newRow("world, 7") << kWorld << 7.0 << -180.0 << 7.0 << 180.0 << 53 << 7.0;
+    QTest::newRow("world, 1") << kWorld << 1.0 << -180.0 << 4.0 << 180.0 << 91 << 4.0;
+    QTest::newRow("world, 1000") << kWorld << 1000.0 << -180.0 << 360.0 << 180.0 << 2 << 1000.0;
+    QTest::newRow("world, huge") << kWorld << 1e308 << -180.0 << 360.0 << 180.0 << 2 << 1e308;
+}
+
+void TestZGraticule::lineValues()
+{
+    QFETCH(QRectF, extent);
+    QFETCH(double, interval);
+    QFETCH(double, first);
+    QFETCH(double, step);
+    QFETCH(double, last);
+    QFETCH(int, count);
+    QFETCH(double, stored);
+
+    auto map = makeMap(m_wgs84, extent, QSizeF(720, 360));
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    grid.setXInterval(interval);
+    QSignalSpy changes(&grid, &ZMapGrid::gridStyleChanged);
+
+    const QList<double> values = valuesOf(ZGraticule::meridians(&grid, map.get(), contentOf(*map)));
+    QCOMPARE(values.size(), count);
+    QCOMPARE(values.first(), first);
+    QCOMPARE(values.last(), last);
+    for (int i = 1; i < values.size() - 1; ++i)
+        QCOMPARE(values.at(i), first + i * step);
+    QVERIFY(values.at(values.size() - 1) - values.at(values.size() - 2) <= step);
+    QCOMPARE(grid.xInterval(), stored);
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestZGraticule::worldWithDefaultIntervals()
+{
+    auto map = makeMap(m_wgs84, kWorld, QSizeF(720, 360));
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    const QRectF r = contentOf(*map);
+
+    const QList<ZGraticuleLine> meridians = ZGraticule::meridians(&grid, map.get(), r);
+    const QList<ZGraticuleLine> parallels = ZGraticule::parallels(&grid, map.get(), r);
+    QCOMPARE(meridians.size(), 37);
+    QCOMPARE(parallels.size(), 19);
+    QCOMPARE(valuesOf(parallels).first(), -90.0);
+    QCOMPARE(valuesOf(parallels).last(), 90.0);
+    // Meridian 0 runs straight down the middle of the map from edge to edge.
+    const QRectF zero = meridians.at(18).path.boundingRect();
+    QVERIFY2(near(zero.left(), 360, 1e-6) && near(zero.right(), 360, 1e-6),
+             qPrintable(QString::number(zero.left())));
+    QVERIFY(near(zero.top(), 0, 1e-6) && near(zero.bottom(), 360, 1e-6));
+    // The intervals needed no correction.
+    QCOMPARE(grid.xInterval(), 10.0);
+    QCOMPARE(grid.yInterval(), 10.0);
+
+    // A narrower rectangle keeps only the lines that reach it.
+    const QList<ZGraticuleLine> inner =
+        ZGraticule::meridians(&grid, map.get(), QRectF(100, 0, 520, 360));
+    QCOMPARE(valuesOf(inner).first(), -130.0);
+    QCOMPARE(valuesOf(inner).last(), 130.0);
+}
+
+void TestZGraticule::meridianCrossingBottomAndTop()
+{
+    // 120 degrees square on 480 units: 4 units a degree; meridian 0 at x 240.
+    auto map = makeMap(m_wgs84, QRectF(-60, 60, 120, -120), QSizeF(480, 480));
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    const QRectF r = contentOf(*map);
+    const QFontMetricsF metrics(grid.labelFont());
+    const double h = grid.labelHeight();
+
+    const QList<ZGraticuleLabel> labels = ZGraticule::labels(&grid, map.get(), r, metrics);
+    const QList<ZGraticuleLabel> zero = labelsOf(labels, 0, true);
+    QCOMPARE(zero.size(), 2);
+    for (const ZGraticuleLabel &label : zero) {
+        QCOMPARE(label.text, map->getDFMLabel(0));
+        QVERIFY(near(label.rect.center().x(), 240, 1e-6));
+        QVERIFY(near(label.rect.height(), h, 1e-9));
+    }
+    // Above the top edge and below the bottom edge, 5 units away.
+    const ZGraticuleLabel above =
+        zero.at(0).rect.top() < zero.at(1).rect.top() ? zero.at(0) : zero.at(1);
+    const ZGraticuleLabel below =
+        zero.at(0).rect.top() < zero.at(1).rect.top() ? zero.at(1) : zero.at(0);
+    QVERIFY2(near(above.rect.bottom(), r.top() - 5, 1e-6),
+             qPrintable(QString::number(above.rect.bottom())));
+    QVERIFY2(near(below.rect.top(), r.bottom() + 5, 1e-6),
+             qPrintable(QString::number(below.rect.top())));
+
+    // A parallel crossing the left and right edges is labelled beside them.
+    const QList<ZGraticuleLabel> equator = labelsOf(labels, 0, false);
+    QCOMPARE(equator.size(), 2);
+    for (const ZGraticuleLabel &label : equator) {
+        QVERIFY(near(label.rect.center().y(), 240, 1e-6));
+        QVERIFY(near(label.rect.right(), r.left() - 5, 1e-6) ||
+                near(label.rect.left(), r.right() + 5, 1e-6));
+    }
+}
+
+void TestZGraticule::coincidingAntimeridianUnlabelled()
+{
+    // Centred on the 180th meridian: -180 and 180 both fall on x = 0, in the middle.
+    const QString wkt = proj4Wkt("+proj=eqc +lon_0=180 +datum=WGS84 +units=m +no_defs");
+    QVERIFY(!wkt.isEmpty());
+    auto map = makeMap(wkt, QRectF(-10e6, 8e6, 20e6, -16e6), QSizeF(1000, 400));
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    // Small enough for neighbouring meridian labels to stand side by side.
+    grid.setLabelFontSize(8);
+    const QRectF r = contentOf(*map);
+
+    const QList<ZGraticuleLine> meridians = ZGraticule::meridians(&grid, map.get(), r);
+    QVERIFY(meridians.size() >= 2);
+    QCOMPARE(meridians.first().value, -180.0);
+    QCOMPARE(meridians.last().value, 180.0);
+    QVERIFY(near(meridians.first().path.boundingRect().center().x(), 500, 1e-6));
+    QVERIFY(near(meridians.last().path.boundingRect().center().x(), 500, 1e-6));
+
+    const QList<ZGraticuleLabel> labels =
+        ZGraticule::labels(&grid, map.get(), r, QFontMetricsF(grid.labelFont()));
+    QVERIFY(labelsOf(labels, -180, true).isEmpty());
+    QVERIFY(labelsOf(labels, 180, true).isEmpty());
+    // The neighbours keep their labels at both edges.
+    QCOMPARE(labelsOf(labels, 170, true).size(), 2);
+    QCOMPARE(labelsOf(labels, -170, true).size(), 2);
+}
+
+void TestZGraticule::labelsNeverOverlap()
+{
+    // The whole world on 240 units: meridian labels 6.67 units apart are far wider than that.
+    auto map = makeMap(m_wgs84, kWorld, QSizeF(240, 120));
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    const QRectF r = contentOf(*map);
+
+    const QList<ZGraticuleLabel> labels =
+        ZGraticule::labels(&grid, map.get(), r, QFontMetricsF(grid.labelFont()));
+    QVERIFY(!labels.isEmpty());
+    for (int i = 0; i < labels.size(); ++i) {
+        for (int j = i + 1; j < labels.size(); ++j)
+            QVERIFY2(!labels.at(i).rect.intersects(labels.at(j).rect),
+                     qPrintable(labels.at(i).text + QLatin1Char(' ') + labels.at(j).text));
+    }
+    // Some meridian labels had to be left out; the first along the top is kept.
+    int meridianLabels = 0;
+    for (const ZGraticuleLabel &label : labels)
+        meridianLabels += label.meridian ? 1 : 0;
+    QVERIFY(meridianLabels < 2 * 36);
+    QCOMPARE(labels.first().value, -180.0);
+}
+
+void TestZGraticule::utmCurvedMeridians()
+{
+    // UTM zone 33N (central meridian 15) from about 11 to 19 degrees east, 45 to 50 north.
+    const QString utm = epsgWkt(32633);
+    QVERIFY(!utm.isEmpty());
+    auto map = makeMap(utm, QRectF(200000, 5550000, 600000, -550000), QSizeF(600, 550));
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    grid.setXInterval(2);
+    grid.setYInterval(2);
+    const QRectF r = contentOf(*map);
+
+    const QList<ZGraticuleLine> meridians = ZGraticule::meridians(&grid, map.get(), r);
+    const QList<double> values = valuesOf(meridians);
+    QVERIFY2(values.contains(12) && values.contains(18),
+             qPrintable(QString::number(values.size())));
+    const QList<ZGraticuleLabel> labels =
+        ZGraticule::labels(&grid, map.get(), r, QFontMetricsF(grid.labelFont()));
+
+    for (double value : { 12.0, 18.0 }) {
+        // West of the central meridian a meridian leans east going north, east of it west.
+        const ZGraticuleLine &line = meridians.at(values.indexOf(value));
+        const QRectF box = line.path.boundingRect();
+        QVERIFY2(box.width() > 3, qPrintable(QString::number(box.width())));
+        QVERIFY(within(r, box));
+
+        const QList<ZGraticuleLabel> found = labelsOf(labels, value, true);
+        QCOMPARE(found.size(), 2);
+        for (const ZGraticuleLabel &label : found) {
+            const bool atTop = near(label.rect.bottom(), r.top() - 5, 1e-6);
+            const bool atBottom = near(label.rect.top(), r.bottom() + 5, 1e-6);
+            QVERIFY(atTop || atBottom);
+            // The label stands where the curved line meets that edge.
+            const double edgeY = atTop ? r.top() : r.bottom();
+            QVERIFY(line.path.intersects(
+                QRectF(label.rect.center().x() - 0.01, edgeY - 0.01, 0.02, 0.02)));
+        }
+        QVERIFY(std::abs(found.at(0).rect.center().x() - found.at(1).rect.center().x()) > 3);
+    }
+    // The parallels are labelled beside the left and right edges.
+    for (const ZGraticuleLabel &label : labels) {
+        if (!label.meridian)
+            QVERIFY(near(label.rect.right(), r.left() - 5, 1e-6) ||
+                    near(label.rect.left(), r.right() + 5, 1e-6));
+    }
+}
+
+void TestZGraticule::mercatorReachingThePoles()
+{
+    // Web Mercator past 86 degrees north and south: the poles themselves do not transform.
+    const QString mercator = epsgWkt(3857);
+    QVERIFY(!mercator.isEmpty());
+    const double x = 20037508.34;
+    auto map = makeMap(mercator, QRectF(-x, 2.6e7, 2 * x, -5.2e7), QSizeF(400, 520));
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    const QRectF r = contentOf(*map);
+
+    const QList<ZGraticuleLine> meridians = ZGraticule::meridians(&grid, map.get(), r);
+    const QList<ZGraticuleLine> parallels = ZGraticule::parallels(&grid, map.get(), r);
+    QVERIFY(!meridians.isEmpty());
+    QVERIFY(!parallels.isEmpty());
+    for (const QList<ZGraticuleLine> &lines : { meridians, parallels }) {
+        for (const ZGraticuleLine &line : lines) {
+            QVERIFY2(pathIsFinite(line.path), qPrintable(QString::number(line.value)));
+            const QRectF box = line.path.boundingRect();
+            QVERIFY2(within(r, box),
+                     qPrintable(QStringLiteral("%1: %2 %3 %4 %5")
+                                    .arg(line.value)
+                                    .arg(box.left())
+                                    .arg(box.top())
+                                    .arg(box.right())
+                                    .arg(box.bottom())));
+        }
+    }
+    // The failing poles cost only their own points: meridian 0 still spans the map.
+    const QRectF zero = meridians.at(valuesOf(meridians).indexOf(0)).path.boundingRect();
+    QVERIFY2(near(zero.top(), r.top(), 1e-6) && near(zero.bottom(), r.bottom(), 1e-6),
+             qPrintable(QStringLiteral("%1 %2").arg(zero.top()).arg(zero.bottom())));
+    // Parallels up to 80 degrees reach the map; the poles do not.
+    const QList<double> values = valuesOf(parallels);
+    QVERIFY(values.contains(80) && values.contains(-80));
+    QVERIFY(!values.contains(90) && !values.contains(-90));
+    QCOMPARE(
+        labelsOf(ZGraticule::labels(&grid, map.get(), r, QFontMetricsF(grid.labelFont())), 0, true)
+            .size(),
+        2);
+}
+
+void TestZGraticule::farSidePointsFailAlone()
+{
+    // An orthographic view of the globe from above 45 degrees north: the southern points of
+    // each meridian lie on the far side and do not transform, the rest of the line does.
+    const QString wkt = proj4Wkt("+proj=ortho +lat_0=45 +lon_0=0 +datum=WGS84 +units=m +no_defs");
+    QVERIFY(!wkt.isEmpty());
+    const double radius = 6.4e6;
+    auto map = makeMap(wkt, QRectF(-radius, radius, 2 * radius, -2 * radius), QSizeF(400, 400));
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    const QRectF r = contentOf(*map);
+
+    const QList<ZGraticuleLine> meridians = ZGraticule::meridians(&grid, map.get(), r);
+    const QList<double> values = valuesOf(meridians);
+    QVERIFY(values.contains(0));
+    QVERIFY(values.contains(90));
+    // Meridian 0 from the horizon at 45 degrees south up through the north pole.
+    QPointF pole;
+    QVERIFY(map->geog2Stage(QPointF(0, 90), pole));
+    const QRectF zero = meridians.at(values.indexOf(0)).path.boundingRect();
+    QVERIFY2(zero.height() > r.height() * 0.8, qPrintable(QString::number(zero.height())));
+    QVERIFY(zero.top() <= pole.y() + 1e-6);
+    for (const ZGraticuleLine &line : meridians)
+        QVERIFY(pathIsFinite(line.path));
+    // A parallel south of the equator keeps its near half.
+    QVERIFY(valuesOf(ZGraticule::parallels(&grid, map.get(), r)).contains(-30));
+}
+
+void TestZGraticule::withoutReferenceNothing()
+{
+    auto map = makeMap(QString(), kWorld, QSizeF(360, 180));
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    const QRectF r = contentOf(*map);
+    QVERIFY(ZGraticule::meridians(&grid, map.get(), r).isEmpty());
+    QVERIFY(ZGraticule::parallels(&grid, map.get(), r).isEmpty());
+    QVERIFY(ZGraticule::labels(&grid, map.get(), r, QFontMetricsF(grid.labelFont())).isEmpty());
+
+    // Drawing leaves the picture untouched; with a reference it draws lines.
+    QImage image(360, 180, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    const QImage blank = image.copy();
+    {
+        QPainter painter(&image);
+        ZGraticule::draw(&painter, map.get(), &grid, r);
+    }
+    QCOMPARE(image, blank);
+    map->setSpatialReference(m_wgs84);
+    {
+        QPainter painter(&image);
+        ZGraticule::draw(&painter, map.get(), &grid, r);
+    }
+    // Meridian 0 at x 180 in the line colour.
+    QCOMPARE(image.pixelColor(180, 90), QColor(Qt::black));
+}
+
+ZEKRA_TEST_MAIN(TestZGraticule)
+#include "tst_zgraticule.moc"
