@@ -27,6 +27,7 @@
 #include "view/ZTool.h"
 #include "visuals/3DVisual/Z3DVisual.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -447,13 +448,20 @@ private:
     {
         const QList<ZSymbol *> selection = designer().symbolSelection();
         designer().unselectAll();
+        // Settled means unchanged for a while, not just between two grabs: a 3D view shows a
+        // turning wait sign before its scene, whose box can repeat from one grab to the next.
         QRect last;
+        QElapsedTimer unchanged;
+        unchanged.start();
         const bool settled = QTest::qWaitFor(
             [&] {
                 const QRect box = changedBox(m_fixture.grabWindow(), empty);
-                const bool same = !box.isEmpty() && box == last;
-                last = box;
-                return same;
+                if (box.isEmpty() || box != last) {
+                    last = box;
+                    unchanged.restart();
+                    return false;
+                }
+                return unchanged.elapsed() >= 400;
             },
             10000);
         drawn = last;
