@@ -127,6 +127,20 @@ def import_through_menu(screen, app, main, path):
         fail("Enter did not close the import file dialog", app.end())
 
 
+_last_drawing = {}
+
+
+def settled_drawing(screen, area):
+    """True once area shows more than two colours and the same pixels as at the last call."""
+    data = screen.pixels()
+    x0, y0, x1, y1 = area
+    sample = tuple(screen.pixel(data, x, y) for y in range(max(y0, 0), min(y1, screen.height), 2)
+                   for x in range(max(x0, 0), min(x1, screen.width), 2))
+    previous = _last_drawing.get(area)
+    _last_drawing[area] = sample
+    return len(set(sample)) > 2 and sample == previous
+
+
 def choose_label_field(screen, app, main):
     """In the vector import dialog: the lower field list's arrow and its third entry ("none",
     "kind", "name"); then OK. Gives once the dialog has closed."""
@@ -147,9 +161,13 @@ def choose_label_field(screen, app, main):
                               if w[0].id != window.id], STEP_TIMEOUT, app)
     if not popup:
         fail("a click on the label field's list opened no list", app.end())
-    time.sleep(0.5)  # the list's window is mapped before it is drawn
+    # The list's window is mapped before it is drawn: wait until its entries show (text on the
+    # background gives several colours) and stay unchanged between two grabs.
+    _list, lx, ly, lw, lh = popup[0]
+    if not wait_for(lambda: settled_drawing(screen, (lx, ly, lx + lw, ly + lh)), STEP_TIMEOUT, app):
+        save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
+        fail("the label field's list was never drawn", app.end())
     # Its third entry, "name", in the lowest sixth of the list.
-    _list, lx, ly, _lw, lh = popup[0]
     screen.click(lx + 30, ly + lh * 5 // 6)
     if not wait_for(lambda: len(other_windows(screen, app, main)) == 1, STEP_TIMEOUT, app):
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
