@@ -17,6 +17,7 @@
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/ZShape.h"
@@ -700,17 +701,8 @@ QString ZClipboard::newRasterFile() const
 {
     if (!m_tempDir.isValid())
         return QString();
-    const QString stem = m_tempDir.path() + QLatin1Char('/') +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
     // Two copies in the same millisecond each get a file of their own.
-    for (int n = 0; n < 1000; ++n) {
-        const QString name =
-            n == 0 ? stem + QStringLiteral(".png") : QStringLiteral("%1_%2.png").arg(stem).arg(n);
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
-    }
-    return QString();
+    return claimTimeNamedFile(m_tempDir.path(), QStringLiteral("png"));
 }
 
 namespace {

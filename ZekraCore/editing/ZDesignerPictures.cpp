@@ -13,6 +13,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZHelpers.h"
+#include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZShape.h"
 
@@ -44,8 +45,6 @@ struct ClipRequest
 };
 
 const QString kSwitchText = QStringLiteral("switch text");
-// Tries of numbered names when temporary pictures are made within one millisecond.
-constexpr int kTemporaryNameTries = 1000;
 
 double longerSide(const QRectF &box)
 {
@@ -63,25 +62,16 @@ QString localFolder(const QUrl &url)
 // no other picture is overwritten. An empty url when nothing was written.
 QUrl writeTemporaryPicture(const QImage &picture)
 {
-    const QDir folder(g_engine ? g_engine->tempPath() : QDir::tempPath());
-    const QString stem =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
-    for (int n = 0; n < kTemporaryNameTries; ++n) {
-        const QString name =
-            n == 0 ? stem + QStringLiteral(".png") : QStringLiteral("%1_%2.png").arg(stem).arg(n);
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.exists())
-                continue;
-            return QUrl();
-        }
-        if (!picture.save(&file, "PNG")) {
-            file.remove();
-            return QUrl();
-        }
-        return QUrl::fromLocalFile(file.fileName());
+    const QString path = claimTimeNamedFile(g_engine ? g_engine->tempPath() : QDir::tempPath(),
+                                            QStringLiteral("png"));
+    if (path.isEmpty())
+        return QUrl();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG")) {
+        file.remove();
+        return QUrl();
     }
-    return QUrl();
+    return QUrl::fromLocalFile(path);
 }
 
 // Writes picture to the local file of url (format by the suffix; an old file is replaced

@@ -740,5 +740,3 @@ void ZHistory::createShapeByBorder()
 }
 
 void ZHistory::simplifyPath() { }
-
-void ZHistory::createShapeBySymbol(ZSymbol *, bool) { }

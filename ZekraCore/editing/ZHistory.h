@@ -236,7 +236,24 @@ public:
     Q_INVOKABLE void createShapeByBorder();
     // Changes nothing: no simplification of paths is offered.
     Q_INVOKABLE void simplifyPath();
-    // Changes nothing, for any symbol: no tracing of a symbol into a path shape is offered.
+
+    // --- Pictures of symbols ---
+    // Both render the symbol into a new PNG file in the temporary folder and finish when the
+    // render arrives, on a later turn of the event loop. Each request keeps its own symbol and
+    // file: the result adds nothing (and leaves no step) when the render failed, or when the
+    // symbol was deleted or is no longer on a page of the open document by then (an undo took
+    // it off, the document closed). A symbol whose box has no area is not rendered.
+
+    // Replaces symbol by a picture of it, one pixel per unit, named as it was and filling its
+    // old box, on the page the symbol was on; the picture is selected. One step "Rasterize
+    // symbol". pg is not used: the picture goes where the symbol was when the render arrives.
+    Q_INVOKABLE void rasterizeSymbol(ZPage *pg, ZSymbol *symbol);
+    // Adds a path shape of symbol's traced outline over the symbol, on its page: rendered at
+    // about 512 x 512 pixels; a picture without transparent pixels is first split by
+    // brightness (Otsu's threshold, a light top row taken as background). Filled (128, 200,
+    // 200), line width 0, named "Symbol " (made unique), one step. With completeSelected the
+    // selection tool becomes current and selects the new symbol alone. An empty outline adds
+    // nothing.
     Q_INVOKABLE void createShapeBySymbol(ZSymbol *symbol, bool completeSelected = true);
 
     // --- Geodata ---
@@ -395,6 +412,17 @@ private:
     // Aligns the first selected symbol's box with the design page by args (the texts of
     // alignSelection), one step "align".
     void alignSymbolToPage(const QString &args);
+
+    // --- Pictures of symbols ---
+    // What a render request captured: its symbol, the file it writes and the select flag.
+    struct GrabRequest;
+    void onRasterizeGrabbed(const GrabRequest &request, bool rendered);
+    void onShapeBySymbolGrabbed(const GrabRequest &request, bool rendered);
+    // Starts rendering request's symbol with its longer side size pixels; onDone gets the
+    // request and whether the file was written. False, with the file removed, when nothing
+    // started.
+    bool startSymbolGrab(const GrabRequest &request, double size,
+                         void (ZHistory::*onDone)(const GrabRequest &, bool));
 
     // --- Geodata ---
     // What an import captured when it started: the file, the target reference, where the

@@ -10,6 +10,7 @@
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZStyleShape.h"
@@ -44,8 +45,6 @@ std::function<QDateTime()> &cutoutClock()
     return clock;
 }
 
-// Numbered names tried when cut-outs are made within one millisecond.
-constexpr int kCutoutNameTries = 1000;
 const QColor kShapeFill(128, 200, 200, 255);
 
 } // namespace
@@ -258,29 +257,21 @@ QUrl writeCutoutPicture(const QImage &picture)
 {
     if (picture.isNull() || !g_engine)
         return QUrl();
-    const QDir folder(g_engine->tempPath());
     const std::function<QDateTime()> &clock = cutoutClock();
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-    const QString stem = now.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
-    for (int n = 0; n < kCutoutNameTries; ++n) {
-        const QString name =
-            n == 0 ? stem + QStringLiteral(".png") : QStringLiteral("%1_%2.png").arg(stem).arg(n);
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.exists())
-                continue;
-            qWarning() << "cannot create the cut-out picture" << file.fileName();
-            return QUrl();
-        }
-        if (!picture.save(&file, "PNG") || !file.flush()) {
-            qWarning() << "cannot write the cut-out picture" << file.fileName();
-            file.remove();
-            return QUrl();
-        }
-        file.close();
-        return QUrl::fromLocalFile(file.fileName());
+    const QString path = claimTimeNamedFile(g_engine->tempPath(), QStringLiteral("png"), now);
+    if (path.isEmpty()) {
+        qWarning() << "cannot create the cut-out picture in" << g_engine->tempPath();
+        return QUrl();
     }
-    return QUrl();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.flush()) {
+        qWarning() << "cannot write the cut-out picture" << path;
+        file.remove();
+        return QUrl();
+    }
+    file.close();
+    return QUrl::fromLocalFile(path);
 }
 
 ZSymbol *dropCutoutPicture(QQuickItem *tool, const QPointF &point, const QUrl &file)

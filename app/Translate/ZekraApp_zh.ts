@@ -438,6 +438,10 @@
         <translation>收藏画笔形状</translation>
     </message>
     <message>
+        <source>Collect as Map Chart</source>
+        <translation>收藏为专题地图</translation>
+    </message>
+    <message>
         <source>Manage</source>
         <translation>管理</translation>
     </message>

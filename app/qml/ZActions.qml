@@ -38,7 +38,8 @@ import "KnownTemplates.js" as KnownTemplates
 //           curveTileAction arcTileAction
 //   Favourites: collectAsShapeStyleEditAction addBackgroundToDefaultEditAction
 //           collectPhotoFrameAction collectAsEffectAction collectSymbolFavoriteAction
-//           saveAsDocumentTemplateAction collectAsBrushShapeAction manageFavoriteAction
+//           saveAsDocumentTemplateAction collectAsBrushShapeAction collectAsMapChartAction
+//           manageFavoriteAction
 //   View:   zoomInVeiwAction zoomOutViewAction actualPixelViewAction displayAllViewAction
 //           wholeWidthViewAction wholeHeightViewAction scalePlateViewAction
 //           griddingViewAction lockRulersAction attributeViewAction frameViewAction
@@ -462,6 +463,7 @@ Item {
         text: qsTr("Rasterize symbol")
         shortcut: "Ctrl+R"
         enabled: actions.enabled && actions.singleSymbol
+        onTriggered: History.rasterizeSymbol(Designer.designPage, Designer.symbolSelection[0])
     }
     property Action outputSelectionAction: Action {
         text: qsTr("Output selection to picture")
@@ -863,6 +865,13 @@ Item {
         text: qsTr("Collect as brush shape")
         enabled: actions.enabled && actions.singleSymbol
         onTriggered: actions.collectDecide("setCollectBrushShape", Resource.PT_BrushShape)
+    }
+    // A group's shapes become the outlines of a region map for map charts, named as the shapes.
+    property Action collectAsMapChartAction: Action {
+        text: qsTr("Collect as Map Chart")
+        enabled: actions.enabled && actions.singleSymbol && !!Designer.editSymbol
+                 && Designer.editSymbol.isPageVisual
+        onTriggered: actions.collectDecide("setCollectMapChart", Resource.PT_MapChart)
     }
     property Action manageFavoriteAction: Action {
         text: qsTr("Manage")

@@ -32,9 +32,9 @@ MANAGER_WIDTH = 1200
 # The Favourites ("收藏") title in the menu bar, from the main window's top left corner; the
 # titles stand 58 pixels apart from "文件" at 72.
 COLLECT_TITLE = (72 + 6 * 58, 11)
-# "管理" in the open Favourites menu, relative to the title: below seven entries of about 25.5
+# "管理" in the open Favourites menu, relative to the title: below eight entries of about 25.5
 # pixels (the first centred 23 pixels under the title) and a separator of about 10.
-MANAGE_ENTRY = (30, 23 + 7 * 25.5 + 10)
+MANAGE_ENTRY = (30, 23 + 8 * 25.5 + 10)
 # The add button of the expanded first section, from the manager's top left corner: the content
 # starts at (17, 60); the button stands 17 pixels inside the 188-pixel column's right edge,
 # in the middle of the 30-pixel title bar.

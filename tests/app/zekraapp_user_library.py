@@ -45,9 +45,9 @@ FRAME_PACKAGE = "6D48150A-2D7D-4446-9D19-547CE85848B4"
 # titles stand 58 pixels apart from "文件" at 72.
 COLLECT_TITLE = (72 + 6 * 58, 11)
 # Entries of the open Favourites menu, relative to the title: entries of about 25.5 pixels,
-# the first centred 23 pixels under the title; "管理" follows seven entries and a separator.
+# the first centred 23 pixels under the title; "管理" follows eight entries and a separator.
 COLLECT_SYMBOL_ENTRY = (30, 23 + 4 * 25.5)
-MANAGE_ENTRY = (30, 23 + 7 * 25.5 + 10)
+MANAGE_ENTRY = (30, 23 + 8 * 25.5 + 10)
 MANAGER_WIDTH = 1200
 FAVORITE_WIDTH = 560
 # The manager's section column, from the window's top left corner: it starts at (17, 60), is

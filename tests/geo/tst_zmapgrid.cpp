@@ -268,8 +268,7 @@ void TestZMapGrid::propertiesAndDefaults()
     QCOMPARE(grid.mapBorderType(), 0);
     QVERIFY(grid.isValid());
 
-    // A different value emits once, the same value nothing; every border type gives the plain
-    // border, which draws nothing.
+    // A different value emits once, the same value nothing.
     QSignalSpy spy(&grid, &ZMapGrid::gridStyleChanged);
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
@@ -284,10 +283,8 @@ void TestZMapGrid::propertiesAndDefaults()
     QVERIFY(border);
     grid.setMapBorderType(1);
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(grid.mapBorderType(), 0);
+    QCOMPARE(grid.mapBorderType(), 1);
     QVERIFY(grid.mapBorder());
-    std::unique_ptr<ZMapBorderBase> made(ZMapBorderBase::createMapBorder(3));
-    QCOMPARE(made->getType(), 0);
 }
 
 void TestZMapGrid::drawnIntervals_data()

@@ -96,20 +96,6 @@ QStringList gridTypes(const ZMapStage *map)
     return types;
 }
 
-// Emits the clicked signal of the mouse area inside button, as a click on it does.
-bool click(QQuickItem *button)
-{
-    const QList<QQuickItem *> children = button ? button->childItems() : QList<QQuickItem *>();
-    for (QQuickItem *child : children) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickMouseArea") == 0) {
-            void *event = nullptr;
-            return QMetaObject::invokeMethod(child, "clicked",
-                                             QGenericArgument("QQuickMouseEvent*", &event));
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 class TestZMapTemplate : public QObject
@@ -347,7 +333,7 @@ private slots:
         // The panel reads the list of a sheet it turns to with the next events.
         QTRY_COMPARE(chosen(), graticule.data());
 
-        QVERIFY(click(findItem(panel, QStringLiteral("addGrid_Kilometer"))));
+        QVERIFY(clickMouseArea(findItem(panel, QStringLiteral("addGrid_Kilometer"))));
         QCOMPARE(gridTypes(map),
                  QStringList({ QStringLiteral("Graticule"), QStringLiteral("Kilometer") }));
         QPointer<ZMapGrid> kilometre = decoration->mapGrids().value(1);
@@ -359,7 +345,7 @@ private slots:
         QCOMPARE(decoration->mapGrids().value(1), kilometre.data());
         QCOMPARE(chosen(), kilometre.data());
 
-        QVERIFY(click(findItem(panel, QStringLiteral("gridLineColor_2"))));
+        QVERIFY(clickMouseArea(findItem(panel, QStringLiteral("gridLineColor_2"))));
         QCOMPARE(QColor(kilometre->lineColor()), QColor(0xd0, 0x20, 0x20));
         QQuickItem *width = findItem(panel, QStringLiteral("gridLineWidth"));
         QVERIFY(width);
@@ -380,7 +366,7 @@ private slots:
 
         // The removal chooses the neighbour; its undo puts the grid back in its place and
         // chooses it again.
-        QVERIFY(click(findItem(panel, QStringLiteral("removeGrid"))));
+        QVERIFY(clickMouseArea(findItem(panel, QStringLiteral("removeGrid"))));
         QCOMPARE(gridTypes(map), QStringList({ QStringLiteral("Graticule") }));
         QCOMPARE(chosen(), graticule.data());
         history().undo();

@@ -19,8 +19,13 @@
 //                                          the page its visual is (a map sheet, a group),
 //                                          depth first; GUID is "-" for a visual made from no
 //                                          template (a group's page); below a map sheet, one
-//                                          line "grid DEPTH TYPE LINECOLOR" for each of its
-//                                          grids in drawing order.
+//                                          line "map DEPTH KM" with the kilometres one
+//                                          centimetre of it covers at the document's
+//                                          resolution, and one line
+//                                          "grid DEPTH TYPE LINECOLOR BORDER" for each of its
+//                                          grids in drawing order; below a scale bar, one line
+//                                          "scalebar DEPTH TYPE DISTANCE UNIT LABELS" with what
+//                                          its bar shows (LABELS 1 or 0).
 // Exit code 0 on success, 1 when a file cannot be written or the document does not open, 2
 // for wrong arguments.
 #include "ZekraCoreFixture.h"
@@ -33,6 +38,7 @@
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
+#include "geo/MapStage/ZSpatialScaleBar.h"
 #include "runtime/ZekraCore.h"
 
 #include <QApplication>
@@ -142,9 +148,17 @@ void printTree(const ZPage *page, int depth)
                                                                          : QStringLiteral("-");
         std::printf("symbol %d %s %s\n", depth, qPrintable(guid), qPrintable(symbol->name()));
         if (const auto *map = qobject_cast<const ZMapStage *>(visual)) {
+            std::printf("map %d %.9g\n", depth, map->spatialScale() / 100000);
             for (const ZMapGrid *grid : map->mapDecoration()->mapGrids())
-                std::printf("grid %d %s %s\n", depth, qPrintable(grid->gridType()),
-                            qPrintable(grid->lineColor()));
+                std::printf("grid %d %s %s %d\n", depth, qPrintable(grid->gridType()),
+                            qPrintable(grid->lineColor()), grid->mapBorderType());
+        }
+        const auto *bar = visual
+            ? qobject_cast<ZSpatialScaleBar *>(visual->property("scaleBar").value<QObject *>())
+            : nullptr;
+        if (bar) {
+            std::printf("scalebar %d %d %.9g %s %d\n", depth, bar->type(), bar->spatialScale(),
+                        qPrintable(bar->unit()), bar->drawWithScale() ? 1 : 0);
         }
         if (const auto *inner = qobject_cast<const ZPage *>(visual))
             printTree(inner, depth + 1);

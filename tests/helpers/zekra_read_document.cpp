@@ -4,17 +4,23 @@
 // LIBRARY is the template library the program used (the one beside it). Prints the main
 // stage's size as "stage W x H", the number of further stages as "stages N", then one line
 // "symbol GUID X Y" per symbol of the main stage, lowest first, with the template GUID of the
-// symbol's visual. Exit code 0 when the document opened, 1 when it did not, 2 for wrong
-// arguments.
+// symbol's visual, each followed by "attributes JSON": the values of the visual's attribute
+// object, written as a document writes them, on one line ({} without attribute object). Exit
+// code 0 when the document opened, 1 when it did not, 2 for wrong arguments.
 #include "ZekraCoreFixture.h"
 
 #include "document/ZDocument.h"
+#include "document/ZEditable.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/storage/ZValueString.h"
 #include "runtime/ZekraCore.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaProperty>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -47,6 +53,19 @@ int main(int argc, char **argv)
             const QString guid =
                 visual ? visual->property("templateGuid").toString() : QStringLiteral("-");
             std::printf("symbol %s %g %g\n", qPrintable(guid), symbol->x(), symbol->y());
+            QJsonObject values;
+            const auto *element = qobject_cast<const ZEditable *>(visual);
+            if (const QObject *attributes = element ? element->attribute() : nullptr) {
+                const QMetaObject *meta = attributes->metaObject();
+                for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount();
+                     ++i) {
+                    const QMetaProperty property = meta->property(i);
+                    values.insert(QString::fromLatin1(property.name()),
+                                  zss::variantToJson(property.read(attributes)));
+                }
+            }
+            std::printf("attributes %s\n",
+                        QJsonDocument(values).toJson(QJsonDocument::Compact).constData());
         }
     } else {
         opened = false;

@@ -606,6 +606,24 @@ private slots:
             << visual << "E177B410-8950-48FC-9A32-C8E0DCA9D385" << QStringList { "text", "font" };
         QTest::newRow("3D") << visual << "AEA901FD-FD60-4CE7-B439-99BEE4E086E6"
                             << QStringList { "texture" };
+        // The chart templates' tables and the settings their shared panel edits.
+        const QStringList chart { "rows",
+                                  "cols",
+                                  "data",
+                                  "dataPalette",
+                                  "legendStyle",
+                                  "swapRowCol",
+                                  "dataControlMode",
+                                  "dataControlFactor",
+                                  "explodeDistance",
+                                  "textColor",
+                                  "fontScaleFactor" };
+        QTest::newRow("pie chart")
+            << visual << "B62D1430-A4D2-465F-B68A-5EDEFFA8D68A"
+            << chart + QStringList { "radius",      "startAngle", "donutWidth", "pieStyle",
+                                     "sectorStyle", "labelStyle", "depth",      "angle" };
+        QTest::newRow("bar chart") << visual << "7B4B524C-4F25-4304-99D2-1AD8716D7257" << chart;
+        QTest::newRow("spline chart") << visual << "F0B2E0C5-0906-433E-B5E6-01BE078F22A6" << chart;
         QTest::newRow("background none")
             << background << "318D064C-ACC8-4BBA-84C9-F8B48EF6170D" << QStringList();
         QTest::newRow("background colour")

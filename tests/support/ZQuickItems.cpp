@@ -101,6 +101,19 @@ QQuickItem *openLoaderBubble(QQuickItem *loader)
     return QTest::qWaitForWindowExposed(bubble->window()) ? bubble : nullptr;
 }
 
+bool clickMouseArea(QQuickItem *item)
+{
+    const QList<QQuickItem *> children = item ? item->childItems() : QList<QQuickItem *>();
+    for (QQuickItem *child : children) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickMouseArea") == 0) {
+            void *event = nullptr;
+            return QMetaObject::invokeMethod(child, "clicked",
+                                             QGenericArgument("QQuickMouseEvent*", &event));
+        }
+    }
+    return false;
+}
+
 QPoint centreOf(const QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

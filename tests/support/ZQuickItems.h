@@ -43,6 +43,10 @@ bool click(QQuickWindow *window, QQuickItem *item);
 // ignores a popup until the event loop has run once, so popup() is called again until it shows.
 QQuickItem *openLoaderBubble(QQuickItem *loader);
 
+// Emits clicked() of the first MouseArea among item's children, without any pointer event;
+// false when item is null or has no such child.
+bool clickMouseArea(QQuickItem *item);
+
 // The centre of item in its window's coordinates, rounded to whole pixels.
 QPoint centreOf(const QQuickItem *item);
 

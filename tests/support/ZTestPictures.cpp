@@ -96,4 +96,15 @@ QImage windowWithPopups(QQuickWindow *window, const QImage &frame)
     return image;
 }
 
+bool allTransparent(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace ZTestPictures

@@ -31,4 +31,7 @@ int differingPixels(const QImage &a, const QImage &b, int tolerance);
 // past the window's edges. A null image when frame is null.
 QImage windowWithPopups(QQuickWindow *window, const QImage &frame);
 
+// True when every pixel of image has alpha 0 (an empty image too).
+bool allTransparent(const QImage &image);
+
 } // namespace ZTestPictures

@@ -18,7 +18,8 @@ public:
     Q_INVOKABLE explicit ZMapBorderBase(QObject *parent = nullptr);
     ~ZMapBorderBase() override;
 
-    // A new border of the given type; the caller owns it. Every type gives the plain border.
+    // A new border of the given type; the caller owns it. Type 1 gives the solid line, any
+    // other value the plain border.
     static ZMapBorderBase *createMapBorder(int type);
 
     virtual int getType() const;
@@ -30,4 +31,18 @@ public:
 
 protected:
     double m_borderWidth = 0.0;
+};
+
+// A double line along the edge of the map stage: black lines of width 1 on the outer edge of
+// the rectangle and one unit inside it. Made only through createMapBorder.
+class ZEKRACORE_EXPORT ZMapBorderSolidLine : public ZMapBorderBase
+{
+    Q_OBJECT
+
+public:
+    explicit ZMapBorderSolidLine(QObject *parent = nullptr);
+    ~ZMapBorderSolidLine() override;
+
+    int getType() const override;
+    void draw(QPainter *painter, ZMapStage *stage, const QRectF &rect) override;
 };

@@ -330,6 +330,12 @@ double ZMapStage::spatialScale() const
     return stage2Spatial(QPointF(d, d)).x() - stage2Spatial(QPointF(0, 0)).x();
 }
 
+bool ZMapStage::isProjectedInMetres() const
+{
+    return m_projectedReference && OSRIsProjected(m_projectedReference) &&
+        OSRGetLinearUnits(m_projectedReference, nullptr) == 1.0;
+}
+
 double ZMapStage::northDirection(const QPointF &point) const
 {
     QPointF g = point;

@@ -113,7 +113,9 @@ public:
     OGRCoordinateTransformationH geographicToProjected() const { return m_geographicToProjected; }
 
     // The projected distance along x that one metre of stage covers at the document's dpi.
-    double spatialScale() const;
+    Q_INVOKABLE double spatialScale() const;
+    // Whether the spatial reference is a projected one whose linear unit is the metre.
+    Q_INVOKABLE bool isProjectedInMetres() const;
     // Degrees between the projected +y axis and the direction of north at point (projected),
     // positive towards +x.
     double northDirection(const QPointF &point) const;

@@ -48,7 +48,14 @@
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
+#include "geo/MapStage/ZSpatialScaleBar.h"
 #include "geo/ZMapEditor.h"
+#include "geo/zchart/ZBarChart.h"
+#include "geo/zchart/ZChartView.h"
+#include "geo/zchart/ZMapChart.h"
+#include "geo/zchart/ZMapChartPreview.h"
+#include "geo/zchart/ZPieChart.h"
+#include "geo/zchart/ZSplineChart.h"
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"
 #include "mobile/ZTmTerminal.h"
@@ -218,6 +225,15 @@ void registerQmlTypes()
     qmlRegisterType<ZMapGrid>(kUri, 1, 0, "ZMapGrid");
     qmlRegisterType<ZMapBorderBase>(kUri, 1, 0, "ZMapBorderBase");
     qmlRegisterType<ZMapDecoration>(kUri, 1, 0, "ZMapDecoration");
+    qmlRegisterType<ZSpatialScaleBar>(kUri, 1, 0, "ZSpatialScaleBar");
+    // The style property's type, so QML can assign a chart style declared inline.
+    qmlRegisterAnonymousType<ZChartStyle>(kUri, 1);
+    qmlRegisterType<ZChartView>(kUri, 1, 0, "ZChartView");
+    qmlRegisterType<ZPieChart>(kUri, 1, 0, "ZPieChart");
+    qmlRegisterType<ZBarChart>(kUri, 1, 0, "ZBarChart");
+    qmlRegisterType<ZSplineChart>(kUri, 1, 0, "ZSplineChart");
+    qmlRegisterType<ZMapChart>(kUri, 1, 0, "ZMapChart");
+    qmlRegisterType<ZMapChartPreview>(kUri, 1, 0, "ZMapChartPreview");
     qmlRegisterType<ZShapeColorIcon>(kUri, 1, 0, "ZShapeColorIcon");
     qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");
     qmlRegisterType<ZStageThumbnail>(kUri, 1, 0, "ZStageThumbnail");

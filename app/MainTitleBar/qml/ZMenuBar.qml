@@ -196,6 +196,7 @@ MenuBar {
         MenuItem { action: zActions.collectSymbolFavoriteAction }
         MenuItem { action: zActions.saveAsDocumentTemplateAction }
         MenuItem { action: zActions.collectAsBrushShapeAction }
+        MenuItem { action: zActions.collectAsMapChartAction }
         MenuSeparator { }
         MenuItem { action: zActions.manageFavoriteAction }
     }

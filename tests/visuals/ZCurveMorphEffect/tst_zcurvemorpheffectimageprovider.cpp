@@ -1,5 +1,6 @@
 // The "curvemorph" image provider as effect templates use it: through a QML Image of the
 // started core's engine, loaded synchronously and on the image-loading thread.
+#include "ZTestPictures.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -32,16 +33,7 @@ double decode(const QImage &image, int column, int row)
     return qRed(high) == 255 ? -magnitude : magnitude;
 }
 
-bool allTransparent(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) != 0)
-                return false;
-        }
-    }
-    return true;
-}
+using ZTestPictures::allTransparent;
 
 } // namespace
 

@@ -1,8 +1,9 @@
 // The map sheet's panel in two pages chosen by the tabs at its top left. "地图": the
 // projection's name, the extent in projected units, the margin band and its colour. "网格":
 // the sheet's grids as a list with buttons that add a graticule, a kilometre grid or an index
-// grid and remove the chosen grid, and the chosen grid's line and label style. Every change
-// goes through the undo history; a drag, wheel turn or held key on a field is one undo step.
+// grid and remove the chosen grid, the chosen grid's line and label style, and the border it
+// draws around the whole sheet. Every change goes through the undo history; a drag, wheel turn
+// or held key on a field is one undo step.
 import QtQuick 2.5
 import Zekra 1.0
 
@@ -515,13 +516,44 @@ ZAttributeEditor {
                 }
                 ZTextInput {
                     objectName: "gridLabelFontFamily"
-                    width: 160
+                    width: 84
                     height: 18
                     showBackground: true
                     text: panel.chosenGrid() ? panel.chosenGrid().labelFontFamily : ""
                     onUpdateValue: {
                         if (newValue !== "")
                             panel.setGrid("labelFontFamily", newValue, false)
+                    }
+                }
+                // The border the grid draws around the whole sheet: none (type 0) or a
+                // double line along the sheet's edge (type 1).
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "边框"
+                    font.pixelSize: 12
+                }
+                Repeater {
+                    model: [{ type: 0, name: "无", width: 22 }, { type: 1, name: "双线", width: 30 }]
+                    delegate: Rectangle {
+                        readonly property bool chosen: !!panel.chosenGrid()
+                                                       && panel.chosenGrid().mapBorderType
+                                                       === modelData.type
+
+                        objectName: "gridBorder_" + modelData.type
+                        width: modelData.width
+                        height: 18
+                        color: chosen ? "#dce8f2" : "white"
+                        border.width: chosen ? 2 : 1
+                        border.color: chosen ? "#2080d0" : "#c0c0c0"
+                        Text {
+                            anchors.centerIn: parent
+                            text: modelData.name
+                            font.pixelSize: 12
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: panel.setGrid("mapBorderType", modelData.type, false)
+                        }
                     }
                 }
             }

@@ -1,0 +1,270 @@
+// The history's operations on pictures of symbols: a symbol replaced by a picture of it, and
+// the traced outline of a symbol added as a path shape. Both render the symbol through the grab
+// service into a new file and finish in the grab's callback, on a later turn of the event loop.
+#include "editing/ZHistory.h"
+
+#include "canvas/ZImageTracing.h"
+#include "document/ZDocument.h"
+#include "document/ZKnownTemplates.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
+#include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
+#include "editing/ZDesigner.h"
+#include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZTimeNamedFile.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZSmartTools.h"
+#include "view/ZTool.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QBrush>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QScopeGuard>
+#include <QTransform>
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace {
+
+const QString kRasterizeText = QStringLiteral("Rasterize symbol");
+const QColor kOutlineFill(128, 200, 200, 255);
+// The outline's picture covers about this many pixels (512 x 512) whatever the symbol's size.
+constexpr double kOutlinePixels = 262144;
+// Pages above a page are followed this far up before it counts as outside the document.
+constexpr int kMaxPageDepth = 256;
+
+// A box that can be rendered and mapped to: finite, with area.
+bool hasArea(const QRectF &box)
+{
+    return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) &&
+        std::isfinite(box.height()) && box.width() > 0 && box.height() > 0;
+}
+
+// Whether symbol lies, page after page, on a stage of the open document. A symbol that an undo
+// or a removal took off its page is kept alive by the undo stack but is in no document.
+bool onOpenDocument(const ZSymbol *symbol)
+{
+    ZDocument &doc = document();
+    ZPage *page = symbol ? symbol->page() : nullptr;
+    for (int depth = 0; page && depth < kMaxPageDepth; ++depth) {
+        ZSymbol *owner = page->symbolParent();
+        if (!owner) {
+            auto *stage = qobject_cast<ZStage *>(page);
+            return stage && (stage == doc.mainStage() || doc.stages().contains(stage));
+        }
+        page = owner->page();
+    }
+    return false;
+}
+
+QString temporaryFolder()
+{
+    const QString folder = zekra().tempPath();
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+bool hasTransparentPixel(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Gives an opaque picture (a photograph) the alpha of its foreground: its brightness split in
+// two by Otsu's threshold, with the class of most of the top row as the transparent
+// background. A picture of one brightness (a plain filled box) has nothing to split and stays
+// opaque as a whole. False when the threshold fails.
+bool maskByBrightness(QImage &image)
+{
+    const QByteArray foreground = foregroundByThreshold(image);
+    if (foreground.isEmpty())
+        return false;
+    const int set = int(foreground.count(char(1)));
+    if (set == 0 || set == foreground.size())
+        return true;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const char *mask = foreground.constData() + qsizetype(y) * width;
+        for (int x = 0; x < width; ++x)
+            line[x] = (line[x] & 0x00ffffffu) | (mask[x] ? 0xff000000u : 0u);
+    }
+    return true;
+}
+
+} // namespace
+
+struct ZHistory::GrabRequest
+{
+    QPointer<ZSymbol> symbol;
+    // The PNG file the render is written to, claimed for this request.
+    QString file;
+    // createShapeBySymbol's completeSelected.
+    bool select = false;
+};
+
+// --- Requests -----------------------------------------------------------------------------------
+
+bool ZHistory::startSymbolGrab(const GrabRequest &request, double size,
+                               void (ZHistory::*onDone)(const GrabRequest &, bool))
+{
+    const QPointer<ZHistory> self(this);
+    const bool started = request.symbol->grabImage(
+        QUrl::fromLocalFile(request.file), size,
+        [self, request, onDone](void *object, QVariant &) {
+            if (self)
+                (self.data()->*onDone)(request, object != nullptr);
+            else
+                QFile::remove(request.file);
+        },
+        QVariant(), true);
+    if (!started)
+        QFile::remove(request.file);
+    return started;
+}
+
+void ZHistory::rasterizeSymbol(ZPage *, ZSymbol *symbol)
+{
+    // A symbol on no page of the document would be handed over to the grab service, which
+    // deletes parentless items after their render.
+    if (!symbol || !onOpenDocument(symbol))
+        return;
+    const QRectF box = symbol->bbx();
+    if (!hasArea(box))
+        return;
+    GrabRequest request;
+    request.symbol = symbol;
+    request.file = claimTimeNamedFile(temporaryFolder(), QStringLiteral("png"));
+    if (request.file.isEmpty())
+        return;
+    // One pixel per unit: the longer side of the picture is the longer side of the box.
+    startSymbolGrab(request, qMax(box.width(), box.height()), &ZHistory::onRasterizeGrabbed);
+}
+
+void ZHistory::createShapeBySymbol(ZSymbol *symbol, bool completeSelected)
+{
+    if (!symbol || !onOpenDocument(symbol))
+        return;
+    const QRectF box = symbol->bbxOnSymbol();
+    if (!hasArea(box))
+        return;
+    GrabRequest request;
+    request.symbol = symbol;
+    request.select = completeSelected;
+    request.file = claimTimeNamedFile(temporaryFolder(), QStringLiteral("png"));
+    if (request.file.isEmpty())
+        return;
+    const double size =
+        qMax(box.width(), box.height()) * std::sqrt(kOutlinePixels / (box.width() * box.height()));
+    startSymbolGrab(request, size, &ZHistory::onShapeBySymbolGrabbed);
+}
+
+// --- Callbacks ----------------------------------------------------------------------------------
+
+void ZHistory::onRasterizeGrabbed(const GrabRequest &request, bool rendered)
+{
+    ZSymbol *source = request.symbol;
+    ZPage *page = rendered && source && onOpenDocument(source) ? source->page() : nullptr;
+    const QRectF box = page ? source->bbx() : QRectF();
+    if (!page || !hasArea(box)) {
+        QFile::remove(request.file);
+        return;
+    }
+    const QVariantMap args { { QStringLiteral("url"), QUrl::fromLocalFile(request.file) },
+                             { QStringLiteral("openDocument"), false },
+                             { QStringLiteral("canScale"), false } };
+    QObject *made = resource().createVisualByGuid(ZKnownTemplates::ImageVisual, args);
+    auto *visual = qobject_cast<ZSymbolVisual *>(made);
+    if (!visual) {
+        delete made;
+        QFile::remove(request.file);
+        return;
+    }
+    ZSymbol *picture = ZSymbol::createSymbol();
+    QQmlEngine::setObjectOwnership(picture, QQmlEngine::CppOwnership);
+    picture->setVisual(visual, true);
+    picture->setName(source->name());
+
+    designer().unselectAll();
+    beginMacro(kRasterizeText);
+    // The symbol is taken off directly: removeSymbol would take a group along with its only
+    // symbol, and the picture replaces that symbol inside the group.
+    designer().resetTool(source, nullptr);
+    addCommand(new ZRemoveSymbolCommand(page, source));
+    addCommand(new ZAddSymbolCommand(page, picture));
+    // At position (0, 0) the editor rectangle is the box on the page.
+    modifySymbolEditorRect(picture, box, -1);
+    endMacro();
+    if (picture->page() == designer().designPage())
+        designer().select(picture, false);
+}
+
+void ZHistory::onShapeBySymbolGrabbed(const GrabRequest &request, bool rendered)
+{
+    // The picture of an outline that was added stays in the temporary folder, as rasterized
+    // pictures do; any other goes.
+    bool added = false;
+    const auto removeUnused = qScopeGuard([&request, &added]() {
+        if (!added)
+            QFile::remove(request.file);
+    });
+    if (!rendered)
+        return;
+    QImage image(request.file);
+    ZSymbol *source = request.symbol;
+    ZPage *page = source && onOpenDocument(source) ? source->page() : nullptr;
+    const QRectF box = page ? source->bbxOnSymbol() : QRectF();
+    if (image.isNull() || !page || !hasArea(box))
+        return;
+
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    if (!hasTransparentPixel(image) && !maskByBrightness(image))
+        return;
+    QPainterPath outline = traceImageToPath(image, 0);
+    if (outline.isEmpty())
+        return;
+    // From picture pixels into the symbol's box on its page.
+    outline = QTransform(box.width() / image.width(), 0, 0, box.height() / image.height(), box.x(),
+                         box.y())
+                  .map(outline);
+
+    QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
+    auto *visual = qobject_cast<ZStyleShape *>(made);
+    auto *geometry = visual ? qobject_cast<ZShapePath *>(visual->geometry()) : nullptr;
+    if (!geometry) {
+        delete made;
+        return;
+    }
+    const QRectF bounds = outline.boundingRect();
+    geometry->setPath(outline);
+    geometry->setRect(bounds);
+    visual->setEditorRect(bounds);
+    visual->setBrush(QBrush(kOutlineFill, Qt::SolidPattern));
+    visual->setLineWidth(0);
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    QQmlEngine::setObjectOwnership(symbol, QQmlEngine::CppOwnership);
+    symbol->setVisual(visual, true);
+    symbol->setName(tr("Symbol "));
+    addCommand(new ZAddSymbolCommand(page, symbol));
+    added = true;
+    if (request.select) {
+        selector().setIsUsing(true);
+        designer().select(symbol, true);
+    }
+}

@@ -1,0 +1,586 @@
+#include "geo/MapStage/ZSpatialScaleBar.h"
+
+#include "document/ZDocument.h"
+#include "runtime/Globals.h"
+#include "runtime/ZMath.h"
+#include "runtime/ZMeasurementTransform.h"
+#include "runtime/ZUIStyle.h"
+#include "runtime/ZekraCore.h"
+
+#include <QDebug>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QScreen>
+#include <QTimerEvent>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// 2^63: the first double beyond the range of a 64-bit integer.
+constexpr double kInt64Bound = 9223372036854775808.0;
+
+// Truncation toward zero, saturated to the int range; not a number gives 0.
+int toInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+// Truncation toward zero, saturated to the 64-bit range; not a number gives 0.
+qint64 toInt64(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= kInt64Bound)
+        return std::numeric_limits<qint64>::max();
+    if (v < -kInt64Bound)
+        return std::numeric_limits<qint64>::min();
+    return qint64(v);
+}
+
+bool labelsAbove(int type)
+{
+    switch (type) {
+    case ZSpatialScaleBar::BT_ScaleLine3:
+    case ZSpatialScaleBar::BT_SteppedScaleLine:
+    case ZSpatialScaleBar::BT_AlternatingScaleBar2:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The measures shared by sizing and drawing.
+struct BarMetrics
+{
+    double c = 0;
+    bool withLabels = true;
+    QStringList texts; // "0", 1, 2 and 4 centimetres, unit
+    QRectF r0, r1, r2, r4, ru;
+    double x0 = 0;
+    double xe = 0;
+
+    double at(double k) const { return x0 + k * c; }
+};
+
+} // namespace
+
+ZSpatialScaleBar::ZSpatialScaleBar(QQuickItem *parent) : QQuickPaintedItem(parent) { }
+
+ZSpatialScaleBar::~ZSpatialScaleBar()
+{
+    if (m_timerId != 0)
+        killTimer(m_timerId);
+}
+
+void ZSpatialScaleBar::setType(int type)
+{
+    if (type == m_type)
+        return;
+    m_type = type;
+    emit typeChanged();
+    scheduleRelayout();
+}
+
+void ZSpatialScaleBar::setSpatialScale(double spatialScale)
+{
+    if (!std::isfinite(spatialScale) || spatialScale >= kInt64Bound ||
+        spatialScale < -kInt64Bound) {
+        qWarning() << "scale bar: distance per centimetre" << spatialScale
+                   << "is out of range and is refused";
+        return;
+    }
+    if (spatialScale == m_spatialScale)
+        return;
+    m_spatialScale = spatialScale;
+    emit spatialScaleChanged();
+    scheduleRelayout();
+}
+
+void ZSpatialScaleBar::setUnit(const QString &unit)
+{
+    if (unit == m_unit)
+        return;
+    m_unit = unit;
+    emit unitChanged();
+    scheduleRelayout();
+}
+
+void ZSpatialScaleBar::setDrawWithScale(bool drawWithScale)
+{
+    if (drawWithScale == m_drawWithScale)
+        return;
+    m_drawWithScale = drawWithScale;
+    emit drawWithScaleChanged();
+    scheduleRelayout();
+}
+
+void ZSpatialScaleBar::setDrawAsUI(bool drawAsUI)
+{
+    if (drawAsUI == m_drawAsUI)
+        return;
+    m_drawAsUI = drawAsUI;
+    emit drawAsUIChanged();
+    scheduleRelayout();
+}
+
+void ZSpatialScaleBar::scheduleRelayout()
+{
+    if (m_timerId == 0)
+        m_timerId = startTimer(0, Qt::CoarseTimer);
+}
+
+void ZSpatialScaleBar::timerEvent(QTimerEvent *event)
+{
+    if (m_timerId == 0 || event->timerId() != m_timerId) {
+        QQuickPaintedItem::timerEvent(event);
+        return;
+    }
+    killTimer(m_timerId);
+    m_timerId = 0;
+    ++m_relayoutCount;
+    setContentSize();
+    update();
+}
+
+double ZSpatialScaleBar::getPixelPreCentimeter() const
+{
+    double dpi = -1; // the document's resolution
+    if (m_drawAsUI) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            dpi = screen->logicalDotsPerInch();
+    } else if (g_document) {
+        dpi = g_document->dpi();
+    }
+    const double c = zMath().getPixelSizeByMeasurement(ZMeasurementTransform::M_CM, 1.0, dpi);
+    // A resolution without a usable centimetre gives a bar of no length.
+    return std::isfinite(c) && c > 0 ? c : 0.0;
+}
+
+QFont ZSpatialScaleBar::getDefaultFont() const
+{
+    if (g_uiStyle) {
+        QFont font(g_uiStyle->basicFontFamily());
+        font.setPixelSize(g_uiStyle->basicFontSize());
+        return font;
+    }
+    const ZUIStyle style;
+    QFont font(style.basicFontFamily());
+    font.setPixelSize(style.basicFontSize());
+    return font;
+}
+
+QStringList ZSpatialScaleBar::labelTexts() const
+{
+    return { QStringLiteral("0"), QString("%1").arg(toInt64(m_spatialScale)),
+             QString("%1").arg(toInt64(2 * m_spatialScale)),
+             QString("%1").arg(toInt64(4 * m_spatialScale)), m_unit };
+}
+
+namespace {
+
+BarMetrics barMetrics(const ZSpatialScaleBar *bar)
+{
+    BarMetrics m;
+    m.c = bar->getPixelPreCentimeter();
+    m.withLabels = bar->drawWithScale();
+    m.texts = bar->labelTexts();
+    const QFontMetricsF fm(bar->getDefaultFont());
+    m.r0 = fm.boundingRect(m.texts.at(0));
+    m.r1 = fm.boundingRect(m.texts.at(1));
+    m.r2 = fm.boundingRect(m.texts.at(2));
+    m.r4 = fm.boundingRect(m.texts.at(3));
+    m.ru = fm.boundingRect(m.texts.at(4));
+    m.x0 = m.withLabels ? m.r0.width() / 2 : 0.0;
+    m.xe = m.x0 + 4 * m.c;
+    return m;
+}
+
+int labelHeight(const BarMetrics &m)
+{
+    return toInt(0.3 * m.c + std::max(m.r4.height(), m.r0.height()) + 4);
+}
+
+// The bar's top and bottom lines in an item of height h.
+void barRows(const BarMetrics &m, int type, double h, double *t, double *b)
+{
+    if (labelsAbove(type)) {
+        *t = m.withLabels ? m.r0.height() + 4 : 0.0;
+        *b = h - 1;
+    } else {
+        *t = 0.0;
+        *b = m.withLabels ? h - m.r0.height() - 4 - 1 : h - 1;
+    }
+}
+
+// The four number labels, each centred on its tick, above or below the bar.
+void drawNumberLabels(QPainter *painter, const BarMetrics &m, bool above, double h)
+{
+    const QRectF rects[] = { m.r0, m.r1, m.r2, m.r4 };
+    const double ticks[] = { 0, 1, 2, 4 };
+    for (int i = 0; i < 4; ++i) {
+        const QRectF &r = rects[i];
+        const int x = toInt(m.at(ticks[i]) - r.x() - r.width() / 2);
+        const int y = above ? toInt(-r.y()) : toInt(h - m.r0.height() - 1 - r.y());
+        painter->drawText(x, y, m.texts.at(i));
+    }
+}
+
+void drawUnitAt(QPainter *painter, const BarMetrics &m, double x, double y)
+{
+    painter->drawText(toInt(x), toInt(y), m.texts.at(4));
+}
+
+// The unit right after the bar with its bottom on the bar's bottom line.
+void drawUnitOnBottom(QPainter *painter, const BarMetrics &m, double h)
+{
+    drawUnitAt(painter, m, m.xe + 8 - m.ru.x(), h - 1 - m.ru.height() - m.ru.y());
+}
+
+// The unit right after the bar on the top line.
+void drawUnitOnTop(QPainter *painter, const BarMetrics &m)
+{
+    drawUnitAt(painter, m, m.xe + 8 - m.ru.x(), -m.ru.y());
+}
+
+// A black bar with white cells from 0.25 to 0.5, 0.75 to 1 and 2 to 3 centimetres, inset
+// by a twentieth of a centimetre from the bar's top and bottom.
+void drawAlternating(QPainter *painter, const BarMetrics &m, double t, double b)
+{
+    painter->fillRect(QRectF(m.x0, t, m.xe - m.x0, b - t), Qt::black);
+    const double e = 0.05 * m.c;
+    for (const auto &cell : { qMakePair(0.25, 0.5), qMakePair(0.75, 1.0), qMakePair(2.0, 3.0) }) {
+        const double xa = m.at(cell.first);
+        painter->fillRect(QRectF(xa, t + e, m.at(cell.second) - xa, b - t - 2 * e), Qt::white);
+    }
+}
+
+// Black cells of the two-row bar: each is in the top row when topFirst matches its parity.
+void drawDoubleAlternating(QPainter *painter, const BarMetrics &m, double t, double b,
+                           bool topFirst)
+{
+    painter->setBrush(Qt::white);
+    painter->drawRect(QRectF(m.x0, t, m.xe - m.x0, b - t));
+    const double hh = (b - t) / 2;
+    const double mid = (t + b) / 2;
+    const double edges[] = { 0, 0.25, 0.5, 0.75, 1, 2, 3, 4 };
+    for (int i = 0; i + 1 < 8; ++i) {
+        const double xa = m.at(edges[i]);
+        const double xb = m.at(edges[i + 1]);
+        const bool top = (i % 2 == 0) == topFirst;
+        painter->fillRect(QRect(toInt(xa), toInt(top ? t : mid), toInt(xb - xa + 1), toInt(hh)),
+                          Qt::black);
+    }
+}
+
+} // namespace
+
+void ZSpatialScaleBar::setContentSize()
+{
+    switch (m_type) {
+    case BT_ScaleLine1:
+        setAsScaleLine1Size();
+        break;
+    case BT_ScaleLine2:
+        setAsScaleLine2Size();
+        break;
+    case BT_ScaleLine3:
+        setAsScaleLine3Size();
+        break;
+    case BT_SteppedScaleLine:
+        setAsSteppedScaleLineSize();
+        break;
+    case BT_AlternatingScaleBar1:
+        setAsAlternatingScaleBar1Size();
+        break;
+    case BT_AlternatingScaleBar2:
+        setAsAlternatingScaleBar2Size();
+        break;
+    case BT_HollowScaleBar1:
+        setAsHollowScaleBar1Size();
+        break;
+    case BT_DoubleAlternatingScaleBar1:
+        setAsDoubleAlternatingScaleBar1Size();
+        break;
+    case BT_DoubleAlternatingScaleBar3:
+        setAsDoubleAlternatingScaleBar3Size();
+        break;
+    default:
+        break;
+    }
+}
+
+void ZSpatialScaleBar::setAsScaleLine1Size()
+{
+    setScaleLineSize();
+}
+
+void ZSpatialScaleBar::setAsScaleLine2Size()
+{
+    setScaleLineSize();
+}
+
+void ZSpatialScaleBar::setAsScaleLine3Size()
+{
+    setScaleLineSize();
+}
+
+void ZSpatialScaleBar::setAsSteppedScaleLineSize()
+{
+    setBarSize();
+}
+
+void ZSpatialScaleBar::setAsAlternatingScaleBar1Size()
+{
+    setBarSize();
+}
+
+void ZSpatialScaleBar::setAsAlternatingScaleBar2Size()
+{
+    setBarSize();
+}
+
+void ZSpatialScaleBar::setAsHollowScaleBar1Size()
+{
+    setBarSize();
+}
+
+void ZSpatialScaleBar::setAsDoubleAlternatingScaleBar1Size()
+{
+    setBarSize();
+}
+
+void ZSpatialScaleBar::setAsDoubleAlternatingScaleBar3Size()
+{
+    setBarSize();
+}
+
+void ZSpatialScaleBar::setScaleLineSize()
+{
+    const BarMetrics m = barMetrics(this);
+    if (m.withLabels) {
+        setSize(QSizeF(toInt(m.r0.width() / 2 + 4 * m.c + m.r4.width() / 2 + 8 + m.ru.width() + 1),
+                       labelHeight(m)));
+    } else {
+        setSize(QSizeF(toInt(4 * m.c + 1), toInt(0.3 * m.c)));
+    }
+}
+
+void ZSpatialScaleBar::setBarSize()
+{
+    const BarMetrics m = barMetrics(this);
+    if (m.withLabels) {
+        const double end =
+            std::max(m.x0 + 4 * m.c + m.r4.width() / 2, m.x0 + 4 * m.c + m.ru.width() + 8);
+        setSize(QSizeF(toInt(end + 1), labelHeight(m)));
+    } else {
+        setSize(QSizeF(toInt(4 * m.c + 1), toInt(0.3 * m.c)));
+    }
+}
+
+void ZSpatialScaleBar::paint(QPainter *painter)
+{
+    if (!painter)
+        return;
+    void (ZSpatialScaleBar::*draw)(QPainter *) = nullptr;
+    switch (m_type) {
+    case BT_ScaleLine1:
+        draw = &ZSpatialScaleBar::drawScaleLine1;
+        break;
+    case BT_ScaleLine2:
+        draw = &ZSpatialScaleBar::drawScaleLine2;
+        break;
+    case BT_ScaleLine3:
+        draw = &ZSpatialScaleBar::drawScaleLine3;
+        break;
+    case BT_SteppedScaleLine:
+        draw = &ZSpatialScaleBar::drawSteppedScaleLine;
+        break;
+    case BT_AlternatingScaleBar1:
+        draw = &ZSpatialScaleBar::drawAlternatingScaleBar1;
+        break;
+    case BT_AlternatingScaleBar2:
+        draw = &ZSpatialScaleBar::drawAlternatingScaleBar2;
+        break;
+    case BT_HollowScaleBar1:
+        draw = &ZSpatialScaleBar::drawHollowScaleBar1;
+        break;
+    case BT_DoubleAlternatingScaleBar1:
+        draw = &ZSpatialScaleBar::drawDoubleAlternatingScaleBar1;
+        break;
+    case BT_DoubleAlternatingScaleBar3:
+        draw = &ZSpatialScaleBar::drawDoubleAlternatingScaleBar3;
+        break;
+    default:
+        return;
+    }
+    painter->save();
+    painter->setPen(QPen(Qt::black, 1.0, Qt::SolidLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->setFont(getDefaultFont());
+    (this->*draw)(painter);
+    painter->restore();
+}
+
+void ZSpatialScaleBar::drawScaleLine1(QPainter *painter)
+{
+    const BarMetrics m = barMetrics(this);
+    const double h = height();
+    double t, b;
+    barRows(m, m_type, h, &t, &b);
+    painter->drawLine(QLine(toInt(m.x0), toInt(b), toInt(m.xe), toInt(b)));
+    for (double k : { 0.0, 2.0, 4.0 })
+        painter->drawLine(QLine(toInt(m.at(k)), toInt(b), toInt(m.at(k)), toInt(t)));
+    const double shortTop = t + 0.3 * (b - t);
+    for (double k : { 0.5, 1.0, 1.5, 2.5, 3.0, 3.5 })
+        painter->drawLine(QLine(toInt(m.at(k)), toInt(shortTop), toInt(m.at(k)), toInt(b)));
+    if (m.withLabels) {
+        drawNumberLabels(painter, m, true, h);
+        drawUnitAt(painter, m, m.xe + m.r4.width() / 2 + 8 - m.ru.x(), -m.ru.y());
+    }
+}
+
+void ZSpatialScaleBar::drawScaleLine2(QPainter *painter)
+{
+    const BarMetrics m = barMetrics(this);
+    const double h = height();
+    double t, b;
+    barRows(m, m_type, h, &t, &b);
+    const double mid = (t + b) / 2;
+    painter->drawLine(QLineF(m.x0, mid, m.xe, mid));
+    for (double k : { 0.0, 2.0, 4.0 })
+        painter->drawLine(QLineF(m.at(k), t, m.at(k), b));
+    const double half = 0.35 * (b - t);
+    for (double k : { 0.5, 1.0, 1.5, 2.5, 3.0, 3.5 })
+        painter->drawLine(QLineF(m.at(k), mid - half, m.at(k), mid + half));
+    if (m.withLabels) {
+        drawNumberLabels(painter, m, true, h);
+        drawUnitAt(painter, m, m.xe + m.r4.width() / 2 + 8 - m.ru.x(), -m.ru.y());
+    }
+}
+
+void ZSpatialScaleBar::drawScaleLine3(QPainter *painter)
+{
+    const BarMetrics m = barMetrics(this);
+    const double h = height();
+    double t, b;
+    barRows(m, m_type, h, &t, &b);
+    painter->drawLine(QLineF(m.x0, 0, m.xe, 0));
+    for (double k : { 0.0, 2.0, 4.0 })
+        painter->drawLine(QLineF(m.at(k), 0, m.at(k), b));
+    for (double k : { 0.5, 1.0, 1.5, 2.5, 3.0, 3.5 })
+        painter->drawLine(QLineF(m.at(k), 0, m.at(k), 0.7 * b));
+    if (m.withLabels) {
+        drawNumberLabels(painter, m, false, h);
+        drawUnitAt(painter, m, m.xe + m.r4.width() / 2 + 8 - m.ru.x(),
+                   h - m.r0.height() - 1 - m.ru.y());
+    }
+}
+
+void ZSpatialScaleBar::drawSteppedScaleLine(QPainter *painter)
+{
+    const BarMetrics m = barMetrics(this);
+    const double h = height();
+    double t, b;
+    barRows(m, m_type, h, &t, &b);
+    // A square wave: top and bottom alternate between the steps.
+    QPainterPath path(QPointF(m.x0, b));
+    path.lineTo(m.x0, 0);
+    bool onTop = true;
+    for (double k : { 0.25, 0.5, 0.75, 1.0, 2.0, 3.0 }) {
+        const double y = onTop ? 0.0 : b;
+        path.lineTo(m.at(k), y);
+        path.lineTo(m.at(k), onTop ? b : 0.0);
+        onTop = !onTop;
+    }
+    path.lineTo(m.xe, onTop ? 0.0 : b);
+    path.lineTo(m.xe, b);
+    painter->drawPath(path);
+    if (m.withLabels) {
+        drawNumberLabels(painter, m, false, h);
+        drawUnitOnTop(painter, m);
+    }
+}
+
+void ZSpatialScaleBar::drawAlternatingScaleBar1(QPainter *painter)
+{
+    const BarMetrics m = barMetrics(this);
+    const double h = height();
+    double t, b;
+    barRows(m, m_type, h, &t, &b);
+    drawAlternating(painter, m, t, b);
+    if (m.withLabels) {
+        drawNumberLabels(painter, m, true, h);
+        drawUnitOnBottom(painter, m, h);
+    }
+}
+
+void ZSpatialScaleBar::drawAlternatingScaleBar2(QPainter *painter)
+{
+    const BarMetrics m = barMetrics(this);
+    const double h = height();
+    double t, b;
+    barRows(m, m_type, h, &t, &b);
+    drawAlternating(painter, m, t, b);
+    if (m.withLabels) {
+        drawNumberLabels(painter, m, false, h);
+        drawUnitOnTop(painter, m);
+    }
+}
+
+void ZSpatialScaleBar::drawHollowScaleBar1(QPainter *painter)
+{
+    const BarMetrics m = barMetrics(this);
+    const double h = height();
+    double t, b;
+    barRows(m, m_type, h, &t, &b);
+    painter->setBrush(Qt::white);
+    painter->drawRect(QRectF(m.x0, t, m.xe - m.x0, b - t));
+    for (double k : { 0.25, 0.5, 0.75, 1.0, 2.0, 3.0 })
+        painter->drawLine(QLineF(m.at(k), t, m.at(k), b));
+    const double mid = (t + b) / 2;
+    for (const auto &span :
+         { qMakePair(0.0, 0.25), qMakePair(0.5, 0.75), qMakePair(1.0, 2.0), qMakePair(3.0, 4.0) })
+        painter->drawLine(QLineF(m.at(span.first), mid, m.at(span.second), mid));
+    if (m.withLabels) {
+        drawNumberLabels(painter, m, true, h);
+        drawUnitOnBottom(painter, m, h);
+    }
+}
+
+void ZSpatialScaleBar::drawDoubleAlternatingScaleBar1(QPainter *painter)
+{
+    const BarMetrics m = barMetrics(this);
+    const double h = height();
+    double t, b;
+    barRows(m, m_type, h, &t, &b);
+    drawDoubleAlternating(painter, m, t, b, true);
+    if (m.withLabels) {
+        drawNumberLabels(painter, m, true, h);
+        drawUnitOnBottom(painter, m, h);
+    }
+}
+
+void ZSpatialScaleBar::drawDoubleAlternatingScaleBar3(QPainter *painter)
+{
+    const BarMetrics m = barMetrics(this);
+    const double h = height();
+    double t, b;
+    barRows(m, m_type, h, &t, &b);
+    drawDoubleAlternating(painter, m, t, b, false);
+    if (m.withLabels) {
+        drawNumberLabels(painter, m, true, h);
+        drawUnitOnBottom(painter, m, h);
+    }
+}

@@ -1,0 +1,44 @@
+#include "geo/zchart/ZBarChart.h"
+
+#include "geo/zchart/ZChartView.h"
+
+ZBarChart::ZBarChart(QObject *parent) : ZChartDirectorStyle(parent) { }
+
+ZBarChart::~ZBarChart() = default;
+
+std::unique_ptr<ZChart::BaseChart> ZBarChart::buildChart(int width, int height)
+{
+    std::unique_ptr<ZChart::XYChart> chart = buildXYChartFrame(this, width, height);
+    if (!chart)
+        return nullptr;
+    // The title's colour is fully transparent: the axis keeps the room of a title it never shows.
+    chart->yAxis()->setTitle(QStringLiteral("Throughput (MBytes Per Hour)"), QString(), 8.0,
+                             0xFFFF0002u);
+    ZChart::Layer *layer = chart->addBarLayer(3, 3);
+    const ZChartView *chartView = view();
+    const QStringList series = chartView->seriesNames();
+    for (int i = 0; i < series.size(); ++i)
+        layer->addDataSet(chartView->seriesValues(i), chartColor(i), series.at(i));
+    return chart;
+}
+
+std::unique_ptr<ZChart::XYChart> buildXYChartFrame(const ZChartStyle *style, int width, int height)
+{
+    const ZChartView *view = style ? style->view() : nullptr;
+    if (!view || view->seriesNames().isEmpty() || view->categoryNames().isEmpty())
+        return nullptr;
+    const double margin = style->chartMargin();
+    const int chartWidth = int(width - 2 * margin);
+    const int chartHeight = int(height - 2 * margin);
+    if (chartWidth < 1 || chartHeight < 1)
+        return nullptr;
+    auto chart = std::make_unique<ZChart::XYChart>(chartWidth, chartHeight, 0xFFFF0000u,
+                                                   ZChart::Transparent, 0);
+    const int plotWidth = qMax(0, int(width - 100 - 2 * margin));
+    const int plotHeight = qMax(0, int(height - 50 - 2 * margin));
+    chart->setPlotArea(50, 25, plotWidth, plotHeight, 0xFFFFC0u, 0xFFFFE0u, ZChart::NoColor,
+                       0xC0C0C0u, ZChart::Transparent);
+    chart->yAxis()->setMargin(20, 0);
+    chart->xAxis()->setLabels(view->categoryNames());
+    return chart;
+}

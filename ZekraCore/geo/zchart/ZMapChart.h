@@ -1,0 +1,95 @@
+#pragma once
+
+#include "geo/zchart/ZChartStyle.h"
+#include "geo/zchart/ZRegionMap.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QColor>
+#include <QMap>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVector>
+
+#include <memory>
+
+// A thematic map chart: the regions of a region-map file, each named by a row of the view's
+// table, coloured, dotted or topped with small bar and pie charts by the row's values. Each
+// column is shown in the kind mapStyle gives it; an unstyled first column colours the regions.
+class ZEKRACORE_EXPORT ZMapChart : public ZChartStyle
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap mapStyle READ mapStyle WRITE setMapStyle NOTIFY mapStyleChanged)
+    Q_PROPERTY(QUrl mapSource READ mapSource WRITE setMapSource NOTIFY mapSourceChanged)
+    Q_PROPERTY(QVariantList palette READ palette WRITE setPalette NOTIFY paletteChanged)
+    Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY strokeColorChanged)
+    Q_PROPERTY(int strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
+    Q_PROPERTY(bool showName READ showName WRITE setShowName NOTIFY showNameChanged)
+
+public:
+    enum MapChartStyle { MS_Color = 0, MS_Symbol = 1, MS_Bar = 2, MS_Pie = 3 };
+    Q_ENUM(MapChartStyle)
+
+    // Width and height of the small bar and pie charts, and the radius of the dots, in pixels.
+    static constexpr int kMiniChartSize = 50;
+    static constexpr int kSymbolRadius = 20;
+
+    explicit ZMapChart(QObject *parent = nullptr);
+    ~ZMapChart() override;
+
+    // Column name to kind; a value that is no number is kept as -1 and read back as an invalid
+    // value.
+    QVariantMap mapStyle() const;
+    void setMapStyle(const QVariantMap &style);
+    // The local file of the region map.
+    QUrl mapSource() const { return m_mapSource; }
+    void setMapSource(const QUrl &source);
+    // Fill colours of the regions when no column is shown as colour.
+    QVariantList palette() const;
+    void setPalette(const QVariantList &palette);
+    QColor strokeColor() const { return m_strokeColor; }
+    void setStrokeColor(const QColor &color);
+    // Outline width in pixels; 0 or less draws no outline.
+    int strokeWidth() const { return m_strokeWidth; }
+    void setStrokeWidth(int width);
+    bool showName() const { return m_showName; }
+    void setShowName(bool show);
+
+    // The indices of the view's columns shown in kind; empty without a view.
+    QVector<int> columnsOfKind(int kind) const;
+
+    // The region map fitted into the view, as the draws read it.
+    const ZRegionMap &regionMap();
+
+    // The small charts drawn on the region of row: the row's values of the columns shown as bars
+    // (or pies), coloured by the view's palette in column order. Null without a view or without
+    // such columns.
+    std::unique_ptr<ZChart::XYChart> miniBarChart(int row) const;
+    std::unique_ptr<ZChart::PieChart> miniPieChart(int row) const;
+
+    void draw(QPainter *painter) override;
+    void hoverMoveEvent(QHoverEvent *event) override;
+
+signals:
+    void mapStyleChanged();
+    void mapSourceChanged();
+    void paletteChanged();
+    void strokeColorChanged();
+    void strokeWidthChanged();
+    void showNameChanged();
+
+private:
+    // The row's values of columns.
+    QVector<double> rowValues(int row, const QVector<int> &columns) const;
+    QVector<ZChart::Color> miniChartColors(int count) const;
+    // The largest value of column over all rows, never below floor.
+    double columnMaximum(int column, double floor) const;
+
+    QMap<QString, int> m_styles;
+    QUrl m_mapSource;
+    QVector<QColor> m_palette;
+    QColor m_strokeColor;
+    int m_strokeWidth = 1;
+    bool m_showName = false;
+    ZRegionMapCache m_regions;
+};

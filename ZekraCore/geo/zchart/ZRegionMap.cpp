@@ -1,0 +1,203 @@
+#include "geo/zchart/ZRegionMap.h"
+
+#include "document/storage/ZBase64Stream.h"
+#include "runtime/ZUIStyle.h"
+#include "visuals/CommonGeometry/ZSvgPathData.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QPainter>
+#include <QRectF>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace {
+
+QAtomicInt g_fileReads;
+
+// The bytes of a regular file of at most kMaxRegionMapBytes; false for anything else. The size
+// is checked before the file is opened and again on the bytes read, for a file that grows.
+bool readCapped(const QString &path, QByteArray *bytes)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxRegionMapBytes)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.read(kMaxRegionMapBytes + 1);
+    return bytes->size() <= kMaxRegionMapBytes;
+}
+
+ZRegionMap parseSvg(const QByteArray &bytes)
+{
+    ZRegionMap regions;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement ||
+            xml.qualifiedName() != QLatin1String("path"))
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        regions.insert(
+            attributes.value(QLatin1String("title")).toString(),
+            zss::svgPathDataToPainterPath(attributes.value(QLatin1String("d")).toString()));
+    }
+    if (xml.hasError())
+        return ZRegionMap();
+    return regions;
+}
+
+ZRegionMap parseZmap(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return ZRegionMap();
+    const QJsonValue paths = document.object().value(QLatin1String("paths"));
+    if (!paths.isObject())
+        return ZRegionMap();
+    ZRegionMap regions;
+    const QJsonObject outlines = paths.toObject();
+    for (auto it = outlines.constBegin(); it != outlines.constEnd(); ++it)
+        regions.insert(it.key(), zss::painterPathFromBase64(it.value().toString()));
+    return regions;
+}
+
+} // namespace
+
+ZRegionMap readRegionMap(const QString &path)
+{
+    g_fileReads.fetchAndAddRelaxed(1);
+    const bool svg = path.endsWith(QLatin1String("svg"));
+    const bool zmap = !svg && path.endsWith(QLatin1String(".zmap"));
+    QByteArray bytes;
+    if ((!svg && !zmap) || !readCapped(path, &bytes))
+        return ZRegionMap();
+    return svg ? parseSvg(bytes) : parseZmap(bytes);
+}
+
+ZRegionMap fitRegionMap(const ZRegionMap &regions, double width, double height, double margin)
+{
+    QRectF box;
+    for (const QPainterPath &outline : regions) {
+        const QRectF bounds = outline.boundingRect();
+        box = (box.width() == 0 && box.height() == 0) ? bounds : box.united(bounds);
+    }
+    if (!(box.width() > 0 && box.height() > 0) || !std::isfinite(box.width()) ||
+        !std::isfinite(box.height()))
+        return ZRegionMap();
+    const double inner = 2 * margin;
+    const double scale = qMin((width - inner) / box.width(), (height - inner) / box.height());
+    if (!(scale > 0) || !std::isfinite(scale))
+        return ZRegionMap();
+    // Each point is moved relative to the box before it is scaled, so no coordinate grows
+    // beyond the target however far from the origin the map lies.
+    const double left = (width - inner - box.width() * scale) / 2 + margin;
+    const double top = (height - inner - box.height() * scale) / 2 + margin;
+    ZRegionMap fitted;
+    for (auto it = regions.constBegin(); it != regions.constEnd(); ++it) {
+        QPainterPath outline = it.value();
+        for (int i = 0; i < outline.elementCount(); ++i) {
+            const QPainterPath::Element element = outline.elementAt(i);
+            outline.setElementPositionAt(i, left + (element.x - box.x()) * scale,
+                                         top + (element.y - box.y()) * scale);
+        }
+        fitted.insert(it.key(), outline);
+    }
+    return fitted;
+}
+
+ZRegionMap loadRegionMap(const QString &path, double width, double height, double margin)
+{
+    return fitRegionMap(readRegionMap(path), width, height, margin);
+}
+
+int regionMapFileReads()
+{
+    return g_fileReads.loadRelaxed();
+}
+
+QVector<int> columnsOfKind(const QStringList &columns, const QMap<QString, int> &styles, int kind)
+{
+    QVector<int> indices;
+    for (int i = 0; i < columns.size(); ++i) {
+        const auto style = styles.constFind(columns.at(i));
+        if (style != styles.constEnd() ? style.value() == kind : (i == 0 && kind == 0))
+            indices << i;
+    }
+    return indices;
+}
+
+QColor colourRamp(const QVector<QColor> &colors, double minimum, double maximum, double value)
+{
+    if (colors.size() == 1)
+        return colors.first();
+    const QVector<QColor> ramp =
+        colors.isEmpty() ? QVector<QColor> { QColor(Qt::white), QColor(Qt::blue) } : colors;
+    if (!(value > minimum))
+        return ramp.first();
+    if (value >= maximum)
+        return ramp.last();
+    const double t = (value - minimum) / (maximum - minimum) * (ramp.size() - 1);
+    if (!std::isfinite(t))
+        return ramp.first();
+    // Rounding may put t on the last colour for a value just below the maximum.
+    const int i = qBound(0, int(t), ramp.size() - 2);
+    const double f = t - i;
+    const QColor &a = ramp.at(i);
+    const QColor &b = ramp.at(i + 1);
+    const auto mix = [f](int from, int to) { return int(from + (to - from) * f); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
+                  mix(a.alpha(), b.alpha()));
+}
+
+void drawRegionNames(QPainter *painter, const ZRegionMap &regions, const QColor &color)
+{
+    const ZUIStyle style;
+    QFont font(style.basicFontFamily());
+    font.setPixelSize(style.basicFontSize());
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(color);
+    painter->setBrush(Qt::NoBrush);
+    for (auto it = regions.constBegin(); it != regions.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        QRectF box(0, 0, 0, 0);
+        box.moveCenter(it.value().boundingRect().center());
+        painter->drawText(box, Qt::AlignCenter | Qt::TextDontClip, it.key());
+    }
+    painter->restore();
+}
+
+const ZRegionMap &ZRegionMapCache::map(const QString &path, double width, double height,
+                                       double margin)
+{
+    const QFileInfo info(path);
+    const bool exists = !path.isEmpty() && info.exists();
+    const QDateTime modified = exists ? info.lastModified() : QDateTime();
+    const qint64 size = exists ? info.size() : -1;
+    if (!m_read || path != m_path || modified != m_modified || size != m_size) {
+        m_regions = path.isEmpty() ? ZRegionMap() : readRegionMap(path);
+        m_read = true;
+        m_path = path;
+        m_modified = modified;
+        m_size = size;
+        m_fitted = false;
+    }
+    if (!m_fitted || width != m_width || height != m_height || margin != m_margin) {
+        m_map = fitRegionMap(m_regions, width, height, margin);
+        m_fitted = true;
+        m_width = width;
+        m_height = height;
+        m_margin = margin;
+    }
+    return m_map;
+}

@@ -1,0 +1,188 @@
+// The scale bar's panel: the drawn types as pictures, the distance one centimetre of the bar
+// stands for, its unit, whether the distances and the unit are drawn, and "取自地图", which
+// takes the distance from a map of the design page. Every change is one undo step.
+import QtQuick 2.5
+import Zekra 1.0
+
+ZAttributeEditor {
+    id: panel
+    implicitWidth: row.implicitWidth + 20
+    implicitHeight: Math.max(86, row.implicitHeight + 4)
+
+    readonly property var values: currentValue
+    // The drawn types, in the order of their pictures.
+    readonly property var types: [0, 1, 2, 3, 4, 5, 6, 8, 10]
+
+    // The map whose scale "取自地图" takes: { map, tip }, map being the first map symbol of
+    // the design page whose spatial reference is projected in metres (null when there is none)
+    // and tip the text shown over the entry.
+    readonly property var mapSource: findMapSource()
+
+    function findMapSource() {
+        var page = Designer.designPage
+        var children = page ? page.symbolChildren : []
+        var sawMap = false
+        for (var i = 0; i < children.length; ++i) {
+            var visual = children[i] ? children[i].visual : null
+            if (!visual || typeof visual.isProjectedInMetres !== "function")
+                continue
+            sawMap = true
+            // Read so that a change of the reference finds the map again.
+            var reference = visual.spatialReference
+            if (reference !== "" && visual.isProjectedInMetres())
+                return { map: visual, tip: "以地图的比例尺设定每厘米的距离（公里）" }
+        }
+        return {
+            map: null,
+            tip: sawMap ? "设计页上的地图不是以米为单位的投影坐标系，无法取得比例尺"
+                        : "设计页上没有地图，无法取得比例尺"
+        }
+    }
+
+    function setValue(name, value) {
+        if (panel.target)
+            History.modifyItemAttribute(panel.target, name, value)
+    }
+
+    // One centimetre of the bar becomes the distance one centimetre of the map covers, in
+    // kilometres; one undo step.
+    function takeFromMap() {
+        var map = panel.mapSource.map
+        if (!panel.target || !map)
+            return
+        var kilometres = Math.abs(map.spatialScale()) / 100000
+        if (!isFinite(kilometres) || kilometres <= 0)
+            return
+        History.beginMacro("take scale from map")
+        History.modifyItemAttribute(panel.target, "spatialScale", kilometres)
+        History.modifyItemAttribute(panel.target, "unit", "km")
+        History.endMacro()
+    }
+
+    Row {
+        id: row
+        x: 10
+        y: 4
+        spacing: 10
+
+        Grid {
+            columns: 3
+            spacing: 2
+            Repeater {
+                model: panel.types
+                delegate: Rectangle {
+                    readonly property bool chosen: !!panel.values
+                                                   && panel.values.type === modelData
+
+                    objectName: "barType_" + modelData
+                    width: 74
+                    height: 24
+                    color: "white"
+                    border.width: chosen ? 2 : 1
+                    border.color: chosen ? "#2080d0" : (typeArea.containsMouse ? "#a70000"
+                                                                               : "#c0c0c0")
+                    Image {
+                        anchors.centerIn: parent
+                        source: "type" + modelData + ".png"
+                    }
+                    MouseArea {
+                        id: typeArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: panel.setValue("type", modelData)
+                    }
+                }
+            }
+        }
+
+        Column {
+            spacing: 3
+
+            Row {
+                spacing: 4
+                Text {
+                    width: 36
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "每厘米"
+                    font.pixelSize: 12
+                }
+                ZDoubleInput {
+                    objectName: "spatialScale"
+                    width: 64
+                    height: 18
+                    fixedCount: 3
+                    minimumValue: 0
+                    maximumValue: 1e12
+                    text: panel.values ? String(panel.values.spatialScale) : ""
+                    onUpdateValue: {
+                        if (!panel.target)
+                            return
+                        if (editStartTime === false || editStartTime === undefined)
+                            History.modifyItemAttribute(panel.target, "spatialScale", newValue)
+                        else
+                            History.modifyItemAttributeMerge(panel.target, "spatialScale",
+                                                             newValue, editStartTime)
+                    }
+                }
+            }
+            Row {
+                spacing: 4
+                Text {
+                    width: 36
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "单位"
+                    font.pixelSize: 12
+                }
+                ZTextInput {
+                    objectName: "unit"
+                    width: 64
+                    height: 18
+                    showBackground: true
+                    text: panel.values ? panel.values.unit : ""
+                    onUpdateValue: panel.setValue("unit", newValue)
+                }
+            }
+            ZCheckBox {
+                objectName: "drawWithScale"
+                label: "注记"
+                checked: !!panel.values && panel.values.drawWithScale === true
+                onUpdateChecked: panel.setValue("drawWithScale", newValue)
+            }
+            Rectangle {
+                id: take
+
+                readonly property bool available: !!panel.mapSource.map
+                readonly property string tip: panel.mapSource.tip
+
+                objectName: "takeFromMap"
+                width: 64
+                height: 18
+                opacity: available ? 1 : 0.4
+                color: takeArea.pressed && available ? "#e6e6e6" : "white"
+                border.color: takeArea.containsMouse && available ? "#a70000" : "#a0a0a0"
+                Text {
+                    anchors.centerIn: parent
+                    text: "取自地图"
+                    font.pixelSize: 12
+                }
+                // The area stays enabled while the entry is unavailable, so that the tip still
+                // shows why.
+                MouseArea {
+                    id: takeArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onContainsMouseChanged: {
+                        if (containsMouse)
+                            ToolTip.showText(takeArea, Qt.point(mouseX, mouseY), take.tip)
+                        else
+                            ToolTip.hideText()
+                    }
+                    onClicked: {
+                        if (take.available)
+                            panel.takeFromMap()
+                    }
+                }
+            }
+        }
+    }
+}

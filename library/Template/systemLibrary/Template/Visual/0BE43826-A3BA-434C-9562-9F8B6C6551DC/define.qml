@@ -1,0 +1,75 @@
+import QtQuick 2.5
+import Zekra 1.0
+
+// A scale bar: a bar four centimetres long at the document's resolution, with the distances
+// of 0, 1, 2 and 4 centimetres and a unit. Attributes:
+//   "type"           the drawn style (ZSpatialScaleBar's BarType; the panel offers 0 to 6, 8
+//                    and 10)
+//   "spatialScale"   the distance one centimetre of the bar stands for
+//   "unit"           the unit's text
+//   "drawWithScale"  whether the distances and the unit are drawn
+//   "place"          the top-left corner of the bar in the visual's coordinates: the bar lies
+//                    there and the visual stays where its symbol (or a frame) puts it, so the
+//                    editor rectangle is the bar's own box in the symbol's coordinates
+// The visual is as large as the bar, which sizes itself for its type, its labels and the
+// resolution a moment after a change. The selection tool moves and turns it, but its resize
+// changes nothing: the bar is four centimetres long by definition. A distance the bar refuses
+// (one that is not finite or lies beyond the range of a 64-bit integer, as a damaged document
+// may hold) gives way to the bar's own value.
+//
+// Creation arguments: a point or rectangle, or a map whose "rect" is one, gives the place (in
+// the symbol's coordinates, which for a new symbol are the page's).
+ZSymbolVisual {
+    id: root
+
+    width: bar.width
+    height: bar.height
+    editorRect: Qt.rect(attr.place.x, attr.place.y, bar.width, bar.height)
+
+    readonly property Item scaleBar: bar
+
+    function getName() {
+        return "比例尺"
+    }
+
+    function finite(value) {
+        return typeof value === "number" && isFinite(value)
+    }
+
+    function onSetArgs(args) {
+        if (args === undefined || args === null || typeof args !== "object")
+            return
+        var r = args.rect !== undefined ? args.rect : args
+        if (r !== null && typeof r === "object" && finite(r.x) && finite(r.y))
+            attr.place = Qt.point(r.x, r.y)
+    }
+
+    ZAttribute {
+        id: attr
+
+        property int type: ZSpatialScaleBar.BT_AlternatingScaleBar1
+        property real spatialScale: 50
+        property string unit: "km"
+        property bool drawWithScale: true
+        // The top-left corner of the bar in the visual's coordinates.
+        property point place
+
+        onSpatialScaleChanged: {
+            bar.spatialScale = spatialScale
+            if (bar.spatialScale !== spatialScale)
+                spatialScale = bar.spatialScale
+        }
+    }
+
+    ZSpatialScaleBar {
+        id: bar
+
+        x: attr.place.x
+        y: attr.place.y
+        drawAsUI: false
+        type: attr.type
+        unit: attr.unit
+        drawWithScale: attr.drawWithScale
+        Component.onCompleted: spatialScale = attr.spatialScale
+    }
+}

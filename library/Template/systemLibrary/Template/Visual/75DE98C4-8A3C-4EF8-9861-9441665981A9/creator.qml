@@ -1,0 +1,5 @@
+// Drag the map chart's rectangle.
+import Zekra 1.0
+import "../../../common"
+
+RectCreator {}

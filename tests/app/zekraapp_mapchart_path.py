@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""End-to-end path of the map chart on the real program, driven by X input as a user would:
+
+1. ZekraApp started on a document with three rectangles, with a resource library that holds a
+   map chart package of the user's; Ctrl+A and Ctrl+G make a group of the three named shapes;
+2. the Favourites menu's "收藏为专题地图" opens the favourite dialog and Enter collects the group
+   into the package: a ".zmap" file of three outlines appears in it; Ctrl+Z takes the group
+   back;
+3. Ctrl+N and Enter make an empty page; the map chart's button at the end of the tools column
+   and a drag draw a chart on the shipped region map, its provinces coloured by population (the
+   most populous in the ramp's last colour);
+4. in the chart's panel the second measure's "柱" shows it as small bar charts on the
+   provinces (bars in the palette's first colour);
+5. a second chart drawn beside the first; in its panel the region map's preview opens the
+   picker, whose second tile, the collected outline, becomes its region map; turning the
+   first measure off fills the three outlines with the palette's colours;
+6. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
+   the two map charts.
+The screen with both charts is saved as "map_chart_path.png" into OUTPUT_FOLDER.
+
+Usage: zekraapp_mapchart_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT OUTPUT_FOLDER
+MAKE_DOCUMENT writes the starting document (zekra_make_document); READ_DOCUMENT opens a
+document and lists its symbols (zekra_read_document). Runs on the X display named by DISPLAY
+(the tests' Xvfb, no window manager). Every wait is bounded; the program is killed if it
+outlives them.
+"""
+import json
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zekraapp_e2e import (  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
+    other_windows, read_document, red_box, save_screenshot, shipped_resources_copy, start,
+    wait_for)
+from zekraapp_map_path import TOOLS_COLUMN_WIDTH, drag_held, wheel  # noqa: E402
+from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
+from zekraapp_new_document_path import rectangle_creator  # noqa: E402
+from zekraapp_placement_path import colour_box  # noqa: E402
+
+CHART_GUID = "75DE98C4-8A3C-4EF8-9861-9441665981A9"
+PACKAGE_GUID = "7A1C55E0-3B6D-4E8F-9A21-65C0DE7F4B10"
+DOCUMENT_NAME = "map charts"
+FAVORITE_WIDTH = 560
+# The Favourites ("收藏") title in the menu bar, from the main window's top left corner, and
+# "收藏为专题地图" in its open menu: the eighth entry, entries about 25.5 pixels apart from 23
+# pixels under the title.
+COLLECT_TITLE = (72 + 6 * 58, 11)
+MAP_CHART_ENTRY = (30, 23 + 7 * 25.5)
+# The map chart's icon: its darkest province.
+ICON_RED = (195, 58, 38)
+# The drags of the two charts, from the middle of the main window.
+FIRST_DRAG = ((-330, -170), (-20, 80))
+SECOND_DRAG = ((20, -170), (330, 80))
+# A new chart's colours: the ramp's last colour (the most populous province), the first colour
+# of its palette (the bars of the second measure, which no province takes: no value is 0), and
+# the region colours of its palette for a map no measure colours.
+RAMP_LAST = (208, 69, 44)
+BAR = (255, 243, 214)
+REGION_FILLS = [(243, 234, 210), (220, 232, 242), (228, 240, 216)]
+# The property strip. The chart panel's page tabs are 36 pixels wide and 2 apart, the chosen one
+# filled; the map chart's page "地图" is the third. On it, a chosen kind of a measure; the next
+# kind lies 20 pixels right, the next measure 18 pixels down.
+STRIP = (30, 140)
+TAB_BLUE = (32, 128, 208)
+MAP_TAB = 2
+TAB_STEP = 38
+KIND_BLUE = (48, 112, 184)
+KIND_STEP = (20, 18)
+# The region map picker: tiles of 96 x 72 pixels, 6 apart, 8 pixels inside its window.
+TILE = (96, 72)
+TILE_GAP = 6
+TILE_INSET = 8
+
+
+def strip_area(main):
+    return (main[1] + TOOLS_COLUMN_WIDTH, main[2] + STRIP[0], main[1] + main[3] - 10,
+            main[2] + STRIP[1])
+
+
+def box_of_drag(centre, drag):
+    (x0, y0), (x1, y1) = drag
+    return (centre[0] + x0 + 3, centre[1] + y0 + 3, centre[0] + x1 - 3, centre[1] + y1 - 3)
+
+
+def count(screen, area, colour, tolerance=0):
+    data = screen.pixels()
+    left, top, right, bottom = area
+    return sum(1 for y in range(top, bottom) for x in range(left, right)
+               if all(abs(a - b) <= tolerance for a, b in zip(screen.pixel(data, x, y), colour)))
+
+
+def add_package(resources):
+    """A map chart package of the user's, listed first in the library."""
+    folder = os.path.join(resources, "Packages", PACKAGE_GUID)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "index.json"), "w", encoding="utf-8") as out:
+        json.dump({"name": "我的区域图", "guid": PACKAGE_GUID, "authorId": -1, "icon": "",
+                   "type": "PT_MapChart"}, out, ensure_ascii=False)
+    index_path = os.path.join(resources, "Packages", "index.json")
+    with open(index_path, encoding="utf-8") as data:
+        index = json.load(data)
+    index.insert(0, {"guid": PACKAGE_GUID, "visible": True})
+    with open(index_path, "w", encoding="utf-8") as out:
+        json.dump(index, out)
+
+
+def collected_maps(resources):
+    folder = os.path.join(resources, "Packages", PACKAGE_GUID, "svgmap", "custom")
+    try:
+        return [os.path.join(folder, name) for name in os.listdir(folder)
+                if name.endswith(".zmap")]
+    except OSError:
+        return []
+
+
+def collect_group(screen, app, main, resources, output_folder):
+    """Steps 1 and 2: the group, its collection through the Favourites menu, and the undo."""
+    keys_to(screen, main[0], "a", ["Control_L"])
+    keys_to(screen, main[0], "g", ["Control_L"])
+    time.sleep(0.5)
+    screen.focus(main[0])
+    title = (main[1] + COLLECT_TITLE[0], main[2] + COLLECT_TITLE[1])
+    screen.click(*title)
+    if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("a click on the Favourites title opened no menu", app.end())
+    time.sleep(0.5)  # the menu's window is mapped before it is drawn
+    screen.click(int(title[0] + MAP_CHART_ENTRY[0]), int(title[1] + MAP_CHART_ENTRY[1]))
+    favorite = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                                 if w[3] == FAVORITE_WIDTH], STEP_TIMEOUT, app)
+    if not favorite:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("\"收藏为专题地图\" opened no favourite dialog", app.end())
+    time.sleep(1)  # the window takes no keys in its first moments
+    keys_to(screen, favorite[0][0], "Return")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("Enter did not close the favourite dialog", app.end())
+    maps = wait_for(lambda: collected_maps(resources), STEP_TIMEOUT, app)
+    if not maps:
+        fail("the map chart package holds no collected outline", app.end())
+    with open(maps[0], encoding="utf-8") as data:
+        outlines = json.load(data).get("paths", {})
+    if len(outlines) != 3:
+        fail("the collected outline holds %d shapes, not 3: %s" % (len(outlines), list(outlines)),
+             app.end())
+    keys_to(screen, main[0], "z", ["Control_L"])
+    time.sleep(0.5)
+
+
+def draw_chart(screen, app, main, centre, drag, output_folder):
+    """The map chart's button at the end of the tools column and a drag; gives the chart's
+    area once its most populous province shows."""
+    rectangle = rectangle_creator(screen, main)
+    if rectangle is None:
+        fail("the creator buttons were not found", app.end())
+    column = (main[1], rectangle[1] - 25, main[1] + TOOLS_COLUMN_WIDTH, main[2] + main[4] - 31)
+    over = (rectangle[0], rectangle[1] + 100)
+    wheel(screen, over, 15, button=5)
+    icon = wait_for(lambda: colour_box(screen, screen.pixels(), column, ICON_RED, tolerance=4),
+                    STEP_TIMEOUT, app)
+    if icon is None:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("the tools column shows no map chart button at its end", app.end())
+    screen.click((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
+    time.sleep(0.3)  # the page view's tool changes with the creator
+    wheel(screen, over, 15, button=4)
+    area = box_of_drag(centre, drag)
+    drag_held(screen, (centre[0] + drag[0][0], centre[1] + drag[0][1]),
+              (centre[0] + drag[1][0], centre[1] + drag[1][1]))
+    if not wait_for(lambda: count(screen, area, RAMP_LAST, 3) > 100, STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("the drag drew no map chart on the shipped region map", app.end())
+    return area
+
+
+def chosen_kind(screen, main):
+    """The top-left corner of the topmost chosen kind in the panel (the first measure's): a
+    filled cell of at least 15 x 13 pixels of its colour."""
+    data = screen.pixels()
+    left, top, right, bottom = strip_area(main)
+    points = [(x, y) for y in range(top, bottom) for x in range(left, right)
+              if all(abs(a - b) <= 2 for a, b in zip(screen.pixel(data, x, y), KIND_BLUE))]
+    if not points:
+        return None
+    first = min(y for _x, y in points)
+    cell = [(x, y) for x, y in points if y <= first + 15]
+    x0 = min(x for x, _y in cell)
+    cell = [(x, y) for x, y in cell if x <= x0 + 17]
+    return (x0, first) if len(cell) >= 15 * 13 else None
+
+
+def show_map_page(screen, app, main, output_folder):
+    """Shows the map chart's page of the chart's panel, unless it shows already; gives the
+    top-left corner of the first measure's chosen kind."""
+    corner = chosen_kind(screen, main)
+    if corner:
+        return corner
+    tab = wait_for(lambda: colour_box(screen, screen.pixels(), strip_area(main), TAB_BLUE,
+                                      tolerance=4), STEP_TIMEOUT, app)
+    if tab is None:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("the chart's panel shows no page tabs", app.end())
+    screen.click(tab[0] + MAP_TAB * TAB_STEP + 18, (tab[1] + tab[3]) // 2)
+    corner = wait_for(lambda: chosen_kind(screen, main), STEP_TIMEOUT, app)
+    if corner is None:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("the chart panel's page \"地图\" shows no chosen kind", app.end())
+    return corner
+
+
+def click_kind(screen, corner, measure, kind):
+    screen.click(corner[0] + kind * KIND_STEP[0] + 9, corner[1] + measure * KIND_STEP[1] + 8)
+
+
+def pick_collected_map(screen, app, main, corner, output_folder):
+    """Step 5: the region map's preview, left of the kinds in the panel, opens the picker; its
+    second tile is the collected outline."""
+    preview = colour_box(screen, screen.pixels(),
+                         (corner[0] - 200, main[2] + STRIP[0], corner[0], main[2] + STRIP[1]),
+                         REGION_FILLS[0], tolerance=3)
+    if preview is None:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("the chart's panel shows no region map preview", app.end())
+    screen.click((preview[0] + preview[2]) // 2, (preview[1] + preview[3]) // 2)
+    picker = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not picker:
+        fail("a click on the region map preview opened no picker", app.end())
+    time.sleep(1)  # the previews are painted once the window shows
+    _window, x, y, _width, _height = picker[0]
+    save_screenshot(screen, output_folder, "map_chart_picker.png")
+    screen.click(x + TILE_INSET + TILE[0] + TILE_GAP + TILE[0] // 2, y + TILE_INSET + TILE[1] // 2)
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("a click on the collected outline's tile did not close the picker", app.end())
+
+
+def chart_path(program, document, folders, output_folder, screen):
+    """Steps 1 to 6 up to the program's end; gives the saved file."""
+    resources = shipped_resources_copy(program, folders, "mapchart")
+    add_package(resources)
+    app, main = start(program, folders, "mapchart", screen, document, resources=resources)
+    with app:
+        if not wait_for(lambda: red_box(screen), TIMEOUT, app):
+            fail("the document's page did not show its red rectangle", app.end())
+        time.sleep(1)  # the window takes no input in its first moments
+        main = main_window(screen, app) or main
+        collect_group(screen, app, main, resources, output_folder)
+
+        # 3: a new page and a chart on the shipped region map.
+        main, centre, _page = empty_page(screen, app, main)
+        first = draw_chart(screen, app, main, centre, FIRST_DRAG, output_folder)
+
+        # 4: the second measure as bars.
+        corner = show_map_page(screen, app, main, output_folder)
+        if count(screen, first, BAR) > 0:
+            fail("the chart shows bars before a measure is shown as bars", app.end())
+        click_kind(screen, corner, 1, 2)
+        if not wait_for(lambda: count(screen, first, BAR) > 150, STEP_TIMEOUT, app):
+            save_screenshot(screen, output_folder, "map_chart_path.png")
+            fail("\"柱\" did not draw bars on the provinces (%d bar pixels)"
+                 % count(screen, first, BAR), app.end())
+
+        # 5: a second chart on the collected outline, its first measure off.
+        second = draw_chart(screen, app, main, centre, SECOND_DRAG, output_folder)
+        time.sleep(0.5)  # the panel turns to the new chart
+        corner = show_map_page(screen, app, main, output_folder)
+        pick_collected_map(screen, app, main, corner, output_folder)
+        if not wait_for(lambda: count(screen, second, RAMP_LAST, 3) == 0, STEP_TIMEOUT, app):
+            fail("the second chart still shows the shipped region map", app.end())
+        click_kind(screen, corner, 0, 0)
+        if not wait_for(lambda: all(count(screen, second, fill, 2) > 200
+                                    for fill in REGION_FILLS), STEP_TIMEOUT, app):
+            save_screenshot(screen, output_folder, "map_chart_path.png")
+            fail("the collected outline's three regions are not filled with the palette "
+                 "(%s pixels)" % [count(screen, second, fill, 2) for fill in REGION_FILLS],
+                 app.end())
+        if count(screen, first, BAR) <= 150:
+            fail("the first chart lost its bars", app.end())
+        screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
+        time.sleep(0.5)
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+
+        # 6: Ctrl+S, a typed name, Enter; Ctrl+Q.
+        saved = save_and_quit(screen, app, main, folders, DOCUMENT_NAME)
+    app.wait_exit("Ctrl+Q")
+    return saved
+
+
+def main():
+    program, make_program, read_program, output_folder = arguments(
+        ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "OUTPUT_FOLDER"])
+    os.makedirs(output_folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        document = make_document(make_program, folders)
+        screen = Screen()
+        saved = chart_path(program, document, folders, output_folder, screen)
+        screen.close()
+        lines, output = read_document(read_program, saved, program)
+        charts = [line for line in lines if line.startswith("symbol " + CHART_GUID)]
+        if len(charts) != 2:
+            fail("the saved document holds %d map charts, not 2" % len(charts), output)
+    print("PASS: a group of named shapes was collected as a region map; a map chart on the "
+          "shipped region map showed a measure as bars, and a second one took the collected "
+          "outline from the picker; both were saved")
+
+
+if __name__ == "__main__":
+    main()

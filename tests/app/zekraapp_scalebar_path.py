@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""End-to-end path of the map sheet's border and the scale bar on the real program, driven by
+X input as a user would:
+
+1. ZekraApp started on a document with three rectangles shows it; Ctrl+N and Enter make an
+   empty page;
+2. File -> "导入地理数据…" and the typed path of a generated GeoTIFF in WGS 84 / UTM zone 33N put
+   a new map sheet with the picture (orange with a blue top band) on the page, selected;
+3. the tab "网格" of the sheet's panel shows its grid page; "双线" of the border choice draws a
+   double black line along the sheet's edges, left and right of the picture, where none was;
+4. the scale bar's button in the tools column (after the map sheet's) and a click below the
+   sheet place a black and white scale bar there, selected; "取自地图" of its panel sets its
+   distance per centimetre to the sheet's scale, and the bar's labels change;
+5. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
+   the sheet, whose graticule has the double-line border, and the scale bar with the sheet's
+   kilometres per centimetre and the unit "km"; the program started on it shows the border and
+   the bar again.
+The screens of the border, of the placed bar with its panel and of the reopened document are
+saved as "scalebar_border.png", "scalebar_bar.png" and "scalebar_reopened.png" into
+OUTPUT_FOLDER.
+
+Usage: zekraapp_scalebar_path.py PROGRAM MAKE_DOCUMENT GEO_FIXTURE OUTPUT_FOLDER
+MAKE_DOCUMENT writes the starting document (zekra_make_document); GEO_FIXTURE writes the
+GeoTIFF and lists a saved document's map sheets, grids and scale bars (zekra_geo_fixture). Runs
+on the X display named by DISPLAY (the tests' Xvfb, no window manager). Every wait is bounded;
+the program is killed if it outlives them.
+"""
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import zekraapp_geodata_path as geodata  # noqa: E402
+from zekraapp_e2e import (  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, make_document, save_screenshot,
+    start, wait_for)
+from zekraapp_map_grid_path import (  # noqa: E402
+    TAB_BLUE, TAB_STEP, import_through_menu, picture_box, shown_tab, strip_area, top_cluster)
+from zekraapp_map_path import LAND, TOOLS_COLUMN_WIDTH, wheel  # noqa: E402
+from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
+from zekraapp_new_document_path import rectangle_creator  # noqa: E402
+from zekraapp_placement_path import colour_box  # noqa: E402
+
+MAP_GUID = "DC86AB76-CCF0-4E64-A6FD-769610B9CACF"
+BAR_GUID = "0BE43826-A3BA-434C-9562-9F8B6C6551DC"
+DOCUMENT_NAME = "scale bar"
+# The fill of a chosen cell on the grid page (the chosen grid, the chosen border), and the
+# step from the middle of the border choice "无" (22 pixels wide) to the middle of "双线" (30
+# pixels wide, 3 pixels to the right).
+CHOSEN_FILL = (220, 232, 242)
+BORDER_STEP = 29
+# The scale bar's panel: the chosen type's picture has a 2-pixel blue frame; the new bar's
+# type (4, the black and white bar) is the middle picture of the second row, whose cell starts
+# 86 pixels right and 30 down of the panel's corner. "取自地图" is centred 278 pixels right and
+# 76 down of it.
+TYPE4_CELL = (86, 30)
+TAKE_FROM_MAP = (278, 76)
+# The scale bar's place: below the sheet's picture, past the sheet's band and its labels.
+BELOW_PICTURE = 70
+
+
+def dark(colour):
+    return sum(colour) < 300
+
+
+def edge_lines(screen, picture, side):
+    """How many columns right of the picture (side "right") or rows below it ("bottom"), up to
+    40 pixels out, are dark along nine tenths of the picture's height or width: the sheet's
+    border lines. (The sheet's left edge lies on the page's and its top under the layout
+    toolbar.)"""
+    data = screen.pixels()
+    left, top, right, bottom = picture
+    found = 0
+    for step in range(2, 42):
+        if side == "right":
+            line = [(right + step, y) for y in range(top, bottom + 1)]
+        else:
+            line = [(x, bottom + step) for x in range(left, right + 1)]
+        count = sum(1 for x, y in line if dark(screen.pixel(data, x, y)))
+        if count >= 0.9 * len(line):
+            found += 1
+    return found
+
+
+def border_lines(screen, picture):
+    return tuple(edge_lines(screen, picture, side) for side in ("right", "bottom"))
+
+
+def black_box(screen, area):
+    """The box of the near-black pixels inside area, when there are more than a few."""
+    points = geodata.colour_points(screen, screen.pixels(), area, (0, 0, 0), tolerance=40,
+                                   step=1)
+    return geodata.box_of(points) if len(points) > 60 else None
+
+
+def double_line_border(screen, app, main, picture, output_folder):
+    """Step 3: the grid page and the border choice "双线"."""
+    tab = wait_for(lambda: shown_tab(screen, main), STEP_TIMEOUT, app)
+    if not tab:
+        save_screenshot(screen, output_folder, "scalebar_border.png")
+        fail("the selected sheet shows no panel with page tabs", app.end())
+    screen.click(tab[0] + TAB_STEP + 18, (tab[1] + tab[3]) // 2)
+    moved = wait_for(lambda: (lambda box: box if box and box[0] >= tab[0] + TAB_STEP - 3
+                              else None)(shown_tab(screen, main)), STEP_TIMEOUT, app)
+    if not moved:
+        save_screenshot(screen, output_folder, "scalebar_border.png")
+        fail("a click on the tab \"网格\" did not show the grid page", app.end())
+    time.sleep(0.3)
+    before = border_lines(screen, picture)
+    if any(before):
+        save_screenshot(screen, output_folder, "scalebar_border.png")
+        fail("the sheet shows border lines %s before a border is chosen" % (before,),
+             app.end())
+
+    def chosen_border():
+        """The chosen border's cell: the rightmost of the chosen cells, at most 30 pixels
+        wide."""
+        points = geodata.colour_points(screen, screen.pixels(), strip_area(main), CHOSEN_FILL,
+                                       tolerance=3, step=1)
+        right = max((p[0] for p in points), default=0)
+        return geodata.box_of([p for p in points if p[0] >= right - 28])
+    none = chosen_border()
+    if not none:
+        save_screenshot(screen, output_folder, "scalebar_border.png")
+        fail("the grid page shows no chosen border \"无\"", app.end())
+    screen.click((none[0] + none[2]) // 2 + BORDER_STEP, (none[1] + none[3]) // 2)
+    border = wait_for(lambda: all(count >= 1 for count in border_lines(screen, picture)),
+                      STEP_TIMEOUT, app)
+    if not border:
+        save_screenshot(screen, output_folder, "scalebar_border.png")
+        fail("\"双线\" drew no border lines right of and below the picture (%d, %d)"
+             % border_lines(screen, picture), app.end())
+    shown = wait_for(lambda: (lambda box: box if box and box[0] >= none[0] + 20
+                              else None)(chosen_border()), STEP_TIMEOUT, app)
+    if not shown:
+        fail("the grid page does not show \"双线\" chosen", app.end())
+    time.sleep(0.3)
+    save_screenshot(screen, output_folder, "scalebar_border.png")
+
+
+def choose_scale_bar_creator(screen, app, main):
+    """Scrolls the creator buttons to their end and clicks the scale bar's, the cell after the
+    map sheet's (beside it in the column's right half, else at the start of the next row), and
+    scrolls them back."""
+    rectangle = rectangle_creator(screen, main)
+    if rectangle is None:
+        fail("the creator buttons were not found", app.end())
+    column = (main[1], rectangle[1] - 25, main[1] + TOOLS_COLUMN_WIDTH, main[2] + main[4] - 31)
+    over = (rectangle[0], rectangle[1] + 100)
+    wheel(screen, over, 15, button=5)
+    icon = colour_box(screen, screen.pixels(), column, LAND, tolerance=4)
+    if icon is None:
+        fail("the tools column shows no map sheet button", app.end())
+    x, y = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+    if x < main[1] + TOOLS_COLUMN_WIDTH // 2:
+        screen.click(x + 50, y)
+    else:
+        screen.click(x - 50, y + 50)
+    time.sleep(0.3)  # the page view's tool changes with the creator
+    wheel(screen, over, 15, button=4)
+
+
+def place_scale_bar(screen, app, main, page, picture, output_folder):
+    """Step 4: the scale bar's button, a click below the sheet, "取自地图"."""
+    choose_scale_bar_creator(screen, app, main)
+    place = (picture[0] + 10, picture[3] + BELOW_PICTURE)
+    area = (place[0] - 5, place[1] - 5, min(page[2], place[0] + 400), min(page[3], place[1] + 80))
+    if black_box(screen, area):
+        fail("the page shows black below the sheet before a scale bar is placed", app.end())
+    screen.click(*place)
+    bar = wait_for(lambda: black_box(screen, area), STEP_TIMEOUT, app)
+    if not bar:
+        save_screenshot(screen, output_folder, "scalebar_bar.png")
+        fail("a click with the scale bar's creator placed no bar", app.end())
+    time.sleep(0.5)
+    cell = wait_for(lambda: top_cluster(geodata.colour_points(
+        screen, screen.pixels(), strip_area(main), TAB_BLUE, tolerance=6, step=1), 40),
+        STEP_TIMEOUT, app)
+    if not cell:
+        save_screenshot(screen, output_folder, "scalebar_bar.png")
+        fail("the selected scale bar shows no panel with its chosen type", app.end())
+    corner = (cell[0] - TYPE4_CELL[0], cell[1] - TYPE4_CELL[1])
+    before = screen.pixels()
+    bar_area = (bar[0] - 20, bar[1] - 30, bar[2] + 60, bar[3] + 5)
+
+    def changed():
+        data = screen.pixels()
+        return sum(1 for y in range(bar_area[1], bar_area[3])
+                   for x in range(bar_area[0], bar_area[2])
+                   if screen.pixel(data, x, y) != screen.pixel(before, x, y)) > 10
+    screen.click(corner[0] + TAKE_FROM_MAP[0], corner[1] + TAKE_FROM_MAP[1])
+    if not wait_for(changed, STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "scalebar_bar.png")
+        fail("\"取自地图\" did not change the scale bar's labels", app.end())
+    time.sleep(0.5)
+    save_screenshot(screen, output_folder, "scalebar_bar.png")
+
+
+def scalebar_path(program, document, folders, tiff, output_folder, screen):
+    """Steps 1 to 5 up to the program's end; gives the saved file."""
+    app, main = start(program, folders, "scalebar", screen, document)
+    with app:
+        # 1: Ctrl+N, Enter.
+        main, _centre, page = empty_page(screen, app, main)
+
+        # 2: the UTM GeoTIFF through the File menu.
+        import_through_menu(screen, app, main, tiff)
+        if not wait_for(lambda: geodata.orange_box(screen, page), STEP_TIMEOUT, app):
+            save_screenshot(screen, output_folder, "scalebar_border.png")
+            fail("the UTM GeoTIFF's picture did not show on the page", app.end())
+        time.sleep(1)
+        picture = picture_box(screen, page)
+
+        # 3: the double-line border.
+        double_line_border(screen, app, main, picture, output_folder)
+
+        # 4: the scale bar and its distance from the sheet.
+        place_scale_bar(screen, app, main, page, picture, output_folder)
+
+        # 5: Ctrl+S, a typed name, Enter; Ctrl+Q.
+        saved = save_and_quit(screen, app, main, folders, DOCUMENT_NAME)
+    app.wait_exit("Ctrl+Q")
+    return saved
+
+
+def check_saved(fixture, saved, program):
+    """The saved document: the sheet, its graticule with the double-line border, and the scale
+    bar with the sheet's kilometres per centimetre in "km"."""
+    library = os.path.join(os.path.dirname(os.path.abspath(program)), "Template")
+    listing = geodata.run([fixture, "tree", saved, library],
+                          "the saved document did not open again")
+    lines = [line.split() for line in listing.splitlines()]
+    symbols = [line[2] for line in lines if line[:2] == ["symbol", "0"]]
+    maps = [float(line[2]) for line in lines if line[:2] == ["map", "0"]]
+    grids = [line[2:] for line in lines if line[:2] == ["grid", "0"]]
+    bars = [line[2:] for line in lines if line[:2] == ["scalebar", "0"]]
+    if sorted(symbols) != sorted([MAP_GUID, BAR_GUID]) or len(maps) != 1 or len(bars) != 1:
+        fail("the saved document does not hold the sheet and the scale bar", listing.encode())
+    if [grid[0] for grid in grids] != ["Graticule"] or grids[0][2] != "1":
+        fail("the sheet's graticule has no double-line border", listing.encode())
+    kind, distance, unit, labels = bars[0]
+    kilometres = maps[0]
+    if kind != "4" or unit != "km" or labels != "1" or not kilometres > 0 or \
+            abs(float(distance) - kilometres) > 1e-6 * kilometres:
+        fail("the scale bar does not show the sheet's %g km per centimetre" % kilometres,
+             listing.encode())
+    return kilometres
+
+
+def reopened(program, saved, folders, screen, output_folder):
+    """The program started on the saved file shows the border beside the picture and the
+    black and white bar below it."""
+    app, main = start(program, folders, "reopened", screen, saved)
+    with app:
+        page = (main[1] + 100, main[2] + 140, main[1] + main[3] - 10, main[2] + main[4] - 40)
+        if not wait_for(lambda: geodata.orange_box(screen, page), TIMEOUT, app):
+            fail("the saved picture did not show again", app.end())
+        time.sleep(1)
+        picture = picture_box(screen, page)
+        below = (picture[0] - 20, picture[3] + 40, min(page[2], picture[2] + 200), page[3])
+        shown = wait_for(lambda: black_box(screen, below) and all(
+            count >= 1 for count in border_lines(screen, picture)), STEP_TIMEOUT, app)
+        save_screenshot(screen, output_folder, "scalebar_reopened.png")
+        if not shown:
+            fail("the reopened document does not show the border and the scale bar "
+                 "(border lines %s; bar %s)"
+                 % (border_lines(screen, picture), black_box(screen, below)), app.end())
+        keys_to(screen, main[0], "q", ["Control_L"])
+    app.wait_exit("Ctrl+Q on the reopened file")
+
+
+def main():
+    program, make_program, fixture, output_folder = arguments(
+        ["PROGRAM", "MAKE_DOCUMENT", "GEO_FIXTURE", "OUTPUT_FOLDER"])
+    os.makedirs(output_folder, exist_ok=True)
+    geodata.SHOTS[0] = output_folder
+    with tempfile.TemporaryDirectory() as folders:
+        data = os.path.join(folders, "data")
+        os.mkdir(data)
+        tiff = os.path.join(data, "zone33.tif")
+        geodata.run([fixture, "utmtiff", tiff], "the UTM GeoTIFF could not be written")
+        document = make_document(make_program, folders)
+        screen = Screen()
+        saved = scalebar_path(program, document, folders, tiff, output_folder, screen)
+        kilometres = check_saved(fixture, saved, program)
+        reopened(program, saved, folders, screen, output_folder)
+        screen.close()
+    print("PASS: on a UTM sheet imported from a GeoTIFF the grid page gave the graticule a "
+          "double-line border, a scale bar from the tools column took the sheet's %g km per "
+          "centimetre; both were saved and shown again" % kilometres)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,533 @@
+// The map chart and its region maps: reading SVG and ".zmap" region maps and fitting them into
+// a view, hostile files, the colour ramp, the colour, symbol, bar and pie layers by the pixels
+// a view paints, the preview tile, and region maps kept between paints.
+#include "ZTestCompare.h"
+#include "ZTestFiles.h"
+#include "ZTestPictures.h"
+#include "ZekraTestMain.h"
+
+#include "document/storage/ZBase64Stream.h"
+#include "geo/zchart/ZChartView.h"
+#include "geo/zchart/ZMapChart.h"
+#include "geo/zchart/ZMapChartPreview.h"
+#include "geo/zchart/ZRegionMap.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTemporaryDir>
+
+using ZTestCompare::near;
+using ZTestCompare::nearRgba;
+
+namespace {
+
+// Three named squares of side 100 side by side: A, B and C from left to right.
+const QByteArray kThreeSquares = "<?xml version=\"1.0\"?>\n"
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" "
+                                 "height=\"100\">\n"
+                                 "  <g>\n"
+                                 "    <path title=\"A\" d=\"M0 0 H100 V100 H0 Z\"/>\n"
+                                 "    <path title=\"B\" d=\"M100 0 H200 V100 H100 Z\"/>\n"
+                                 "  </g>\n"
+                                 "  <path title=\"C\" d=\"M200 0 H300 V100 H200 Z\"/>\n"
+                                 "</svg>\n";
+
+// In a 620 x 220 view with margin 10 the squares are 200 pixels wide, centred at these points.
+const QSize kViewSize(620, 220);
+const QPoint kCentreA(110, 110);
+const QPoint kCentreB(310, 110);
+const QPoint kCentreC(510, 110);
+
+const QColor kPurple(127, 0, 127);
+
+QByteArray zmap(const QJsonValue &paths)
+{
+    return QJsonDocument(QJsonObject { { "paths", paths } }).toJson();
+}
+
+QString squareBase64(double x, double y, double side)
+{
+    QPainterPath path;
+    path.addRect(x, y, side, side);
+    return zss::painterPathToBase64(path);
+}
+
+// A painter path stream that claims far more elements than it holds.
+QString hugeCountBase64()
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_5);
+    stream << qint32(0x7fffffff) << qint32(QPainterPath::MoveToElement) << 1.0 << 2.0;
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QStringList namesWithOutlines(const ZRegionMap &map)
+{
+    QStringList names;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!it.value().isEmpty())
+            names << it.key();
+    }
+    return names;
+}
+
+using ZTestPictures::allTransparent;
+
+QVariantList colours(const QList<QColor> &list)
+{
+    QVariantList result;
+    for (const QColor &colour : list)
+        result << colour;
+    return result;
+}
+
+// A chart view of the given size styled by a map chart on the region-map file; the view owns the
+// style. The table has the rows A, B and C and the columns pop and gdp.
+struct MapChartHost
+{
+    ZChartView view;
+    ZMapChart *chart = new ZMapChart;
+
+    MapChartHost(const QString &mapFile, const QSize &size, double margin = 10)
+    {
+        view.setSize(size);
+        view.setChartMargin(margin);
+        view.setRows({ "A", "B", "C" });
+        view.setCols({ "pop", "gdp" });
+        chart->setMapSource(QUrl::fromLocalFile(mapFile));
+        view.setStyle(chart, false);
+    }
+
+    QImage render()
+    {
+        QImage image(view.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        view.paint(&painter);
+        return image;
+    }
+};
+
+} // namespace
+
+class TestZMapChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void svgRegionsAtAnyDepthLaterTitleWins();
+    void fitsIntoTheTargetArea_data();
+    void fitsIntoTheTargetArea();
+    void hostileRegionMaps_data();
+    void hostileRegionMaps();
+    void colourRamp_data();
+    void colourRamp();
+    void mapStyleKeepsKindsAndUnknownValues();
+
+    void regionColours_data();
+    void regionColours();
+    void miniCharts_data();
+    void miniCharts();
+    void miniBarChartTakesPerValueColours();
+    void outlinesInStrokeColour();
+    void previewTile();
+
+    void regionMapKeptBetweenPaints();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &bytes);
+
+    QTemporaryDir m_dir;
+    QString m_squares;
+};
+
+void TestZMapChart::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_squares = writeFile("squares.svg", kThreeSquares);
+}
+
+QString TestZMapChart::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    if (!ZTestFiles::writeBytes(path, bytes))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestZMapChart::svgRegionsAtAnyDepthLaterTitleWins()
+{
+    const QString path = writeFile("titles.svg",
+                                   "<svg><g><g><path title=\"A\" d=\"M0 0 H10 V10 H0 Z\"/></g></g>"
+                                   "<path title=\"A\" d=\"M20 0 H40 V10 H20 Z\"/>"
+                                   "<path d=\"M0 20 H5 V25 Z\"/>"
+                                   "<rect title=\"R\" width=\"5\" height=\"5\"/></svg>");
+    const ZRegionMap map = readRegionMap(path);
+    QCOMPARE(map.keys(), QStringList({ "", "A" }));
+    QCOMPARE(map.value("A").boundingRect(), QRectF(20, 0, 20, 10));
+    QCOMPARE(map.value("").boundingRect(), QRectF(0, 20, 5, 5));
+}
+
+void TestZMapChart::fitsIntoTheTargetArea_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("svg") << "square.svg"
+                         << QByteArray(
+                                "<svg><path title=\"S\" d=\"M-5 40 h10 v10 h-10 z\"/></svg>");
+    QTest::newRow("zmap") << "square.zmap"
+                          << zmap(QJsonObject { { "S", squareBase64(-5, 40, 10) } });
+}
+
+void TestZMapChart::fitsIntoTheTargetArea()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const ZRegionMap map = loadRegionMap(writeFile(name, content), 300, 200, 20);
+    QCOMPARE(map.keys(), QStringList { "S" });
+    QVERIFY(near(map.value("S").boundingRect(), QRectF(70, 20, 160, 160), 1e-9));
+}
+
+void TestZMapChart::hostileRegionMaps_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("drawn");
+
+    const QString truncated = squareBase64(0, 0, 10);
+    QTest::newRow("not XML") << "text.svg" << QByteArray("<<< not a region map >>>")
+                             << QStringList() << QStringList();
+    QTest::newRow("XML cut short")
+        << "cut.svg" << kThreeSquares.left(kThreeSquares.indexOf("<path title=\"C\""))
+        << QStringList() << QStringList();
+    QTest::newRow("truncated base64")
+        << "truncated.zmap"
+        << zmap(QJsonObject { { "A", truncated.left(truncated.size() / 2) },
+                              { "B", squareBase64(20, 0, 10) },
+                              { "C", squareBase64(40, 0, 10) } })
+        << QStringList({ "A", "B", "C" }) << QStringList({ "B", "C" });
+    QTest::newRow("huge element count")
+        << "huge.zmap"
+        << zmap(QJsonObject { { "A", hugeCountBase64() },
+                              { "B", squareBase64(20, 0, 10) },
+                              { "C", squareBase64(40, 0, 10) } })
+        << QStringList({ "A", "B", "C" }) << QStringList({ "B", "C" });
+    QTest::newRow("paths as an array")
+        << "array.zmap" << zmap(QJsonArray { squareBase64(0, 0, 10) }) << QStringList()
+        << QStringList();
+    // A valid map padded past the size cap: read, it would parse.
+    QByteArray oversized = kThreeSquares;
+    oversized.replace("</svg>", QByteArray(kMaxRegionMapBytes, ' ') + "</svg>");
+    QTest::newRow("over the size cap") << "big.svg" << oversized << QStringList() << QStringList();
+    QTest::newRow("one point") << "point.svg"
+                               << QByteArray("<svg><path title=\"A\" d=\"M5 5\"/></svg>")
+                               << QStringList() << QStringList();
+    QTest::newRow("a line without height")
+        << "line.svg"
+        << QByteArray("<svg><path title=\"A\" d=\"M0 5 H50\"/>"
+                      "<path title=\"B\" d=\"M50 5 H80\"/></svg>")
+        << QStringList() << QStringList();
+    QTest::newRow("another suffix")
+        << "squares.txt" << kThreeSquares << QStringList() << QStringList();
+}
+
+// A hostile file gives an empty or shorter map, and a map chart on it draws only what is left:
+// nothing at all for an empty map.
+void TestZMapChart::hostileRegionMaps()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, drawn);
+    const QString path = writeFile(name, content);
+
+    const ZRegionMap map = loadRegionMap(path, 300, 200, 20);
+    QCOMPARE(map.keys(), names);
+    QCOMPARE(namesWithOutlines(map), drawn);
+
+    // gdp as dots: a region without outline has no place for one.
+    MapChartHost host(path, QSize(300, 200), 20);
+    host.view.setData({ 1, 1, 1, 1, 1, 1 });
+    host.view.setDataPalette(colours({ Qt::red }));
+    host.chart->setMapStyle({ { "gdp", ZMapChart::MS_Symbol } });
+    const QImage image = host.render();
+    QCOMPARE(allTransparent(image), drawn.isEmpty());
+    QCOMPARE(qAlpha(image.pixel(2, 2)), 0);
+}
+
+void TestZMapChart::colourRamp_data()
+{
+    QTest::addColumn<QList<QColor>>("colors");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QColor>("expected");
+
+    const QList<QColor> redBlue { Qt::red, Qt::blue };
+    QTest::newRow("halfway") << redBlue << 0.0 << 10.0 << 5.0 << kPurple;
+    QTest::newRow("above the maximum") << redBlue << 0.0 << 10.0 << 12.0 << QColor(Qt::blue);
+    QTest::newRow("below the minimum") << redBlue << 0.0 << 10.0 << -1.0 << QColor(Qt::red);
+    QTest::newRow("no number") << redBlue << 0.0 << 10.0 << qQNaN() << QColor(Qt::red);
+    QTest::newRow("empty range") << redBlue << 3.0 << 3.0 << 3.0 << QColor(Qt::red);
+    QTest::newRow("three colours, second half")
+        << QList<QColor> { Qt::red, Qt::green, QColor(0, 0, 255, 55) } << 0.0 << 4.0 << 3.0
+        << QColor(0, 127, 127, 155);
+    QTest::newRow("one colour") << QList<QColor> { Qt::green } << 0.0 << 10.0 << 12.0
+                                << QColor(Qt::green);
+    QTest::newRow("no colour: white to blue")
+        << QList<QColor>() << 0.0 << 10.0 << 5.0 << QColor(127, 127, 255);
+}
+
+void TestZMapChart::colourRamp()
+{
+    QFETCH(QList<QColor>, colors);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(double, value);
+    QFETCH(QColor, expected);
+    QCOMPARE(::colourRamp(colors.toVector(), minimum, maximum, value), expected);
+}
+
+void TestZMapChart::mapStyleKeepsKindsAndUnknownValues()
+{
+    ZMapChart chart;
+    chart.setMapStyle({ { "gdp", 2.0 }, { "pop", QVariant() }, { "area", "large" } });
+    const QVariantMap style = chart.mapStyle();
+    QCOMPARE(style.value("gdp"), QVariant(2));
+    QVERIFY(style.contains("pop") && !style.value("pop").isValid());
+    QVERIFY(style.contains("area") && !style.value("area").isValid());
+
+    // Styled columns show in their kind; an unknown kind shows nowhere, and the first column
+    // colours only when it is not styled.
+    const QStringList columns { "pop", "gdp", "area" };
+    QMap<QString, int> kinds { { "gdp", ZMapChart::MS_Bar }, { "area", -1 } };
+    QCOMPARE(columnsOfKind(columns, kinds, ZMapChart::MS_Color), QVector<int> { 0 });
+    QCOMPARE(columnsOfKind(columns, kinds, ZMapChart::MS_Bar), QVector<int> { 1 });
+    kinds.insert("pop", -1);
+    QCOMPARE(columnsOfKind(columns, kinds, ZMapChart::MS_Color), QVector<int>());
+}
+
+void TestZMapChart::regionColours_data()
+{
+    QTest::addColumn<QVariantMap>("style");
+    QTest::addColumn<QList<QColor>>("fills");
+    QTest::addColumn<QList<QColor>>("centres");
+
+    // pop 0, 5, 10 on the ramp red to blue.
+    QTest::newRow("unstyled pop colours, gdp unseen")
+        << QVariantMap() << QList<QColor> { Qt::red, kPurple, Qt::blue }
+        << QList<QColor> { Qt::red, kPurple, Qt::blue };
+    QTest::newRow("pop as dots on the palette fill, third region on colour 0")
+        << QVariantMap { { "pop", 1 } } << QList<QColor> { Qt::green, Qt::yellow, Qt::green }
+        << QList<QColor> { Qt::red, kPurple, Qt::blue };
+}
+
+void TestZMapChart::regionColours()
+{
+    QFETCH(QVariantMap, style);
+    QFETCH(QList<QColor>, fills);
+    QFETCH(QList<QColor>, centres);
+
+    MapChartHost host(m_squares, kViewSize);
+    host.view.setData({ 0, 7, 5, 7, 10, 7 });
+    host.view.setDataPalette(colours({ Qt::red, Qt::blue }));
+    host.chart->setPalette(colours({ Qt::green, Qt::yellow }));
+    host.chart->setMapStyle(style);
+    const QImage image = host.render();
+
+    const QPoint regionCentres[] = { kCentreA, kCentreB, kCentreC };
+    for (int i = 0; i < 3; ++i) {
+        const QPoint centre = regionCentres[i];
+        QVERIFY2(nearRgba(image.pixel(centre), centres.at(i), 1), qPrintable(QString::number(i)));
+        // Inside the dot's radius of 20, and just outside it.
+        QVERIFY(nearRgba(image.pixel(centre + QPoint(0, 18)), centres.at(i), 1));
+        QVERIFY(nearRgba(image.pixel(centre + QPoint(0, 23)), fills.at(i), 1));
+        QVERIFY(nearRgba(image.pixel(centre + QPoint(60, -60)), fills.at(i), 1));
+    }
+}
+
+void TestZMapChart::miniCharts_data()
+{
+    QTest::addColumn<QVariantMap>("style");
+    QTest::addColumn<QVariantList>("data");
+    QTest::addColumn<QList<QColor>>("palette");
+    QTest::addColumn<QList<QPoint>>("probes");
+    QTest::addColumn<QList<QColor>>("expected");
+
+    // Probes are offsets from region C's centre; its mini chart spans -25..24 on both axes.
+    // pop 10 colours C white on the ramp black to white; the chart takes colour 0, black.
+    QTest::newRow("gdp as bars over pop colours, black stays visible")
+        << QVariantMap { { "gdp", 2 } } << QVariantList { 0, 4, 5, 4, 10, 4 }
+        << QList<QColor> { Qt::black, Qt::white }
+        << QList<QPoint> { { 0, 0 }, { 0, 20 }, { -22, 0 }, { 0, 40 } }
+        << QList<QColor> { Qt::black, Qt::black, Qt::white, Qt::white };
+    // A bar of 0 draws nothing: no axis line along the chart's left or bottom edge.
+    QTest::newRow("a zero bar leaves the region's colour")
+        << QVariantMap { { "gdp", 2 } } << QVariantList { 0, 4, 5, 4, 10, 0 }
+        << QList<QColor> { Qt::black, Qt::white }
+        << QList<QPoint> { { -25, 0 }, { -25, -20 }, { 0, 24 }, { -24, 24 } }
+        << QList<QColor> { Qt::white, Qt::white, Qt::white, Qt::white };
+    // Two bars of 10 and 5: the first full height, the second in the lower half.
+    QTest::newRow("pop and gdp as bars side by side")
+        << QVariantMap { { "pop", 2 }, { "gdp", 2 } } << QVariantList { 0, 0, 0, 0, 10, 5 }
+        << QList<QColor> { Qt::red, Qt::blue }
+        << QList<QPoint> { { -13, -15 }, { 12, -15 }, { 12, 15 }, { -13, 15 } }
+        << QList<QColor> { Qt::red, Qt::white, Qt::blue, Qt::red };
+    QTest::newRow("gdp as a pie over pop colours, black stays visible")
+        << QVariantMap { { "gdp", 3 } } << QVariantList { 0, 4, 5, 4, 10, 4 }
+        << QList<QColor> { Qt::black, Qt::white }
+        << QList<QPoint> { { 0, -15 }, { 15, 0 }, { -23, -23 }, { 0, 40 } }
+        << QList<QColor> { Qt::black, Qt::black, Qt::white, Qt::white };
+    // Two equal sectors from 12 o'clock clockwise: pop on the right, gdp on the left.
+    QTest::newRow("pop and gdp as a pie")
+        << QVariantMap { { "pop", 3 }, { "gdp", 3 } } << QVariantList { 0, 0, 0, 0, 3, 3 }
+        << QList<QColor> { Qt::red, Qt::blue }
+        << QList<QPoint> { { 12, 5 }, { -12, 5 }, { -23, 23 } }
+        << QList<QColor> { Qt::red, Qt::blue, Qt::white };
+}
+
+void TestZMapChart::miniCharts()
+{
+    QFETCH(QVariantMap, style);
+    QFETCH(QVariantList, data);
+    QFETCH(QList<QColor>, palette);
+    QFETCH(QList<QPoint>, probes);
+    QFETCH(QList<QColor>, expected);
+
+    MapChartHost host(m_squares, kViewSize);
+    host.view.setData(data);
+    host.view.setDataPalette(colours(palette));
+    host.chart->setMapStyle(style);
+    const QImage image = host.render();
+    for (int i = 0; i < probes.size(); ++i) {
+        const QRgb pixel = image.pixel(kCentreC + probes.at(i));
+        QVERIFY2(nearRgba(pixel, expected.at(i), 2),
+                 qPrintable(QStringLiteral("probe %1: %2").arg(i).arg(pixel, 8, 16)));
+    }
+}
+
+void TestZMapChart::miniBarChartTakesPerValueColours()
+{
+    MapChartHost host(m_squares, kViewSize);
+    host.view.setData({ 1, 2, 3, 4, 5, 6 });
+    host.view.setDataPalette(colours({ Qt::black, QColor(0, 0, 255, 128) }));
+    host.chart->setMapStyle({ { "pop", ZMapChart::MS_Bar }, { "gdp", ZMapChart::MS_Bar } });
+
+    const auto chart = host.chart->miniBarChart(1);
+    QVERIFY(chart);
+    QCOMPARE(QSize(chart->width(), chart->height()), QSize(50, 50));
+    QCOMPARE(chart->background(), ZChart::Transparent);
+    QCOMPARE(chart->layers().size(), 1);
+    const ZChart::Layer *layer = chart->layers().first();
+    QCOMPARE(layer->dataSets.size(), 1);
+    QCOMPARE(layer->dataSets.first().values, QVector<double>({ 3, 4 }));
+    // Opaque black stays opaque black; half-transparent blue keeps its transparency.
+    QCOMPARE(layer->valueColors, QVector<ZChart::Color>({ 0x00000000u, 0x7F0000FFu }));
+    QVERIFY(!host.chart->miniPieChart(1));
+}
+
+void TestZMapChart::outlinesInStrokeColour()
+{
+    MapChartHost host(m_squares, kViewSize);
+    host.view.setData({ 0, 0, 0, 0, 0, 0 });
+    host.view.setDataPalette(colours({ Qt::white }));
+    host.chart->setStrokeColor(Qt::magenta);
+    QCOMPARE(host.chart->strokeWidth(), 1);
+    QCOMPARE(host.chart->showName(), false);
+    host.chart->setStrokeWidth(4);
+    const QPoint border(210, 60);
+    QVERIFY(nearRgba(host.render().pixel(border), Qt::magenta, 1));
+    QVERIFY(nearRgba(host.render().pixel(border + QPoint(3, 0)), Qt::white, 1));
+
+    host.chart->setStrokeWidth(0);
+    QVERIFY(nearRgba(host.render().pixel(border), Qt::white, 1));
+}
+
+void TestZMapChart::previewTile()
+{
+    // 320 x 220 with margin 20: the squares are 93.3 pixels wide from x = 20, y 63.3 to 156.7.
+    ZMapChartPreview preview;
+    QCOMPARE(preview.strokeColor(), QColor(Qt::black));
+    preview.setSize(QSizeF(320, 220));
+    preview.setSource(QUrl::fromLocalFile(m_squares));
+    preview.setPalette(colours({ Qt::green, Qt::yellow }));
+    preview.setStrokeColor(Qt::red);
+    preview.setStrokeWidth(3);
+
+    const int reads = regionMapFileReads();
+    QImage image(320, 220, QImage::Format_ARGB32_Premultiplied);
+    for (int paint = 0; paint < 2; ++paint) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        preview.paint(&painter);
+    }
+    QCOMPARE(regionMapFileReads(), reads + 1);
+
+    QVERIFY(nearRgba(image.pixel(67, 110), Qt::green, 1));
+    QVERIFY(nearRgba(image.pixel(160, 110), Qt::yellow, 1));
+    QVERIFY(nearRgba(image.pixel(253, 110), Qt::green, 1));
+    QVERIFY(nearRgba(image.pixel(113, 110), Qt::red, 1));
+    // The grey frame, and the chequerboard in the margin.
+    QVERIFY(nearRgba(image.pixel(0, 110), Qt::gray, 1));
+    QVERIFY(nearRgba(image.pixel(3, 12), QColor(0xcc, 0xcc, 0xcc), 1));
+    QVERIFY(nearRgba(image.pixel(8, 12), Qt::white, 1));
+}
+
+// A paint that changes nothing reads no file; a resize fits the kept regions again; a rewritten
+// file, one touched or another source is read at the next paint.
+void TestZMapChart::regionMapKeptBetweenPaints()
+{
+    const QString path = writeFile("kept.svg", kThreeSquares);
+    MapChartHost host(path, kViewSize);
+    host.view.setData({ 10, 0, 10, 0, 10, 0 });
+    host.view.setDataPalette(colours({ Qt::red }));
+
+    int reads = regionMapFileReads();
+    QVERIFY(nearRgba(host.render().pixel(kCentreC), Qt::red, 1));
+    QCOMPARE(regionMapFileReads(), reads + 1);
+    host.render();
+    QCOMPARE(regionMapFileReads(), reads + 1);
+
+    host.view.setSize(QSizeF(320, 120));
+    QVERIFY(
+        near(host.chart->regionMap().value("C").boundingRect(), QRectF(210, 10, 100, 100), 1e-9));
+    QCOMPARE(regionMapFileReads(), reads + 1);
+    host.view.setSize(kViewSize);
+
+    // Only A and B, twice as wide: C is gone and A reaches the old centre of B.
+    writeFile("kept.svg",
+              "<svg><path title=\"A\" d=\"M0 0 H100 V100 H0 Z\"/>"
+              "<path title=\"B\" d=\"M100 0 H200 V100 H100 Z\"/></svg>");
+    reads = regionMapFileReads();
+    const QImage rewritten = host.render();
+    QCOMPARE(regionMapFileReads(), reads + 1);
+    QCOMPARE(qAlpha(rewritten.pixel(kCentreC + QPoint(40, 0))), 0);
+    QVERIFY(nearRgba(rewritten.pixel(300, 110), Qt::red, 1));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QFileInfo(path).lastModified().addSecs(5),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    host.render();
+    QCOMPARE(regionMapFileReads(), reads + 2);
+
+    host.chart->setMapSource(QUrl::fromLocalFile(m_squares));
+    QVERIFY(nearRgba(host.render().pixel(kCentreC), Qt::red, 1));
+    QCOMPARE(regionMapFileReads(), reads + 3);
+}
+
+ZEKRA_TEST_MAIN(TestZMapChart)
+#include "tst_zmapchart.moc"

@@ -1,0 +1,476 @@
+// The shipped scale bar template on the page view: a bar drawn with its creator is as large as
+// the bar it holds, which the selection tool moves but never stretches; its panel's edits are
+// one undo step each and the visual follows the bar's new size; "取自地图" takes the distance
+// per centimetre from a map of the design page projected in metres, and is unavailable, with
+// a tip saying why, for any other map or none; a saved bar reopens as it was saved, and a
+// distance the bar cannot show, read from a document, keeps the bar's own value. The grid page
+// of the map sheet's panel chooses the border its grid draws.
+#include "ZPageViewFixture.h"
+#include "ZQuickItems.h"
+#include "ZTestCompare.h"
+#include "ZTestGeo.h"
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZAttributeEditor.h"
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapGrid.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "geo/MapStage/ZSpatialScaleBar.h"
+#include "resource/ZResource.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace {
+
+const QString kBarGuid = QStringLiteral("0BE43826-A3BA-434C-9562-9F8B6C6551DC");
+const QString kMapGuid = QStringLiteral("DC86AB76-CCF0-4E64-A6FD-769610B9CACF");
+
+using ZTestCompare::near;
+using ZTestCompare::nearRelative;
+
+QString text(const QRectF &rect)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+ZSpatialScaleBar *barOf(const ZSymbolVisual *visual)
+{
+    return visual
+        ? qobject_cast<ZSpatialScaleBar *>(visual->property("scaleBar").value<QQuickItem *>())
+        : nullptr;
+}
+
+ZSymbolVisual *visualOf(ZSymbol *symbol)
+{
+    return symbol ? symbol->visual() : nullptr;
+}
+
+QVariant attributeOf(ZSymbolVisual *visual, const char *name)
+{
+    QObject *attributes = visual ? visual->attribute() : nullptr;
+    return attributes ? attributes->property(name) : QVariant();
+}
+
+// A new scale bar symbol with its bar at place on the stage, added through the history.
+ZSymbol *addBar(ZStage *stage, const QPointF &place)
+{
+    ZGrabObject *made = resource().createVisualByGuid(
+        kBarGuid, QVariantMap { { "rect", QRectF(place, QSizeF(0, 0)) } });
+    auto *visual = qobject_cast<ZSymbolVisual *>(made);
+    if (!visual) {
+        delete made;
+        return nullptr;
+    }
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    history().addSymbol(stage, symbol);
+    return symbol;
+}
+
+// A map sheet of 400 x 300 in the reference wkt (none when empty) at (0, 0) of the stage.
+ZMapStage *addMap(ZStage *stage, const QString &wkt, const QRectF &extent)
+{
+    QVariantMap args { { "content", QRectF(0, 0, 400, 300) } };
+    if (!wkt.isEmpty()) {
+        args.insert(QStringLiteral("spatialReference"), wkt);
+        args.insert(QStringLiteral("spatialPosition"), extent);
+    }
+    auto *map = qobject_cast<ZMapStage *>(resource().createVisualByGuid(kMapGuid, args));
+    if (!map)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(map, true);
+    history().addSymbol(stage, symbol);
+    return map;
+}
+
+// Whether the visual's editor rectangle is the bar's own box, once the bar has a size and no
+// relayout is pending.
+bool followsBar(ZSymbolVisual *visual)
+{
+    const ZSpatialScaleBar *bar = barOf(visual);
+    return bar && !bar->isRelayoutPending() && bar->width() > 0 && bar->height() > 0 &&
+        visual->editorRect() == QRectF(bar->position(), QSizeF(bar->width(), bar->height()));
+}
+
+} // namespace
+
+class TestZScaleBarTemplate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString library = ZekraCoreFixture::shippedTemplateFolder();
+        QVERIFY2(QFileInfo(library).isDir(), qPrintable(library));
+        QVERIFY(m_fixture.startOnLibrary(library));
+        m_window = m_fixture.window();
+    }
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void init()
+    {
+        QVERIFY(m_fixture.setUpPage());
+        // The standard symbols stay out of the way of the bars.
+        for (ZSymbol *symbol : m_fixture.symbols())
+            symbol->setVisibleVs(false);
+    }
+    void cleanup() { m_fixture.tearDownPage(); }
+
+    // A click with the creator places a bar at the clicked point, as large as the bar: four
+    // centimetres at the document's resolution and its labels. The selection tool moves it in
+    // one undo step; a drag of a handle leaves its size and place and records nothing.
+    void drawnBarMovesButNeverStretches_data()
+    {
+        QTest::addColumn<QPointF>("handle");
+        QTest::addColumn<QPoint>("drag");
+        QTest::newRow("right edge out") << QPointF(1, 0.5) << QPoint(120, 0);
+        QTest::newRow("right edge in") << QPointF(1, 0.5) << QPoint(-60, 0);
+        QTest::newRow("bottom-right corner") << QPointF(1, 1) << QPoint(120, 80);
+        QTest::newRow("top-left corner") << QPointF(0, 0) << QPoint(-120, -80);
+    }
+    void drawnBarMovesButNeverStretches()
+    {
+        QFETCH(QPointF, handle);
+        QFETCH(QPoint, drag);
+        ZStage *stage = m_fixture.stage();
+        QVERIFY(m_fixture.chooseCreator(kBarGuid));
+        QTRY_VERIFY(m_fixture.explorer()->creator());
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                          m_fixture.stageToWindow(QPointF(200, 150)));
+        ZSymbol *symbol = designer().symbolSelection().value(0);
+        QVERIFY(symbol);
+        ZSymbolVisual *visual = visualOf(symbol);
+        QCOMPARE(visual->guidTemplate(), kBarGuid);
+        QCOMPARE(m_fixture.explorer()->currentTool(), &selector());
+        QTRY_VERIFY2(followsBar(visual), qPrintable(text(visual->editorRect())));
+        const double centimetre = document().dpi() / 2.54;
+        const QRectF placed = symbol->editorRectOnParent();
+        QVERIFY2(near(placed.topLeft(), QPointF(200, 150), 1.0), qPrintable(text(placed)));
+        QVERIFY2(placed.width() > 4 * centimetre && placed.width() < 6 * centimetre,
+                 qPrintable(text(placed)));
+        QVERIFY2(placed.height() > 0.3 * centimetre, qPrintable(text(placed)));
+
+        // A drag of the bar's lower edge, which its black bar covers.
+        const QPoint from = ZPageViewFixture::toWindow(
+            symbol, visual->editorRect().topLeft() + QPointF(11, placed.height() - 4));
+        const QPoint shift(60, 40);
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(m_window, from + shift * i / 4);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, from + shift);
+        const QRectF moved = symbol->editorRectOnParent();
+        QVERIFY2(near(moved, placed.translated(shift), 1.0), qPrintable(text(moved)));
+
+        QUndoStack *stack = history().undoStack();
+        QSignalSpy steps(stack, &QUndoStack::indexChanged);
+        const QRectF box = visual->editorRect();
+        const QPoint at = ZPageViewFixture::toWindow(
+            symbol, box.topLeft() + QPointF(box.width() * handle.x(), box.height() * handle.y()));
+        QTest::mouseMove(m_window, at);
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(m_window, at + drag * i / 4);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, at + drag);
+        QCOMPARE(visual->editorRect(), box);
+        QVERIFY2(followsBar(visual), qPrintable(text(visual->editorRect())));
+        QVERIFY2(near(symbol->editorRectOnParent(), moved, 1e-6),
+                 qPrintable(text(symbol->editorRectOnParent())));
+        QCOMPARE(steps.count(), 0);
+
+        history().undo();
+        QVERIFY2(near(symbol->editorRectOnParent(), placed, 1e-6),
+                 qPrintable(text(symbol->editorRectOnParent())));
+        QVERIFY(stage->symbolChildren().contains(symbol));
+    }
+
+    // Each edit of the panel changes the attribute and the bar in one undo step, and the
+    // visual takes the bar's new size.
+    void panelEditsAreOneUndoStepEach_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QVariant>("value");
+
+        QTest::newRow("type picture") << "barType_0"
+                                      << "type" << QVariant(0);
+        QTest::newRow("checkered type picture") << "barType_10"
+                                                << "type" << QVariant(10);
+        QTest::newRow("labels off") << "drawWithScale"
+                                    << "drawWithScale" << QVariant(false);
+        QTest::newRow("distance") << "spatialScale"
+                                  << "spatialScale" << QVariant(2500.0);
+        QTest::newRow("unit") << "unit"
+                              << "unit" << QVariant(QStringLiteral("mi"));
+    }
+    void panelEditsAreOneUndoStepEach()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, attribute);
+        QFETCH(QVariant, value);
+        ZSymbol *symbol = addBar(m_fixture.stage(), QPointF(100, 100));
+        QVERIFY(symbol);
+        ZSymbolVisual *visual = visualOf(symbol);
+        ZSpatialScaleBar *bar = barOf(visual);
+        QVERIFY(bar);
+        QTRY_VERIFY(followsBar(visual));
+        const QByteArray name = attribute.toLatin1();
+        const QVariant before = attributeOf(visual, name.constData());
+        const QVariant barBefore = bar->property(name.constData());
+        QCOMPARE(barBefore, before);
+        const QSizeF sizeBefore = visual->editorRect().size();
+
+        QPointer<ZAttributeEditor> panel = visual->attributeEditor();
+        QVERIFY(panel);
+        QQuickItem *item = findItem(panel, control);
+        QVERIFY2(item, qPrintable(control));
+        if (control.startsWith(QLatin1String("barType_")))
+            QVERIFY(clickMouseArea(item));
+        else if (attribute == QLatin1String("drawWithScale"))
+            QVERIFY(QMetaObject::invokeMethod(item, "updateChecked", Q_ARG(bool, value.toBool())));
+        else
+            QVERIFY(QMetaObject::invokeMethod(item, "updateValue", Q_ARG(QVariant, value),
+                                              Q_ARG(QVariant, QVariant(false))));
+
+        QCOMPARE(attributeOf(visual, name.constData()), value);
+        QCOMPARE(bar->property(name.constData()), value);
+        QTRY_VERIFY2(followsBar(visual), qPrintable(text(visual->editorRect())));
+        // Without labels the bar is as high as 0.3 cm.
+        if (attribute == QLatin1String("drawWithScale"))
+            QCOMPARE(visual->editorRect().height(), double(int(0.3 * document().dpi() / 2.54)));
+        else
+            QVERIFY(visual->editorRect().height() > 0.3 * document().dpi() / 2.54 + 4);
+        // The panel shows the new value.
+        if (attribute == QLatin1String("type"))
+            QVERIFY(item->property("chosen").toBool());
+
+        history().undo();
+        QCOMPARE(attributeOf(visual, name.constData()), before);
+        QCOMPARE(bar->property(name.constData()), barBefore);
+        QTRY_COMPARE(visual->editorRect().size(), sizeBefore);
+    }
+
+    // "取自地图" with a map of the design page: only a projected reference in metres gives the
+    // distance one centimetre of the map covers, in kilometres, in one undo step; otherwise the
+    // entry is unavailable, says why, and a click changes nothing.
+    void takeFromMap_data()
+    {
+        QTest::addColumn<int>("epsg");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<QString>("tipWord");
+
+        QTest::newRow("UTM zone 33N") << 32633 << true << QStringLiteral("公里");
+        QTest::newRow("WGS 84") << 4326 << false << QStringLiteral("投影");
+        QTest::newRow("projected in US feet") << 2227 << false << QStringLiteral("米为单位");
+        QTest::newRow("map without a reference") << 0 << false << QStringLiteral("米为单位");
+        QTest::newRow("no map") << -1 << false << QStringLiteral("没有地图");
+    }
+    void takeFromMap()
+    {
+        QFETCH(int, epsg);
+        QFETCH(bool, available);
+        QFETCH(QString, tipWord);
+        ZStage *stage = m_fixture.stage();
+        ZMapStage *map = nullptr;
+        if (epsg >= 0) {
+            const QString wkt = epsg > 0 ? ZTestGeo::epsgWkt(epsg) : QString();
+            QVERIFY(epsg == 0 || !wkt.isEmpty());
+            // 1 : 100000 for the UTM sheet at 96 dpi: 10.58 km over its 400 stage units.
+            map = addMap(stage, wkt, QRectF(500000, 4000000, 10583.3, -7937.5));
+            QVERIFY(map);
+            if (epsg == 0)
+                map->setSpatialReference(QString());
+            QCOMPARE(map->isProjectedInMetres(), available);
+        }
+        ZSymbol *symbol = addBar(stage, QPointF(100, 400));
+        QVERIFY(symbol);
+        ZSymbolVisual *visual = visualOf(symbol);
+        history().modifyItemAttribute(visual, QStringLiteral("unit"), QStringLiteral("mi"));
+        QPointer<ZAttributeEditor> panel = visual->attributeEditor();
+        QVERIFY(panel);
+        QQuickItem *take = findItem(panel, QStringLiteral("takeFromMap"));
+        QVERIFY(take);
+        QCOMPARE(take->property("available").toBool(), available);
+        const QString tip = take->property("tip").toString();
+        QVERIFY2(tip.contains(tipWord), qPrintable(tip));
+
+        QSignalSpy steps(history().undoStack(), &QUndoStack::indexChanged);
+        QVERIFY(clickMouseArea(take));
+        if (!available) {
+            QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 50.0);
+            QCOMPARE(attributeOf(visual, "unit").toString(), QStringLiteral("mi"));
+            QCOMPARE(steps.count(), 0);
+            return;
+        }
+        const double kilometres = map->spatialScale() / 100000;
+        QVERIFY2(nearRelative(kilometres, 1.0, 1e-3), qPrintable(QString::number(kilometres)));
+        QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), kilometres);
+        QCOMPARE(attributeOf(visual, "unit").toString(), QStringLiteral("km"));
+        QCOMPARE(barOf(visual)->spatialScale(), kilometres);
+        history().undo();
+        QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 50.0);
+        QCOMPARE(attributeOf(visual, "unit").toString(), QStringLiteral("mi"));
+    }
+
+    // The entry follows the design page: a UTM map added under an open panel makes it
+    // available, the map's removal unavailable again.
+    void takeFromMapFollowsThePage()
+    {
+        ZStage *stage = m_fixture.stage();
+        ZSymbol *symbol = addBar(stage, QPointF(100, 400));
+        QVERIFY(symbol);
+        QPointer<ZAttributeEditor> panel = visualOf(symbol)->attributeEditor();
+        QVERIFY(panel);
+        QQuickItem *take = findItem(panel, QStringLiteral("takeFromMap"));
+        QVERIFY(take);
+        QVERIFY(!take->property("available").toBool());
+        QVERIFY(addMap(stage, ZTestGeo::epsgWkt(32633), QRectF(500000, 4000000, 8000, -6000)));
+        QTRY_VERIFY(take->property("available").toBool());
+        history().undo();
+        QTRY_VERIFY(!take->property("available").toBool());
+    }
+
+    // The grid page of the map sheet's panel chooses the chosen grid's border, "无" or "双线",
+    // in one undo step, and shows the choice.
+    void mapGridPanelBorder()
+    {
+        ZMapStage *map = addMap(m_fixture.stage(), ZTestGeo::epsgWkt(32633),
+                                QRectF(500000, 4000000, 8000, -6000));
+        QVERIFY(map);
+        QPointer<ZMapGrid> grid = map->mapDecoration()->mapGrids().value(0);
+        QVERIFY(grid);
+        QPointer<ZAttributeEditor> panel = map->attributeEditor();
+        QVERIFY(panel);
+        QQuickItem *none = findItem(panel, QStringLiteral("gridBorder_0"));
+        QQuickItem *doubleLine = findItem(panel, QStringLiteral("gridBorder_1"));
+        QVERIFY(none && doubleLine);
+        // The panel reads the sheet's grids with the next events.
+        QTRY_VERIFY(none->property("chosen").toBool());
+        QVERIFY(!doubleLine->property("chosen").toBool());
+
+        QSignalSpy changes(grid.data(), &ZMapGrid::gridStyleChanged);
+        QVERIFY(clickMouseArea(doubleLine));
+        QCOMPARE(grid->mapBorderType(), 1);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(doubleLine->property("chosen").toBool());
+        QVERIFY(!none->property("chosen").toBool());
+        // The choice again changes nothing and records nothing.
+        QSignalSpy steps(history().undoStack(), &QUndoStack::indexChanged);
+        QVERIFY(clickMouseArea(doubleLine));
+        QCOMPARE(steps.count(), 0);
+
+        history().undo();
+        QCOMPARE(grid->mapBorderType(), 0);
+        QVERIFY(none->property("chosen").toBool());
+        history().redo();
+        QCOMPARE(grid->mapBorderType(), 1);
+    }
+
+    // A saved bar reopens with its type, distance, unit, labels and place, and the visual
+    // takes the size of the reopened bar.
+    void savedBarReopens()
+    {
+        ZSymbol *symbol = addBar(m_fixture.stage(), QPointF(120, 80));
+        QVERIFY(symbol);
+        ZSymbolVisual *visual = visualOf(symbol);
+        history().modifyItemAttribute(visual, QStringLiteral("type"), 8);
+        history().modifyItemAttribute(visual, QStringLiteral("spatialScale"), 12.5);
+        history().modifyItemAttribute(visual, QStringLiteral("unit"), QStringLiteral("mi"));
+        history().modifyItemAttribute(visual, QStringLiteral("drawWithScale"), false);
+        QTRY_VERIFY(followsBar(visual));
+        const QRectF placed = symbol->editorRectOnParent();
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("bar.zis")));
+        QVERIFY(document().save(file));
+        document().close();
+        QVERIFY(document().open(file));
+        QVERIFY(document().mainStage());
+        ZSymbolVisual *reopened = nullptr;
+        ZSymbol *owner = nullptr;
+        for (ZSymbol *child : document().mainStage()->symbolChildren()) {
+            if (child->visual() && child->visual()->guidTemplate() == kBarGuid) {
+                reopened = child->visual();
+                owner = child;
+            }
+        }
+        QVERIFY(reopened);
+        const ZSpatialScaleBar *bar = barOf(reopened);
+        QVERIFY(bar);
+        QCOMPARE(bar->type(), 8);
+        QCOMPARE(bar->spatialScale(), 12.5);
+        QCOMPARE(bar->unit(), QStringLiteral("mi"));
+        QCOMPARE(bar->drawWithScale(), false);
+        QCOMPARE(bar->drawAsUI(), false);
+        QCOMPARE(attributeOf(reopened, "type").toInt(), 8);
+        QCOMPARE(attributeOf(reopened, "spatialScale").toDouble(), 12.5);
+        QTRY_VERIFY(followsBar(reopened));
+        QVERIFY2(near(owner->editorRectOnParent(), placed, 1e-6),
+                 qPrintable(text(owner->editorRectOnParent())));
+    }
+
+    // A distance per centimetre read from a document that the bar cannot show as whole
+    // numbers keeps the bar's value, in the bar and in the attribute saved again.
+    void distanceFromDocument_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("kept");
+        QTest::newRow("huge") << 1e300 << 50.0;
+        QTest::newRow("beyond a 64-bit integer") << 1e19 << 50.0;
+        QTest::newRow("large but whole") << 1e15 << 1e15;
+        QTest::newRow("ordinary") << 0.25 << 0.25;
+    }
+    void distanceFromDocument()
+    {
+        QFETCH(double, stored);
+        QFETCH(double, kept);
+        std::unique_ptr<ZGrabObject> made(resource().createVisualByGuid(kBarGuid, QVariant()));
+        auto *source = qobject_cast<ZSymbolVisual *>(made.get());
+        QVERIFY(source);
+        QJsonObject json;
+        QVERIFY(source->onSerialize(json, false));
+        QJsonObject attributes = json.value(QStringLiteral("attributes")).toObject();
+        QVERIFY2(attributes.contains(QStringLiteral("spatialScale")),
+                 qPrintable(QStringList(attributes.keys()).join(QLatin1Char(' '))));
+        attributes.insert(QStringLiteral("spatialScale"), stored);
+        json.insert(QStringLiteral("attributes"), attributes);
+
+        std::unique_ptr<ZGrabObject> other(resource().createVisualByGuid(kBarGuid, QVariant()));
+        auto *read = qobject_cast<ZSymbolVisual *>(other.get());
+        QVERIFY(read);
+        QVERIFY(read->onSerialize(json, true));
+        QCOMPARE(barOf(read)->spatialScale(), kept);
+        QCOMPARE(attributeOf(read, "spatialScale").toDouble(), kept);
+    }
+
+private:
+    ZPageViewFixture m_fixture;
+    QQuickView *m_window = nullptr;
+};
+
+ZEKRA_TEST_MAIN(TestZScaleBarTemplate)
+#include "tst_zscalebartemplate.moc"
