@@ -13,6 +13,7 @@
 #include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZLiveSymbol.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZTimeNamedFile.h"
@@ -41,37 +42,12 @@ const QString kRasterizeText = QStringLiteral("Rasterize symbol");
 const QColor kOutlineFill(128, 200, 200, 255);
 // The outline's picture covers about this many pixels (512 x 512) whatever the symbol's size.
 constexpr double kOutlinePixels = 262144;
-// Pages above a page are followed this far up before it counts as outside the document.
-constexpr int kMaxPageDepth = 256;
 
 // A box that can be rendered and mapped to: finite, with area.
 bool hasArea(const QRectF &box)
 {
     return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) &&
         std::isfinite(box.height()) && box.width() > 0 && box.height() > 0;
-}
-
-// Whether symbol lies, page after page, on a stage of the open document. A symbol that an undo
-// or a removal took off its page is kept alive by the undo stack but is in no document.
-bool onOpenDocument(const ZSymbol *symbol)
-{
-    ZDocument &doc = document();
-    ZPage *page = symbol ? symbol->page() : nullptr;
-    for (int depth = 0; page && depth < kMaxPageDepth; ++depth) {
-        ZSymbol *owner = page->symbolParent();
-        if (!owner) {
-            auto *stage = qobject_cast<ZStage *>(page);
-            return stage && (stage == doc.mainStage() || doc.stages().contains(stage));
-        }
-        page = owner->page();
-    }
-    return false;
-}
-
-QString temporaryFolder()
-{
-    const QString folder = zekra().tempPath();
-    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
 bool hasTransparentPixel(const QImage &image)
@@ -143,14 +119,14 @@ void ZHistory::rasterizeSymbol(ZPage *, ZSymbol *symbol)
 {
     // A symbol on no page of the document would be handed over to the grab service, which
     // deletes parentless items after their render.
-    if (!symbol || !onOpenDocument(symbol))
+    if (!symbol || !isOnOpenDocument(symbol))
         return;
     const QRectF box = symbol->bbx();
     if (!hasArea(box))
         return;
     GrabRequest request;
     request.symbol = symbol;
-    request.file = claimTimeNamedFile(temporaryFolder(), QStringLiteral("png"));
+    request.file = claimTimeNamedFile(renderFolder(), QStringLiteral("png"));
     if (request.file.isEmpty())
         return;
     // One pixel per unit: the longer side of the picture is the longer side of the box.
@@ -159,7 +135,7 @@ void ZHistory::rasterizeSymbol(ZPage *, ZSymbol *symbol)
 
 void ZHistory::createShapeBySymbol(ZSymbol *symbol, bool completeSelected)
 {
-    if (!symbol || !onOpenDocument(symbol))
+    if (!symbol || !isOnOpenDocument(symbol))
         return;
     const QRectF box = symbol->bbxOnSymbol();
     if (!hasArea(box))
@@ -167,7 +143,7 @@ void ZHistory::createShapeBySymbol(ZSymbol *symbol, bool completeSelected)
     GrabRequest request;
     request.symbol = symbol;
     request.select = completeSelected;
-    request.file = claimTimeNamedFile(temporaryFolder(), QStringLiteral("png"));
+    request.file = claimTimeNamedFile(renderFolder(), QStringLiteral("png"));
     if (request.file.isEmpty())
         return;
     const double size =
@@ -180,7 +156,7 @@ void ZHistory::createShapeBySymbol(ZSymbol *symbol, bool completeSelected)
 void ZHistory::onRasterizeGrabbed(const GrabRequest &request, bool rendered)
 {
     ZSymbol *source = request.symbol;
-    ZPage *page = rendered && source && onOpenDocument(source) ? source->page() : nullptr;
+    ZPage *page = rendered && source && isOnOpenDocument(source) ? source->page() : nullptr;
     const QRectF box = page ? source->bbx() : QRectF();
     if (!page || !hasArea(box)) {
         QFile::remove(request.file);
@@ -228,7 +204,7 @@ void ZHistory::onShapeBySymbolGrabbed(const GrabRequest &request, bool rendered)
         return;
     QImage image(request.file);
     ZSymbol *source = request.symbol;
-    ZPage *page = source && onOpenDocument(source) ? source->page() : nullptr;
+    ZPage *page = source && isOnOpenDocument(source) ? source->page() : nullptr;
     const QRectF box = page ? source->bbxOnSymbol() : QRectF();
     if (image.isNull() || !page || !hasArea(box))
         return;

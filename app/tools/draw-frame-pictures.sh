@@ -45,6 +45,8 @@ draw 32x32 "$tools/mattingPixel.png" -fill '#6f8fb8' -draw 'circle 16,16 16,6' -
 draw 32x32 "$tools/smartShapeCreatorTH.png" -fill '#6f8fb8' -draw 'polygon 16,4 28,26 4,26' -fill none -stroke '#2f2f2f' -strokewidth 2 -draw 'stroke-dasharray 3 3 rectangle 2,2 30,30'
 # The map editor: a folded map sheet under a four-way move arrow.
 draw 32x32 "$tools/mapEditor.png" -fill '#8cc4e8' -stroke '#2f2f2f' -strokewidth 1 -draw 'polygon 3,7 11,4 21,7 29,4 29,25 21,28 11,25 3,28' -stroke none -fill '#5a9e48' -draw 'polygon 5,11 10,9 12,15 9,21 5,19' -draw 'polygon 22,10 27,9 27,17 23,20' -fill none -stroke '#2f2f2f' -strokewidth 0.8 -draw 'line 11,4 11,25' -draw 'line 21,7 21,28' -fill '#2f2f2f' -stroke white -strokewidth 1 -draw 'polygon 16,8 19,12 17,12 17,15 20,15 20,13 24,16 20,19 20,17 17,17 17,20 19,20 16,24 13,20 15,20 15,17 12,17 12,19 8,16 12,13 12,15 15,15 15,12 13,12'
+# The symbol merge tool: a small picture carried by an arrow into a dashed frame.
+draw 32x32 "$tools/symbolMerge.png" -fill none -stroke '#2f2f2f' -strokewidth 2 -draw 'stroke-dasharray 3 2 rectangle 13,13 29,29' -stroke none -fill '#6f8fb8' -draw 'rectangle 2,2 12,10' -fill '#5a9e48' -draw 'polygon 2,10 6,5 9,8 12,4 12,10' -fill '#2f2f2f' -draw 'polygon 9,13 19,17 15,18 21,24 19,26 13,20 12,24'
 
 # --- Status bar switches: normal, hover, press; the "2" pictures mark the shown panel ---
 status="$app/MainStatusBar/images/MainStatusBar"

@@ -141,6 +141,8 @@ private slots:
     void effectSwitchAndTrash();
     void dragThirdEffectAboveFirst();
     void addedEffectIsSelectedAlone();
+    void requestedPanelOpensItsOptions_data();
+    void requestedPanelOpensItsOptions();
     void collectedEffectStyleFromPicker();
     void storeLinks_data();
     void storeLinks();
@@ -883,6 +885,44 @@ void TestZPropertyArea::dragThirdEffectAboveFirst()
 
     history().undo();
     QCOMPARE(symbol->effect()->effectObjects(), effects);
+}
+
+// The designer's request for the frame or effect panel (sent after a merge) opens the frame
+// or effect options of the edit symbol; other names open nothing.
+void TestZPropertyArea::requestedPanelOpensItsOptions_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("frame") << "framePanel"
+                           << "frameOptionLoader";
+    QTest::newRow("effect") << "effectPanel"
+                            << "effectOptionLoader";
+    QTest::newRow("other") << "layerPanel" << QString();
+}
+
+void TestZPropertyArea::requestedPanelOpensItsOptions()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, opened);
+    ZSymbol *symbol = withEffects(m_fixture.symbol(QStringLiteral("Blue")), 1);
+    history().modifySymbolFrame(symbol, kPhotoFrameGuid);
+    QVERIFY(selectOne(symbol));
+    const char *loaders[] = { "frameOptionLoader", "effectOptionLoader" };
+    auto shown = [this](const char *loader) {
+        auto *bubble = qvariant_cast<QQuickItem *>(stripChild(loader)->property("item"));
+        return bubble && bubble->isVisible();
+    };
+    emit designer().requstShowPanel(panel);
+    if (opened.isEmpty()) {
+        // Nothing may open: the request is answered on a later turn of the event loop.
+        QTest::qWait(200);
+    } else {
+        QTRY_VERIFY(shown(qPrintable(opened)));
+    }
+    for (const char *loader : loaders) {
+        if (QLatin1String(loader) != opened)
+            QVERIFY2(!shown(loader), loader);
+    }
 }
 
 void TestZPropertyArea::addedEffectIsSelectedAlone()

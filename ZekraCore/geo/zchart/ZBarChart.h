@@ -10,7 +10,7 @@ class ZEKRACORE_EXPORT ZBarChart : public ZChartDirectorStyle
     Q_PROPERTY(BarStyle barStyle READ barStyle WRITE setBarStyle NOTIFY settingChanged)
 
 public:
-    enum BarStyle { Bar2D = 0, Bar3D = 1, BarGeometry3D = 2 };
+    enum BarStyle : int { Bar2D = 0, Bar3D = 1, BarGeometry3D = 2 };
     Q_ENUM(BarStyle)
 
     explicit ZBarChart(QObject *parent = nullptr);

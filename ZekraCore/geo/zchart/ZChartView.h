@@ -42,9 +42,9 @@ class ZEKRACORE_EXPORT ZChartView : public QQuickPaintedItem
     Q_PROPERTY(ZChartStyle *style READ style WRITE setStyleFromQml NOTIFY styleChanged)
 
 public:
-    enum LegendStyle { NoLegend = -1, DefaultHLegend = 0, DefaultVLegend = 1 };
+    enum LegendStyle : int { NoLegend = -1, DefaultHLegend = 0, DefaultVLegend = 1 };
     Q_ENUM(LegendStyle)
-    enum DataControlMode { DataValue = 0, DataCount = 1 };
+    enum DataControlMode : int { DataValue = 0, DataCount = 1 };
     Q_ENUM(DataControlMode)
 
     explicit ZChartView(QQuickItem *parent = nullptr);

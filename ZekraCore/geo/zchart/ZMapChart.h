@@ -27,7 +27,7 @@ class ZEKRACORE_EXPORT ZMapChart : public ZChartStyle
     Q_PROPERTY(bool showName READ showName WRITE setShowName NOTIFY showNameChanged)
 
 public:
-    enum MapChartStyle { MS_Color = 0, MS_Symbol = 1, MS_Bar = 2, MS_Pie = 3 };
+    enum MapChartStyle : int { MS_Color = 0, MS_Symbol = 1, MS_Bar = 2, MS_Pie = 3 };
     Q_ENUM(MapChartStyle)
 
     // Width and height of the small bar and pie charts, and the radius of the dots, in pixels.

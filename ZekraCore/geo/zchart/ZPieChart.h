@@ -17,9 +17,10 @@ class ZEKRACORE_EXPORT ZPieChart : public ZChartDirectorStyle
     Q_PROPERTY(LabelStyle labelStyle READ labelStyle WRITE setLabelStyle NOTIFY settingChanged)
 
 public:
-    enum PieStyle { Pie2D = 0, Pie3D = 1, PieShadow3D = 2 };
+    // The enumerations hold any int, since QML and documents may give values outside them.
+    enum PieStyle : int { Pie2D = 0, Pie3D = 1, PieShadow3D = 2 };
     Q_ENUM(PieStyle)
-    enum SectorStyle {
+    enum SectorStyle : int {
         DefaultShading = 0,
         FlatShading = 1,
         LocalGradientShading = 2,
@@ -31,7 +32,7 @@ public:
         RingShading = 8
     };
     Q_ENUM(SectorStyle)
-    enum LabelStyle {
+    enum LabelStyle : int {
         InnerPercent = 0,
         CirclePercent = 1,
         SidePercent = 2,

@@ -33,7 +33,7 @@ ZEKRACORE_EXPORT Grid pieGrid(int n, int width, int height);
 // Top-left corner of pie i of n in grid, inside its cell by margin.
 ZEKRACORE_EXPORT QPoint piePosition(const Grid &grid, int n, int i, double margin);
 
-enum DataControlMode { DataValue = 0, DataCount = 1 };
+enum DataControlMode : int { DataValue = 0, DataCount = 1 };
 
 struct ZEKRACORE_EXPORT Sectors
 {

@@ -44,6 +44,10 @@ Rectangle {
             return
         editor.parent = detailArea
         editor.anchors.fill = detailArea
+        // A panel with buttons for the window's commands (the canvas panel's modes) gets the
+        // action set.
+        if ("actions" in editor)
+            editor.actions = zActions
         hostedEditor = editor
     }
 
@@ -80,6 +84,23 @@ Rectangle {
         anchors.fill: parent
         z: -1
         onClicked: strip.forceActiveFocus()
+    }
+
+    // A finished merge asks for the options of the frame or effect it made. They open once the
+    // strip shows the new edit symbol's decoration row.
+    Connections {
+        target: Designer
+        function onRequstShowPanel(name) {
+            if (name === "framePanel")
+                Qt.callLater(strip.showOptions, frameOptionLoader)
+            else if (name === "effectPanel")
+                Qt.callLater(strip.showOptions, effectOptionLoader)
+        }
+    }
+
+    function showOptions(loader) {
+        if (strip.visible && strip.editSymbol)
+            loader.popup()
     }
 
     Loader {

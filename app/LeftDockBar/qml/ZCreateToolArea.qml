@@ -2,8 +2,9 @@ import QtQuick 2.5
 import Zekra 1.0
 
 // The tools column at the left edge of the main window: the fixed tools (selection, pan,
-// format brush, crop, cut out image, cut out shape, map editor) and, below a line, one creator
-// button per sub-category of the visual templates, showing the sub-category's first item.
+// format brush, crop, cut out image, cut out shape, map editor, symbol merge) and, below a
+// line, one creator button per sub-category of the visual templates, showing the
+// sub-category's first item.
 Rectangle {
     id: toolArea
 
@@ -41,6 +42,79 @@ Rectangle {
 
     ZRectangleClipper {
         id: rectangleClipper
+    }
+
+    // The merge tool's modes, in the order of SymbolMerge.Mode; the current one is marked.
+    ZBubble {
+        id: mergeModeBubble
+        objectName: "mergeModeBubble"
+        parentItem: symbolMergeButton
+        popupByItem: symbolMergeButton
+        width: 150
+        height: mergeModeColumn.height + 2
+
+        readonly property string framePictures: "qrc:/LeftDockBar/images/LeftDockBar/"
+        readonly property var modes: [
+            { "text": "居中型边框", "icon": framePictures + "photoCenter.png" },
+            { "text": "拉伸型边框", "icon": framePictures + "photoStretch.png" },
+            { "text": "邮票型边框", "icon": framePictures + "photoRepeat.png" },
+            { "text": "照片蒙版", "icon": "" },
+            { "text": "蒙版边框", "icon": framePictures + "maskFrame.png" },
+            { "text": "纹理贴图", "icon": "" },
+            { "text": "曲线变形", "icon": "" },
+            { "text": "曲线排列", "icon": "" },
+            { "text": "曲线重复变形", "icon": "" }
+        ]
+
+        Rectangle {
+            anchors.fill: parent
+            color: "#f7f7f7"
+            border.color: "black"
+
+            Column {
+                id: mergeModeColumn
+                x: 1
+                y: 1
+                Repeater {
+                    model: mergeModeBubble.modes
+                    Rectangle {
+                        objectName: "mergeMode" + index
+                        width: mergeModeBubble.width - 2
+                        height: 28
+                        color: modeArea.containsMouse ? "#d0d0d0"
+                                                      : SymbolMerge.mode === index ? "#e4e4e4"
+                                                                                   : "transparent"
+
+                        Image {
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 4
+                            width: 20
+                            height: 20
+                            source: modelData.icon
+                            visible: modelData.icon !== ""
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 30
+                            text: modelData.text
+                            font.family: uiStyle.basicFontFamily
+                            font.pixelSize: 12
+                            font.bold: SymbolMerge.mode === index
+                        }
+                        MouseArea {
+                            id: modeArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            onClicked: {
+                                mergeModeBubble.dismissPopup()
+                                SymbolMerge.mode = index
+                                SymbolMerge.isUsing = true
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
     Column {
@@ -117,6 +191,20 @@ Rectangle {
                 tooltip: qsTr("Map editor")
                 isUsing: MapEditor.isUsing
                 onClicked: MapEditor.isUsing = true
+            }
+            // Drags one symbol onto another; the bubble beside the button chooses how the two
+            // are merged.
+            ZLeftBarButton {
+                id: symbolMergeButton
+                objectName: "symbolMergeTool"
+                enabled: toolArea.documentOpen
+                icon: "qrc:/LeftDockBar/images/LeftDockBar/symbolMerge.png"
+                tooltip: "符号合并"
+                isUsing: SymbolMerge.isUsing
+                onClicked: {
+                    SymbolMerge.isUsing = true
+                    mergeModeBubble.show(symbolMergeButton.width, 0)
+                }
             }
         }
 
