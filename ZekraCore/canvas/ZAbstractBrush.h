@@ -1,18 +1,31 @@
 #pragma once
 
+#include "canvas/ZCanvasPen.h"
+#include "canvas/ZDabImage.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QImage>
 #include <QObject>
+#include <QPainterPath>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QUrl>
 
+#include <optional>
+
+class QHoverEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
+class ZCanvas;
 class ZCanvasEditor;
 
-// A brush of the raster canvas editor: the brush-tip picture and the stroke settings that the
-// editor's sample stroke (ZCanvasEditor::brushPreview()) paints with. A brush is no item: the
-// editor owns its brushes. Every setting is announced by the one signal penChanged(); a write
-// that leaves the value unchanged emits nothing.
+// A brush of the raster canvas editor: the brush-tip picture and the stroke settings (its
+// pen), and the handlers the editor passes its input to. A brush is no item: the editor owns
+// its brushes, and a painting brush changes the edited canvas's raster in place, telling the
+// editor each rectangle before it changes (so the stroke's history step keeps the pixels) and
+// growing the editor's dirty rectangle. Every setting is announced by the one signal
+// penChanged(); a write that leaves the value unchanged emits nothing.
 //
 // A new brush takes the first of the library's default brushes as its tip picture.
 class ZEKRACORE_EXPORT ZAbstractBrush : public QObject
@@ -47,59 +60,123 @@ public:
     explicit ZAbstractBrush(ZCanvasEditor *editor);
     ~ZAbstractBrush() override;
 
-    ZCanvasEditor *editor() const { return m_editor; }
+    ZCanvasEditor *editor() const;
     // The picture decoded from the source; null until a source loaded.
     QImage brushImage() const { return m_image; }
+    // The traced outline of the brush picture in its pixels (the editor draws it at the
+    // mouse); empty without picture.
+    QPainterPath outline() const { return m_outline; }
+    // True when the brush picture has more than one colour among its visible pixels: such a
+    // brush paints in its own colours, tinted by the paint colour's alpha.
+    bool isImageColoured() const { return m_imageColoured; }
 
-    QUrl source() const { return m_source; }
-    // Takes url when its local file loads as a picture of non-zero size (source and picture
-    // change together); otherwise the old source and picture stay. penChanged() is emitted
-    // in both cases, but not when url is the current source.
+    ZCanvasPen pen() const { return m_pen; }
+    // Takes every field of pen and the picture of its source (the old picture stays when it
+    // does not load or is too large), then emits penChanged(). The paint colour is left as it is.
+    void setPen(const ZCanvasPen &pen);
+
+    QUrl source() const { return m_pen.source; }
+    // The largest brush picture taken, a side.
+    static constexpr int MaxImageSide = 4096;
+
+    // Takes url when its local file loads as a picture of non-zero size up to MaxImageSide a
+    // side (source and picture change together); otherwise the old source and picture stay.
+    // penChanged() is emitted in both cases, but not when url is the current source. A
+    // many-coloured picture turns an opaque paint colour of the editor transparent, so that the
+    // brush paints in its own colours.
     void setSource(const QUrl &url);
-    double span() const { return m_span; }
+    double span() const { return m_pen.span; }
     void setSpan(double span);
-    int brushSize() const { return m_brushSize; }
+    int brushSize() const { return m_pen.brushSize; }
     void setBrushSize(int size);
-    int flow() const { return m_flow; }
+    int flow() const { return m_pen.flow; }
     void setFlow(int flow);
-    int angle() const { return m_angle; }
+    int angle() const { return m_pen.angle; }
     void setAngle(int angle);
-    int sizeOffset() const { return m_sizeOffset; }
+    int sizeOffset() const { return m_pen.sizeOffset; }
     void setSizeOffset(int value);
-    int flowOffset() const { return m_flowOffset; }
+    int flowOffset() const { return m_pen.flowOffset; }
     void setFlowOffset(int value);
-    int angleOffset() const { return m_angleOffset; }
+    int angleOffset() const { return m_pen.angleOffset; }
     void setAngleOffset(int value);
-    int posOffset() const { return m_posOffset; }
+    int posOffset() const { return m_pen.posOffset; }
     void setPosOffset(int value);
-    int hueOffset() const { return m_hueOffset; }
+    int hueOffset() const { return m_pen.hueOffset; }
     void setHueOffset(int value);
-    int satOffset() const { return m_satOffset; }
+    int satOffset() const { return m_pen.satOffset; }
     void setSatOffset(int value);
-    int valueOffset() const { return m_valueOffset; }
+    int valueOffset() const { return m_pen.valueOffset; }
     void setValueOffset(int value);
-    bool deepen() const { return m_deepen; }
+    bool deepen() const { return m_pen.deepen; }
     void setDeepen(bool deepen);
+
+    // The generator the jitter draws from. A press seeds it from the clock, or with the
+    // fixed seed when one is set (the same stroke then paints the same pixels).
+    QRandomGenerator &random() { return m_random; }
+    void setFixedSeed(std::optional<quint32> seed) { m_fixedSeed = seed; }
+
+    // renderDab() of the brush picture with parameters; the last dab is kept and handed out
+    // again while the parameters and the picture stay the same.
+    QImage dab(const ZDabParameters &parameters);
+
+    // Input from the editor. weight is always 1. The base handlers do nothing.
+    virtual void keyPressEvent(QKeyEvent *event);
+    virtual void keyReleaseEvent(QKeyEvent *event);
+    virtual void mousePressEvent(QMouseEvent *event, qreal weight);
+    virtual void mouseMoveEvent(QMouseEvent *event, qreal weight);
+    virtual void mouseReleaseEvent(QMouseEvent *event, qreal weight);
+    virtual void mouseDoubleClickEvent(QMouseEvent *event);
+    virtual void hoverMoveEvent(QHoverEvent *event);
+    // Feedback drawn over the canvas in the editor's coordinates.
+    virtual void paint(QPainter *painter);
+    // The page view's delete command while this brush is current.
+    virtual void onDeleteSelection();
+
+    // The rectangle of raster pixels that a dab of size centred at centre covers: from the
+    // centre less half the size, truncated toward zero.
+    static QRect dabRect(const QSize &size, const QPointF &centre);
 
 signals:
     void penChanged();
 
+protected:
+    // The canvas the editor edits; null without editor or canvas.
+    ZCanvas *canvas() const;
+    // The last mouse position in raster pixels, as the editor keeps it (the stroke's previous
+    // point while a move is handled).
+    QPointF previousPoint() const;
+    // The position of event in raster pixels.
+    QPointF rasterPosition(const QMouseEvent *event) const;
+    // Tells the editor that the pixels of rect (clipped to raster) are about to change.
+    void aboutToPaint(const QRect &rect, const QImage &raster);
+    // Grows the editor's dirty rectangle by rect.
+    void growDirty(const QRect &rect);
+    // The dab of this brush in the editor's paint colour (ZDabImage.h).
+    QImage makeDab(bool useFlow, bool jitter);
+    // Seeds the generator for a new stroke.
+    void seedForStroke();
+    // position moved by the position jitter (posOffset percent of brushSize), drawn from the
+    // generator, x first.
+    QPointF jitterPosition(const QPointF &position);
+
 private:
     void setInt(int &member, int value);
+    // Takes image as the brush picture and traces its outline; tells the editor.
+    void takeImage(const QImage &image);
+    // Gives the editor this brush's outline and colour flag while it is the current brush.
+    void tellEditor();
+    void repaintEditor();
 
     QPointer<ZCanvasEditor> m_editor;
+    ZCanvasPen m_pen;
     QImage m_image;
-    QUrl m_source;
-    double m_span = 0;
-    int m_brushSize = 10;
-    int m_flow = 100;
-    int m_angle = 0;
-    int m_sizeOffset = 0;
-    int m_flowOffset = 0;
-    int m_angleOffset = 0;
-    int m_posOffset = 0;
-    int m_hueOffset = 0;
-    int m_satOffset = 0;
-    int m_valueOffset = 0;
-    bool m_deepen = false;
+    QPainterPath m_outline;
+    bool m_imageColoured = false;
+    QRandomGenerator m_random;
+    std::optional<quint32> m_fixedSeed;
+    ZDabParameters m_dabParameters;
+    QImage m_dab;
 };
+
+// True when image has two visible pixels (alpha above 0) of a different red, green or blue.
+ZEKRACORE_EXPORT bool isMultiColouredImage(const QImage &image);

@@ -1,16 +1,34 @@
 #include "canvas/ZCanvasEditor.h"
 
 #include "canvas/ZAbstractBrush.h"
+#include "canvas/ZCanvas.h"
+#include "canvas/ZDabImage.h"
+#include "canvas/ZEraserBrush.h"
+#include "canvas/ZNormalBrush.h"
+#include "canvas/ZRasterStroke.h"
+#include "canvas/ZSelectRegion.h"
+#include "canvas/ZSmearBrush.h"
+#include "canvas/ZSpongeBrush.h"
+#include "canvas/ZTracingRegion.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
 
-#include <QLineF>
+#include <QHoverEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
+#include <QPen>
+#include <QPolygonF>
+#include <QTouchEvent>
 #include <QTransform>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QPointer<ZCanvasEditor> s_instance;
+int s_controlSize = 0;
 
 // The index in the brush list of the brush each mode paints with; -1 for none.
 int brushIndexForMode(int mode)
@@ -33,37 +51,78 @@ int brushIndexForMode(int mode)
     }
 }
 
-// The brush picture scaled to size pixels wide, rotated by angle degrees and coloured with
-// colour (each pixel keeps its alpha, multiplied by the colour's alpha and the flow).
-QImage makeDab(const QImage &brushImage, int size, int angle, int flow, const QColor &colour)
+// The page-view cursor of a mode; CT_COUNT for a mode that keeps the cursor.
+ZExplorer::ZCursorType cursorForMode(int mode)
 {
-    if (brushImage.isNull() || size < 1)
-        return QImage();
-    const double scale = double(size) / brushImage.width();
-    QTransform transform;
-    transform.scale(scale, scale);
-    transform.rotate(angle);
-    QImage dab = brushImage.convertToFormat(QImage::Format_ARGB32)
-                     .transformed(transform, Qt::FastTransformation);
-    const double opacity = colour.alphaF() * std::clamp(flow, 1, 100) / 100.0;
-    for (int y = 0; y < dab.height(); ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(dab.scanLine(y));
-        for (int x = 0; x < dab.width(); ++x) {
-            const int alpha = qRound(qAlpha(line[x]) * opacity);
-            line[x] = qRgba(colour.red(), colour.green(), colour.blue(), alpha);
-        }
+    switch (mode) {
+    case ZCanvasEditor::Normal:
+    case ZCanvasEditor::Eraser:
+    case ZCanvasEditor::Smear:
+        return ZExplorer::CT_DOT;
+    case ZCanvasEditor::Select:
+        return ZExplorer::CT_NORMAL;
+    case ZCanvasEditor::MattingPixel:
+        return ZExplorer::CT_MATTINGPIXEL;
+    case ZCanvasEditor::MattingShape:
+        return ZExplorer::CT_MATTINGSHAPE;
+    case ZCanvasEditor::MattingFill:
+        return ZExplorer::CT_MATTINGFILL;
+    default:
+        return ZExplorer::CT_COUNT;
     }
-    return dab;
+}
+
+QString strokeText(int mode)
+{
+    switch (mode) {
+    case ZCanvasEditor::Eraser:
+        return QStringLiteral("erase canvas");
+    case ZCanvasEditor::Smear:
+        return QStringLiteral("smear canvas");
+    default:
+        return QStringLiteral("paint canvas");
+    }
+}
+
+// The raster size of a box: each side rounded up, at least 1.
+QSize rasterSizeOf(const QRectF &box)
+{
+    return QSize(std::max(1, int(std::ceil(box.width()))),
+                 std::max(1, int(std::ceil(box.height()))));
+}
+
+QImage transparentRaster(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
 }
 } // namespace
 
 ZCanvasEditor::ZCanvasEditor(QQuickItem *parent) : ZEditor(QStringLiteral("Canvas Editor"), parent)
 {
-    // One brush each for normal, eraser, smear, sponge (which deepens), selection and tracing.
-    for (int i = 0; i < 6; ++i)
-        m_brushes.append(new ZAbstractBrush(this));
-    m_brushes.at(3)->setDeepen(true);
+    setUsePaintedCanvas(true);
+    connect(this, &ZEditor::targetChanged, this, &ZCanvasEditor::onTargetChanged);
+    connect(&m_regionWatcher, &QFutureWatcher<QPainterPath>::finished, this,
+            &ZCanvasEditor::onFutureFinished);
+    connect(this, &ZTool::deleteContent, this, &ZCanvasEditor::onDeleteContent);
+    m_timer.setInterval(CrawlInterval);
+    connect(&m_timer, &QTimer::timeout, this, &ZCanvasEditor::onTimer);
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::AllButtons);
+
+    m_brushes.append(new ZNormalBrush(this));
+    m_brushes.append(new ZEraserBrush(this));
+    m_brushes.append(new ZSmearBrush(this));
+    m_brushes.append(new ZSpongeBrush(this, true));
+    m_brushes.append(new ZSelectRegion(this));
+    m_brushes.append(new ZTracingRegion(this));
+    for (ZAbstractBrush *brush : qAsConst(m_brushes))
+        connect(brush, &ZAbstractBrush::penChanged, this, &ZCanvasEditor::onBrushPenChanged);
     m_brush = m_brushes.first();
+    m_brushOutline = m_brush->outline();
+    m_brushImageColoured = m_brush->isImageColoured();
+    m_shown = currentPen();
     s_instance = this;
 }
 
@@ -71,9 +130,16 @@ ZCanvasEditor::~ZCanvasEditor()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    closeStroke();
+    m_timer.stop();
+    disconnect(m_bbxConnection);
+    m_regionWatcher.disconnect(this);
+    m_regionWatcher.waitForFinished();
+    m_previewCanvas.clear();
     m_brush = nullptr;
-    qDeleteAll(m_brushes);
+    const QList<ZAbstractBrush *> brushes = m_brushes;
     m_brushes.clear();
+    qDeleteAll(brushes);
 }
 
 ZCanvasEditor *ZCanvasEditor::instance()
@@ -81,10 +147,181 @@ ZCanvasEditor *ZCanvasEditor::instance()
     return s_instance;
 }
 
+int ZCanvasEditor::controlSize()
+{
+    return s_controlSize;
+}
+
 QObject *ZCanvasEditor::brushObject() const
 {
     return m_brush;
 }
+
+// --- What the brushes work on ---
+
+ZCanvas *ZCanvasEditor::canvas() const
+{
+    if (m_previewCanvas)
+        return m_previewCanvas;
+    return qobject_cast<ZCanvas *>(target());
+}
+
+QImage *ZCanvasEditor::raster() const
+{
+    ZCanvas *c = canvas();
+    return c && c->isRasterLoaded() ? &c->raster() : nullptr;
+}
+
+QPointF ZCanvasEditor::mapToCanvas(const QPointF &point) const
+{
+    ZCanvas *c = canvas();
+    // The preview canvas lies in no scene: editor positions are its own.
+    if (!c || c == m_previewCanvas)
+        return point;
+    return mapToItem(c, point);
+}
+
+QPointF ZCanvasEditor::mapToCanvasLocal(const QPointF &point) const
+{
+    ZCanvas *c = canvas();
+    const QPointF mapped = mapToCanvas(point);
+    return c ? mapped - c->bbxOnSelf().topLeft() : mapped;
+}
+
+QPointF ZCanvasEditor::mapFromCanvas(const QPointF &point) const
+{
+    ZCanvas *c = canvas();
+    if (!c || c == m_previewCanvas)
+        return point;
+    return mapFromItem(c, point);
+}
+
+void ZCanvasEditor::aboutToPaint(const QRect &rect)
+{
+    ZCanvas *c = canvas();
+    if (!c || c == m_previewCanvas || !c->isRasterLoaded() || !zekraValid())
+        return;
+    const QRect inside = rect & c->raster().rect();
+    if (inside.isEmpty())
+        return;
+    if (!m_stroke)
+        m_stroke = std::make_unique<ZRasterStroke>(c, strokeText(m_mode));
+    m_stroke->aboutToChange(inside);
+}
+
+void ZCanvasEditor::closeStroke()
+{
+    m_stroking = false;
+    if (!m_stroke)
+        return;
+    // Reset first: finishing pushes a step, and a slot reacting to it must find no stroke.
+    std::unique_ptr<ZRasterStroke> stroke = std::move(m_stroke);
+    stroke->finish();
+}
+
+void ZCanvasEditor::growDirty(const QRect &rect)
+{
+    if (rect.isEmpty())
+        return;
+    m_dirty = m_dirty.isNull() ? rect : m_dirty.united(rect);
+}
+
+void ZCanvasEditor::flushDirty()
+{
+    if (m_dirty.isNull())
+        return;
+    const QRect dirty = m_dirty;
+    m_dirty = QRect();
+    ZCanvas *c = canvas();
+    if (c && c->isRasterLoaded())
+        c->rasterChanged(dirty & c->raster().rect());
+}
+
+bool ZCanvasEditor::canEdit(int x, int y) const
+{
+    ZCanvas *c = canvas();
+    if (!c)
+        return false;
+    const QPointF point = mapToCanvas(QPointF(x, y));
+    return c->bbxOnSelf().contains(point) && (m_selection.isEmpty() || m_selection.contains(point));
+}
+
+void ZCanvasEditor::setBrushOutline(const QPainterPath &outline)
+{
+    m_brushOutline = outline;
+    if (paintsWithBrushOutline())
+        update();
+}
+
+QImage ZCanvasEditor::makeDabImage(bool useFlow, bool jitter)
+{
+    return m_brush ? ::makeDabImage(m_brush, m_color, useFlow, jitter) : QImage();
+}
+
+// --- Selection ---
+
+void ZCanvasEditor::setSelection(const QPainterPath &path, bool computeRegion)
+{
+    m_selection = path;
+    // A region still being computed belongs to an outline that is no longer the selection.
+    m_awaitingRegion = false;
+    ZCanvas *c = canvas();
+    if (c && computeRegion) {
+        const QSize size = c->isRasterLoaded() ? c->raster().size() : rasterSizeOf(c->bbxOnSelf());
+        m_awaitingRegion = true;
+        m_regionWatcher.setFuture(
+            QtConcurrent::run(pathToPixelRegion, path, size.width(), size.height()));
+    }
+    if (m_selection.isEmpty())
+        m_timer.stop();
+    else if (!m_timer.isActive())
+        m_timer.start();
+    update();
+}
+
+void ZCanvasEditor::setRubberBand(const QPainterPath &path)
+{
+    m_rubberBand = path;
+    update();
+}
+
+bool ZCanvasEditor::isRegionTaskRunning() const
+{
+    return m_regionWatcher.isRunning();
+}
+
+void ZCanvasEditor::onFutureFinished()
+{
+    if (!m_awaitingRegion)
+        return;
+    m_awaitingRegion = false;
+    const QFuture<QPainterPath> future = m_regionWatcher.future();
+    if (future.isCanceled() || future.resultCount() < 1)
+        return;
+    m_selection = future.result();
+    update();
+}
+
+void ZCanvasEditor::onTimer()
+{
+    update();
+}
+
+void ZCanvasEditor::onDeleteContent()
+{
+    if (!m_brush)
+        return;
+    m_brush->onDeleteSelection();
+    flushDirty();
+    closeStroke();
+}
+
+bool ZCanvasEditor::enableDelete() const
+{
+    return !m_selection.isEmpty();
+}
+
+// --- Properties ---
 
 void ZCanvasEditor::setColor(const QColor &color)
 {
@@ -94,36 +331,729 @@ void ZCanvasEditor::setColor(const QColor &color)
     emit colorChanged();
 }
 
+QUrl ZCanvasEditor::source() const
+{
+    return m_brush ? m_brush->source() : QUrl();
+}
+
+void ZCanvasEditor::setSource(const QUrl &source)
+{
+    if (m_brush && source != m_brush->source())
+        m_brush->setSource(source);
+}
+
+double ZCanvasEditor::span() const
+{
+    return m_brush ? m_brush->span() : 0;
+}
+
+void ZCanvasEditor::setSpan(double span)
+{
+    if (m_brush && span != m_brush->span())
+        m_brush->setSpan(span);
+}
+
+int ZCanvasEditor::brushSize() const
+{
+    return m_brush ? m_brush->brushSize() : 0;
+}
+
+void ZCanvasEditor::setBrushSize(int size)
+{
+    if (m_brush)
+        m_brush->setBrushSize(std::clamp(size, 1, 200));
+}
+
+int ZCanvasEditor::flow() const
+{
+    return m_brush ? m_brush->flow() : 0;
+}
+
+void ZCanvasEditor::setFlow(int flow)
+{
+    if (m_brush)
+        m_brush->setFlow(std::clamp(flow, 1, 100));
+}
+
+int ZCanvasEditor::angle() const
+{
+    return m_brush ? m_brush->angle() : 0;
+}
+
+void ZCanvasEditor::setAngle(int angle)
+{
+    if (m_brush)
+        m_brush->setAngle(angle);
+}
+
+int ZCanvasEditor::sizeOffset() const
+{
+    return m_brush ? m_brush->sizeOffset() : 0;
+}
+
+void ZCanvasEditor::setSizeOffset(int value)
+{
+    if (m_brush)
+        m_brush->setSizeOffset(value);
+}
+
+int ZCanvasEditor::angleOffset() const
+{
+    return m_brush ? m_brush->angleOffset() : 0;
+}
+
+void ZCanvasEditor::setAngleOffset(int value)
+{
+    if (m_brush)
+        m_brush->setAngleOffset(value);
+}
+
+int ZCanvasEditor::flowOffset() const
+{
+    return m_brush ? m_brush->flowOffset() : 0;
+}
+
+void ZCanvasEditor::setFlowOffset(int value)
+{
+    if (m_brush)
+        m_brush->setFlowOffset(value);
+}
+
+int ZCanvasEditor::posOffset() const
+{
+    return m_brush ? m_brush->posOffset() : 0;
+}
+
+void ZCanvasEditor::setPosOffset(int value)
+{
+    if (m_brush)
+        m_brush->setPosOffset(std::clamp(value, 0, 1000));
+}
+
+int ZCanvasEditor::hueOffset() const
+{
+    return m_brush ? m_brush->hueOffset() : 0;
+}
+
+void ZCanvasEditor::setHueOffset(int value)
+{
+    if (m_brush)
+        m_brush->setHueOffset(std::clamp(value, 0, 100));
+}
+
+int ZCanvasEditor::satOffset() const
+{
+    return m_brush ? m_brush->satOffset() : 0;
+}
+
+void ZCanvasEditor::setSatOffset(int value)
+{
+    if (m_brush)
+        m_brush->setSatOffset(std::clamp(value, 0, 100));
+}
+
+int ZCanvasEditor::valueOffset() const
+{
+    return m_brush ? m_brush->valueOffset() : 0;
+}
+
+void ZCanvasEditor::setValueOffset(int value)
+{
+    if (m_brush)
+        m_brush->setValueOffset(std::clamp(value, 0, 100));
+}
+
+ZCanvasEditor::ShownPen ZCanvasEditor::currentPen() const
+{
+    ShownPen pen;
+    pen.source = source();
+    pen.span = span();
+    pen.brushSize = brushSize();
+    pen.flow = flow();
+    pen.angle = angle();
+    pen.sizeOffset = sizeOffset();
+    pen.angleOffset = angleOffset();
+    pen.flowOffset = flowOffset();
+    pen.posOffset = posOffset();
+    pen.hueOffset = hueOffset();
+    pen.satOffset = satOffset();
+    pen.valueOffset = valueOffset();
+    return pen;
+}
+
+void ZCanvasEditor::onBrushPenChanged()
+{
+    if (sender() != m_brush)
+        return;
+    const ShownPen old = m_shown;
+    const ShownPen now = currentPen();
+    m_shown = now;
+    if (old.source != now.source)
+        emit sourceChanged();
+    if (old.span != now.span)
+        emit spanChanged();
+    if (old.brushSize != now.brushSize)
+        emit brushSizeChanged();
+    if (old.flow != now.flow)
+        emit flowChanged();
+    if (old.angle != now.angle)
+        emit angleChanged();
+    if (old.sizeOffset != now.sizeOffset)
+        emit sizeOffsetChanged();
+    if (old.angleOffset != now.angleOffset)
+        emit angleOffsetChanged();
+    if (old.posOffset != now.posOffset)
+        emit posOffsetChanged();
+    if (old.flowOffset != now.flowOffset)
+        emit flowOffsetChanged();
+    if (old.hueOffset != now.hueOffset)
+        emit hueOffsetChanged();
+    if (old.satOffset != now.satOffset)
+        emit satOffsetChanged();
+    if (old.valueOffset != now.valueOffset)
+        emit valueOffsetChanged();
+    if (old.brushSize != now.brushSize || old.angle != now.angle || old.source != now.source)
+        update();
+}
+
+void ZCanvasEditor::setClamped(int &member, int value, int low, int high,
+                               void (ZCanvasEditor::*signal)())
+{
+    value = std::clamp(value, low, high);
+    if (value == member)
+        return;
+    member = value;
+    emit(this->*signal)();
+}
+
+void ZCanvasEditor::setMattingChanel(int value)
+{
+    setClamped(m_mattingChanel, value, 0, 5, &ZCanvasEditor::mattingChanelChanged);
+}
+
+void ZCanvasEditor::setMattingHueTol(int value)
+{
+    setClamped(m_mattingHueTol, value, 0, 100, &ZCanvasEditor::mattingHueTolChanged);
+}
+
+void ZCanvasEditor::setMattingSatTol(int value)
+{
+    setClamped(m_mattingSatTol, value, 0, 100, &ZCanvasEditor::mattingSatTolChanged);
+}
+
+void ZCanvasEditor::setMattingValTol(int value)
+{
+    setClamped(m_mattingValTol, value, 0, 100, &ZCanvasEditor::mattingValTolChanged);
+}
+
+void ZCanvasEditor::setMattingRedTol(int value)
+{
+    setClamped(m_mattingRedTol, value, 0, 100, &ZCanvasEditor::mattingRedTolChanged);
+}
+
+void ZCanvasEditor::setMattingGreenTol(int value)
+{
+    setClamped(m_mattingGreenTol, value, 0, 100, &ZCanvasEditor::mattingGreenTolChanged);
+}
+
+void ZCanvasEditor::setMattingBlueTol(int value)
+{
+    setClamped(m_mattingBlueTol, value, 0, 100, &ZCanvasEditor::mattingBlueTolChanged);
+}
+
+void ZCanvasEditor::setTracingTol(int value)
+{
+    setClamped(m_tracingTol, value, 0, 100, &ZCanvasEditor::tracingTolChanged);
+}
+
+void ZCanvasEditor::setFillColor(const QColor &color)
+{
+    if (color == m_fillColor)
+        return;
+    m_fillColor = color;
+    emit fillColorChanged();
+}
+
+void ZCanvasEditor::setOperatorMode(OperatorMode mode)
+{
+    if (mode == m_operatorMode)
+        return;
+    m_operatorMode = mode;
+    emit operatorModeChanged();
+}
+
+void ZCanvasEditor::setDrawToolMode(DrawToolMode mode)
+{
+    m_drawToolMode = mode;
+    emit drawToolChanged();
+}
+
+bool ZCanvasEditor::paintsWithBrushOutline() const
+{
+    return m_mode == Normal || m_mode == Eraser || m_mode == Smear;
+}
+
 void ZCanvasEditor::setMode(int mode)
 {
     if (mode == m_mode || m_brushes.isEmpty())
         return;
+    // A stroke belongs to the brush that painted it.
+    closeStroke();
     m_mode = mode;
     const int index = brushIndexForMode(mode);
     m_brush = index >= 0 ? m_brushes.at(index) : nullptr;
+    const ZExplorer::ZCursorType cursor = cursorForMode(mode);
+    if (cursor != ZExplorer::CT_COUNT && isUsing() && zekraValid())
+        explorer()->setCursor(cursor, 0.0);
+    if (mode == Select) {
+        if (ZCanvas *c = canvas())
+            c->canvas()->setAntialiasing(false);
+    }
+    if (paintsWithBrushOutline()) {
+        m_brushOutline = m_brush->outline();
+        m_brushImageColoured = m_brush->isImageColoured();
+        update();
+    }
+    m_shown = currentPen();
+    emit sourceChanged();
     emit colorChanged();
+    emit spanChanged();
+    emit brushSizeChanged();
+    emit flowChanged();
+    emit angleChanged();
+    emit sizeOffsetChanged();
+    emit angleOffsetChanged();
+    emit posOffsetChanged();
+    emit flowOffsetChanged();
+    emit hueOffsetChanged();
+    emit satOffsetChanged();
+    emit valueOffsetChanged();
     emit modeChanged();
 }
 
-QImage ZCanvasEditor::brushPreview() const
-{
-    QImage preview(PreviewWidth, PreviewHeight, QImage::Format_ARGB32_Premultiplied);
-    preview.fill(Qt::transparent);
-    if (!m_brush)
-        return preview;
-    const QImage dab = makeDab(m_brush->brushImage(), m_brush->brushSize(), m_brush->angle(),
-                               m_brush->flow(), QColor(0, 0, 0, 255));
-    if (dab.isNull())
-        return preview;
+// --- Input ---
 
-    QPainter painter(&preview);
-    const QLineF stroke(50, 35, 160, 35);
-    const double step = std::max(1.0, m_brush->span());
-    for (double travelled = 0; travelled <= stroke.length(); travelled += step) {
-        const QPointF centre = stroke.pointAt(travelled / stroke.length());
-        painter.drawImage(
-            QPointF(int(centre.x() - dab.width() / 2.0), int(centre.y() - dab.height() / 2.0)),
-            dab);
+void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
+{
+    ZCanvas *c = canvas();
+    if (!c) {
+        event->ignore();
+        return;
     }
-    return preview;
+    event->accept();
+    // A press without a release in between ends the earlier stroke as its own step.
+    closeStroke();
+    const QPointF mapped = mapToCanvas(event->localPos());
+    m_activeHandle = -1;
+    m_pressPosition = event->localPos();
+    m_previousPoint = mapped - c->bbxOnSelf().topLeft();
+    if (c->bbxOnSelf().contains(mapped)) {
+        if (m_activeHandle < 0 && m_brush) {
+            m_stroking = true;
+            m_brush->mousePressEvent(event, 1.0);
+            flushDirty();
+        }
+    } else if (!m_mobile && c != m_previewCanvas && zekraValid()) {
+        selector().setIsUsing(true);
+    }
+}
+
+void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    m_stroking = false;
+    if (canvas()) {
+        if (m_activeHandle < 0 && m_brush) {
+            m_stroking = true;
+            m_brush->mouseMoveEvent(event, 1.0);
+            flushDirty();
+        }
+        // After the brush: it reads the position before the move.
+        m_previousPoint = mapToCanvasLocal(event->localPos());
+    }
+    m_hoverPosition = event->localPos();
+    m_hovering = true;
+    if (paintsWithBrushOutline())
+        update();
+}
+
+void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_brush) {
+        m_brush->mouseReleaseEvent(event, 1.0);
+        flushDirty();
+    }
+    closeStroke();
+}
+
+void ZCanvasEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_brush) {
+        m_brush->mouseDoubleClickEvent(event);
+        flushDirty();
+    }
+}
+
+void ZCanvasEditor::mouseUngrabEvent()
+{
+    // The stroke ends without a release (another item took the mouse): what it painted stays
+    // one step.
+    flushDirty();
+    closeStroke();
+}
+
+void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
+{
+    if (canvas() && m_activeHandle < 0 && m_brush) {
+        m_brush->hoverMoveEvent(event);
+        flushDirty();
+    }
+    m_hoverPosition = event->posF();
+    m_hovering = true;
+    if (paintsWithBrushOutline())
+        update();
+}
+
+void ZCanvasEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Space pans the page view; shortcuts with Ctrl, Alt or Meta belong to the interface.
+    if (event->key() == Qt::Key_Space ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_brush && canvas()) {
+        m_brush->keyPressEvent(event);
+        flushDirty();
+        closeStroke();
+    }
+}
+
+void ZCanvasEditor::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space) {
+        event->ignore();
+        return;
+    }
+    if (m_brush && canvas())
+        m_brush->keyReleaseEvent(event);
+}
+
+void ZCanvasEditor::touchEvent(QTouchEvent *event)
+{
+    event->accept();
+}
+
+void ZCanvasEditor::mobileMousePressEvent(int x, int y)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mousePressEvent(&event);
+}
+
+void ZCanvasEditor::mobileMouseMoveEvent(int x, int y)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mouseMoveEvent(&event);
+}
+
+void ZCanvasEditor::mobileMouseReleaseEvent(int x, int y)
+{
+    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mouseReleaseEvent(&event);
+}
+
+// --- Operations ---
+
+void ZCanvasEditor::setIsMobileVersion(int ctrlSize)
+{
+    setUsePaintedCanvas(false);
+    // The overlay is gone; the editor still takes the input the mobile view forwards.
+    setAcceptedMouseButtons(Qt::AllButtons);
+    m_mobile = true;
+    s_controlSize = ctrlSize;
+}
+
+template <typename Change> void ZCanvasEditor::recordWholeRaster(const QString &text, Change change)
+{
+    ZCanvas *c = canvas();
+    closeStroke();
+    if (c == m_previewCanvas || !zekraValid()) {
+        change();
+        return;
+    }
+    ZRasterStroke step(c, text);
+    step.aboutToChange(c->raster().rect());
+    change();
+    step.finish();
+}
+
+bool ZCanvasEditor::undo()
+{
+    ZCanvas *c = canvas();
+    if (!c || m_undoSnapshot.isNull() || m_undoSnapshot.width() == 0 ||
+        m_undoSnapshot.height() == 0)
+        return false;
+    if (c->isRasterLoaded() && c->raster().size() == m_undoSnapshot.size()) {
+        const QImage snapshot = m_undoSnapshot;
+        recordWholeRaster(QStringLiteral("undo canvas"),
+                          [c, &snapshot] { c->raster() = snapshot.copy(); });
+    } else {
+        c->setImage(m_undoSnapshot);
+    }
+    growDirty(m_undoSnapshot.rect());
+    flushDirty();
+    return true;
+}
+
+void ZCanvasEditor::setUndoPoint()
+{
+    ZCanvas *c = canvas();
+    if (c)
+        m_undoSnapshot = c->image().copy();
+}
+
+void ZCanvasEditor::clearByColor(const QColor &color)
+{
+    ZCanvas *c = canvas();
+    if (!c || !c->isRasterLoaded())
+        return;
+    recordWholeRaster(QStringLiteral("clear canvas"), [c, &color] { c->raster().fill(color); });
+    growDirty(c->raster().rect());
+    flushDirty();
+}
+
+void ZCanvasEditor::load(const QUrl &url)
+{
+    ZCanvas *c = canvas();
+    if (!c)
+        return;
+    const QImage image(url.toLocalFile());
+    if (image.isNull() || image.width() == 0 || image.height() == 0)
+        return;
+    if (c->isRasterLoaded() && c->raster().size() == image.size()) {
+        const QImage converted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        recordWholeRaster(QStringLiteral("load canvas"),
+                          [c, &converted] { c->raster() = converted; });
+    } else {
+        closeStroke();
+        c->setImage(image);
+    }
+    growDirty(image.rect());
+    flushDirty();
+}
+
+bool ZCanvasEditor::save(const QUrl &url)
+{
+    ZCanvas *c = canvas();
+    if (!c || !url.isLocalFile())
+        return false;
+    const QImage image = c->isRasterLoaded() ? c->raster() : QImage(c->url().toLocalFile());
+    return !image.isNull() && image.copy().save(url.toLocalFile(), "PNG");
+}
+
+void ZCanvasEditor::resizeCanvas(const QRect &) { }
+
+QImage ZCanvasEditor::brushPreview()
+{
+    const QImage blank = transparentRaster(QSize(PreviewWidth, PreviewHeight));
+    if (!m_brush)
+        return blank;
+    closeStroke();
+
+    auto *preview = new ZCanvas(nullptr);
+    preview->raster() = blank;
+    preview->setBbxOnSelf(QRectF(0, 0, PreviewWidth, PreviewHeight));
+    // The box change may have released the raster (the editor need not be in use).
+    if (!preview->isRasterLoaded() || preview->raster().size() != blank.size())
+        preview->raster() = blank;
+    m_previewCanvas = preview;
+
+    const QColor colour = m_color;
+    const QPointF previousPoint = m_previousPoint;
+    const QPointF hoverPosition = m_hoverPosition;
+    const QRect dirty = m_dirty;
+    m_dirty = QRect();
+    m_color = QColor(0, 0, 0, 255);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 35), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mousePressEvent(&press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(160, 35), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    mouseMoveEvent(&move);
+
+    QImage result = preview->isRasterLoaded() ? preview->raster().copy() : blank;
+    m_previewCanvas.clear();
+    delete preview;
+    m_stroking = false;
+    m_dirty = dirty;
+    m_previousPoint = previousPoint;
+    m_hoverPosition = hoverPosition;
+    m_color = colour;
+    return result;
+}
+
+// --- Binding and lifecycle ---
+
+void ZCanvasEditor::ensureCanvasFile(ZCanvas *c)
+{
+    if (c->url().isLocalFile())
+        return;
+    if (!c->isRasterLoaded()) {
+        if (!ZCanvas::fitsRasterLimits(c->bbxOnSelf().size()))
+            return;
+        c->raster() = transparentRaster(rasterSizeOf(c->bbxOnSelf()));
+        c->rasterChanged();
+    }
+    if (c->writeRaster() && !isUsing())
+        c->releaseRaster();
+}
+
+void ZCanvasEditor::onTargetChanged()
+{
+    closeStroke();
+    disconnect(m_bbxConnection);
+    m_bbxConnection = QMetaObject::Connection();
+    ZCanvas *old = m_boundCanvas;
+    ZCanvas *c = qobject_cast<ZCanvas *>(target());
+    m_boundCanvas = c;
+    // A canvas left while installed keeps its pixels: written, then released.
+    if (old && old != c && old->isRasterLoaded() && isUsing()) {
+        if (old->writeRaster())
+            old->releaseRaster();
+    }
+    if (c) {
+        ensureCanvasFile(c);
+        m_bbxConnection =
+            connect(c, &ZGrabObject::bbxOnSelfChanged, this, &ZCanvasEditor::onTargetBBXChanged);
+        if (isUsing())
+            c->loadRaster();
+    }
+    updateAuxPoint();
+    update();
+}
+
+void ZCanvasEditor::onTargetBBXChanged()
+{
+    updateAuxPoint();
+    update();
+}
+
+void ZCanvasEditor::onInstall(ZExplorer *view)
+{
+    ZEditor::onInstall(view);
+    if (ZCanvas *c = canvas())
+        c->loadRaster();
+    updateAuxPoint();
+    const int mode = m_mode;
+    m_mode = Select;
+    setMode(mode);
+}
+
+void ZCanvasEditor::onUninstall(ZExplorer *view)
+{
+    flushDirty();
+    closeStroke();
+    m_hovering = false;
+    ZCanvas *c = qobject_cast<ZCanvas *>(target());
+    // A raster that cannot be written stays loaded: its pixels are not dropped.
+    if (c && c->isRasterLoaded() && c->writeRaster() && !c->url().isEmpty())
+        c->releaseRaster();
+    ZEditor::onUninstall(view);
+}
+
+void ZCanvasEditor::updateAuxPoint()
+{
+    ZCanvas *c = canvas();
+    if (!c)
+        return;
+    const QRectF box = c->bbxOnSelf();
+    const QPointF tl = mapFromCanvas(box.topLeft());
+    const QPointF tr = mapFromCanvas(box.topRight());
+    const QPointF br = mapFromCanvas(box.bottomRight());
+    const QPointF bl = mapFromCanvas(box.bottomLeft());
+    m_corners = { tl, tr, br, bl };
+    m_handles = { tl, (tl + tr) / 2, tr, (tl + bl) / 2, (tr + br) / 2, bl, (bl + br) / 2, br };
+}
+
+// --- Overlay ---
+
+void ZCanvasEditor::paint(QPainter *painter)
+{
+    if (m_mobile || !canvas())
+        return;
+    paintOverlay(painter);
+}
+
+void ZCanvasEditor::paintOverlay(QPainter *painter)
+{
+    updateAuxPoint();
+    painter->save();
+    painter->setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolygon(QPolygonF(QVector<QPointF>(m_corners.begin(), m_corners.end())));
+
+    if (m_mode == Select && (!m_selection.isEmpty() || !m_rubberBand.isEmpty())) {
+        QPen white(Qt::white, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        white.setCosmetic(true);
+        QPen ants(Qt::black, 0);
+        ants.setCosmetic(true);
+        ants.setDashPattern({ 6, 6 });
+        ants.setDashOffset(m_dashOffset);
+        m_dashOffset = m_dashOffset >= 12 ? 1 : m_dashOffset + 1;
+        for (const QPainterPath &path : { m_selection, m_rubberBand }) {
+            if (path.isEmpty())
+                continue;
+            QPainterPath mapped = path;
+            for (int i = 0; i < mapped.elementCount(); ++i) {
+                const QPointF p = mapFromCanvas(mapped.elementAt(i));
+                mapped.setElementPositionAt(i, p.x(), p.y());
+            }
+            painter->setBrush(Qt::transparent);
+            painter->setPen(white);
+            painter->drawPath(mapped);
+            painter->setPen(ants);
+            painter->drawPath(mapped);
+        }
+    }
+    painter->restore();
+
+    if (m_brush) {
+        painter->save();
+        m_brush->paint(painter);
+        painter->restore();
+    }
+    if (paintsWithBrushOutline() && m_hovering)
+        paintBrushOutline(painter);
+}
+
+void ZCanvasEditor::paintBrushOutline(QPainter *painter)
+{
+    if (!m_brush || m_brushOutline.isEmpty())
+        return;
+    const QImage image = m_brush->brushImage();
+    if (image.isNull() || image.width() == 0)
+        return;
+    const QPointF at = mapToCanvas(m_hoverPosition);
+    QTransform transform;
+    transform.translate(at.x(), at.y());
+    transform.rotate(m_brush->angle());
+    const double scale = double(m_brush->brushSize()) / image.width();
+    transform.scale(scale, scale);
+    transform.translate(-image.width() / 2.0, -image.height() / 2.0);
+    QPainterPath outline = m_brushOutline;
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPointF p = mapFromCanvas(transform.map(QPointF(outline.elementAt(i))));
+        outline.setElementPositionAt(i, p.x(), p.y());
+    }
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(Qt::white, 1, Qt::SolidLine));
+    painter->drawPath(outline);
+    painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter->drawPath(outline);
+    painter->restore();
 }

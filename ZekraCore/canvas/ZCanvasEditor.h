@@ -4,17 +4,45 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QPainterPath>
+#include <QPointF>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QUrl>
 
+#include <memory>
+
+class QHoverEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
+class QTouchEvent;
 class ZAbstractBrush;
+class ZCanvas;
+class ZExplorer;
+class ZRasterStroke;
 
-// The on-page editor of a raster canvas, with the tool name "Canvas Editor". It keeps the
-// paint colour and the editing mode, and one brush per painting or region mode; the current
-// brush follows the mode. It paints nothing onto the canvas: what it paints is the sample
-// stroke of its current brush (brushPreview()), which the resource library's brush
-// collections take, with the brush, from the page view's current tool.
+// The on-page editor of a raster canvas, with the tool name "Canvas Editor". It holds one
+// brush or region tool per editing mode, forwards the page view's input to the brush of the
+// current mode, keeps the paint and fill colours, the matting settings and the selection,
+// draws its overlay (canvas frame, selection outline, brush outline) and loads, saves and
+// clears the raster. The brush-parameter properties read and write the current brush.
+//
+// What the brushes paint goes into the edited canvas's raster in place. Before a brush changes
+// pixels it calls aboutToPaint() with the rectangle it is about to change, and afterwards it
+// grows the dirty rectangle (growDirty()); the editor repaints that rectangle after every
+// event. Everything painted from a press to its release (or until the stroke ends otherwise:
+// the editor is uninstalled, the mouse grab is lost, the mode changes) becomes one history
+// step; a stroke that changes no pixel pushes none.
+//
+// Leaving the editor writes a changed raster into a new file (the canvas takes its URL) and
+// releases it; a raster whose write fails stays loaded.
 //
 // The most recently constructed editor is instance().
 class ZEKRACORE_EXPORT ZCanvasEditor : public ZEditor
@@ -23,8 +51,40 @@ class ZEKRACORE_EXPORT ZCanvasEditor : public ZEditor
     // The current brush; null in a mode that has none. Announced by modeChanged().
     Q_PROPERTY(QObject *brush READ brushObject NOTIFY modeChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(double span READ span WRITE setSpan NOTIFY spanChanged)
+    Q_PROPERTY(int brushSize READ brushSize WRITE setBrushSize NOTIFY brushSizeChanged)
+    Q_PROPERTY(int flow READ flow WRITE setFlow NOTIFY flowChanged)
+    Q_PROPERTY(int angle READ angle WRITE setAngle NOTIFY angleChanged)
+    Q_PROPERTY(int sizeOffset READ sizeOffset WRITE setSizeOffset NOTIFY sizeOffsetChanged)
+    Q_PROPERTY(int angleOffset READ angleOffset WRITE setAngleOffset NOTIFY angleOffsetChanged)
+    Q_PROPERTY(int flowOffset READ flowOffset WRITE setFlowOffset NOTIFY flowOffsetChanged)
+    Q_PROPERTY(int posOffset READ posOffset WRITE setPosOffset NOTIFY posOffsetChanged)
+    Q_PROPERTY(int hueOffset READ hueOffset WRITE setHueOffset NOTIFY hueOffsetChanged)
+    Q_PROPERTY(int satOffset READ satOffset WRITE setSatOffset NOTIFY satOffsetChanged)
+    Q_PROPERTY(int valueOffset READ valueOffset WRITE setValueOffset NOTIFY valueOffsetChanged)
+    Q_PROPERTY(
+        int mattingChanel READ mattingChanel WRITE setMattingChanel NOTIFY mattingChanelChanged)
+    Q_PROPERTY(
+        int mattingHueTol READ mattingHueTol WRITE setMattingHueTol NOTIFY mattingHueTolChanged)
+    Q_PROPERTY(
+        int mattingSatTol READ mattingSatTol WRITE setMattingSatTol NOTIFY mattingSatTolChanged)
+    Q_PROPERTY(
+        int mattingValTol READ mattingValTol WRITE setMattingValTol NOTIFY mattingValTolChanged)
+    Q_PROPERTY(
+        int mattingRedTol READ mattingRedTol WRITE setMattingRedTol NOTIFY mattingRedTolChanged)
+    Q_PROPERTY(int mattingGreenTol READ mattingGreenTol WRITE setMattingGreenTol NOTIFY
+                   mattingGreenTolChanged)
+    Q_PROPERTY(
+        int mattingBlueTol READ mattingBlueTol WRITE setMattingBlueTol NOTIFY mattingBlueTolChanged)
+    Q_PROPERTY(int tracingTol READ tracingTol WRITE setTracingTol NOTIFY tracingTolChanged)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
     // An EditorMode value.
     Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(OperatorMode operatorMode READ operatorMode WRITE setOperatorMode NOTIFY
+                   operatorModeChanged)
+    Q_PROPERTY(
+        DrawToolMode drawToolMode READ drawToolMode WRITE setDrawToolMode NOTIFY drawToolChanged)
 
 public:
     enum EditorMode {
@@ -37,13 +97,20 @@ public:
         MattingFill = 6
     };
     Q_ENUM(EditorMode)
+    enum OperatorMode { Replace = 0, Unite = 1, Intersect = 2, Substract = 3 };
+    Q_ENUM(OperatorMode)
+    enum DrawToolMode { Rectangle = 0, Ellipse = 1, Polygon = 2, Bezier = 3, Magic = 4, Lasso = 5 };
+    Q_ENUM(DrawToolMode)
 
     // The size of the sample stroke that brushPreview() renders.
     static constexpr int PreviewWidth = 200;
     static constexpr int PreviewHeight = 70;
+    // The interval of the selection outline's crawl, in milliseconds.
+    static constexpr int CrawlInterval = 100;
 
     explicit ZCanvasEditor(QQuickItem *parent = nullptr);
-    // Deletes the brushes; instance() becomes null when this was it.
+    // Closes an open stroke, waits for a running region task and deletes the brushes;
+    // instance() becomes null when this was it.
     ~ZCanvasEditor() override;
 
     // The most recently constructed editor, null once it is destroyed.
@@ -53,34 +120,275 @@ public:
     // The editor's brushes, in the order normal, eraser, smear, sponge, select, tracing.
     QList<ZAbstractBrush *> brushes() const { return m_brushes; }
 
-    // Initially opaque black.
-    QColor color() const { return m_color; }
-    // Emits colorChanged when the colour differs.
-    void setColor(const QColor &color);
+    // --- What the brushes work on ---
+    // The edited canvas: the private preview canvas while brushPreview() runs, else the target
+    // when it is a canvas; null otherwise.
+    ZCanvas *canvas() const;
+    // The edited canvas's raster to paint into in place; null without canvas or loaded raster.
+    QImage *raster() const;
+    // The last mouse position in canvas-local raster coordinates (the position in the canvas
+    // item less the top-left corner of its box). During a move the brushes read the position
+    // before the move.
+    QPointF previousPoint() const { return m_previousPoint; }
+    // An event position (editor coordinates) in the canvas item's own coordinates, and in
+    // canvas-local raster coordinates.
+    QPointF mapToCanvas(const QPointF &point) const;
+    QPointF mapToCanvasLocal(const QPointF &point) const;
+    QPointF mapFromCanvas(const QPointF &point) const;
+    // Records the pixels inside rect (raster coordinates) before a brush changes them, into the
+    // stroke under way (a stroke starts at its first call). Nothing for the preview canvas.
+    void aboutToPaint(const QRect &rect);
+    // Ends the stroke under way: pushes it as one history step when it changed a pixel.
+    void closeStroke();
+    // Unites rect with the dirty rectangle (raster pixels).
+    void growDirty(const QRect &rect);
+    QRect dirtyRect() const { return m_dirty; }
+    // Repaints the dirty rectangle of the canvas and clears it.
+    void flushDirty();
+    // The point (editor coordinates) lies in the canvas's box and, with a selection, in it.
+    bool canEdit(int x, int y) const;
 
+    // The outline of the current brush picture in its pixels, drawn at the pointer.
+    QPainterPath brushOutline() const { return m_brushOutline; }
+    void setBrushOutline(const QPainterPath &outline);
+    // Set when the current brush picture has more than one colour (it paints its own colours).
+    bool brushImageColoured() const { return m_brushImageColoured; }
+    void setBrushImageColoured(bool coloured) { m_brushImageColoured = coloured; }
+
+    // The dab of the current brush in the paint colour (makeDabImage() of ZDabImage.h): useFlow
+    // applies the flow, jitter draws the jitter from the brush's generator. Null without brush
+    // or for a size below 1.
+    QImage makeDabImage(bool useFlow, bool jitter);
+
+    // --- Selection ---
+    QPainterPath selection() const { return m_selection; }
+    // Stores path (canvas item coordinates) as the selection; computeRegion starts the
+    // pixel-aligned region on a worker thread, which replaces the selection when it arrives (a
+    // task started earlier is no longer awaited). The crawl timer runs while the selection is
+    // not empty.
+    void setSelection(const QPainterPath &path, bool computeRegion);
+    // The live outline of a shape being drawn (canvas item coordinates).
+    QPainterPath rubberBand() const { return m_rubberBand; }
+    void setRubberBand(const QPainterPath &path);
+    // True while a region task runs.
+    bool isRegionTaskRunning() const;
+    bool crawling() const { return m_timer.isActive(); }
+
+    // --- Properties ---
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    QUrl source() const;
+    void setSource(const QUrl &source);
+    double span() const;
+    void setSpan(double span);
+    int brushSize() const;
+    void setBrushSize(int size);
+    int flow() const;
+    void setFlow(int flow);
+    int angle() const;
+    void setAngle(int angle);
+    int sizeOffset() const;
+    void setSizeOffset(int value);
+    int angleOffset() const;
+    void setAngleOffset(int value);
+    int flowOffset() const;
+    void setFlowOffset(int value);
+    int posOffset() const;
+    void setPosOffset(int value);
+    int hueOffset() const;
+    void setHueOffset(int value);
+    int satOffset() const;
+    void setSatOffset(int value);
+    int valueOffset() const;
+    void setValueOffset(int value);
+    int mattingChanel() const { return m_mattingChanel; }
+    void setMattingChanel(int value);
+    int mattingHueTol() const { return m_mattingHueTol; }
+    void setMattingHueTol(int value);
+    int mattingSatTol() const { return m_mattingSatTol; }
+    void setMattingSatTol(int value);
+    int mattingValTol() const { return m_mattingValTol; }
+    void setMattingValTol(int value);
+    int mattingRedTol() const { return m_mattingRedTol; }
+    void setMattingRedTol(int value);
+    int mattingGreenTol() const { return m_mattingGreenTol; }
+    void setMattingGreenTol(int value);
+    int mattingBlueTol() const { return m_mattingBlueTol; }
+    void setMattingBlueTol(int value);
+    int tracingTol() const { return m_tracingTol; }
+    void setTracingTol(int value);
+    QColor fillColor() const { return m_fillColor; }
+    void setFillColor(const QColor &color);
     // Initially Normal.
     int mode() const { return m_mode; }
     // Nothing when mode is the current mode. Normal, Eraser and Smear choose their own brush,
-    // Select the selection brush and the three matting modes the tracing brush; any other
-    // value leaves no current brush. Emits colorChanged, then modeChanged.
+    // Select the selection brush (the canvas then draws without antialiasing) and the three
+    // matting modes the tracing brush, each with its cursor; any other value leaves no
+    // current brush. Emits the brush-parameter signals and colorChanged, then modeChanged.
     void setMode(int mode);
+    OperatorMode operatorMode() const { return m_operatorMode; }
+    void setOperatorMode(OperatorMode mode);
+    DrawToolMode drawToolMode() const { return m_drawToolMode; }
+    // Always stored and announced, also when equal.
+    void setDrawToolMode(DrawToolMode mode);
+    bool isMobile() const { return m_mobile; }
+    // The control size given by setIsMobileVersion(), shared by the process.
+    static int controlSize();
 
-    // A sample stroke of the current brush in the colour opaque black, from (50, 35) to
-    // (160, 35) on a transparent 200 x 70 picture (ARGB32, premultiplied): dabs of the brush
-    // picture scaled to brushSize, rotated by angle, at flow opacity, every span pixels
-    // (at least one pixel apart). Without brush or brush picture the picture stays
-    // transparent.
-    Q_INVOKABLE QImage brushPreview() const;
+    // --- Invokable operations ---
+    // Removes the overlay and keeps a press outside the canvas on the editor.
+    Q_INVOKABLE void setIsMobileVersion(int ctrlSize);
+    // Puts the raster of the last setUndoPoint() back (one history step); false without canvas
+    // or undo point. The point stays, so a second call restores the same pixels again.
+    Q_INVOKABLE bool undo();
+    Q_INVOKABLE void setUndoPoint();
+    // Fills the whole raster with color, as one history step.
+    Q_INVOKABLE void clearByColor(const QColor &color);
+    // The picture of the local file url becomes the raster (one history step when it has the
+    // raster's size; otherwise the box takes the picture's size). A file that gives no picture
+    // changes nothing; the canvas's file URL stays.
+    Q_INVOKABLE void load(const QUrl &url);
+    // Writes the raster into the local file url as PNG; false when it could not.
+    Q_INVOKABLE bool save(const QUrl &url);
+    Q_INVOKABLE void mobileMousePressEvent(int x, int y);
+    Q_INVOKABLE void mobileMouseMoveEvent(int x, int y);
+    Q_INVOKABLE void mobileMouseReleaseEvent(int x, int y);
+    // Recomputes the corner and handle points of the canvas's box.
+    Q_INVOKABLE void updateAuxPoint();
+    // Changes nothing.
+    Q_INVOKABLE void resizeCanvas(const QRect &size);
+    // A sample stroke of the current brush in opaque black from (50, 35) to (160, 35) on a
+    // private transparent 200 x 70 raster, painted by the brush's own press and move. Neither
+    // the page view nor the history changes; the paint colour is restored.
+    Q_INVOKABLE QImage brushPreview();
+
+    // The corner points of the canvas's box in editor coordinates (top-left, top-right,
+    // bottom-right, bottom-left) and the eight handle points.
+    QList<QPointF> cornerPoints() const { return m_corners; }
+    QList<QPointF> handlePoints() const { return m_handles; }
+
+    bool enableDelete() const override;
+    void paint(QPainter *painter) override;
+    // Loads the canvas's raster and sets up the current mode again.
+    void onInstall(ZExplorer *view) override;
+    // Closes the stroke, writes a changed raster into a new file and releases the raster.
+    void onUninstall(ZExplorer *view) override;
 
 signals:
+    void sourceChanged();
     void colorChanged();
+    void spanChanged();
+    void brushSizeChanged();
+    void flowChanged();
+    void angleChanged();
+    void sizeOffsetChanged();
+    void angleOffsetChanged();
+    void posOffsetChanged();
+    void flowOffsetChanged();
+    void hueOffsetChanged();
+    void satOffsetChanged();
+    void valueOffsetChanged();
     void modeChanged();
+    void mattingChanelChanged();
+    void mattingHueTolChanged();
+    void mattingSatTolChanged();
+    void mattingValTolChanged();
+    void mattingRedTolChanged();
+    void mattingGreenTolChanged();
+    void mattingBlueTolChanged();
+    void tracingTolChanged();
+    void fillColorChanged();
+    void operatorModeChanged();
+    void drawToolChanged();
+
+public slots:
+    void onTargetChanged();
+    void onTargetBBXChanged();
+    void onTimer();
+    void onFutureFinished();
+    void onDeleteContent();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseUngrabEvent() override;
+    void hoverMoveEvent(QHoverEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void touchEvent(QTouchEvent *event) override;
 
 private:
+    // The values of the current brush that the editor's properties show.
+    struct ShownPen
+    {
+        QUrl source;
+        double span = 0;
+        int brushSize = 0;
+        int flow = 0;
+        int angle = 0;
+        int sizeOffset = 0;
+        int angleOffset = 0;
+        int flowOffset = 0;
+        int posOffset = 0;
+        int hueOffset = 0;
+        int satOffset = 0;
+        int valueOffset = 0;
+    };
+
     QObject *brushObject() const;
+    ShownPen currentPen() const;
+    // A brush changed its pen: announces the editor properties whose values differ.
+    void onBrushPenChanged();
+    void setClamped(int &member, int value, int low, int high, void (ZCanvasEditor::*signal)());
+    bool paintsWithBrushOutline() const;
+    // Runs change as one history step over the whole raster.
+    template <typename Change> void recordWholeRaster(const QString &text, Change change);
+    // Gives a canvas without a local file a file of its own.
+    void ensureCanvasFile(ZCanvas *canvas);
+    void paintOverlay(QPainter *painter);
+    void paintBrushOutline(QPainter *painter);
 
     QColor m_color = QColor(0, 0, 0, 255);
     int m_mode = Normal;
+    int m_mattingChanel = 2;
+    int m_mattingHueTol = 15;
+    int m_mattingSatTol = 15;
+    int m_mattingValTol = 15;
+    int m_mattingRedTol = 15;
+    int m_mattingGreenTol = 15;
+    int m_mattingBlueTol = 15;
+    int m_tracingTol = 80;
+    bool m_stroking = false;
+    QPointF m_previousPoint;
+    QList<QPointF> m_handles;
+    QList<QPointF> m_corners;
+    int m_activeHandle = -1;
+    QPointF m_pressPosition;
+    QPainterPath m_brushOutline;
+    bool m_brushImageColoured = false;
+    QPointF m_hoverPosition;
+    bool m_hovering = false;
+    QColor m_fillColor = QColor(0, 0, 0, 255);
     ZAbstractBrush *m_brush = nullptr;
     QList<ZAbstractBrush *> m_brushes;
+    QPointer<ZCanvas> m_previewCanvas;
+    QPainterPath m_selection;
+    QPainterPath m_rubberBand;
+    QTimer m_timer;
+    OperatorMode m_operatorMode = Replace;
+    DrawToolMode m_drawToolMode = Rectangle;
+    QFutureWatcher<QPainterPath> m_regionWatcher;
+    // Set while the watched region task's result is to become the selection.
+    bool m_awaitingRegion = false;
+    QRect m_dirty;
+    bool m_mobile = false;
+    QImage m_undoSnapshot;
+    ShownPen m_shown;
+    QPointer<ZCanvas> m_boundCanvas;
+    QMetaObject::Connection m_bbxConnection;
+    std::unique_ptr<ZRasterStroke> m_stroke;
+    // The dash offset of the selection outline, 1..12, advanced by every paint.
+    int m_dashOffset = 1;
 };

@@ -1,5 +1,6 @@
 #include "document/ZDocument.h"
 
+#include "canvas/ZCanvas.h"
 #include "document/storage/ZFolderSave.h"
 #include "document/storage/ZStagePreviews.h"
 #include "runtime/ZHelpers.h"
@@ -17,6 +18,12 @@ bool ZDocument::save(const QUrl &url, bool forSendDocument)
     if (target.isEmpty())
         return false;
 
+    // Painted pixels reach the saved document only through their canvases' files.
+    if (!ZCanvas::writeModifiedRasters()) {
+        showWarning(QStringLiteral("文件保存失败：%1\n原因：%2")
+                        .arg(target.toLocalFile(), QStringLiteral("画布的图像无法写入临时文件夹")));
+        return false;
+    }
     setProgressStatusText(tr("save document"));
     QString reason;
     const bool ok = zss::saveToCompressFile(this, target, 0, true, 0, 100, &reason);

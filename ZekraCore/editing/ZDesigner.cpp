@@ -1,6 +1,7 @@
 #include "editing/ZDesigner.h"
 
 #include "Store/ZUserOperation.h"
+#include "canvas/ZCanvas.h"
 #include "document/ZAbstractSymbolElement.h"
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
@@ -33,6 +34,7 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -72,6 +74,7 @@ const QString kOpen = QStringLiteral("Open");
 const QString kCreate = QStringLiteral("Create");
 const QString kCreateText = QStringLiteral("CreateText");
 const QString kCreateCanvas = QStringLiteral("CreateCanvas");
+const QString kCanvasVisual = QStringLiteral("55D7F63D-F30F-43F1-B1E4-F5D293991CC2");
 constexpr int kDelayInterval = 100;
 constexpr double kTextPageSize = 1024;
 
@@ -1022,8 +1025,10 @@ void ZDesigner::runDelayEvent(const QString &name, const QVariant &value)
         createDelayed(value);
     } else if (name == kCreateText) {
         createTextDelayed(value);
+    } else if (name == kCreateCanvas) {
+        createCanvasDelayed(value);
     }
-    // "CreateCanvas" and unknown names: consumed without effect.
+    // Unknown names: consumed without effect.
 }
 
 void ZDesigner::openDelayed(const QVariant &value)
@@ -1046,14 +1051,9 @@ void ZDesigner::openDelayed(const QVariant &value)
     const QVariantMap args { { QStringLiteral("url"), url },
                              { QStringLiteral("size"), QSizeF(image.width(), image.height()) },
                              { QStringLiteral("openDocument"), true } };
-    g_document->create(nullptr);
-    if (ZStage *stage = currentStage())
-        stage->setBackground(nullptr, true);
-    ZPage *page = m_designPage.data();
+    ZPage *page = newBlankPage(QSizeF(image.width(), image.height()));
     if (!page)
         return;
-    page->setWidth(image.width());
-    page->setHeight(image.height());
     fitPageInView(true, true);
 
     ZSymbolVisual *visual = createVisual(ZKnownTemplates::ImageVisual, args);
@@ -1105,14 +1105,9 @@ void ZDesigner::createDelayed(const QVariant &value)
 void ZDesigner::createTextDelayed(const QVariant &value)
 {
     const QString text = value.toString();
-    g_document->create(nullptr);
-    if (ZStage *stage = currentStage())
-        stage->setBackground(nullptr, true);
-    ZPage *page = m_designPage.data();
+    ZPage *page = newBlankPage(QSizeF(kTextPageSize, kTextPageSize));
     if (!page)
         return;
-    page->setWidth(kTextPageSize);
-    page->setHeight(kTextPageSize);
     // A short text on a large page: the page may be shown above 100 %.
     fitPageInView(false, true);
 
@@ -1130,6 +1125,96 @@ void ZDesigner::createTextDelayed(const QVariant &value)
     symbol->setPosition(QPointF((page->width() - box.width()) * 0.5 - box.x(),
                                 (page->height() - box.height()) * 0.5 - box.y()));
     history().addSymbol(page, symbol);
+}
+
+void ZDesigner::createCanvasDelayed(const QVariant &value)
+{
+    auto warn = [](const QString &text) {
+        qWarning().noquote() << text;
+        emit g_document->warningMessage(text);
+    };
+    auto refuse = [&warn](const QSize &size) {
+        warn(QStringLiteral("图片太大，无法做成画布：%1 × %2 像素（画布每边最多 %3 像素，"
+                            "总共最多 %4 像素）")
+                 .arg(size.width())
+                 .arg(size.height())
+                 .arg(ZCanvas::MaxSide)
+                 .arg(ZCanvas::MaxPixels));
+    };
+
+    QSize size;
+    QImage picture;
+    if (value.type() == QVariant::Size) {
+        size = value.toSize();
+        if (size.isEmpty() || !ZCanvas::fitsRasterLimits(size))
+            return;
+    } else if (value.canConvert<QUrl>()) {
+        const QUrl url = value.toUrl();
+        if (!url.isLocalFile())
+            return;
+        QImageReader reader(url.toLocalFile());
+        // The header tells a picture over the limits before anything is decoded.
+        const QSize announced = reader.size();
+        if (announced.isValid() && !ZCanvas::fitsRasterLimits(announced)) {
+            refuse(announced);
+            return;
+        }
+        picture = reader.read();
+        if (picture.isNull())
+            return;
+        if (!ZCanvas::fitsRasterLimits(picture.size())) {
+            refuse(picture.size());
+            return;
+        }
+        size = picture.size();
+    } else {
+        return;
+    }
+
+    // Everything that can fail comes before the open document is replaced.
+    const QRectF box(0, 0, size.width(), size.height());
+    std::unique_ptr<ZSymbolVisual> visual(createVisual(kCanvasVisual, box));
+    auto *canvas = qobject_cast<ZCanvas *>(visual.get());
+    if (!canvas) {
+        qWarning() << "the library has no canvas template" << kCanvasVisual;
+        return;
+    }
+    if (!picture.isNull()) {
+        // The canvas owns a copy: painting never touches the user's picture.
+        const QUrl file =
+            saveCanvasImage(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        if (file.isEmpty()) {
+            warn(QStringLiteral("无法在临时文件夹中保存画布图像"));
+            return;
+        }
+        canvas->setImageUrl(file);
+    }
+    canvas->setBbxOnSelf(box);
+
+    ZPage *page = newBlankPage(size);
+    if (!page)
+        return;
+    fitPageInView(true, true);
+
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual.release(), false);
+    symbol->setPosition(QPointF(0, 0));
+    history().addSymbol(page, symbol);
+    setEditSymbol(symbol);
+    enterEdit();
+}
+
+ZPage *ZDesigner::newBlankPage(const QSizeF &size)
+{
+    g_document->create(nullptr);
+    if (ZStage *stage = currentStage())
+        stage->setBackground(nullptr, true);
+    ZPage *page = m_designPage.data();
+    if (!page)
+        return nullptr;
+    page->setWidth(size.width());
+    page->setHeight(size.height());
+    return page;
 }
 
 void ZDesigner::fitPageInView(bool noEnlarge, bool centre)

@@ -331,8 +331,14 @@ private:
     void openDelayed(const QVariant &value);
     void createDelayed(const QVariant &value);
     void createTextDelayed(const QVariant &value);
+    // A new document holding one canvas: a QSize gives an empty canvas of that size, a
+    // picture URL a canvas holding a copy of the picture; the canvas is then edited.
+    void createCanvasDelayed(const QVariant &value);
     // Zooms the shown page to fit the view (noEnlarge: never above 1), then centres it when
     // centre is set.
+    // Replaces the open document by a new one without background whose design page is size
+    // large; that page, or null when the new document has none.
+    ZPage *newBlankPage(const QSizeF &size);
     void fitPageInView(bool noEnlarge, bool centre);
     void killDelayTimer();
     // Disconnects the followed creator and deletes the pending symbol.

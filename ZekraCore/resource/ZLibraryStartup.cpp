@@ -66,6 +66,7 @@ bool ZLibraryStartup::initialize(const QUrl &templateUrl, const QUrl &resourceUr
     m_context.saveModified();
 
     m_templates.createShapeEditor();
+    m_templates.createCanvasEditor();
 
     emit registerComplete();
     emit resourceChanged();

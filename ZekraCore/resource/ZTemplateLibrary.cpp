@@ -1,6 +1,7 @@
 #include "resource/ZTemplateLibrary.h"
 
 #include "Store/ZUserOperation.h"
+#include "canvas/ZCanvasEditor.h"
 #include "document/ZAttributeEditor.h"
 #include "document/ZBackground.h"
 #include "document/ZBlender.h"
@@ -753,6 +754,13 @@ void ZTemplateLibrary::createShapeEditor()
         editor = new ZMobileShapeEditor;
     else
         editor = new ZShapeEditor;
+    if (!registerCreatorEditor(editor))
+        delete editor;
+}
+
+void ZTemplateLibrary::createCanvasEditor()
+{
+    auto *editor = new ZCanvasEditor;
     if (!registerCreatorEditor(editor))
         delete editor;
 }

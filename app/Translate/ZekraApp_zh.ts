@@ -701,6 +701,14 @@
         <source>导入地理数据…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>新建画布</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>从图片新建画布…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZCreateToolArea</name>
@@ -1258,6 +1266,82 @@
         <source>All files</source>
         <translation>所有文件</translation>
     </message>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>RGB</source>
+        <translation>RGB</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>红</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>绿</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>蓝</translation>
+    </message>
+    <message>
+        <source>双击画布开始绘制</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>笔尖 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>流量</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>间距</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>角度</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>画笔</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>笔刷</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>抖动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>色相</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>饱和度</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>明度</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>creator</name>
@@ -1286,6 +1370,10 @@
     </message>
     <message>
         <source>导入地理数据</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>从图片新建画布</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -10,8 +10,9 @@ import "KnownTemplates.js" as KnownTemplates
 // covers the page view, the view is not in design mode, or a creator is at work).
 //
 // Action ids (other files address them as zActions.<id>):
-//   File:   newFileAction selectTemplate openFileAction setPageSizeAction saveAction
-//           saveAsAction exportAction importGeoDataAction closeAction quitAction
+//   File:   newFileAction newCanvasAction newCanvasFromPictureAction selectTemplate
+//           openFileAction setPageSizeAction saveAction saveAsAction exportAction
+//           importGeoDataAction closeAction quitAction
 //   Edit:   undoEditAction redoEditAction selectorEditAction editAction returnEditAction
 //           lockAction unlockAll showAll hideAction zoomToEditAction selectAllAction
 //           invertSelectAction selectSimilarAction cutEditAction copyEditAction
@@ -99,6 +100,31 @@ Item {
 
     function openDocument() {
         openDocumentDialog.open()
+    }
+
+    // The size of a new canvas document: the default portrait page.
+    readonly property size newCanvasSize: Qt.size(720, 1024)
+
+    // A new document holding one transparent canvas of the default page size.
+    function newCanvas() {
+        if (!History.isSaved) {
+            remindDocumentSaveDlg.pendingCommand = "CreateCanvas"
+            remindDocumentSaveDlg.open()
+            return
+        }
+        Designer.delayCreateByCanvas(newCanvasSize.width, newCanvasSize.height)
+    }
+
+    // A new document holding one canvas with a copy of the picture url, of its size; a file
+    // that is no readable picture leaves the open document as it is.
+    function newCanvasFromPictureUrl(url) {
+        if (!History.isSaved) {
+            remindDocumentSaveDlg.pendingCommand = "CreateCanvasFromPicture"
+            remindDocumentSaveDlg.needOpenUrl = url
+            remindDocumentSaveDlg.open()
+            return
+        }
+        Designer.delayCreateByCanvas(url)
     }
 
     // Opens a document or, for an image, a new document made from it. A document is read
@@ -258,6 +284,16 @@ Item {
         shortcut: "Ctrl+N"
         enabled: actions.enabled
         onTriggered: actions.newDocument()
+    }
+    property Action newCanvasAction: Action {
+        text: qsTr("新建画布")
+        enabled: actions.enabled
+        onTriggered: actions.newCanvas()
+    }
+    property Action newCanvasFromPictureAction: Action {
+        text: qsTr("从图片新建画布…")
+        enabled: actions.enabled
+        onTriggered: canvasPictureDialog.open()
     }
     property Action selectTemplate: Action {
         text: qsTr("从模板新建")

@@ -56,6 +56,11 @@ ZFileDialog {
             zDialogSet.openCreateNewDocumentDialog()
         else if (command === "CreateDocument")
             Designer.delayCreate(needCreateGuid)
+        else if (command === "CreateCanvas")
+            Designer.delayCreateByCanvas(zActions.newCanvasSize.width,
+                                         zActions.newCanvasSize.height)
+        else if (command === "CreateCanvasFromPicture")
+            Designer.delayCreateByCanvas(url)
         else if (command === "CloseDocument")
             Designer.delayClose()
         else if (command === "Quit")

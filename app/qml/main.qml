@@ -381,6 +381,15 @@ Window {
     }
 
     ZFileDialog {
+        id: canvasPictureDialog
+        objectName: "canvasPictureDialog"
+        title: qsTr("从图片新建画布")
+        selectExisting: true
+        nameFilters: ["图片文件 (" + Zekra.supportedReadImage() + ")"]
+        onAccepted: zActions.newCanvasFromPictureUrl(fileUrl)
+    }
+
+    ZFileDialog {
         id: importGeoDataDialog
         objectName: "importGeoDataDialog"
         title: qsTr("导入地理数据")

@@ -428,7 +428,7 @@ void TestZEffectTemplates::stackedFiltersSwitchOffAndUndo()
 }
 
 // The effect options of the property strip host the effect's own panel: for the curve, its
-// rows. Saves a screenshot of the window with the open options.
+// channel choice and histogram. Saves a screenshot of the window with the open options.
 void TestZEffectTemplates::curvePanelInEffectOptions()
 {
     ZSymbol *symbol = addPicture(QPointF(120, 100));
@@ -440,8 +440,7 @@ void TestZEffectTemplates::curvePanelInEffectOptions()
     QVERIFY(loader);
     QQuickItem *bubble = openLoaderBubble(loader);
     QVERIFY(bubble);
-    for (const char *row :
-         { "parameter_channel", "parameter_shadow", "parameter_midtone", "parameter_highlight" })
+    for (const char *row : { "curveChannel", "curveHistogram" })
         QTRY_VERIFY2(findItem(bubble, QLatin1String(row)), row);
     QVERIFY(waitForStillWindowAndPopups(m_window));
 

@@ -147,10 +147,11 @@ def empty_window(program, folders, output_folder, screen, way):
         # 4: back to the empty window.
         close_page(screen, app, main)
 
-        # 5: the welcome dialog again from the File menu's second entry.
+        # 5: the welcome dialog again from the File menu's fourth entry, "从模板新建" (after
+        # "新建" and the two canvas entries).
         open_file_menu(screen, app, main)
-        screen.key("Down")
-        screen.key("Down")
+        for _ in range(4):
+            screen.key("Down")
         screen.key("Return")
         close_welcome(screen, app, "escape" if way == "escape" else "cross")
 

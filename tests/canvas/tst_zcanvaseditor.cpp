@@ -1,19 +1,90 @@
-// The canvas editor's mode and current brush, and the sample stroke that brush collections
-// save as their preview.
+// The canvas editor: its mode and current brush with the signals a mode change sends, the
+// clamped properties, the one-step undo point, a press outside the canvas, the selection and
+// its region task, and the sample stroke that brush collections save as their preview.
+#include "ZPageViewFixture.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "canvas/ZAbstractBrush.h"
+#include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZHistory.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
 
 #include <QImage>
+#include <QMetaMethod>
+#include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUndoStack>
+
+namespace {
+const QString kCanvasGuid = QStringLiteral("55D7F63D-F30F-43F1-B1E4-F5D293991CC2");
+
+// The raster of a canvas as straight ARGB32, for pixel comparisons.
+QColor pixelOf(ZCanvas *canvas, int x, int y)
+{
+    return QColor::fromRgba(qUnpremultiply(canvas->raster().pixel(x, y)));
+}
+} // namespace
 
 class TestZCanvasEditor : public QObject
 {
     Q_OBJECT
 
+private:
+    ZPageViewFixture m_fixture;
+    QTemporaryDir m_dir;
+
+    // A white square tip file of size pixels.
+    QUrl whiteTip(int size)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("tip%1.png").arg(size));
+        QImage dot(size, size, QImage::Format_ARGB32);
+        dot.fill(Qt::white);
+        if (!QFile::exists(path) && !dot.save(path))
+            return QUrl();
+        return QUrl::fromLocalFile(path);
+    }
+
+    // A canvas symbol on the stage covering rect (stage coordinates), filled with fill.
+    ZCanvas *addCanvas(const QRectF &rect, const QColor &fill)
+    {
+        auto *canvas = new ZCanvas();
+        canvas->setGuidTemplate(kCanvasGuid);
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        symbol->setVisual(canvas, true);
+        symbol->setPosition(rect.topLeft());
+        m_fixture.stage()->appendSymbol(symbol);
+        QImage image(rect.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(fill);
+        canvas->setImage(image);
+        return canvas;
+    }
+
+    // editor bound to canvas and installed in the page view.
+    void install(ZCanvasEditor &editor, ZCanvas *canvas)
+    {
+        editor.setGuidTemplate(kCanvasGuid);
+        editor.setTarget(canvas);
+        m_fixture.explorer()->setCurrentTool(&editor);
+    }
+
+    QUndoStack *stack() { return history().undoStack(); }
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_fixture.start());
+    }
+    void cleanupTestCase() { m_fixture.stop(); }
+    void init() { QVERIFY(m_fixture.setUpPage()); }
+    void cleanup() { m_fixture.tearDownPage(); }
+
     void modeChoosesBrush_data()
     {
         QTest::addColumn<int>("mode");
@@ -44,34 +115,318 @@ private slots:
         QCOMPARE(editor.brush(), brushIndex < 0 ? nullptr : editor.brushes().at(brushIndex));
     }
 
+    // The current mode again sends nothing; a new one sends the fourteen signals of the brush
+    // parameters, the colour and the mode, in this order, and nothing else.
+    void modeSignalOrder()
+    {
+        using Signal = void (ZCanvasEditor::*)();
+        const QList<QPair<const char *, Signal>> signalList = {
+            { "sourceChanged", &ZCanvasEditor::sourceChanged },
+            { "colorChanged", &ZCanvasEditor::colorChanged },
+            { "spanChanged", &ZCanvasEditor::spanChanged },
+            { "brushSizeChanged", &ZCanvasEditor::brushSizeChanged },
+            { "flowChanged", &ZCanvasEditor::flowChanged },
+            { "angleChanged", &ZCanvasEditor::angleChanged },
+            { "sizeOffsetChanged", &ZCanvasEditor::sizeOffsetChanged },
+            { "angleOffsetChanged", &ZCanvasEditor::angleOffsetChanged },
+            { "posOffsetChanged", &ZCanvasEditor::posOffsetChanged },
+            { "flowOffsetChanged", &ZCanvasEditor::flowOffsetChanged },
+            { "hueOffsetChanged", &ZCanvasEditor::hueOffsetChanged },
+            { "satOffsetChanged", &ZCanvasEditor::satOffsetChanged },
+            { "valueOffsetChanged", &ZCanvasEditor::valueOffsetChanged },
+            { "modeChanged", &ZCanvasEditor::modeChanged },
+            { "mattingChanelChanged", &ZCanvasEditor::mattingChanelChanged },
+            { "mattingHueTolChanged", &ZCanvasEditor::mattingHueTolChanged },
+            { "mattingSatTolChanged", &ZCanvasEditor::mattingSatTolChanged },
+            { "mattingValTolChanged", &ZCanvasEditor::mattingValTolChanged },
+            { "mattingRedTolChanged", &ZCanvasEditor::mattingRedTolChanged },
+            { "mattingGreenTolChanged", &ZCanvasEditor::mattingGreenTolChanged },
+            { "mattingBlueTolChanged", &ZCanvasEditor::mattingBlueTolChanged },
+            { "tracingTolChanged", &ZCanvasEditor::tracingTolChanged },
+            { "fillColorChanged", &ZCanvasEditor::fillColorChanged },
+            { "operatorModeChanged", &ZCanvasEditor::operatorModeChanged },
+            { "drawToolChanged", &ZCanvasEditor::drawToolChanged },
+        };
+        ZCanvasEditor editor;
+        QStringList emitted;
+        for (const auto &entry : signalList) {
+            const QString name = QString::fromLatin1(entry.first);
+            connect(&editor, entry.second, this, [&emitted, name] { emitted << name; });
+        }
+
+        editor.setMode(ZCanvasEditor::Normal);
+        QCOMPARE(emitted, QStringList());
+        editor.setMode(ZCanvasEditor::Smear);
+        const QStringList expected = {
+            "sourceChanged",      "colorChanged",      "spanChanged",       "brushSizeChanged",
+            "flowChanged",        "angleChanged",      "sizeOffsetChanged", "angleOffsetChanged",
+            "posOffsetChanged",   "flowOffsetChanged", "hueOffsetChanged",  "satOffsetChanged",
+            "valueOffsetChanged", "modeChanged"
+        };
+        QCOMPARE(emitted, expected);
+        disconnect(&editor, nullptr, this, nullptr);
+    }
+
+    // Writes are clamped; a write of the value the property holds announces nothing.
+    void clamps_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("read");
+        QTest::newRow("brushSize 0") << QByteArray("brushSize") << 0 << 1;
+        QTest::newRow("brushSize 500") << QByteArray("brushSize") << 500 << 200;
+        QTest::newRow("flow 0") << QByteArray("flow") << 0 << 1;
+        QTest::newRow("flow 101") << QByteArray("flow") << 101 << 100;
+        QTest::newRow("posOffset 5000") << QByteArray("posOffset") << 5000 << 1000;
+        QTest::newRow("posOffset -1") << QByteArray("posOffset") << -1 << 0;
+        QTest::newRow("hueOffset 101") << QByteArray("hueOffset") << 101 << 100;
+        QTest::newRow("valueOffset -7") << QByteArray("valueOffset") << -7 << 0;
+        QTest::newRow("angle unclamped") << QByteArray("angle") << 720 << 720;
+        QTest::newRow("sizeOffset unclamped") << QByteArray("sizeOffset") << -40 << -40;
+        QTest::newRow("mattingChanel -3") << QByteArray("mattingChanel") << -3 << 0;
+        QTest::newRow("mattingChanel 9") << QByteArray("mattingChanel") << 9 << 5;
+        QTest::newRow("mattingRedTol 300") << QByteArray("mattingRedTol") << 300 << 100;
+        QTest::newRow("tracingTol -1") << QByteArray("tracingTol") << -1 << 0;
+    }
+
+    void clamps()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(int, written);
+        QFETCH(int, read);
+        ZCanvasEditor editor;
+        const QMetaProperty meta = editor.metaObject()->property(
+            editor.metaObject()->indexOfProperty(property.constData()));
+        QVERIFY(meta.isValid());
+        QSignalSpy spy(&editor, QByteArray("2") + meta.notifySignal().methodSignature());
+        QVERIFY(editor.setProperty(property.constData(), written));
+        QCOMPARE(editor.property(property.constData()).toInt(), read);
+        const int announced = spy.count();
+        QVERIFY(editor.setProperty(property.constData(), read));
+        QCOMPARE(spy.count(), announced);
+    }
+
+    // Without a brush (mode 7) the brush properties read 0, writes change nothing and a stroke
+    // through the window paints nothing.
+    void noBrushPaintsNothing()
+    {
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 200, 100), Qt::white);
+        ZCanvasEditor editor;
+        editor.setSource(whiteTip(10));
+        install(editor, canvas);
+        editor.setMode(7);
+        QCOMPARE(editor.brush(), nullptr);
+        QCOMPARE(editor.brushSize(), 0);
+        QCOMPARE(editor.flow(), 0);
+        QCOMPARE(editor.source(), QUrl());
+        editor.setBrushSize(40);
+        QCOMPARE(editor.brushSize(), 0);
+
+        const QImage before = canvas->raster().copy();
+        const int steps = stack()->count();
+        QQuickWindow *window = m_fixture.window();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier,
+                          m_fixture.stageToWindow(QPointF(150, 150)));
+        QTest::mouseMove(window, m_fixture.stageToWindow(QPointF(250, 150)));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier,
+                            m_fixture.stageToWindow(QPointF(250, 150)));
+        QCOMPARE(canvas->raster(), before);
+        QCOMPARE(stack()->count(), steps);
+        QCOMPARE(m_fixture.explorer()->currentTool(), &editor);
+    }
+
+    // undo() needs an undo point; after one, every undo() gives back the same pixels.
+    void undoPoint()
+    {
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 80, 60), Qt::red);
+        ZCanvasEditor editor;
+        install(editor, canvas);
+        QVERIFY(canvas->isRasterLoaded());
+        QVERIFY(!editor.undo());
+
+        editor.setUndoPoint();
+        editor.clearByColor(Qt::blue);
+        QCOMPARE(pixelOf(canvas, 10, 10), QColor(Qt::blue));
+        QVERIFY(editor.undo());
+        QCOMPARE(pixelOf(canvas, 10, 10), QColor(Qt::red));
+        editor.clearByColor(QColor(0, 255, 0, 128));
+        QVERIFY(editor.undo());
+        QCOMPARE(pixelOf(canvas, 79, 59), QColor(Qt::red));
+        // Each clear and each undo() was one history step; the history undoes the last one.
+        history().undo();
+        QCOMPARE(pixelOf(canvas, 10, 10).alpha(), 128);
+    }
+
+    // load() takes a picture of the raster's size as one history step and keeps the canvas's
+    // file URL; a file that is no picture changes nothing; save() writes the raster as PNG.
+    void loadAndSave()
+    {
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 40, 30), Qt::white);
+        ZCanvasEditor editor;
+        install(editor, canvas);
+        const QUrl url = canvas->url();
+        const QString picture = m_dir.filePath(QStringLiteral("blue.png"));
+        QImage blue(40, 30, QImage::Format_ARGB32);
+        blue.fill(QColor(0, 0, 255, 200));
+        QVERIFY(blue.save(picture));
+        const QString text = m_dir.filePath(QStringLiteral("text.png"));
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("no picture");
+        file.close();
+
+        const int steps = stack()->count();
+        editor.load(QUrl::fromLocalFile(text));
+        QCOMPARE(pixelOf(canvas, 5, 5), QColor(Qt::white));
+        QCOMPARE(stack()->count(), steps);
+        editor.load(QUrl::fromLocalFile(picture));
+        QCOMPARE(pixelOf(canvas, 5, 5), QColor(0, 0, 255, 200));
+        QCOMPARE(canvas->url(), url);
+        QCOMPARE(stack()->count(), std::min(steps + 1, stack()->undoLimit()));
+        history().undo();
+        QCOMPARE(pixelOf(canvas, 5, 5), QColor(Qt::white));
+        history().redo();
+
+        const QString saved = m_dir.filePath(QStringLiteral("saved.png"));
+        QVERIFY(editor.save(QUrl::fromLocalFile(saved)));
+        QCOMPARE(QImage(saved).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 canvas->raster());
+    }
+
+    // Key presses in the page view reach the current brush; what its keys change shows in
+    // the editor's properties.
+    void keysReachBrush()
+    {
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 100, 60), Qt::white);
+        ZCanvasEditor editor;
+        install(editor, canvas);
+        editor.setBrushSize(30);
+        QSignalSpy sizeSpy(&editor, &ZCanvasEditor::brushSizeChanged);
+        QSignalSpy flowSpy(&editor, &ZCanvasEditor::flowChanged);
+        QTest::keyClick(m_fixture.window(), Qt::Key_Z);
+        QCOMPARE(editor.brushSize(), 28);
+        QCOMPARE(sizeSpy.count(), 1);
+        QCOMPARE(flowSpy.count(), 0);
+        QTest::keyClick(m_fixture.window(), Qt::Key_Z, Qt::ShiftModifier);
+        QCOMPARE(editor.brushSize(), 30);
+    }
+
+    // A press outside the canvas's box leaves the editor for the selector on the desktop, but
+    // not in the mobile version; a press inside keeps it.
+    void pressOutside_data()
+    {
+        QTest::addColumn<bool>("mobile");
+        QTest::addColumn<QPointF>("stagePoint");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("desktop outside") << false << QPointF(400, 400) << true;
+        QTest::newRow("desktop inside") << false << QPointF(150, 130) << false;
+        QTest::newRow("mobile outside") << true << QPointF(400, 400) << false;
+    }
+
+    void pressOutside()
+    {
+        QFETCH(bool, mobile);
+        QFETCH(QPointF, stagePoint);
+        QFETCH(bool, leaves);
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 100, 60), Qt::white);
+        ZCanvasEditor editor;
+        install(editor, canvas);
+        if (mobile) {
+            editor.setIsMobileVersion(40);
+            QVERIFY(!editor.usePaintedCanvas());
+            QCOMPARE(ZCanvasEditor::controlSize(), 40);
+        }
+        const QPoint at = m_fixture.stageToWindow(stagePoint);
+        QTest::mousePress(m_fixture.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(m_fixture.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(m_fixture.explorer()->currentTool(),
+                 leaves ? &selector() : static_cast<ZTool *>(&editor));
+        // Leaving released the raster; staying keeps it.
+        QCOMPARE(canvas->isRasterLoaded(), !leaves);
+    }
+
+    // The selection starts the crawl and the delete action; a selection moved before its
+    // region task delivered is not set back to the task's outline.
+    void selection()
+    {
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 100, 60), Qt::white);
+        ZCanvasEditor editor;
+        install(editor, canvas);
+        QVERIFY(!editor.enableDelete());
+        QPainterPath drawn;
+        drawn.addRect(110, 110, 20, 20);
+        editor.setSelection(drawn, true);
+        QCOMPARE(editor.selection(), drawn);
+        QVERIFY(editor.crawling());
+        QVERIFY(editor.enableDelete());
+        QTRY_VERIFY(!editor.isRegionTaskRunning());
+        QTRY_COMPARE(editor.selection(), drawn);
+
+        QPainterPath moved = drawn.translated(5, 0);
+        editor.setSelection(drawn, true);
+        editor.setSelection(moved, false);
+        QTRY_VERIFY(!editor.isRegionTaskRunning());
+        QVERIFY(waitForDelayedEvents());
+        QCOMPARE(editor.selection(), moved);
+
+        editor.setSelection(QPainterPath(), true);
+        QVERIFY(!editor.crawling());
+        QVERIFY(!editor.enableDelete());
+    }
+
+    // An editor destroyed while bound to a canvas and with a region task running.
+    void destroyedWithTask()
+    {
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 100, 60), Qt::white);
+        auto *editor = new ZCanvasEditor;
+        editor->setGuidTemplate(kCanvasGuid);
+        editor->setTarget(canvas);
+        QPainterPath path;
+        path.addEllipse(100, 100, 100, 60);
+        editor->setSelection(path, true);
+        delete editor;
+        QCOMPARE(ZCanvasEditor::instance(), nullptr);
+        QVERIFY(waitForDelayedEvents());
+        QVERIFY(canvas->url().isLocalFile());
+    }
+
     // A black stroke across the middle of a transparent 200 x 70 picture, in the brush's
-    // size; the paint colour is left as it was.
+    // size, painted by the brush itself; the paint colour, the page view and the history stay
+    // as they were, and so do the edited canvas's pixels.
     void brushPreview()
     {
-        QTemporaryDir dir;
-        const QString tip = dir.filePath(QStringLiteral("tip.png"));
-        QImage dot(20, 20, QImage::Format_ARGB32);
-        dot.fill(Qt::white);
-        QVERIFY(dot.save(tip));
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 100, 60), Qt::white);
         ZCanvasEditor editor;
         QCOMPARE(editor.brushPreview().size(), QSize(200, 70));
-        editor.brush()->setSource(QUrl::fromLocalFile(tip));
-        editor.brush()->setBrushSize(10);
+        editor.setSource(whiteTip(20));
+        editor.setBrushSize(10);
         editor.setColor(Qt::red);
+        install(editor, canvas);
+        const QImage canvasBefore = canvas->raster().copy();
+        const int steps = stack()->count();
+        const int symbols = m_fixture.stage()->symbolChildren().size();
+        const int viewChildren = m_fixture.explorer()->childItems().size();
+        QSignalSpy colourSpy(&editor, &ZCanvasEditor::colorChanged);
 
         const QImage preview = editor.brushPreview();
         QCOMPARE(preview.size(), QSize(200, 70));
         QCOMPARE(editor.color(), QColor(Qt::red));
-        QCOMPARE(preview.pixelColor(105, 35), QColor(Qt::black));
-        QCOMPARE(preview.pixelColor(47, 33), QColor(Qt::black));
-        QCOMPARE(preview.pixelColor(105, 45).alpha(), 0);
-        QCOMPARE(preview.pixelColor(30, 35).alpha(), 0);
-        QCOMPARE(preview.pixelColor(170, 35).alpha(), 0);
+        QCOMPARE(colourSpy.count(), 0);
+        for (int x = 50; x <= 155; x += 15)
+            QCOMPARE(QColor::fromRgba(preview.pixel(x, 35)), QColor(Qt::black));
+        QCOMPARE(qAlpha(preview.pixel(105, 45)), 0);
+        QCOMPARE(qAlpha(preview.pixel(30, 35)), 0);
+        QCOMPARE(qAlpha(preview.pixel(170, 35)), 0);
+        QCOMPARE(stack()->count(), steps);
+        QCOMPARE(m_fixture.stage()->symbolChildren().size(), symbols);
+        QCOMPARE(m_fixture.explorer()->childItems().size(), viewChildren);
+        QCOMPARE(m_fixture.explorer()->currentTool(), &editor);
+        QCOMPARE(canvas->raster(), canvasBefore);
 
         editor.setMode(7);
         const QImage empty = editor.brushPreview();
         QCOMPARE(empty.size(), QSize(200, 70));
-        QCOMPARE(empty.pixelColor(105, 35).alpha(), 0);
+        QCOMPARE(qAlpha(empty.pixel(105, 35)), 0);
     }
 
     void instanceClearedOnDestruction()

@@ -167,7 +167,8 @@ void TestZDesignerQueue::queueTakesOneEventPerTick()
     QCOMPARE(taken.count(), 3);
     QCOMPARE(taken.at(2).at(0).toString(), QStringLiteral("open"));
     QVERIFY(!d.delayTimerActive());
-    // "CreateCanvas" has no handler, and names are compared exactly.
+    // Without a canvas template in the library "CreateCanvas" changes nothing, and names are
+    // compared exactly.
     QCOMPARE(document().mainStage(), stage);
     QCOMPARE(stage->symbolChildrenCount(), 3);
 

@@ -77,6 +77,12 @@ const CategoryKind kCategories[] = {
 
 const char *const kToolKeys[] = { "creator", "creatorOption", "editor", "attributeEditor" };
 
+// The editors made in code at start, which templates name by their tool name.
+bool isBuiltinEditor(const QString &name)
+{
+    return name == QLatin1String("ShapeEditor") || name == QLatin1String("Canvas Editor");
+}
+
 // The shipped library in the source tree.
 QString sourceLibrary()
 {
@@ -462,7 +468,7 @@ private slots:
             const QString value = info.value(QLatin1String(key)).toString();
             if (value.isEmpty())
                 continue;
-            if (qstrcmp(key, "editor") == 0 && value == QLatin1String("ShapeEditor"))
+            if (qstrcmp(key, "editor") == 0 && isBuiltinEditor(value))
                 continue;
             QVERIFY2(QFileInfo(folder + QLatin1Char('/') + value).isFile(),
                      qPrintable(QStringLiteral("%1 names the missing file %2").arg(key, value)));
@@ -477,7 +483,7 @@ private slots:
             QVERIFY2(creator, "the creator does not load");
             QCOMPARE(creator->guidTemplate(), guid);
         }
-        const bool namesEditor = tpl->editor().toString() == QLatin1String("ShapeEditor") ||
+        const bool namesEditor = isBuiltinEditor(tpl->editor().toString()) ||
             (tpl->editor().isLocalFile() && QFileInfo::exists(tpl->editor().toLocalFile()));
         const bool namesPanel = tpl->attributeEditor().isLocalFile() &&
             QFileInfo::exists(tpl->attributeEditor().toLocalFile());

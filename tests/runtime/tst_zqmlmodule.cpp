@@ -80,6 +80,8 @@ private slots:
             "ZGradientModel",
             "ZGradient",
             "ZSvgBackground",
+            "ZHistogram",
+            "ZCanvas",
             "ZColorDialogHelper",
             "ZTextTreeNode",
             "ZTextTree",
@@ -173,6 +175,20 @@ private slots:
         QCOMPARE(child("polygon")->property("curveRatio").toDouble(), 0.25);
         QCOMPARE(child("arc")->property("startAngle").toDouble(), 300.0);
         QCOMPARE(child("pie")->property("startAngle").toDouble(), 40.0);
+    }
+
+    // The canvas editor is made by the resource library; QML reads its editing modes.
+    void canvasEditorModes()
+    {
+        QScopedPointer<QObject> root(
+            m_core.createQml("import QtQuick 2.5\nimport Zekra 1.0\nQtObject {\n"
+                             "  property int smear: ZCanvasEditor.Smear\n"
+                             "  property int fill: ZCanvasEditor.MattingFill\n}"));
+        QVERIFY(root);
+        QCOMPARE(root->property("smear").toInt(), 2);
+        QCOMPARE(root->property("fill").toInt(), 6);
+        QScopedPointer<QObject> made(m_core.createQml("import Zekra 1.0\nZCanvasEditor {}"));
+        QVERIFY(!made);
     }
 
     void singletonsAndContextProperties_data()

@@ -14,6 +14,9 @@
 #include "runtime/ZToolTip.h"
 #include "runtime/ZekraCore.h"
 
+#include "canvas/ZCanvas.h"
+#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZHistogram.h"
 #include "document/ZAbstractSymbolElement.h"
 #include "document/ZAttribute.h"
 #include "document/ZAttributeEditor.h"
@@ -202,6 +205,11 @@ void registerQmlTypes()
     qmlRegisterType<ZGradientModel>(kUri, 1, 0, "ZGradientModel");
     qmlRegisterType<ZGradient>(kUri, 1, 0, "ZGradient");
     qmlRegisterType<ZSvgBackground>(kUri, 1, 0, "ZSvgBackground");
+    qmlRegisterType<ZHistogram>(kUri, 1, 0, "ZHistogram");
+    qmlRegisterType<ZCanvas>(kUri, 1, 0, "ZCanvas");
+    // Only for its enumerators (the editing modes): the resource library makes the one editor.
+    qmlRegisterUncreatableType<ZCanvasEditor>(kUri, 1, 0, "ZCanvasEditor",
+                                              QStringLiteral("made by the resource library"));
     qmlRegisterType<ZColorDialogHelper>(kUri, 1, 0, "ZColorDialogHelper");
     qmlRegisterType<ZTextTreeNode>(kUri, 1, 0, "ZTextTreeNode");
     qmlRegisterType<ZTextTree>(kUri, 1, 0, "ZTextTree");

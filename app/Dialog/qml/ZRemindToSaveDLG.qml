@@ -31,6 +31,11 @@ ZWarningDialog {
             zDialogSet.openCreateNewDocumentDialog()
         else if (command === "CreateDocument")
             Designer.delayCreate(needCreateGuid)
+        else if (command === "CreateCanvas")
+            Designer.delayCreateByCanvas(zActions.newCanvasSize.width,
+                                         zActions.newCanvasSize.height)
+        else if (command === "CreateCanvasFromPicture")
+            Designer.delayCreateByCanvas(url)
         else if (command === "CloseDocument")
             Designer.delayClose()
         else if (command === "Quit")

@@ -38,6 +38,8 @@ MenuBar {
         objectName: "fileMenu"
         title: "文件"
         MenuItem { action: zActions.newFileAction }
+        MenuItem { action: zActions.newCanvasAction }
+        MenuItem { action: zActions.newCanvasFromPictureAction }
         MenuItem { action: zActions.selectTemplate }
         MenuItem { action: zActions.openFileAction }
         ZMenuRecentFiles { objectName: "recentFilesMenu" }

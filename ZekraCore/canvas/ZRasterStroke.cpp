@@ -1,0 +1,135 @@
+#include "canvas/ZRasterStroke.h"
+
+#include "canvas/ZCanvas.h"
+#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
+#include "editing/ZHistory.h"
+#include "runtime/ZekraCore.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QPainter>
+
+struct ZRasterStroke::Tiles
+{
+    QSize size; // of the raster when the first change came
+    QHash<quint64, QImage> before; // tileKey() -> the tile's pixels before the change
+};
+
+namespace {
+
+quint64 tileKey(const QPoint &tile)
+{
+    return (quint64(quint32(tile.y())) << 32) | quint32(tile.x());
+}
+
+QPoint tileOfKey(quint64 key)
+{
+    return QPoint(int(quint32(key & 0xffffffffu)), int(quint32(key >> 32)));
+}
+
+QRect tileRect(const QPoint &tile, const QSize &size)
+{
+    const int s = ZRasterStroke::TileSize;
+    return QRect(tile.x() * s, tile.y() * s, s, s).intersected(QRect(QPoint(0, 0), size));
+}
+
+} // namespace
+
+ZRasterStroke::ZRasterStroke(ZCanvas *canvas, const QString &text)
+    : m_canvas(canvas), m_text(text), m_tiles(new Tiles)
+{ }
+
+ZRasterStroke::~ZRasterStroke()
+{
+    finish();
+}
+
+void ZRasterStroke::aboutToChange(const QRect &rect)
+{
+    if (!m_open || !m_canvas || !m_canvas->isRasterLoaded())
+        return;
+    const QImage &raster = m_canvas->raster();
+    if (m_tiles->size.isEmpty())
+        m_tiles->size = raster.size();
+    if (raster.size() != m_tiles->size)
+        return;
+    const QRect area = rect.normalized().intersected(QRect(QPoint(0, 0), m_tiles->size));
+    if (area.isEmpty())
+        return;
+    const int s = TileSize;
+    for (int row = area.top() / s; row <= area.bottom() / s; ++row) {
+        for (int column = area.left() / s; column <= area.right() / s; ++column) {
+            const QPoint tile(column, row);
+            const quint64 key = tileKey(tile);
+            if (!m_tiles->before.contains(key))
+                m_tiles->before.insert(key, raster.copy(tileRect(tile, m_tiles->size)));
+        }
+    }
+}
+
+bool ZRasterStroke::finish()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    if (!m_canvas || m_tiles->before.isEmpty())
+        return false;
+    // A box change outside the editor releases the raster (written to its file): the file
+    // then holds the pixels after the change.
+    const bool wasLoaded = m_canvas->isRasterLoaded();
+    if (!wasLoaded && !m_canvas->loadRaster())
+        return false;
+    ZModifyCanvasRasterCommand *command = makeCommand(wasLoaded);
+    if (!wasLoaded)
+        m_canvas->releaseRaster();
+    m_tiles->before.clear();
+    if (!command)
+        return false;
+    // While the core shuts down there is no history to take the step.
+    if (!zekraValid()) {
+        delete command;
+        return false;
+    }
+    history().push(command);
+    return true;
+}
+
+ZModifyCanvasRasterCommand *ZRasterStroke::makeCommand(bool repaint)
+{
+    const QImage &raster = m_canvas->raster();
+    const QSize size = m_tiles->size;
+    if (raster.size() != size) {
+        // The whole raster changed size: the step holds it whole, which needs every tile.
+        const int s = TileSize;
+        const int columns = (size.width() + s - 1) / s;
+        const int rows = (size.height() + s - 1) / s;
+        if (m_tiles->before.size() != columns * rows) {
+            qWarning() << "a canvas change of size was not recorded whole; no history step";
+            return nullptr;
+        }
+        QImage before(size, raster.format());
+        {
+            QPainter painter(&before);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (auto it = m_tiles->before.cbegin(); it != m_tiles->before.cend(); ++it)
+                painter.drawImage(tileRect(tileOfKey(it.key()), size).topLeft(), it.value());
+        }
+        return new ZModifyCanvasRasterCommand(m_canvas, m_text, before, raster.copy());
+    }
+
+    QVector<ZModifyCanvasRasterCommand::Patch> patches;
+    QRect changed;
+    for (auto it = m_tiles->before.cbegin(); it != m_tiles->before.cend(); ++it) {
+        const QRect rect = tileRect(tileOfKey(it.key()), size);
+        QImage after = raster.copy(rect);
+        if (after == it.value())
+            continue;
+        patches.append({ rect, it.value(), after });
+        changed |= rect;
+    }
+    if (patches.isEmpty())
+        return nullptr;
+    if (repaint)
+        m_canvas->rasterChanged(changed);
+    return new ZModifyCanvasRasterCommand(m_canvas, m_text, size, patches);
+}

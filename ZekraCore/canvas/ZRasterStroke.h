@@ -1,0 +1,51 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class ZCanvas;
+class ZModifyCanvasRasterCommand;
+
+// Records what one change of a canvas's raster (a stroke from press to release, a clear, a
+// load) does to its pixels and pushes it as one history step. Before pixels change inside a
+// rectangle, aboutToChange() copies the untouched 64 x 64 tiles it covers, so a press costs
+// nothing on a large canvas; finish() compares them with the raster and pushes one step with
+// the before and after pixels of the changed tiles, or nothing when no pixel changed.
+//
+// The step's undo and redo put their pixels back into the canvas's raster while it is loaded
+// (the canvas editor has it); otherwise they load the raster from the canvas's file, apply
+// the pixels, write a new file through saveCanvasImage(), give the canvas that URL and release
+// the raster again.
+class ZEKRACORE_EXPORT ZRasterStroke
+{
+public:
+    // Starts recording on canvas's loaded raster; text names the history step.
+    ZRasterStroke(ZCanvas *canvas, const QString &text);
+    // Finishes a recording still open.
+    ~ZRasterStroke();
+    ZRasterStroke(const ZRasterStroke &) = delete;
+    ZRasterStroke &operator=(const ZRasterStroke &) = delete;
+
+    // Call before the pixels inside rect (raster coordinates) change.
+    void aboutToChange(const QRect &rect);
+    // Pushes the step when a pixel changed; true when one was pushed. Later calls do nothing.
+    bool finish();
+    bool isOpen() const { return m_open; }
+
+    static constexpr int TileSize = 64;
+
+private:
+    struct Tiles;
+    // The step of the recorded tiles against the loaded raster, null when no pixel changed;
+    // repaint: the changed tiles are repainted and the raster counts as changed.
+    ZModifyCanvasRasterCommand *makeCommand(bool repaint);
+    QPointer<ZCanvas> m_canvas;
+    QString m_text;
+    bool m_open = true;
+    std::unique_ptr<Tiles> m_tiles;
+};

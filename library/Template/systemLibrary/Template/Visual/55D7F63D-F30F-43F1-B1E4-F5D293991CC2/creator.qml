@@ -1,0 +1,5 @@
+// Drag the canvas's rectangle: a transparent raster of its size.
+import Zekra 1.0
+import "../../../common"
+
+RectCreator {}

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""End-to-end path of the curve effect on the real program, driven by X input as a user would:
+
+1. ZekraApp started on a document with three rectangles shows it; a click selects the pure
+   red rectangle and Ctrl+R turns it into a picture symbol, still pure red;
+2. the Filter menu ("滤镜") and its entry "曲线" add the curve effect; its shipped curve keeps
+   the pure red of the picture;
+3. the "参数" strip of the effect box opens the effect options with the curve panel: the
+   histogram of the picture with its grid and the all-channel curve; its screen is saved as
+   "curve_panel.png" into OUTPUT_FOLDER;
+4. the all-channel curve's top right point dragged down to the middle darkens the picture:
+   no pure red is left on the page ("curve_dragged.png");
+5. Ctrl+Z brings the pure red back ("curve_undone.png"); two more Ctrl+Z take the effect and
+   the picture back, and Ctrl+Q ends the program with exit code 0.
+
+Usage: zekraapp_curve_path.py PROGRAM MAKE_DOCUMENT OUTPUT_FOLDER
+MAKE_DOCUMENT writes the starting document (zekra_make_document). Runs on the X display named
+by DISPLAY (the tests' Xvfb, no window manager). Every wait is bounded; the program is killed
+if it outlives them.
+"""
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zekraapp_e2e import (  # noqa: E402
+    RED, STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
+    other_windows, red_box, save_screenshot, start, wait_for)
+from zekraapp_e2e import BOX_SIZE, decoration_boxes  # noqa: E402
+
+# The "滤镜" title in the menu bar, from the main window's top left corner; the titles stand
+# 58 pixels apart from "文件" at 72.
+FILTER_TITLE = (72 + 4 * 58, 11)
+# "曲线" in the open Filter menu, relative to the title: below fifteen entries of about 25.5
+# pixels (the first centred 23 pixels under the title) and a separator of about 10.
+CURVE_ENTRY = (30, 23 + 15 * 25.5 + 10)
+# The page view: below the property strip, right of the tools column, above the status bar.
+PAGE_TOP, PAGE_LEFT, PAGE_BOTTOM_MARGIN = 150, 110, 40
+# The histogram's grid lines.
+GRID = (100, 100, 100)
+
+
+def page_red(screen, main):
+    """The number of pure red pixels in the page view."""
+    data = screen.pixels()
+    count = 0
+    for y in range(main[2] + PAGE_TOP, main[2] + main[4] - PAGE_BOTTOM_MARGIN):
+        row = data[(y * screen.width + main[1] + PAGE_LEFT) * 4:
+                   (y * screen.width + main[1] + main[3]) * 4]
+        count += sum(1 for match in RED.finditer(row) if match.start() % 4 == 0)
+    return count
+
+
+def histogram_box(screen, bubble):
+    """The histogram in the effect options (window, x, y, width, height) as (left, top, right,
+    bottom): its three horizontal grid lines, a quarter of its height apart, run across its
+    whole width. None while they are not drawn."""
+    data = screen.pixels()
+    lines = []
+    for y in range(max(0, bubble[2]), min(screen.height, bubble[2] + bubble[4])):
+        xs = [x for x in range(max(0, bubble[1]), min(screen.width, bubble[1] + bubble[3]))
+              if screen.pixel(data, x, y) == GRID]
+        if len(xs) >= 100:
+            lines.append((y, xs[0], xs[-1]))
+    if len(lines) != 3:
+        return None
+    quarter = lines[1][0] - lines[0][0]
+    return (lines[0][1], lines[0][0] - quarter, lines[0][2], lines[2][0] + quarter)
+
+
+def curve_path(program, document, folders, output_folder, screen):
+    app, main = start(program, folders, "curve-path", screen, document)
+    with app:
+        # 1: the red rectangle selected and turned into a picture.
+        box = wait_for(lambda: red_box(screen), TIMEOUT, app)
+        if not box:
+            fail("the document's red rectangle did not show", app.end())
+        time.sleep(1)  # the window takes no mouse input in its first moments
+        box = red_box(screen)
+        main = main_window(screen, app) or main
+        screen.focus(main[0])
+        boxes = None
+        for _ in range(3):
+            screen.click(box[0] + 40, box[1] + 40)
+            boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 3],
+                             STEP_TIMEOUT // 3, app)
+            if boxes:
+                break
+        if not boxes:
+            save_screenshot(screen, output_folder, "curve_not_selected.png")
+            fail("selecting the red rectangle showed no effect and frame boxes", app.end())
+        red = page_red(screen, main)
+        keys_to(screen, main[0], "r", ["Control_L"])
+        # The picture replaces the rectangle once its render has been written, a few frames
+        # later.
+        time.sleep(3)
+        screen.click(box[0] + 40, box[1] + 40)
+        boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 2],
+                         STEP_TIMEOUT, app)
+        if not boxes or page_red(screen, main) < red * 9 // 10:
+            save_screenshot(screen, output_folder, "curve_picture.png")
+            fail("Ctrl+R left no selected pure red picture", app.end())
+
+        # 2: Filter menu, "曲线".
+        title = (main[1] + FILTER_TITLE[0], main[2] + FILTER_TITLE[1])
+        screen.click(*title)
+        if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+            fail("a click on the Filter title opened no menu", app.end())
+        time.sleep(0.5)  # the menu's window is mapped before it is drawn
+        screen.click(int(title[0] + CURVE_ENTRY[0]), int(title[1] + CURVE_ENTRY[1]))
+        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+            fail("the Filter menu stayed open", app.end())
+        time.sleep(0.5)
+        if page_red(screen, main) < red * 9 // 10:
+            save_screenshot(screen, output_folder, "curve_added.png")
+            fail("the shipped curve changed the pure red of the picture", app.end())
+
+        # 3: the effect options with the curve panel.
+        boxes = decoration_boxes(screen, main)
+        effect_box = boxes[-2]
+        screen.click(effect_box[2] - BOX_SIZE // 4, effect_box[3] - 11)
+        bubble = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+        if not bubble:
+            fail("the \"参数\" strip opened no effect options", app.end())
+        bubble = bubble[0]
+        histogram = wait_for(lambda: histogram_box(screen, bubble), STEP_TIMEOUT, app)
+        if not histogram:
+            save_screenshot(screen, output_folder, "curve_panel.png")
+            fail("the effect options showed no histogram grid", app.end())
+        time.sleep(1)  # the histogram's grab of the picture arrives a moment later
+        save_screenshot(screen, output_folder, "curve_panel.png")
+
+        # 4: the top right point of the all-channel curve dragged down to the middle.
+        left, top, right, bottom = histogram
+        screen.drag((right - 1, top + 1), (right - 1, (top + bottom) // 2))
+        screen.key("Escape")
+        if not wait_for(lambda: page_red(screen, main) == 0, STEP_TIMEOUT, app):
+            save_screenshot(screen, output_folder, "curve_dragged.png")
+            fail("dragging the curve's end down left the picture pure red", app.end())
+        save_screenshot(screen, output_folder, "curve_dragged.png")
+
+        # 5: Ctrl+Z undoes the drag; then the effect and the picture go.
+        keys_to(screen, main[0], "z", ["Control_L"])
+        if not wait_for(lambda: page_red(screen, main) >= red * 9 // 10, STEP_TIMEOUT, app):
+            save_screenshot(screen, output_folder, "curve_undone.png")
+            fail("Ctrl+Z did not bring the picture's pure red back", app.end())
+        save_screenshot(screen, output_folder, "curve_undone.png")
+        keys_to(screen, main[0], "z", ["Control_L"])
+        keys_to(screen, main[0], "z", ["Control_L"])
+        time.sleep(0.5)
+        keys_to(screen, main[0], "q", ["Control_L"])
+    app.wait_exit("Ctrl+Q")
+
+
+def main():
+    program, make_program, output_folder = arguments(["PROGRAM", "MAKE_DOCUMENT", "OUTPUT_FOLDER"])
+    os.makedirs(output_folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        document = make_document(make_program, folders)
+        screen = Screen()
+        curve_path(program, document, folders, output_folder, screen)
+        screen.close()
+    print("PASS: Ctrl+R made a picture, the Filter menu added the curve effect, its panel showed "
+          "the picture's histogram, a drag of the curve darkened the picture, Ctrl+Z brought it "
+          "back and Ctrl+Q ended the program")
+
+
+if __name__ == "__main__":
+    main()
