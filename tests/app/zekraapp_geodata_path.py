@@ -161,12 +161,20 @@ def choose_label_field(screen, app, main):
                               if w[0].id != window.id], STEP_TIMEOUT, app)
     if not popup:
         fail("a click on the label field's list opened no list", app.end())
-    # The list's window is mapped before it is drawn: wait until its entries show (text on the
-    # background gives several colours) and stay unchanged between two grabs.
-    _list, lx, ly, lw, lh = popup[0]
-    if not wait_for(lambda: settled_drawing(screen, (lx, ly, lx + lw, ly + lh)), STEP_TIMEOUT, app):
+    # The list's window is mapped before it is drawn and may still move into place: wait until
+    # its place stays and its entries show (text on the background gives several colours)
+    # unchanged between two grabs, and take the place then.
+    def settled_list():
+        lists = [w for w in other_windows(screen, app, main) if w[0].id != window.id]
+        if not lists:
+            return None
+        _list, lx, ly, lw, lh = lists[0]
+        return lists[0] if settled_drawing(screen, (lx, ly, lx + lw, ly + lh)) else None
+    shown = wait_for(settled_list, STEP_TIMEOUT, app)
+    if not shown:
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
         fail("the label field's list was never drawn", app.end())
+    _list, lx, ly, _lw, lh = shown
     # Its third entry, "name", in the lowest sixth of the list.
     screen.click(lx + 30, ly + lh * 5 // 6)
     if not wait_for(lambda: len(other_windows(screen, app, main)) == 1, STEP_TIMEOUT, app):
