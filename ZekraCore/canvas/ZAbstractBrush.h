@@ -158,6 +158,12 @@ protected:
     // position moved by the position jitter (posOffset percent of brushSize), drawn from the
     // generator, x first.
     QPointF jitterPosition(const QPointF &position);
+    // Calls change(pixel, alpha) for each premultiplied raster pixel of inside (raster pixels,
+    // within raster) that lies under a dab pixel of alpha above 0, the dab placed at centre
+    // (dabRect()); alpha is that dab pixel's, and change edits the pixel in place.
+    template <typename Change>
+    static void changeUnderDab(QImage &raster, const QImage &dab, const QPointF &centre,
+                               const QRect &inside, Change change);
 
 private:
     void setInt(int &member, int value);
@@ -177,6 +183,22 @@ private:
     ZDabParameters m_dabParameters;
     QImage m_dab;
 };
+
+template <typename Change>
+void ZAbstractBrush::changeUnderDab(QImage &raster, const QImage &dab, const QPointF &centre,
+                                    const QRect &inside, Change change)
+{
+    const QPoint offset = dabRect(dab.size(), centre).topLeft();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(raster.scanLine(y));
+        const QRgb *dabLine = reinterpret_cast<const QRgb *>(dab.constScanLine(y - offset.y()));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const int alpha = qAlpha(dabLine[x - offset.x()]);
+            if (alpha != 0)
+                change(line[x], alpha);
+        }
+    }
+}
 
 // True when image has two visible pixels (alpha above 0) of a different red, green or blue.
 ZEKRACORE_EXPORT bool isMultiColouredImage(const QImage &image);

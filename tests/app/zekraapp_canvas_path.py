@@ -22,17 +22,16 @@ program is killed if it outlives them.
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, arguments, fail, keys_to, make_document, offscreen_environment,
+    STEP_TIMEOUT, arguments, document_session, fail, keys_to, offscreen_environment,
     save_screenshot, shipped_resources_copy, start, wait_for)
-from zekraapp_map_path import TOOLS_COLUMN_WIDTH, drag_held, wheel  # noqa: E402
+from zekraapp_map_path import drag_held  # noqa: E402
 from zekraapp_military_path import double_click, empty_page, save_and_quit  # noqa: E402
-from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 from zekraapp_placement_path import colour_box  # noqa: E402
+from zekraapp_tools import click_end_creator, colour_count, strip_area  # noqa: E402
 
 CANVAS_GUID = "55D7F63D-F30F-43F1-B1E4-F5D293991CC2"
 DOCUMENT_NAME = "canvas strokes"
@@ -40,8 +39,6 @@ DOCUMENT_NAME = "canvas strokes"
 ICON_ORANGE = (240, 150, 40)
 # The canvas's drag, from the middle of the main window.
 CANVAS_DRAG = ((-240, -160), (240, 160))
-# The property strip, from the main window's top.
-STRIP = (30, 140)
 # The panel's swatches and the pictures of its pen and eraser modes.
 RED = (224, 32, 32)
 BLUE = (32, 96, 224)
@@ -59,16 +56,9 @@ ERASE_COLUMN = 0.5
 ERASE_FROM, ERASE_TO = 0.1, 0.55
 
 
-def strip_area(main):
-    return (main[1] + TOOLS_COLUMN_WIDTH, main[2] + STRIP[0], main[1] + main[3] - 10,
-            main[2] + STRIP[1])
-
-
 def count(screen, area, colour, tolerance):
-    data = screen.pixels()
-    left, top, right, bottom = area
-    return sum(1 for y in range(top, bottom, 2) for x in range(left, right, 2)
-               if all(abs(a - b) <= tolerance for a, b in zip(screen.pixel(data, x, y), colour)))
+    """colour_count over every second pixel of every second row."""
+    return colour_count(screen, area, colour, tolerance, step=2)
 
 
 def at(area, fx, fy):
@@ -109,20 +99,8 @@ def show_other_pages(screen, app, main, output_folder):
 def draw_canvas(screen, app, main, centre, output_folder):
     """The canvas's button at the end of the tools column and a drag; gives the canvas's area
     on the screen."""
-    rectangle = rectangle_creator(screen, main)
-    if rectangle is None:
-        fail("the creator buttons were not found", app.end())
-    column = (main[1], rectangle[1] - 25, main[1] + TOOLS_COLUMN_WIDTH, main[2] + main[4] - 31)
-    over = (rectangle[0], rectangle[1] + 100)
-    wheel(screen, over, 20, button=5)
-    icon = wait_for(lambda: colour_box(screen, screen.pixels(), column, ICON_ORANGE, tolerance=4),
-                    STEP_TIMEOUT, app)
-    if icon is None:
-        save_screenshot(screen, output_folder, "canvas_path.png")
-        fail("the tools column shows no canvas button at its end", app.end())
-    screen.click((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
-    time.sleep(0.3)  # the page view's tool changes with the creator
-    wheel(screen, over, 20, button=4)
+    click_end_creator(screen, app, main, ICON_ORANGE, 20, "canvas", output_folder,
+                      "canvas_path.png")
     (x0, y0), (x1, y1) = CANVAS_DRAG
     drag_held(screen, (centre[0] + x0, centre[1] + y0), (centre[0] + x1, centre[1] + y1))
     time.sleep(0.5)
@@ -217,12 +195,8 @@ def read_canvas(read_program, document, program, points):
 def main():
     program, make_program, read_program, output_folder = arguments(
         ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as folders:
-        document = make_document(make_program, folders)
-        screen = Screen()
+    with document_session(make_program, output_folder) as (folders, document, screen):
         saved = canvas_path(program, document, folders, output_folder, screen)
-        screen.close()
         size, _colours, output = read_canvas(read_program, saved, program, [])
         if size[0] < 100 or size[1] < 100:
             fail("the saved canvas is %d x %d pixels" % size, output)

@@ -20,36 +20,20 @@ if it outlives them.
 """
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    RED, STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
-    other_windows, red_box, save_screenshot, start, wait_for)
-from zekraapp_e2e import BOX_SIZE, decoration_boxes  # noqa: E402
+    STEP_TIMEOUT, arguments, decoration_boxes, document_session, fail, keys_to, save_screenshot,
+    start, wait_for)
+from zekraapp_effects import (  # noqa: E402
+    choose_filter, open_effect_options, page_red, select_red_rectangle)
 
-# The "滤镜" title in the menu bar, from the main window's top left corner; the titles stand
-# 58 pixels apart from "文件" at 72.
-FILTER_TITLE = (72 + 4 * 58, 11)
 # "曲线" in the open Filter menu, relative to the title: below fifteen entries of about 25.5
 # pixels (the first centred 23 pixels under the title) and a separator of about 10.
 CURVE_ENTRY = (30, 23 + 15 * 25.5 + 10)
-# The page view: below the property strip, right of the tools column, above the status bar.
-PAGE_TOP, PAGE_LEFT, PAGE_BOTTOM_MARGIN = 150, 110, 40
 # The histogram's grid lines.
 GRID = (100, 100, 100)
-
-
-def page_red(screen, main):
-    """The number of pure red pixels in the page view."""
-    data = screen.pixels()
-    count = 0
-    for y in range(main[2] + PAGE_TOP, main[2] + main[4] - PAGE_BOTTOM_MARGIN):
-        row = data[(y * screen.width + main[1] + PAGE_LEFT) * 4:
-                   (y * screen.width + main[1] + main[3]) * 4]
-        count += sum(1 for match in RED.finditer(row) if match.start() % 4 == 0)
-    return count
 
 
 def histogram_box(screen, bubble):
@@ -73,23 +57,9 @@ def curve_path(program, document, folders, output_folder, screen):
     app, main = start(program, folders, "curve-path", screen, document)
     with app:
         # 1: the red rectangle selected and turned into a picture.
-        box = wait_for(lambda: red_box(screen), TIMEOUT, app)
-        if not box:
-            fail("the document's red rectangle did not show", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
-        box = red_box(screen)
-        main = main_window(screen, app) or main
-        screen.focus(main[0])
-        boxes = None
-        for _ in range(3):
-            screen.click(box[0] + 40, box[1] + 40)
-            boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 3],
-                             STEP_TIMEOUT // 3, app)
-            if boxes:
-                break
-        if not boxes:
-            save_screenshot(screen, output_folder, "curve_not_selected.png")
-            fail("selecting the red rectangle showed no effect and frame boxes", app.end())
+        main, box, _boxes = select_red_rectangle(
+            screen, app, main, output_folder, "curve_not_selected.png",
+            "selecting the red rectangle showed no effect and frame boxes")
         red = page_red(screen, main)
         keys_to(screen, main[0], "r", ["Control_L"])
         # The picture replaces the rectangle once its render has been written, a few frames
@@ -103,27 +73,14 @@ def curve_path(program, document, folders, output_folder, screen):
             fail("Ctrl+R left no selected pure red picture", app.end())
 
         # 2: Filter menu, "曲线".
-        title = (main[1] + FILTER_TITLE[0], main[2] + FILTER_TITLE[1])
-        screen.click(*title)
-        if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("a click on the Filter title opened no menu", app.end())
-        time.sleep(0.5)  # the menu's window is mapped before it is drawn
-        screen.click(int(title[0] + CURVE_ENTRY[0]), int(title[1] + CURVE_ENTRY[1]))
-        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("the Filter menu stayed open", app.end())
-        time.sleep(0.5)
+        choose_filter(screen, app, main, CURVE_ENTRY)
         if page_red(screen, main) < red * 9 // 10:
             save_screenshot(screen, output_folder, "curve_added.png")
             fail("the shipped curve changed the pure red of the picture", app.end())
 
         # 3: the effect options with the curve panel.
-        boxes = decoration_boxes(screen, main)
-        effect_box = boxes[-2]
-        screen.click(effect_box[2] - BOX_SIZE // 4, effect_box[3] - 11)
-        bubble = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-        if not bubble:
-            fail("the \"参数\" strip opened no effect options", app.end())
-        bubble = bubble[0]
+        bubble = open_effect_options(screen, app, main, decoration_boxes(screen, main)[-2],
+                                     "effect options")
         histogram = wait_for(lambda: histogram_box(screen, bubble), STEP_TIMEOUT, app)
         if not histogram:
             save_screenshot(screen, output_folder, "curve_panel.png")
@@ -155,12 +112,8 @@ def curve_path(program, document, folders, output_folder, screen):
 
 def main():
     program, make_program, output_folder = arguments(["PROGRAM", "MAKE_DOCUMENT", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as folders:
-        document = make_document(make_program, folders)
-        screen = Screen()
+    with document_session(make_program, output_folder) as (folders, document, screen):
         curve_path(program, document, folders, output_folder, screen)
-        screen.close()
     print("PASS: Ctrl+R made a picture, the Filter menu added the curve effect, its panel showed "
           "the picture's histogram, a drag of the curve darkened the picture, Ctrl+Z brought it "
           "back and Ctrl+Q ended the program")

@@ -9,12 +9,14 @@ window manager would). Every wait is bounded; a program that outlives them is ki
 
 A script beside this file imports it after putting its own folder first on sys.path.
 """
+import contextlib
 import os
 import re
 import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import zlib
 
@@ -462,6 +464,19 @@ def make_document(make_program, folders):
     if made.returncode != 0 or not os.path.isfile(document):
         fail("the starting document could not be made", made.stdout)
     return document
+
+
+@contextlib.contextmanager
+def document_session(make_program, output_folder):
+    """Makes output_folder and, for the block, a temporary folder with the starting document
+    (make_document) and the screen; gives (folders, document, screen) and closes the screen at
+    the block's end."""
+    os.makedirs(output_folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        document = make_document(make_program, folders)
+        screen = Screen()
+        yield folders, document, screen
+        screen.close()
 
 
 def read_document(read_program, document, program):

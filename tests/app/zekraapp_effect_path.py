@@ -20,87 +20,37 @@ if it outlives them.
 """
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    RED, STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
-    other_windows, red_box, save_screenshot, start, wait_for)
-from zekraapp_e2e import BOX_SIZE, decoration_boxes  # noqa: E402
+    STEP_TIMEOUT, arguments, document_session, fail, keys_to, save_screenshot, start, wait_for)
+from zekraapp_effects import (  # noqa: E402
+    choose_filter, open_effect_options, page_red, select_red_rectangle)
 
-# The "滤镜" title in the menu bar, from the main window's top left corner; the titles stand
-# 58 pixels apart from "文件" at 72.
-FILTER_TITLE = (72 + 4 * 58, 11)
 # "基础调整" in the open Filter menu, relative to the title: below seven entries of about 25.5
 # pixels (the first centred 23 pixels under the title) and a separator of about 10.
 ADJUSTMENT_ENTRY = (30, 23 + 7 * 25.5 + 10)
-# The page view: below the property strip, right of the tools column, above the status bar.
-PAGE_TOP, PAGE_LEFT, PAGE_BOTTOM_MARGIN = 150, 110, 40
-
-
-def page_red(screen, main):
-    """The number of pure red pixels in the page view (the property strip's swatches and
-    previews, which show the rectangle's own colour, do not count)."""
-    data = screen.pixels()
-    count = 0
-    for y in range(main[2] + PAGE_TOP, main[2] + main[4] - PAGE_BOTTOM_MARGIN):
-        row = data[(y * screen.width + main[1] + PAGE_LEFT) * 4:
-                   (y * screen.width + main[1] + main[3]) * 4]
-        count += sum(1 for match in RED.finditer(row) if match.start() % 4 == 0)
-    return count
 
 
 def effect_path(program, document, folders, output_folder, screen):
     app, main = start(program, folders, "effect-path", screen, document)
     with app:
         # 1: the document, and the red rectangle selected.
-        box = wait_for(lambda: red_box(screen), TIMEOUT, app)
-        if not box:
-            fail("the document's red rectangle did not show", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
-        box = red_box(screen)
-        # The window's size as it is now, after it was maximised.
-        main = main_window(screen, app) or main
-        screen.focus(main[0])
-        # A shape shows three boxes: its style, its effects and its frame. A click that comes
-        # while the window still takes no input is repeated.
-        boxes = None
-        for _ in range(3):
-            screen.click(box[0] + 40, box[1] + 40)
-            boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 3],
-                             STEP_TIMEOUT // 3, app)
-            if boxes:
-                break
+        main, _box, boxes = select_red_rectangle(
+            screen, app, main, output_folder, "effect_not_selected.png",
+            "selecting the red rectangle showed no effect and frame boxes in the property strip")
         red = page_red(screen, main)
-        if not boxes:
-            save_screenshot(screen, output_folder, "effect_not_selected.png")
-            fail("selecting the red rectangle showed no effect and frame boxes in the property "
-                 "strip", app.end())
 
         # 2: Filter menu, "基础调整".
-        title = (main[1] + FILTER_TITLE[0], main[2] + FILTER_TITLE[1])
-        screen.click(*title)
-        if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("a click on the Filter title opened no menu", app.end())
-        time.sleep(0.5)  # the menu's window is mapped before it is drawn
-        screen.click(int(title[0] + ADJUSTMENT_ENTRY[0]), int(title[1] + ADJUSTMENT_ENTRY[1]))
-        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("the Filter menu stayed open", app.end())
-        time.sleep(0.5)
+        choose_filter(screen, app, main, ADJUSTMENT_ENTRY)
         if page_red(screen, main) < red * 9 // 10:
             fail("the adjustment with its neutral settings changed the rectangle's colour",
                  app.end())
         save_screenshot(screen, output_folder, "effect_adjustment_added.png")
 
         # 3: the effect's parameters, and the brightness raised.
-        effect_box = boxes[0][-2]
-        # The "参数" strip: the lower right quarter of the box, 23 pixels high.
-        screen.click(effect_box[2] - BOX_SIZE // 4, effect_box[3] - 11)
-        bubble = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-        if not bubble:
-            fail("the \"参数\" strip opened no effect list", app.end())
-        bubble = bubble[0]
+        bubble = open_effect_options(screen, app, main, boxes[-2], "effect list")
         if bubble[1] < 0 or bubble[1] + bubble[3] > screen.width:
             fail("the effect list stands out of the screen at x %d, %d wide"
                  % (bubble[1], bubble[3]), app.end())
@@ -145,12 +95,8 @@ def brightness_slider(screen, bubble):
 
 def main():
     program, make_program, output_folder = arguments(["PROGRAM", "MAKE_DOCUMENT", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as folders:
-        document = make_document(make_program, folders)
-        screen = Screen()
+    with document_session(make_program, output_folder) as (folders, document, screen):
         effect_path(program, document, folders, output_folder, screen)
-        screen.close()
     print("PASS: the Filter menu added the neutral adjustment, its brightness slider changed "
           "the rectangle, two Ctrl+Z brought it back and Ctrl+Q ended the program")
 

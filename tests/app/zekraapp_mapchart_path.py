@@ -27,18 +27,18 @@ outlives them.
 import json
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
+    STEP_TIMEOUT, TIMEOUT, arguments, document_session, fail, keys_to, main_window,
     other_windows, read_document, red_box, save_screenshot, shipped_resources_copy, start,
     wait_for)
-from zekraapp_map_path import TOOLS_COLUMN_WIDTH, drag_held, wheel  # noqa: E402
+from zekraapp_map_path import drag_held  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
-from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 from zekraapp_placement_path import colour_box  # noqa: E402
+from zekraapp_tools import STRIP, click_end_creator, strip_area  # noqa: E402
+from zekraapp_tools import colour_count as count  # noqa: E402
 
 CHART_GUID = "75DE98C4-8A3C-4EF8-9861-9441665981A9"
 PACKAGE_GUID = "7A1C55E0-3B6D-4E8F-9A21-65C0DE7F4B10"
@@ -60,10 +60,9 @@ SECOND_DRAG = ((20, -170), (330, 80))
 RAMP_LAST = (208, 69, 44)
 BAR = (255, 243, 214)
 REGION_FILLS = [(243, 234, 210), (220, 232, 242), (228, 240, 216)]
-# The property strip. The chart panel's page tabs are 36 pixels wide and 2 apart, the chosen one
-# filled; the map chart's page "地图" is the third. On it, a chosen kind of a measure; the next
-# kind lies 20 pixels right, the next measure 18 pixels down.
-STRIP = (30, 140)
+# The chart panel's page tabs in the property strip are 36 pixels wide and 2 apart, the chosen
+# one filled; the map chart's page "地图" is the third. On it, a chosen kind of a measure; the
+# next kind lies 20 pixels right, the next measure 18 pixels down.
 TAB_BLUE = (32, 128, 208)
 MAP_TAB = 2
 TAB_STEP = 38
@@ -75,21 +74,9 @@ TILE_GAP = 6
 TILE_INSET = 8
 
 
-def strip_area(main):
-    return (main[1] + TOOLS_COLUMN_WIDTH, main[2] + STRIP[0], main[1] + main[3] - 10,
-            main[2] + STRIP[1])
-
-
 def box_of_drag(centre, drag):
     (x0, y0), (x1, y1) = drag
     return (centre[0] + x0 + 3, centre[1] + y0 + 3, centre[0] + x1 - 3, centre[1] + y1 - 3)
-
-
-def count(screen, area, colour, tolerance=0):
-    data = screen.pixels()
-    left, top, right, bottom = area
-    return sum(1 for y in range(top, bottom) for x in range(left, right)
-               if all(abs(a - b) <= tolerance for a, b in zip(screen.pixel(data, x, y), colour)))
 
 
 def add_package(resources):
@@ -152,20 +139,8 @@ def collect_group(screen, app, main, resources, output_folder):
 def draw_chart(screen, app, main, centre, drag, output_folder):
     """The map chart's button at the end of the tools column and a drag; gives the chart's
     area once its most populous province shows."""
-    rectangle = rectangle_creator(screen, main)
-    if rectangle is None:
-        fail("the creator buttons were not found", app.end())
-    column = (main[1], rectangle[1] - 25, main[1] + TOOLS_COLUMN_WIDTH, main[2] + main[4] - 31)
-    over = (rectangle[0], rectangle[1] + 100)
-    wheel(screen, over, 15, button=5)
-    icon = wait_for(lambda: colour_box(screen, screen.pixels(), column, ICON_RED, tolerance=4),
-                    STEP_TIMEOUT, app)
-    if icon is None:
-        save_screenshot(screen, output_folder, "map_chart_path.png")
-        fail("the tools column shows no map chart button at its end", app.end())
-    screen.click((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
-    time.sleep(0.3)  # the page view's tool changes with the creator
-    wheel(screen, over, 15, button=4)
+    click_end_creator(screen, app, main, ICON_RED, 15, "map chart", output_folder,
+                      "map_chart_path.png")
     area = box_of_drag(centre, drag)
     drag_held(screen, (centre[0] + drag[0][0], centre[1] + drag[0][1]),
               (centre[0] + drag[1][0], centre[1] + drag[1][1]))
@@ -290,12 +265,8 @@ def chart_path(program, document, folders, output_folder, screen):
 def main():
     program, make_program, read_program, output_folder = arguments(
         ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as folders:
-        document = make_document(make_program, folders)
-        screen = Screen()
+    with document_session(make_program, output_folder) as (folders, document, screen):
         saved = chart_path(program, document, folders, output_folder, screen)
-        screen.close()
         lines, output = read_document(read_program, saved, program)
         charts = [line for line in lines if line.startswith("symbol " + CHART_GUID)]
         if len(charts) != 2:

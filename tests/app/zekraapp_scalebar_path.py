@@ -27,22 +27,20 @@ the program is killed if it outlives them.
 """
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zekraapp_geodata_path as geodata  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, make_document, save_screenshot,
-    start, wait_for)
-from zekraapp_map_grid_path import (  # noqa: E402
-    TAB_BLUE, TAB_STEP, import_through_menu, picture_box, shown_tab, strip_area, top_cluster)
+    STEP_TIMEOUT, arguments, fail, keys_to, save_screenshot, start, wait_for)
 from zekraapp_map_path import LAND, TOOLS_COLUMN_WIDTH, wheel  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 from zekraapp_placement_path import colour_box  # noqa: E402
+from zekraapp_utm_sheet import (  # noqa: E402
+    TAB_BLUE, import_picture, reopened_picture, saved_listing, show_grid_page, strip_area,
+    top_cluster, utm_session)
 
-MAP_GUID = "DC86AB76-CCF0-4E64-A6FD-769610B9CACF"
 BAR_GUID = "0BE43826-A3BA-434C-9562-9F8B6C6551DC"
 DOCUMENT_NAME = "scale bar"
 # The fill of a chosen cell on the grid page (the chosen grid, the chosen border), and the
@@ -96,17 +94,7 @@ def black_box(screen, area):
 
 def double_line_border(screen, app, main, picture, output_folder):
     """Step 3: the grid page and the border choice "双线"."""
-    tab = wait_for(lambda: shown_tab(screen, main), STEP_TIMEOUT, app)
-    if not tab:
-        save_screenshot(screen, output_folder, "scalebar_border.png")
-        fail("the selected sheet shows no panel with page tabs", app.end())
-    screen.click(tab[0] + TAB_STEP + 18, (tab[1] + tab[3]) // 2)
-    moved = wait_for(lambda: (lambda box: box if box and box[0] >= tab[0] + TAB_STEP - 3
-                              else None)(shown_tab(screen, main)), STEP_TIMEOUT, app)
-    if not moved:
-        save_screenshot(screen, output_folder, "scalebar_border.png")
-        fail("a click on the tab \"网格\" did not show the grid page", app.end())
-    time.sleep(0.3)
+    show_grid_page(screen, app, main, output_folder, "scalebar_border.png")
     before = border_lines(screen, picture)
     if any(before):
         save_screenshot(screen, output_folder, "scalebar_border.png")
@@ -205,12 +193,8 @@ def scalebar_path(program, document, folders, tiff, output_folder, screen):
         main, _centre, page = empty_page(screen, app, main)
 
         # 2: the UTM GeoTIFF through the File menu.
-        import_through_menu(screen, app, main, tiff)
-        if not wait_for(lambda: geodata.orange_box(screen, page), STEP_TIMEOUT, app):
-            save_screenshot(screen, output_folder, "scalebar_border.png")
-            fail("the UTM GeoTIFF's picture did not show on the page", app.end())
-        time.sleep(1)
-        picture = picture_box(screen, page)
+        picture = import_picture(screen, app, main, page, tiff, output_folder,
+                                 "scalebar_border.png")
 
         # 3: the double-line border.
         double_line_border(screen, app, main, picture, output_folder)
@@ -227,15 +211,12 @@ def scalebar_path(program, document, folders, tiff, output_folder, screen):
 def check_saved(fixture, saved, program):
     """The saved document: the sheet, its graticule with the double-line border, and the scale
     bar with the sheet's kilometres per centimetre in "km"."""
-    library = os.path.join(os.path.dirname(os.path.abspath(program)), "Template")
-    listing = geodata.run([fixture, "tree", saved, library],
-                          "the saved document did not open again")
-    lines = [line.split() for line in listing.splitlines()]
+    listing, lines = saved_listing(fixture, saved, program)
     symbols = [line[2] for line in lines if line[:2] == ["symbol", "0"]]
     maps = [float(line[2]) for line in lines if line[:2] == ["map", "0"]]
     grids = [line[2:] for line in lines if line[:2] == ["grid", "0"]]
     bars = [line[2:] for line in lines if line[:2] == ["scalebar", "0"]]
-    if sorted(symbols) != sorted([MAP_GUID, BAR_GUID]) or len(maps) != 1 or len(bars) != 1:
+    if sorted(symbols) != sorted([geodata.MAP_GUID, BAR_GUID]) or len(maps) != 1 or len(bars) != 1:
         fail("the saved document does not hold the sheet and the scale bar", listing.encode())
     if [grid[0] for grid in grids] != ["Graticule"] or grids[0][2] != "1":
         fail("the sheet's graticule has no double-line border", listing.encode())
@@ -253,11 +234,7 @@ def reopened(program, saved, folders, screen, output_folder):
     black and white bar below it."""
     app, main = start(program, folders, "reopened", screen, saved)
     with app:
-        page = (main[1] + 100, main[2] + 140, main[1] + main[3] - 10, main[2] + main[4] - 40)
-        if not wait_for(lambda: geodata.orange_box(screen, page), TIMEOUT, app):
-            fail("the saved picture did not show again", app.end())
-        time.sleep(1)
-        picture = picture_box(screen, page)
+        page, picture = reopened_picture(screen, app, main)
         below = (picture[0] - 20, picture[3] + 40, min(page[2], picture[2] + 200), page[3])
         shown = wait_for(lambda: black_box(screen, below) and all(
             count >= 1 for count in border_lines(screen, picture)), STEP_TIMEOUT, app)
@@ -273,19 +250,10 @@ def reopened(program, saved, folders, screen, output_folder):
 def main():
     program, make_program, fixture, output_folder = arguments(
         ["PROGRAM", "MAKE_DOCUMENT", "GEO_FIXTURE", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    geodata.SHOTS[0] = output_folder
-    with tempfile.TemporaryDirectory() as folders:
-        data = os.path.join(folders, "data")
-        os.mkdir(data)
-        tiff = os.path.join(data, "zone33.tif")
-        geodata.run([fixture, "utmtiff", tiff], "the UTM GeoTIFF could not be written")
-        document = make_document(make_program, folders)
-        screen = Screen()
+    with utm_session(make_program, fixture, output_folder) as (folders, document, tiff, screen):
         saved = scalebar_path(program, document, folders, tiff, output_folder, screen)
         kilometres = check_saved(fixture, saved, program)
         reopened(program, saved, folders, screen, output_folder)
-        screen.close()
     print("PASS: on a UTM sheet imported from a GeoTIFF the grid page gave the graticule a "
           "double-line border, a scale bar from the tools column took the sheet's %g km per "
           "centimetre; both were saved and shown again" % kilometres)

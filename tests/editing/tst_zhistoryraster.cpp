@@ -5,10 +5,10 @@
 #include "ZMainWindowTest.h"
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
+#include "ZTestRenders.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
-#include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -16,16 +16,13 @@
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
-#include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZSelectOperator.h"
 #include "view/ZTool.h"
-#include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/ZStyleShape.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -39,33 +36,21 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUndoStack>
-#include <QVariantMap>
 
 #include <cmath>
 #include <memory>
 
 using ZTestCompare::near;
 using ZTestCompare::nearRgb;
+using ZTestRenders::temporaryPictures;
 
 namespace {
-
-const QString kRectangleGuid = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
 
 QJsonObject jsonOf(ZSymbol *symbol)
 {
     QJsonObject json;
     symbol->onSerialize(json, false);
     return json;
-}
-
-QSet<QString> temporaryPictures()
-{
-    const QDir folder(zekra().tempPath());
-    const QStringList names = folder.entryList({ QStringLiteral("*.png") }, QDir::Files);
-    QSet<QString> paths;
-    for (const QString &name : names)
-        paths.insert(folder.filePath(name));
-    return paths;
 }
 
 // The one file of after that before did not hold, or empty.
@@ -445,19 +430,8 @@ private:
             painter.drawPolygon(starPolygon(), Qt::WindingFill);
         }
         painter.end();
-        const QString path = m_files.filePath(kind + QStringLiteral(".png"));
-        if (!image.save(path))
-            return nullptr;
-        const QVariantMap args { { QStringLiteral("url"), QUrl::fromLocalFile(path) },
-                                 { QStringLiteral("rect"), rect } };
-        auto *visual = qobject_cast<ZSymbolVisual *>(
-            resource().createVisualByGuid(ZKnownTemplates::ImageVisual, args));
-        if (!visual)
-            return nullptr;
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(visual, true);
-        m_fixture.stage()->appendSymbol(symbol);
-        return symbol;
+        return ZTestRenders::addPicture(m_fixture.stage(), image,
+                                        m_files.filePath(kind + QStringLiteral(".png")), rect);
     }
 
     // A rectangle of the library's rectangle shape covering rect of page (the stage when null),
@@ -465,27 +439,8 @@ private:
     ZSymbol *addRectangle(const QRectF &rect, const QColor &fill, const QString &name = QString(),
                           ZPage *page = nullptr)
     {
-        if (!page)
-            page = m_fixture.stage();
-        QObject *made = resource().createVisualByGuid(kRectangleGuid, QVariant());
-        auto *shape = qobject_cast<ZStyleShape *>(made);
-        auto *rectangle = shape ? qobject_cast<ZRectangle *>(shape->geometry()) : nullptr;
-        if (!rectangle) {
-            delete made;
-            return nullptr;
-        }
-        rectangle->setArgs(rect);
-        rectangle->resetEditorRect(rect, false);
-        rectangle->setRadiu(0);
-        shape->setPen(QPen(QBrush(Qt::NoBrush), 0));
-        shape->setBrush(fill);
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(shape, true);
-        if (!name.isEmpty())
-            symbol->setName(name);
-        symbol->setZ(page->symbolChildren().size() + 1);
-        page->appendSymbol(symbol);
-        return symbol;
+        return ZTestRenders::addLibraryRectangle(page ? page : m_fixture.stage(), rect, fill,
+                                                 QPen(QBrush(Qt::NoBrush), 0), name);
     }
 
     // Five points on a circle of radius 90 about (100, 100), the first at the top, joined as

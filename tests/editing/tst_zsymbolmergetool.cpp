@@ -4,11 +4,11 @@
 // moves and release are sent back to back, so the render answers only after the release.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
+#include "ZTestRenders.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
-#include "document/ZKnownTemplates.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
@@ -19,14 +19,10 @@
 #include "editing/ZHistory.h"
 #include "editing/ZSymbolMergeTool.h"
 #include "resource/ZResource.h"
-#include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "visuals/CommonGeometry/ZRectangle.h"
-#include "visuals/ZStyleShape.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -42,6 +38,7 @@
 
 using ZTestCompare::near;
 using ZTestCompare::nearRgb;
+using ZTestRenders::temporaryPictures;
 
 namespace {
 
@@ -51,7 +48,6 @@ const QString kTextureEffect = QStringLiteral("EC091909-A114-4120-B6EF-60E653FB4
 const QString kCurveMorphEffect = QStringLiteral("AF5128F2-7DC9-4DF9-85B6-CB842AF27AA8");
 const QString kCurveTileEffect = QStringLiteral("A8671F4D-991D-478E-82BF-F49FF580FF63");
 const QString kCubeGuid = QStringLiteral("AEA901FD-FD60-4CE7-B439-99BEE4E086E6");
-const QString kRectangleGuid = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
 
 // The dragged symbols' colour; its grey, (200 + 100 + 50) / 3, is 116.
 const QColor kSourceColour(200, 100, 50);
@@ -64,15 +60,6 @@ const QPoint kOnRing(122, 590);
 const QPoint kOnRed(250, 230);
 const QPoint kOnGreen(400, 350);
 const QPoint kEmpty(950, 60);
-
-QSet<QString> temporaryPictures()
-{
-    const QDir folder(zekra().tempPath());
-    QSet<QString> paths;
-    for (const QString &name : folder.entryList({ QStringLiteral("*.png") }, QDir::Files))
-        paths.insert(folder.filePath(name));
-    return paths;
-}
 
 QVariant attributeOf(QObject *element, const char *name)
 {
@@ -449,8 +436,8 @@ private slots:
     {
         addSource(false);
         // A second source at the view's (750, 150, 100 x 100).
-        addLibraryRectangle(QRectF(650, 50, 100, 100), QColor(0, 0, 255),
-                            QPen(QBrush(Qt::NoBrush), 0));
+        ZTestRenders::addLibraryRectangle(m_fixture.stage(), QRectF(650, 50, 100, 100),
+                                          QColor(0, 0, 255), QPen(QBrush(Qt::NoBrush), 0));
         m_steps = history().undoStack()->count();
         ZSymbol *red = m_fixture.symbol(QStringLiteral("Red"));
         ZSymbol *green = m_fixture.symbol(QStringLiteral("Green"));
@@ -623,36 +610,12 @@ private:
     // The source at kSourceRect: filled, or (ring) an outline 40 wide and nothing inside.
     ZSymbol *addSource(bool ring)
     {
-        ZSymbol *source = addLibraryRectangle(
-            kSourceRect, ring ? QBrush(Qt::NoBrush) : QBrush(kSourceColour),
+        ZSymbol *source = ZTestRenders::addLibraryRectangle(
+            m_fixture.stage(), kSourceRect, ring ? QBrush(Qt::NoBrush) : QBrush(kSourceColour),
             ring ? QPen(kSourceColour, 40, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
                  : QPen(QBrush(Qt::NoBrush), 0));
         m_steps = history().undoStack()->count();
         return source;
-    }
-
-    // A rectangle of the library's rectangle shape at rect on top of the stage's symbols. The
-    // pictures of symbols are rendered from copies, which only templates of the library give.
-    ZSymbol *addLibraryRectangle(const QRectF &rect, const QBrush &fill, const QPen &pen)
-    {
-        QObject *made = resource().createVisualByGuid(kRectangleGuid, QVariant());
-        auto *shape = qobject_cast<ZStyleShape *>(made);
-        auto *rectangle = shape ? qobject_cast<ZRectangle *>(shape->geometry()) : nullptr;
-        if (!rectangle) {
-            delete made;
-            return nullptr;
-        }
-        rectangle->setArgs(rect);
-        rectangle->resetEditorRect(rect, false);
-        rectangle->setRadiu(0);
-        shape->setPen(pen);
-        shape->setBrush(fill);
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(shape, true);
-        ZStage *stage = m_fixture.stage();
-        symbol->setZ(stage->symbolChildren().size() + 1);
-        stage->appendSymbol(symbol);
-        return symbol;
     }
 
     // A picture symbol at rect (stage coordinates) showing a grey 100 x 60 picture.
@@ -660,19 +623,8 @@ private:
     {
         QImage image(100, 60, QImage::Format_ARGB32);
         image.fill(QColor(120, 120, 120));
-        const QString path = m_files.filePath(QStringLiteral("picture.png"));
-        if (!image.save(path))
-            return nullptr;
-        const QVariantMap args { { QStringLiteral("url"), QUrl::fromLocalFile(path) },
-                                 { QStringLiteral("rect"), rect } };
-        auto *visual = qobject_cast<ZSymbolVisual *>(
-            resource().createVisualByGuid(ZKnownTemplates::ImageVisual, args));
-        if (!visual)
-            return nullptr;
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(visual, true);
-        m_fixture.stage()->appendSymbol(symbol);
-        return symbol;
+        return ZTestRenders::addPicture(m_fixture.stage(), image,
+                                        m_files.filePath(QStringLiteral("picture.png")), rect);
     }
 
     // Press at from, move through via (the last point is the release point), release; all

@@ -17,8 +17,11 @@
 #include <QScreen>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -393,43 +396,28 @@ void ZSpatialScaleBar::paint(QPainter *painter)
 {
     if (!painter)
         return;
-    void (ZSpatialScaleBar::*draw)(QPainter *) = nullptr;
-    switch (m_type) {
-    case BT_ScaleLine1:
-        draw = &ZSpatialScaleBar::drawScaleLine1;
-        break;
-    case BT_ScaleLine2:
-        draw = &ZSpatialScaleBar::drawScaleLine2;
-        break;
-    case BT_ScaleLine3:
-        draw = &ZSpatialScaleBar::drawScaleLine3;
-        break;
-    case BT_SteppedScaleLine:
-        draw = &ZSpatialScaleBar::drawSteppedScaleLine;
-        break;
-    case BT_AlternatingScaleBar1:
-        draw = &ZSpatialScaleBar::drawAlternatingScaleBar1;
-        break;
-    case BT_AlternatingScaleBar2:
-        draw = &ZSpatialScaleBar::drawAlternatingScaleBar2;
-        break;
-    case BT_HollowScaleBar1:
-        draw = &ZSpatialScaleBar::drawHollowScaleBar1;
-        break;
-    case BT_DoubleAlternatingScaleBar1:
-        draw = &ZSpatialScaleBar::drawDoubleAlternatingScaleBar1;
-        break;
-    case BT_DoubleAlternatingScaleBar3:
-        draw = &ZSpatialScaleBar::drawDoubleAlternatingScaleBar3;
-        break;
-    default:
+    // The drawing of each type; a type without one draws nothing.
+    using Draw = void (ZSpatialScaleBar::*)(QPainter *);
+    static const std::pair<int, Draw> draws[] = {
+        { BT_ScaleLine1, &ZSpatialScaleBar::drawScaleLine1 },
+        { BT_ScaleLine2, &ZSpatialScaleBar::drawScaleLine2 },
+        { BT_ScaleLine3, &ZSpatialScaleBar::drawScaleLine3 },
+        { BT_SteppedScaleLine, &ZSpatialScaleBar::drawSteppedScaleLine },
+        { BT_AlternatingScaleBar1, &ZSpatialScaleBar::drawAlternatingScaleBar1 },
+        { BT_AlternatingScaleBar2, &ZSpatialScaleBar::drawAlternatingScaleBar2 },
+        { BT_HollowScaleBar1, &ZSpatialScaleBar::drawHollowScaleBar1 },
+        { BT_DoubleAlternatingScaleBar1, &ZSpatialScaleBar::drawDoubleAlternatingScaleBar1 },
+        { BT_DoubleAlternatingScaleBar3, &ZSpatialScaleBar::drawDoubleAlternatingScaleBar3 },
+    };
+    const auto draw = std::find_if(std::begin(draws), std::end(draws),
+                                   [this](const auto &entry) { return entry.first == m_type; });
+    if (draw == std::end(draws))
         return;
-    }
     painter->save();
     painter->setPen(QPen(Qt::black, 1.0, Qt::SolidLine));
     painter->setBrush(Qt::NoBrush);
     painter->setFont(getDefaultFont());
-    (this->*draw)(painter);
+    (this->*draw->second)(painter);
     painter->restore();
 }
 

@@ -1,0 +1,80 @@
+"""What the end-to-end scripts on the effects of the starting document's red rectangle share:
+its selection by a click, the Filter menu's entries, the effect box's options and the count of
+the pure red pixels in the page view.
+
+A script beside this file imports it after putting its own folder first on sys.path.
+"""
+import time
+
+from zekraapp_e2e import (
+    RED, STEP_TIMEOUT, TIMEOUT, BOX_SIZE, decoration_boxes, fail, main_window, other_windows,
+    red_box, save_screenshot, wait_for)
+
+# The "滤镜" title in the menu bar, from the main window's top left corner; the titles stand
+# 58 pixels apart from "文件" at 72.
+FILTER_TITLE = (72 + 4 * 58, 11)
+# The page view: below the property strip, right of the tools column, above the status bar.
+PAGE_TOP, PAGE_LEFT, PAGE_BOTTOM_MARGIN = 150, 110, 40
+
+
+def page_red(screen, main):
+    """The number of pure red pixels in the page view (the property strip's swatches and
+    previews, which show the rectangle's own colour, do not count)."""
+    data = screen.pixels()
+    count = 0
+    for y in range(main[2] + PAGE_TOP, main[2] + main[4] - PAGE_BOTTOM_MARGIN):
+        row = data[(y * screen.width + main[1] + PAGE_LEFT) * 4:
+                   (y * screen.width + main[1] + main[3]) * 4]
+        count += sum(1 for match in RED.finditer(row) if match.start() % 4 == 0)
+    return count
+
+
+def select_red_rectangle(screen, app, main, output_folder, shot, message):
+    """Waits for the document's red rectangle and clicks it until the property strip shows the
+    three boxes of a selected shape (its style, its effects and its frame); a click that comes
+    while the window still takes no input is repeated. Gives the main window (its size as it is
+    now, after it was maximised), the rectangle's box and the property strip's boxes. When no
+    click selects it, saves the screen as shot and fails with message."""
+    box = wait_for(lambda: red_box(screen), TIMEOUT, app)
+    if not box:
+        fail("the document's red rectangle did not show", app.end())
+    time.sleep(1)  # the window takes no mouse input in its first moments
+    box = red_box(screen)
+    main = main_window(screen, app) or main
+    screen.focus(main[0])
+    boxes = None
+    for _ in range(3):
+        screen.click(box[0] + 40, box[1] + 40)
+        boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 3],
+                         STEP_TIMEOUT // 3, app)
+        if boxes:
+            break
+    if not boxes:
+        save_screenshot(screen, output_folder, shot)
+        fail(message, app.end())
+    return main, box, boxes[0]
+
+
+def choose_filter(screen, app, main, entry):
+    """Opens the Filter menu and clicks its entry at entry (relative to the menu's title);
+    waits for the menu to close."""
+    title = (main[1] + FILTER_TITLE[0], main[2] + FILTER_TITLE[1])
+    screen.click(*title)
+    if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("a click on the Filter title opened no menu", app.end())
+    time.sleep(0.5)  # the menu's window is mapped before it is drawn
+    screen.click(int(title[0] + entry[0]), int(title[1] + entry[1]))
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("the Filter menu stayed open", app.end())
+    time.sleep(0.5)
+
+
+def open_effect_options(screen, app, main, effect_box, what):
+    """Clicks the "参数" strip of effect_box (left, top, right, bottom), the lower right quarter
+    of the box, 23 pixels high; gives the bubble it opens (window, x, y, width, height), or
+    fails naming it what."""
+    screen.click(effect_box[2] - BOX_SIZE // 4, effect_box[3] - 11)
+    bubble = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not bubble:
+        fail("the \"参数\" strip opened no " + what, app.end())
+    return bubble[0]
