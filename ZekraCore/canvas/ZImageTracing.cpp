@@ -10,8 +10,11 @@
 
 #include <potracelib.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,10 +64,9 @@ QPainterPath pathFromPotrace(const potrace_path_t *first)
     return path;
 }
 
-} // namespace
-
-QPainterPath traceBitRows(int width, int height,
-                          const std::function<void(int y, uchar *bits)> &rowBits)
+// The tracing of traceBitRows; alphaMax replaces potrace's default corner threshold when set.
+QPainterPath traceRows(int width, int height, int turdSize, std::optional<double> alphaMax,
+                       const std::function<void(int y, uchar *bits)> &rowBits)
 {
     if (width <= 0 || height <= 0)
         return QPainterPath();
@@ -89,12 +91,29 @@ QPainterPath traceBitRows(int width, int height,
     std::unique_ptr<potrace_param_t, ParamDeleter> param(potrace_param_default());
     if (!param)
         return QPainterPath();
-    // No speckle is dropped: a single pixel is an outline of its own.
-    param->turdsize = 0;
+    param->turdsize = turdSize;
+    if (alphaMax)
+        param->alphamax = *alphaMax;
     std::unique_ptr<potrace_state_t, StateDeleter> state(potrace_trace(param.get(), &bitmap));
     if (!state || state->status != POTRACE_STATUS_OK)
         return QPainterPath();
     return pathFromPotrace(state->plist).simplified();
+}
+
+} // namespace
+
+QPainterPath traceBitRows(int width, int height,
+                          const std::function<void(int y, uchar *bits)> &rowBits)
+{
+    // No speckle is dropped: a single pixel is an outline of its own.
+    return traceRows(width, height, 0, std::nullopt, rowBits);
+}
+
+QPainterPath traceBitRows(int width, int height, int turdSize, double alphaMax,
+                          const std::function<void(int y, uchar *bits)> &rowBits)
+{
+    return traceRows(width, height, std::max(0, turdSize),
+                     std::isfinite(alphaMax) ? std::max(0.0, alphaMax) : 0.0, rowBits);
 }
 
 QPainterPath traceImageToPath(const QImage &image, int threshold)

@@ -31,3 +31,10 @@ ZEKRACORE_EXPORT bool makeMaskImage(const QString &source, const QString &target
 // path as traceImageToPath describes. Empty for an empty size or a failed trace.
 ZEKRACORE_EXPORT QPainterPath traceBitRows(int width, int height,
                                            const std::function<void(int y, uchar *bits)> &rowBits);
+
+// As traceBitRows, with potrace's default parameters except two: turdSize, the area in pixels
+// up to which a speckle is dropped (potrace's default is 2; 0 keeps every pixel), and alphaMax,
+// the corner threshold (potrace's default is 1.0; 0 makes every corner sharp, higher values
+// give rounder outlines). A negative or non-finite value counts as 0.
+ZEKRACORE_EXPORT QPainterPath traceBitRows(int width, int height, int turdSize, double alphaMax,
+                                           const std::function<void(int y, uchar *bits)> &rowBits);

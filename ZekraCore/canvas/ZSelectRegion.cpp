@@ -1,12 +1,426 @@
 #include "canvas/ZSelectRegion.h"
 
-ZSelectRegion::ZSelectRegion(ZCanvasEditor *editor) : ZAbstractBrush(editor) { }
+#include "canvas/ZAbstractDrawTool.h"
+#include "canvas/ZCanvas.h"
+#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZDrawBezier.h"
+#include "canvas/ZDrawEllipse.h"
+#include "canvas/ZDrawLasso.h"
+#include "canvas/ZDrawMagic.h"
+#include "canvas/ZDrawPolygon.h"
+#include "canvas/ZDrawRectangle.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZTool.h"
 
-ZSelectRegion::~ZSelectRegion() = default;
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QRegion>
+#include <QVector>
 
-QPainterPath pathToPixelRegion(const QPainterPath &path, int, int)
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+// v truncated toward zero and held within [low, high] (no overflow for far-away outlines).
+int truncatedWithin(double v, int low, int high)
 {
-    return path;
+    return int(std::clamp(std::trunc(v), double(low), double(high)));
+}
+} // namespace
+
+ZSelectRegion::ZSelectRegion(ZCanvasEditor *editor) : ZAbstractBrush(editor)
+{
+    if (!editor)
+        return;
+    connect(editor, &ZCanvasEditor::drawToolChanged, this, &ZSelectRegion::onDrawToolChanged);
+    editor->setDrawToolMode(ZCanvasEditor::Rectangle);
+}
+
+ZSelectRegion::~ZSelectRegion()
+{
+    if (ZCanvasEditor *e = editor())
+        disconnect(e, nullptr, this, nullptr);
+    delete m_drawTool;
+    m_drawTool = nullptr;
+}
+
+QPoint ZSelectRegion::dragOffset(const QPointF &delta)
+{
+    const auto whole = [](double d) { return int(std::trunc(d > 0 ? d + 0.7 : d - 0.7)); };
+    return QPoint(whole(delta.x()), whole(delta.y()));
+}
+
+QPainterPath ZSelectRegion::combine(const QPainterPath &selection, const QPainterPath &outline,
+                                    int operatorMode)
+{
+    QPainterPath result;
+    switch (operatorMode) {
+    case ZCanvasEditor::Unite:
+        return selection.united(outline);
+    case ZCanvasEditor::Intersect:
+        if (selection.isEmpty())
+            return outline;
+        result = outline.intersected(selection);
+        result.closeSubpath();
+        return result;
+    case ZCanvasEditor::Substract:
+        if (selection.isEmpty())
+            return outline;
+        result = selection.subtracted(outline);
+        result.closeSubpath();
+        return result;
+    default:
+        return outline;
+    }
+}
+
+void ZSelectRegion::onDrawToolChanged()
+{
+    delete m_drawTool;
+    m_drawTool = nullptr;
+    m_resultTaken = false;
+    ZCanvasEditor *e = editor();
+    if (!e)
+        return;
+    // The outline of the tool that is gone goes with it.
+    if (!e->rubberBand().isEmpty())
+        e->setRubberBand(QPainterPath());
+    switch (e->drawToolMode()) {
+    case ZCanvasEditor::Rectangle:
+        m_drawTool = new ZDrawRectangle(e);
+        break;
+    case ZCanvasEditor::Ellipse:
+        m_drawTool = new ZDrawEllipse(e);
+        break;
+    case ZCanvasEditor::Polygon:
+        m_drawTool = new ZDrawPolygon(e);
+        break;
+    case ZCanvasEditor::Bezier:
+        m_drawTool = new ZDrawBezier(e);
+        break;
+    case ZCanvasEditor::Magic:
+        m_drawTool = new ZDrawMagic(e);
+        break;
+    case ZCanvasEditor::Lasso:
+        m_drawTool = new ZDrawLasso(e);
+        break;
+    }
+    e->update();
+}
+
+QPointF ZSelectRegion::mappedPosition(const QMouseEvent *event) const
+{
+    ZCanvasEditor *e = editor();
+    return e ? e->mapToCanvas(QPointF(event->pos())) : QPointF(event->pos());
+}
+
+QRectF ZSelectRegion::canvasBox() const
+{
+    ZCanvas *c = canvas();
+    return c ? c->bbxOnSelf() : QRectF();
+}
+
+void ZSelectRegion::applyResult()
+{
+    ZCanvasEditor *e = editor();
+    if (!e || !m_drawTool || m_resultTaken)
+        return;
+    const QPainterPath outline = m_drawTool->path();
+    if (outline.isEmpty())
+        return;
+    // A tool keeps its result until its next gesture: a double click and the release after it
+    // must not apply it twice (Substract would take the outline away again).
+    m_resultTaken = true;
+    e->setSelection(combine(e->selection(), outline, e->operatorMode()), true);
+    e->update();
+}
+
+void ZSelectRegion::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_drawTool)
+        m_drawTool->abandon();
+}
+
+void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
+{
+    ZCanvasEditor *e = editor();
+    ZCanvas *c = canvas();
+    m_moving = false;
+    if (!e || !c)
+        return;
+    const QPointF p = mappedPosition(event);
+    const QRectF box = c->bbxOnSelf();
+    m_lastPoint = p;
+    if (e->operatorMode() == ZCanvasEditor::Replace) {
+        // A press on the selection grabs it; a press elsewhere starts a new one.
+        if (!e->selection().isEmpty() && e->canEdit(event->pos().x(), event->pos().y()) &&
+            box.contains(p)) {
+            m_moving = true;
+        } else if (!e->selection().isEmpty()) {
+            e->setSelection(QPainterPath(), true);
+            e->update();
+        }
+    }
+    if (!m_moving && m_drawTool && box.contains(p)) {
+        m_resultTaken = false;
+        m_drawTool->mousePressEvent(event);
+    }
+}
+
+void ZSelectRegion::mouseMoveEvent(QMouseEvent *event, qreal)
+{
+    ZCanvasEditor *e = editor();
+    if (!e)
+        return;
+    if (m_moving) {
+        const QPointF p = mappedPosition(event);
+        const QPoint offset = dragOffset(p - m_lastPoint);
+        if (offset.isNull())
+            return;
+        // Whole pixels: a pixel-aligned selection stays aligned, no region is computed again.
+        e->setSelection(e->selection().translated(offset), false);
+        m_lastPoint = p;
+        e->update();
+        return;
+    }
+    if (m_drawTool && canvasBox().contains(m_lastPoint))
+        m_drawTool->mouseMoveEvent(event);
+}
+
+void ZSelectRegion::mouseReleaseEvent(QMouseEvent *event, qreal)
+{
+    ZCanvasEditor *e = editor();
+    const bool moving = m_moving;
+    m_moving = false;
+    if (!e || !canvas())
+        return;
+    const QRectF box = canvasBox();
+    if (!moving && m_drawTool && box.contains(m_lastPoint)) {
+        m_drawTool->mouseReleaseEvent(event);
+        applyResult();
+    }
+    const QPointF q = mappedPosition(event);
+    if (box.contains(q))
+        return;
+    const bool stayed =
+        std::abs(q.x() - m_lastPoint.x()) <= 1e-12 && std::abs(q.y() - m_lastPoint.y()) <= 1e-12;
+    if ((stayed || !box.contains(m_lastPoint)) && zekraValid())
+        selector().setIsUsing(true);
+}
+
+void ZSelectRegion::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_moving || !m_drawTool)
+        return;
+    m_drawTool->mouseDoubleClickEvent(event);
+    applyResult();
+}
+
+void ZSelectRegion::hoverMoveEvent(QHoverEvent *event)
+{
+    if (!m_moving && m_drawTool)
+        m_drawTool->hoverMoveEvent(event);
+}
+
+void ZSelectRegion::paint(QPainter *painter)
+{
+    if (m_drawTool)
+        m_drawTool->paint(painter);
+}
+
+void ZSelectRegion::onDeleteSelection()
+{
+    ZCanvasEditor *e = editor();
+    ZCanvas *c = canvas();
+    if (!e || !c || e->selection().isEmpty() || !c->isRasterLoaded())
+        return;
+    QImage &raster = c->raster();
+    if (raster.isNull())
+        return;
+    // Into raster pixels: pixel (x, y) is selected when the path holds its centre.
+    const QPainterPath path = e->selection().translated(-c->bbxOnSelf().topLeft());
+    const QRectF bounds = path.boundingRect();
+    const int x0 = truncatedWithin(bounds.left(), 0, raster.width());
+    const int y0 = truncatedWithin(bounds.top(), 0, raster.height());
+    const int x1 = truncatedWithin(bounds.left() + bounds.width() + 1, 0, raster.width());
+    const int y1 = truncatedWithin(bounds.top() + bounds.height() + 1, 0, raster.height());
+    const QRect area = QRect(x0, y0, x1 - x0, y1 - y0) & raster.rect();
+    if (area.isEmpty())
+        return;
+    aboutToPaint(area, raster);
+    {
+        // Without antialiasing a fill covers exactly the pixels whose centre lies inside.
+        QPainter painter(&raster);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(area);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillPath(path, Qt::black);
+    }
+    growDirty(area);
+}
+
+namespace {
+// The pixels of path as a painter's clip region holds them. An even-odd path is the
+// exclusive-or of its subpaths' regions, combined pairwise so that many pieces stay fast; a
+// winding path is taken whole.
+QRegion pixelRegionOf(const QPainterPath &path)
+{
+    if (path.fillRule() != Qt::OddEvenFill)
+        return QRegion(path.toFillPolygon().toPolygon(), path.fillRule());
+    QVector<QRegion> parts;
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    parts.reserve(polygons.size());
+    for (const QPolygonF &polygon : polygons)
+        parts.append(QRegion(polygon.toPolygon(), Qt::OddEvenFill));
+    while (parts.size() > 1) {
+        QVector<QRegion> next;
+        next.reserve(parts.size() / 2 + 1);
+        for (int i = 0; i + 1 < parts.size(); i += 2)
+            next.append(parts.at(i).xored(parts.at(i + 1)));
+        if (parts.size() % 2)
+            next.append(parts.last());
+        parts.swap(next);
+    }
+    return parts.isEmpty() ? QRegion() : parts.first();
+}
+
+// The union of the region's pixel rectangles grown by 0.1, by the general path union (used
+// for regions too large for a pixel mask).
+QPainterPath unitedGrownRects(const QRegion &region)
+{
+    QPainterPath united;
+    united.setFillRule(Qt::WindingFill);
+    for (const QRect &r : region)
+        united.addRect(QRectF(r).adjusted(-0.1, -0.1, 0.1, 0.1));
+    return united.simplified();
+}
+
+// Directions of a pixel edge, as bits of a grid vertex's outgoing edges.
+enum EdgeBit : quint8 { Right = 1, Down = 2, Left = 4, Up = 8 };
+
+QPoint stepOf(int bit)
+{
+    switch (bit) {
+    case Right:
+        return QPoint(1, 0);
+    case Down:
+        return QPoint(0, 1);
+    case Left:
+        return QPoint(-1, 0);
+    default:
+        return QPoint(0, -1);
+    }
+}
+
+// Turning left and right in y-down coordinates.
+int leftOf(int bit)
+{
+    return bit == Right ? Up : bit == Up ? Left : bit == Left ? Down : Right;
+}
+int rightOf(int bit)
+{
+    return bit == Right ? Down : bit == Down ? Left : bit == Left ? Up : Right;
+}
+
+// The same union as unitedGrownRects, traced from a pixel mask: the outlines of the pixel set
+// run with the pixels on their right; where two pixels meet only at a corner the outline
+// turns left, which joins them (as their grown squares overlap there). Each corner moves 0.1
+// outward along both edges it joins.
+QPainterPath tracedGrownOutline(const QRegion &region)
+{
+    const QRect box = region.boundingRect();
+    const int w = box.width();
+    const int h = box.height();
+    std::vector<quint8> inside(size_t(w) * size_t(h), 0);
+    for (const QRect &r : region) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(inside.begin() + (size_t(y - box.top()) * w + (r.left() - box.left())),
+                        r.width(), quint8(1));
+    }
+    const auto in = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && inside[size_t(y) * w + x];
+    };
+    const int vw = w + 1;
+    std::vector<quint8> edges(size_t(vw) * size_t(h + 1), 0);
+    for (int y = 0; y <= h; ++y) {
+        for (int x = 0; x <= w; ++x) {
+            quint8 bits = 0;
+            if (in(x, y) && !in(x, y - 1))
+                bits |= Right;
+            if (in(x - 1, y) && !in(x, y))
+                bits |= Down;
+            if (in(x - 1, y - 1) && !in(x - 1, y))
+                bits |= Left;
+            if (in(x, y - 1) && !in(x - 1, y - 1))
+                bits |= Up;
+            edges[size_t(y) * vw + x] = bits;
+        }
+    }
+    // The outward side of an edge is on its left.
+    const auto outward = [](int bit) { return QPointF(stepOf(leftOf(bit))); };
+    const QPointF origin = box.topLeft();
+    const auto corner = [&](const QPoint &v, int from, int to) {
+        return origin + QPointF(v) + 0.1 * (outward(from) + outward(to));
+    };
+
+    QPainterPath outline;
+    for (int y = 0; y <= h; ++y) {
+        for (int x = 0; x <= w; ++x) {
+            while (quint8 &startBits = edges[size_t(y) * vw + x]) {
+                const QPoint start(x, y);
+                const int first = startBits & -startBits;
+                int dir = first;
+                QPoint v = start;
+                QVector<QPointF> corners;
+                for (;;) {
+                    edges[size_t(v.y()) * vw + v.x()] &= quint8(~dir);
+                    v += stepOf(dir);
+                    const quint8 here = edges[size_t(v.y()) * vw + v.x()];
+                    int next = 0;
+                    for (const int candidate : { leftOf(dir), dir, rightOf(dir) }) {
+                        if (here & candidate) {
+                            next = candidate;
+                            break;
+                        }
+                    }
+                    if (!next)
+                        break;
+                    if (next != dir)
+                        corners.append(corner(v, dir, next));
+                    dir = next;
+                }
+                if (dir != first)
+                    corners.prepend(corner(start, dir, first));
+                if (corners.size() < 4)
+                    continue;
+                outline.moveTo(corners.first());
+                for (int i = 1; i < corners.size(); ++i)
+                    outline.lineTo(corners.at(i));
+                outline.closeSubpath();
+            }
+        }
+    }
+    return outline;
+}
+
+// The largest pixel mask traced; larger regions take the general union.
+constexpr qint64 kMaxTracedPixels = qint64(8192) * 8192;
+} // namespace
+
+QPainterPath pathToPixelRegion(const QPainterPath &path, int width, int height)
+{
+    if (path.isEmpty() || width <= 0 || height <= 0)
+        return QPainterPath();
+    const QRegion region = pixelRegionOf(path);
+    if (region.isEmpty())
+        return QPainterPath();
+    const QRect box = region.boundingRect();
+    if (qint64(box.width()) * box.height() > kMaxTracedPixels)
+        return unitedGrownRects(region);
+    return tracedGrownOutline(region);
 }
 
 #include "moc_ZSelectRegion.cpp"

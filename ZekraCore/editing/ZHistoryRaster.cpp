@@ -14,16 +14,14 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZLiveSymbol.h"
+#include "editing/ZPathShapeSymbol.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZSmartTools.h"
 #include "view/ZTool.h"
-#include "visuals/CommonGeometry/ZShapePath.h"
-#include "visuals/ZStyleShape.h"
 
-#include <QBrush>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -220,23 +218,9 @@ void ZHistory::onShapeBySymbolGrabbed(const GrabRequest &request, bool rendered)
                          box.y())
                   .map(outline);
 
-    QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
-    auto *visual = qobject_cast<ZStyleShape *>(made);
-    auto *geometry = visual ? qobject_cast<ZShapePath *>(visual->geometry()) : nullptr;
-    if (!geometry) {
-        delete made;
+    ZSymbol *symbol = makePathShapeSymbol(outline, kOutlineFill, tr("Symbol "));
+    if (!symbol)
         return;
-    }
-    const QRectF bounds = outline.boundingRect();
-    geometry->setPath(outline);
-    geometry->setRect(bounds);
-    visual->setEditorRect(bounds);
-    visual->setBrush(QBrush(kOutlineFill, Qt::SolidPattern));
-    visual->setLineWidth(0);
-    ZSymbol *symbol = ZSymbol::createSymbol();
-    QQmlEngine::setObjectOwnership(symbol, QQmlEngine::CppOwnership);
-    symbol->setVisual(visual, true);
-    symbol->setName(tr("Symbol "));
     addCommand(new ZAddSymbolCommand(page, symbol));
     added = true;
     if (request.select) {

@@ -709,6 +709,10 @@
         <source>从图片新建画布…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>选区</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ZCreateToolArea</name>
@@ -1207,6 +1211,13 @@
     </message>
 </context>
 <context>
+    <name>ZTracingRegion</name>
+    <message>
+        <source>Symbol </source>
+        <translation>符号</translation>
+    </message>
+</context>
+<context>
     <name>ZVectorImportDialog</name>
     <message>
         <source>none</source>
@@ -1340,6 +1351,86 @@
     </message>
     <message>
         <source>明度</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>椭圆</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>多边形（双击闭合）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>贝塞尔曲线（回到起点闭合）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>魔棒</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磁性套索（双击闭合）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>新选区</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>添加到选区</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>与选区交叉</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>从选区减去</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>饱和</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>红</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>绿</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>蓝</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>绘制</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>选区运算</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>容差</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>平滑</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>填充</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

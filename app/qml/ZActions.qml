@@ -50,7 +50,7 @@ import "KnownTemplates.js" as KnownTemplates
 //           versionHelpAction aboutZekraAction shopAction
 //   Not in menus: templateToolAction (F12), canvasPenAction canvasEraseAction
 //           canvasMagicEraseAction canvasColorBoxAction canvasCutoutShapeAction
-//           canvasSmearAction
+//           canvasSmearAction canvasSelectAction
 Item {
     id: actions
 
@@ -77,8 +77,8 @@ Item {
     readonly property bool layoutCenterEnable: layoutEnable && !Designer.singleSelection
 
     // The canvas editor's modes, as its EditorMode numbers.
-    readonly property var canvasModes: ({ normal: 0, eraser: 1, smear: 2, mattingPixel: 4,
-                                          mattingShape: 5, mattingFill: 6 })
+    readonly property var canvasModes: ({ normal: 0, eraser: 1, smear: 2, select: 3,
+                                          mattingPixel: 4, mattingShape: 5, mattingFill: 6 })
     readonly property bool canvasEditing: !!Explorer.currentTool
                                           && Explorer.currentTool.name === "Canvas Editor"
 
@@ -465,7 +465,8 @@ Item {
     property Action deleteEditAction: Action {
         text: qsTr("Delete")
         shortcut: "Delete"
-        enabled: actions.enabled && !Designer.noSelection
+        // The canvas editor clears its selected pixels; its selection is not the designer's.
+        enabled: actions.enabled && (!Designer.noSelection || actions.canvasEditing)
         onTriggered: actions.deleteSelection()
     }
     property Action groupEditAction: Action {
@@ -1188,6 +1189,18 @@ Item {
         onTriggered: {
             actions.setCanvasMode(actions.canvasModes.smear)
             checked = Qt.binding(function() { return actions.canvasModeIs(actions.canvasModes.smear) })
+        }
+    }
+    property Action canvasSelectAction: Action {
+        text: qsTr("选区")
+        checkable: true
+        checked: actions.canvasModeIs(actions.canvasModes.select)
+        enabled: actions.enabled && actions.canvasEditing
+        onTriggered: {
+            actions.setCanvasMode(actions.canvasModes.select)
+            checked = Qt.binding(function() {
+                return actions.canvasModeIs(actions.canvasModes.select)
+            })
         }
     }
 }

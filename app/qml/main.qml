@@ -502,8 +502,9 @@ Window {
         anchors.fill: parent
     }
 
-    // A press outside the focused text input takes the focus from it; every press still
-    // reaches its target.
+    // A press outside the focused text input takes the focus from it and hands the keys back to
+    // the page view's tool (its Escape, Delete and arrow keys); every press still reaches its
+    // target.
     MouseArea {
         id: focusReleaseLayer
         objectName: "focusReleaseLayer"
@@ -522,7 +523,11 @@ Window {
             if (!insideInput(mouse.x, mouse.y)) {
                 cursorShape = Qt.ArrowCursor
                 zMainWindow.focusInputItem = null
-                focusReleaseLayer.forceActiveFocus()
+                var tool = Explorer.currentTool
+                if (tool && tool.visible)
+                    tool.forceActiveFocus()
+                else
+                    focusReleaseLayer.forceActiveFocus()
             }
             mouse.accepted = false
         }

@@ -345,8 +345,9 @@ private slots:
         QCOMPARE(canvas->isRasterLoaded(), !leaves);
     }
 
-    // The selection starts the crawl and the delete action; a selection moved before its
-    // region task delivered is not set back to the task's outline.
+    // The selection starts the crawl and the delete action; its region task makes it
+    // pixel-aligned (each edge 0.1 out); a selection moved before its region task delivered is
+    // not set back to the task's outline.
     void selection()
     {
         ZCanvas *canvas = addCanvas(QRectF(100, 100, 100, 60), Qt::white);
@@ -360,7 +361,7 @@ private slots:
         QVERIFY(editor.crawling());
         QVERIFY(editor.enableDelete());
         QTRY_VERIFY(!editor.isRegionTaskRunning());
-        QTRY_COMPARE(editor.selection(), drawn);
+        QTRY_COMPARE(editor.selection().boundingRect(), QRectF(109.9, 109.9, 20.2, 20.2));
 
         QPainterPath moved = drawn.translated(5, 0);
         editor.setSelection(drawn, true);

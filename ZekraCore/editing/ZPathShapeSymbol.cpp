@@ -1,0 +1,36 @@
+#include "editing/ZPathShapeSymbol.h"
+
+#include "document/ZSymbol.h"
+#include "resource/ZResource.h"
+#include "runtime/ZekraCore.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariant>
+
+ZSymbol *makePathShapeSymbol(const QPainterPath &outline, const QColor &fill, const QString &name)
+{
+    QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
+    auto *visual = qobject_cast<ZStyleShape *>(made);
+    auto *geometry = visual ? qobject_cast<ZShapePath *>(visual->geometry()) : nullptr;
+    if (!geometry) {
+        delete made;
+        return nullptr;
+    }
+    const QRectF bounds = outline.boundingRect();
+    geometry->setPath(outline);
+    geometry->setRect(bounds);
+    visual->setEditorRect(bounds);
+    visual->setBrush(QBrush(fill, Qt::SolidPattern));
+    visual->setLineWidth(0);
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    QQmlEngine::setObjectOwnership(symbol, QQmlEngine::CppOwnership);
+    symbol->setVisual(visual, true);
+    symbol->setName(name);
+    return symbol;
+}

@@ -1,0 +1,463 @@
+// The colour-region brush of the matting modes: which pixels a press selects on each channel,
+// its traced outline, and through the window the magic eraser and the paint bucket (on screen
+// at the release, one undo step), the cut-out shape symbol, the right button and the tolerance
+// keys.
+#include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
+#include "ZekraTestMain.h"
+
+#include "canvas/ZCanvas.h"
+#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZTracingRegion.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QQuickView>
+#include <QUndoStack>
+
+namespace {
+const QString kCanvasGuid = QStringLiteral("55D7F63D-F30F-43F1-B1E4-F5D293991CC2");
+// The canvas's box on the stage, clear of the standard symbols.
+const QRectF kBox(100, 400, 200, 120);
+// The block painted on the canvas, in raster pixels.
+const QRect kBlock(20, 20, 60, 40);
+
+QImage filled(const QSize &size, const QColor &ground, const QRect &block, const QColor &colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(ground);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(block, colour);
+    return image;
+}
+
+int selectedCount(const QImage &mask)
+{
+    int count = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x)
+            count += mask.constScanLine(y)[x] ? 1 : 0;
+    }
+    return count;
+}
+
+QColor straightAt(const QImage &raster, const QPoint &p)
+{
+    return QColor::fromRgba(qUnpremultiply(raster.pixel(p)));
+}
+
+using ZTestCompare::near;
+using ZTestCompare::nearRgb;
+} // namespace
+
+class TestZTracingRegion : public QObject
+{
+    Q_OBJECT
+
+private:
+    ZPageViewFixture m_fixture;
+    QPointer<ZCanvas> m_canvas;
+    std::unique_ptr<ZCanvasEditor> m_editor;
+
+    QUndoStack *stack() { return history().undoStack(); }
+    QQuickWindow *window() { return m_fixture.window(); }
+
+    // A raster pixel's centre in window coordinates.
+    QPoint toWindow(const QPoint &pixel) const
+    {
+        return m_fixture.stageToWindow(kBox.topLeft() + QPointF(pixel) + QPointF(0.5, 0.5));
+    }
+
+    // A canvas holding image at kBox and the editor on it in mode, installed; the history is
+    // clean.
+    void setUpCanvas(const QImage &image, int mode)
+    {
+        auto *canvas = new ZCanvas();
+        canvas->setGuidTemplate(kCanvasGuid);
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        symbol->setVisual(canvas, true);
+        symbol->setPosition(kBox.topLeft());
+        m_fixture.stage()->appendSymbol(symbol);
+        canvas->setImage(image);
+        m_canvas = canvas;
+        m_editor = std::make_unique<ZCanvasEditor>();
+        m_editor->setGuidTemplate(kCanvasGuid);
+        m_editor->setTarget(canvas);
+        m_editor->setMode(mode);
+        m_fixture.explorer()->setCurrentTool(m_editor.get());
+        stack()->clear();
+        stack()->setClean();
+    }
+
+    ZTracingRegion *tracing() const
+    {
+        return qobject_cast<ZTracingRegion *>(m_editor ? m_editor->brush() : nullptr);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.start()); }
+    void cleanupTestCase() { m_fixture.stop(); }
+    void init() { QVERIFY(m_fixture.setUpPage()); }
+    void cleanup()
+    {
+        m_fixture.explorer()->setCurrentTool(&selector());
+        m_editor.reset();
+        m_fixture.tearDownPage();
+    }
+
+    // A 12 x 4 raster, its left half one colour and its right half another, pressed on the
+    // left half: whether the right half joins on that channel and tolerance.
+    void regionByChannel_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("tolerance");
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+        QTest::addColumn<bool>("joins");
+
+        const QColor red(255, 0, 0);
+        QTest::newRow("mean: red equals dark grey") << 2 << 0 << red << QColor(85, 85, 85) << true;
+        QTest::newRow("red: red and dark grey differ")
+            << 3 << 0 << red << QColor(85, 85, 85) << false;
+        QTest::newRow("mean: off by the tolerance")
+            << 2 << 10 << QColor(100, 100, 100) << QColor(110, 110, 110) << true;
+        QTest::newRow("mean: off by one more")
+            << 2 << 10 << QColor(100, 100, 100) << QColor(111, 111, 111) << false;
+        QTest::newRow("hue: dark red shares the hue") << 0 << 0 << red << QColor(120, 0, 0) << true;
+        QTest::newRow("hue: green differs") << 0 << 50 << red << QColor(0, 255, 0) << false;
+        QTest::newRow("hue: grey reads as hue 0") << 0 << 0 << red << QColor(90, 90, 90) << true;
+        QTest::newRow("saturation: dark red is as saturated")
+            << 1 << 0 << red << QColor(100, 0, 0) << true;
+        QTest::newRow("saturation: pink is less saturated")
+            << 1 << 100 << red << QColor(255, 128, 128) << false;
+        QTest::newRow("green") << 4 << 0 << QColor(0, 200, 0) << QColor(255, 200, 255) << true;
+        QTest::newRow("blue") << 5 << 4 << QColor(0, 0, 200) << QColor(0, 0, 205) << false;
+        // Premultiplied, the half-transparent red would read 78; unpremultiplied it reads
+        // within rounding of 200.
+        QTest::newRow("straight colour of a half-transparent pixel")
+            << 3 << 2 << QColor(200, 0, 0) << QColor(200, 0, 0, 100) << true;
+        QTest::newRow("an invisible pixel never joins a visible seed")
+            << 2 << 0 << QColor(0, 0, 0) << QColor(0, 0, 0, 0) << false;
+        QTest::newRow("transparent seed: alpha at the tolerance")
+            << 2 << 15 << QColor(0, 0, 0, 0) << QColor(255, 0, 0, 15) << true;
+        QTest::newRow("transparent seed: alpha above the tolerance")
+            << 2 << 15 << QColor(0, 0, 0, 0) << QColor(255, 0, 0, 16) << false;
+        QTest::newRow("transparent seed: an opaque pixel never joins")
+            << 2 << 255 << QColor(0, 0, 0, 0) << QColor(255, 255, 255) << false;
+    }
+
+    void regionByChannel()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, tolerance);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+        QFETCH(bool, joins);
+        const QImage raster = filled(QSize(12, 4), left, QRect(6, 0, 6, 4), right);
+        const QImage mask = colourRegionMask(raster, QPoint(1, 1), channel, tolerance);
+        QCOMPARE(mask.size(), raster.size());
+        QCOMPARE(selectedCount(mask), joins ? 48 : 24);
+    }
+
+    // Diagonal neighbours join; the fill stops at a barrier; a seed outside selects nothing.
+    void regionShape()
+    {
+        QImage raster(6, 6, QImage::Format_ARGB32_Premultiplied);
+        raster.fill(Qt::white);
+        // A black staircase touching only at corners, cut off from (5, 5) by a white column.
+        for (int i = 0; i < 4; ++i)
+            raster.setPixel(i, i, qRgb(0, 0, 0));
+        raster.setPixel(5, 5, qRgb(0, 0, 0));
+        const QImage mask = colourRegionMask(raster, QPoint(0, 0), 3, 0);
+        QCOMPARE(selectedCount(mask), 4);
+        QVERIFY(mask.pixelColor(3, 3) != QColor(Qt::black));
+        QCOMPARE(qGray(mask.pixel(5, 5)), 0);
+
+        QVERIFY(colourRegionMask(raster, QPoint(6, 0), 2, 0).isNull());
+        QVERIFY(colourRegionMask(raster, QPoint(-1, 2), 2, 0).isNull());
+        QVERIFY(traceColourRegion(raster, QPoint(0, 6), 2, 0, 80).isEmpty());
+    }
+
+    // The outline covers the region; tracingTol 0 keeps every corner, a high one rounds them;
+    // a speck of two pixels leaves no outline.
+    void tracedOutline()
+    {
+        QImage raster(40, 30, QImage::Format_ARGB32_Premultiplied);
+        raster.fill(Qt::white);
+        {
+            QPainter painter(&raster);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::red);
+            painter.drawEllipse(QPointF(20, 15), 10, 10);
+        }
+        const QPainterPath sharp = traceColourRegion(raster, QPoint(20, 15), 2, 0, 0);
+        const QPainterPath round = traceColourRegion(raster, QPoint(20, 15), 2, 0, 100);
+        // The simplified outline holds its curves flattened: many more points than corners.
+        QVERIFY2(round.elementCount() > 2 * sharp.elementCount(),
+                 qPrintable(
+                     QStringLiteral("%1 %2").arg(round.elementCount()).arg(sharp.elementCount())));
+        for (const QPainterPath &path : { sharp, round }) {
+            QVERIFY(near(path.boundingRect().center(), QPointF(20, 15), 0.5));
+            QVERIFY(near(path.boundingRect().width(), 20, 1.0));
+            QVERIFY(path.contains(QPointF(20, 15)));
+            QVERIFY(!path.contains(QPointF(20, 2)));
+            QVERIFY(!path.contains(QPointF(11, 7)));
+        }
+
+        QImage speck(10, 10, QImage::Format_ARGB32_Premultiplied);
+        speck.fill(Qt::white);
+        speck.setPixel(4, 4, qRgb(255, 0, 0));
+        speck.setPixel(5, 4, qRgb(255, 0, 0));
+        QVERIFY(traceColourRegion(speck, QPoint(4, 4), 2, 0, 80).isEmpty());
+        QVERIFY(!traceColourRegion(speck, QPoint(0, 0), 2, 0, 80).isEmpty());
+    }
+
+    // The magic eraser and the paint bucket: the press shows the outline and changes no pixel;
+    // the release changes the block on screen and in the raster as one undo step.
+    void releaseChangesCanvas_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("erases");
+        QTest::newRow("magic eraser") << int(ZCanvasEditor::MattingPixel) << true;
+        QTest::newRow("paint bucket") << int(ZCanvasEditor::MattingFill) << false;
+    }
+
+    void releaseChangesCanvas()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, erases);
+        const QColor grey(128, 128, 128);
+        const QColor blue(0, 0, 255);
+        const QImage before = filled(kBox.size().toSize(), grey, kBlock, Qt::red);
+        setUpCanvas(before, mode);
+        m_editor->setFillColor(blue);
+        m_editor->setMattingChanel(3);
+        const QPoint stageGround = m_fixture.stageToWindow(QPointF(50, 450));
+        const QPoint onBlock = toWindow(kBlock.center());
+        const QPoint onGround = toWindow(QPoint(150, 100));
+        const QImage idle = m_fixture.grabWindow();
+        const QColor ground = idle.pixelColor(stageGround);
+        // The pixels across the block's left edge, where the outline runs.
+        const QPoint edge = toWindow(QPoint(kBlock.left(), kBlock.center().y()));
+        const auto edgeDiffers = [&idle, &edge](const QImage &frame) {
+            for (int dx = -2; dx <= 1; ++dx) {
+                if (frame.pixel(edge + QPoint(dx, 0)) != idle.pixel(edge + QPoint(dx, 0)))
+                    return true;
+            }
+            return false;
+        };
+
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
+        QVERIFY(tracing());
+        QVERIFY(tracing()->isActive());
+        QVERIFY(tracing()->region().contains(QPointF(kBlock.center())));
+        QCOMPARE(m_canvas->raster(), before);
+        QImage frame = m_fixture.grabWindow();
+        QCOMPARE(frame.pixelColor(onBlock), QColor(Qt::red));
+        QVERIFY(edgeDiffers(frame));
+
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
+        QVERIFY(!tracing()->isActive());
+        QVERIFY(tracing()->region().isEmpty());
+        const QColor expected = erases ? ground : blue;
+        frame = m_fixture.grabWindow();
+        QVERIFY2(nearRgb(frame.pixelColor(onBlock), expected, 2),
+                 qPrintable(frame.pixelColor(onBlock).name()));
+        QCOMPARE(frame.pixelColor(onGround), grey);
+        QCOMPARE(frame.pixelColor(edge - QPoint(2, 0)), grey);
+        const QImage after = m_canvas->raster();
+        for (const QPoint &p : { kBlock.topLeft(), kBlock.center(), kBlock.bottomRight() })
+            QCOMPARE(straightAt(after, p), erases ? QColor(0, 0, 0, 0) : blue);
+        for (const QPoint &p : { QPoint(kBlock.left() - 1, kBlock.top()), QPoint(150, 100) })
+            QCOMPARE(straightAt(after, p), grey);
+        QCOMPARE(stack()->count(), 1);
+
+        history().undo();
+        QCOMPARE(m_canvas->raster(), before);
+        QCOMPARE(m_fixture.grabWindow().pixelColor(onBlock), QColor(Qt::red));
+        history().redo();
+        QCOMPARE(m_canvas->raster(), after);
+    }
+
+    // A right press shows no region, and its release, like a release after it, changes
+    // nothing.
+    void rightButtonDoesNothing()
+    {
+        const QImage before = filled(kBox.size().toSize(), Qt::white, kBlock, Qt::red);
+        setUpCanvas(before, ZCanvasEditor::MattingPixel);
+        const QPoint onBlock = toWindow(kBlock.center());
+        QTest::mousePress(window(), Qt::RightButton, Qt::NoModifier, onBlock);
+        QVERIFY(!tracing()->isActive());
+        QVERIFY(tracing()->region().isEmpty());
+        QTest::mouseRelease(window(), Qt::RightButton, Qt::NoModifier, onBlock);
+        QTest::mouseClick(window(), Qt::RightButton, Qt::NoModifier, onBlock);
+        QCOMPARE(m_canvas->raster(), before);
+        QCOMPARE(stack()->count(), 0);
+    }
+
+    // The panel's brush preview presses on a canvas of its own: the tool stays idle and the
+    // next release changes nothing.
+    void brushPreviewLeavesToolIdle()
+    {
+        const QImage before = filled(kBox.size().toSize(), Qt::white, kBlock, Qt::red);
+        setUpCanvas(before, ZCanvasEditor::MattingFill);
+        m_editor->brushPreview();
+        QVERIFY(!tracing()->isActive());
+        QVERIFY(tracing()->region().isEmpty());
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, toWindow(kBlock.center()));
+        QCOMPARE(m_canvas->raster(), before);
+        QCOMPARE(stack()->count(), 0);
+    }
+
+    // At page zoom 2.5 the press selects the block under the pointer; a move to a point less
+    // than a raster pixel left of the canvas leaves the raster: no region, and the release
+    // changes nothing.
+    void moveOffRasterAtZoom()
+    {
+        const QImage before = filled(kBox.size().toSize(), Qt::white, kBlock, Qt::red);
+        setUpCanvas(before, ZCanvasEditor::MattingPixel);
+        m_editor->setMattingChanel(2);
+        m_fixture.showPage(2.5, QPointF(-90 * 2.5, -390 * 2.5));
+        QVERIFY(m_fixture.renderFrame());
+        const QPoint onBlock = toWindow(kBlock.topLeft() + QPoint(2, 2));
+        const QPoint offLeft = m_fixture.stageToWindow(kBox.topLeft() + QPointF(-0.5, 30));
+        const QRect view(0, 0, ZPageViewFixture::kViewWidth, ZPageViewFixture::kViewHeight);
+        QVERIFY(view.contains(onBlock) && view.contains(offLeft));
+
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
+        QCOMPARE(tracing()->seed(), kBlock.topLeft() + QPoint(2, 2));
+        const QRectF bounds = tracing()->region().boundingRect();
+        QVERIFY(near(bounds.topLeft(), QPointF(kBlock.topLeft()), 0.01));
+        QVERIFY(near(bounds.bottomRight(), QPointF(kBlock.topLeft() + QPoint(60, 40)), 0.01));
+        QTest::mouseMove(window(), offLeft);
+        QCOMPARE(tracing()->seed().x(), -1);
+        QVERIFY(tracing()->region().isEmpty());
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, offLeft);
+        QCOMPARE(m_canvas->raster(), before);
+        QCOMPARE(stack()->count(), 0);
+    }
+
+    // Up and Down move the current channel's tolerance by 2 within 0..100 and leave the
+    // other channels.
+    void keysMoveTolerance_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("mean up") << 2 << 15 << int(Qt::Key_Up) << 17;
+        QTest::newRow("mean down") << 2 << 15 << int(Qt::Key_Down) << 13;
+        QTest::newRow("clamped at 100") << 2 << 99 << int(Qt::Key_Up) << 100;
+        QTest::newRow("clamped at 0") << 2 << 1 << int(Qt::Key_Down) << 0;
+        QTest::newRow("hue up") << 0 << 40 << int(Qt::Key_Up) << 42;
+        QTest::newRow("blue down") << 5 << 40 << int(Qt::Key_Down) << 38;
+        QTest::newRow("another key") << 2 << 15 << int(Qt::Key_Left) << 15;
+    }
+
+    void keysMoveTolerance()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        setUpCanvas(filled(kBox.size().toSize(), Qt::white, kBlock, Qt::red),
+                    ZCanvasEditor::MattingFill);
+        const QList<QByteArray> names = { "mattingHueTol", "mattingSatTol",   "mattingValTol",
+                                          "mattingRedTol", "mattingGreenTol", "mattingBlueTol" };
+        m_editor->setMattingChanel(channel);
+        m_editor->setProperty(names.at(channel), start);
+        QTest::keyClick(window(), Qt::Key(key));
+        for (int c = 0; c < names.size(); ++c)
+            QCOMPARE(m_editor->property(names.at(c)).toInt(), c == channel ? expected : 15);
+        QCOMPARE(stack()->count(), 0);
+    }
+
+    // While the button is down a new tolerance grows the region at once.
+    void keyRegrowsHeldRegion()
+    {
+        // Vertical stripes 10 pixels wide, each 4 brighter than the one before.
+        QImage image(kBox.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = 40 + 4 * (x / 10);
+            for (int y = 0; y < image.height(); ++y)
+                image.setPixel(x, y, qRgb(v, v, v));
+        }
+        setUpCanvas(image, ZCanvasEditor::MattingPixel);
+        m_editor->setMattingChanel(2);
+        m_editor->setMattingValTol(1);
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, toWindow(QPoint(55, 50)));
+        QVERIFY(near(tracing()->region().boundingRect().width(), 10, 0.01));
+        QTest::keyClick(window(), Qt::Key_Up);
+        QTest::keyClick(window(), Qt::Key_Up);
+        QCOMPARE(m_editor->mattingValTol(), 5);
+        QVERIFY(near(tracing()->region().boundingRect().left(), 40, 0.01));
+        QVERIFY(near(tracing()->region().boundingRect().width(), 30, 0.01));
+        QCOMPARE(stack()->count(), 0);
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, toWindow(QPoint(55, 50)));
+        QCOMPARE(qAlpha(m_canvas->raster().pixel(45, 50)), 0);
+        QCOMPARE(qAlpha(m_canvas->raster().pixel(65, 50)), 0);
+        QCOMPARE(qAlpha(m_canvas->raster().pixel(35, 50)), 255);
+        QCOMPARE(qAlpha(m_canvas->raster().pixel(75, 50)), 255);
+    }
+
+    // The cut-out tool on a half-transparent block: a shape symbol over the block, filled with
+    // the block's colour, no outline, added as one step and selected with the selector
+    // current; the raster stays.
+    void cutOutShape()
+    {
+        const QColor colour(0, 0, 255, 128);
+        const QImage before = filled(kBox.size().toSize(), QColor(0, 0, 0, 0), kBlock, colour);
+        setUpCanvas(before, ZCanvasEditor::MattingShape);
+        const QList<ZSymbol *> old = m_fixture.symbols();
+        const QPoint onBlock = toWindow(kBlock.center());
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
+        // While pressed the outline shows a black square on each of its corners.
+        const QPoint corner = m_fixture.stageToWindow(kBox.topLeft() + QPointF(kBlock.topLeft()));
+        const QImage frame = m_fixture.grabWindow();
+        for (const QPoint &d : { QPoint(-1, -1), QPoint(1, 1), QPoint(-1, 1) })
+            QCOMPARE(frame.pixelColor(corner + d), QColor(Qt::black));
+        QCOMPARE(m_fixture.symbols(), old);
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
+
+        const QList<ZSymbol *> now = m_fixture.symbols();
+        QCOMPARE(now.size(), old.size() + 1);
+        ZSymbol *made = now.last();
+        QVERIFY(!old.contains(made));
+        auto *shape = qobject_cast<ZStyleShape *>(made->visual());
+        QVERIFY(shape);
+        QCOMPARE(shape->brush().color(), colour);
+        QCOMPARE(shape->brush().style(), Qt::SolidPattern);
+        QCOMPARE(shape->lineWidth(), 0.0);
+        QVERIFY(made->name().startsWith(QStringLiteral("Symbol")));
+        const QRectF expected = QRectF(kBlock).translated(kBox.topLeft());
+        QVERIFY2(near(made->bbx().topLeft(), expected.topLeft(), 1.0) &&
+                     near(made->bbx().bottomRight(), expected.bottomRight(), 1.0),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                .arg(made->bbx().x())
+                                .arg(made->bbx().y())
+                                .arg(made->bbx().width())
+                                .arg(made->bbx().height())));
+        QCOMPARE(m_fixture.explorer()->currentTool(), &selector());
+        QCOMPARE(designer().symbolSelection(), QList<ZSymbol *> { made });
+        QCOMPARE(stack()->count(), 1);
+        const QImage kept = m_canvas->isRasterLoaded()
+            ? m_canvas->raster()
+            : QImage(m_canvas->url().toLocalFile())
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(kept, before);
+
+        history().undo();
+        QCOMPARE(m_fixture.symbols(), old);
+    }
+};
+
+ZEKRA_TEST_MAIN(TestZTracingRegion)
+#include "tst_ztracingregion.moc"
