@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+
+// Accounts and login sessions. An account keeps a random salt, its PBKDF2-HMAC-SHA256
+// iteration count and the derived key of the password digest the client sends; never the
+// digest itself. A login session is a random token that the client keeps in the
+// "zekra_session" cookie; the database holds only its SHA-256.
+class ZStoreRequest;
+
+class ZStoreAccounts
+{
+public:
+    static constexpr int kSaltBytes = 16;
+    static constexpr int kKeyBytes = 32;
+    static constexpr int kTokenBytes = 32;
+    static constexpr qint64 kSessionSeconds = 30 * 24 * 3600;
+    static const char *const kSessionCookie;
+
+    // What the login name names: an account's name, e-mail address or phone number.
+    enum class NameKind { Name, EMail, Phone };
+    static NameKind kindOf(const QString &loginName);
+
+    static QByteArray randomBytes(int count);
+    static QByteArray deriveKey(const QString &passwordDigest, const QByteArray &salt,
+                                int iterations);
+    // Compares in time that depends on the lengths only.
+    static bool sameBytes(const QByteArray &a, const QByteArray &b);
+    static QByteArray tokenHash(const QByteArray &token);
+
+    // The id of the account a login name names, -1 when none.
+    static qint64 findAccount(QSqlDatabase &db, const QString &loginName);
+    // True when the digest derives the account's stored key.
+    static bool checkPassword(QSqlDatabase &db, qint64 accountId, const QString &passwordDigest);
+
+    // Starts a login session for the account and returns its token (hex text), empty on
+    // failure; runs in the caller's transaction.
+    static QByteArray startSession(QSqlDatabase &db, qint64 accountId);
+    // The account of a live login session, -1 for an unknown or expired token.
+    static qint64 sessionAccount(QSqlDatabase &db, const QByteArray &token);
+    static bool endSession(QSqlDatabase &db, const QByteArray &token);
+    // The account of the request's "zekra_session" cookie, -1 without a live login session.
+    static qint64 requestAccount(QSqlDatabase &db, const ZStoreRequest &request);
+
+    // The Set-Cookie value that gives the client the token, or that clears it.
+    static QByteArray sessionCookie(const QByteArray &token);
+    static QByteArray clearedSessionCookie();
+};

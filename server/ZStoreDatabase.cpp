@@ -1,0 +1,161 @@
+#include "ZStoreDatabase.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace {
+// The upgrade steps; step i takes the schema from version i to version i + 1.
+const QList<QStringList> &schemaSteps()
+{
+    static const QList<QStringList> steps = {
+        {
+            QStringLiteral(
+                "CREATE TABLE accounts ("
+                " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " name TEXT UNIQUE, email TEXT UNIQUE, phone TEXT UNIQUE,"
+                " salt BLOB NOT NULL, iterations INTEGER NOT NULL, derived_key BLOB NOT NULL,"
+                " password_level INTEGER NOT NULL DEFAULT 0,"
+                " email_verified INTEGER NOT NULL DEFAULT 0, activation_hash BLOB,"
+                " reg_time TEXT NOT NULL, birthday TEXT NOT NULL DEFAULT '',"
+                " sex INTEGER NOT NULL DEFAULT 0, avatar TEXT NOT NULL DEFAULT '',"
+                " interest TEXT NOT NULL DEFAULT '', credits REAL NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE TABLE login_sessions ("
+                           " token_hash BLOB PRIMARY KEY,"
+                           " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " created INTEGER NOT NULL, expires INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX login_sessions_account ON login_sessions(account_id)"),
+            QStringLiteral("CREATE TABLE outbox ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL,"
+                           " recipient TEXT NOT NULL, subject TEXT NOT NULL, body TEXT NOT NULL,"
+                           " created INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE categories ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " position INTEGER NOT NULL DEFAULT 0, title TEXT NOT NULL UNIQUE,"
+                           " usage TEXT NOT NULL DEFAULT '', color TEXT NOT NULL DEFAULT '')"),
+            QStringLiteral(
+                "CREATE TABLE category_sub_titles ("
+                " category_id INTEGER NOT NULL REFERENCES categories(id) ON DELETE CASCADE,"
+                " position INTEGER NOT NULL DEFAULT 0, sub_title TEXT NOT NULL)"),
+        },
+    };
+    return steps;
+}
+
+constexpr int kBusyTimeoutMs = 5000;
+
+QString g_path;
+QAtomicInt g_connectionCounter;
+
+bool exec(QSqlDatabase &db, const QString &statement, QString *error)
+{
+    QSqlQuery query(db);
+    if (query.exec(statement))
+        return true;
+    *error = query.lastError().text();
+    return false;
+}
+
+QSqlDatabase openConnection(const QString &name, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(g_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return db;
+    }
+    if (!exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), error))
+        db.close();
+    return db;
+}
+
+// This thread's connection; the destructor runs when the thread ends.
+struct ThreadConnection
+{
+    QString name;
+    ~ThreadConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+thread_local std::unique_ptr<ThreadConnection> t_connection;
+} // namespace
+
+int ZStoreDatabase::schemaVersion()
+{
+    return int(schemaSteps().size());
+}
+
+bool ZStoreDatabase::open(const QString &path, QString *error)
+{
+    g_path = path;
+    const QString name = QStringLiteral("zekra-store-upgrade");
+    bool ok = false;
+    {
+        QSqlDatabase db = openConnection(name, error);
+        ok = db.isOpen();
+        if (ok) {
+            QSqlQuery query(db);
+            ok = query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && query.next() &&
+                query.value(0).toString() == QLatin1String("wal");
+            if (!ok)
+                *error = QStringLiteral("the database does not take the write-ahead log");
+        }
+        int version = 0;
+        if (ok) {
+            QSqlQuery query(db);
+            ok = query.exec(QStringLiteral("PRAGMA user_version")) && query.next();
+            version = query.value(0).toInt();
+            if (ok && version > int(schemaSteps().size())) {
+                *error = QStringLiteral("the database has schema version %1, newer than %2")
+                             .arg(version)
+                             .arg(int(schemaSteps().size()));
+                ok = false;
+            }
+        }
+        for (int step = version; ok && step < int(schemaSteps().size()); ++step) {
+            ok = db.transaction();
+            for (const QString &statement : schemaSteps()[step]) {
+                if (ok)
+                    ok = exec(db, statement, error);
+            }
+            // The version is a number of this program, not outside input.
+            if (ok)
+                ok = exec(db, QStringLiteral("PRAGMA user_version = %1").arg(step + 1), error);
+            if (ok)
+                ok = db.commit();
+            if (!ok) {
+                if (error->isEmpty())
+                    *error = db.lastError().text();
+                db.rollback();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QSqlDatabase ZStoreDatabase::connection()
+{
+    if (!t_connection) {
+        auto connection = std::make_unique<ThreadConnection>();
+        connection->name =
+            QStringLiteral("zekra-store-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+        QString error;
+        openConnection(connection->name, &error);
+        if (!error.isEmpty())
+            qWarning("store database: %s", qPrintable(error));
+        t_connection = std::move(connection);
+    }
+    return QSqlDatabase::database(t_connection->name, false);
+}

@@ -1,0 +1,73 @@
+#include "ZStoreOutbox.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+ZStoreOutbox::ZStoreOutbox(const QString &mailDir) : m_mailDir(mailDir) { }
+
+bool ZStoreOutbox::prepare(QString *error) const
+{
+    if (m_mailDir.isEmpty())
+        return true;
+    if (!QDir().mkpath(m_mailDir) || ::chmod(QFile::encodeName(m_mailDir).constData(), 0700) != 0) {
+        *error = QStringLiteral("cannot make the mail folder %1").arg(m_mailDir);
+        return false;
+    }
+    return true;
+}
+
+qint64 ZStoreOutbox::add(QSqlDatabase &db, const QString &kind, const QString &recipient,
+                         const QString &subject, const QString &body) const
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO outbox (kind, recipient, subject, body, created)"
+                                 " VALUES (?, ?, ?, ?, ?)"));
+    query.addBindValue(kind);
+    query.addBindValue(recipient);
+    query.addBindValue(subject);
+    query.addBindValue(body);
+    query.addBindValue(QDateTime::currentSecsSinceEpoch());
+    if (!query.exec())
+        return -1;
+    return query.lastInsertId().toLongLong();
+}
+
+void ZStoreOutbox::writeFile(qint64 id, const QString &kind, const QString &recipient,
+                             const QString &subject, const QString &body) const
+{
+    if (m_mailDir.isEmpty())
+        return;
+    // The name holds only the id and the kind, which this program chose; the file is new and
+    // owner-only whatever the umask.
+    const QString path = QDir(m_mailDir).filePath(
+        QStringLiteral("%1-%2.txt").arg(id, 8, 10, QLatin1Char('0')).arg(kind));
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qWarning("store outbox: cannot write %s", qPrintable(path));
+        return;
+    }
+    ::fchmod(fd, 0600);
+    const QByteArray text =
+        QStringLiteral("To: %1\nSubject: %2\n\n%3\n").arg(recipient, subject, body).toUtf8();
+    qint64 written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written < text.size())
+        qWarning("store outbox: cannot write %s", qPrintable(path));
+    ::close(fd);
+}

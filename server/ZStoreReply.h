@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// What a route answers: an API reply (HTTP 200 with a JSON object holding "statusCode" and
+// "message", refusals included, since the clients turn every HTTP error into a connection
+// failure) or a plain HTTP error for requests that reach no route.
+struct ZStoreReply
+{
+    int httpStatus = 200;
+    QByteArray contentType;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // The status code of an API reply, empty for any other reply.
+    QString statusCode;
+
+    static ZStoreReply api(const QString &statusCode, const QJsonValue &message = QString());
+    static ZStoreReply httpError(int httpStatus);
+};

@@ -1,0 +1,132 @@
+// zekra-store-server: the store's own server. Plain HTTP on the loopback address, an SQLite
+// database in its data folder, mail kept in an outbox. SIGTERM or SIGINT ends it cleanly.
+#include "ZStoreConfig.h"
+#include "ZStoreServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "zekra-store-server: %s\n", qPrintable(text));
+    return 2;
+}
+
+bool readNumber(const QString &text, int low, int high, int *value)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok, 10);
+    if (!ok || number < low || number > high)
+        return false;
+    *value = number;
+    return true;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Everything the server writes (database, mail, log) is owner-only.
+    ::umask(077);
+    // The stop signals are blocked in every thread; the main thread takes them with
+    // sigtimedwait. A peer that closes early must not end the process.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zekra-store-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The store's own server (plain HTTP on the "
+                                                    "loopback address, for clients on the same "
+                                                    "computer)."));
+    parser.addHelpOption();
+    const QCommandLineOption dataOption(QStringLiteral("data"),
+                                        QStringLiteral("Folder of the store's database."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port on 127.0.0.1; 0 picks a free one. "
+                                                       "Default 51018."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption mailOption(QStringLiteral("mail-dir"),
+                                        QStringLiteral("Also write each outgoing message into "
+                                                       "a file of this folder."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption logOption(QStringLiteral("request-log"),
+                                       QStringLiteral("Append one JSON line per request."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption kdfOption(QStringLiteral("kdf-iterations"),
+                                       QStringLiteral("PBKDF2 rounds for new accounts. Default "
+                                                      "100000."),
+                                       QStringLiteral("N"));
+    parser.addOptions({ dataOption, portOption, mailOption, logOption, kdfOption });
+    if (!parser.parse(app.arguments()))
+        return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        return fail(
+            QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+
+    ZStoreConfig config;
+    if (!parser.isSet(dataOption) || parser.value(dataOption).isEmpty())
+        return fail(QStringLiteral("--data DIR is needed"));
+    config.dataDir = QDir(parser.value(dataOption)).absolutePath();
+    if (parser.isSet(portOption) && !readNumber(parser.value(portOption), 0, 65535, &config.port))
+        return fail(QStringLiteral("--port takes a number from 0 to 65535"));
+    if (parser.isSet(mailOption))
+        config.mailDir = QDir(parser.value(mailOption)).absolutePath();
+    if (parser.isSet(logOption))
+        config.requestLogPath = QDir(parser.value(logOption)).absolutePath();
+    if (parser.isSet(kdfOption) &&
+        !readNumber(parser.value(kdfOption), 1000, 10000000, &config.kdfIterations))
+        return fail(QStringLiteral("--kdf-iterations takes a number from 1000 to 10000000"));
+
+    ZStoreServer server(config);
+    QString error;
+    const int port = server.start(&error);
+    if (port < 0) {
+        std::fprintf(stderr, "zekra-store-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("listening on %s:%d\n", qPrintable(config.host), port);
+    std::fflush(stdout);
+
+    std::atomic<bool> finished { false };
+    std::thread listener([&] {
+        server.run();
+        finished = true;
+    });
+    bool stopping = false;
+    bool stopSent = false;
+    while (!finished) {
+        const timespec tick { 0, 100 * 1000 * 1000 };
+        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0)
+            stopping = true;
+        // The listener may not have started accepting when the signal comes; stop() takes
+        // effect only once it has.
+        if (stopping && !stopSent && server.isRunning()) {
+            server.stop();
+            stopSent = true;
+        }
+    }
+    listener.join();
+    if (!stopping) {
+        std::fprintf(stderr, "zekra-store-server: the listener ended\n");
+        return 1;
+    }
+    return 0;
+}

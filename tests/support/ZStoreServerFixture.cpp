@@ -1,0 +1,301 @@
+#include "ZStoreServerFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpSocket>
+#include <QUuid>
+
+#include <csignal>
+
+namespace {
+// Opens a connection of its own for one call; the server holds its database open meanwhile,
+// in the write-ahead log mode, so both sides wait on each other's locks up to the timeout.
+class Connection
+{
+public:
+    explicit Connection(const QString &path)
+        : m_name(QStringLiteral("zekra-store-fixture-") +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.open();
+    }
+    ~Connection() { QSqlDatabase::removeDatabase(m_name); }
+    QSqlQuery query(const QString &sql, const QVariantList &values, bool *ok) const
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        *ok = query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        *ok = *ok && query.exec();
+        return query;
+    }
+
+private:
+    QString m_name;
+};
+} // namespace
+
+QByteArray ZStoreServerFixture::Reply::header(const QByteArray &name) const
+{
+    for (const auto &pair : headers) {
+        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
+            return pair.second;
+    }
+    return QByteArray();
+}
+
+QByteArray ZStoreServerFixture::Reply::setCookie(const QByteArray &name) const
+{
+    for (const auto &pair : headers) {
+        if (pair.first.compare("Set-Cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        const QByteArray first = pair.second.split(';').first().trimmed();
+        if (first.startsWith(name + '='))
+            return first.mid(name.size() + 1);
+    }
+    return QByteArray();
+}
+
+ZStoreServerFixture::ZStoreServerFixture()
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setReadChannel(QProcess::StandardOutput);
+}
+
+ZStoreServerFixture::~ZStoreServerFixture()
+{
+    if (isRunning())
+        stop();
+}
+
+QString ZStoreServerFixture::programPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zekra-store-server");
+}
+
+bool ZStoreServerFixture::start(int kdfIterations)
+{
+    if (isRunning() || !m_folder.isValid())
+        return false;
+    QStringList arguments = { QStringLiteral("--data"),        dataDir(),
+                              QStringLiteral("--port"),        QStringLiteral("0"),
+                              QStringLiteral("--mail-dir"),    mailDir(),
+                              QStringLiteral("--request-log"), requestLogPath() };
+    if (kdfIterations > 0)
+        arguments << QStringLiteral("--kdf-iterations") << QString::number(kdfIterations);
+    m_firstLine.clear();
+    m_port = 0;
+    m_process.start(programPath(), arguments);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_process.canReadLine() && timer.elapsed() < 15000 &&
+           m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(200);
+    if (!m_process.canReadLine())
+        return false;
+    m_firstLine = m_process.readLine().trimmed();
+    const QByteArray prefix = "listening on 127.0.0.1:";
+    bool ok = false;
+    if (m_firstLine.startsWith(prefix))
+        m_port = m_firstLine.mid(prefix.size()).toInt(&ok);
+    if (!ok || m_port <= 0)
+        return false;
+    qputenv("ZEKRA_STORE_URL", url().toUtf8());
+    return true;
+}
+
+int ZStoreServerFixture::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return -1;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(15000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        return -1;
+    }
+    if (m_process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_process.exitCode();
+}
+
+bool ZStoreServerFixture::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+QString ZStoreServerFixture::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString ZStoreServerFixture::dataDir() const
+{
+    return m_folder.filePath(QStringLiteral("data"));
+}
+
+QString ZStoreServerFixture::mailDir() const
+{
+    return m_folder.filePath(QStringLiteral("mail"));
+}
+
+QString ZStoreServerFixture::requestLogPath() const
+{
+    return m_folder.filePath(QStringLiteral("requests.jsonl"));
+}
+
+QString ZStoreServerFixture::databasePath() const
+{
+    return QDir(dataDir()).filePath(QStringLiteral("store.sqlite"));
+}
+
+QList<QJsonObject> ZStoreServerFixture::requestLog() const
+{
+    QList<QJsonObject> lines;
+    QFile file(requestLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    const QList<QByteArray> texts = file.readAll().split('\n');
+    for (const QByteArray &text : texts) {
+        if (!text.isEmpty())
+            lines.append(QJsonDocument::fromJson(text).object());
+    }
+    return lines;
+}
+
+QList<QVariantMap> ZStoreServerFixture::rows(const QString &sql, const QVariantList &values) const
+{
+    QList<QVariantMap> result;
+    {
+        Connection connection(databasePath());
+        bool ok = false;
+        QSqlQuery query = connection.query(sql, values, &ok);
+        while (ok && query.next()) {
+            QVariantMap row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row.insert(query.record().fieldName(i), query.value(i));
+            result.append(row);
+        }
+    }
+    return result;
+}
+
+bool ZStoreServerFixture::exec(const QString &sql, const QVariantList &values) const
+{
+    bool ok = false;
+    {
+        Connection connection(databasePath());
+        connection.query(sql, values, &ok);
+    }
+    return ok;
+}
+
+QList<QVariantMap> ZStoreServerFixture::outbox() const
+{
+    return rows(QStringLiteral("SELECT kind, recipient, subject, body FROM outbox ORDER BY id"));
+}
+
+bool ZStoreServerFixture::addCategory(const QString &title, const QString &use,
+                                      const QString &color, const QStringList &subTitles)
+{
+    if (!exec(QStringLiteral("INSERT INTO categories (position, title, usage, color) VALUES"
+                             " ((SELECT COUNT(*) FROM categories), ?, ?, ?)"),
+              { title, use, color }))
+        return false;
+    for (int i = 0; i < subTitles.size(); ++i) {
+        if (!exec(QStringLiteral("INSERT INTO category_sub_titles (category_id, position,"
+                                 " sub_title) VALUES ((SELECT id FROM categories WHERE title = ?),"
+                                 " ?, ?)"),
+                  { title, i, subTitles.at(i) }))
+            return false;
+    }
+    return true;
+}
+
+ZStoreServerFixture::Reply ZStoreServerFixture::request(const QByteArray &method,
+                                                        const QByteArray &target,
+                                                        const QByteArray &formBody,
+                                                        const QByteArray &cookie) const
+{
+    return send(m_port, formRequest(method, target, formBody, cookie));
+}
+
+ZStoreServerFixture::Reply ZStoreServerFixture::raw(const QByteArray &bytes, int timeout) const
+{
+    return send(m_port, bytes, timeout);
+}
+
+QByteArray ZStoreServerFixture::formRequest(const QByteArray &method, const QByteArray &target,
+                                            const QByteArray &formBody, const QByteArray &cookie)
+{
+    QByteArray bytes = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+        "User-Agent: Kestrow 1.0\r\nConnection: close\r\n";
+    if (!cookie.isEmpty())
+        bytes += "Cookie: " + cookie + "\r\n";
+    if (!formBody.isEmpty() || method == "POST" || method == "PUT") {
+        bytes += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            QByteArray::number(formBody.size()) + "\r\n";
+    }
+    return bytes + "\r\n" + formBody;
+}
+
+ZStoreServerFixture::Reply ZStoreServerFixture::send(int port, const QByteArray &bytes, int timeout)
+{
+    Reply reply;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!socket.waitForConnected(5000))
+        return reply;
+    socket.write(bytes);
+    QByteArray data;
+    QElapsedTimer timer;
+    timer.start();
+    int headerEnd = -1;
+    qint64 expected = -1;
+    while (timer.elapsed() < timeout) {
+        if (socket.bytesToWrite() > 0)
+            socket.waitForBytesWritten(100);
+        socket.waitForReadyRead(100);
+        data += socket.readAll();
+        if (headerEnd < 0 && (headerEnd = data.indexOf("\r\n\r\n")) >= 0) {
+            const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+            const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+            reply.httpStatus = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
+            for (int i = 1; i < lines.size(); ++i) {
+                const int colon = lines.at(i).indexOf(':');
+                if (colon > 0)
+                    reply.headers.append(qMakePair(lines.at(i).left(colon).trimmed(),
+                                                   lines.at(i).mid(colon + 1).trimmed()));
+            }
+            const QByteArray length = reply.header("Content-Length");
+            expected = length.isEmpty() ? -1 : length.toLongLong();
+        }
+        if (headerEnd >= 0 && expected >= 0 && data.size() - headerEnd - 4 >= expected)
+            break;
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            data += socket.readAll();
+            break;
+        }
+    }
+    if (headerEnd < 0)
+        return reply;
+    reply.body = data.mid(headerEnd + 4);
+    if (expected >= 0)
+        reply.body.truncate(int(expected));
+    if (reply.header("Content-Type").startsWith("application/json")) {
+        reply.json = QJsonDocument::fromJson(reply.body).object();
+        reply.statusCode = reply.json.value(QStringLiteral("statusCode")).toString();
+    }
+    return reply;
+}

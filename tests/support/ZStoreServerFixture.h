@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <QVariantMap>
+
+// Runs the built zekra-store-server for a test: on a free loopback port, with its own data
+// folder, mail folder and request log, and 1,000 PBKDF2 rounds unless told otherwise. It sets
+// ZEKRA_STORE_URL to the server's address, reads the request log and the outbox, writes rows
+// into the server's database, and speaks raw HTTP/1.1 to it, one connection per exchange.
+class ZStoreServerFixture
+{
+public:
+    // One HTTP exchange's answer.
+    struct Reply
+    {
+        // 0 when no reply came.
+        int httpStatus = 0;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        // The reply's JSON object and its "statusCode", for an API reply.
+        QJsonObject json;
+        QString statusCode;
+
+        QByteArray header(const QByteArray &name) const;
+        // The value of the cookie set by the reply, empty without one.
+        QByteArray setCookie(const QByteArray &name) const;
+    };
+
+    ZStoreServerFixture();
+    ~ZStoreServerFixture();
+    ZStoreServerFixture(const ZStoreServerFixture &) = delete;
+    ZStoreServerFixture &operator=(const ZStoreServerFixture &) = delete;
+
+    static QString programPath();
+
+    // Starts the server on the fixture's folders; kdfIterations 0 leaves the server's default.
+    // The folders and their data stay from one start to the next.
+    bool start(int kdfIterations = 1000);
+    // Sends SIGTERM and waits; returns the exit code, -1 after a crash or when it hangs.
+    int stop();
+    bool isRunning() const;
+    // The first line the server printed.
+    QByteArray firstLine() const { return m_firstLine; }
+
+    int port() const { return m_port; }
+    QString url() const;
+    QString dataDir() const;
+    QString mailDir() const;
+    QString requestLogPath() const;
+    QString databasePath() const;
+
+    // The request log's lines, oldest first.
+    QList<QJsonObject> requestLog() const;
+    // The rows of a query on the server's database; values are bound in order.
+    QList<QVariantMap> rows(const QString &sql, const QVariantList &values = {}) const;
+    // The outbox rows (kind, recipient, subject, body), oldest first.
+    QList<QVariantMap> outbox() const;
+    // Adds a category with its sub-titles after the existing ones.
+    bool addCategory(const QString &title, const QString &use, const QString &color,
+                     const QStringList &subTitles);
+
+    // Sends a request with a form body (when not empty) and an optional Cookie header.
+    Reply request(const QByteArray &method, const QByteArray &target,
+                  const QByteArray &formBody = QByteArray(),
+                  const QByteArray &cookie = QByteArray()) const;
+    // Sends the bytes as they are and reads the answer until the server closes the
+    // connection or the declared length has arrived.
+    Reply raw(const QByteArray &bytes, int timeout = 15000) const;
+
+    // The same for a server on another port (one started by a test itself).
+    static QByteArray formRequest(const QByteArray &method, const QByteArray &target,
+                                  const QByteArray &formBody = QByteArray(),
+                                  const QByteArray &cookie = QByteArray());
+    static Reply send(int port, const QByteArray &bytes, int timeout = 15000);
+
+private:
+    bool exec(const QString &sql, const QVariantList &values) const;
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QByteArray m_firstLine;
+    int m_port = 0;
+};
