@@ -28,13 +28,41 @@ template <typename T> T *createOwned(QQmlEngine *engine)
     return object;
 }
 
-template <typename T> void registerSingleton(const char *name, QPointer<T> *object)
+// The existence checks stay active in release builds.
+template <typename T> T &checked(const QPointer<T> &object, const char *assertion)
 {
-    static QPointer<T> *s_object = object;
-    qmlRegisterSingletonType<T>("Zekra", 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * {
-        return s_object->data();
-    });
+    if (!object)
+        qFatal("%s", assertion);
+    return *object;
 }
+
+// One provider per object: the provider is a plain function, so the object and its message
+// are template arguments. QML may ask for a singleton while an engine is torn down, after its
+// object is gone: it then gets null and the message is logged, without ending the process.
+template <typename T, QPointer<T> *Object, const char *Assertion>
+QObject *provide(QQmlEngine *, QJSEngine *)
+{
+    T *object = Object->data();
+    if (!object) {
+        qWarning("%s", Assertion);
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+template <typename T, QPointer<T> *Object, const char *Assertion>
+void registerSingleton(const char *name)
+{
+    qmlRegisterSingletonType<T>("Zekra", 1, 0, name, &provide<T, Object, Assertion>);
+}
+
+const char kStoreProvided[] = "g_store != NULL";
+const char kUserProvided[] = "g_user != NULL";
+const char kDownloaderProvided[] = "g_downloader != NULL";
+const char kUserOperationProvided[] = "g_user_operation != NULL";
+const char kNetHelperProvided[] = "g_net_helper != NULL";
+const char kPublisherProvided[] = "g_publisher != NULL";
 } // namespace
 
 bool storeInitialize(QQmlEngine *engine)
@@ -55,12 +83,12 @@ bool storeInitialize(QQmlEngine *engine)
         !s_userOperation->initialize())
         return false;
 
-    registerSingleton<ZStore>("Store", &s_store);
-    registerSingleton<ZUser>("User", &s_user);
-    registerSingleton<ZPackagesDownloader>("Downloader", &s_downloader);
-    registerSingleton<ZUserOperation>("UserOperation", &s_userOperation);
-    registerSingleton<ZNetHelper>("NetHelper", &s_netHelper);
-    registerSingleton<ZPackagePublisher>("Publisher", &s_publisher);
+    registerSingleton<ZStore, &s_store, kStoreProvided>("Store");
+    registerSingleton<ZUser, &s_user, kUserProvided>("User");
+    registerSingleton<ZPackagesDownloader, &s_downloader, kDownloaderProvided>("Downloader");
+    registerSingleton<ZUserOperation, &s_userOperation, kUserOperationProvided>("UserOperation");
+    registerSingleton<ZNetHelper, &s_netHelper, kNetHelperProvided>("NetHelper");
+    registerSingleton<ZPackagePublisher, &s_publisher, kPublisherProvided>("Publisher");
     return true;
 }
 
@@ -76,4 +104,34 @@ void storeUninitialize()
         s_publisher->uninitialize();
     if (s_userOperation)
         s_userOperation->uninitialize();
+}
+
+ZUser &user()
+{
+    return checked(s_user, "g_user != NULL");
+}
+
+ZStore &store()
+{
+    return checked(s_store, "g_store != NULL");
+}
+
+ZNetHelper &netHelper()
+{
+    return checked(s_netHelper, "g_net_helper != NULL");
+}
+
+ZPackagesDownloader &downloader()
+{
+    return checked(s_downloader, "g_downloader");
+}
+
+ZPackagePublisher &publisher()
+{
+    return checked(s_publisher, "g_publisher");
+}
+
+ZUser *userPtr()
+{
+    return s_user.data();
 }

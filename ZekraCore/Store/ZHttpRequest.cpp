@@ -1,5 +1,7 @@
 #include "Store/ZHttpRequest.h"
 
+#include "Store/ZNetHelper.h"
+#include "Store/ZNetworkCookieJar.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 
@@ -7,6 +9,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
+#include <QHttpMultiPart>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -15,10 +18,22 @@
 #include <QNetworkRequest>
 #include <QTemporaryFile>
 
+namespace {
+// A form field name as a multipart header carries it: quotes and line breaks are escaped the
+// way browsers escape them, so a name cannot end its header or start another one.
+QByteArray dispositionName(const QString &name)
+{
+    QByteArray bytes = name.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return bytes;
+}
+} // namespace
+
 ZHttpRequest::ZHttpRequest(QObject *parent) : QObject(parent) { }
 
 ZHttpRequest::~ZHttpRequest()
 {
+    m_waiting.clear();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -34,9 +49,128 @@ void ZHttpRequest::setReplyInfo(const QString &info)
     emit replyInfoChanged();
 }
 
+void ZHttpRequest::setQueueMax(int queueMax)
+{
+    queueMax = qMax(0, queueMax);
+    if (queueMax == m_queueMax)
+        return;
+    m_queueMax = queueMax;
+    while (m_waiting.size() > m_queueMax)
+        m_waiting.removeFirst();
+    emit queueMaxChanged();
+}
+
 bool ZHttpRequest::requesting() const
 {
     return !m_reply.isNull();
+}
+
+QNetworkAccessManager *ZHttpRequest::manager()
+{
+    if (!m_manager)
+        m_manager = ZNetHelper::createManager(this);
+    return m_manager;
+}
+
+void ZHttpRequest::request(const QString &host, const QString &path, int rt, const QString &content)
+{
+    Waiting waiting;
+    waiting.host = host;
+    waiting.path = path;
+    waiting.rt = rt;
+    waiting.content = content;
+    if (!queueWhileRunning(waiting))
+        send(waiting);
+}
+
+void ZHttpRequest::putData(const QString &host, const QString &path, const QString &content,
+                           const QString &name)
+{
+    Waiting waiting;
+    waiting.host = host;
+    waiting.path = path;
+    waiting.rt = RT_POST;
+    waiting.content = content;
+    waiting.multipart = true;
+    waiting.name = name;
+    if (!queueWhileRunning(waiting))
+        send(waiting);
+}
+
+void ZHttpRequest::cancelRequest()
+{
+    if (!m_reply)
+        return;
+    m_cancelled = true;
+    m_reply->abort();
+}
+
+bool ZHttpRequest::queueWhileRunning(const Waiting &waiting)
+{
+    if (!m_reply)
+        return false;
+    qDebug() << "One request is running";
+    if (m_waiting.isEmpty() || !(m_waiting.first() == waiting))
+        enQueue(waiting);
+    return true;
+}
+
+void ZHttpRequest::enQueue(const Waiting &waiting)
+{
+    m_waiting.append(waiting);
+    while (m_waiting.size() > m_queueMax)
+        m_waiting.removeFirst();
+    // With room for one request only, the newest request replaces the running one.
+    if (m_queueMax == 1 && m_reply) {
+        m_cancelled = true;
+        m_reply->abort();
+    }
+}
+
+void ZHttpRequest::deQueue()
+{
+    if (m_waiting.isEmpty() || m_reply)
+        return;
+    send(m_waiting.takeFirst());
+}
+
+void ZHttpRequest::send(const Waiting &waiting)
+{
+    m_buffer.clear();
+    m_cancelled = false;
+    m_tooLarge = false;
+    m_imageSuffix.clear();
+    QNetworkAccessManager *network = manager();
+    if (!waiting.multipart) {
+        qDebug() << "request" << waiting.host << ZNetHelper::loggedPath(waiting.path);
+        start(ZNetHelper::send(network, waiting.host, waiting.path, waiting.rt, waiting.content));
+        return;
+    }
+    qDebug() << "put data" << waiting.host << ZNetHelper::loggedPath(waiting.path);
+    ZNetHelper::copyLoginCookies(network);
+    auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QByteArray("form-data;name=\"") + dispositionName(waiting.name) + '"');
+    part.setBody(waiting.content.toUtf8());
+    body->append(part);
+    QNetworkReply *reply =
+        network->post(ZNetHelper::buildRequest(waiting.host, waiting.path), body);
+    body->setParent(reply);
+    start(reply);
+}
+
+void ZHttpRequest::start(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    m_reply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &ZHttpRequest::onReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &ZHttpRequest::onFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
+        qDebug() << "QNetworkReply::slotError" << error;
+    });
+    emit requestingChanged();
 }
 
 void ZHttpRequest::downImage(const QUrl &url)
@@ -59,16 +193,21 @@ void ZHttpRequest::downImage(const QUrl &url)
         return;
     }
 
-    if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
+    QNetworkAccessManager *network = manager();
+    // An image comes from anywhere on the web: no login cookie and no store user agent go
+    // with it.
+    if (auto *jar = qobject_cast<ZNetworkCookieJar *>(network->cookieJar()))
+        jar->setCookies({});
     m_buffer.clear();
+    m_cancelled = false;
     m_tooLarge = false;
-    m_imageSuffix = suffix;
     QNetworkRequest request(url);
-    m_reply = m_manager->get(request);
-    connect(m_reply.data(), &QNetworkReply::readyRead, this, &ZHttpRequest::onReadyRead);
-    connect(m_reply.data(), &QNetworkReply::finished, this, &ZHttpRequest::onFinished);
-    emit requestingChanged();
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(ZNetHelper::transferTimeout());
+    QNetworkReply *reply = network->get(request);
+    m_imageSuffix = suffix;
+    start(reply);
 }
 
 void ZHttpRequest::onReadyRead()
@@ -89,30 +228,48 @@ void ZHttpRequest::onReadyRead()
 void ZHttpRequest::onFinished()
 {
     QNetworkReply *reply = m_reply.data();
-    if (!reply)
+    if (!reply || sender() != reply)
         return;
+    emit requestFinished();
+    // A handler of requestFinished may have destroyed the running reply with its manager.
+    if (m_reply != reply)
+        return;
+
+    if (m_cancelled) {
+        m_reply = nullptr;
+        reply->deleteLater();
+        m_buffer.clear();
+        m_imageSuffix.clear();
+        m_cancelled = false;
+        m_tooLarge = false;
+        deQueue();
+        emit requestingChanged();
+        return;
+    }
+
     if (!m_tooLarge)
         onReadyRead();
-    m_reply = nullptr;
-    emit requestFinished();
-
     const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
     if (m_tooLarge) {
         // Already reported; nothing is written.
     } else if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "Request failed:" << reply->errorString();
+        // The error text names the whole URL; the log keeps its query out.
+        qWarning() << "Request failed:" << reply->error()
+                   << reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     } else if (redirect.isValid()) {
-        qDebug() << "redirection url" << redirect.toUrl();
+        qDebug() << "redirection url" << redirect.toUrl().toString(QUrl::RemoveQuery);
     } else if (!m_imageSuffix.isEmpty()) {
         saveDownloadedImage();
     } else {
         m_replyInfo = QString::fromUtf8(m_buffer);
         emit replyInfoChanged();
     }
+    m_reply = nullptr;
     reply->deleteLater();
     m_buffer.clear();
     m_imageSuffix.clear();
     m_tooLarge = false;
+    deQueue();
     emit requestingChanged();
 }
 

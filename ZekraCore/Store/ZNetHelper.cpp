@@ -1,15 +1,306 @@
 #include "Store/ZNetHelper.h"
 
-ZNetHelper::ZNetHelper(QObject *parent) : QObject(parent) { }
+#include "Store/StoreExport.h"
+#include "Store/ZNetworkCookieJar.h"
+#include "Store/ZUser.h"
+#include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTimerEvent>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+const char *const kDefaultUrl = "http://127.0.0.1:51018";
+
+ZHostLookup s_lookup;
+int s_transferTimeout = 0;
+// The machine id of this run when the settings could not keep it.
+QString s_runHardId;
+
+void systemLookup(const QString &host, QObject *context,
+                  std::function<void(const QStringList &addresses)> done)
+{
+    QHostInfo::lookupHost(host, context, [done](const QHostInfo &info) {
+        QStringList addresses;
+        for (const QHostAddress &address : info.addresses())
+            addresses.append(address.toString());
+        done(addresses);
+    });
+}
+} // namespace
+
+namespace zekra_test {
+void setHostLookup(ZHostLookup lookup)
+{
+    s_lookup = std::move(lookup);
+}
+
+void setStoreTransferTimeout(int milliseconds)
+{
+    s_transferTimeout = qMax(0, milliseconds);
+}
+} // namespace zekra_test
+
+ZNetHelper::ZNetHelper(QObject *parent)
+    : QObject(parent), m_lastLookup(QDateTime::currentDateTimeUtc().addDays(-1))
+{ }
+
 ZNetHelper::~ZNetHelper() = default;
 
 bool ZNetHelper::initialize()
 {
+    m_hardId = readHardId();
+    m_hostName = QHostInfo::localHostName();
+    refreshOrigin();
+    parseServerHost();
+    if (!m_checkTimer)
+        m_checkTimer = startTimer(CheckIntervalMs, Qt::CoarseTimer);
     m_initialized = true;
     return true;
 }
 
 void ZNetHelper::uninitialize()
 {
+    if (m_checkTimer) {
+        killTimer(m_checkTimer);
+        m_checkTimer = 0;
+    }
     m_initialized = false;
+}
+
+QString ZNetHelper::readHardId()
+{
+    QSettings settings(QStringLiteral("Zekra"), QStringLiteral("Kestrow"));
+    if (!settings.isWritable())
+        qDebug() << "need setting write permission";
+    QString id = settings.value(QStringLiteral("registered")).toString();
+    if (id.isEmpty()) {
+        if (s_runHardId.isEmpty())
+            s_runHardId = QUuid::createUuid().toString(QUuid::WithBraces);
+        id = s_runHardId;
+        if (settings.isWritable()) {
+            settings.setValue(QStringLiteral("registered"), id);
+            settings.sync();
+        }
+    }
+    m_hardId = id;
+    return id;
+}
+
+QString ZNetHelper::configuredUrl()
+{
+    const QString environment = qEnvironmentVariable("ZEKRA_STORE_URL").trimmed();
+    if (!environment.isEmpty())
+        return environment;
+    const QSettings settings(QStringLiteral("Zekra"), QStringLiteral("Kestrow"));
+    const QString setting = settings.value(QStringLiteral("store/url")).toString().trimmed();
+    if (!setting.isEmpty())
+        return setting;
+    return QString::fromLatin1(kDefaultUrl);
+}
+
+bool ZNetHelper::isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+QString ZNetHelper::allowedOrigin(const QString &text, QString *lookupHost)
+{
+    if (lookupHost)
+        lookupHost->clear();
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const QString host = url.host();
+    // Only an origin: a path, a query, a fragment or a user name would be dropped silently.
+    if (!url.isValid() || host.isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
+        url.hasFragment() || !(url.path().isEmpty() || url.path() == QLatin1String("/")))
+        return QString();
+    const bool loopback = isLoopbackHost(host);
+    if (scheme == QLatin1String("http")) {
+        // Logins and password digests never cross a network in plain text.
+        if (!loopback)
+            return QString();
+    } else if (scheme != QLatin1String("https")) {
+        return QString();
+    }
+    QUrl origin;
+    origin.setScheme(scheme);
+    origin.setHost(host);
+    origin.setPort(url.port());
+    if (lookupHost && !loopback && QHostAddress(host).isNull())
+        *lookupHost = host;
+    return origin.toString(QUrl::FullyEncoded);
+}
+
+void ZNetHelper::refreshOrigin()
+{
+    const QString configured = configuredUrl();
+    if (m_configuredRead && configured == m_configured)
+        return;
+    m_configuredRead = true;
+    m_configured = configured;
+    ++m_generation;
+    m_origin = allowedOrigin(configured, &m_lookupHost);
+    m_lastLookup = QDateTime::currentDateTimeUtc().addDays(-1);
+    m_address.clear();
+    if (m_origin.isEmpty())
+        qWarning() << "store server address refused (plain http goes only to this computer):"
+                   << configured;
+    else if (m_lookupHost.isEmpty())
+        m_address = QUrl(m_origin).host();
+}
+
+void ZNetHelper::parseServerHost()
+{
+    refreshOrigin();
+    if (m_lookupHost.isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (qAbs(m_lastLookup.secsTo(now)) <= LookupThrottleSeconds)
+        return;
+    qDebug() << "parseServerHost" << m_lookupHost;
+    m_lastLookup = now;
+    startLookup(false);
+}
+
+void ZNetHelper::startLookup(bool check)
+{
+    const int generation = m_generation;
+    auto done = [this, generation, check](const QStringList &addresses) {
+        // An answer for an address configured before is of no use.
+        if (generation != m_generation)
+            return;
+        if (check) {
+            if (addresses.isEmpty())
+                m_address.clear();
+        } else if (!addresses.isEmpty()) {
+            m_address = addresses.first();
+        }
+    };
+    if (s_lookup)
+        s_lookup(m_lookupHost, this, done);
+    else
+        systemLookup(m_lookupHost, this, done);
+}
+
+QString ZNetHelper::packageServiceHost()
+{
+    refreshOrigin();
+    if (m_origin.isEmpty())
+        return QString();
+    if (m_address.isEmpty())
+        parseServerHost();
+    return m_address.isEmpty() ? QString() : m_origin;
+}
+
+void ZNetHelper::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_checkTimer || m_checkTimer == 0) {
+        QObject::timerEvent(event);
+        return;
+    }
+    checkServer();
+}
+
+void ZNetHelper::checkServer()
+{
+    refreshOrigin();
+    if (!m_lookupHost.isEmpty())
+        startLookup(true);
+}
+
+QString ZNetHelper::encoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString ZNetHelper::formText(const QList<QPair<QString, QString>> &fields)
+{
+    QStringList parts;
+    for (const auto &field : fields)
+        parts.append(encoded(field.first) + QLatin1Char('=') + encoded(field.second));
+    return parts.join(QLatin1Char('&'));
+}
+
+QString ZNetHelper::userAgent()
+{
+    return g_engine && g_engine->isMobile() ? QStringLiteral("Kestrow Mobile 1.0")
+                                            : QStringLiteral("Kestrow 1.0");
+}
+
+int ZNetHelper::transferTimeout()
+{
+    return s_transferTimeout > 0 ? s_transferTimeout : TransferTimeoutMs;
+}
+
+QNetworkAccessManager *ZNetHelper::createManager(QObject *parent)
+{
+    auto *manager = new QNetworkAccessManager(parent);
+    manager->setCookieJar(new ZNetworkCookieJar(manager));
+    return manager;
+}
+
+void ZNetHelper::copyLoginCookies(QNetworkAccessManager *manager)
+{
+    auto *jar = qobject_cast<ZNetworkCookieJar *>(manager->cookieJar());
+    if (!jar) {
+        jar = new ZNetworkCookieJar(manager);
+        manager->setCookieJar(jar);
+    }
+    ZUser *account = userPtr();
+    if (account && account->logined() && account->cookieJar() != jar)
+        jar->setCookies(account->cookieJar()->cookies());
+    else if (!account || !account->logined())
+        jar->setCookies({});
+}
+
+QNetworkRequest ZNetHelper::buildRequest(const QString &host, const QString &path)
+{
+    QNetworkRequest request(QUrl(host + path, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // Qt counts silence, not the whole transfer: a long download that keeps arriving goes on.
+    request.setTransferTimeout(transferTimeout());
+    return request;
+}
+
+QNetworkReply *ZNetHelper::send(QNetworkAccessManager *manager, const QString &host,
+                                const QString &path, int rt, const QString &content)
+{
+    copyLoginCookies(manager);
+    QNetworkRequest request = buildRequest(host, path);
+    const QByteArray body = content.toUtf8();
+    if (!content.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+    }
+    switch (rt) {
+    case RT_PUT:
+        return manager->put(request, body);
+    case RT_POST:
+        return manager->post(request, body);
+    case RT_DELETE:
+        return manager->deleteResource(request);
+    default:
+        return manager->get(request);
+    }
+}
+
+QString ZNetHelper::loggedPath(const QString &path)
+{
+    const int query = path.indexOf(QLatin1Char('?'));
+    return query < 0 ? path : path.left(query);
 }

@@ -1,8 +1,10 @@
 #include "Store/ZUser.h"
 
+#include "Store/ZNetworkCookieJar.h"
+
 #include <QMetaObject>
 
-ZUser::ZUser(QObject *parent) : QObject(parent) { }
+ZUser::ZUser(QObject *parent) : QObject(parent), m_cookieJar(new ZNetworkCookieJar(this)) { }
 ZUser::~ZUser() = default;
 
 bool ZUser::initialize()

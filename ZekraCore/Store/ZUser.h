@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+class ZNetworkCookieJar;
+
 // The user account: login, registration, profile and credits. QML singleton "User".
 //
 // The account holds the login state, the user name, the e-mail address and the account id
@@ -38,6 +40,10 @@ public:
     QString email() const { return m_email; }
     void setEmail(const QString &email);
 
+    // The account's cookies: the login reply's session cookie lands here, and every store
+    // client copies them before it sends while the user is logged in. Owned by the account.
+    ZNetworkCookieJar *cookieJar() const { return m_cookieJar; }
+
     // The reply channel of the store pages: the text of the last reply. Every write is
     // reported, also one that repeats the previous text.
     QString replyInfo() const { return m_replyInfo; }
@@ -58,6 +64,7 @@ signals:
 
 private:
     bool m_initialized = false;
+    ZNetworkCookieJar *m_cookieJar = nullptr;
     qint64 m_uid = -1;
     bool m_logined = false;
     QString m_name;

@@ -71,6 +71,6 @@ ZUserOperation *userOperationPtr()
 ZUserOperation &userOperation()
 {
     if (!s_instance)
-        qFatal("userOperation(): the usage-statistics object does not exist");
+        qFatal("g_user_operation");
     return *s_instance;
 }

@@ -1,0 +1,4 @@
+#include "Store/ZNetworkCookieJar.h"
+
+ZNetworkCookieJar::ZNetworkCookieJar(QObject *parent) : QNetworkCookieJar(parent) { }
+ZNetworkCookieJar::~ZNetworkCookieJar() = default;

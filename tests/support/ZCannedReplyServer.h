@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QTcpServer>
+
+// A loopback HTTP peer for client tests: answers every request with one fixed reply, or
+// accepts and stays silent, and keeps the raw bytes of each request it received (headers and
+// the body its Content-Length announced).
+class ZCannedReplyServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    explicit ZCannedReplyServer(QObject *parent = nullptr);
+
+    // Starts listening on 127.0.0.1 on a free port.
+    bool start();
+    QString url() const;
+
+    // The reply: its status, extra header lines (each ending in "\r\n") and body, sent as
+    // application/octet-stream with "Connection: close".
+    QByteArray status = "200 OK";
+    QByteArray headers;
+    QByteArray body;
+    // Accepts connections and reads requests but never answers.
+    bool silent = false;
+    int connections = 0;
+    // The raw bytes of each complete request, oldest first.
+    QList<QByteArray> requests;
+
+protected:
+    void incomingConnection(qintptr handle) override;
+};
