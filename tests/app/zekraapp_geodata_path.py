@@ -156,21 +156,35 @@ def choose_label_field(screen, app, main):
         fail("the vector import dialog shows no field lists", app.end())
     lowest = max(p[1] for p in arrows)
     label_arrow = box_of([p for p in arrows if p[1] >= lowest - 6])
-    screen.click((label_arrow[0] + label_arrow[2]) // 2, (label_arrow[1] + label_arrow[3]) // 2)
-    popup = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                              if w[0].id != window.id], STEP_TIMEOUT, app)
-    if not popup:
-        fail("a click on the label field's list opened no list", app.end())
+    arrow_point = ((label_arrow[0] + label_arrow[2]) // 2, (label_arrow[1] + label_arrow[3]) // 2)
+
+    def open_lists():
+        return [w for w in other_windows(screen, app, main) if w[0].id != window.id]
+
     # The list's window is mapped before it is drawn and may still move into place: wait until
     # its place stays and its entries show (text on the background gives several colours)
     # unchanged between two grabs, and take the place then.
     def settled_list():
-        lists = [w for w in other_windows(screen, app, main) if w[0].id != window.id]
+        lists = open_lists()
         if not lists:
             return None
         _list, lx, ly, lw, lh = lists[0]
         return lists[0] if settled_drawing(screen, (lx, ly, lx + lw, ly + lh)) else None
-    shown = wait_for(settled_list, STEP_TIMEOUT, app)
+
+    # A list that closes again before it is drawn (the press that opened it can reach it on a
+    # busy machine) is opened again by another click on the arrow.
+    shown = None
+    for _attempt in range(3):
+        if not open_lists():
+            screen.click(*arrow_point)
+        if not wait_for(open_lists, STEP_TIMEOUT, app):
+            fail("a click on the label field's list opened no list", app.end())
+        shown = wait_for(lambda: settled_list() or (not open_lists() and "closed"),
+                         STEP_TIMEOUT, app)
+        if shown and shown != "closed":
+            break
+        shown = None
+        time.sleep(0.5)
     if not shown:
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
         fail("the label field's list was never drawn", app.end())
