@@ -8,15 +8,6 @@
 # Usage: scripts/bench-selection.sh [RUNS]   (default 3; BENCH_BUILD_DIR overrides build-bench,
 #        BENCH_JOBS the build jobs, all cores by default)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-runs="${1:-3}"
-build="${BENCH_BUILD_DIR:-$here/build-bench}"
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cmake --build "$build" --target zekra_bench_selection -j"${BENCH_JOBS:-$(nproc)}"
-
-echo "machine: $(nproc) cores; $(uptime)"
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/bin/zekra_bench_selection" "$runs"
-echo "after: $(uptime)"
+# shellcheck source=SCRIPTDIR/bench-common.sh
+. "$(dirname "$0")/bench-common.sh"
+bench_run zekra_bench_selection "${1:-3}"

@@ -6,16 +6,14 @@
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZPathShapeSymbol.h"
 #include "mobile/ZImageMat.h"
-#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
-#include "visuals/CommonGeometry/ZShapePath.h"
-#include "visuals/ZStyleShape.h"
 
-#include <QBrush>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -201,22 +199,10 @@ ZSymbol *addTracedShapeSymbol(QQuickItem *tool, const QPainterPath &path)
         const QPointF mapped = page->mapFromItem(tool, QPointF(e.x, e.y));
         outline.setElementPositionAt(i, mapped.x(), mapped.y());
     }
-    QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
-    auto *visual = qobject_cast<ZStyleShape *>(made);
-    auto *geometry = visual ? qobject_cast<ZShapePath *>(visual->geometry()) : nullptr;
-    if (!geometry) {
-        delete made;
+    ZSymbol *symbol = makePathShapeSymbol(
+        outline, kShapeFill, QCoreApplication::translate("ZSmartShapeCreator", "Symbol "));
+    if (!symbol)
         return nullptr;
-    }
-    const QRectF bounds = outline.boundingRect();
-    geometry->setPath(outline);
-    geometry->setRect(bounds);
-    visual->setEditorRect(bounds);
-    visual->setBrush(QBrush(kShapeFill, Qt::SolidPattern));
-    visual->setLineWidth(0);
-    ZSymbol *symbol = ZSymbol::createSymbol();
-    symbol->setVisual(visual, true);
-    symbol->setName(QCoreApplication::translate("ZSmartShapeCreator", "Symbol "));
     history().addSymbol(page, symbol);
     return symbol;
 }

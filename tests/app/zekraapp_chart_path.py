@@ -25,18 +25,17 @@ it outlives them.
 import json
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_damaged_files import type_path  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, arguments, fail, make_document, other_windows, read_document,
+    STEP_TIMEOUT, arguments, document_session, fail, other_windows, read_document,
     save_screenshot, start, wait_for)
-from zekraapp_map_path import TOOLS_COLUMN_WIDTH, drag_held, wheel  # noqa: E402
+from zekraapp_map_path import drag_held  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
-from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 from zekraapp_placement_path import colour_box  # noqa: E402
+from zekraapp_tools import click_end_creator  # noqa: E402
 
 PIE_GUID = "B62D1430-A4D2-465F-B68A-5EDEFFA8D68A"
 DOCUMENT_NAME = "pie chart"
@@ -120,23 +119,6 @@ def middle_pie(screen, chart):
     return found
 
 
-def choose_pie_creator(screen, app, main):
-    """Scrolls the creator buttons to their end, clicks the pie chart's and scrolls them
-    back."""
-    rectangle = rectangle_creator(screen, main)
-    if rectangle is None:
-        fail("the creator buttons were not found", app.end())
-    column = (main[1], rectangle[1] - 25, main[1] + TOOLS_COLUMN_WIDTH, main[2] + main[4] - 31)
-    over = (rectangle[0], rectangle[1] + 100)
-    wheel(screen, over, 15, button=5)
-    icon = colour_box(screen, screen.pixels(), column, ICON_YELLOW, tolerance=4)
-    if icon is None:
-        fail("the tools column shows no pie chart button at its end", app.end())
-    screen.click((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
-    time.sleep(0.3)  # the page view's tool changes with the creator
-    wheel(screen, over, 15, button=4)
-
-
 def import_table(screen, app, main, button, path):
     """A click on "导入表格", the typed path and Enter in the file dialog. The dialog's
     completer may take the first Enter, so Enter is pressed again while the dialog stays."""
@@ -168,7 +150,8 @@ def chart_path(program, document, folders, table, output_folder, screen):
         main, centre, page = empty_page(screen, app, main)
 
         # 2: the pie chart's button and a drag.
-        choose_pie_creator(screen, app, main)
+        click_end_creator(screen, app, main, ICON_YELLOW, 15, "pie chart", output_folder,
+                          "chart_pies.png")
         start_point = (centre[0] + CHART_DRAG[0][0], centre[1] + CHART_DRAG[0][1])
         end_point = (centre[0] + CHART_DRAG[1][0], centre[1] + CHART_DRAG[1][1])
         drag_held(screen, start_point, end_point)
@@ -250,17 +233,13 @@ def check_saved(read_program, saved, program):
 def main():
     program, make_program, read_program, output_folder = arguments(
         ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
     SHOTS[0] = output_folder
-    with tempfile.TemporaryDirectory() as folders:
+    with document_session(make_program, output_folder) as (folders, document, screen):
         table = os.path.join(folders, "regions.csv")
         with open(table, "w", encoding="utf-8") as out:
             out.write(CSV)
-        document = make_document(make_program, folders)
-        screen = Screen()
         saved = chart_path(program, document, folders, table, output_folder, screen)
         check_saved(read_program, saved, program)
-        screen.close()
     print("PASS: a pie chart drawn from the tools column, its table imported from a CSV file, "
           "turned three-dimensional in its panel and saved with both")
 

@@ -30,14 +30,13 @@ import json
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, dialogs, fail, keys_to, main_window,
-    make_document, other_windows, red_box, save_screenshot, start, wait_for)
-from zekraapp_e2e import decoration_boxes  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, arguments, document_session, fail, keys_to, main_window,
+    other_windows, red_box, save_screenshot, start, wait_for)
+from zekraapp_effects import select_red_rectangle  # noqa: E402
 
 STARTER_PACKAGE = "5A7E0C3D-1B2F-4C8E-9D41-6E2B7F0A9C15"
 FRAME_PACKAGE = "6D48150A-2D7D-4446-9D19-547CE85848B4"
@@ -146,42 +145,18 @@ def frames_section(screen, manager):
     return (x + SECTION_LEFT + SECTION_WIDTH // 2, first_row)
 
 
-def run(program, document, folders, output_folder, screen, user_folders, first):
-    name = "first-start" if first else "second-start"
-    app, main = start(program, folders, name, screen, document, user_folders=user_folders)
+def first_start(program, document, folders, output_folder, screen, user_folders):
+    """Steps 1 to 4 up to the program's end."""
+    app, main = start(program, folders, "first-start", screen, document,
+                      user_folders=user_folders)
     with app:
-        box = wait_for(lambda: red_box(screen), TIMEOUT, app)
-        if not box:
-            fail("the document's red rectangle did not show", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
-        main = main_window(screen, app) or main
-        if not first:
-            manager = open_manager(screen, app, main)
-            frames_section(screen, manager)
-            time.sleep(0.5)
-            save_screenshot(screen, output_folder, "user_library_second_start.png")
-            screen.key("Escape")
-            if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
-                fail("Escape did not close the resource manager", app.end())
-            keys_to(screen, main[0], "q", ["Control_L"])
-            app.wait_exit("Ctrl+Q on the second start")
-            return
-
         # 1: the red rectangle selected: the property strip shows its three boxes.
-        screen.focus(main[0])
-        boxes = None
-        for _ in range(3):
-            screen.click(box[0] + 40, box[1] + 40)
-            boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 3],
-                             STEP_TIMEOUT // 3, app)
-            if boxes:
-                break
-        if not boxes:
-            save_screenshot(screen, output_folder, "user_library_not_selected.png")
-            fail("selecting the red rectangle showed no frame box", app.end())
+        main, _box, boxes = select_red_rectangle(
+            screen, app, main, output_folder, "user_library_not_selected.png",
+            "selecting the red rectangle showed no frame box")
 
         # 2: the frame picker.
-        frame_box = boxes[0][-1]
+        frame_box = boxes[-1]
         screen.click((frame_box[0] + frame_box[2]) // 2, (frame_box[1] + frame_box[3]) // 2 - 10)
         picker = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
         if not picker:
@@ -222,11 +197,30 @@ def run(program, document, folders, output_folder, screen, user_folders, first):
     app.wait_exit("Ctrl+Q")
 
 
+def second_start(program, document, folders, output_folder, screen, user_folders):
+    """Step 6 up to the program's end: the manager's "边框" section on a screenshot."""
+    app, main = start(program, folders, "second-start", screen, document,
+                      user_folders=user_folders)
+    with app:
+        if not wait_for(lambda: red_box(screen), TIMEOUT, app):
+            fail("the document's red rectangle did not show", app.end())
+        time.sleep(1)  # the window takes no mouse input in its first moments
+        main = main_window(screen, app) or main
+        manager = open_manager(screen, app, main)
+        frames_section(screen, manager)
+        time.sleep(0.5)
+        save_screenshot(screen, output_folder, "user_library_second_start.png")
+        screen.key("Escape")
+        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+            fail("Escape did not close the resource manager", app.end())
+        keys_to(screen, main[0], "q", ["Control_L"])
+    app.wait_exit("Ctrl+Q on the second start")
+
+
 def main():
     program, make_program, output_folder = arguments(["PROGRAM", "MAKE_DOCUMENT",
                                                       "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as folders:
+    with document_session(make_program, output_folder) as (folders, document, screen):
         installed = program_copy(program, folders)
         program_folder = os.path.dirname(installed)
         before = checksums(program_folder)
@@ -236,11 +230,8 @@ def main():
             user_folders[variable] = os.path.join(folders, name)
             os.mkdir(user_folders[variable])
         library = os.path.join(user_folders["XDG_DATA_HOME"], "Zekra", "Kestrow", "Resource")
-        document = make_document(make_program, folders)
         shipped_symbols = symbol_items(os.path.join(program_folder, "Resource"))
-
-        screen = Screen()
-        run(installed, document, folders, output_folder, screen, user_folders, True)
+        first_start(installed, document, folders, output_folder, screen, user_folders)
 
         # 5: the program folder, the user's library and the cache.
         if checksums(program_folder) != before:
@@ -262,8 +253,7 @@ def main():
             fail("the frame picker's previews are not in the user's cache folder")
 
         # 6: the second start keeps them.
-        run(installed, document, folders, output_folder, screen, user_folders, False)
-        screen.close()
+        second_start(installed, document, folders, output_folder, screen, user_folders)
         if checksums(program_folder) != before:
             fail("the second start changed the program folder")
         if index_order(library) != order:

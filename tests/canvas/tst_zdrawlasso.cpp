@@ -2,6 +2,7 @@
 // (the ten-pixel dead zone, the deviation that sets an anchor, the pixels recorded in every
 // direction), the double click that closes it, and a square traced through the window in the
 // Select mode whose closed outline selects the square.
+#include "ZCanvasPageFixture.h"
 #include "ZPageViewFixture.h"
 #include "ZekraTestMain.h"
 
@@ -10,8 +11,6 @@
 #include "canvas/ZDrawLasso.h"
 #include "canvas/ZSelectRegion.h"
 #include "document/ZStage.h"
-#include "document/ZSymbol.h"
-#include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
 #include <QHoverEvent>
@@ -21,7 +20,6 @@
 #include <QQuickView>
 
 namespace {
-const QString kCanvasGuid = QStringLiteral("55D7F63D-F30F-43F1-B1E4-F5D293991CC2");
 // The red square on the canvas's white ground, in raster pixels.
 const QRect kSquare(60, 20, 60, 60);
 
@@ -50,6 +48,7 @@ class TestZDrawLasso : public QObject
 
 private:
     ZPageViewFixture m_fixture;
+    ZCanvasPageFixture m_canvasPage { m_fixture };
     QPointer<ZCanvas> m_canvas;
     std::unique_ptr<ZCanvasEditor> m_editor;
 
@@ -98,32 +97,21 @@ private slots:
     void init()
     {
         QVERIFY(m_fixture.setUpPage());
-        auto *canvas = new ZCanvas();
-        canvas->setGuidTemplate(kCanvasGuid);
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(canvas, true);
-        symbol->setPosition(QPointF(100, 100));
-        symbol->setZ(10);
-        m_fixture.stage()->appendSymbol(symbol);
         QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.fillRect(kSquare, Qt::red);
         painter.end();
-        canvas->setImage(image);
-        m_canvas = canvas;
+        m_canvas = m_canvasPage.addCanvas(QPointF(100, 100), image, 10);
         m_editor = std::make_unique<ZCanvasEditor>();
-        m_editor->setGuidTemplate(kCanvasGuid);
-        m_editor->setTarget(canvas);
-        m_fixture.explorer()->setCurrentTool(m_editor.get());
+        m_canvasPage.install(*m_editor, m_canvas);
         m_fixture.showPage(1.5, QPointF(0, 0));
         QVERIFY(m_canvas->isRasterLoaded());
     }
 
     void cleanup()
     {
-        m_fixture.explorer()->setCurrentTool(&selector());
-        m_editor.reset();
+        m_canvasPage.removeEditor(m_editor);
         m_fixture.tearDownPage();
     }
 

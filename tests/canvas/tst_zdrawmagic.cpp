@@ -1,6 +1,7 @@
 // The magic wand: its fill (the tolerance per channel, the four-neighbourhood, colours read
 // unpremultiplied), the outline of its mask (pixel borders, rings, islands, the last column)
 // and the tool on a canvas in the page view, alone and as the Select mode's drawing tool.
+#include "ZCanvasPageFixture.h"
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZekraTestMain.h"
@@ -9,7 +10,6 @@
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZDrawMagic.h"
 #include "document/ZStage.h"
-#include "document/ZSymbol.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
@@ -23,8 +23,6 @@
 using ZTestCompare::near;
 
 namespace {
-const QString kCanvasGuid = QStringLiteral("55D7F63D-F30F-43F1-B1E4-F5D293991CC2");
-
 // Straight colours of the raster pictures below, by character. The ground '.' is
 // (100, 100, 100); the letters a-f differ from it by 24 or 25 in one or more channels.
 const QHash<QChar, QRgb> &palette()
@@ -108,32 +106,19 @@ class TestZDrawMagic : public QObject
 
 private:
     ZPageViewFixture m_fixture;
+    ZCanvasPageFixture m_canvasPage { m_fixture };
 
     // A canvas symbol at (100, 100) of the stage: 200 x 100 white pixels with a red 40 x 30
     // rectangle whose top left is pixel (20, 10) and a blue 10 x 10 square at pixel (150, 50).
     ZCanvas *addCanvas()
     {
-        auto *canvas = new ZCanvas();
-        canvas->setGuidTemplate(kCanvasGuid);
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(canvas, true);
-        symbol->setPosition(QPointF(100, 100));
-        m_fixture.stage()->appendSymbol(symbol);
         QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.fillRect(QRect(20, 10, 40, 30), Qt::red);
         painter.fillRect(QRect(150, 50, 10, 10), Qt::blue);
         painter.end();
-        canvas->setImage(image);
-        return canvas;
-    }
-
-    void install(ZCanvasEditor &editor, ZCanvas *canvas)
-    {
-        editor.setGuidTemplate(kCanvasGuid);
-        editor.setTarget(canvas);
-        m_fixture.explorer()->setCurrentTool(&editor);
+        return m_canvasPage.addCanvas(QPointF(100, 100), image);
     }
 
     // A canvas pixel's centre in window coordinates.
@@ -352,7 +337,7 @@ private slots:
     {
         ZCanvas *canvas = addCanvas();
         ZCanvasEditor editor;
-        install(editor, canvas);
+        m_canvasPage.install(editor, canvas);
         m_fixture.showPage(2.5, QPointF(0, 0));
         QVERIFY(canvas->isRasterLoaded());
         const QImage before = canvas->raster().copy();
@@ -389,7 +374,7 @@ private slots:
     {
         ZCanvas *canvas = addCanvas();
         ZCanvasEditor editor;
-        install(editor, canvas);
+        m_canvasPage.install(editor, canvas);
         m_fixture.showPage(2.5, QPointF(0, 0));
         editor.setMode(ZCanvasEditor::Select);
         editor.setDrawToolMode(ZCanvasEditor::Magic);

@@ -2,6 +2,7 @@
 // outlines combined by the operators, the whole-pixel drag of a selection at high zoom, the
 // polygon and Bezier outlines that close, a release outside the canvas, Escape, and the delete
 // command clearing the selected pixels as one history step; the pixel region of an outline.
+#include "ZCanvasPageFixture.h"
 #include "ZPageViewFixture.h"
 #include "ZTestWaits.h"
 #include "ZekraTestMain.h"
@@ -12,7 +13,6 @@
 #include "canvas/ZDrawPolygon.h"
 #include "canvas/ZSelectRegion.h"
 #include "document/ZStage.h"
-#include "document/ZSymbol.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -27,7 +27,6 @@
 #include <memory>
 
 namespace {
-const QString kCanvasGuid = QStringLiteral("55D7F63D-F30F-43F1-B1E4-F5D293991CC2");
 // The canvas's box on the stage; at zoom 1 a stage point less its top left is a raster pixel.
 const QRectF kBox(100, 100, 200, 100);
 
@@ -58,6 +57,7 @@ class TestZSelectRegion : public QObject
 
 private:
     ZPageViewFixture m_fixture;
+    ZCanvasPageFixture m_canvasPage { m_fixture };
     QPointer<ZCanvas> m_canvas;
     std::unique_ptr<ZCanvasEditor> m_editor;
 
@@ -115,22 +115,11 @@ private slots:
     void init()
     {
         QVERIFY(m_fixture.setUpPage());
-        auto *canvas = new ZCanvas();
-        canvas->setGuidTemplate(kCanvasGuid);
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(canvas, true);
-        symbol->setPosition(kBox.topLeft());
-        symbol->setZ(10);
-        m_fixture.stage()->appendSymbol(symbol);
         QImage blue(kBox.size().toSize(), QImage::Format_ARGB32_Premultiplied);
         blue.fill(Qt::blue);
-        canvas->setImage(blue);
-        m_canvas = canvas;
+        m_canvas = m_canvasPage.addCanvas(kBox.topLeft(), blue, 10);
         m_editor = std::make_unique<ZCanvasEditor>();
-        m_editor->setGuidTemplate(kCanvasGuid);
-        m_editor->setTarget(canvas);
-        m_editor->setMode(ZCanvasEditor::Select);
-        m_fixture.explorer()->setCurrentTool(m_editor.get());
+        m_canvasPage.install(*m_editor, m_canvas, ZCanvasEditor::Select);
         QVERIFY(m_canvas->isRasterLoaded());
         QCOMPARE(m_canvas->bbxOnSelf().topLeft(), QPointF(0, 0));
         stack()->clear();
@@ -138,8 +127,7 @@ private slots:
 
     void cleanup()
     {
-        m_fixture.explorer()->setCurrentTool(&selector());
-        m_editor.reset();
+        m_canvasPage.removeEditor(m_editor);
         m_fixture.tearDownPage();
     }
 

@@ -2,6 +2,7 @@
 // its traced outline, and through the window the magic eraser and the paint bucket (on screen
 // at the release, one undo step), the cut-out shape symbol, the right button and the tolerance
 // keys.
+#include "ZCanvasPageFixture.h"
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZekraTestMain.h"
@@ -23,7 +24,6 @@
 #include <QUndoStack>
 
 namespace {
-const QString kCanvasGuid = QStringLiteral("55D7F63D-F30F-43F1-B1E4-F5D293991CC2");
 // The canvas's box on the stage, clear of the standard symbols.
 const QRectF kBox(100, 400, 200, 120);
 // The block painted on the canvas, in raster pixels.
@@ -64,6 +64,7 @@ class TestZTracingRegion : public QObject
 
 private:
     ZPageViewFixture m_fixture;
+    ZCanvasPageFixture m_canvasPage { m_fixture };
     QPointer<ZCanvas> m_canvas;
     std::unique_ptr<ZCanvasEditor> m_editor;
 
@@ -80,19 +81,9 @@ private:
     // clean.
     void setUpCanvas(const QImage &image, int mode)
     {
-        auto *canvas = new ZCanvas();
-        canvas->setGuidTemplate(kCanvasGuid);
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(canvas, true);
-        symbol->setPosition(kBox.topLeft());
-        m_fixture.stage()->appendSymbol(symbol);
-        canvas->setImage(image);
-        m_canvas = canvas;
+        m_canvas = m_canvasPage.addCanvas(kBox.topLeft(), image);
         m_editor = std::make_unique<ZCanvasEditor>();
-        m_editor->setGuidTemplate(kCanvasGuid);
-        m_editor->setTarget(canvas);
-        m_editor->setMode(mode);
-        m_fixture.explorer()->setCurrentTool(m_editor.get());
+        m_canvasPage.install(*m_editor, m_canvas, mode);
         stack()->clear();
         stack()->setClean();
     }
@@ -108,8 +99,7 @@ private slots:
     void init() { QVERIFY(m_fixture.setUpPage()); }
     void cleanup()
     {
-        m_fixture.explorer()->setCurrentTool(&selector());
-        m_editor.reset();
+        m_canvasPage.removeEditor(m_editor);
         m_fixture.tearDownPage();
     }
 

@@ -293,80 +293,21 @@ void ZSpatialScaleBar::setContentSize()
 {
     switch (m_type) {
     case BT_ScaleLine1:
-        setAsScaleLine1Size();
-        break;
     case BT_ScaleLine2:
-        setAsScaleLine2Size();
-        break;
     case BT_ScaleLine3:
-        setAsScaleLine3Size();
+        setScaleLineSize();
         break;
     case BT_SteppedScaleLine:
-        setAsSteppedScaleLineSize();
-        break;
     case BT_AlternatingScaleBar1:
-        setAsAlternatingScaleBar1Size();
-        break;
     case BT_AlternatingScaleBar2:
-        setAsAlternatingScaleBar2Size();
-        break;
     case BT_HollowScaleBar1:
-        setAsHollowScaleBar1Size();
-        break;
     case BT_DoubleAlternatingScaleBar1:
-        setAsDoubleAlternatingScaleBar1Size();
-        break;
     case BT_DoubleAlternatingScaleBar3:
-        setAsDoubleAlternatingScaleBar3Size();
+        setBarSize();
         break;
     default:
         break;
     }
-}
-
-void ZSpatialScaleBar::setAsScaleLine1Size()
-{
-    setScaleLineSize();
-}
-
-void ZSpatialScaleBar::setAsScaleLine2Size()
-{
-    setScaleLineSize();
-}
-
-void ZSpatialScaleBar::setAsScaleLine3Size()
-{
-    setScaleLineSize();
-}
-
-void ZSpatialScaleBar::setAsSteppedScaleLineSize()
-{
-    setBarSize();
-}
-
-void ZSpatialScaleBar::setAsAlternatingScaleBar1Size()
-{
-    setBarSize();
-}
-
-void ZSpatialScaleBar::setAsAlternatingScaleBar2Size()
-{
-    setBarSize();
-}
-
-void ZSpatialScaleBar::setAsHollowScaleBar1Size()
-{
-    setBarSize();
-}
-
-void ZSpatialScaleBar::setAsDoubleAlternatingScaleBar1Size()
-{
-    setBarSize();
-}
-
-void ZSpatialScaleBar::setAsDoubleAlternatingScaleBar3Size()
-{
-    setBarSize();
 }
 
 void ZSpatialScaleBar::setScaleLineSize()

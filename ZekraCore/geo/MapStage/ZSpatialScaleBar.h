@@ -91,16 +91,8 @@ protected:
 private:
     void scheduleRelayout();
 
+    // Sizes the item for its type: as a scale line or as a bar; other types keep their size.
     void setContentSize();
-    void setAsScaleLine1Size();
-    void setAsScaleLine2Size();
-    void setAsScaleLine3Size();
-    void setAsSteppedScaleLineSize();
-    void setAsAlternatingScaleBar1Size();
-    void setAsAlternatingScaleBar2Size();
-    void setAsHollowScaleBar1Size();
-    void setAsDoubleAlternatingScaleBar1Size();
-    void setAsDoubleAlternatingScaleBar3Size();
     void setScaleLineSize();
     void setBarSize();
 
