@@ -42,6 +42,22 @@ const QList<QStringList> &schemaSteps()
                 " category_id INTEGER NOT NULL REFERENCES categories(id) ON DELETE CASCADE,"
                 " position INTEGER NOT NULL DEFAULT 0, sub_title TEXT NOT NULL)"),
         },
+        {
+            QStringLiteral("CREATE TABLE password_resets ("
+                           " token_hash BLOB PRIMARY KEY,"
+                           " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " expires INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE TABLE feedback ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " account_id INTEGER REFERENCES accounts(id) ON DELETE SET NULL,"
+                           " title TEXT NOT NULL, content TEXT NOT NULL, contact TEXT NOT NULL,"
+                           " created INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE usage_reports ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT, hard_code TEXT NOT NULL,"
+                           " host_name TEXT NOT NULL, hard_type TEXT NOT NULL,"
+                           " start_time TEXT NOT NULL, end_time TEXT NOT NULL,"
+                           " operations TEXT NOT NULL, received INTEGER NOT NULL)"),
+        },
     };
     return steps;
 }

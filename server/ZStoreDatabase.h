@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 // The server's SQLite database. The schema carries a version number (SQLite's user_version);
@@ -26,7 +27,10 @@ public:
     template <typename Fn> static bool transaction(Fn fn)
     {
         QSqlDatabase db = connection();
-        if (!db.transaction())
+        // Takes the write lock at the start: a transaction that reads first and writes later
+        // would otherwise fail at once, without the busy wait, when another connection writes
+        // meanwhile.
+        if (!QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")))
             return false;
         if (!fn(db)) {
             db.rollback();

@@ -1,5 +1,7 @@
 #include "ZStoreOutbox.h"
 
+#include "ZStoreDatabase.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -70,4 +72,21 @@ void ZStoreOutbox::writeFile(qint64 id, const QString &kind, const QString &reci
     if (written < text.size())
         qWarning("store outbox: cannot write %s", qPrintable(path));
     ::close(fd);
+}
+
+bool ZStoreOutbox::mailWith(const std::function<bool(QSqlDatabase &)> &change,
+                            const QString &recipient, const QString &subject,
+                            const QString &body) const
+{
+    const QString kind = QStringLiteral("mail");
+    qint64 mailId = -1;
+    const bool stored = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        if (!change(tx))
+            return false;
+        mailId = add(tx, kind, recipient, subject, body);
+        return mailId >= 0;
+    });
+    if (stored)
+        writeFile(mailId, kind, recipient, subject, body);
+    return stored;
 }

@@ -20,4 +20,11 @@ struct ZStoreReply
 
     static ZStoreReply api(const QString &statusCode, const QJsonValue &message = QString());
     static ZStoreReply httpError(int httpStatus);
+    // A small self-contained HTML page: its own style, no script, no outside resource, and
+    // headers that keep it out of frames, caches and Referer headers (its address may carry a
+    // token). The title is escaped here; bodyHtml is markup whose echoed values the caller
+    // escaped with escaped().
+    static ZStoreReply html(int httpStatus, const QString &title, const QString &bodyHtml);
+    // Text made safe for HTML content and double-quoted attribute values.
+    static QString escaped(const QString &text);
 };

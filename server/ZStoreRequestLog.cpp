@@ -33,14 +33,18 @@ QJsonObject fieldObject(const QList<QPair<QString, QString>> &fields)
     return object;
 }
 
-// The path as it was sent, except that the password route carries its old and new password
-// digests as segments: those are replaced by their lengths.
+// The path as it was sent, except that a path under the password route may carry old and
+// new password digests as segments: those are replaced by their lengths. The route's own
+// pages ("change", "reset") are logged as they are.
 QString loggedPath(const ZStoreRequest &request)
 {
     const QStringList passwordRoute = { QStringLiteral("api"), QStringLiteral("v1"),
                                         QStringLiteral("user"), QStringLiteral("password") };
+    const QStringList pages = { QStringLiteral("change"), QStringLiteral("reset") };
     if (request.segments.size() > passwordRoute.size() &&
-        request.segments.mid(0, passwordRoute.size()) == passwordRoute) {
+        request.segments.mid(0, passwordRoute.size()) == passwordRoute &&
+        !(request.segments.size() == passwordRoute.size() + 1 &&
+          pages.contains(request.segments.last()))) {
         QStringList parts = passwordRoute;
         for (int i = passwordRoute.size(); i < request.segments.size(); ++i)
             parts.append(QString::number(request.segments.at(i).size()));
@@ -73,9 +77,11 @@ bool ZStoreRequestLog::open(QString *error)
 
 bool ZStoreRequestLog::isSecret(const QString &name)
 {
-    static const QStringList secrets = { QStringLiteral("password"), QStringLiteral("oldPassword"),
-                                         QStringLiteral("newPassword"), QStringLiteral("token"),
-                                         QStringLiteral("validMa") };
+    static const QStringList secrets = {
+        QStringLiteral("password"),    QStringLiteral("oldPassword"),
+        QStringLiteral("newPassword"), QStringLiteral("passwordAgain"),
+        QStringLiteral("token"),       QStringLiteral("validMa")
+    };
     return secrets.contains(name);
 }
 

@@ -76,6 +76,7 @@ int ZStoreServer::start(QString *error)
         m_config.kdfIterations);
     m_userRoutes->addTo(m_router);
     m_catalogueRoutes.addTo(m_router);
+    m_usageRoutes.addTo(m_router);
     return port;
 }
 

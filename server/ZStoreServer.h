@@ -5,6 +5,7 @@
 #include "ZStoreOutbox.h"
 #include "ZStoreRequestLog.h"
 #include "ZStoreRouter.h"
+#include "ZUsageRoutes.h"
 #include "ZUserRoutes.h"
 
 #include <memory>
@@ -52,4 +53,5 @@ private:
     ZStoreRouter m_router;
     std::unique_ptr<ZUserRoutes> m_userRoutes;
     ZStoreCatalogueRoutes m_catalogueRoutes;
+    ZUsageRoutes m_usageRoutes;
 };

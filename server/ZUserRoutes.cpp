@@ -6,7 +6,9 @@
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -17,6 +19,11 @@ const QString kRegistered = QStringLiteral("s000001");
 const QString kLoggedIn = QStringLiteral("s000002");
 const QString kLoggedOut = QStringLiteral("s000003");
 const QString kProfile = QStringLiteral("s000004");
+const QString kResetPasswordSuccess = QStringLiteral("s000018");
+const QString kModifyUserInfoSuccess = QStringLiteral("s000019");
+const QString kModifyPasswordSuccess = QStringLiteral("s000020");
+const QString kResendActivationSuccess = QStringLiteral("s000026");
+const QString kFeedbackSuccess = QStringLiteral("s000028");
 const QString kNeedLogin = QStringLiteral("s110001");
 const QString kRegisterInputs = QStringLiteral("s110100");
 const QString kPasswordFormat = QStringLiteral("s110102");
@@ -28,6 +35,9 @@ const QString kInvalidPhone = QStringLiteral("s110109");
 const QString kInvalidEMail = QStringLiteral("s110110");
 const QString kInvalidName = QStringLiteral("s110111");
 const QString kInvalidToken = QStringLiteral("s110112");
+const QString kRegistrableEMail = QStringLiteral("s110113");
+const QString kRegistrablePhone = QStringLiteral("s110114");
+const QString kRegistrableUser = QStringLiteral("s110115");
 const QString kNameLooksLikeEP = QStringLiteral("s110116");
 const QString kLoginInput = QStringLiteral("s110200");
 const QString kLoginNoUser = QStringLiteral("s110201");
@@ -39,6 +49,16 @@ const QString kUserInsertError = QStringLiteral("s121001");
 
 constexpr int kMaxNameLength = 32;
 constexpr int kMaxEMailLength = 254;
+// A password typed on the reset page: the program's own password rule.
+constexpr int kMinPasswordLength = 6;
+constexpr int kMaxPasswordLength = 30;
+// Feedback: the dialog asks for 5 to 300 characters of content; the server takes any
+// non-empty text up to a bound that no dialog reaches, so nothing a person wrote is lost.
+constexpr int kMaxFeedbackContent = 2000;
+constexpr int kMaxFeedbackLine = 200;
+constexpr int kMinBirthYear = 1900;
+
+const QString kResetPath = QStringLiteral("/api/v1/user/password/reset");
 
 bool isPasswordDigest(const QString &text)
 {
@@ -80,6 +100,153 @@ QVariant nullWhenEmpty(const QString &text)
 {
     return text.isEmpty() ? QVariant(QVariant::String) : QVariant(text);
 }
+
+// An absent field reads as a null string, which would be bound as NULL; the columns it goes to
+// hold text.
+QVariant emptyWhenNull(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+// A token this server made: 32 random bytes as hex text.
+bool isToken(const QString &text)
+{
+    static const QRegularExpression token(QStringLiteral("^[0-9a-f]{64}$"));
+    return token.match(text).hasMatch();
+}
+
+// The registration's name rule: the code of a refused name, empty for a good one.
+QString nameRefusal(const QString &name)
+{
+    if (ZStoreAccounts::kindOf(name) != ZStoreAccounts::NameKind::Name)
+        return kNameLooksLikeEP;
+    if (!isName(name))
+        return kInvalidName;
+    return QString();
+}
+
+// The strength level the program gives a password: -1 below the least length, else -1 plus
+// one for each kind of character in it (lower-case letter, digit, upper-case letter, other).
+int passwordLevel(const QString &password)
+{
+    if (password.size() < kMinPasswordLength)
+        return -1;
+    bool lower = false;
+    bool digit = false;
+    bool upper = false;
+    bool other = false;
+    for (const QChar c : password) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            lower = true;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = true;
+        else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            upper = true;
+        else
+            other = true;
+    }
+    return -1 + int(lower) + int(digit) + int(upper) + int(other);
+}
+
+// The digest the program sends for a typed password: lower-case hex MD5 of its UTF-8 bytes.
+QString clientDigest(const QString &password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+bool readPasswordLevel(const QString &text, qint64 *level)
+{
+    *level = 0;
+    return text.trimmed().isEmpty() ||
+        (ZStoreRequest::readInt(text, level) && *level >= 0 && *level <= 100);
+}
+
+enum class ResetState { Valid, Unknown, Used, Expired, Failed };
+
+ResetState resetState(QSqlDatabase &db, const QString &token)
+{
+    if (!isToken(token))
+        return ResetState::Unknown;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT expires, used FROM password_resets WHERE token_hash = ?"));
+    query.addBindValue(ZStoreAccounts::tokenHash(token.toLatin1()));
+    if (!query.exec())
+        return ResetState::Failed;
+    if (!query.next())
+        return ResetState::Unknown;
+    if (query.value(1).toInt() != 0)
+        return ResetState::Used;
+    if (query.value(0).toLongLong() <= QDateTime::currentSecsSinceEpoch())
+        return ResetState::Expired;
+    return ResetState::Valid;
+}
+
+ZStoreReply resetRefusal(ResetState state)
+{
+    switch (state) {
+    case ResetState::Used:
+        return ZStoreReply::html(
+            410, QStringLiteral("Link already used"),
+            QStringLiteral("<p>This link has already been used to set a new password. Each "
+                           "link works once; ask for a new one from the login window if you "
+                           "need to set the password again.</p>"));
+    case ResetState::Expired:
+        return ZStoreReply::html(
+            410, QStringLiteral("Link expired"),
+            QStringLiteral("<p>This link has expired: a link to set a new password works for "
+                           "30 minutes. Ask for a new one from the login window.</p>"));
+    case ResetState::Failed:
+        return ZStoreReply::html(
+            500, QStringLiteral("Try again"),
+            QStringLiteral("<p>The store could not read this link. Try again in a moment.</p>"));
+    case ResetState::Unknown:
+    case ResetState::Valid:
+        break;
+    }
+    return ZStoreReply::html(
+        410, QStringLiteral("Link not valid"),
+        QStringLiteral("<p>This link does not set any password. Ask for a new one from the "
+                       "login window and open the link of the newest mail.</p>"));
+}
+
+// The form for a valid reset token, with an error line above it after a refused input.
+ZStoreReply resetForm(int httpStatus, const QString &token, const QString &error)
+{
+    QString body;
+    if (!error.isEmpty())
+        body += QStringLiteral("<p class=\"error\">%1</p>").arg(ZStoreReply::escaped(error));
+    body +=
+        QStringLiteral("<form method=\"post\" action=\"%1\">"
+                       "<input type=\"hidden\" name=\"token\" value=\"%2\">"
+                       "<label for=\"password\">New password (%3 to %4 characters)</label>"
+                       "<input type=\"password\" id=\"password\" name=\"password\" minlength=\"%3\""
+                       " maxlength=\"%4\" autocomplete=\"new-password\" required>"
+                       "<label for=\"passwordAgain\">The new password again</label>"
+                       "<input type=\"password\" id=\"passwordAgain\" name=\"passwordAgain\""
+                       " minlength=\"%3\" maxlength=\"%4\" autocomplete=\"new-password\" required>"
+                       "<button type=\"submit\">Set the password</button></form>")
+            .arg(kResetPath, ZStoreReply::escaped(token))
+            .arg(kMinPasswordLength)
+            .arg(kMaxPasswordLength);
+    return ZStoreReply::html(httpStatus, QStringLiteral("Set a new password"), body);
+}
+
+// Why a password typed on the reset page is refused, empty when it is accepted.
+QString typedPasswordRefusal(const QString &password, const QString &again)
+{
+    if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength)
+        return QStringLiteral("The password needs %1 to %2 characters.")
+            .arg(kMinPasswordLength)
+            .arg(kMaxPasswordLength);
+    for (const QChar c : password) {
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return QStringLiteral("The password may not hold spaces or control characters.");
+    }
+    if (password != again)
+        return QStringLiteral("The two passwords differ.");
+    return QString();
+}
 } // namespace
 
 ZUserRoutes::ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl, int kdfIterations)
@@ -101,6 +268,60 @@ void ZUserRoutes::addTo(ZStoreRouter &router) const
     router.add(
         QStringLiteral("GET"), QStringLiteral("/api/v1/user/"),
         [this](const ZStoreRequest &request, const QStringList &) { return profile(request); });
+    router.add(QStringLiteral("PUT"), QStringLiteral("/api/v1/user"),
+               [this](const ZStoreRequest &request, const QStringList &) {
+                   return updateProfile(request);
+               });
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/v1/user/checked/{}"),
+               [this](const ZStoreRequest &, const QStringList &arguments) {
+                   return check(CheckKind::Name, arguments.first());
+               });
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/v1/user/email/checked/{}"),
+               [this](const ZStoreRequest &, const QStringList &arguments) {
+                   return check(CheckKind::EMail, arguments.first());
+               });
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/v1/user/phone/checked/{}"),
+               [this](const ZStoreRequest &, const QStringList &arguments) {
+                   return check(CheckKind::Phone, arguments.first());
+               });
+    router.add(QStringLiteral("PUT"), QStringLiteral("/api/v1/user/password/change"),
+               [this](const ZStoreRequest &request, const QStringList &) {
+                   return changePassword(request);
+               });
+    router.add(QStringLiteral("PUT"), QStringLiteral("/api/v1/user/password"),
+               [this](const ZStoreRequest &request, const QStringList &) {
+                   return retrievePassword(request);
+               });
+    router.add(
+        QStringLiteral("GET"), kResetPath,
+        [this](const ZStoreRequest &request, const QStringList &) { return resetPage(request); });
+    router.add(QStringLiteral("POST"), kResetPath,
+               [this](const ZStoreRequest &request, const QStringList &) {
+                   return resetPassword(request);
+               });
+    router.add(QStringLiteral("GET"), QStringLiteral("/api/v1/user/email/activate"),
+               [this](const ZStoreRequest &request, const QStringList &) {
+                   return activateEMail(request);
+               });
+    router.add(QStringLiteral("PUT"), QStringLiteral("/api/v1/user/email/signUpEmailActiveLink"),
+               [this](const ZStoreRequest &request, const QStringList &) {
+                   return resendActivation(request);
+               });
+    router.add(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/user/feedback"),
+        [this](const ZStoreRequest &request, const QStringList &) { return feedback(request); });
+}
+
+QString ZUserRoutes::activationSubject() const
+{
+    return QStringLiteral("Activate your store account");
+}
+
+QString ZUserRoutes::activationBody(const QString &email, const QByteArray &token) const
+{
+    return QStringLiteral("Open this link to activate the store account of %1:\n%2/api/v1/user/"
+                          "email/activate?token=%3")
+        .arg(email, m_baseUrl, QString::fromLatin1(token));
 }
 
 ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
@@ -144,34 +365,28 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
     const QByteArray salt = ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes);
     const QByteArray key = ZStoreAccounts::deriveKey(password, salt, m_kdfIterations);
     const QByteArray activation = ZStoreAccounts::randomBytes(ZStoreAccounts::kTokenBytes).toHex();
-    const QString subject = QStringLiteral("Activate your store account");
-    const QString body =
-        QStringLiteral("Open this link to activate the store account of %1:\n%2/api/v1/user/email/"
-                       "activate?token=%3")
-            .arg(email, m_baseUrl, QString::fromLatin1(activation));
-    qint64 mailId = -1;
-    const bool stored = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
-        QSqlQuery insert(tx);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO accounts (name, email, phone, salt, iterations, derived_key,"
-            " password_level, activation_hash, reg_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        insert.addBindValue(nullWhenEmpty(name));
-        insert.addBindValue(nullWhenEmpty(email));
-        insert.addBindValue(nullWhenEmpty(phone));
-        insert.addBindValue(salt);
-        insert.addBindValue(m_kdfIterations);
-        insert.addBindValue(key);
-        insert.addBindValue(level);
-        insert.addBindValue(ZStoreAccounts::tokenHash(activation));
-        insert.addBindValue(QDate::currentDate().toString(Qt::ISODate));
-        if (!insert.exec())
-            return false;
-        mailId = m_outbox.add(tx, QStringLiteral("mail"), email, subject, body);
-        return mailId >= 0;
-    });
+    const QString subject = activationSubject();
+    const QString body = activationBody(email, activation);
+    const bool stored = m_outbox.mailWith(
+        [&](QSqlDatabase &tx) {
+            QSqlQuery insert(tx);
+            insert.prepare(QStringLiteral(
+                "INSERT INTO accounts (name, email, phone, salt, iterations, derived_key,"
+                " password_level, activation_hash, reg_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            insert.addBindValue(nullWhenEmpty(name));
+            insert.addBindValue(nullWhenEmpty(email));
+            insert.addBindValue(nullWhenEmpty(phone));
+            insert.addBindValue(salt);
+            insert.addBindValue(m_kdfIterations);
+            insert.addBindValue(key);
+            insert.addBindValue(level);
+            insert.addBindValue(ZStoreAccounts::tokenHash(activation));
+            insert.addBindValue(QDate::currentDate().toString(Qt::ISODate));
+            return insert.exec();
+        },
+        email, subject, body);
     if (!stored)
         return ZStoreReply::api(kUserInsertError);
-    m_outbox.writeFile(mailId, QStringLiteral("mail"), email, subject, body);
     return ZStoreReply::api(kRegistered);
 }
 
@@ -277,4 +492,405 @@ ZStoreReply ZUserRoutes::profile(const ZStoreRequest &request) const
     message.insert(QStringLiteral("emailVerified"), query.value(9).toInt());
     message.insert(QStringLiteral("passwordLevel"), query.value(10).toInt());
     return ZStoreReply::api(kProfile, message);
+}
+
+// The birthday ("yyyy-MM-dd", or empty for none), the sex (0 or 1) and the name can each be
+// left out. An empty name leaves the account's name as it is: a page of an account that has
+// no name sends the name empty, and a name once chosen can be changed but not removed.
+ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+
+    QStringList columns;
+    QVariantList values;
+    if (request.hasField(QStringLiteral("birthday"))) {
+        const QString birthday = request.field(QStringLiteral("birthday")).trimmed();
+        if (!birthday.isEmpty()) {
+            const QDate date = QDate::fromString(birthday, QStringLiteral("yyyy-MM-dd"));
+            if (birthday.size() != 10 || !date.isValid() || date.year() < kMinBirthYear ||
+                date > QDate::currentDate())
+                return ZStoreReply::api(kRegisterInputs);
+        }
+        columns << QStringLiteral("birthday");
+        values << emptyWhenNull(birthday);
+    }
+    if (request.hasField(QStringLiteral("sex"))) {
+        qint64 sex = -1;
+        if (!ZStoreRequest::readInt(request.field(QStringLiteral("sex")), &sex) ||
+            (sex != 0 && sex != 1))
+            return ZStoreReply::api(kRegisterInputs);
+        columns << QStringLiteral("sex");
+        values << sex;
+    }
+    const QString name = request.field(QStringLiteral("name"));
+    if (!name.isEmpty()) {
+        const QString refusal = nameRefusal(name);
+        if (!refusal.isEmpty())
+            return ZStoreReply::api(refusal);
+        columns << QStringLiteral("name");
+        values << name;
+    }
+
+    bool nameTaken = false;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        if (!name.isEmpty()) {
+            QSqlQuery other(tx);
+            other.prepare(QStringLiteral("SELECT 1 FROM accounts WHERE name = ? AND id != ?"));
+            other.addBindValue(name);
+            other.addBindValue(account);
+            if (!other.exec())
+                return false;
+            if (other.next()) {
+                nameTaken = true;
+                return false;
+            }
+        }
+        if (columns.isEmpty())
+            return true;
+        QSqlQuery update(tx);
+        // The column names are this function's own; the values are bound.
+        update.prepare(QStringLiteral("UPDATE accounts SET %1 = ? WHERE id = ?")
+                           .arg(columns.join(QStringLiteral(" = ?, "))));
+        for (const QVariant &value : qAsConst(values))
+            update.addBindValue(value);
+        update.addBindValue(account);
+        return update.exec();
+    });
+    if (nameTaken)
+        return ZStoreReply::api(kRepeatUser);
+    if (!done)
+        return ZStoreReply::api(kDbError);
+    return ZStoreReply::api(kModifyUserInfoSuccess);
+}
+
+// A value that registration would refuse gets registration's code for it, so a page never
+// reads "registrable" for a value it cannot register.
+ZStoreReply ZUserRoutes::check(CheckKind kind, const QString &value) const
+{
+    const char *column = "name";
+    QString registrable = kRegistrableUser;
+    QString repeat = kRepeatUser;
+    switch (kind) {
+    case CheckKind::Name: {
+        const QString refusal = nameRefusal(value);
+        if (!refusal.isEmpty())
+            return ZStoreReply::api(refusal);
+        break;
+    }
+    case CheckKind::EMail:
+        if (!isEMail(value))
+            return ZStoreReply::api(kInvalidEMail);
+        column = "email";
+        registrable = kRegistrableEMail;
+        repeat = kRepeatEMail;
+        break;
+    case CheckKind::Phone:
+        if (ZStoreAccounts::kindOf(value) != ZStoreAccounts::NameKind::Phone)
+            return ZStoreReply::api(kInvalidPhone);
+        column = "phone";
+        registrable = kRegistrablePhone;
+        repeat = kRepeatPhone;
+        break;
+    }
+    QSqlDatabase db = ZStoreDatabase::connection();
+    bool failed = false;
+    const bool isTaken = taken(db, column, value, &failed);
+    if (failed)
+        return ZStoreReply::api(kDbError);
+    return ZStoreReply::api(isTaken ? repeat : registrable);
+}
+
+// Both digests come in the body. The login sessions of the account other than the one making
+// the change end, remembered logins on other computers included.
+ZStoreReply ZUserRoutes::changePassword(const ZStoreRequest &request) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+    const QString oldPassword = request.field(QStringLiteral("oldPassword")).toLower();
+    const QString newPassword = request.field(QStringLiteral("newPassword")).toLower();
+    if (oldPassword.isEmpty() || newPassword.isEmpty())
+        return ZStoreReply::api(kInsufficientField);
+    if (!isPasswordDigest(oldPassword) || !isPasswordDigest(newPassword))
+        return ZStoreReply::api(kPasswordFormat);
+    qint64 level = 0;
+    if (!readPasswordLevel(request.field(QStringLiteral("passwordLevel")), &level))
+        return ZStoreReply::api(kRegisterInputs);
+    if (!ZStoreAccounts::checkPassword(db, account, oldPassword))
+        return ZStoreReply::api(kPasswordFormat);
+
+    const QByteArray salt = ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes);
+    const QByteArray key = ZStoreAccounts::deriveKey(newPassword, salt, m_kdfIterations);
+    const QByteArray current = ZStoreAccounts::tokenHash(
+        request.cookie(QString::fromLatin1(ZStoreAccounts::kSessionCookie)));
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        QSqlQuery update(tx);
+        update.prepare(QStringLiteral("UPDATE accounts SET salt = ?, iterations = ?,"
+                                      " derived_key = ?, password_level = ? WHERE id = ?"));
+        update.addBindValue(salt);
+        update.addBindValue(m_kdfIterations);
+        update.addBindValue(key);
+        update.addBindValue(level);
+        update.addBindValue(account);
+        if (!update.exec())
+            return false;
+        QSqlQuery sessions(tx);
+        sessions.prepare(
+            QStringLiteral("DELETE FROM login_sessions WHERE account_id = ? AND token_hash != ?"));
+        sessions.addBindValue(account);
+        sessions.addBindValue(current);
+        return sessions.exec();
+    });
+    if (!done)
+        return ZStoreReply::api(kDbError);
+    return ZStoreReply::api(kModifyPasswordSuccess);
+}
+
+// No password travels: the account's e-mail address gets a link to this server's reset page,
+// which works once within 30 minutes; a new retrieval replaces the account's unused links.
+// The e-mail address wins when both fields are given. No text message leaves this server, so a
+// retrieval by phone number mails the link to the account's e-mail address, and an account
+// without one cannot be reached: it is answered like an unknown number.
+ZStoreReply ZUserRoutes::retrievePassword(const ZStoreRequest &request) const
+{
+    const QString email = request.field(QStringLiteral("email"));
+    const QString phone = request.field(QStringLiteral("phone"));
+    if (email.isEmpty() && phone.isEmpty())
+        return ZStoreReply::api(kInsufficientField);
+    const bool byMail = !email.isEmpty();
+
+    QSqlDatabase db = ZStoreDatabase::connection();
+    QSqlQuery query(db);
+    query.prepare(byMail ? QStringLiteral("SELECT id, email FROM accounts WHERE email = ?")
+                         : QStringLiteral("SELECT id, email FROM accounts WHERE phone = ?"));
+    query.addBindValue(byMail ? email : phone);
+    if (!query.exec())
+        return ZStoreReply::api(kDbError);
+    if (!query.next())
+        return ZStoreReply::api(byMail ? kLoginNoEMail : kLoginNoPhone);
+    const qint64 account = query.value(0).toLongLong();
+    const QString address = query.value(1).toString();
+    if (address.isEmpty())
+        return ZStoreReply::api(kLoginNoPhone);
+
+    const QByteArray token = ZStoreAccounts::randomBytes(ZStoreAccounts::kTokenBytes).toHex();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString subject = QStringLiteral("Set a new password for your store account");
+    const QString body =
+        QStringLiteral("Open this link within 30 minutes to set a new password for the store "
+                       "account of %1:\n%2%3?token=%4\nThe link works once. If you did not ask "
+                       "for it, ignore this mail: the password stays as it is.")
+            .arg(address, m_baseUrl, kResetPath, QString::fromLatin1(token));
+    const bool stored = m_outbox.mailWith(
+        [&](QSqlDatabase &tx) {
+            QSqlQuery old(tx);
+            old.prepare(QStringLiteral(
+                "DELETE FROM password_resets WHERE expires <= ? OR (account_id = ? AND used = 0)"));
+            old.addBindValue(now);
+            old.addBindValue(account);
+            if (!old.exec())
+                return false;
+            QSqlQuery insert(tx);
+            insert.prepare(QStringLiteral("INSERT INTO password_resets (token_hash, account_id,"
+                                          " expires, used) VALUES (?, ?, ?, 0)"));
+            insert.addBindValue(ZStoreAccounts::tokenHash(token));
+            insert.addBindValue(account);
+            insert.addBindValue(now + kResetSeconds);
+            return insert.exec();
+        },
+        address, subject, body);
+    if (!stored)
+        return ZStoreReply::api(kDbError);
+    return ZStoreReply::api(kResetPasswordSuccess);
+}
+
+ZStoreReply ZUserRoutes::resetPage(const ZStoreRequest &request) const
+{
+    const QString token = request.field(QStringLiteral("token")).toLower();
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const ResetState state = resetState(db, token);
+    if (state != ResetState::Valid)
+        return resetRefusal(state);
+    return resetForm(200, token, QString());
+}
+
+// The page has no script: it posts the typed password itself (the page is served only over
+// this server's own origin), and the server makes the digest the program would send for it
+// and stores that digest's salted key, as registration does. The token is marked used in the
+// same transaction that sets the key, so two posts of one link cannot both succeed; the
+// account's login sessions and its other reset links end with it.
+ZStoreReply ZUserRoutes::resetPassword(const ZStoreRequest &request) const
+{
+    const QString token = request.field(QStringLiteral("token")).toLower();
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const ResetState state = resetState(db, token);
+    if (state != ResetState::Valid)
+        return resetRefusal(state);
+    const QString password = request.field(QStringLiteral("password"));
+    const QString refusal =
+        typedPasswordRefusal(password, request.field(QStringLiteral("passwordAgain")));
+    if (!refusal.isEmpty())
+        return resetForm(400, token, refusal);
+
+    const QByteArray salt = ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes);
+    const QByteArray key = ZStoreAccounts::deriveKey(clientDigest(password), salt, m_kdfIterations);
+    const QByteArray hash = ZStoreAccounts::tokenHash(token.toLatin1());
+    bool refused = false;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        QSqlQuery use(tx);
+        use.prepare(QStringLiteral("UPDATE password_resets SET used = 1"
+                                   " WHERE token_hash = ? AND used = 0 AND expires > ?"));
+        use.addBindValue(hash);
+        use.addBindValue(QDateTime::currentSecsSinceEpoch());
+        if (!use.exec())
+            return false;
+        if (use.numRowsAffected() != 1) {
+            refused = true;
+            return false;
+        }
+        QSqlQuery owner(tx);
+        owner.prepare(
+            QStringLiteral("SELECT account_id FROM password_resets WHERE token_hash = ?"));
+        owner.addBindValue(hash);
+        if (!owner.exec() || !owner.next())
+            return false;
+        const qint64 account = owner.value(0).toLongLong();
+        QSqlQuery update(tx);
+        update.prepare(QStringLiteral("UPDATE accounts SET salt = ?, iterations = ?,"
+                                      " derived_key = ?, password_level = ? WHERE id = ?"));
+        update.addBindValue(salt);
+        update.addBindValue(m_kdfIterations);
+        update.addBindValue(key);
+        update.addBindValue(passwordLevel(password));
+        update.addBindValue(account);
+        if (!update.exec())
+            return false;
+        QSqlQuery sessions(tx);
+        sessions.prepare(QStringLiteral("DELETE FROM login_sessions WHERE account_id = ?"));
+        sessions.addBindValue(account);
+        if (!sessions.exec())
+            return false;
+        QSqlQuery others(tx);
+        others.prepare(
+            QStringLiteral("DELETE FROM password_resets WHERE account_id = ? AND used = 0"));
+        others.addBindValue(account);
+        return others.exec();
+    });
+    if (refused)
+        return resetRefusal(resetState(db, token));
+    if (!done)
+        return resetRefusal(ResetState::Failed);
+    return ZStoreReply::html(200, QStringLiteral("Password changed"),
+                             QStringLiteral("<p>The new password is set. Log in with it; every "
+                                            "earlier login of this account has ended.</p>"));
+}
+
+ZStoreReply ZUserRoutes::activateEMail(const ZStoreRequest &request) const
+{
+    const QString token = request.field(QStringLiteral("token")).toLower();
+    const ZStoreReply refused = ZStoreReply::html(
+        410, QStringLiteral("Link not valid"),
+        QStringLiteral("<p>This activation link is not valid, or it has already been used. A "
+                       "logged-in account can ask for a new link in its personal centre.</p>"));
+    if (!isToken(token))
+        return refused;
+    const QByteArray hash = ZStoreAccounts::tokenHash(token.toLatin1());
+    QString email;
+    bool unknown = false;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        QSqlQuery query(tx);
+        query.prepare(QStringLiteral("SELECT id, email FROM accounts WHERE activation_hash = ?"));
+        query.addBindValue(hash);
+        if (!query.exec())
+            return false;
+        if (!query.next()) {
+            unknown = true;
+            return false;
+        }
+        const qint64 account = query.value(0).toLongLong();
+        email = query.value(1).toString();
+        QSqlQuery update(tx);
+        update.prepare(QStringLiteral("UPDATE accounts SET email_verified = 1,"
+                                      " activation_hash = NULL WHERE id = ?"));
+        update.addBindValue(account);
+        return update.exec();
+    });
+    if (unknown)
+        return refused;
+    if (!done)
+        return ZStoreReply::html(
+            500, QStringLiteral("Try again"),
+            QStringLiteral("<p>The store could not activate the address. Open the link again "
+                           "in a moment.</p>"));
+    return ZStoreReply::html(
+        200, QStringLiteral("E-mail address activated"),
+        QStringLiteral("<p>The e-mail address <b>%1</b> of your store account is activated.</p>")
+            .arg(ZStoreReply::escaped(email)));
+}
+
+// A new link replaces the one mailed before. An account whose address is already activated
+// gets no mail and the same success code: the page that asks only wants to know that nothing
+// is left to do. An account without an e-mail address has nothing to activate.
+ZStoreReply ZUserRoutes::resendActivation(const ZStoreRequest &request) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT email, email_verified FROM accounts WHERE id = ?"));
+    query.addBindValue(account);
+    if (!query.exec() || !query.next())
+        return ZStoreReply::api(kDbError);
+    const QString email = query.value(0).toString();
+    if (email.isEmpty())
+        return ZStoreReply::api(kInsufficientField);
+    if (query.value(1).toInt() != 0)
+        return ZStoreReply::api(kResendActivationSuccess);
+
+    const QByteArray token = ZStoreAccounts::randomBytes(ZStoreAccounts::kTokenBytes).toHex();
+    const QString subject = activationSubject();
+    const QString body = activationBody(email, token);
+    const bool stored = m_outbox.mailWith(
+        [&](QSqlDatabase &tx) {
+            QSqlQuery update(tx);
+            update.prepare(QStringLiteral("UPDATE accounts SET activation_hash = ? WHERE id = ?"));
+            update.addBindValue(ZStoreAccounts::tokenHash(token));
+            update.addBindValue(account);
+            return update.exec();
+        },
+        email, subject, body);
+    if (!stored)
+        return ZStoreReply::api(kDbError);
+    return ZStoreReply::api(kResendActivationSuccess);
+}
+
+// A login is not needed; with one, the feedback keeps the account's id.
+ZStoreReply ZUserRoutes::feedback(const ZStoreRequest &request) const
+{
+    const QString title = request.field(QStringLiteral("title"));
+    const QString content = request.field(QStringLiteral("content"));
+    const QString contact = request.field(QStringLiteral("contact"));
+    if (content.trimmed().isEmpty())
+        return ZStoreReply::api(kInsufficientField);
+    if (content.size() > kMaxFeedbackContent || title.size() > kMaxFeedbackLine ||
+        contact.size() > kMaxFeedbackLine)
+        return ZStoreReply::api(kRegisterInputs);
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO feedback (account_id, title, content, contact,"
+                                  " created) VALUES (?, ?, ?, ?, ?)"));
+    insert.addBindValue(account >= 0 ? QVariant(account) : QVariant(QVariant::LongLong));
+    insert.addBindValue(emptyWhenNull(title));
+    insert.addBindValue(content);
+    insert.addBindValue(emptyWhenNull(contact));
+    insert.addBindValue(QDateTime::currentSecsSinceEpoch());
+    if (!insert.exec())
+        return ZStoreReply::api(kDbError);
+    return ZStoreReply::api(kFeedbackSuccess);
 }

@@ -9,8 +9,10 @@ class ZStoreOutbox;
 class ZStoreRequest;
 class ZStoreRouter;
 
-// The account routes under "/api/v1/user": registration, login (by password digest or by the
-// token of a remembered login), logout and the profile.
+// The account routes under "/api/v1/user": registration and its e-mail activation, login (by
+// password digest or by the token of a remembered login), logout, the profile and its change,
+// the name, e-mail and phone checks, the password change, the password retrieval with its
+// reset page, and feedback.
 class ZUserRoutes
 {
 public:
@@ -23,8 +25,29 @@ public:
     ZStoreReply login(const ZStoreRequest &request) const;
     ZStoreReply logout(const ZStoreRequest &request) const;
     ZStoreReply profile(const ZStoreRequest &request) const;
+    ZStoreReply updateProfile(const ZStoreRequest &request) const;
+
+    enum class CheckKind { Name, EMail, Phone };
+    ZStoreReply check(CheckKind kind, const QString &value) const;
+
+    ZStoreReply changePassword(const ZStoreRequest &request) const;
+    ZStoreReply retrievePassword(const ZStoreRequest &request) const;
+    ZStoreReply resetPage(const ZStoreRequest &request) const;
+    ZStoreReply resetPassword(const ZStoreRequest &request) const;
+
+    ZStoreReply activateEMail(const ZStoreRequest &request) const;
+    ZStoreReply resendActivation(const ZStoreRequest &request) const;
+
+    ZStoreReply feedback(const ZStoreRequest &request) const;
+
+    // How long a password reset link stays valid.
+    static constexpr qint64 kResetSeconds = 30 * 60;
 
 private:
+    // The activation mail's subject and body for a new activation token.
+    QString activationSubject() const;
+    QString activationBody(const QString &email, const QByteArray &token) const;
+
     const ZStoreOutbox &m_outbox;
     QString m_baseUrl;
     int m_kdfIterations;

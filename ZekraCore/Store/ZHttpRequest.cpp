@@ -254,8 +254,8 @@ void ZHttpRequest::onFinished()
         // Already reported; nothing is written.
     } else if (reply->error() != QNetworkReply::NoError) {
         // The error text names the whole URL; the log keeps its query out.
-        qWarning() << "Request failed:" << reply->error()
-                   << reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        qDebug() << "Request failed:" << reply->error()
+                 << reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     } else if (redirect.isValid()) {
         qDebug() << "redirection url" << redirect.toUrl().toString(QUrl::RemoveQuery);
     } else if (!m_imageSuffix.isEmpty()) {

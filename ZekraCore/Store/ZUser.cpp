@@ -1,15 +1,101 @@
 #include "Store/ZUser.h"
 
+#include "Store/StoreExport.h"
+#include "Store/ZJsonHelper.h"
+#include "Store/ZNetHelper.h"
 #include "Store/ZNetworkCookieJar.h"
+#include "Store/ZUserHistory.h"
+#include "Store/ZUserRecord.h"
+#include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
 
-ZUser::ZUser(QObject *parent) : QObject(parent), m_cookieJar(new ZNetworkCookieJar(this)) { }
-ZUser::~ZUser() = default;
+namespace {
+
+const QString kUserPath = QStringLiteral("/api/v1/user");
+const QString kEmailPath = QStringLiteral("/api/v1/user/email");
+const QString kPhonePath = QStringLiteral("/api/v1/user/phone");
+const QString kPasswordPath = QStringLiteral("/api/v1/user/password");
+const QString kLogoutPath = QStringLiteral("/api/v1/user/logout");
+
+const QString kDefaultDate = QStringLiteral("2014-08-01");
+const QString kNetworkFailure = QStringLiteral("{\"statusCode\":\"s100001\"}");
+const QString kSessionCookie = QStringLiteral("zekra_session");
+
+const QString kLoginSucceeded = QStringLiteral("s000002");
+const QString kLoginNeeded = QStringLiteral("s110001");
+const QString kProfileDelivered = QStringLiteral("s000004");
+
+// The members of a profile reply the account takes; the login state, the password, the id,
+// the reply channel and the two login choices are the client's own and never come from it.
+const QStringList kProfileKeys = {
+    QStringLiteral("name"),          QStringLiteral("avatar"),        QStringLiteral("email"),
+    QStringLiteral("interest"),      QStringLiteral("regTime"),       QStringLiteral("birthday"),
+    QStringLiteral("phone"),         QStringLiteral("sex"),           QStringLiteral("credits"),
+    QStringLiteral("emailVerified"), QStringLiteral("passwordLevel"),
+};
+
+using Fields = QList<QPair<QString, QString>>;
+
+QString enc(const QString &value)
+{
+    return ZNetHelper::encoded(value);
+}
+
+// The "message" object of a reply, or an empty object with ok false when the reply is not a
+// JSON object or its message is not an object.
+QJsonObject messageOf(const QByteArray &reply, bool *ok)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    const QJsonValue message = document.object().value(QStringLiteral("message"));
+    *ok = document.isObject() && message.isObject();
+    return message.toObject();
+}
+
+QString hardId()
+{
+    return netHelper().hardId();
+}
+
+} // namespace
+
+ZUser::ZUser(QObject *parent)
+    : QObject(parent), m_cookieJar(new ZNetworkCookieJar(this)), m_history(new ZUserHistory(this))
+{
+    // The manager takes the jar as its child; both live as long as the account.
+    m_manager = new QNetworkAccessManager(this);
+    m_manager->setCookieJar(m_cookieJar);
+}
+
+ZUser::~ZUser()
+{
+    // A running reply reports nothing once the account goes.
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        delete m_reply.data();
+    }
+    delete m_history;
+    m_history = nullptr;
+}
 
 bool ZUser::initialize()
 {
     m_initialized = true;
+    readConfig();
     return true;
 }
 
@@ -26,11 +112,11 @@ void ZUser::setUid(qint64 uid)
     emit userInfoChanged();
 }
 
-void ZUser::setLogined(bool logined)
+void ZUser::setLoginNEP(const QString &loginNEP)
 {
-    if (logined == m_logined)
+    if (loginNEP == m_loginNEP)
         return;
-    m_logined = logined;
+    m_loginNEP = loginNEP;
     emit userInfoChanged();
 }
 
@@ -42,6 +128,38 @@ void ZUser::setName(const QString &name)
     emit userInfoChanged();
 }
 
+void ZUser::setPassword(const QString &password)
+{
+    if (password == m_password)
+        return;
+    m_password = password;
+    emit userInfoChanged();
+}
+
+void ZUser::setPasswordLevel(int passwordLevel)
+{
+    if (passwordLevel == m_passwordLevel)
+        return;
+    m_passwordLevel = passwordLevel;
+    emit userInfoChanged();
+}
+
+void ZUser::setPasswordLength(int passwordLength)
+{
+    if (passwordLength == m_passwordLength)
+        return;
+    m_passwordLength = passwordLength;
+    emit userInfoChanged();
+}
+
+void ZUser::setAvatar(const QString &avatar)
+{
+    if (avatar == m_avatar)
+        return;
+    m_avatar = avatar;
+    emit userInfoChanged();
+}
+
 void ZUser::setEmail(const QString &email)
 {
     if (email == m_email)
@@ -50,29 +168,663 @@ void ZUser::setEmail(const QString &email)
     emit userInfoChanged();
 }
 
+void ZUser::setInterest(const QString &interest)
+{
+    if (interest == m_interest)
+        return;
+    m_interest = interest;
+    emit userInfoChanged();
+}
+
+void ZUser::setRegTime(const QString &regTime)
+{
+    if (regTime == m_regTime)
+        return;
+    m_regTime = regTime;
+    emit userInfoChanged();
+}
+
+void ZUser::setBirthday(const QString &birthday)
+{
+    if (birthday == m_birthday)
+        return;
+    m_birthday = birthday;
+    emit userInfoChanged();
+}
+
+void ZUser::setPhone(const QString &phone)
+{
+    if (phone == m_phone)
+        return;
+    m_phone = phone;
+    emit userInfoChanged();
+}
+
+void ZUser::setSex(int sex)
+{
+    if (sex == m_sex)
+        return;
+    m_sex = sex;
+    emit userInfoChanged();
+}
+
+void ZUser::setCredits(double credits)
+{
+    if (credits == m_credits)
+        return;
+    m_credits = credits;
+    emit userInfoChanged();
+}
+
+void ZUser::setEmailVerified(int emailVerified)
+{
+    if (emailVerified == m_emailVerified)
+        return;
+    m_emailVerified = emailVerified;
+    emit userInfoChanged();
+}
+
+void ZUser::setLogined(bool logined)
+{
+    if (logined == m_logined)
+        return;
+    m_logined = logined;
+    if (logined)
+        writeConfig();
+    else
+        reset();
+    emit userInfoChanged();
+}
+
+void ZUser::setAutoLogin(bool autoLogin)
+{
+    if (autoLogin == m_autoLogin)
+        return;
+    m_autoLogin = autoLogin;
+    if (autoLogin && !m_rememberPassword) {
+        m_rememberPassword = true;
+        emit userInfoChanged();
+    }
+    emit userInfoChanged();
+}
+
+void ZUser::setRememberPassword(bool rememberPassword)
+{
+    if (rememberPassword == m_rememberPassword)
+        return;
+    m_rememberPassword = rememberPassword;
+    if (!rememberPassword) {
+        setAutoLogin(false);
+        // The current user's remembered login is forgotten at once, not at the next login.
+        ZUserRecord *record = m_history->find(m_loginNEP);
+        if (record && !record->token().isEmpty()) {
+            record->setToken(QString());
+            m_history->write(userConfigPath(), hardId());
+        }
+    }
+    emit userInfoChanged();
+}
+
 void ZUser::setReplyInfo(const QString &replyInfo)
 {
     m_replyInfo = replyInfo;
     emit replyInfoChanged();
+    if (m_logined && ZJsonHelper::statusCodeOf(replyInfo.toUtf8()) == kLoginNeeded) {
+        logoutLocally();
+        emit userInfoChanged();
+    }
 }
 
-void ZUser::postFeedback(const QString &title, const QString &content, const QString &contact)
+QList<QObject *> ZUser::historyUsers() const
 {
-    Q_UNUSED(title)
-    Q_UNUSED(content)
-    Q_UNUSED(contact)
-    QMetaObject::invokeMethod(
-        this, [this] { setReplyInfo(QStringLiteral("{\"statusCode\":\"s100001\"}")); },
-        Qt::QueuedConnection);
+    QList<QObject *> list;
+    for (ZUserRecord *record : m_history->records())
+        list.append(record);
+    return list;
+}
+
+void ZUser::reset()
+{
+    m_birthday = kDefaultDate;
+    m_regTime = kDefaultDate;
+    m_rememberPassword = true;
+    m_autoLogin = true;
+    m_passwordLevel = 0;
+    m_sex = 0;
+    m_interest.clear();
+    m_phone.clear();
+    m_avatar.clear();
+    m_email.clear();
+    m_credits = 0;
+}
+
+void ZUser::logoutLocally()
+{
+    m_logined = false;
+    reset();
+}
+
+// Requests.
+
+void ZUser::login(const QString &nep, const QString &passwd, int passwordLength)
+{
+    if (nep.isEmpty())
+        return;
+    const ZUserRecord *record = m_history->find(nep);
+    const bool tokenLogin = record && !record->token().isEmpty() && passwd == record->token();
+    m_loginNEP = nep;
+    m_password = tokenLogin ? QString() : passwd;
+    m_passwordLength = passwordLength;
+    emit userInfoChanged();
+    const QString content = ZNetHelper::formText(
+        { { QStringLiteral("nep"), nep },
+          { tokenLogin ? QStringLiteral("token") : QStringLiteral("password"), passwd } });
+    request(netHelper().packageServiceHost(), kUserPath + QStringLiteral("/login"), RT_PUT, content,
+            tokenLogin ? nep : QString());
 }
 
 void ZUser::logout()
 {
     if (!m_logined)
         return;
-    m_logined = false;
-    m_uid = -1;
-    m_name.clear();
-    m_email.clear();
+    request(kLogoutPath, RT_PUT, QString());
+    logoutLocally();
+    // The remembered login of this user ends with the session.
+    writeConfig();
     emit userInfoChanged();
+}
+
+void ZUser::registerUser(const QString &name, const QString &passwd, const QString &email,
+                         const QString &phone, int passwdLevel, int passwdLength)
+{
+    registerUser(name, passwd, email, phone, passwdLevel, passwdLength, QString());
+}
+
+void ZUser::registerUser(const QString &name, const QString &passwd, const QString &email,
+                         const QString &phone, int passwdLevel, int passwdLength,
+                         const QString &phoneToken)
+{
+    if (email.isEmpty() && phone.isEmpty()) {
+        qDebug() << "Need more fields";
+        return;
+    }
+    m_name = name;
+    m_email = email;
+    m_phone = phone;
+    m_password = passwd;
+    m_passwordLength = passwdLength;
+    m_passwordLevel = passwdLevel;
+    request(
+        kUserPath, RT_POST,
+        ZNetHelper::formText({ { QStringLiteral("phone"), phone },
+                               { QStringLiteral("email"), email },
+                               { QStringLiteral("name"), name },
+                               { QStringLiteral("password"), passwd },
+                               { QStringLiteral("passwordLevel"), QString::number(passwdLevel) },
+                               { QStringLiteral("verificationToken"), phoneToken } }));
+}
+
+void ZUser::checkedUser(const QString &name)
+{
+    request(kUserPath + QStringLiteral("/checked/") + enc(name), RT_GET, QString());
+}
+
+void ZUser::checkedEMail(const QString &email)
+{
+    request(kEmailPath + QStringLiteral("/checked/") + enc(email), RT_GET, QString());
+}
+
+void ZUser::checkedPhone(const QString &phone)
+{
+    request(kPhonePath + QStringLiteral("/checked/") + enc(phone), RT_GET, QString());
+}
+
+void ZUser::retrievePassword(const QString &phone, const QString &mail)
+{
+    if (phone.isEmpty() && mail.isEmpty())
+        return;
+    request(kPasswordPath + QStringLiteral("/?phone=%1&email=%2").arg(enc(phone), enc(mail)),
+            RT_PUT, QString());
+}
+
+void ZUser::modifyPassword(const QString &oldPassword, const QString &newPassword,
+                           int passwordLevel)
+{
+    request(kPasswordPath + QStringLiteral("/change"), RT_PUT,
+            ZNetHelper::formText(
+                { { QStringLiteral("oldPassword"), oldPassword },
+                  { QStringLiteral("newPassword"), newPassword },
+                  { QStringLiteral("passwordLevel"), QString::number(passwordLevel) } }));
+}
+
+void ZUser::modifyMail(const QString &validMa, const QString &newMail)
+{
+    if (!m_logined)
+        return;
+    request(kEmailPath + QLatin1Char('/') + enc(newMail) + QStringLiteral("?token=") + enc(validMa),
+            RT_PUT, QString());
+}
+
+void ZUser::requestModifyMailVerification(const QString &newMail)
+{
+    if (!m_logined)
+        return;
+    request(kEmailPath + QLatin1Char('/') + enc(newMail) +
+                QStringLiteral("/emailVerificationToken"),
+            RT_PUT, QString());
+}
+
+void ZUser::modifyPhone(const QString &validMa, const QString &newPhone)
+{
+    if (!m_logined)
+        return;
+    request(kPhonePath + QLatin1Char('/') + enc(newPhone) + QStringLiteral("?token=") +
+                enc(validMa),
+            RT_PUT, QString());
+}
+
+void ZUser::requestPhoneVerification(const QString &phone)
+{
+    if (!m_logined)
+        return;
+    request(kPhonePath + QLatin1Char('/') + enc(phone) + QStringLiteral("/phoneVerificationToken"),
+            RT_PUT, QString());
+}
+
+void ZUser::requestBindingPhoneVerification(const QString &phone)
+{
+    if (!m_logined)
+        return;
+    request(kPhonePath + QLatin1Char('/') + enc(phone) +
+                QStringLiteral("/bindingPhoneVerification"),
+            RT_PUT, QString());
+}
+
+void ZUser::requestSignUpPhoneVerification(const QString &phone)
+{
+    request(kPhonePath + QStringLiteral("/signup-verification?phone=") + enc(phone), RT_PUT,
+            QString());
+}
+
+void ZUser::requestSignUpEMailActiveLink()
+{
+    if (!m_logined)
+        return;
+    request(kEmailPath + QStringLiteral("/signUpEmailActiveLink"), RT_PUT, QString());
+}
+
+void ZUser::modifyAlipay(const QString &alipay, const QString &alipayName, const QString &validMa,
+                         const QString &passwordDigest)
+{
+    if (!m_logined)
+        return;
+    request(kUserPath + QStringLiteral("/credits/pay/account"), RT_POST,
+            ZNetHelper::formText({ { QStringLiteral("alipayId"), alipay },
+                                   { QStringLiteral("alipayName"), alipayName },
+                                   { QStringLiteral("validMa"), validMa },
+                                   { QStringLiteral("password"), passwordDigest } }));
+}
+
+void ZUser::updateBaseUserInfo(const QString &birthday, bool sex, const QString &name)
+{
+    if (!m_logined)
+        return;
+    request(kUserPath +
+                QStringLiteral("?birthday=%1&sex=%2&name=%3")
+                    .arg(enc(birthday), sex ? QStringLiteral("1") : QStringLiteral("0"), enc(name)),
+            RT_PUT, QString());
+}
+
+void ZUser::requestBaseUserInfo()
+{
+    if (!m_logined)
+        return;
+    request(kUserPath + QLatin1Char('/'), RT_GET, QString());
+}
+
+void ZUser::purchasePackage(const QString &packageId)
+{
+    if (!m_logined)
+        return;
+    request(kUserPath + QStringLiteral("/credits/packageCredits/") + enc(packageId), RT_PUT,
+            QString());
+}
+
+void ZUser::recharge(const QString &payWay, double count)
+{
+    if (!m_logined)
+        return;
+    request(kUserPath + QStringLiteral("/credits/pay"), RT_POST,
+            ZNetHelper::formText({ { QStringLiteral("payWay"), payWay },
+                                   { QStringLiteral("count"), QString::number(count, 'g', 6) } }));
+}
+
+void ZUser::requestPayStatus(const QString &billNo)
+{
+    request(kUserPath + QStringLiteral("/credits/pay/") + enc(billNo), RT_GET, QString());
+}
+
+void ZUser::withdraw(int amount, const QString &validMa, const QString &passwordDigest)
+{
+    if (!m_logined)
+        return;
+    request(kUserPath + QStringLiteral("/credits/withdraw"), RT_POST,
+            ZNetHelper::formText({ { QStringLiteral("amount"), QString::number(amount) },
+                                   { QStringLiteral("validMa"), validMa },
+                                   { QStringLiteral("password"), passwordDigest } }));
+}
+
+void ZUser::postFeedback(const QString &title, const QString &content, const QString &contact)
+{
+    request(kUserPath + QStringLiteral("/feedback"), RT_POST,
+            ZNetHelper::formText({ { QStringLiteral("title"), title },
+                                   { QStringLiteral("content"), content },
+                                   { QStringLiteral("contact"), contact } }));
+}
+
+void ZUser::requestLE(const QString &path)
+{
+    request(path, RT_GET, QString());
+}
+
+QString ZUser::cryptoPassword(const QString &password) const
+{
+    if (password.size() < 2)
+        return QString();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString ZUser::userProtocol()
+{
+    if (m_protocol.isEmpty()) {
+        const QString folder = g_engine
+            ? g_engine->configPath()
+            : QCoreApplication::applicationDirPath() + QStringLiteral("/config/");
+        QFile file(folder + QStringLiteral("userProtocol.txt"));
+        if (file.open(QIODevice::ReadOnly))
+            m_protocol = QString::fromUtf8(file.readAll());
+    }
+    qDebug() << "protocal" << m_protocol.size() << "characters";
+    return m_protocol;
+}
+
+// The remembered users.
+
+QString ZUser::passwordOfNEP(const QString &nep) const
+{
+    const ZUserRecord *record = m_history->find(nep);
+    return record ? record->token() : QString();
+}
+
+void ZUser::changeUser(const QString &nep)
+{
+    changeUser(m_history->find(nep));
+}
+
+void ZUser::changeUser(bool next)
+{
+    changeUser(m_history->neighbour(m_loginNEP, next));
+}
+
+void ZUser::changeUser(ZUserRecord *record)
+{
+    if (!record)
+        return;
+    // Taken as they are: the setters would forget a remembered login of the user shown
+    // before.
+    m_loginNEP = record->loginNEP();
+    m_passwordLength = record->passwordLength();
+    m_rememberPassword = record->rememberPassword();
+    m_autoLogin = record->autoLogin();
+    emit userInfoChanged();
+}
+
+void ZUser::deleteHistoryUser(const QString &nep)
+{
+    if (!m_history->remove(nep))
+        return;
+    if (nep == m_loginNEP && !m_logined)
+        m_loginNEP.clear();
+    // Only the list changes: the current user's record keeps its remembered login.
+    m_history->write(userConfigPath(), hardId());
+    emit historyUsersChanged();
+    emit userInfoChanged();
+}
+
+QString ZUser::userConfigPath()
+{
+    const QString folder = g_engine
+        ? g_engine->userFolder()
+        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+            QStringLiteral("/Kestrow");
+    return folder + QStringLiteral("/userConfig.dat");
+}
+
+void ZUser::readConfig()
+{
+    m_history->read(userConfigPath(), hardId());
+    emit historyUsersChanged();
+    if (m_history->isEmpty())
+        return;
+    const ZUserRecord *first = m_history->records().first();
+    m_rememberPassword = false;
+    m_autoLogin = false;
+    m_loginNEP = first->loginNEP();
+    if (!first->rememberPassword()) {
+        emit userInfoChanged();
+        return;
+    }
+    m_rememberPassword = true;
+    m_passwordLength = first->passwordLength();
+    m_autoLogin = first->autoLogin();
+    emit userInfoChanged();
+    // A remembered login without a token (ended by a logout) waits for the password.
+    if (m_autoLogin && !first->token().isEmpty())
+        login(m_loginNEP, first->token(), m_passwordLength);
+}
+
+void ZUser::writeConfig()
+{
+    if (m_loginNEP.isEmpty())
+        return;
+    if (m_logined) {
+        ZUserHistory::Account account;
+        account.logined = true;
+        account.loginNEP = m_loginNEP;
+        account.rememberPassword = m_rememberPassword;
+        account.autoLogin = m_autoLogin;
+        account.passwordLength = m_passwordLength;
+        account.token = m_rememberPassword ? m_token : QString();
+        account.uid = m_uid;
+        m_history->update(account, QDateTime::currentDateTime());
+    } else {
+        // Logged out: the user's token is forgotten; the choices stay for the login dialog.
+        ZUserRecord *record = m_history->find(m_loginNEP);
+        if (!record)
+            return;
+        record->setToken(QString());
+        m_password.clear();
+    }
+    m_history->write(userConfigPath(), hardId());
+}
+
+// The request machinery.
+
+void ZUser::cancelRequest()
+{
+    if (!m_reply)
+        return;
+    m_aborted = true;
+    m_reply->abort();
+}
+
+void ZUser::request(const QString &path, int rt, const QString &content)
+{
+    request(netHelper().packageServiceHost(), path, rt, content);
+}
+
+void ZUser::request(const QString &host, const QString &path, int rt, const QString &content,
+                    const QString &tokenLoginNEP)
+{
+    if (m_reply || m_hasPending) {
+        // The newest request replaces a waiting one; it goes once the running one has ended,
+        // from the event loop, so a burst of requests sends only its last.
+        const bool scheduled = m_hasPending;
+        m_pending = Pending { host, path, rt, content, tokenLoginNEP };
+        m_hasPending = true;
+        qDebug() << "One request is running";
+        if (m_reply) {
+            m_aborted = true;
+            m_reply->abort();
+        } else if (!scheduled) {
+            QMetaObject::invokeMethod(this, &ZUser::slotFinished, Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (host.isEmpty()) {
+        qDebug() << "can't connect to server";
+        QMetaObject::invokeMethod(
+            this, [this] { setReplyInfo(kNetworkFailure); }, Qt::QueuedConnection);
+        return;
+    }
+    qDebug() << "request" << host << ZNetHelper::loggedPath(path);
+    m_buffer.clear();
+    m_aborted = false;
+    m_runningTokenLoginNEP = tokenLoginNEP;
+
+    QNetworkRequest networkRequest = ZNetHelper::buildRequest(host, path);
+    // The session cookie goes only while logged in, and with the logout that ends it.
+    if (!m_logined && path != kLogoutPath)
+        networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
+                                    QNetworkRequest::Manual);
+    const QByteArray body = content.toUtf8();
+    if (!content.isEmpty()) {
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                 QStringLiteral("application/x-www-form-urlencoded"));
+    }
+    QNetworkReply *reply = nullptr;
+    switch (rt) {
+    case RT_PUT:
+        reply = m_manager->put(networkRequest, body);
+        break;
+    case RT_POST:
+        reply = m_manager->post(networkRequest, body);
+        break;
+    case RT_DELETE:
+        reply = m_manager->deleteResource(networkRequest);
+        break;
+    default:
+        reply = m_manager->get(networkRequest);
+        break;
+    }
+    m_reply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &ZUser::slotReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &ZUser::slotFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
+        qDebug() << "QNetworkReply::slotError" << error;
+    });
+}
+
+void ZUser::slotReadyRead()
+{
+    if (m_reply && sender() == m_reply)
+        m_buffer.append(m_reply->readAll());
+}
+
+void ZUser::slotFinished()
+{
+    QNetworkReply *reply = m_reply;
+    // Also called from the event loop to send a waiting request when none runs.
+    if (reply && sender() == reply) {
+        // The reply is forgotten first: a page that answers the reply with a new request
+        // sends it at once.
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->deleteLater();
+        if (m_aborted) {
+            m_aborted = false;
+        } else {
+            m_buffer.append(reply->readAll());
+            const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+            if (reply->error() != QNetworkReply::NoError) {
+                qDebug() << "Request failed:" << reply->error()
+                         << reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+                m_buffer.clear();
+                m_runningTokenLoginNEP.clear();
+                setReplyInfo(kNetworkFailure);
+            } else if (redirect.isValid()) {
+                qDebug() << "redirection url" << redirect.toUrl().toString(QUrl::RemoveQuery);
+            } else {
+                parseResponse();
+            }
+        }
+        if (!m_reply) {
+            m_buffer.clear();
+            m_runningTokenLoginNEP.clear();
+            if (m_hasPending)
+                QMetaObject::invokeMethod(this, &ZUser::slotFinished, Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (reply || !m_hasPending)
+        return;
+    const Pending pending = m_pending;
+    m_pending = Pending();
+    m_hasPending = false;
+    request(pending.host, pending.path, pending.rt, pending.content, pending.tokenLoginNEP);
+}
+
+void ZUser::parseResponse()
+{
+    // Taken out first: a page may start the next request while this reply is reported.
+    const QByteArray buffer = m_buffer;
+    const QString tokenLoginNEP = m_runningTokenLoginNEP;
+    m_buffer.clear();
+    m_runningTokenLoginNEP.clear();
+    if (buffer.isEmpty())
+        return;
+    const QString code = ZJsonHelper::statusCodeOf(buffer);
+    qDebug() << "user reply" << code;
+    const QString text = QString::fromUtf8(buffer);
+
+    if (!tokenLoginNEP.isEmpty() && code != kLoginSucceeded) {
+        // The server refused the remembered token: it is of no further use.
+        if (ZUserRecord *record = m_history->find(tokenLoginNEP)) {
+            record->setToken(QString());
+            m_history->write(userConfigPath(), hardId());
+        }
+    }
+
+    if (code == kLoginSucceeded) {
+        bool ok = false;
+        const QJsonObject message = messageOf(buffer, &ok);
+        if (!ok)
+            return;
+        m_name = message.value(QStringLiteral("name")).toString();
+        m_uid = qint64(message.value(QStringLiteral("id")).toDouble(-1));
+        m_emailVerified = message.value(QStringLiteral("emailVerified")).toInt(0);
+        m_token.clear();
+        for (const QNetworkCookie &cookie : m_cookieJar->cookies()) {
+            if (cookie.name() == kSessionCookie.toLatin1())
+                m_token = QString::fromLatin1(cookie.value());
+        }
+        m_logined = true;
+        // Also when already logged in: a login replaces the session's token.
+        writeConfig();
+        emit userInfoChanged();
+        setReplyInfo(text);
+    } else if (code == kProfileDelivered) {
+        bool ok = false;
+        const QJsonObject message = messageOf(buffer, &ok);
+        if (!ok)
+            return;
+        objectFromJson<ZUser>(message, this, kProfileKeys);
+        emit userInfoChanged();
+        setReplyInfo(text);
+    } else {
+        // A "login needed" reply logs out through the reply channel.
+        setReplyInfo(text);
+    }
 }

@@ -68,6 +68,14 @@ void ZUserRecord::setUid(qint64 uid)
     emit dataChanged();
 }
 
+void ZUserRecord::setToken(const QString &token)
+{
+    if (token == m_token)
+        return;
+    m_token = token;
+    emit dataChanged();
+}
+
 bool ZUserRecord::laterLoginFirst(const ZUserRecord *a, const ZUserRecord *b)
 {
     return a->lastLoginTime() > b->lastLoginTime();

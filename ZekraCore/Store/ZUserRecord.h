@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QString>
 
-// A saved user of the login dialog, QML type "ZUserRecord": the login name, the password
-// digest when the password is remembered, and the two choices of the dialog. A record is valid
+// A saved user of the login dialog, QML type "ZUserRecord": the login name, the server's login
+// token while the login is remembered, and the two choices of the dialog. A record is valid
 // when it has a login name. Every write stores the value and reports it only when it differs.
 class ZEKRACORE_EXPORT ZUserRecord : public QObject
 {
@@ -21,6 +21,7 @@ class ZEKRACORE_EXPORT ZUserRecord : public QObject
     Q_PROPERTY(QDateTime lastLoginTime READ lastLoginTime WRITE setLastLoginTime NOTIFY dataChanged)
     Q_PROPERTY(int passwordLength READ passwordLength WRITE setPasswordLength NOTIFY dataChanged)
     Q_PROPERTY(qint64 uid READ uid WRITE setUid NOTIFY dataChanged)
+    Q_PROPERTY(QString token READ token WRITE setToken NOTIFY dataChanged)
 public:
     explicit ZUserRecord(QObject *parent = nullptr);
     ~ZUserRecord() override;
@@ -30,7 +31,8 @@ public:
     // Login name, e-mail or phone: the key of the record.
     QString loginNEP() const { return m_loginNEP; }
     void setLoginNEP(const QString &loginNEP);
-    // Hex MD5 digest of the password; empty when the password is not remembered.
+    // Kept in the file's layout and always empty there: a remembered login keeps the token,
+    // never the password or its digest.
     QString password() const { return m_password; }
     void setPassword(const QString &password);
     bool autoLogin() const { return m_autoLogin; }
@@ -45,9 +47,13 @@ public:
     // Number of characters of the clear password.
     int passwordLength() const { return m_passwordLength; }
     void setPasswordLength(int passwordLength);
-    // Account id; -1 when unknown.
+    // Account id at the login that wrote the record; -1 when unknown.
     qint64 uid() const { return m_uid; }
     void setUid(qint64 uid);
+    // The store server's login token of a remembered login; empty when the login is not
+    // remembered. Replayed instead of a password, and replaced at each login.
+    QString token() const { return m_token; }
+    void setToken(const QString &token);
 
     // The order of the saved users: the later login first.
     static bool laterLoginFirst(const ZUserRecord *a, const ZUserRecord *b);
@@ -64,4 +70,5 @@ private:
     QDateTime m_lastLoginTime;
     int m_passwordLength = 0;
     qint64 m_uid = -1;
+    QString m_token;
 };

@@ -926,6 +926,12 @@ void ZDesigner::setDelaying(bool delaying)
 
 void ZDesigner::delayQuit()
 {
+    // A quit already on its way is not asked for again: another close of the window while the
+    // quit waits for the usage report would post another report and keep the quit waiting.
+    for (const QPair<QString, QVariant> &event : qAsConst(m_events)) {
+        if (event.first == kQuit)
+            return;
+    }
     // The usage report goes out first; the quit waits until it is no longer in flight.
     if (ZUserOperation *usage = userOperationPtr())
         usage->sendOperations();

@@ -269,7 +269,7 @@ private slots:
         ZHttpRequest request;
         request.setReplyInfo(QStringLiteral("earlier"));
         QSignalSpy finished(&request, &ZHttpRequest::requestFinished);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Request failed:")));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Request failed:")));
         request.request(m_peer.url(), QStringLiteral("/slow"), RT_GET, QString());
         QVERIFY(finished.wait(15000));
         zekra_test::setStoreTransferTimeout(0);

@@ -420,7 +420,8 @@ void TestZJsonHelper::recordToJsonAndBack()
     const QJsonObject json = objectToJson(&record);
     const QStringList keys { "autoLogin",  "lastLoginTime",    "loginNEP",
                              "objectName", "password",         "passwordLength",
-                             "recordTime", "rememberPassword", "uid" };
+                             "recordTime", "rememberPassword", "token",
+                             "uid" };
     QCOMPARE(json.keys(), keys);
     QCOMPARE(json.value(QLatin1String("objectName")), QJsonValue(QString()));
     QVERIFY(json.value(QLatin1String("recordTime")).toString().startsWith("2026-01-02T03:04:05"));

@@ -2,6 +2,7 @@
 // the answer), the shortcut table read from the user's "shortcut.json" without running it,
 // the font warning's height, the version dialog's loading mark and the about box.
 #include "ZMainWindowTest.h"
+#include "ZStoreServerFixture.h"
 #include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -13,6 +14,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScopedPointer>
 #include <QSignalSpy>
 
 class TestZInfoDialogs : public QObject
@@ -54,35 +57,40 @@ private slots:
 
     // Typed feedback is checked before anything is sent: 5 to 300 characters, and a contact
     // that is a mail address or a QQ number while logged out. A sent feedback reads
-    // "正在提交" until the answer, which replaces the form.
+    // "正在提交" until the answer, which replaces the form: the store server's thanks, or the
+    // connection failure when no server listens.
     void feedbackChecks_data()
     {
         QTest::addColumn<bool>("logined");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("tip");
+        QTest::addColumn<bool>("store");
 
         const QString lengthTip = QStringLiteral("请将您的反馈内容字数限定在5-300");
         const QString contactTip = QStringLiteral("您的邮箱或QQ格式不正确，请重新输入");
         const QString sent;
         QTest::newRow("4 characters") << false << "abcd"
-                                      << "anna@example.com" << lengthTip;
+                                      << "anna@example.com" << lengthTip << false;
         QTest::newRow("301 characters")
-            << false << QString(301, QLatin1Char('x')) << "anna@example.com" << lengthTip;
+            << false << QString(301, QLatin1Char('x')) << "anna@example.com" << lengthTip << false;
         QTest::newRow("5 characters") << false << "abcde"
-                                      << "anna@example.com" << sent;
+                                      << "anna@example.com" << sent << false;
         QTest::newRow("300 characters")
-            << false << QString(300, QLatin1Char('x')) << "12345" << sent;
+            << false << QString(300, QLatin1Char('x')) << "12345" << sent << false;
         QTest::newRow("QQ of 4 digits") << false << "abcde"
-                                        << "1234" << contactTip;
+                                        << "1234" << contactTip << false;
         QTest::newRow("QQ of 11 digits") << false << "abcde"
-                                         << "12345678901" << contactTip;
+                                         << "12345678901" << contactTip << false;
         QTest::newRow("neither mail nor number") << false << "abcde"
-                                                 << "anna at home" << contactTip;
+                                                 << "anna at home" << contactTip << false;
         QTest::newRow("no contact") << false << "abcde"
-                                    << "" << contactTip;
+                                    << "" << contactTip << false;
         QTest::newRow("logged in without contact") << true << "abcde"
-                                                   << "" << sent;
+                                                   << "" << sent << false;
+        QTest::newRow("answered by the store server")
+            << false << "The text is too small & hard to read"
+            << "anna@example.com" << sent << true;
     }
 
     void feedbackChecks()
@@ -91,7 +99,19 @@ private slots:
         QFETCH(QString, content);
         QFETCH(QString, contact);
         QFETCH(QString, tip);
+        QFETCH(bool, store);
 
+        QScopedPointer<ZStoreServerFixture> server;
+        if (store) {
+            server.reset(new ZStoreServerFixture);
+            QVERIFY(server->start());
+        }
+        const auto stopServer = qScopeGuard([&server] {
+            if (server) {
+                server->stop();
+                qunsetenv("ZEKRA_STORE_URL");
+            }
+        });
         evaluate(QStringLiteral("User.logined = %1").arg(logined ? "true" : "false"));
         QQuickWindow *dialog =
             openDialog("zDialogSet.openUserFeedbackDialog()", "zDialogSet.accountLoader.item");
@@ -121,14 +141,24 @@ private slots:
             return;
         }
         // Sent: the answer comes from the event loop and replaces the form.
-        QTRY_VERIFY(dialog->property("answered").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("answered").toBool(), 25000);
         QCOMPARE(replies.count(), 1);
-        QCOMPARE(dialog->property("tip").toString(), QStringLiteral("服务器连接失败"));
+        const QString answer = store
+            ? QStringLiteral("您的建议已成功提交！\n我们会尽快分析并处理。")
+            : QStringLiteral("服务器连接失败");
+        QCOMPARE(dialog->property("tip").toString(), answer);
         QVERIFY(!child(dialog, "feedbackForm")->isVisible());
         if (logined)
             saveShot(dialog, "feedback-answer.png");
-        QCOMPARE(child(dialog, "answerText")->property("text").toString(),
-                 QStringLiteral("服务器连接失败"));
+        if (store) {
+            saveShot(dialog, "feedback-committed.png");
+            const QList<QVariantMap> rows =
+                server->rows(QStringLiteral("SELECT content, contact FROM feedback"));
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().value("content").toString(), content);
+            QCOMPARE(rows.first().value("contact").toString(), contact);
+        }
+        QCOMPARE(child(dialog, "answerText")->property("text").toString(), answer);
         QVERIFY(click(dialog, "closeAnswerButton"));
         QTRY_VERIFY(evaluate("zDialogSet.accountLoader.item === null").toBool());
     }

@@ -113,6 +113,8 @@ void TestZDesignerQueue::initTestCase()
     ZTestTemplateLibrary library(m_fixture.core().templateFolder());
     QVERIFY(library.addTextStyleVisual());
     QVERIFY(library.addCreationTemplates());
+    // No usage report leaves this test: the report's in-flight state is set by hand.
+    qputenv("ZEKRA_STORE_URL", "http://store.example.invalid");
     QVERIFY(m_fixture.start());
     QVERIFY(m_files.isValid());
     if (!userOperationPtr())
@@ -446,7 +448,7 @@ void TestZDesignerQueue::quitWaitsForUsageReport()
     usage.setSending(true);
     QTest::ignoreMessage(QtDebugMsg, "delay Quit");
     d.delayQuit();
-    QCOMPARE(usage.operationCount(guid), 0);
+    QCOMPARE(usage.operationCount(guid), 1);
 
     QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
     bool openWhenReportEnded = false;

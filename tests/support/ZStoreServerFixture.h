@@ -60,6 +60,11 @@ public:
     QList<QJsonObject> requestLog() const;
     // The rows of a query on the server's database; values are bound in order.
     QList<QVariantMap> rows(const QString &sql, const QVariantList &values = {}) const;
+    // Runs a statement on the server's database; values are bound in order.
+    bool execute(const QString &sql, const QVariantList &values = {}) const
+    {
+        return exec(sql, values);
+    }
     // The outbox rows (kind, recipient, subject, body), oldest first.
     QList<QVariantMap> outbox() const;
     // Adds a category with its sub-titles after the existing ones.

@@ -2,6 +2,7 @@
 
 #include "ZTestTemplateLibrary.h"
 
+#include "Store/ZUserOperation.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTest>
 
 ZekraCoreFixture::ZekraCoreFixture()
 {
@@ -78,6 +80,11 @@ bool ZekraCoreFixture::start(QQmlEngine *engine, bool mobile, const QUrl &docume
     qputenv("ZEKRA_RESOURCE_PATH", QFile::encodeName(resourceFolder()));
     m_engine = engine;
     m_started = zekraInitialize(m_engine, documentUrl, true, mobile);
+    // The core posts a usage report at start; it is answered or given up before the test
+    // goes on, so it never arrives amid a test's own requests.
+    ZUserOperation *usage = m_started ? userOperationPtr() : nullptr;
+    if (usage && !QTest::qWaitFor([usage] { return !usage->isSending(); }))
+        qWarning("the start-up usage report is still in flight");
     return m_started;
 }
 
