@@ -2,16 +2,52 @@
 
 #include "ZStoreReply.h"
 
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QString>
+
 class ZStoreRequest;
 class ZStoreRouter;
 
-// The catalogue routes under "/api/v1/store".
+// The catalogue routes under "/api/v1/store", the package downloads with their file route,
+// and the description pictures under "/packageDes".
 class ZStoreCatalogueRoutes
 {
 public:
+    // Most packages a list request may ask for per title or in all.
+    static constexpr int kMaxCount = 100;
+
+    // The data folder whose "packages" and "packageDes" folders the file routes serve, and
+    // the server's address as its clients reach it.
+    void setFolders(const QString &dataDir, const QString &baseUrl);
+
     void addTo(ZStoreRouter &router) const;
 
     // The categories in their order: titles, uses and colours as parallel lists, and each
     // title's sub-titles.
     ZStoreReply categories(const ZStoreRequest &request) const;
+    // Up to "cateCount" online packages of each category title; boutiques only when asked.
+    ZStoreReply goods(const ZStoreRequest &request, bool boutiques) const;
+    // The most downloaded documents by category title, or the most downloaded other packages.
+    ZStoreReply topDocuments(const ZStoreRequest &request) const;
+    ZStoreReply topSymbols(const ZStoreRequest &request) const;
+    ZStoreReply randomTags(const ZStoreRequest &request) const;
+    // The categories and the pictures' address, with the goods or the top documents.
+    ZStoreReply initParas(const ZStoreRequest &request) const;
+    ZStoreReply packageInfo(const ZStoreRequest &request, const QString &id) const;
+    ZStoreReply attention(const ZStoreRequest &request, const QString &id) const;
+    // Answers a permitted download with a redirect to the file route and counts it.
+    ZStoreReply download(const ZStoreRequest &request, const QString &id) const;
+    ZStoreReply packageFile(const ZStoreRequest &request, const QString &id) const;
+    ZStoreReply picture(const QStringList &names) const;
+
+private:
+    // A package's right to be downloaded by the request's account: the status code of the
+    // refusal, empty when permitted. Sets the package's file name and the account (-1 when
+    // logged out).
+    static QString downloadRefusal(QSqlDatabase &db, const ZStoreRequest &request, qint64 id,
+                                   QString *fileName, qint64 *accountId);
+
+    QString m_dataDir;
+    QString m_baseUrl;
 };

@@ -58,6 +58,47 @@ const QList<QStringList> &schemaSteps()
                            " start_time TEXT NOT NULL, end_time TEXT NOT NULL,"
                            " operations TEXT NOT NULL, received INTEGER NOT NULL)"),
         },
+        {
+            QStringLiteral(
+                "CREATE TABLE packages ("
+                " id INTEGER PRIMARY KEY AUTOINCREMENT, md5 TEXT NOT NULL,"
+                " local_guid TEXT NOT NULL, name TEXT NOT NULL,"
+                " price INTEGER NOT NULL DEFAULT 0,"
+                " author_id INTEGER REFERENCES accounts(id) ON DELETE SET NULL,"
+                " date TEXT NOT NULL, down_count INTEGER NOT NULL DEFAULT 0,"
+                " size INTEGER NOT NULL, icon TEXT NOT NULL DEFAULT '',"
+                " sub_dir TEXT NOT NULL DEFAULT '', description TEXT NOT NULL DEFAULT '',"
+                " cate_title TEXT NOT NULL, cate_sub_title TEXT NOT NULL DEFAULT '',"
+                " soft_version REAL NOT NULL DEFAULT 1, for_mobile INTEGER NOT NULL DEFAULT 0,"
+                " kind TEXT NOT NULL DEFAULT 'symbol', boutique INTEGER NOT NULL DEFAULT 0,"
+                " file_name TEXT NOT NULL UNIQUE, state INTEGER NOT NULL DEFAULT 1)"),
+            QStringLiteral("CREATE INDEX packages_md5 ON packages(md5)"),
+            QStringLiteral("CREATE TABLE package_overviews ("
+                           " package_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
+                           " position INTEGER NOT NULL DEFAULT 0, name TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE package_tags ("
+                           " package_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
+                           " tag TEXT NOT NULL, PRIMARY KEY (package_id, tag))"),
+            QStringLiteral(
+                "CREATE TABLE package_relations ("
+                " package_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
+                " related_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
+                " position INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (package_id, related_id))"),
+            QStringLiteral("CREATE TABLE attentions ("
+                           " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " package_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
+                           " created INTEGER NOT NULL, PRIMARY KEY (account_id, package_id))"),
+            QStringLiteral("CREATE TABLE purchases ("
+                           " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " package_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
+                           " price INTEGER NOT NULL, created INTEGER NOT NULL,"
+                           " PRIMARY KEY (account_id, package_id))"),
+            QStringLiteral("CREATE TABLE installs ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " package_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
+                           " created INTEGER NOT NULL)"),
+        },
     };
     return steps;
 }

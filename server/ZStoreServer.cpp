@@ -1,5 +1,6 @@
 #include "ZStoreServer.h"
 
+#include "ZCreditRoutes.h"
 #include "ZStoreDatabase.h"
 #include "ZStoreRequest.h"
 
@@ -71,11 +72,12 @@ int ZStoreServer::start(QString *error)
         *error = QStringLiteral("cannot listen on %1:%2").arg(m_config.host).arg(m_config.port);
         return -1;
     }
-    m_userRoutes = std::make_unique<ZUserRoutes>(
-        m_outbox, QStringLiteral("http://%1:%2").arg(m_config.host).arg(port),
-        m_config.kdfIterations);
+    const QString baseUrl = QStringLiteral("http://%1:%2").arg(m_config.host).arg(port);
+    m_userRoutes = std::make_unique<ZUserRoutes>(m_outbox, baseUrl, m_config.kdfIterations);
     m_userRoutes->addTo(m_router);
+    m_catalogueRoutes.setFolders(m_config.dataDir, baseUrl);
     m_catalogueRoutes.addTo(m_router);
+    ZCreditRoutes::addTo(m_router);
     m_usageRoutes.addTo(m_router);
     return port;
 }

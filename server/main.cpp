@@ -1,6 +1,7 @@
 // zekra-store-server: the store's own server. Plain HTTP on the loopback address, an SQLite
 // database in its data folder, mail kept in an outbox. SIGTERM or SIGINT ends it cleanly.
 #include "ZStoreConfig.h"
+#include "ZStoreSeed.h"
 #include "ZStoreServer.h"
 
 #include <QCommandLineParser>
@@ -72,7 +73,16 @@ int main(int argc, char **argv)
                                        QStringLiteral("PBKDF2 rounds for new accounts. Default "
                                                       "100000."),
                                        QStringLiteral("N"));
-    parser.addOptions({ dataOption, portOption, mailOption, logOption, kdfOption });
+    const QCommandLineOption seedOption(QStringLiteral("seed"),
+                                        QStringLiteral("Fill an empty database with the demo "
+                                                       "catalogue in store-seed/ beside the "
+                                                       "program."));
+    const QCommandLineOption seedDirOption(QStringLiteral("seed-dir"),
+                                           QStringLiteral("Fill an empty database with the "
+                                                          "demo catalogue in this folder."),
+                                           QStringLiteral("DIR"));
+    parser.addOptions(
+        { dataOption, portOption, mailOption, logOption, kdfOption, seedOption, seedDirOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -95,11 +105,23 @@ int main(int argc, char **argv)
         !readNumber(parser.value(kdfOption), 1000, 10000000, &config.kdfIterations))
         return fail(QStringLiteral("--kdf-iterations takes a number from 1000 to 10000000"));
 
+    QString seedDir;
+    if (parser.isSet(seedDirOption))
+        seedDir = QDir(parser.value(seedDirOption)).absolutePath();
+    else if (parser.isSet(seedOption))
+        seedDir = QCoreApplication::applicationDirPath() + QStringLiteral("/store-seed");
+
     ZStoreServer server(config);
     QString error;
     const int port = server.start(&error);
     if (port < 0) {
         std::fprintf(stderr, "zekra-store-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    // The catalogue is in place before the first line tells clients where to connect.
+    if (!seedDir.isEmpty() &&
+        ZStoreSeed::seed(seedDir, config.dataDir, &error) == ZStoreSeed::Result::Failed) {
+        std::fprintf(stderr, "zekra-store-server: seed: %s\n", qPrintable(error));
         return 1;
     }
     std::printf("listening on %s:%d\n", qPrintable(config.host), port);

@@ -280,12 +280,16 @@ QNetworkReply *ZNetHelper::send(QNetworkAccessManager *manager, const QString &h
                                 const QString &path, int rt, const QString &content)
 {
     copyLoginCookies(manager);
-    QNetworkRequest request = buildRequest(host, path);
-    const QByteArray body = content.toUtf8();
-    if (!content.isEmpty()) {
+    return sendRequest(manager, buildRequest(host, path), rt, content.toUtf8(),
+                       QStringLiteral("application/x-www-form-urlencoded"));
+}
+
+QNetworkReply *ZNetHelper::sendRequest(QNetworkAccessManager *manager, QNetworkRequest request,
+                                       int rt, const QByteArray &body, const QString &contentType)
+{
+    if (!body.isEmpty()) {
         request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QStringLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     }
     switch (rt) {
     case RT_PUT:

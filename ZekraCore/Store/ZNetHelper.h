@@ -101,6 +101,10 @@ public:
     // its UTF-8 bytes with their Content-Length (PUT and POST).
     static QNetworkReply *send(QNetworkAccessManager *manager, const QString &host,
                                const QString &path, int rt, const QString &content);
+    // Sends a built request by method rt; a non-empty body goes with its Content-Length and
+    // contentType (PUT and POST).
+    static QNetworkReply *sendRequest(QNetworkAccessManager *manager, QNetworkRequest request,
+                                      int rt, const QByteArray &body, const QString &contentType);
     // The path as log lines show it: without its query.
     static QString loggedPath(const QString &path);
 

@@ -1,5 +1,19 @@
 #include "Store/ZPackage.h"
 
+#include "Store/ZJsonHelper.h"
+#include "resource/ZResource.h"
+#include "runtime/Globals.h"
+
+#include <QDebug>
+#include <QJsonObject>
+
+namespace {
+bool inLibrary(const QString &localGuid)
+{
+    return !localGuid.isEmpty() && g_resource && g_resource->findPackageByLocalGuid(localGuid);
+}
+} // namespace
+
 ZPackage::ZPackage(QObject *parent) : QObject(parent) { }
 
 ZPackage::~ZPackage()
@@ -214,4 +228,40 @@ void ZPackage::clearRelationShips()
 QString ZPackage::desDir() const
 {
     return m_md5.isEmpty() ? QString() : m_subDir + m_md5 + QLatin1Char('/');
+}
+
+bool ZPackage::parsePackageDetailInfo(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    static const char *const required[] = { "overviews", "relationShips", "basicInfo",
+                                            "tags",      "author",        "attention" };
+    for (const char *member : required) {
+        if (!object.contains(QLatin1String(member)))
+            return false;
+    }
+    const QJsonObject basicInfo = object.value(QLatin1String("basicInfo")).toObject();
+    const QJsonValue id = basicInfo.value(QLatin1String("id"));
+    if (!id.isDouble() || id.toDouble() != double(m_id)) {
+        qDebug() << "ZPackage::parsePackageDetailInfo: id not consist";
+        return false;
+    }
+    ZJsonHelper::setProperties(basicInfo, this, std::nullopt);
+    setAuthor(object.value(QLatin1String("author")).toString());
+    qDebug() << "author" << m_author;
+    setOverviews(ZJsonHelper::toStringList(object.value(QLatin1String("overviews"))));
+    QList<ZPackage *> related =
+        objectListFromJson<ZPackage>(object.value(QLatin1String("relationShips")));
+    for (ZPackage *package : qAsConst(related))
+        package->setInstalled(inLibrary(package->localGuid()));
+    setRelationShips(related);
+    setTags(ZJsonHelper::toStringList(object.value(QLatin1String("tags"))));
+    const QJsonValue attentionJV = object.value(QLatin1String("attention"));
+    qDebug() << "attentionJV" << attentionJV;
+    setAttention(attentionJV.isBool() && attentionJV.toBool());
+    setInstalled(inLibrary(m_localGuid));
+    emit idChanged();
+    emit detailInfoChanged();
+    return true;
 }

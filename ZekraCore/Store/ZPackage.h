@@ -2,6 +2,7 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -112,6 +113,11 @@ public:
     void setRelationShips(const QList<ZPackage *> &relationShips);
     // Deletes the related packages.
     void clearRelationShips();
+
+    // Takes the details of a package-info reply's message: it must be an object with
+    // "overviews", "relationShips", "basicInfo", "tags", "author" and "attention", whose
+    // "basicInfo" has this package's id. False, with the package unchanged, otherwise.
+    bool parsePackageDetailInfo(const QJsonValue &value);
 
     // The package's description folder relative to the catalogue's: the sub-folder followed by
     // the MD5 and "/"; empty without an MD5.

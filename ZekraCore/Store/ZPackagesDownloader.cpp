@@ -1,15 +1,214 @@
 #include "Store/ZPackagesDownloader.h"
 
+#include "Store/ZPackage.h"
+#include "Store/ZPackageDownloadCell.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
 ZPackagesDownloader::ZPackagesDownloader(QObject *parent) : QObject(parent) { }
-ZPackagesDownloader::~ZPackagesDownloader() = default;
+
+ZPackagesDownloader::~ZPackagesDownloader()
+{
+    // The cells are children: deleting them here, while the lists still name them, keeps a
+    // cell's destructor from reaching a half-destroyed downloader.
+    QList<ZPackageDownloadCell *> cells;
+    {
+        QMutexLocker locker(&m_mutex);
+        cells = m_running + m_waiting;
+        m_running.clear();
+        m_waiting.clear();
+    }
+    qDeleteAll(cells);
+}
 
 bool ZPackagesDownloader::initialize()
 {
     m_initialized = true;
+    m_stopping = false;
     return true;
 }
 
 void ZPackagesDownloader::uninitialize()
 {
     m_initialized = false;
+    m_stopping = true;
+    QList<ZPackageDownloadCell *> waiting;
+    {
+        QMutexLocker locker(&m_mutex);
+        waiting.swap(m_waiting);
+    }
+    for (ZPackageDownloadCell *cell : qAsConst(waiting))
+        cell->deleteLater();
+    for (ZPackageDownloadCell *cell : runningCells()) {
+        if (cell->isRunning())
+            cell->cancelDownload(true);
+    }
+    {
+        QMutexLocker locker(&m_mutex);
+        m_running.clear();
+    }
+    m_stopping = false;
+    emit downloadListChanged();
+}
+
+QList<QObject *> ZPackagesDownloader::downloadList() const
+{
+    QMutexLocker locker(&m_mutex);
+    QList<QObject *> list;
+    list.reserve(m_running.size() + m_waiting.size());
+    for (ZPackageDownloadCell *cell : m_running)
+        list.append(cell);
+    for (ZPackageDownloadCell *cell : m_waiting)
+        list.append(cell);
+    return list;
+}
+
+QList<ZPackageDownloadCell *> ZPackagesDownloader::runningCells() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_running;
+}
+
+QList<ZPackageDownloadCell *> ZPackagesDownloader::waitingCells() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_waiting;
+}
+
+bool ZPackagesDownloader::knows(qlonglong packageId) const
+{
+    QMutexLocker locker(&m_mutex);
+    for (ZPackageDownloadCell *cell : m_running + m_waiting) {
+        if (cell->packageId() == packageId)
+            return true;
+    }
+    return false;
+}
+
+void ZPackagesDownloader::addDownload(ZPackage *package)
+{
+    if (!package) {
+        checkDownload();
+        return;
+    }
+    add(package->id(), package->md5(), package->authorId(), package->size());
+}
+
+void ZPackagesDownloader::addDownload1(qlonglong packageId, const QString &md5, qlonglong uid,
+                                       double fileSize)
+{
+    qDebug() << "ooooooooooooo";
+    add(packageId, md5, uid, fileSize);
+}
+
+void ZPackagesDownloader::add(qlonglong packageId, const QString &md5, qlonglong uid, double size)
+{
+    checkDownload();
+    if (knows(packageId))
+        return;
+    if (runningCells().size() < MaxRunning)
+        appendDownload(packageId, md5, uid, size);
+    else
+        appendWaiting(packageId, md5, uid, size);
+}
+
+void ZPackagesDownloader::appendDownload(qlonglong packageId, const QString &md5, qlonglong uid,
+                                         double size)
+{
+    if (packageId < 0 || md5.isEmpty())
+        return;
+    auto *cell = new ZPackageDownloadCell(this, packageId, md5, uid, size);
+    connect(cell, &ZPackageDownloadCell::failed, this, &ZPackagesDownloader::downloadFailed);
+    {
+        QMutexLocker locker(&m_mutex);
+        m_running.append(cell);
+    }
+    cell->start();
+    qDebug() << "start download" << packageId;
+    emit downloadListChanged();
+}
+
+void ZPackagesDownloader::appendWaiting(qlonglong packageId, const QString &md5, qlonglong uid,
+                                        double size)
+{
+    auto *cell = new ZPackageDownloadCell(this, packageId, md5, uid, size);
+    connect(cell, &ZPackageDownloadCell::failed, this, &ZPackagesDownloader::downloadFailed);
+    {
+        QMutexLocker locker(&m_mutex);
+        m_waiting.append(cell);
+    }
+    emit downloadListChanged();
+}
+
+void ZPackagesDownloader::removeWaiting(ZPackageDownloadCell *cell)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_waiting.removeOne(cell))
+            return;
+    }
+    cell->deleteLater();
+    emit downloadListChanged();
+}
+
+void ZPackagesDownloader::checkDownload()
+{
+    for (ZPackageDownloadCell *cell : runningCells()) {
+        if (!cell->isValid())
+            removeDownload(cell);
+    }
+    if (m_stopping)
+        return;
+    forever
+    {
+        ZPackageDownloadCell *next = nullptr;
+        {
+            QMutexLocker locker(&m_mutex);
+            if (m_running.size() >= MaxRunning || m_waiting.isEmpty())
+                break;
+            next = m_waiting.takeFirst();
+            m_running.append(next);
+        }
+        next->start();
+        emit downloadListChanged();
+    }
+}
+
+void ZPackagesDownloader::removeDownload(ZPackageDownloadCell *cell)
+{
+    if (!cell)
+        return;
+    ZPackageDownloadCell *next = nullptr;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_running.removeOne(cell)) {
+            m_waiting.removeOne(cell);
+        } else if (!m_stopping && !m_waiting.isEmpty()) {
+            next = m_waiting.takeFirst();
+            m_running.append(next);
+        }
+    }
+    cell->deleteLater();
+    if (next)
+        next->start();
+    emit downloadListChanged();
+}
+
+void ZPackagesDownloader::cancelDownload(qlonglong packageId)
+{
+    if (packageId < 0)
+        return;
+    for (ZPackageDownloadCell *cell : runningCells()) {
+        if (cell->packageId() == packageId) {
+            cell->cancelDownload(true);
+            return;
+        }
+    }
+    for (ZPackageDownloadCell *cell : waitingCells()) {
+        if (cell->packageId() == packageId) {
+            removeWaiting(cell);
+            return;
+        }
+    }
 }

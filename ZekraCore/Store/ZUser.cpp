@@ -698,27 +698,9 @@ void ZUser::request(const QString &host, const QString &path, int rt, const QStr
     if (!m_logined && path != kLogoutPath)
         networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
                                     QNetworkRequest::Manual);
-    const QByteArray body = content.toUtf8();
-    if (!content.isEmpty()) {
-        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                                 QStringLiteral("application/x-www-form-urlencoded"));
-    }
-    QNetworkReply *reply = nullptr;
-    switch (rt) {
-    case RT_PUT:
-        reply = m_manager->put(networkRequest, body);
-        break;
-    case RT_POST:
-        reply = m_manager->post(networkRequest, body);
-        break;
-    case RT_DELETE:
-        reply = m_manager->deleteResource(networkRequest);
-        break;
-    default:
-        reply = m_manager->get(networkRequest);
-        break;
-    }
+    QNetworkReply *reply =
+        ZNetHelper::sendRequest(m_manager, networkRequest, rt, content.toUtf8(),
+                                QStringLiteral("application/x-www-form-urlencoded"));
     m_reply = reply;
     connect(reply, &QNetworkReply::readyRead, this, &ZUser::slotReadyRead);
     connect(reply, &QNetworkReply::finished, this, &ZUser::slotFinished);

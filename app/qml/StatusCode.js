@@ -28,6 +28,7 @@ var statusCode = {
     packageSearchSuccess: "s000008",
     packageInfoSuccess: "s000009",
     initParasSuccess: "s0000010",
+    initParasTopDocumentsSuccess: "s0000044",
     publisherParasSuccess: "s000011",
     purchasePackageSuccess: "s000012",
     uploadSuccess: "s000013",

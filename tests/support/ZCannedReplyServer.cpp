@@ -36,14 +36,33 @@ void ZCannedReplyServer::incomingConnection(qintptr handle)
         if (received->size() - headerEnd - 4 < length)
             return;
         requests.append(*received);
+        const QList<QByteArray> requestLine = received->left(received->indexOf('\r')).split(' ');
+        const QByteArray target = requestLine.value(1);
+        targets.append(target);
         received->clear();
-        if (silent)
+        const int query = target.indexOf('?');
+        const auto route = routes.constFind(query < 0 ? target : target.left(query));
+        if (route == routes.constEnd() && silent)
             return;
-        socket->write("HTTP/1.1 " + status +
+        const Canned reply =
+            route == routes.constEnd() ? Canned { status, headers, body } : route.value();
+        socket->write("HTTP/1.1 " + reply.status +
                       "\r\nContent-Type: application/octet-stream\r\n"
                       "Connection: close\r\n" +
-                      headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
-        socket->write(body);
+                      reply.headers + "Content-Length: " + QByteArray::number(reply.body.size()) +
+                      "\r\n\r\n");
+        socket->write(reply.body);
         socket->disconnectFromHost();
     });
+}
+
+void ZCannedReplyServer::setRoute(const QByteArray &path, const QByteArray &status,
+                                  const QByteArray &headers, const QByteArray &body)
+{
+    routes.insert(path, Canned { status, headers, body });
+}
+
+void ZCannedReplyServer::setRedirect(const QByteArray &path, const QByteArray &location)
+{
+    setRoute(path, "302 Found", "Location: " + location + "\r\n", "moved");
 }

@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QTcpServer>
 
-// A loopback HTTP peer for client tests: answers every request with one fixed reply, or
-// accepts and stays silent, and keeps the raw bytes of each request it received (headers and
-// the body its Content-Length announced).
+// A loopback HTTP peer for client tests: answers every request with one fixed reply (or the
+// reply set for its path), or accepts and stays silent, and keeps the raw bytes of each
+// request it received (headers and the body its Content-Length announced).
 class ZCannedReplyServer : public QTcpServer
 {
     Q_OBJECT
@@ -27,6 +28,22 @@ public:
     int connections = 0;
     // The raw bytes of each complete request, oldest first.
     QList<QByteArray> requests;
+    // The request target of each complete request, oldest first.
+    QList<QByteArray> targets;
+
+    // A reply for the requests whose target, without its query, is path; it takes the place
+    // of the fixed reply (and of silence) for them.
+    struct Canned
+    {
+        QByteArray status;
+        QByteArray headers;
+        QByteArray body;
+    };
+    QMap<QByteArray, Canned> routes;
+    void setRoute(const QByteArray &path, const QByteArray &status, const QByteArray &headers,
+                  const QByteArray &body);
+    // A 302 answer for path pointing at location (absolute or relative), with a short body.
+    void setRedirect(const QByteArray &path, const QByteArray &location);
 
 protected:
     void incomingConnection(qintptr handle) override;

@@ -1,6 +1,8 @@
 #include "ZStoreServerFixture.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -221,6 +223,71 @@ bool ZStoreServerFixture::addCategory(const QString &title, const QString &use,
             return false;
     }
     return true;
+}
+
+qint64 ZStoreServerFixture::addPackage(const PackageRow &row, const QByteArray &fileBytes)
+{
+    const QString md5 = row.md5.isEmpty()
+        ? QString::fromLatin1(QCryptographicHash::hash(fileBytes, QCryptographicHash::Md5).toHex())
+        : row.md5;
+    QString fileName = md5 + QStringLiteral(".zpk");
+    for (int n = 2;
+         !rows(QStringLiteral("SELECT id FROM packages WHERE file_name = ?"), { fileName })
+              .isEmpty();
+         ++n)
+        fileName = md5 + QLatin1Char('-') + QString::number(n) + QStringLiteral(".zpk");
+    const QDir folder(dataDir());
+    if (!folder.mkpath(QStringLiteral("packages")))
+        return -1;
+    QFile file(folder.filePath(QStringLiteral("packages/") + fileName));
+    if (!file.open(QIODevice::WriteOnly) || file.write(fileBytes) != fileBytes.size())
+        return -1;
+    file.close();
+    const QString localGuid = row.localGuid.isEmpty()
+        ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+        : row.localGuid;
+    const QString date =
+        row.date.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) : row.date;
+    // An unset text binds as NULL, which the NOT NULL columns refuse.
+    const auto text = [](const QString &value) {
+        return value.isNull() ? QStringLiteral("") : value;
+    };
+    const QVariant author =
+        row.authorId >= 0 ? QVariant(row.authorId) : QVariant(QVariant::LongLong);
+    if (!exec(QStringLiteral("INSERT INTO packages (md5, local_guid, name, price, author_id, date,"
+                             " down_count, size, cate_title, cate_sub_title, kind, boutique,"
+                             " description, file_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                             " ?, ?)"),
+              { md5, localGuid, text(row.name), row.price, author, date, row.downCount,
+                row.size >= 0 ? row.size : qint64(fileBytes.size()), text(row.cateTitle),
+                text(row.cateSubTitle), text(row.kind), row.boutique ? 1 : 0, text(row.description),
+                fileName }))
+        return -1;
+    const QList<QVariantMap> added =
+        rows(QStringLiteral("SELECT id FROM packages WHERE file_name = ?"), { fileName });
+    if (added.isEmpty())
+        return -1;
+    const qint64 id = added.first().value(QStringLiteral("id")).toLongLong();
+    for (const QString &tag : row.tags) {
+        if (!exec(QStringLiteral("INSERT INTO package_tags (package_id, tag) VALUES (?, ?)"),
+                  { id, tag }))
+            return -1;
+    }
+    for (int i = 0; i < row.overviews.size(); ++i) {
+        if (!exec(QStringLiteral("INSERT INTO package_overviews (package_id, position, name)"
+                                 " VALUES (?, ?, ?)"),
+                  { id, i, row.overviews.at(i) }))
+            return -1;
+    }
+    return id;
+}
+
+bool ZStoreServerFixture::setCredits(qint64 accountId, double credits)
+{
+    if (rows(QStringLiteral("SELECT id FROM accounts WHERE id = ?"), { accountId }).isEmpty())
+        return false;
+    return exec(QStringLiteral("UPDATE accounts SET credits = ? WHERE id = ?"),
+                { credits, accountId });
 }
 
 ZStoreServerFixture::Reply ZStoreServerFixture::request(const QByteArray &method,

@@ -71,6 +71,36 @@ public:
     bool addCategory(const QString &title, const QString &use, const QString &color,
                      const QStringList &subTitles);
 
+    // A package's catalogue row.
+    struct PackageRow
+    {
+        // Empty: the MD5 of the file's bytes.
+        QString md5;
+        // Empty: a new unique id.
+        QString localGuid;
+        QString name;
+        int price = 0;
+        qint64 authorId = -1;
+        // Empty: today, as yyyy-MM-dd.
+        QString date;
+        qint64 downCount = 0;
+        // -1: the file's size.
+        qint64 size = -1;
+        QString cateTitle;
+        QString cateSubTitle;
+        QString kind = QStringLiteral("symbol");
+        bool boutique = false;
+        QString description;
+        QStringList tags;
+        QStringList overviews;
+    };
+    // Adds an online package with its tags and overviews, and writes its bytes to
+    // <data>/packages/<md5>.zpk (another name when that one is taken). Returns the package's
+    // id, -1 on failure. Needs the database, so the server has run once.
+    qint64 addPackage(const PackageRow &row, const QByteArray &fileBytes);
+    // Sets an account's credits; false when there is no such account.
+    bool setCredits(qint64 accountId, double credits);
+
     // Sends a request with a form body (when not empty) and an optional Cookie header.
     Reply request(const QByteArray &method, const QByteArray &target,
                   const QByteArray &formBody = QByteArray(),

@@ -1,0 +1,91 @@
+#include "ZCreditRoutes.h"
+
+#include "ZStoreAccounts.h"
+#include "ZStoreDatabase.h"
+#include "ZStoreRequest.h"
+#include "ZStoreRouter.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+const QString kPurchased = QStringLiteral("s000012");
+const QString kClientError = QStringLiteral("s110000");
+const QString kNeedLogin = QStringLiteral("s110001");
+const QString kTooFewCredits = QStringLiteral("s110002");
+const QString kDbError = QStringLiteral("s121000");
+
+bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+} // namespace
+
+void ZCreditRoutes::addTo(ZStoreRouter &router)
+{
+    router.add(QStringLiteral("PUT"), QStringLiteral("/api/v1/user/credits/packageCredits/{}"),
+               [](const ZStoreRequest &request, const QStringList &arguments) {
+                   return purchase(request, arguments.at(0));
+               });
+}
+
+ZStoreReply ZCreditRoutes::purchase(const ZStoreRequest &request, const QString &idText)
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+    qint64 id = 0;
+    if (!ZStoreRequest::readInt(idText, &id) || id <= 0 || idText != idText.trimmed())
+        return ZStoreReply::api(kClientError);
+    QString code = kPurchased;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
+        QSqlQuery package(tdb);
+        if (!run(package,
+                 QStringLiteral("SELECT price, author_id FROM packages WHERE id = ? AND state = 1"),
+                 { id }))
+            return false;
+        if (!package.next()) {
+            code = kClientError;
+            return true;
+        }
+        const int price = package.value(0).toInt();
+        const QVariant author = package.value(1);
+        if (price <= 0 || (!author.isNull() && author.toLongLong() == account))
+            return true;
+        QSqlQuery bought(tdb);
+        if (!run(bought,
+                 QStringLiteral("SELECT 1 FROM purchases WHERE account_id = ? AND package_id = ?"),
+                 { account, id }))
+            return false;
+        if (bought.next())
+            return true;
+        QSqlQuery credits(tdb);
+        if (!run(credits, QStringLiteral("SELECT credits FROM accounts WHERE id = ?"), { account }))
+            return false;
+        if (!credits.next())
+            return false;
+        if (credits.value(0).toDouble() < double(price)) {
+            code = kTooFewCredits;
+            return true;
+        }
+        QSqlQuery change(tdb);
+        if (!run(change, QStringLiteral("UPDATE accounts SET credits = credits - ? WHERE id = ?"),
+                 { price, account }))
+            return false;
+        if (!author.isNull() &&
+            !run(change, QStringLiteral("UPDATE accounts SET credits = credits + ? WHERE id = ?"),
+                 { price, author }))
+            return false;
+        return run(change,
+                   QStringLiteral("INSERT INTO purchases (account_id, package_id, price, created)"
+                                  " VALUES (?, ?, ?, ?)"),
+                   { account, id, price, QDateTime::currentSecsSinceEpoch() });
+    });
+    return ZStoreReply::api(done ? code : kDbError);
+}
