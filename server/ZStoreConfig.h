@@ -17,4 +17,6 @@ struct ZStoreConfig
     int port = 51018;
     // PBKDF2 rounds for new accounts; each account keeps its own count.
     int kdfIterations = 100000;
+    // Account name of the one reviewer of uploaded packages; empty: nobody reviews.
+    QString reviewer;
 };

@@ -99,6 +99,14 @@ const QList<QStringList> &schemaSteps()
                            " package_id INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,"
                            " created INTEGER NOT NULL)"),
         },
+        {
+            // Uploads wait for review: 0 pending, 1 passed, -1 rejected. Packages that were
+            // in the catalogue before count as passed.
+            QStringLiteral("ALTER TABLE packages ADD COLUMN review_status INTEGER NOT NULL"
+                           " DEFAULT 1"),
+            QStringLiteral("CREATE INDEX packages_review_status ON packages(review_status)"),
+            QStringLiteral("CREATE INDEX packages_local_guid ON packages(local_guid)"),
+        },
     };
     return steps;
 }

@@ -79,6 +79,8 @@ int ZStoreServer::start(QString *error)
     m_catalogueRoutes.addTo(m_router);
     ZCreditRoutes::addTo(m_router);
     m_usageRoutes.addTo(m_router);
+    m_reviewRoutes.setup(m_config.dataDir, m_config.reviewer);
+    m_reviewRoutes.addTo(m_router);
     return port;
 }
 

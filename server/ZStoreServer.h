@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZReviewRoutes.h"
 #include "ZStoreCatalogueRoutes.h"
 #include "ZStoreConfig.h"
 #include "ZStoreOutbox.h"
@@ -54,4 +55,5 @@ private:
     std::unique_ptr<ZUserRoutes> m_userRoutes;
     ZStoreCatalogueRoutes m_catalogueRoutes;
     ZUsageRoutes m_usageRoutes;
+    ZReviewRoutes m_reviewRoutes;
 };

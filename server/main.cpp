@@ -81,8 +81,12 @@ int main(int argc, char **argv)
                                            QStringLiteral("Fill an empty database with the "
                                                           "demo catalogue in this folder."),
                                            QStringLiteral("DIR"));
-    parser.addOptions(
-        { dataOption, portOption, mailOption, logOption, kdfOption, seedOption, seedDirOption });
+    const QCommandLineOption reviewerOption(QStringLiteral("reviewer"),
+                                            QStringLiteral("Account name of the reviewer of "
+                                                           "uploaded packages."),
+                                            QStringLiteral("NAME"));
+    parser.addOptions({ dataOption, portOption, mailOption, logOption, kdfOption, seedOption,
+                        seedDirOption, reviewerOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -104,6 +108,12 @@ int main(int argc, char **argv)
     if (parser.isSet(kdfOption) &&
         !readNumber(parser.value(kdfOption), 1000, 10000000, &config.kdfIterations))
         return fail(QStringLiteral("--kdf-iterations takes a number from 1000 to 10000000"));
+
+    if (parser.isSet(reviewerOption)) {
+        config.reviewer = parser.value(reviewerOption).trimmed();
+        if (config.reviewer.isEmpty())
+            return fail(QStringLiteral("--reviewer takes an account name"));
+    }
 
     QString seedDir;
     if (parser.isSet(seedDirOption))

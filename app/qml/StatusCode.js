@@ -92,6 +92,8 @@ var statusCode = {
     forgetNoUser: "s110301",
     forgetNoPhone: "s110302",
     forgetNoEMail: "s110303",
+    packageExportFailure: "s110400",
+    packageTooLarge: "s110402",
     serverError: "s120000",
     dbError: "s121000",
     userInsertError: "s121001",
@@ -131,6 +133,8 @@ var statusCodeToTip = {
     "s110204": qsTr("密码错误"),
     "s110303": qsTr("该邮箱未注册"),
     "s110302": qsTr("该手机号未注册"),
+    "s110400": qsTr("素材包导出失败"),
+    "s110402": qsTr("素材包超过100M，无法上传"),
     "s120000": qsTr("服务异常！\n请稍后再试。")
 }
 

@@ -94,6 +94,8 @@ bool ZStoreServerFixture::start(int kdfIterations)
                               QStringLiteral("--request-log"), requestLogPath() };
     if (kdfIterations > 0)
         arguments << QStringLiteral("--kdf-iterations") << QString::number(kdfIterations);
+    if (!m_reviewer.isEmpty())
+        arguments << QStringLiteral("--reviewer") << m_reviewer;
     m_firstLine.clear();
     m_port = 0;
     m_process.start(programPath(), arguments);

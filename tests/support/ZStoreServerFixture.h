@@ -43,6 +43,8 @@ public:
     // Starts the server on the fixture's folders; kdfIterations 0 leaves the server's default.
     // The folders and their data stay from one start to the next.
     bool start(int kdfIterations = 1000);
+    // The account name the next start() passes as the server's reviewer; empty: none.
+    void setReviewer(const QString &name) { m_reviewer = name; }
     // Sends SIGTERM and waits; returns the exit code, -1 after a crash or when it hangs.
     int stop();
     bool isRunning() const;
@@ -122,4 +124,5 @@ private:
     QProcess m_process;
     QByteArray m_firstLine;
     int m_port = 0;
+    QString m_reviewer;
 };

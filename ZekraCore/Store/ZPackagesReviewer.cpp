@@ -1,0 +1,243 @@
+#include "Store/ZPackagesReviewer.h"
+
+#include "Store/StoreExport.h"
+#include "Store/ZJsonHelper.h"
+#include "Store/ZNetHelper.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+const QString kReviewsPath = QStringLiteral("/api/v1/store/reviews");
+const QString kReviewPackages = QStringLiteral("s000014");
+} // namespace
+
+ZPackagesReviewer::ZPackagesReviewer(QObject *parent) : QObject(parent) { }
+
+ZPackagesReviewer::~ZPackagesReviewer()
+{
+    qDebug() << "ZPackagesReviewer::~ZPackagesReviewer()";
+    m_waiting.clear();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    // The packages are children and go with the reviewer.
+    m_packages.clear();
+}
+
+bool ZPackagesReviewer::initialize()
+{
+    requestPackages(QStringLiteral("reviewing"));
+    return true;
+}
+
+QList<QObject *> ZPackagesReviewer::packagesObj() const
+{
+    QList<QObject *> objects;
+    objects.reserve(m_packages.size());
+    for (ZPackage *package : m_packages)
+        objects.append(package);
+    return objects;
+}
+
+bool ZPackagesReviewer::requesting() const
+{
+    return !m_reply.isNull();
+}
+
+void ZPackagesReviewer::requestPackages(const QString &type)
+{
+    qDebug() << "requestPackages type" << type;
+    QString path;
+    if (type == QLatin1String("reviewing"))
+        path = kReviewsPath + QStringLiteral("/reviewings?status=0");
+    else if (type == QLatin1String("reviewed"))
+        path = kReviewsPath + QStringLiteral("/reviewings?status=1");
+    else if (type == QLatin1String("unreviewed"))
+        path = kReviewsPath + QStringLiteral("/reviewings?status=-1");
+    request(netHelper().packageServiceHost(), path, RT_GET);
+}
+
+void ZPackagesReviewer::passReview(const QString &packageMd5)
+{
+    request(netHelper().packageServiceHost(),
+            kReviewsPath + QStringLiteral("/%1?status=1").arg(ZNetHelper::encoded(packageMd5)),
+            RT_PUT);
+}
+
+void ZPackagesReviewer::nopassReview(const QString &packageMd5)
+{
+    request(netHelper().packageServiceHost(),
+            kReviewsPath + QStringLiteral("/%1?status=-1").arg(ZNetHelper::encoded(packageMd5)),
+            RT_PUT);
+}
+
+void ZPackagesReviewer::onlineReview(const QString &packageMd5)
+{
+    request(netHelper().packageServiceHost(),
+            kReviewsPath + QStringLiteral("/%1?action=online").arg(ZNetHelper::encoded(packageMd5)),
+            RT_DELETE);
+}
+
+void ZPackagesReviewer::deleteReview(const QString &packageMd5)
+{
+    request(netHelper().packageServiceHost(),
+            kReviewsPath + QStringLiteral("/%1?action=delete").arg(ZNetHelper::encoded(packageMd5)),
+            RT_DELETE);
+}
+
+void ZPackagesReviewer::downloadReview(const QString &packageMd5)
+{
+    Q_UNUSED(packageMd5)
+    qDebug() << "no implement";
+}
+
+void ZPackagesReviewer::request(const QString &host, const QString &path, int rt,
+                                const QString &content)
+{
+    if (host.isEmpty()) {
+        qDebug() << "server can't connect";
+        return;
+    }
+    Request next { host, path, rt, content };
+    if (m_reply) {
+        qDebug() << "One request is running";
+        if (!m_waiting.contains(next))
+            m_waiting.append(next);
+        return;
+    }
+    send(next);
+}
+
+void ZPackagesReviewer::cancelRequest()
+{
+    if (!m_reply)
+        return;
+    m_cancelled = true;
+    m_reply->abort();
+}
+
+void ZPackagesReviewer::send(const Request &request)
+{
+    qDebug() << "request" << request.host << ZNetHelper::loggedPath(request.path);
+    m_buffer.clear();
+    m_cancelled = false;
+    if (!m_manager)
+        m_manager = ZNetHelper::createManager(this);
+    QNetworkReply *reply =
+        ZNetHelper::send(m_manager, request.host, request.path, request.rt, request.content);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &ZPackagesReviewer::slotReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &ZPackagesReviewer::slotFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
+        qDebug() << "QNetworkReply::slotError" << error;
+    });
+}
+
+void ZPackagesReviewer::sendNext()
+{
+    if (m_reply || m_waiting.isEmpty())
+        return;
+    send(m_waiting.takeFirst());
+}
+
+void ZPackagesReviewer::slotReadyRead()
+{
+    if (m_reply && sender() == m_reply)
+        m_buffer.append(m_reply->readAll());
+}
+
+void ZPackagesReviewer::slotFinished()
+{
+    QNetworkReply *reply = m_reply.data();
+    if (!reply || sender() != reply)
+        return;
+    // The reply is forgotten first: a request made while its answer is read goes after the
+    // waiting ones.
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
+    QByteArray buffer = m_buffer;
+    m_buffer.clear();
+    if (m_cancelled) {
+        m_cancelled = false;
+    } else {
+        buffer.append(reply->readAll());
+        const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (reply->error() != QNetworkReply::NoError) {
+            qDebug() << "Request failed:" << reply->error()
+                     << reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        } else if (redirect.isValid()) {
+            qDebug() << "redirection url" << redirect.toUrl().toString(QUrl::RemoveQuery);
+        } else {
+            parseResponse(buffer);
+        }
+    }
+    sendNext();
+}
+
+void ZPackagesReviewer::parseResponse(const QByteArray &buffer)
+{
+    if (buffer.isEmpty())
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(buffer, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const QJsonObject reply = document.object();
+    m_lastStatusCode = ZJsonHelper::statusCodeOf(reply);
+    qDebug() << "packagesReviewer res" << m_lastStatusCode;
+    const QJsonValue message = reply.value(QLatin1String("message"));
+    if (message.isNull())
+        return;
+    if (m_lastStatusCode == kReviewPackages)
+        parsePackages(message);
+}
+
+bool ZPackagesReviewer::parsePackages(const QJsonValue &value)
+{
+    const QJsonObject object = value.toObject();
+    const QJsonValue count = object.value(QLatin1String("count"));
+    if (!value.isObject() || !count.isDouble() || !object.contains(QLatin1String("packages"))) {
+        emit packagesChanged();
+        return false;
+    }
+    // The count as a whole number; a negative one announces no page.
+    const double whole = std::floor(count.toDouble());
+    m_pageCount = whole > 0 ? int(std::min(std::ceil(whole / PageSize), double(INT_MAX))) : 0;
+
+    QList<ZPackage *> packages =
+        objectListFromJson<ZPackage>(object.value(QLatin1String("packages")));
+    for (ZPackage *package : packages) {
+        package->setParent(this);
+        // The reviewer decides when they go, never a QML engine's collector.
+        QQmlEngine::setObjectOwnership(package, QQmlEngine::CppOwnership);
+    }
+    const QList<ZPackage *> old = m_packages;
+    m_packages = packages;
+    emit packagesChanged();
+    qDeleteAll(old);
+    qDebug() << "searches" << m_packages.size();
+    return true;
+}
+
+void ZPackagesReviewer::clearPackages()
+{
+    if (m_packages.isEmpty())
+        return;
+    const QList<ZPackage *> old = m_packages;
+    m_packages.clear();
+    emit packagesChanged();
+    qDeleteAll(old);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Store/ZPackage.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The client of the store's review of uploaded packages: lists the packages waiting for
+// review, passed or rejected, and passes, rejects, puts online or deletes one package by its
+// MD5. A library class for an administration page; it is not registered with QML.
+//
+// One reply runs at a time. A request made meanwhile waits and goes out, in order, once the
+// running reply has ended; a request equal to one already waiting is dropped. Replies are
+// dispatched on their "statusCode" compared as a whole: only a list reply (s000014) changes
+// the reviewer; the code of every reply read is kept in lastStatusCode(). Network failures and
+// redirections are only logged.
+//
+// Ownership: the listed packages are children of the reviewer; a replaced list's packages are
+// deleted after packagesChanged() has told the page to drop them.
+class ZEKRACORE_EXPORT ZPackagesReviewer : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<QObject *> packages READ packagesObj NOTIFY packagesChanged)
+public:
+    static constexpr int PageSize = 50;
+
+    explicit ZPackagesReviewer(QObject *parent = nullptr);
+    ~ZPackagesReviewer() override;
+
+    // Requests the "reviewing" list; true.
+    bool initialize();
+
+    QList<ZPackage *> packages() const { return m_packages; }
+    QList<QObject *> packagesObj() const;
+    // Pages of PageSize packages the last list reply announced.
+    int pageCount() const { return m_pageCount; }
+    // The "statusCode" of the last reply read, empty before the first.
+    QString lastStatusCode() const { return m_lastStatusCode; }
+
+    // A reply runs.
+    bool requesting() const;
+    // Requests waiting behind the running reply.
+    int waitingCount() const { return m_waiting.size(); }
+
+    // "reviewing" (waiting for review), "reviewed" (passed) or "unreviewed" (rejected); any
+    // other type asks for the bare server address.
+    Q_INVOKABLE void requestPackages(const QString &type);
+    Q_INVOKABLE void passReview(const QString &packageMd5);
+    Q_INVOKABLE void nopassReview(const QString &packageMd5);
+    Q_INVOKABLE void onlineReview(const QString &packageMd5);
+    Q_INVOKABLE void deleteReview(const QString &packageMd5);
+    // The server offers no download of an upload: only logged.
+    Q_INVOKABLE void downloadReview(const QString &packageMd5);
+
+    // Sends path after host by method rt (RT_TYPE) with content as a form body, or queues it
+    // while a reply runs. Nothing goes out without a known server address.
+    void request(const QString &host, const QString &path, int rt,
+                 const QString &content = QString());
+    // Aborts the running reply, which then reports nothing; the next waiting request goes.
+    void cancelRequest();
+    // Empties the list; its packages are deleted after packagesChanged().
+    void clearPackages();
+    // Reads a list reply's message: {"count": N, "packages": [...]}. False, with the list
+    // unchanged and packagesChanged() emitted, for any other value.
+    bool parsePackages(const QJsonValue &value);
+
+signals:
+    void packagesChanged();
+
+private:
+    struct Request
+    {
+        QString host;
+        QString path;
+        int rt = 0;
+        QString content;
+
+        bool operator==(const Request &other) const
+        {
+            return host == other.host && path == other.path && rt == other.rt &&
+                content == other.content;
+        }
+    };
+
+    void send(const Request &request);
+    void sendNext();
+    void slotReadyRead();
+    void slotFinished();
+    void parseResponse(const QByteArray &buffer);
+
+    QList<ZPackage *> m_packages;
+    int m_pageCount = 0;
+    QString m_lastStatusCode;
+
+    QNetworkAccessManager *m_manager = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    QList<Request> m_waiting;
+    QByteArray m_buffer;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,624 @@
+#include "ZReviewRoutes.h"
+
+#include "ZStoreAccounts.h"
+#include "ZStoreDatabase.h"
+#include "ZStoreFiles.h"
+#include "ZStoreRequest.h"
+#include "ZStoreRouter.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+
+namespace {
+const QString kSuccess = QStringLiteral("s000000");
+const QString kPublishParas = QStringLiteral("s000011");
+const QString kUploaded = QStringLiteral("s000013");
+const QString kReviewPackages = QStringLiteral("s000014");
+const QString kDeleted = QStringLiteral("s000015");
+const QString kOnline = QStringLiteral("s000016");
+const QString kClientError = QStringLiteral("s110000");
+const QString kNeedLogin = QStringLiteral("s110001");
+const QString kNeedUserName = QStringLiteral("s110003");
+const QString kRepeatPackage = QStringLiteral("s110004");
+const QString kNotOwner = QStringLiteral("s110005");
+const QString kDbError = QStringLiteral("s121000");
+
+const QString kReviewsPath = QStringLiteral("/api/v1/store/reviews");
+const QString kDesFolder = QStringLiteral("packageDes");
+const QString kPackagesFolder = QStringLiteral("packages");
+constexpr int kMaxTextLength = 100000;
+constexpr int kMaxGuidLength = 200;
+
+bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// A package MD5 as 32 hexadecimal digits, given back in lower case.
+bool readMd5(const QString &text, QString *md5)
+{
+    static const QString digits = QStringLiteral("0123456789abcdef");
+    const QString lower = text.toLower();
+    if (lower.size() != 32)
+        return false;
+    for (const QChar c : lower) {
+        if (!digits.contains(c))
+            return false;
+    }
+    *md5 = lower;
+    return true;
+}
+
+// The account's name, empty when it has none.
+QString accountName(QSqlDatabase &db, qint64 account)
+{
+    QSqlQuery query(db);
+    if (!run(query, QStringLiteral("SELECT name FROM accounts WHERE id = ?"), { account }) ||
+        !query.next())
+        return QString();
+    return query.value(0).toString().trimmed();
+}
+
+const ZStoreMultipartField *part(const ZStoreRequest &request, const QString &name)
+{
+    for (const ZStoreMultipartField &field : request.multipart) {
+        if (field.name == name)
+            return &field;
+    }
+    return nullptr;
+}
+
+// An archive entry's name that could reach outside the target folder.
+bool hostileName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QChar(0)))
+        return true;
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return true;
+    const QStringList segments = name.split(QLatin1Char('/'));
+    for (const QString &segment : segments) {
+        if (segment == QLatin1String(".."))
+            return true;
+    }
+    return name.toUtf8().size() > 4096 || segments.size() > 64;
+}
+
+bool isSymbolicLink(const QuaZipFileInfo64 &info)
+{
+    // Unix systems keep the mode in the upper half of the external attributes.
+    constexpr quint32 kTypeMask = 0170000;
+    constexpr quint32 kLink = 0120000;
+    return ((info.externalAttr >> 16) & kTypeMask) == kLink;
+}
+
+bool isPicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > ZReviewRoutes::kMaxPictureSide ||
+        size.height() > ZReviewRoutes::kMaxPictureSide)
+        return false;
+    return !reader.read().isNull();
+}
+
+bool writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+        file.write(bytes) == bytes.size() && file.flush();
+}
+
+// The catalogue's package object with its details, from the columns of kReviewSelect.
+const QString kReviewSelect = QStringLiteral(
+    "SELECT p.id, p.md5, p.local_guid, p.name, p.price, p.author_id, a.name, p.date,"
+    " p.down_count, p.size, p.icon, p.sub_dir, p.description, p.cate_title, p.cate_sub_title,"
+    " c.usage, c.color, p.soft_version, p.for_mobile, p.review_status, p.state FROM packages p"
+    " LEFT JOIN accounts a ON a.id = p.author_id LEFT JOIN categories c ON c.title = p.cate_title"
+    " WHERE p.review_status = ? ORDER BY p.id LIMIT ? OFFSET ?");
+
+QJsonObject packageJson(QSqlDatabase &db, const QSqlQuery &query)
+{
+    QJsonObject package;
+    const qint64 id = query.value(0).toLongLong();
+    package.insert(QStringLiteral("id"), id);
+    package.insert(QStringLiteral("md5"), query.value(1).toString());
+    package.insert(QStringLiteral("localGuid"), query.value(2).toString());
+    package.insert(QStringLiteral("name"), query.value(3).toString());
+    package.insert(QStringLiteral("price"), query.value(4).toInt());
+    package.insert(QStringLiteral("authorId"),
+                   query.value(5).isNull() ? qint64(-1) : query.value(5).toLongLong());
+    package.insert(QStringLiteral("author"), query.value(6).toString());
+    package.insert(QStringLiteral("date"), query.value(7).toString());
+    package.insert(QStringLiteral("downCount"), query.value(8).toLongLong());
+    package.insert(QStringLiteral("size"), query.value(9).toLongLong());
+    package.insert(QStringLiteral("icon"), query.value(10).toString());
+    package.insert(QStringLiteral("subDir"), query.value(11).toString());
+    package.insert(QStringLiteral("description"), query.value(12).toString());
+    package.insert(QStringLiteral("cateTitle"), query.value(13).toString());
+    package.insert(QStringLiteral("cateSubTitle"), query.value(14).toString());
+    package.insert(QStringLiteral("cateUse"), query.value(15).toString());
+    package.insert(QStringLiteral("cateColor"), query.value(16).toString());
+    package.insert(QStringLiteral("softVersion"), query.value(17).toDouble());
+    package.insert(QStringLiteral("forMobile"), query.value(18).toInt() != 0);
+    package.insert(QStringLiteral("reviewStatus"), query.value(19).toInt());
+    package.insert(QStringLiteral("state"), query.value(20).toInt());
+    QJsonArray overviews;
+    QSqlQuery overviewQuery(db);
+    if (run(overviewQuery,
+            QStringLiteral("SELECT name FROM package_overviews WHERE package_id = ?"
+                           " ORDER BY position, rowid"),
+            { id })) {
+        while (overviewQuery.next())
+            overviews.append(overviewQuery.value(0).toString());
+    }
+    package.insert(QStringLiteral("overviews"), overviews);
+    QJsonArray tags;
+    QSqlQuery tagQuery(db);
+    if (run(tagQuery,
+            QStringLiteral("SELECT tag FROM package_tags WHERE package_id = ? ORDER BY rowid"),
+            { id })) {
+        while (tagQuery.next())
+            tags.append(tagQuery.value(0).toString());
+    }
+    package.insert(QStringLiteral("tags"), tags);
+    return package;
+}
+
+// A text member of the package information, trimmed and bounded.
+QString text(const QJsonObject &info, const char *name)
+{
+    return info.value(QLatin1String(name)).toString().trimmed().left(kMaxTextLength);
+}
+
+// A number member written as a number or as text; the fallback otherwise.
+double number(const QJsonObject &info, const char *name, double fallback)
+{
+    const QJsonValue value = info.value(QLatin1String(name));
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double parsed = value.toString().trimmed().toDouble(&ok);
+    return ok && qIsFinite(parsed) ? parsed : fallback;
+}
+
+bool flag(const QJsonObject &info, const char *name)
+{
+    const QJsonValue value = info.value(QLatin1String(name));
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    return value.toString().trimmed() == QLatin1String("true") ||
+        value.toString().trimmed() == QLatin1String("1");
+}
+} // namespace
+
+const char *const ZReviewRoutes::kUploadSubDir = "uploads/";
+
+void ZReviewRoutes::setup(const QString &dataDir, const QString &reviewer)
+{
+    m_dataDir = dataDir;
+    m_reviewer = reviewer.trimmed();
+}
+
+void ZReviewRoutes::addTo(ZStoreRouter &router) const
+{
+    router.add(QStringLiteral("GET"), kReviewsPath + QStringLiteral("/packageStatus"),
+               [this](const ZStoreRequest &request, const QStringList &) {
+                   return packageStatus(request);
+               });
+    router.add(
+        QStringLiteral("POST"), kReviewsPath,
+        [this](const ZStoreRequest &request, const QStringList &) { return upload(request); });
+    router.add(
+        QStringLiteral("GET"), kReviewsPath + QStringLiteral("/reviewings"),
+        [this](const ZStoreRequest &request, const QStringList &) { return reviewings(request); });
+    router.add(QStringLiteral("PUT"), kReviewsPath + QStringLiteral("/{}"),
+               [this](const ZStoreRequest &request, const QStringList &arguments) {
+                   return review(request, arguments.at(0));
+               });
+    router.add(QStringLiteral("DELETE"), kReviewsPath + QStringLiteral("/{}"),
+               [this](const ZStoreRequest &request, const QStringList &arguments) {
+                   return action(request, arguments.at(0));
+               });
+}
+
+bool ZReviewRoutes::isReviewer(QSqlDatabase &db, const ZStoreRequest &request) const
+{
+    if (m_reviewer.isEmpty())
+        return false;
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    return account >= 0 && accountName(db, account) == m_reviewer;
+}
+
+ZStoreReply ZReviewRoutes::packageStatus(const ZStoreRequest &request) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+    if (accountName(db, account).isEmpty())
+        return ZStoreReply::api(kNeedUserName);
+    QString md5;
+    const QString localGuid = request.field(QStringLiteral("localGuid")).trimmed();
+    if (!readMd5(request.field(QStringLiteral("md5")).trimmed(), &md5) || localGuid.isEmpty() ||
+        localGuid.size() > kMaxGuidLength)
+        return ZStoreReply::api(kClientError);
+    QSqlQuery query(db);
+    if (!run(query,
+             QStringLiteral("SELECT md5, author_id FROM packages WHERE md5 = ? OR local_guid = ?"),
+             { md5, localGuid }))
+        return ZStoreReply::api(kDbError);
+    bool own = false;
+    while (query.next()) {
+        if (query.value(1).isNull() || query.value(1).toLongLong() != account)
+            return ZStoreReply::api(kNotOwner);
+        own = own || query.value(0).toString() == md5;
+    }
+    return ZStoreReply::api(own ? kRepeatPackage : kPublishParas);
+}
+
+ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+    if (accountName(db, account).isEmpty())
+        return ZStoreReply::api(kNeedUserName);
+
+    const ZStoreMultipartField *infoPart = part(request, QStringLiteral("packageInfo"));
+    const ZStoreMultipartField *desPart = part(request, QStringLiteral("des"));
+    const ZStoreMultipartField *packagePart = part(request, QStringLiteral("package"));
+    if (!infoPart || !desPart || desPart->content.size() > kMaxDesBytes)
+        return ZStoreReply::api(kClientError);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(infoPart->content, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return ZStoreReply::api(kClientError);
+    const QJsonObject info = document.object();
+    QString md5;
+    const QString localGuid = text(info, "localGuid");
+    const QString name = text(info, "name");
+    const QString cateTitle = text(info, "categoryTitle");
+    if (!readMd5(text(info, "md5"), &md5) || localGuid.isEmpty() ||
+        localGuid.size() > kMaxGuidLength || name.isEmpty() || cateTitle.isEmpty())
+        return ZStoreReply::api(kClientError);
+    const double price = number(info, "price", 0);
+    if (price < 0 || price > 1e9)
+        return ZStoreReply::api(kClientError);
+
+    // Who owns the MD5 and the local GUID: another author refuses the upload, this author's
+    // package with the MD5 is replaced.
+    qint64 existingId = -1;
+    {
+        QSqlQuery query(db);
+        if (!run(query,
+                 QStringLiteral(
+                     "SELECT id, md5, author_id FROM packages WHERE md5 = ? OR local_guid = ?"),
+                 { md5, localGuid }))
+            return ZStoreReply::api(kDbError);
+        while (query.next()) {
+            if (query.value(2).isNull() || query.value(2).toLongLong() != account)
+                return ZStoreReply::api(kNotOwner);
+            if (query.value(1).toString() == md5)
+                existingId = query.value(0).toLongLong();
+        }
+    }
+    if (!packagePart && existingId < 0)
+        return ZStoreReply::api(kClientError);
+    if (packagePart &&
+        (packagePart->content.size() > kMaxPackageBytes ||
+         QCryptographicHash::hash(packagePart->content, QCryptographicHash::Md5).toHex() !=
+             md5.toLatin1()))
+        return ZStoreReply::api(kClientError);
+
+    // The pictures go into a fresh folder of the data folder first, so a refused archive
+    // leaves the published pictures as they were.
+    const QString desRoot = QDir(m_dataDir).filePath(kDesFolder);
+    const QString uploadRoot = desRoot + QLatin1Char('/') + QLatin1String(kUploadSubDir);
+    if (!QDir().mkpath(uploadRoot) || !QDir().mkpath(QDir(m_dataDir).filePath(kPackagesFolder)))
+        return ZStoreReply::api(kDbError);
+    QTemporaryDir staging(uploadRoot + QStringLiteral(".incoming-XXXXXX"));
+    if (!staging.isValid())
+        return ZStoreReply::api(kDbError);
+    QStringList pictures;
+    if (!unpackPictures(desPart->content, staging.path(), &pictures))
+        return ZStoreReply::api(kClientError);
+
+    const QString fileName = md5 + QStringLiteral(".zpk");
+    if (packagePart) {
+        QSaveFile file(QDir(m_dataDir).filePath(kPackagesFolder + QLatin1Char('/') + fileName));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(packagePart->content) != packagePart->content.size() || !file.commit())
+            return ZStoreReply::api(kDbError);
+    }
+
+    QStringList overviews;
+    const QStringList declared =
+        text(info, "overviews").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString overview : declared) {
+        overview = overview.trimmed();
+        if (overview.startsWith(QLatin1Char('/')))
+            overview.remove(0, 1);
+        if (pictures.contains(overview) && !overviews.contains(overview))
+            overviews.append(overview);
+    }
+    const QString icon =
+        pictures.contains(QStringLiteral("icon.png")) ? QStringLiteral("icon.png") : QString();
+    QStringList tags;
+    for (const QString &tag : text(info, "tags").split(QLatin1Char('#'), Qt::SkipEmptyParts)) {
+        const QString trimmed = tag.trimmed();
+        if (!trimmed.isEmpty() && !tags.contains(trimmed))
+            tags.append(trimmed);
+    }
+
+    const QString target = uploadRoot + md5;
+    const QString replaced = staging.path() + QStringLiteral("/.replaced");
+    if (QFileInfo::exists(target) && !QDir().rename(target, replaced))
+        return ZStoreReply::api(kDbError);
+    if (!QDir().rename(staging.path() + QStringLiteral("/pictures"), target))
+        return ZStoreReply::api(kDbError);
+
+    const bool stored = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
+        QSqlQuery write(tdb);
+        const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QVariantList described = { name,
+                                         text(info, "description"),
+                                         int(price),
+                                         cateTitle,
+                                         text(info, "categorySubTitle"),
+                                         number(info, "softVersion", 1),
+                                         flag(info, "forMobile") ? 1 : 0,
+                                         icon,
+                                         date };
+        qint64 id = existingId;
+        if (id < 0) {
+            if (!run(write,
+                     QStringLiteral(
+                         "INSERT INTO packages (name, description, price, cate_title,"
+                         " cate_sub_title, soft_version, for_mobile, icon, date, md5, local_guid,"
+                         " author_id, size, sub_dir, file_name, state, review_status)"
+                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+                     described +
+                         QVariantList { md5, localGuid, account, packagePart->content.size(),
+                                        QLatin1String(kUploadSubDir), fileName }))
+                return false;
+            id = write.lastInsertId().toLongLong();
+        } else {
+            // A changed upload waits for review again and is offline while it waits.
+            if (!run(write,
+                     QStringLiteral("UPDATE packages SET name = ?, description = ?, price = ?,"
+                                    " cate_title = ?, cate_sub_title = ?, soft_version = ?,"
+                                    " for_mobile = ?, icon = ?, date = ?, local_guid = ?,"
+                                    " sub_dir = ?, state = 0, review_status = 0 WHERE id = ?"),
+                     described + QVariantList { localGuid, QLatin1String(kUploadSubDir), id }))
+                return false;
+            if (packagePart &&
+                !run(write, QStringLiteral("UPDATE packages SET size = ? WHERE id = ?"),
+                     { packagePart->content.size(), id }))
+                return false;
+            if (!run(write, QStringLiteral("DELETE FROM package_overviews WHERE package_id = ?"),
+                     { id }) ||
+                !run(write, QStringLiteral("DELETE FROM package_tags WHERE package_id = ?"),
+                     { id }))
+                return false;
+        }
+        for (int i = 0; i < overviews.size(); ++i) {
+            if (!run(write,
+                     QStringLiteral("INSERT INTO package_overviews (package_id, position, name)"
+                                    " VALUES (?, ?, ?)"),
+                     { id, i, overviews.at(i) }))
+                return false;
+        }
+        for (const QString &tag : qAsConst(tags)) {
+            if (!run(write,
+                     QStringLiteral("INSERT INTO package_tags (package_id, tag) VALUES (?, ?)"),
+                     { id, tag }))
+                return false;
+        }
+        return true;
+    });
+    return ZStoreReply::api(stored ? kUploaded : kDbError);
+}
+
+bool ZReviewRoutes::unpackPictures(const QByteArray &archive, const QString &folder,
+                                   QStringList *pictures)
+{
+    const QString pictureFolder = folder + QStringLiteral("/pictures");
+    if (!QDir().mkpath(pictureFolder))
+        return false;
+    QByteArray bytes = archive;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdUnzip))
+        return false;
+    if (zip.getEntriesCount() > kMaxDesEntries)
+        return false;
+    qint64 total = 0;
+    int entries = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (++entries > kMaxDesEntries)
+            return false;
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return false;
+        const QString name = info.name;
+        if (hostileName(name) || isSymbolicLink(info) ||
+            info.uncompressedSize > quint64(kMaxPictureBytes))
+            return false;
+        // Folders and what lies below them are not description pictures.
+        if (name.contains(QLatin1Char('/')))
+            continue;
+        // The declared size is not trusted: the entry is read in chunks up to the bound.
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray content;
+        char chunk[64 * 1024];
+        for (;;) {
+            const qint64 read = file.read(chunk, sizeof(chunk));
+            if (read < 0)
+                return false;
+            if (read == 0)
+                break;
+            content.append(chunk, int(read));
+            total += read;
+            if (content.size() > kMaxPictureBytes || total > kMaxDesTotalBytes)
+                return false;
+        }
+        file.close();
+        if (file.getZipError() != UNZ_OK)
+            return false;
+        if (!ZStoreFiles::isPlainName(name) || name.startsWith(QLatin1Char('.')) ||
+            pictures->contains(name) || !isPicture(content))
+            continue;
+        if (!writeNewFile(pictureFolder + QLatin1Char('/') + name, content))
+            return false;
+        pictures->append(name);
+    }
+    return zip.getZipError() == UNZ_OK;
+}
+
+ZStoreReply ZReviewRoutes::reviewings(const ZStoreRequest &request) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    if (!isReviewer(db, request))
+        return ZStoreReply::api(kClientError);
+    const QString statusText = request.field(QStringLiteral("status")).trimmed();
+    qint64 status = 0;
+    if (!ZStoreRequest::readInt(statusText, &status) || status < -1 || status > 1)
+        return ZStoreReply::api(kClientError);
+    qint64 page = 0;
+    if (request.hasField(QStringLiteral("page")) &&
+        (!ZStoreRequest::readInt(request.field(QStringLiteral("page")), &page) || page < 0 ||
+         page > 1000000))
+        return ZStoreReply::api(kClientError);
+    QSqlQuery count(db);
+    if (!run(count, QStringLiteral("SELECT COUNT(*) FROM packages WHERE review_status = ?"),
+             { status }) ||
+        !count.next())
+        return ZStoreReply::api(kDbError);
+    QSqlQuery query(db);
+    if (!run(query, kReviewSelect, { status, kPageSize, page * kPageSize }))
+        return ZStoreReply::api(kDbError);
+    QJsonArray packages;
+    while (query.next())
+        packages.append(packageJson(db, query));
+    QJsonObject message;
+    message.insert(QStringLiteral("count"), count.value(0).toLongLong());
+    message.insert(QStringLiteral("packages"), packages);
+    return ZStoreReply::api(kReviewPackages, message);
+}
+
+ZStoreReply ZReviewRoutes::review(const ZStoreRequest &request, const QString &md5Text) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    if (!isReviewer(db, request))
+        return ZStoreReply::api(kClientError);
+    QString md5;
+    const QString status = request.field(QStringLiteral("status")).trimmed();
+    if (!readMd5(md5Text, &md5) || (status != QLatin1String("1") && status != QLatin1String("-1")))
+        return ZStoreReply::api(kClientError);
+    QString code = kSuccess;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
+        QSqlQuery write(tdb);
+        // A rejected package leaves the store; a passed one waits for "online".
+        if (!run(write,
+                 status == QLatin1String("1")
+                     ? QStringLiteral("UPDATE packages SET review_status = 1 WHERE md5 = ?")
+                     : QStringLiteral(
+                           "UPDATE packages SET review_status = -1, state = 0 WHERE md5 = ?"),
+                 { md5 }))
+            return false;
+        if (write.numRowsAffected() <= 0)
+            code = kClientError;
+        return true;
+    });
+    return ZStoreReply::api(done ? code : kDbError);
+}
+
+ZStoreReply ZReviewRoutes::action(const ZStoreRequest &request, const QString &md5Text) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    if (!isReviewer(db, request))
+        return ZStoreReply::api(kClientError);
+    QString md5;
+    const QString what = request.field(QStringLiteral("action")).trimmed();
+    if (!readMd5(md5Text, &md5))
+        return ZStoreReply::api(kClientError);
+    if (what == QLatin1String("online")) {
+        QString code = kOnline;
+        const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
+            QSqlQuery write(tdb);
+            if (!run(write,
+                     QStringLiteral(
+                         "UPDATE packages SET state = 1 WHERE md5 = ? AND review_status = 1"),
+                     { md5 }))
+                return false;
+            if (write.numRowsAffected() <= 0)
+                code = kClientError;
+            return true;
+        });
+        return ZStoreReply::api(done ? code : kDbError);
+    }
+    if (what != QLatin1String("delete"))
+        return ZStoreReply::api(kClientError);
+    QStringList files;
+    QStringList folders;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
+        QSqlQuery rows(tdb);
+        if (!run(rows, QStringLiteral("SELECT file_name, sub_dir FROM packages WHERE md5 = ?"),
+                 { md5 }))
+            return false;
+        while (rows.next()) {
+            files.append(rows.value(0).toString());
+            folders.append(rows.value(1).toString());
+        }
+        QSqlQuery write(tdb);
+        return run(write, QStringLiteral("DELETE FROM packages WHERE md5 = ?"), { md5 });
+    });
+    if (!done)
+        return ZStoreReply::api(kDbError);
+    if (files.isEmpty())
+        return ZStoreReply::api(kClientError);
+    // Only the uploads' own files are removed; names from the database are checked as any
+    // other name that leads into the data folder.
+    for (const QString &file : qAsConst(files)) {
+        if (ZStoreFiles::isPlainName(file))
+            QFile::remove(QDir(m_dataDir).filePath(kPackagesFolder + QLatin1Char('/') + file));
+    }
+    if (folders.contains(QLatin1String(kUploadSubDir))) {
+        QDir pictures(QDir(m_dataDir).filePath(kDesFolder + QLatin1Char('/') +
+                                               QLatin1String(kUploadSubDir) + md5));
+        if (QFileInfo(pictures.path()).isDir() && !QFileInfo(pictures.path()).isSymLink())
+            pictures.removeRecursively();
+    }
+    return ZStoreReply::api(kDeleted);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ZStoreReply.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+
+class ZStoreRequest;
+class ZStoreRouter;
+
+// Publishing and review under "/api/v1/store/reviews": an author's pre-check and upload of a
+// package with its description pictures, and the reviewer's lists and decisions. An upload
+// waits for review (review status 0, offline); the catalogue lists it only once the reviewer
+// passed it and put it online. The reviewer is the one account named by the server's option.
+class ZReviewRoutes
+{
+public:
+    // Largest package file taken, in bytes.
+    static constexpr qint64 kMaxPackageBytes = 104857600;
+    // Largest "des.zip" part, in bytes.
+    static constexpr qint64 kMaxDesBytes = 32 * 1024 * 1024;
+    // Bounds of the description archive: entries, bytes of one picture, bytes in all.
+    static constexpr int kMaxDesEntries = 1000;
+    static constexpr qint64 kMaxPictureBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxDesTotalBytes = 64 * 1024 * 1024;
+    // Largest picture side kept, in pixels.
+    static constexpr int kMaxPictureSide = 8192;
+    // Packages per page of a review list.
+    static constexpr int kPageSize = 50;
+    // The folder below "packageDes" that holds the uploads' pictures.
+    static const char *const kUploadSubDir;
+
+    // The data folder whose "packages" and "packageDes" folders receive the uploads, and the
+    // reviewer's account name (empty: nobody may review).
+    void setup(const QString &dataDir, const QString &reviewer);
+
+    void addTo(ZStoreRouter &router) const;
+
+    ZStoreReply packageStatus(const ZStoreRequest &request) const;
+    ZStoreReply upload(const ZStoreRequest &request) const;
+    ZStoreReply reviewings(const ZStoreRequest &request) const;
+    ZStoreReply review(const ZStoreRequest &request, const QString &md5) const;
+    ZStoreReply action(const ZStoreRequest &request, const QString &md5) const;
+
+    // Unpacks the pictures of a description archive into the folder, entry by entry: false
+    // (with the folder left for the caller to remove) when the archive cannot be read, an
+    // entry's name is absolute, has a ".." segment, a backslash or a drive letter, an entry
+    // is a symbolic link, or a bound is passed. Entries below a sub-folder, folders and
+    // entries that do not decode as a picture are skipped.
+    static bool unpackPictures(const QByteArray &archive, const QString &folder,
+                               QStringList *pictures);
+
+private:
+    // True when the request comes from the reviewer's login session.
+    bool isReviewer(QSqlDatabase &db, const ZStoreRequest &request) const;
+
+    QString m_dataDir;
+    QString m_reviewer;
+};

@@ -1,0 +1,547 @@
+// The store server's publishing and review routes: the author's pre-check, uploads stored
+// pending review with their description pictures unpacked, the refusals of bad uploads and
+// hostile description archives, and the reviewer's lists, decisions and rights.
+#include "ZStoreServerFixture.h"
+#include "ZekraTestMain.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+const QByteArray kReviews = "/api/v1/store/reviews";
+const QByteArray kBoundary = "zekra-test-boundary-7f3a9c";
+
+QByteArray digestOf(const QByteArray &password)
+{
+    return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
+}
+
+QByteArray md5Of(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+QByteArray picture(const char *format, const QColor &color)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// One entry of a stored (not compressed) zip archive, written by hand so that an entry can
+// carry any name, a symbolic link's mode or a false size.
+struct ZipEntry
+{
+    QByteArray name;
+    QByteArray content;
+    bool symbolicLink = false;
+    // Written as the uncompressed size when set.
+    quint32 declaredSize = 0;
+};
+
+void put16(QByteArray *out, quint32 value)
+{
+    out->append(char(value & 0xff));
+    out->append(char((value >> 8) & 0xff));
+}
+
+void put32(QByteArray *out, quint32 value)
+{
+    put16(out, value & 0xffff);
+    put16(out, value >> 16);
+}
+
+QByteArray zipOf(const QList<ZipEntry> &entries)
+{
+    QByteArray archive;
+    QByteArray central;
+    for (const ZipEntry &entry : entries) {
+        const quint32 offset = quint32(archive.size());
+        const quint32 crc = crc32(entry.content);
+        const quint32 size = quint32(entry.content.size());
+        const quint32 declared = entry.declaredSize ? entry.declaredSize : size;
+        put32(&archive, 0x04034b50);
+        for (quint32 value : { 20u, 0u, 0u, 0u, 0x21u })
+            put16(&archive, value);
+        put32(&archive, crc);
+        put32(&archive, size);
+        put32(&archive, declared);
+        put16(&archive, quint32(entry.name.size()));
+        put16(&archive, 0);
+        archive += entry.name + entry.content;
+
+        put32(&central, 0x02014b50);
+        // Made on Unix, so the upper half of the external attributes is the file mode.
+        for (quint32 value : { (3u << 8) | 20u, 20u, 0u, 0u, 0u, 0x21u })
+            put16(&central, value);
+        put32(&central, crc);
+        put32(&central, size);
+        put32(&central, declared);
+        put16(&central, quint32(entry.name.size()));
+        for (quint32 value : { 0u, 0u, 0u, 0u })
+            put16(&central, value);
+        put32(&central, (entry.symbolicLink ? 0120777u : 0100644u) << 16);
+        put32(&central, offset);
+        central += entry.name;
+    }
+    const quint32 centralOffset = quint32(archive.size());
+    archive += central;
+    put32(&archive, 0x06054b50);
+    put16(&archive, 0);
+    put16(&archive, 0);
+    put16(&archive, quint32(entries.size()));
+    put16(&archive, quint32(entries.size()));
+    put32(&archive, quint32(central.size()));
+    put32(&archive, centralOffset);
+    put16(&archive, 0);
+    return archive;
+}
+
+// One part of a multipart body: its Content-Disposition value and its bytes.
+struct Part
+{
+    QByteArray disposition;
+    QByteArray content;
+};
+
+QByteArray multipartRequest(const QByteArray &method, const QList<Part> &parts,
+                            const QByteArray &cookie)
+{
+    QByteArray body;
+    for (const Part &part : parts) {
+        body += "--" + kBoundary + "\r\nContent-Disposition: " + part.disposition + "\r\n\r\n" +
+            part.content + "\r\n";
+    }
+    body += "--" + kBoundary + "--\r\n";
+    QByteArray bytes = method + ' ' + kReviews + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+        "Connection: close\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
+        "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!cookie.isEmpty())
+        bytes += "Cookie: " + cookie + "\r\n";
+    return bytes + "\r\n" + body;
+}
+
+QByteArray packageInfo(const QByteArray &md5, const QString &localGuid,
+                       const QString &description = QStringLiteral("Rivers and lakes"))
+{
+    const QJsonObject info {
+        { QStringLiteral("localGuid"), localGuid },
+        { QStringLiteral("name"), QStringLiteral("Water") },
+        { QStringLiteral("description"), description },
+        { QStringLiteral("tags"), QStringLiteral("river#lake#river") },
+        { QStringLiteral("price"), 5 },
+        { QStringLiteral("categoryTitle"), QStringLiteral("Maps") },
+        { QStringLiteral("categoryUse"), QStringLiteral("map use") },
+        { QStringLiteral("categoryColor"), QStringLiteral("#112233") },
+        { QStringLiteral("categorySubTitle"), QStringLiteral("World") },
+        { QStringLiteral("softVersion"), 3.0 },
+        { QStringLiteral("md5"), QString::fromLatin1(md5) },
+        { QStringLiteral("overviews"), QStringLiteral("/0.png,/2.jpg,/9.png") },
+        { QStringLiteral("forMobile"), false },
+    };
+    return QJsonDocument(info).toJson(QJsonDocument::Compact);
+}
+
+// Every file below the folder, as paths relative to it.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(ZipEntry)
+
+class TestZReviewRoutes : public QObject
+{
+    Q_OBJECT
+
+    ZStoreServerFixture m_server;
+    QTemporaryDir m_outside;
+    QHash<QString, QByteArray> m_sessions;
+    QHash<QString, qint64> m_accounts;
+    QByteArray m_goodDes;
+
+    bool addAccount(const QByteArray &name)
+    {
+        const QByteArray form = "phone=&email=" + name + "%40example.org&name=" + name +
+            "&password=" + digestOf("secret1") + "&passwordLevel=1&verificationToken=";
+        if (m_server.request("POST", "/api/v1/user", form).statusCode != QLatin1String("s000001"))
+            return false;
+        m_sessions.insert(QString::fromLatin1(name),
+                          m_server
+                              .request("PUT", "/api/v1/user/login",
+                                       "nep=" + name + "&password=" + digestOf("secret1"))
+                              .setCookie("zekra_session"));
+        const QList<QVariantMap> rows =
+            m_server.rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"),
+                          { QString::fromLatin1(name) });
+        if (rows.isEmpty() || m_sessions.value(QString::fromLatin1(name)).isEmpty())
+            return false;
+        m_accounts.insert(QString::fromLatin1(name),
+                          rows.first().value(QStringLiteral("id")).toLongLong());
+        return true;
+    }
+    QByteArray cookie(const QString &account) const
+    {
+        return account.isEmpty() ? QByteArray() : "zekra_session=" + m_sessions.value(account);
+    }
+    QString upload(const QString &account, const QByteArray &info, const QByteArray &des,
+                   const QByteArray &package, bool withPackage = true) const
+    {
+        // The parts as the program's publisher writes them.
+        QList<Part> parts { { "form-data;name=\"packageInfo\"", info },
+                            { "form-data; name=\"des\"; filename=\"des.zip\"", des } };
+        if (withPackage)
+            parts.append({ "form-data;name=\"package\";filename=\"package.zpk\"", package });
+        return m_server.raw(multipartRequest("POST", parts, cookie(account))).statusCode;
+    }
+    QString call(const QByteArray &method, const QByteArray &target, const QString &account) const
+    {
+        return m_server.request(method, target, QByteArray(), cookie(account)).statusCode;
+    }
+    QVariantMap row(const QByteArray &md5) const
+    {
+        const QList<QVariantMap> rows = m_server.rows(
+            QStringLiteral("SELECT * FROM packages WHERE md5 = ?"), { QString::fromLatin1(md5) });
+        return rows.isEmpty() ? QVariantMap() : rows.first();
+    }
+    QString desFolder(const QByteArray &md5) const
+    {
+        return m_server.dataDir() + QStringLiteral("/packageDes/uploads/") +
+            QString::fromLatin1(md5);
+    }
+    // The MD5s of the reviewer's list of that review status.
+    QStringList reviewList(int status) const
+    {
+        const ZStoreServerFixture::Reply reply =
+            m_server.request("GET", kReviews + "/reviewings?status=" + QByteArray::number(status),
+                             QByteArray(), cookie(QStringLiteral("rita")));
+        QStringList md5s;
+        if (reply.statusCode != QLatin1String("s000014"))
+            return md5s;
+        const QJsonObject message = reply.json.value("message").toObject();
+        const QJsonArray packages = message.value("packages").toArray();
+        for (const QJsonValue &entry : packages)
+            md5s.append(entry.toObject().value("md5").toString());
+        if (message.value("count").toInt() != md5s.size())
+            md5s.append(QStringLiteral("count differs"));
+        return md5s;
+    }
+    QStringList goodsNames() const
+    {
+        QStringList names;
+        const QJsonObject byTitle =
+            m_server.request("GET", "/api/v1/store/goods").json.value("message").toObject();
+        for (const QJsonValue &list : byTitle) {
+            for (const QJsonValue &package : list.toArray())
+                names.append(package.toObject().value(QStringLiteral("md5")).toString());
+        }
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_outside.isValid());
+        m_server.setReviewer(QStringLiteral("rita"));
+        QVERIFY(m_server.start());
+        for (const char *name : { "alice", "bob", "rita", "nameless" })
+            QVERIFY(addAccount(name));
+        QVERIFY(m_server.execute(QStringLiteral("UPDATE accounts SET name = NULL WHERE id = ?"),
+                                 { m_accounts.value(QStringLiteral("nameless")) }));
+        QVERIFY(m_server.addCategory(QStringLiteral("Maps"), QStringLiteral("map use"),
+                                     QStringLiteral("#112233"), { QStringLiteral("World") }));
+        m_goodDes = zipOf({
+            { "icon.png", picture("PNG", Qt::red) },
+            { "0.png", picture("PNG", Qt::green) },
+            { "2.jpg", picture("JPG", Qt::blue) },
+            { "notes.txt", "not a picture" },
+            { "fake.png", "text named like a picture" },
+            { "sub/3.png", picture("PNG", Qt::green) },
+        });
+    }
+
+    void packageStatus_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QByteArray>("md5");
+        QTest::addColumn<QByteArray>("localGuid");
+        QTest::addColumn<QString>("code");
+        const QByteArray md5 = md5Of("alice's atlas");
+        const QByteArray other = md5Of("something new");
+        QTest::newRow("logged out") << QString() << other << QByteArray("g-new") << "s110001";
+        QTest::newRow("no user name") << "nameless" << other << QByteArray("g-new") << "s110003";
+        QTest::newRow("new package") << "alice" << other << QByteArray("g-new") << "s000011";
+        QTest::newRow("own package again") << "alice" << md5 << QByteArray("g-atlas") << "s110004";
+        QTest::newRow("own guid, new md5")
+            << "alice" << other << QByteArray("g-atlas") << "s000011";
+        QTest::newRow("another's guid") << "bob" << other << QByteArray("g-atlas") << "s110005";
+        QTest::newRow("another's md5") << "bob" << md5 << QByteArray("g-bob") << "s110005";
+        QTest::newRow("md5 not hex")
+            << "alice" << QByteArray(32, 'z') << QByteArray("g") << "s110000";
+        QTest::newRow("no local guid") << "alice" << other << QByteArray() << "s110000";
+    }
+    void packageStatus()
+    {
+        QFETCH(QString, account);
+        QFETCH(QByteArray, md5);
+        QFETCH(QByteArray, localGuid);
+        QFETCH(QString, code);
+        if (m_server.rows(QStringLiteral("SELECT id FROM packages WHERE local_guid = 'g-atlas'"))
+                .isEmpty()) {
+            ZStoreServerFixture::PackageRow atlas;
+            atlas.name = QStringLiteral("Atlas");
+            atlas.localGuid = QStringLiteral("g-atlas");
+            atlas.authorId = m_accounts.value(QStringLiteral("alice"));
+            atlas.cateTitle = QStringLiteral("Maps");
+            QVERIFY(m_server.addPackage(atlas, "alice's atlas") > 0);
+        }
+        QCOMPARE(call("GET", kReviews + "/packageStatus?md5=" + md5 + "&localGuid=" + localGuid,
+                      account),
+                 code);
+    }
+
+    // An upload is stored pending and offline with the pictures of its archive; a second
+    // post without the package updates the description only.
+    void uploadStoredPending()
+    {
+        const QByteArray package = "package bytes of water";
+        const QByteArray md5 = md5Of(package);
+        QCOMPARE(upload("alice", packageInfo(md5, "g-water"), m_goodDes, package),
+                 QStringLiteral("s000013"));
+
+        QVariantMap stored = row(md5);
+        QCOMPARE(stored.value("review_status").toInt(), 0);
+        QCOMPARE(stored.value("state").toInt(), 0);
+        QCOMPARE(stored.value("author_id").toLongLong(), m_accounts.value("alice"));
+        QCOMPARE(stored.value("size").toLongLong(), qint64(package.size()));
+        QCOMPARE(stored.value("icon").toString(), QStringLiteral("icon.png"));
+        QCOMPARE(stored.value("sub_dir").toString(), QStringLiteral("uploads/"));
+        QFile file(m_server.dataDir() + "/packages/" + stored.value("file_name").toString());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), package);
+        // Only what decodes as a picture at the archive's top level is kept.
+        QCOMPARE(filesBelow(desFolder(md5)),
+                 QStringList({ QStringLiteral("0.png"), QStringLiteral("2.jpg"),
+                               QStringLiteral("icon.png") }));
+        const qint64 id = stored.value("id").toLongLong();
+        QStringList overviews;
+        for (const QVariantMap &overview :
+             m_server.rows("SELECT name FROM package_overviews WHERE package_id = ?"
+                           " ORDER BY position",
+                           { id }))
+            overviews.append(overview.value("name").toString());
+        QCOMPARE(overviews, QStringList({ QStringLiteral("0.png"), QStringLiteral("2.jpg") }));
+        QCOMPARE(m_server.rows("SELECT tag FROM package_tags WHERE package_id = ?", { id }).size(),
+                 2);
+        QVERIFY(!goodsNames().contains(QString::fromLatin1(md5)));
+        QCOMPARE(
+            call("GET", kReviews + "/packageStatus?md5=" + md5 + "&localGuid=g-water", "alice"),
+            QStringLiteral("s110004"));
+
+        // The description alone: the package file stays, the pictures are replaced.
+        const QByteArray iconOnly = zipOf({ { "icon.png", picture("PNG", Qt::yellow) } });
+        QCOMPARE(
+            upload("alice", packageInfo(md5, "g-water", "Seas too"), iconOnly, QByteArray(), false),
+            QStringLiteral("s000013"));
+        stored = row(md5);
+        QCOMPARE(stored.value("id").toLongLong(), id);
+        QCOMPARE(stored.value("description").toString(), QStringLiteral("Seas too"));
+        QCOMPARE(stored.value("size").toLongLong(), qint64(package.size()));
+        QCOMPARE(filesBelow(desFolder(md5)), QStringList { QStringLiteral("icon.png") });
+        QVERIFY(m_server.rows("SELECT name FROM package_overviews WHERE package_id = ?", { id })
+                    .isEmpty());
+        QCOMPARE(m_server.rows("SELECT id FROM packages WHERE md5 = ?", { QString(md5) }).size(),
+                 1);
+        // Nothing is left of the folders the pictures were unpacked in.
+        QCOMPARE(filesBelow(m_server.dataDir() + "/packageDes/uploads").size(), 1);
+
+        // Another author cannot replace it.
+        QCOMPARE(upload("bob", packageInfo(md5, "g-bob"), m_goodDes, package),
+                 QStringLiteral("s110005"));
+        QCOMPARE(row(md5).value("author_id").toLongLong(), m_accounts.value("alice"));
+    }
+
+    void uploadRefused_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<bool>("withPackage");
+        QTest::addColumn<QString>("code");
+        const QByteArray package = "refused package";
+        const QByteArray md5 = md5Of(package);
+        QTest::newRow("logged out")
+            << QString() << packageInfo(md5, "g-r") << package << true << "s110001";
+        QTest::newRow("no user name")
+            << "nameless" << packageInfo(md5, "g-r") << package << true << "s110003";
+        QTest::newRow("md5 mismatch")
+            << "alice" << packageInfo(md5Of("other bytes"), "g-r") << package << true << "s110000";
+        QTest::newRow("info not json")
+            << "alice" << QByteArray("{md5:") << package << true << "s110000";
+        QTest::newRow("description of an unknown package")
+            << "alice" << packageInfo(md5, "g-r") << QByteArray() << false << "s110000";
+        // One byte over the bound, with its true MD5.
+        const QByteArray large(104857601, 'x');
+        QTest::newRow("package over 100 MiB")
+            << "alice" << packageInfo(md5Of(large), "g-large") << large << true << "s110000";
+    }
+    void uploadRefused()
+    {
+        QFETCH(QString, account);
+        QFETCH(QByteArray, info);
+        QFETCH(QByteArray, package);
+        QFETCH(bool, withPackage);
+        QFETCH(QString, code);
+        const int packagesBefore = m_server.rows("SELECT id FROM packages").size();
+        const QStringList filesBefore = filesBelow(m_server.dataDir() + "/packages");
+        QCOMPARE(upload(account, info, m_goodDes, package, withPackage), code);
+        QCOMPARE(m_server.rows("SELECT id FROM packages").size(), packagesBefore);
+        QCOMPARE(filesBelow(m_server.dataDir() + "/packages"), filesBefore);
+    }
+
+    // A declared body over the server's bound is answered before any of it is sent.
+    void declaredBodyOverBound()
+    {
+        const QByteArray head = "POST " + kReviews + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+            "Connection: close\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
+            "\r\nContent-Length: " + QByteArray::number(qint64(200) * 1024 * 1024) + "\r\n" +
+            "Cookie: " + cookie("alice") + "\r\n\r\n";
+        QCOMPARE(m_server.raw(head).httpStatus, 413);
+    }
+
+    void hostileArchive_data()
+    {
+        QTest::addColumn<QList<ZipEntry>>("entries");
+        const QByteArray png = picture("PNG", Qt::red);
+        const QByteArray outside = QFile::encodeName(m_outside.path());
+        QTest::newRow("climbs out")
+            << QList<ZipEntry> { { "icon.png", png }, { "../escape.png", png } };
+        QTest::newRow("climbs out of a folder")
+            << QList<ZipEntry> { { "a/../../escape.png", png } };
+        QTest::newRow("absolute name")
+            << QList<ZipEntry> { { "icon.png", png }, { outside + "/escape.png", png } };
+        QTest::newRow("backslash") << QList<ZipEntry> { { "..\\escape.png", png } };
+        QTest::newRow("drive letter") << QList<ZipEntry> { { "C:/escape.png", png } };
+        QTest::newRow("symbolic link")
+            << QList<ZipEntry> { { "icon.png", outside, true }, { "0.png", png } };
+        QTest::newRow("huge entry") << QList<ZipEntry> { { "0.png", png, false, 0x40000000u } };
+        QTest::newRow("not an archive") << QList<ZipEntry>();
+    }
+    void hostileArchive()
+    {
+        QFETCH(QList<ZipEntry>, entries);
+        const QByteArray package = "hostile " + QByteArray(QTest::currentDataTag());
+        const QByteArray md5 = md5Of(package);
+        const QByteArray des = entries.isEmpty() ? QByteArray("PK junk") : zipOf(entries);
+        QCOMPARE(upload("alice", packageInfo(md5, QString::fromLatin1(md5)), des, package),
+                 QStringLiteral("s110000"));
+        QVERIFY(row(md5).isEmpty());
+        QVERIFY(!QFileInfo::exists(desFolder(md5)));
+        QVERIFY(filesBelow(m_outside.path()).isEmpty());
+        const QString parent = QFileInfo(m_server.dataDir()).absolutePath();
+        QVERIFY(!QFileInfo::exists(parent + "/escape.png"));
+        QVERIFY(!QFileInfo::exists(m_server.dataDir() + "/packageDes/escape.png"));
+        QVERIFY(!QFileInfo::exists(m_server.dataDir() + "/escape.png"));
+        for (const QString &file : filesBelow(m_server.dataDir() + "/packageDes/uploads"))
+            QVERIFY2(!file.startsWith('.'), qPrintable(file));
+    }
+
+    // Only the reviewer lists and decides; a pass and "online" put the upload in the goods,
+    // a rejection keeps it out, and a deletion removes its files.
+    void review()
+    {
+        const QByteArray package = "package bytes of roads";
+        const QByteArray md5 = md5Of(package);
+        QCOMPARE(upload("bob", packageInfo(md5, "g-roads"), m_goodDes, package),
+                 QStringLiteral("s000013"));
+        const QByteArray target = kReviews + '/' + md5;
+
+        for (const QString &account : { QString(), QStringLiteral("alice") }) {
+            QCOMPARE(call("GET", kReviews + "/reviewings?status=0", account),
+                     QStringLiteral("s110000"));
+            QCOMPARE(call("PUT", target + "?status=1", account), QStringLiteral("s110000"));
+            QCOMPARE(call("DELETE", target + "?action=online", account), QStringLiteral("s110000"));
+            QCOMPARE(call("DELETE", target + "?action=delete", account), QStringLiteral("s110000"));
+        }
+        QCOMPARE(row(md5).value("review_status").toInt(), 0);
+
+        const ZStoreServerFixture::Reply list = m_server.request(
+            "GET", kReviews + "/reviewings?status=0", QByteArray(), cookie("rita"));
+        QCOMPARE(list.statusCode, QStringLiteral("s000014"));
+        const QJsonObject message = list.json.value("message").toObject();
+        const QJsonArray packages = message.value("packages").toArray();
+        QCOMPARE(message.value("count").toInt(), packages.size());
+        QStringList md5s;
+        for (const QJsonValue &entry : packages)
+            md5s.append(entry.toObject().value("md5").toString());
+        QVERIFY(md5s.contains(QString::fromLatin1(md5)));
+        for (const QJsonValue &entry : packages) {
+            const QJsonObject object = entry.toObject();
+            if (object.value("md5").toString() == QLatin1String(md5)) {
+                QCOMPARE(object.value("author").toString(), QStringLiteral("bob"));
+                QCOMPARE(object.value("subDir").toString(), QStringLiteral("uploads/"));
+                QCOMPARE(object.value("cateUse").toString(), QStringLiteral("map use"));
+            }
+        }
+
+        // Online needs a pass first; bad values change nothing.
+        QCOMPARE(call("DELETE", target + "?action=online", "rita"), QStringLiteral("s110000"));
+        QCOMPARE(call("PUT", target + "?status=2", "rita"), QStringLiteral("s110000"));
+        QCOMPARE(call("DELETE", target + "?action=hide", "rita"), QStringLiteral("s110000"));
+        QCOMPARE(call("PUT", kReviews + '/' + md5Of("unknown") + "?status=1", "rita"),
+                 QStringLiteral("s110000"));
+        QCOMPARE(row(md5).value("state").toInt(), 0);
+
+        QCOMPARE(call("PUT", target + "?status=1", "rita"), QStringLiteral("s000000"));
+        QVERIFY(!goodsNames().contains(QString::fromLatin1(md5)));
+        QCOMPARE(call("DELETE", target + "?action=online", "rita"), QStringLiteral("s000016"));
+        QVERIFY(goodsNames().contains(QString::fromLatin1(md5)));
+        QVERIFY(reviewList(1).contains(QString::fromLatin1(md5)));
+        QVERIFY(!reviewList(0).contains(QString::fromLatin1(md5)));
+
+        QCOMPARE(call("PUT", target + "?status=-1", "rita"), QStringLiteral("s000000"));
+        QCOMPARE(row(md5).value("state").toInt(), 0);
+        QVERIFY(reviewList(-1).contains(QString::fromLatin1(md5)));
+        QVERIFY(!goodsNames().contains(QString::fromLatin1(md5)));
+
+        const QString file =
+            m_server.dataDir() + "/packages/" + row(md5).value("file_name").toString();
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(call("DELETE", target + "?action=delete", "rita"), QStringLiteral("s000015"));
+        QVERIFY(row(md5).isEmpty());
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(!QFileInfo::exists(desFolder(md5)));
+        QCOMPARE(call("DELETE", target + "?action=delete", "rita"), QStringLiteral("s110000"));
+    }
+};
+
+ZEKRA_TEST_MAIN(TestZReviewRoutes)
+#include "tst_zreviewroutes.moc"
