@@ -1,6 +1,7 @@
 #include "ZReviewRoutes.h"
 
 #include "ZStoreAccounts.h"
+#include "ZStoreCatalogueRoutes.h"
 #include "ZStoreDatabase.h"
 #include "ZStoreFiles.h"
 #include "ZStoreRequest.h"
@@ -135,57 +136,19 @@ bool writeNewFile(const QString &path, const QByteArray &bytes)
 }
 
 // The catalogue's package object with its details, from the columns of kReviewSelect.
-const QString kReviewSelect = QStringLiteral(
-    "SELECT p.id, p.md5, p.local_guid, p.name, p.price, p.author_id, a.name, p.date,"
-    " p.down_count, p.size, p.icon, p.sub_dir, p.description, p.cate_title, p.cate_sub_title,"
-    " c.usage, c.color, p.soft_version, p.for_mobile, p.review_status, p.state FROM packages p"
-    " LEFT JOIN accounts a ON a.id = p.author_id LEFT JOIN categories c ON c.title = p.cate_title"
-    " WHERE p.review_status = ? ORDER BY p.id LIMIT ? OFFSET ?");
+const QString kReviewSelect =
+    ZStoreCatalogueRoutes::packageSelect(QStringLiteral(", p.review_status, p.state")) +
+    QStringLiteral(" WHERE p.review_status = ? ORDER BY p.id LIMIT ? OFFSET ?");
 
 QJsonObject packageJson(QSqlDatabase &db, const QSqlQuery &query)
 {
-    QJsonObject package;
-    const qint64 id = query.value(0).toLongLong();
-    package.insert(QStringLiteral("id"), id);
-    package.insert(QStringLiteral("md5"), query.value(1).toString());
-    package.insert(QStringLiteral("localGuid"), query.value(2).toString());
-    package.insert(QStringLiteral("name"), query.value(3).toString());
-    package.insert(QStringLiteral("price"), query.value(4).toInt());
-    package.insert(QStringLiteral("authorId"),
-                   query.value(5).isNull() ? qint64(-1) : query.value(5).toLongLong());
-    package.insert(QStringLiteral("author"), query.value(6).toString());
-    package.insert(QStringLiteral("date"), query.value(7).toString());
-    package.insert(QStringLiteral("downCount"), query.value(8).toLongLong());
-    package.insert(QStringLiteral("size"), query.value(9).toLongLong());
-    package.insert(QStringLiteral("icon"), query.value(10).toString());
-    package.insert(QStringLiteral("subDir"), query.value(11).toString());
-    package.insert(QStringLiteral("description"), query.value(12).toString());
-    package.insert(QStringLiteral("cateTitle"), query.value(13).toString());
-    package.insert(QStringLiteral("cateSubTitle"), query.value(14).toString());
-    package.insert(QStringLiteral("cateUse"), query.value(15).toString());
-    package.insert(QStringLiteral("cateColor"), query.value(16).toString());
-    package.insert(QStringLiteral("softVersion"), query.value(17).toDouble());
-    package.insert(QStringLiteral("forMobile"), query.value(18).toInt() != 0);
+    QJsonObject package = ZStoreCatalogueRoutes::packageJson(query, true);
     package.insert(QStringLiteral("reviewStatus"), query.value(19).toInt());
     package.insert(QStringLiteral("state"), query.value(20).toInt());
     QJsonArray overviews;
-    QSqlQuery overviewQuery(db);
-    if (run(overviewQuery,
-            QStringLiteral("SELECT name FROM package_overviews WHERE package_id = ?"
-                           " ORDER BY position, rowid"),
-            { id })) {
-        while (overviewQuery.next())
-            overviews.append(overviewQuery.value(0).toString());
-    }
-    package.insert(QStringLiteral("overviews"), overviews);
     QJsonArray tags;
-    QSqlQuery tagQuery(db);
-    if (run(tagQuery,
-            QStringLiteral("SELECT tag FROM package_tags WHERE package_id = ? ORDER BY rowid"),
-            { id })) {
-        while (tagQuery.next())
-            tags.append(tagQuery.value(0).toString());
-    }
+    ZStoreCatalogueRoutes::packageTexts(db, query.value(0).toLongLong(), &overviews, &tags);
+    package.insert(QStringLiteral("overviews"), overviews);
     package.insert(QStringLiteral("tags"), tags);
     return package;
 }

@@ -38,41 +38,8 @@ constexpr qint64 kDefaultTopCount = 5;
 // Most levels below "/packageDes" a picture's address may have.
 constexpr int kMaxPictureDepth = 6;
 
-// The columns packageJson() reads, in its order, over packages p, accounts a, categories c.
-const QString kPackageSelect = QStringLiteral(
-    "SELECT p.id, p.md5, p.local_guid, p.name, p.price, p.author_id, a.name, p.date,"
-    " p.down_count, p.size, p.icon, p.sub_dir, p.description, p.cate_title, p.cate_sub_title,"
-    " c.usage, c.color, p.soft_version, p.for_mobile FROM packages p"
-    " LEFT JOIN accounts a ON a.id = p.author_id LEFT JOIN categories c ON c.title = p.cate_title"
-    " WHERE p.state = 1");
-
-QJsonObject packageJson(const QSqlQuery &query, bool details)
-{
-    QJsonObject package;
-    package.insert(QStringLiteral("id"), query.value(0).toLongLong());
-    package.insert(QStringLiteral("md5"), query.value(1).toString());
-    package.insert(QStringLiteral("localGuid"), query.value(2).toString());
-    package.insert(QStringLiteral("name"), query.value(3).toString());
-    package.insert(QStringLiteral("price"), query.value(4).toInt());
-    package.insert(QStringLiteral("authorId"),
-                   query.value(5).isNull() ? qint64(-1) : query.value(5).toLongLong());
-    package.insert(QStringLiteral("author"), query.value(6).toString());
-    package.insert(QStringLiteral("date"), query.value(7).toString());
-    package.insert(QStringLiteral("downCount"), query.value(8).toLongLong());
-    package.insert(QStringLiteral("size"), query.value(9).toLongLong());
-    package.insert(QStringLiteral("icon"), query.value(10).toString());
-    package.insert(QStringLiteral("subDir"), query.value(11).toString());
-    if (details) {
-        package.insert(QStringLiteral("description"), query.value(12).toString());
-        package.insert(QStringLiteral("cateTitle"), query.value(13).toString());
-        package.insert(QStringLiteral("cateSubTitle"), query.value(14).toString());
-        package.insert(QStringLiteral("cateUse"), query.value(15).toString());
-        package.insert(QStringLiteral("cateColor"), query.value(16).toString());
-        package.insert(QStringLiteral("softVersion"), query.value(17).toDouble());
-        package.insert(QStringLiteral("forMobile"), query.value(18).toInt() != 0);
-    }
-    return package;
-}
+const QString kPackageSelect =
+    ZStoreCatalogueRoutes::packageSelect() + QStringLiteral(" WHERE p.state = 1");
 
 // The packages of a query that starts with kPackageSelect; false on a database error.
 bool packageList(QSqlDatabase &db, const QString &sql, const QVariantList &values, QJsonArray *list)
@@ -85,7 +52,7 @@ bool packageList(QSqlDatabase &db, const QString &sql, const QVariantList &value
     if (!query.exec())
         return false;
     while (query.next())
-        list->append(packageJson(query, false));
+        list->append(ZStoreCatalogueRoutes::packageJson(query, false));
     return true;
 }
 
@@ -171,6 +138,67 @@ bool packagesByTitle(QSqlDatabase &db, const QString &condition, const QString &
 const QString kGoodsOrder = QStringLiteral("p.down_count DESC, p.id");
 const QString kDocumentCondition = QStringLiteral(" AND p.kind = 'document'");
 } // namespace
+
+QString ZStoreCatalogueRoutes::packageSelect(const QString &moreColumns)
+{
+    return QStringLiteral(
+               "SELECT p.id, p.md5, p.local_guid, p.name, p.price, p.author_id, a.name, p.date,"
+               " p.down_count, p.size, p.icon, p.sub_dir, p.description, p.cate_title,"
+               " p.cate_sub_title, c.usage, c.color, p.soft_version, p.for_mobile") +
+        moreColumns +
+        QStringLiteral(" FROM packages p LEFT JOIN accounts a ON a.id = p.author_id"
+                       " LEFT JOIN categories c ON c.title = p.cate_title");
+}
+
+QJsonObject ZStoreCatalogueRoutes::packageJson(const QSqlQuery &query, bool details)
+{
+    QJsonObject package;
+    package.insert(QStringLiteral("id"), query.value(0).toLongLong());
+    package.insert(QStringLiteral("md5"), query.value(1).toString());
+    package.insert(QStringLiteral("localGuid"), query.value(2).toString());
+    package.insert(QStringLiteral("name"), query.value(3).toString());
+    package.insert(QStringLiteral("price"), query.value(4).toInt());
+    package.insert(QStringLiteral("authorId"),
+                   query.value(5).isNull() ? qint64(-1) : query.value(5).toLongLong());
+    package.insert(QStringLiteral("author"), query.value(6).toString());
+    package.insert(QStringLiteral("date"), query.value(7).toString());
+    package.insert(QStringLiteral("downCount"), query.value(8).toLongLong());
+    package.insert(QStringLiteral("size"), query.value(9).toLongLong());
+    package.insert(QStringLiteral("icon"), query.value(10).toString());
+    package.insert(QStringLiteral("subDir"), query.value(11).toString());
+    if (details) {
+        package.insert(QStringLiteral("description"), query.value(12).toString());
+        package.insert(QStringLiteral("cateTitle"), query.value(13).toString());
+        package.insert(QStringLiteral("cateSubTitle"), query.value(14).toString());
+        package.insert(QStringLiteral("cateUse"), query.value(15).toString());
+        package.insert(QStringLiteral("cateColor"), query.value(16).toString());
+        package.insert(QStringLiteral("softVersion"), query.value(17).toDouble());
+        package.insert(QStringLiteral("forMobile"), query.value(18).toInt() != 0);
+    }
+    return package;
+}
+
+bool ZStoreCatalogueRoutes::packageTexts(QSqlDatabase &db, qint64 id, QJsonArray *overviews,
+                                         QJsonArray *tags)
+{
+    QSqlQuery overviewQuery(db);
+    overviewQuery.prepare(QStringLiteral("SELECT name FROM package_overviews WHERE package_id = ?"
+                                         " ORDER BY position, rowid"));
+    overviewQuery.addBindValue(id);
+    if (!overviewQuery.exec())
+        return false;
+    while (overviewQuery.next())
+        overviews->append(overviewQuery.value(0).toString());
+    QSqlQuery tagQuery(db);
+    tagQuery.prepare(
+        QStringLiteral("SELECT tag FROM package_tags WHERE package_id = ? ORDER BY rowid"));
+    tagQuery.addBindValue(id);
+    if (!tagQuery.exec())
+        return false;
+    while (tagQuery.next())
+        tags->append(tagQuery.value(0).toString());
+    return true;
+}
 
 void ZStoreCatalogueRoutes::setFolders(const QString &dataDir, const QString &baseUrl)
 {
@@ -341,24 +369,9 @@ ZStoreReply ZStoreCatalogueRoutes::packageInfo(const ZStoreRequest &request,
     const QJsonObject basicInfo = packageJson(query, true);
 
     QJsonArray overviews;
-    QSqlQuery overviewQuery(db);
-    overviewQuery.prepare(QStringLiteral("SELECT name FROM package_overviews WHERE package_id = ?"
-                                         " ORDER BY position, rowid"));
-    overviewQuery.addBindValue(id);
-    if (!overviewQuery.exec())
-        return ZStoreReply::api(kDbError);
-    while (overviewQuery.next())
-        overviews.append(overviewQuery.value(0).toString());
-
     QJsonArray tags;
-    QSqlQuery tagQuery(db);
-    tagQuery.prepare(
-        QStringLiteral("SELECT tag FROM package_tags WHERE package_id = ? ORDER BY rowid"));
-    tagQuery.addBindValue(id);
-    if (!tagQuery.exec())
+    if (!packageTexts(db, id, &overviews, &tags))
         return ZStoreReply::api(kDbError);
-    while (tagQuery.next())
-        tags.append(tagQuery.value(0).toString());
 
     QJsonArray relations;
     if (!packageList(db,

@@ -2,6 +2,7 @@
 
 #include "ZStoreReply.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -40,6 +41,15 @@ public:
     ZStoreReply download(const ZStoreRequest &request, const QString &id) const;
     ZStoreReply packageFile(const ZStoreRequest &request, const QString &id) const;
     ZStoreReply picture(const QStringList &names) const;
+
+    // "SELECT" with the columns packageJson() reads, in its order, then moreColumns (", a, b"),
+    // "FROM" packages p with its author a and category c; no condition.
+    static QString packageSelect(const QString &moreColumns = QString());
+    // A package object with the members named as the client's package properties; with
+    // details, also the description, category, version and mobile members.
+    static QJsonObject packageJson(const QSqlQuery &query, bool details);
+    // A package's overview names in their order and its tags; false on a database error.
+    static bool packageTexts(QSqlDatabase &db, qint64 id, QJsonArray *overviews, QJsonArray *tags);
 
 private:
     // A package's right to be downloaded by the request's account: the status code of the
