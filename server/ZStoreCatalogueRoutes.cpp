@@ -30,6 +30,8 @@ const QString kDbError = QStringLiteral("s121000");
 const QString kPackagesPath = QStringLiteral("/api/v1/store/packages");
 const QString kFilesPath = QStringLiteral("/api/v1/store/files");
 const QString kDesFolder = QStringLiteral("packageDes");
+const QString kAdvertFolder = QStringLiteral("other");
+const QString kAdvertSubFolder = QStringLiteral("HomeAd");
 const QString kPackagesFolder = QStringLiteral("packages");
 
 // The count lists show when the request names none: the home page's two rows of three.
@@ -71,9 +73,16 @@ bool countField(const ZStoreRequest &request, const QString &name, qint64 fallba
     return true;
 }
 
+// A package id: decimal digits only (no sign or space), above 0.
 bool packageId(const QString &text, qint64 *id)
 {
-    return ZStoreRequest::readInt(text, id) && *id > 0 && text == text.trimmed();
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return ZStoreRequest::readInt(text, id) && *id > 0;
 }
 
 bool categoriesJson(QSqlDatabase &db, QJsonObject *message, QStringList *titleList = nullptr)
@@ -166,13 +175,13 @@ QJsonObject ZStoreCatalogueRoutes::packageJson(const QSqlQuery &query, bool deta
     package.insert(QStringLiteral("size"), query.value(9).toLongLong());
     package.insert(QStringLiteral("icon"), query.value(10).toString());
     package.insert(QStringLiteral("subDir"), query.value(11).toString());
+    package.insert(QStringLiteral("softVersion"), query.value(17).toDouble());
     if (details) {
         package.insert(QStringLiteral("description"), query.value(12).toString());
         package.insert(QStringLiteral("cateTitle"), query.value(13).toString());
         package.insert(QStringLiteral("cateSubTitle"), query.value(14).toString());
         package.insert(QStringLiteral("cateUse"), query.value(15).toString());
         package.insert(QStringLiteral("cateColor"), query.value(16).toString());
-        package.insert(QStringLiteral("softVersion"), query.value(17).toDouble());
         package.insert(QStringLiteral("forMobile"), query.value(18).toInt() != 0);
     }
     return package;
@@ -247,6 +256,12 @@ void ZStoreCatalogueRoutes::addTo(ZStoreRouter &router) const
     router.add(get, kFilesPath + QStringLiteral("/{}"),
                [this](const ZStoreRequest &request, const QStringList &arguments) {
                    return packageFile(request, arguments.at(0));
+               });
+    router.add(get,
+               QLatin1Char('/') + kAdvertFolder + QLatin1Char('/') + kAdvertSubFolder +
+                   QStringLiteral("/{}"),
+               [this](const ZStoreRequest &, const QStringList &arguments) {
+                   return advert(arguments.at(0));
                });
     QString picturePattern = QLatin1Char('/') + kDesFolder;
     for (int depth = 1; depth <= kMaxPictureDepth; ++depth) {
@@ -545,6 +560,21 @@ ZStoreReply ZStoreCatalogueRoutes::picture(const QStringList &names) const
     if (!ZStoreFiles::read(m_dataDir, QStringList(kDesFolder) + names, &reply.body))
         return ZStoreReply::httpError(404);
     reply.contentType = ZStoreFiles::contentType(names.last());
+    reply.headers.append(
+        { QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff") });
+    return reply;
+}
+
+ZStoreReply ZStoreCatalogueRoutes::advert(const QString &name) const
+{
+    bool known = false;
+    for (int number = 1; number <= kAdverts && !known; ++number)
+        known = name == QStringLiteral("%1.jpg").arg(number, 2, 10, QLatin1Char('0'));
+    ZStoreReply reply;
+    if (!known ||
+        !ZStoreFiles::read(m_dataDir, { kAdvertFolder, kAdvertSubFolder, name }, &reply.body))
+        return ZStoreReply::httpError(404);
+    reply.contentType = QByteArrayLiteral("image/jpeg");
     reply.headers.append(
         { QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff") });
     return reply;

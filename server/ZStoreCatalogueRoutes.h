@@ -11,15 +11,20 @@ class ZStoreRequest;
 class ZStoreRouter;
 
 // The catalogue routes under "/api/v1/store", the package downloads with their file route,
-// and the description pictures under "/packageDes".
+// the description pictures under "/packageDes" and the home page's advert pictures under
+// "/other/HomeAd".
 class ZStoreCatalogueRoutes
 {
 public:
     // Most packages a list request may ask for per title or in all.
     static constexpr int kMaxCount = 100;
+    // The columns of packageSelect() before its moreColumns.
+    static constexpr int kPackageColumns = 19;
+    // The advert pictures: "01.jpg" to this number.
+    static constexpr int kAdverts = 5;
 
-    // The data folder whose "packages" and "packageDes" folders the file routes serve, and
-    // the server's address as its clients reach it.
+    // The data folder whose "packages", "packageDes" and "other/HomeAd" folders the file
+    // routes serve, and the server's address as its clients reach it.
     void setFolders(const QString &dataDir, const QString &baseUrl);
 
     void addTo(ZStoreRouter &router) const;
@@ -41,12 +46,15 @@ public:
     ZStoreReply download(const ZStoreRequest &request, const QString &id) const;
     ZStoreReply packageFile(const ZStoreRequest &request, const QString &id) const;
     ZStoreReply picture(const QStringList &names) const;
+    // One of the advert pictures "01.jpg" ... "05.jpg"; 404 for any other name.
+    ZStoreReply advert(const QString &name) const;
 
     // "SELECT" with the columns packageJson() reads, in its order, then moreColumns (", a, b"),
     // "FROM" packages p with its author a and category c; no condition.
     static QString packageSelect(const QString &moreColumns = QString());
-    // A package object with the members named as the client's package properties; with
-    // details, also the description, category, version and mobile members.
+    // A package object with the members named as the client's package properties, the
+    // version it needs included; with details, also the description, category and mobile
+    // members.
     static QJsonObject packageJson(const QSqlQuery &query, bool details);
     // A package's overview names in their order and its tags; false on a database error.
     static bool packageTexts(QSqlDatabase &db, qint64 id, QJsonArray *overviews, QJsonArray *tags);

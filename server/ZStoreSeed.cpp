@@ -323,7 +323,7 @@ ZStoreSeed::Result ZStoreSeed::seed(const QString &seedDir, const QString &dataD
             *error = QStringLiteral("the advert name \"%1\" is not a plain name").arg(advert);
             return Result::Failed;
         }
-        const QString relative = QStringLiteral("/packageDes/adverts/") + advert;
+        const QString relative = QStringLiteral("/other/HomeAd/") + advert;
         files.append({ seed + relative, data + relative });
     }
 

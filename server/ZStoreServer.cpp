@@ -3,6 +3,7 @@
 #include "ZCreditRoutes.h"
 #include "ZStoreDatabase.h"
 #include "ZStoreRequest.h"
+#include "ZStoreSearchRoutes.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,9 @@ int ZStoreServer::start(QString *error)
     const QString baseUrl = QStringLiteral("http://%1:%2").arg(m_config.host).arg(port);
     m_userRoutes = std::make_unique<ZUserRoutes>(m_outbox, baseUrl, m_config.kdfIterations);
     m_userRoutes->addTo(m_router);
+    // Before the catalogue: its download route "/api/v1/store/packages/{}" would otherwise
+    // take ".../packages/attentions" and ".../packages/installs".
+    ZStoreSearchRoutes::addTo(m_router);
     m_catalogueRoutes.setFolders(m_config.dataDir, baseUrl);
     m_catalogueRoutes.addTo(m_router);
     ZCreditRoutes::addTo(m_router);

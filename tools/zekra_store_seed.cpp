@@ -4,12 +4,12 @@
 // into one package per kind, with package and item GUIDs of their own (name-based on the
 // shipped ones, so every build gives the same GUIDs and a user who has the shipped library
 // still installs something new), each packed into a ".zpk" file; their icons and overview
-// pictures; five advert pictures; and "catalogue.json", which names them all:
+// pictures; five advert pictures (JPEG); and "catalogue.json", which names them all:
 //
 //   OUTPUT/catalogue.json
 //   OUTPUT/packages/<md5>.zpk
 //   OUTPUT/packageDes/<subDir><md5>/icon.png, overview1.png ...
-//   OUTPUT/packageDes/adverts/1.png ... 5.png
+//   OUTPUT/other/HomeAd/01.jpg ... 05.jpg
 //
 // The output is written beside it first and replaces OUTPUT whole at the end.
 #include "document/storage/ZContainer.h"
@@ -49,6 +49,8 @@ const QUuid kSeedNamespace(QStringLiteral("{3c5f0e8a-2b7d-4f61-9a0c-5d2e8b7f4a19
 const QString kSubDir = QStringLiteral("seed/");
 const int kOverviews = 3;
 const int kAdverts = 5;
+// Fixed, so that every run writes the same advert bytes.
+const int kAdvertQuality = 90;
 
 const QRegularExpression &guidPattern()
 {
@@ -272,7 +274,9 @@ QByteArray md5Of(const QString &path, qint64 *size)
 // A picture scaled into a square of side pixels on a transparent ground, saved as PNG.
 bool savePicture(const QString &source, const QString &target, int side)
 {
-    QImage image(source);
+    // In 8 bits a channel: the smooth scaling of a 16-bit picture (loaded as RGBA64) does not
+    // give the same pixels from one run to the next.
+    const QImage image = QImage(source).convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return false;
     QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -338,7 +342,14 @@ bool drawAdvert(int number, const QList<SeedPackage> &packages, const QString &t
         x += 130;
     }
     painter.end();
-    return QDir().mkpath(QFileInfo(target).absolutePath()) && image.save(target, "PNG");
+    return QDir().mkpath(QFileInfo(target).absolutePath()) &&
+        image.save(target, "JPG", kAdvertQuality);
+}
+
+// The advert picture's name: "01.jpg" for the first.
+QString advertName(int number)
+{
+    return QStringLiteral("%1.jpg").arg(number, 2, 10, QLatin1Char('0'));
 }
 
 bool writeJson(const QString &path, const QJsonObject &object)
@@ -495,7 +506,7 @@ int makeSeed(const QString &source, const QString &output)
 
     for (int number = 1; number <= kAdverts; ++number) {
         if (!drawAdvert(number, packages,
-                        next + QStringLiteral("/packageDes/adverts/%1.png").arg(number))) {
+                        next + QStringLiteral("/other/HomeAd/") + advertName(number))) {
             fail(QStringLiteral("the advert pictures could not be drawn"));
             return 1;
         }
@@ -552,7 +563,7 @@ int makeSeed(const QString &source, const QString &output)
     }
     QJsonArray adverts;
     for (int number = 1; number <= kAdverts; ++number)
-        adverts.append(QStringLiteral("%1.png").arg(number));
+        adverts.append(advertName(number));
     const QJsonObject catalogue {
         { QStringLiteral("author"), QStringLiteral("Zekra Studio") },
         { QStringLiteral("categories"), categoryList },

@@ -457,7 +457,8 @@ private slots:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<int>("httpStatus");
         QTest::newRow("picture") << QByteArray("/packageDes/sub/abc/icon.png") << 200;
-        QTest::newRow("advert") << QByteArray("/packageDes/adverts/1.png") << 200;
+        QTest::newRow("picture in another folder")
+            << QByteArray("/packageDes/adverts/1.png") << 200;
         QTest::newRow("missing picture") << QByteArray("/packageDes/sub/abc/none.png") << 404;
         QTest::newRow("a folder") << QByteArray("/packageDes/sub/abc") << 404;
         QTest::newRow("traversal") << QByteArray("/packageDes/../store.sqlite") << 400;

@@ -186,6 +186,12 @@ private slots:
             const auto reply = ZStoreServerFixture::send(
                 port, ZStoreServerFixture::formRequest("GET", kCategories));
             QCOMPARE(reply.statusCode, QStringLiteral("s000005"));
+            // The adverts are served as the seed has them.
+            const auto advert = ZStoreServerFixture::send(
+                port, ZStoreServerFixture::formRequest("GET", "/other/HomeAd/01.jpg"));
+            QCOMPARE(advert.httpStatus, 200);
+            QCOMPARE(advert.header("Content-Type"), QByteArray("image/jpeg"));
+            QCOMPARE(advert.body, readBytes(builtSeed() + QStringLiteral("/other/HomeAd/01.jpg")));
             const QJsonObject message = reply.json.value(QStringLiteral("message")).toObject();
             QCOMPARE(message.value(QStringLiteral("titles")).toArray(), titles);
             QCOMPARE(message.value(QStringLiteral("uses")).toArray(), uses);
@@ -213,6 +219,10 @@ private slots:
                 snapshot(store.dataDir() + QStringLiteral("/packageDes"));
             for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
                 files.insert(it.key(), it.value());
+            const QMap<QString, QByteArray> adverts =
+                snapshot(store.dataDir() + QStringLiteral("/other/HomeAd"));
+            for (auto it = adverts.cbegin(); it != adverts.cend(); ++it)
+                files.insert(QStringLiteral("HomeAd/") + it.key(), it.value());
             if (run == 0) {
                 QCOMPARE(rows.at(0).size(), 1);
                 QCOMPARE(rows.at(3).size(),
@@ -227,10 +237,16 @@ private slots:
                 QCOMPARE(files, firstFiles);
             }
         }
-        // Every advert picture and every package's icon and overviews are in place.
-        for (const QJsonValue &advert : catalogue.value(QStringLiteral("adverts")).toArray())
-            QVERIFY(firstFiles.contains(QStringLiteral("adverts/") + advert.toString()));
-        QVERIFY(catalogue.value(QStringLiteral("adverts")).toArray().size() == 5);
+        // The five advert pictures are JPEG files "01.jpg" ... "05.jpg" in place.
+        QJsonArray advertNames;
+        for (int number = 1; number <= 5; ++number)
+            advertNames.append(QStringLiteral("0%1.jpg").arg(number));
+        QCOMPARE(catalogue.value(QStringLiteral("adverts")).toArray(), advertNames);
+        for (const QJsonValue &advert : qAsConst(advertNames)) {
+            const QByteArray bytes =
+                firstFiles.value(QStringLiteral("HomeAd/") + advert.toString());
+            QVERIFY2(bytes.startsWith("\xFF\xD8\xFF"), qPrintable(advert.toString()));
+        }
     }
 
     // Each seeded package file has its catalogue MD5 and size, imports into an empty library
@@ -335,8 +351,8 @@ private slots:
             QVERIFY(writeBytes(seed + QStringLiteral("/packageDes/seed/x.png"), "x"));
             last.insert(QStringLiteral("overviews"), QJsonArray { QStringLiteral("../x.png") });
         } else if (change == QLatin1String("advert")) {
-            QVERIFY(writeBytes(seed + QStringLiteral("/packageDes/1.png"), "x"));
-            catalogue.insert(QStringLiteral("adverts"), QJsonArray { QStringLiteral("../1.png") });
+            QVERIFY(writeBytes(seed + QStringLiteral("/other/01.jpg"), "x"));
+            catalogue.insert(QStringLiteral("adverts"), QJsonArray { QStringLiteral("../01.jpg") });
         }
         packages.replace(packages.size() - 1, last);
         catalogue.insert(QStringLiteral("packages"), packages);
@@ -358,6 +374,7 @@ private slots:
                      table);
         QVERIFY(snapshot(store.dataDir() + QStringLiteral("/packages")).isEmpty());
         QVERIFY(snapshot(store.dataDir() + QStringLiteral("/packageDes")).isEmpty());
+        QVERIFY(snapshot(store.dataDir() + QStringLiteral("/other")).isEmpty());
         QVERIFY(!QFileInfo::exists(store.dataDir() + QStringLiteral("/outside.zpk")));
         QVERIFY(!QFileInfo::exists(store.dataDir() + QStringLiteral("/../") + md5));
     }

@@ -41,19 +41,57 @@ void ZCannedReplyServer::incomingConnection(qintptr handle)
         targets.append(target);
         received->clear();
         const int query = target.indexOf('?');
-        const auto route = routes.constFind(query < 0 ? target : target.left(query));
-        if (route == routes.constEnd() && silent)
+        const QByteArray path = query < 0 ? target : target.left(query);
+        if (m_held.contains(path)) {
+            m_waiting.append(Held { socket, path });
             return;
-        const Canned reply =
-            route == routes.constEnd() ? Canned { status, headers, body } : route.value();
-        socket->write("HTTP/1.1 " + reply.status +
-                      "\r\nContent-Type: application/octet-stream\r\n"
-                      "Connection: close\r\n" +
-                      reply.headers + "Content-Length: " + QByteArray::number(reply.body.size()) +
-                      "\r\n\r\n");
-        socket->write(reply.body);
-        socket->disconnectFromHost();
+        }
+        if (!routes.contains(path) && silent)
+            return;
+        answer(socket, path);
     });
+}
+
+void ZCannedReplyServer::answer(QTcpSocket *socket, const QByteArray &path)
+{
+    const auto route = routes.constFind(path);
+    const Canned reply =
+        route == routes.constEnd() ? Canned { status, headers, body } : route.value();
+    socket->write("HTTP/1.1 " + reply.status +
+                  "\r\nContent-Type: application/octet-stream\r\n"
+                  "Connection: close\r\n" +
+                  reply.headers + "Content-Length: " + QByteArray::number(reply.body.size()) +
+                  "\r\n\r\n");
+    socket->write(reply.body);
+    socket->disconnectFromHost();
+}
+
+void ZCannedReplyServer::hold(const QByteArray &path)
+{
+    m_held.insert(path);
+}
+
+void ZCannedReplyServer::release(const QByteArray &path)
+{
+    m_held.remove(path);
+    const QList<Held> waiting = m_waiting;
+    m_waiting.clear();
+    for (const Held &held : waiting) {
+        if (held.path != path)
+            m_waiting.append(held);
+        else if (held.socket)
+            answer(held.socket, path);
+    }
+}
+
+int ZCannedReplyServer::waiting(const QByteArray &path) const
+{
+    int count = 0;
+    for (const Held &held : m_waiting) {
+        if (held.path == path && held.socket)
+            ++count;
+    }
+    return count;
 }
 
 void ZCannedReplyServer::setRoute(const QByteArray &path, const QByteArray &status,

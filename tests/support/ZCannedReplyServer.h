@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
+#include <QSet>
 #include <QTcpServer>
+
+class QTcpSocket;
 
 // A loopback HTTP peer for client tests: answers every request with one fixed reply (or the
 // reply set for its path), or accepts and stays silent, and keeps the raw bytes of each
@@ -45,6 +49,27 @@ public:
     // A 302 answer for path pointing at location (absolute or relative), with a short body.
     void setRedirect(const QByteArray &path, const QByteArray &location);
 
+    // Holds the requests whose target, without its query, is path: they are recorded as
+    // they complete but wait unanswered until release(path).
+    void hold(const QByteArray &path);
+    // Stops holding path and answers its waiting requests, oldest first, with the path's
+    // route or else the fixed reply.
+    void release(const QByteArray &path);
+    // The requests held unanswered now for path.
+    int waiting(const QByteArray &path) const;
+
 protected:
     void incomingConnection(qintptr handle) override;
+
+private:
+    // Writes the route's reply (or the fixed one) for path and closes the connection.
+    void answer(QTcpSocket *socket, const QByteArray &path);
+
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray path;
+    };
+    QSet<QByteArray> m_held;
+    QList<Held> m_waiting;
 };

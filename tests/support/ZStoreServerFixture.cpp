@@ -96,6 +96,8 @@ bool ZStoreServerFixture::start(int kdfIterations)
         arguments << QStringLiteral("--kdf-iterations") << QString::number(kdfIterations);
     if (!m_reviewer.isEmpty())
         arguments << QStringLiteral("--reviewer") << m_reviewer;
+    if (m_seed)
+        arguments << QStringLiteral("--seed");
     m_firstLine.clear();
     m_port = 0;
     m_process.start(programPath(), arguments);

@@ -45,6 +45,9 @@ public:
     bool start(int kdfIterations = 1000);
     // The account name the next start() passes as the server's reviewer; empty: none.
     void setReviewer(const QString &name) { m_reviewer = name; }
+    // Whether the next start() passes "--seed": an empty database is filled with the demo
+    // catalogue made at build time beside the server.
+    void setSeed(bool seed) { m_seed = seed; }
     // Sends SIGTERM and waits; returns the exit code, -1 after a crash or when it hangs.
     int stop();
     bool isRunning() const;
@@ -125,4 +128,5 @@ private:
     QByteArray m_firstLine;
     int m_port = 0;
     QString m_reviewer;
+    bool m_seed = false;
 };
