@@ -355,6 +355,12 @@ Window {
         objectName: "zDialogSet"
     }
 
+    // The one way the interface opens web addresses in the system browser.
+    ZUrlOpener {
+        id: zUrlOpener
+        objectName: "zUrlOpener"
+    }
+
     // What the document tells the user: a refused open, files it could not read, a failed save.
     Connections {
         target: Document

@@ -5,7 +5,8 @@ import "qrc:/Store/qml"
 // The document templates of the welcome dialog: one block per template category with the
 // templates of its first sub-category, six tiles a line, then the store's top documents. The
 // layout is drawn for a width of 1558 and scaled to the panel. A click on a template creates
-// a document from it; done() asks the dialog to close.
+// a document from it, a click in the store's strip opens the store; done() asks the dialog to
+// close.
 Item {
     id: panel
 
@@ -93,6 +94,7 @@ Item {
             ZStoreTopDocument {
                 objectName: "storeTopDocument"
                 width: column.width
+                onDone: panel.done()
             }
         }
     }

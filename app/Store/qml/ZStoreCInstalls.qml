@@ -1,0 +1,106 @@
+import QtQuick 2.5
+import Zekra 1.0
+import "qrc:/qml/StatusCode.js" as StatusCodeFunc
+import "StoreCommon.js" as StoreCommon
+
+// The packages the user installed (tab "安装记录"), a page at a time; page 1 is asked for each
+// time the page shows. The server answers only for a logged-in user.
+Item {
+    id: installs
+
+    property int pageIndex: 1
+    property int pageCount: 0
+    property var packages: []
+    // A request went out since the page was made.
+    property bool asked: false
+
+    function search(pageIdx) {
+        asked = true
+        var path = StoreCommon.fillPath(StatusCodeFunc.APIV1.packages
+                                        + "/installs?pageIndex={0}&pageMax={1}",
+                                        [pageIdx, Store.pageMax()])
+        pageIndex = pageIdx
+        request.request(NetHelper.packageServiceHost(), path, 0, "")
+        packages = []
+    }
+
+    implicitHeight: column.height
+
+    onVisibleChanged: {
+        if (visible)
+            search(1)
+    }
+    // Asked once the whole store has taken its start tab, unless showing has asked already.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            if (installs.visible && !installs.asked)
+                installs.search(1)
+        }
+    }
+
+    ZHttpRequest {
+        id: request
+        queueMax: 1
+        onReplyInfoChanged: {
+            var reply
+            try {
+                reply = JSON.parse(replyInfo)
+            } catch (e) {
+                console.warn("parse replyinfo error")
+                return
+            }
+            if (!reply || reply.statusCode !== StatusCodeFunc.statusCode.requestInstallsSuccess
+                    || !reply.message)
+                return
+            installs.packages = reply.message.packages ? reply.message.packages : []
+            installs.pageCount = StoreCommon.pageCount(reply.message.count, Store.pageMax())
+        }
+    }
+
+    Column {
+        id: column
+        width: parent.width
+
+        Item {
+            width: parent.width
+            height: 60
+            Text {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: "安装记录"
+                color: "#333333"
+                font.family: storeUIManager.basicFontFamily
+                font.pixelSize: 20
+            }
+        }
+
+        ZStoreCRViews {
+            objectName: "installsViews"
+            width: parent.width
+            visible: installs.packages.length > 0
+            packages: installs.packages
+            pageCount: installs.pageCount
+            pageIndex: installs.pageIndex
+            searchCallback: function(page) { installs.search(page) }
+        }
+
+        ZStoreWaiting {
+            width: parent.width
+            visible: request.requesting
+            running: request.requesting
+        }
+
+        Item {
+            width: parent.width
+            height: 80
+            visible: !request.requesting && installs.packages.length === 0
+            ZStoreSimpleText {
+                objectName: "storeEmptyText"
+                anchors.centerIn: parent
+                text: "没有查询到结果，换个条件试试吧！"
+            }
+        }
+    }
+}

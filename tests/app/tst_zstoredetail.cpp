@@ -1,0 +1,520 @@
+// The store's package detail page in the real main window against a seeded store server:
+// installing free and paid packages (logged in and out, with too few and enough credits, too
+// new for the program), following, the preview thumbnails, leaving the page and coming back,
+// a download that fails because the server's file no longer matches the catalogue, and a
+// download cancelled while a canned peer holds it. Every action is a click on the window; what
+// went to the server is read from its request log.
+#include "ZCannedReplyServer.h"
+#include "ZQuickItems.h"
+#include "ZStoreWindowTest.h"
+#include "ZTestWaits.h"
+#include "ZekraTestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTest>
+
+namespace {
+
+// The seeded catalogue's packages by id (the seed inserts them in catalogue order).
+constexpr int kPaidTemplate = 1; // price 8
+constexpr int kFreeBackground = 2;
+constexpr int kPaidEffect = 3; // price 5
+constexpr int kFreeSymbol = 4;
+constexpr int kFreeShapeStyle = 5;
+constexpr int kFreePhotoFrame = 6;
+constexpr int kPaidMaskFrame = 7; // price 3
+constexpr int kFreeFrame = 8;
+
+const QString kBuyer = QStringLiteral("detailbuyer");
+
+// Warnings of the interface's QML ("qrc:/..."), collected while the tests run.
+QMutex g_warningsMutex;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/"))) {
+        QMutexLocker locker(&g_warningsMutex);
+        g_warnings.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QString downloadPath(int id)
+{
+    return QStringLiteral("/api/v1/store/packages/%1").arg(id);
+}
+
+QString infoPath(int id)
+{
+    return QStringLiteral("/api/v1/store/packages/%1/info").arg(id);
+}
+
+} // namespace
+
+class TestZStoreDetail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        g_previousHandler = qInstallMessageHandler(collectWarnings);
+        QVERIFY(m_store.start());
+    }
+
+    void cleanupTestCase()
+    {
+        m_store.stop();
+        qInstallMessageHandler(g_previousHandler);
+    }
+
+    void cleanup()
+    {
+        closeTip();
+        if (m_store.evaluate(QStringLiteral("User.logined")).toBool())
+            QVERIFY(m_store.logout());
+        QVERIFY(m_store.closeStore());
+        m_store.setStoreUrl();
+        QMutexLocker locker(&g_warningsMutex);
+        const QStringList warnings = g_warnings;
+        g_warnings.clear();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    void install_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("logIn");
+        // Negative: the buyer's credits stay as they are.
+        QTest::addColumn<double>("credits");
+        // 0: the catalogue's soft version stays.
+        QTest::addColumn<double>("softVersion");
+        QTest::addColumn<bool>("purchases");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<bool>("installs");
+
+        QTest::newRow("free, logged out")
+            << kFreeBackground << false << -1.0 << 0.0 << false << QString() << true;
+        QTest::newRow("free, logged in")
+            << kFreeSymbol << true << -1.0 << 0.0 << false << QString() << true;
+        QTest::newRow("the program's own version")
+            << kFreeShapeStyle << false << -1.0 << 3.0 << false << QString() << true;
+        QTest::newRow("a newer version")
+            << kFreePhotoFrame << false << -1.0 << 3.1 << false
+            << QStringLiteral("需要更新软件版本才能使用该包！") << false;
+        QTest::newRow("paid, logged out") << kPaidEffect << false << -1.0 << 0.0 << false
+                                          << QStringLiteral("该包需要积分下载，请先登录!") << false;
+        QTest::newRow("paid, too few credits") << kPaidEffect << true << 4.0 << 0.0 << true
+                                               << QStringLiteral("积分不够，请充值！") << false;
+        QTest::newRow("paid, enough credits")
+            << kPaidMaskFrame << true << 100.0 << 0.0 << true << QString() << true;
+    }
+
+    // The install button checks the program's version, the login and the credits before it
+    // downloads; a free package downloads at once, a paid one only after the purchase.
+    void install()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, logIn);
+        QFETCH(double, credits);
+        QFETCH(double, softVersion);
+        QFETCH(bool, purchases);
+        QFETCH(QString, tip);
+        QFETCH(bool, installs);
+
+        if (softVersion > 0)
+            QVERIFY(m_store.server().execute(
+                QStringLiteral("UPDATE packages SET soft_version = ? WHERE id = ?"),
+                { softVersion, id }));
+        if (logIn)
+            QVERIFY(m_store.login(kBuyer));
+        if (credits >= 0)
+            QVERIFY(m_store.server().setCredits(m_store.accountId(kBuyer), credits));
+        const QString guid = localGuid(id);
+        QVERIFY(!installedLocally(guid));
+        QVERIFY(openPackage(id));
+
+        const int before = m_store.mark();
+        QVERIFY(m_store.clickOn(QStringLiteral("installButton")));
+        if (installs) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_store.find(QStringLiteral("installedText")), 20000);
+            QVERIFY(!m_store.find(QStringLiteral("installButton")));
+            QVERIFY(installedLocally(guid));
+            QCOMPARE(m_store.requestsSince(before, downloadPath(id)).size(), 1);
+        } else if (purchases) {
+            QTRY_COMPARE(purchaseRequests(before, id), 1);
+        }
+        if (!tip.isEmpty())
+            QTRY_COMPARE(tipText(), tip);
+        else
+            QCOMPARE(tipText(), QString());
+        QCOMPARE(purchaseRequests(before, id), purchases ? 1 : 0);
+        if (!installs) {
+            // Nothing was downloaded, and the page still offers the install.
+            QTest::qWait(200);
+            QCOMPARE(m_store.requestsSince(before, downloadPath(id)).size(), 0);
+            QVERIFY(!installedLocally(guid));
+            QVERIFY(m_store.find(QStringLiteral("installButton")));
+            QVERIFY(!m_store.find(QStringLiteral("installedText")));
+        }
+    }
+
+    void follow_data()
+    {
+        QTest::addColumn<bool>("logIn");
+        QTest::newRow("logged out") << false;
+        QTest::newRow("logged in") << true;
+    }
+
+    // Following needs a login; logged in, each click sends the new state and flips the image
+    // at once.
+    void follow()
+    {
+        QFETCH(bool, logIn);
+        if (logIn)
+            QVERIFY(m_store.login(kBuyer));
+        QVERIFY(openPackage(kPaidTemplate));
+        QQuickItem *button = m_store.find(QStringLiteral("attentionButton"));
+        QVERIFY(button);
+        QVERIFY(imageName(button).endsWith(QLatin1String("attentionAdd.png")));
+
+        const QString path =
+            QStringLiteral("/api/v1/store/packages/attentions/%1").arg(kPaidTemplate);
+        int before = m_store.mark();
+        QVERIFY(m_store.clickOn(QStringLiteral("attentionButton")));
+        if (!logIn) {
+            QTRY_COMPARE(tipText(), QStringLiteral("关注操作需要登录才能使用!"));
+            QTest::qWait(200);
+            QVERIFY(m_store.requestsSince(before, path).isEmpty());
+            QVERIFY(imageName(button).endsWith(QLatin1String("attentionAdd.png")));
+            return;
+        }
+        QVERIFY(imageName(button).endsWith(QLatin1String("attentionCancel.png")));
+        QTRY_COMPARE(m_store.requestsSince(before, path).size(), 1);
+        QJsonObject sent = m_store.requestsSince(before, path).first();
+        QCOMPARE(sent.value(QStringLiteral("method")).toString(), QStringLiteral("PUT"));
+        QCOMPARE(sent.value(QStringLiteral("query")).toObject().value(QStringLiteral("status")),
+                 QJsonValue(QStringLiteral("1")));
+        QCOMPARE(m_store.server()
+                     .rows(QStringLiteral("SELECT 1 FROM attentions WHERE account_id = ? AND"
+                                          " package_id = ?"),
+                           { m_store.accountId(kBuyer), kPaidTemplate })
+                     .size(),
+                 1);
+
+        // The page shows the server's state when it opens again; a second click unfollows.
+        QVERIFY(m_store.closeStore());
+        QVERIFY(openPackage(kPaidTemplate));
+        button = m_store.find(QStringLiteral("attentionButton"));
+        QVERIFY(imageName(button).endsWith(QLatin1String("attentionCancel.png")));
+        before = m_store.mark();
+        QVERIFY(m_store.clickOn(QStringLiteral("attentionButton")));
+        QVERIFY(imageName(button).endsWith(QLatin1String("attentionAdd.png")));
+        QTRY_COMPARE(m_store.requestsSince(before, path).size(), 1);
+        sent = m_store.requestsSince(before, path).first();
+        QCOMPARE(sent.value(QStringLiteral("query")).toObject().value(QStringLiteral("status")),
+                 QJsonValue(QStringLiteral("0")));
+        QCOMPARE(tipText(), QString());
+    }
+
+    // Three thumbnails of five overviews at a time: "next" moves them on until the last one
+    // shows, "previous" back; hovering a thumbnail shows it large.
+    void previews()
+    {
+        ZStoreServerFixture::PackageRow row;
+        row.name = QStringLiteral("Five pictures");
+        row.cateTitle = QStringLiteral("符号");
+        for (int i = 1; i <= 5; ++i)
+            row.overviews << QStringLiteral("overview%1.png").arg(i);
+        const QByteArray bytes("five overviews");
+        const int id = int(m_store.server().addPackage(row, bytes));
+        QVERIFY(id > 0);
+        const QString md5 =
+            m_store.server()
+                .rows(QStringLiteral("SELECT md5 FROM packages WHERE id = ?"), { id })
+                .first()
+                .value(QStringLiteral("md5"))
+                .toString();
+        const QString folder = m_store.server().dataDir() + QStringLiteral("/packageDes/") + md5;
+        QVERIFY(QDir().mkpath(folder));
+        // The pictures, and the icon that the package's tiles show.
+        for (int i = 0; i <= 5; ++i) {
+            QImage picture(64, 48, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 60, 200, 200));
+            const QString name =
+                i == 0 ? QStringLiteral("icon.png") : QStringLiteral("overview%1.png").arg(i);
+            QVERIFY(picture.save(folder + QLatin1Char('/') + name));
+        }
+        QVERIFY(openPackage(id));
+
+        QQuickItem *page = m_store.find(QStringLiteral("storePackageDetail"));
+        QVERIFY(page);
+        QQuickItem *large = m_store.find(QStringLiteral("largePreview"));
+        QVERIFY(large);
+        QTRY_COMPARE(large->property("status").toInt(), 1 /* Image.Ready */);
+        QVERIFY(large->property("source").toUrl().toString().endsWith(md5 + "/overview1.png"));
+
+        struct Step
+        {
+            int firstIndex;
+            bool previous;
+            bool next;
+        };
+        const Step steps[] = { { 0, false, true }, { 1, true, true }, { 2, true, false } };
+        for (const Step &step : steps) {
+            QCOMPARE(page->property("currentFirstIndex").toInt(), step.firstIndex);
+            QCOMPARE(m_store.find(QStringLiteral("previewPrevious"))->isEnabled(), step.previous);
+            QCOMPARE(m_store.find(QStringLiteral("previewNext"))->isEnabled(), step.next);
+            const QList<QQuickItem *> thumbnails =
+                visibleItemsByPosition(m_store.store(), QStringLiteral("previewThumbnail"));
+            QCOMPARE(thumbnails.size(), 3);
+            QVERIFY(m_store.clickOn(QStringLiteral("previewNext")));
+        }
+        // A click on the disabled "next" changes nothing.
+        QCOMPARE(page->property("currentFirstIndex").toInt(), 2);
+        QVERIFY(m_store.clickOn(QStringLiteral("previewPrevious")));
+        QCOMPARE(page->property("currentFirstIndex").toInt(), 1);
+
+        // Thumbnails 2, 3 and 4 show; hovering the last shows overview4 large.
+        const QList<QQuickItem *> thumbnails =
+            visibleItemsByPosition(m_store.store(), QStringLiteral("previewThumbnail"));
+        QCOMPARE(thumbnails.size(), 3);
+        QTest::mouseMove(m_store.window(), centreOf(thumbnails.last()));
+        QTRY_VERIFY(large->property("source").toUrl().toString().endsWith(md5 + "/overview4.png"));
+        QTRY_COMPARE(large->property("status").toInt(), 1 /* Image.Ready */);
+    }
+
+    void leave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("searchText");
+        QTest::newRow("back") << QStringLiteral("back") << QString();
+        QTest::newRow("another tab") << QStringLiteral("tab") << QString();
+        QTest::newRow("a tag") << QStringLiteral("tagButton") << QStringLiteral("tag:");
+        QTest::newRow("the author") << QStringLiteral("authorLink") << QStringLiteral("author:");
+    }
+
+    // Leaving the page clears the package id, so the same package opened again is asked for
+    // again; a tag and the author search the store for their packages.
+    void leave()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, searchText);
+        QVERIFY(openPackage(kFreeFrame));
+        QString clickedText;
+        if (how == QLatin1String("back")) {
+            QVERIFY(m_store.clickOn(QStringLiteral("backButton")));
+        } else if (how == QLatin1String("tab")) {
+            QVERIFY(m_store.clickOn(QStringLiteral("storeTabNew")));
+        } else {
+            QQuickItem *item = scrollTo(how);
+            QVERIFY(item);
+            clickedText = item->property("text").toString();
+            QVERIFY(!clickedText.isEmpty());
+            QVERIFY(m_store.clickOn(how));
+        }
+        QTRY_VERIFY(
+            !m_store.evaluateInStore(QStringLiteral("storeUIManager.showPackageDetail")).toBool());
+        QVERIFY(m_store.evaluateInStore(QStringLiteral("storeUIManager.detailPackageId == null"))
+                    .toBool());
+        if (!searchText.isEmpty()) {
+            QCOMPARE(m_store.evaluateInStore(QStringLiteral("storeUIManager.currentSearchText"))
+                         .toString(),
+                     searchText + clickedText);
+            QCOMPARE(
+                m_store.evaluateInStore(QStringLiteral("storeUIManager.currentTab")).toString(),
+                QStringLiteral("全部"));
+        }
+
+        const int before = m_store.mark();
+        QVERIFY(openPackage(kFreeFrame));
+        QCOMPARE(m_store.requestsSince(before, infoPath(kFreeFrame)).size(), 1);
+    }
+
+    // A package file that no longer matches the catalogue fails to install: the page says so
+    // and offers the install again.
+    void changedPackageFile()
+    {
+        const QList<QVariantMap> rows = m_store.server().rows(
+            QStringLiteral("SELECT file_name, size FROM packages WHERE id = ?"), { kFreeFrame });
+        QCOMPARE(rows.size(), 1);
+        QFile file(m_store.server().dataDir() + QStringLiteral("/packages/") +
+                   rows.first().value(QStringLiteral("file_name")).toString());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray changed(int(rows.first().value(QStringLiteral("size")).toLongLong()), 'x');
+        QCOMPARE(file.write(changed), qint64(changed.size()));
+        file.close();
+        const QString guid = localGuid(kFreeFrame);
+        QVERIFY(openPackage(kFreeFrame));
+
+        const int before = m_store.mark();
+        QVERIFY(m_store.clickOn(QStringLiteral("installButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(tipText(), QStringLiteral("安装失败，请稍后再试"), 20000);
+        QCOMPARE(m_store.requestsSince(before, downloadPath(kFreeFrame)).size(), 1);
+        QVERIFY(!installedLocally(guid));
+        QVERIFY(!m_store.find(QStringLiteral("installedText")));
+        QVERIFY(!m_store.find(QStringLiteral("installProgressRow")));
+        QQuickItem *button = m_store.find(QStringLiteral("installButton"));
+        QVERIFY(button);
+        QVERIFY(button->isEnabled());
+    }
+
+    // While a download runs the page shows its progress; a click on the turning image cancels
+    // it, and the page offers the install again without a failure tip.
+    void cancelInstall()
+    {
+        ZCannedReplyServer peer;
+        QVERIFY(peer.start());
+        peer.status = "404 Not Found";
+        peer.body = "not found";
+        const int id = 77;
+        const QJsonObject basicInfo { { "id", id },
+                                      { "md5", "0123456789abcdef0123456789abcdef" },
+                                      { "localGuid", "D0000000-0000-4000-8000-000000000077" },
+                                      { "name", "Held package" },
+                                      { "price", 0 },
+                                      { "size", 4096 },
+                                      { "softVersion", 1 },
+                                      { "subDir", "" },
+                                      { "date", "2026-01-02" },
+                                      { "downCount", 0 },
+                                      { "authorId", 1 } };
+        const QJsonObject info { { "statusCode", "s000009" },
+                                 { "message",
+                                   QJsonObject { { "basicInfo", basicInfo },
+                                                 { "tags", QJsonArray() },
+                                                 { "overviews", QJsonArray() },
+                                                 { "relationShips", QJsonArray() },
+                                                 { "author", "someone" },
+                                                 { "attention", false } } } };
+        peer.setRoute(infoPath(id).toUtf8(), "200 OK", QByteArray(),
+                      QJsonDocument(info).toJson(QJsonDocument::Compact));
+        peer.hold(downloadPath(id).toUtf8());
+        QVERIFY(m_store.openStore());
+        m_store.setStoreUrl(peer.url());
+        m_store.evaluateInStore(QStringLiteral("storeUIManager.detailPackageId = %1;"
+                                               " storeUIManager.showPackageDetail = true")
+                                    .arg(id));
+        QVERIFY(m_store.waitFor(QStringLiteral("attentionButton")));
+
+        QVERIFY(m_store.clickOn(QStringLiteral("installButton")));
+        QTRY_COMPARE(peer.waiting(downloadPath(id).toUtf8()), 1);
+        QQuickItem *progress = m_store.find(QStringLiteral("installProgressText"));
+        QVERIFY(progress);
+        QCOMPARE(progress->property("text").toString(), QStringLiteral("已安裝0%, 请稍等。"));
+        QQuickItem *button = m_store.find(QStringLiteral("installButton"));
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+
+        QVERIFY(m_store.clickOn(QStringLiteral("installLoading")));
+        QTRY_VERIFY(
+            m_store.evaluate(QStringLiteral("Downloader.downloadList.length === 0")).toBool());
+        QTRY_VERIFY(button->isEnabled());
+        QVERIFY(!m_store.find(QStringLiteral("installProgressRow")));
+        QVERIFY(!m_store.find(QStringLiteral("installedText")));
+        QTest::qWait(200);
+        QCOMPARE(tipText(), QString());
+    }
+
+private:
+    // Opens the store and the detail page of the package, as a click on its tile does, and
+    // waits until the page shows it.
+    bool openPackage(int id)
+    {
+        if (!m_store.store() && !m_store.openStore())
+            return false;
+        const int before = m_store.mark();
+        m_store.evaluateInStore(QStringLiteral("storeUIManager.detailPackageId = %1;"
+                                               " storeUIManager.showPackageDetail = true")
+                                    .arg(id));
+        if (!QTest::qWaitFor(
+                [&] { return m_store.find(QStringLiteral("attentionButton")) != nullptr; })) {
+            qWarning() << "the detail page did not show package" << id;
+            return false;
+        }
+        return m_store.requestsSince(before, infoPath(id)).size() == 1 &&
+            waitForLoaded(m_store.window());
+    }
+
+    // Scrolls the detail view until the item named name shows, as the user's wheel would.
+    QQuickItem *scrollTo(const QString &name)
+    {
+        QQuickItem *item = m_store.waitFor(name);
+        QQuickItem *view = m_store.find(QStringLiteral("storeDetailView"));
+        if (!item || !view)
+            return nullptr;
+        auto *content = view->property("contentItem").value<QQuickItem *>();
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal bottom = qMax(0.0, view->property("contentHeight").toReal() - view->height());
+        view->setProperty("contentY", qBound(0.0, top - 20, bottom));
+        return waitForFrame(m_store.window()) ? item : nullptr;
+    }
+
+    QString localGuid(int id)
+    {
+        const QList<QVariantMap> rows = m_store.server().rows(
+            QStringLiteral("SELECT local_guid FROM packages WHERE id = ?"), { id });
+        return rows.isEmpty() ? QString()
+                              : rows.first().value(QStringLiteral("local_guid")).toString();
+    }
+
+    bool installedLocally(const QString &guid) const
+    {
+        return m_store
+            .evaluate(QStringLiteral("Resource.findPackageByLocalGuid(\"%1\") !== null").arg(guid))
+            .toBool();
+    }
+
+    int purchaseRequests(int mark, int id) const
+    {
+        int count = 0;
+        const QString suffix = QStringLiteral("/credits/packageCredits/%1").arg(id);
+        for (const QJsonObject &request : m_store.requestsSince(mark)) {
+            if (request.value(QStringLiteral("path")).toString().endsWith(suffix)) {
+                if (request.value(QStringLiteral("method")).toString() != QLatin1String("PUT"))
+                    return -1;
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // The message of the open tip dialog, empty while none is open.
+    QString tipText() const
+    {
+        return m_store
+            .evaluate(QStringLiteral("zDialogSet.messageLoader.item ?"
+                                     " String(zDialogSet.messageLoader.item.msg) : \"\""))
+            .toString();
+    }
+
+    void closeTip()
+    {
+        if (m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item !== null")).toBool())
+            m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item.close()"));
+        QTRY_VERIFY(
+            m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item === null")).toBool());
+    }
+
+    static QString imageName(QQuickItem *image)
+    {
+        return image ? image->property("source").toUrl().toString() : QString();
+    }
+
+    ZStoreWindowTest m_store;
+};
+
+ZEKRA_TEST_MAIN(TestZStoreDetail)
+#include "tst_zstoredetail.moc"

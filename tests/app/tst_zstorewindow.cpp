@@ -1,0 +1,565 @@
+// The store window in the real main window against a seeded store server: the search input
+// and its text on the wire, the results with their tiles, pager and empty-result hint, the
+// search bar's tags, the filters and the sort row, the tabs that need a login, opening the
+// store by a category use, and the way into a package and back out of the store. Every action
+// is a click or key press on the window; what went to the server is read from its request log.
+#include "ZQuickItems.h"
+#include "ZStoreWindowTest.h"
+#include "ZekraTestMain.h"
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+const QString kSearchPath = QStringLiteral("/api/v1/store/packages");
+const QString kInitParasPath = QStringLiteral("/api/v1/store/initParas");
+
+// Warnings of the interface's QML ("qrc:/..."), collected while the tests run.
+QMutex g_warningsMutex;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/"))) {
+        QMutexLocker locker(&g_warningsMutex);
+        g_warnings.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QString queryValue(const QJsonObject &request, const QString &name)
+{
+    return request.value(QStringLiteral("query")).toObject().value(name).toString();
+}
+
+} // namespace
+
+class TestZStoreWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    ZStoreWindowTest m_store;
+    // A seeded package that is online: its id and name.
+    qint64 m_packageId = -1;
+    QString m_packageName;
+
+    // Waits for a search request since mark that matches; the request, or an empty object.
+    QJsonObject waitForSearch(int mark, const std::function<bool(const QJsonObject &)> &matches,
+                              int timeout = 10000)
+    {
+        QJsonObject found;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject &request : m_store.requestsSince(mark, kSearchPath)) {
+                    if (matches(request)) {
+                        found = request;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
+        return found;
+    }
+
+    QJsonObject waitForAnySearch(int mark)
+    {
+        return waitForSearch(mark, [](const QJsonObject &) { return true; });
+    }
+
+    // Opens the store and waits until the category titles are there.
+    bool openWithTitles(const QString &tab = QStringLiteral("精品推荐"))
+    {
+        if (!m_store.openStore(tab))
+            return false;
+        return QTest::qWaitFor([this] {
+            return m_store.evaluate(QStringLiteral("Store.cateTitles.length")).toInt() > 0;
+        });
+    }
+
+    // Types text into the search input, as a user would, and presses Enter.
+    bool typeSearch(const QString &text)
+    {
+        if (!m_store.clickOn(QStringLiteral("storeSearchInput")))
+            return false;
+        QQuickWindow *window = m_store.window();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Delete);
+        // Key by key with its text, so that any letter (also a Chinese one) types as itself.
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(window, Qt::Key_Return);
+        return true;
+    }
+
+    // Waits until the running search has ended.
+    bool waitForResults()
+    {
+        return QTest::qWaitFor([this] {
+            return !m_store.find(QStringLiteral("storeSearchWaiting")) &&
+                (m_store.find(QStringLiteral("storeViewItem")) ||
+                 m_store.find(QStringLiteral("storeEmptyText")));
+        });
+    }
+
+    // Clicks item once its place in the scene has settled: an item that has just shown may not
+    // have been laid out yet.
+    bool clickPlaced(QQuickItem *item)
+    {
+        if (!item)
+            return false;
+        QPointF last(-1e9, -1e9);
+        (void)QTest::qWaitFor([&] {
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            const bool same = now == last;
+            last = now;
+            if (!same)
+                QTest::qWait(50);
+            return same;
+        });
+        return click(m_store.window(), item);
+    }
+
+    // The pager's entries as shown, left to right.
+    QVariantList entries() const
+    {
+        QVariantList values;
+        for (QQuickItem *item :
+             visibleItemsByPosition(m_store.store(), QStringLiteral("storePageEntry")))
+            values.append(item->property("entry"));
+        return values;
+    }
+
+    // Scrolls the store's tab pages so that item shows, as the wheel would; item is returned.
+    QQuickItem *scrolledTo(QQuickItem *item) const
+    {
+        QQuickItem *view = m_store.find(QStringLiteral("storeTabView"));
+        if (!item || !view)
+            return item;
+        auto *flickable = view->property("contentItem").value<QQuickItem *>();
+        const qreal top = item->mapToItem(flickable, QPointF(0, 0)).y();
+        const qreal most =
+            qMax<qreal>(0, view->property("contentHeight").toReal() - view->height());
+        view->setProperty("contentY", qBound<qreal>(0, top - view->height() / 2, most));
+        QTest::qWait(50);
+        return item;
+    }
+
+    QQuickItem *entryItem(const QVariant &entry) const
+    {
+        for (QQuickItem *item :
+             visibleItemsByPosition(m_store.store(), QStringLiteral("storePageEntry"))) {
+            if (item->property("entry") == entry)
+                return scrolledTo(item);
+        }
+        return nullptr;
+    }
+
+    QVariant inStore(const QString &expression) const
+    {
+        return m_store.evaluateInStore(expression);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        g_previousHandler = qInstallMessageHandler(collectWarnings);
+        QVERIFY(m_store.start());
+        const QList<QVariantMap> rows = m_store.server().rows(
+            QStringLiteral("SELECT id, name FROM packages WHERE state = 1 ORDER BY id LIMIT 1"));
+        QVERIFY(!rows.isEmpty());
+        m_packageId = rows.first().value(QStringLiteral("id")).toLongLong();
+        m_packageName = rows.first().value(QStringLiteral("name")).toString();
+    }
+
+    void cleanupTestCase()
+    {
+        m_store.stop();
+        qInstallMessageHandler(g_previousHandler);
+    }
+
+    void cleanup()
+    {
+        QObject *dialog =
+            m_store.evaluate(QStringLiteral("zDialogSet.accountLoader.item")).value<QObject *>();
+        if (dialog) {
+            dialog->setProperty("visible", false);
+            (void)QTest::qWaitFor([this] {
+                return !m_store.evaluate(QStringLiteral("zDialogSet.accountLoader.item"))
+                            .value<QObject *>();
+            });
+        }
+        if (m_store.evaluate(QStringLiteral("User.logined")).toBool())
+            QVERIFY(m_store.logout());
+        QVERIFY(m_store.closeStore());
+        QMutexLocker locker(&g_warningsMutex);
+        const QStringList warnings = g_warnings;
+        g_warnings.clear();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // "&", " " and "#" in the search text stay inside the one name the server receives.
+    void searchTextReachesServerWhole()
+    {
+        QVERIFY(openWithTitles());
+        const int mark = m_store.mark();
+        QVERIFY(typeSearch(QStringLiteral("a&b c#")));
+        const QJsonObject request = waitForAnySearch(mark);
+        QVERIFY2(!request.isEmpty(), "no search request");
+        QCOMPARE(queryValue(request, QStringLiteral("name")), QStringLiteral("a&b c#"));
+        QCOMPARE(queryValue(request, QStringLiteral("searchType")), QStringLiteral("all"));
+        QCOMPARE(queryValue(request, QStringLiteral("pageIndex")), QStringLiteral("1"));
+        QCOMPARE(queryValue(request, QStringLiteral("pageMax")), QStringLiteral("12"));
+        QCOMPARE(queryValue(request, QStringLiteral("sortType")), QStringLiteral("0"));
+        // "全部" filters are sent empty.
+        QCOMPARE(queryValue(request, QStringLiteral("categoryTitle")), QString());
+        QCOMPARE(queryValue(request, QStringLiteral("categoryUse")), QString());
+        const QStringList names = request.value(QStringLiteral("query")).toObject().keys();
+        QCOMPARE(names.size(), 9);
+        // Enter on the home tab switched to all packages.
+        QCOMPARE(inStore(QStringLiteral("storeUIManager.currentTab")).toString(),
+                 QStringLiteral("全部"));
+        QCOMPARE(inStore(QStringLiteral("storeUIManager.currentSearchText")).toString(),
+                 QStringLiteral("a&b c#"));
+    }
+
+    void searchResults_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("found");
+
+        QTest::newRow("a package's name") << QString() << QStringLiteral("all") << true;
+        QTest::newRow("by name") << QStringLiteral("name:") << QStringLiteral("name") << true;
+        QTest::newRow("no match") << QStringLiteral("zz-no-such-package-zz")
+                                  << QStringLiteral("all") << false;
+    }
+
+    // Results show as tiles with a pager; no result shows the hint and no pager.
+    void searchResults()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, type);
+        QFETCH(bool, found);
+        if (text.isEmpty())
+            text = m_packageName;
+        else if (text.endsWith(QLatin1Char(':')))
+            text += m_packageName;
+
+        QVERIFY(openWithTitles());
+        const int mark = m_store.mark();
+        QVERIFY(typeSearch(text));
+        const QJsonObject request = waitForAnySearch(mark);
+        QVERIFY(!request.isEmpty());
+        QCOMPARE(queryValue(request, QStringLiteral("searchType")), type);
+        QVERIFY(waitForResults());
+
+        QQuickItem *empty = m_store.find(QStringLiteral("storeEmptyText"));
+        if (found) {
+            QVERIFY(!empty);
+            QVERIFY(findVisibleWith(m_store.store(), QStringLiteral("storeViewItemName"), "text",
+                                    m_packageName));
+            QVERIFY(m_store.find(QStringLiteral("storePageEntry")));
+        } else {
+            QVERIFY(empty);
+            QCOMPARE(empty->property("text").toString(),
+                     QStringLiteral("没有查询到结果，换个条件试试吧！"));
+            QVERIFY(!m_store.find(QStringLiteral("storeViewItem")));
+            QVERIFY(!m_store.find(QStringLiteral("storePageEntry")));
+            QVERIFY(!m_store.find(QStringLiteral("storePagePrev")));
+        }
+    }
+
+    // Results fill pages of 12: the pager's entries, a click on one, the page input beyond 9
+    // pages, and the ends of the pager.
+    void pagerRequestsPages()
+    {
+        // 121 packages of their own name: 11 pages, the last with one package.
+        const QString prefix = QStringLiteral("pagerpkg");
+        const int count = 121;
+        for (int i = 0; i < count; ++i) {
+            ZStoreServerFixture::PackageRow row;
+            row.name = prefix + QString::number(i).rightJustified(3, QLatin1Char('0'));
+            row.cateTitle = QStringLiteral("符号");
+            QVERIFY(m_store.server().addPackage(row, row.name.toUtf8()) >= 0);
+        }
+
+        QVERIFY(openWithTitles());
+        int mark = m_store.mark();
+        QVERIFY(typeSearch(prefix));
+        QVERIFY(!waitForAnySearch(mark).isEmpty());
+        QVERIFY(waitForResults());
+        QCOMPARE(visibleItems(m_store.store(), QStringLiteral("storeViewItem")).size(), 12);
+        QCOMPARE(entries(), (QVariantList { 1, 2, 3, 4, 5, 6, 7, QStringLiteral("..."), 11 }));
+        QVERIFY(!m_store.find(QStringLiteral("storePagePrev"))->isEnabled());
+
+        // A number asks for its page.
+        mark = m_store.mark();
+        QVERIFY(clickPlaced(entryItem(2)));
+        QCOMPARE(queryValue(waitForAnySearch(mark), QStringLiteral("pageIndex")),
+                 QStringLiteral("2"));
+        QVERIFY(waitForResults());
+        QVERIFY(QTest::qWaitFor(
+            [this] { return m_store.find(QStringLiteral("storePagePrev"))->isEnabled(); }));
+
+        // A gap asks for nothing.
+        mark = m_store.mark();
+        QVERIFY(clickPlaced(entryItem(QStringLiteral("..."))));
+        QTest::qWait(300);
+        QVERIFY(m_store.requestsSince(mark, kSearchPath).isEmpty());
+
+        // The page input jumps to a page in range, and only there.
+        QVERIFY(clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageInput")))));
+        QTest::keyClick(m_store.window(), Qt::Key_1);
+        QTest::keyClick(m_store.window(), Qt::Key_2);
+        QVERIFY(clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageGo")))));
+        QTest::qWait(300);
+        QVERIFY(m_store.requestsSince(mark, kSearchPath).isEmpty());
+        QVERIFY(clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageInput")))));
+        QTest::keyClick(m_store.window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_store.window(), Qt::Key_1);
+        QTest::keyClick(m_store.window(), Qt::Key_1);
+        QTest::keyClick(m_store.window(), Qt::Key_Return);
+        QCOMPARE(queryValue(waitForAnySearch(mark), QStringLiteral("pageIndex")),
+                 QStringLiteral("11"));
+        QVERIFY(waitForResults());
+        QCOMPARE(visibleItems(m_store.store(), QStringLiteral("storeViewItem")).size(), 1);
+        QCOMPARE(entries(), (QVariantList { 1, QStringLiteral("..."), 5, 6, 7, 8, 9, 10, 11 }));
+        QVERIFY(!m_store.find(QStringLiteral("storePageNext"))->isEnabled());
+        QCOMPARE(m_store.requestsSince(mark, kSearchPath).size(), 1);
+    }
+
+    void filtersSearch_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("property");
+        // Empty: the first category title; "#use", "#color": the first use or colour.
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("queryName");
+        QTest::addColumn<QString>("sent");
+
+        QTest::newRow("category tag") << QStringLiteral("storeSearchTag") << QStringLiteral("text")
+                                      << QString() << QStringLiteral("categoryTitle") << QString();
+        QTest::newRow("sort entry")
+            << QStringLiteral("storeSortEntry") << QStringLiteral("label")
+            << QStringLiteral("热门下载") << QStringLiteral("sortType") << QStringLiteral("1");
+        QTest::newRow("size sort")
+            << QStringLiteral("storeSortEntry") << QStringLiteral("label")
+            << QStringLiteral("素材大小") << QStringLiteral("sortType") << QStringLiteral("3");
+        QTest::newRow("use entry")
+            << QStringLiteral("storeUseEntry") << QStringLiteral("value") << QStringLiteral("#use")
+            << QStringLiteral("categoryUse") << QString();
+        QTest::newRow("colour entry")
+            << QStringLiteral("storeColorEntry") << QStringLiteral("value")
+            << QStringLiteral("#color") << QStringLiteral("categoryColor") << QString();
+    }
+
+    // The search bar's category tags, the filters and the sort row each search page 1 again.
+    void filtersSearch()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, property);
+        QFETCH(QString, value);
+        QFETCH(QString, queryName);
+        QFETCH(QString, sent);
+
+        QVERIFY(openWithTitles(QStringLiteral("全部")));
+        if (value.isEmpty())
+            value = m_store.evaluate(QStringLiteral("Store.cateTitles[0]")).toString();
+        else if (value == QLatin1String("#use"))
+            value = m_store.evaluate(QStringLiteral("Store.cateUses[0]")).toString();
+        else if (value == QLatin1String("#color"))
+            value = m_store.evaluate(QStringLiteral("Store.cateColors[0]")).toString();
+        QVERIFY(!value.isEmpty());
+        if (sent.isEmpty())
+            sent = value;
+
+        QQuickItem *target = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            target = findVisibleWith(m_store.store(), item, property.toLatin1().constData(), value);
+            return target != nullptr;
+        }));
+        const int mark = m_store.mark();
+        QVERIFY(clickPlaced(target));
+        const QJsonObject request = waitForSearch(
+            mark, [&](const QJsonObject &r) { return queryValue(r, queryName) == sent; });
+        QVERIFY2(!request.isEmpty(), qPrintable(queryName + QStringLiteral(" not sent")));
+        QCOMPARE(queryValue(request, QStringLiteral("pageIndex")), QStringLiteral("1"));
+    }
+
+    // A sub-category chosen on a category tab filters that tab only: "全部" has no sub-category
+    // row, and its search sends none.
+    void allTagDropsSubCategory()
+    {
+        QVERIFY(openWithTitles());
+        const QString title = m_store.evaluate(QStringLiteral("Store.cateTitles[0]")).toString();
+        const QString subTitle =
+            m_store.evaluate(QStringLiteral("Store.getSubTitlesByTitle(Store.cateTitles[0])[0]"))
+                .toString();
+        QVERIFY(!subTitle.isEmpty());
+
+        int mark = m_store.mark();
+        QQuickItem *tag = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            return (tag = findVisibleWith(m_store.store(), QStringLiteral("storeSearchTag"), "text",
+                                          title)) != nullptr;
+        }));
+        QVERIFY(clickPlaced(tag));
+        QVERIFY(!waitForSearch(mark, [&](const QJsonObject &r) {
+                     return queryValue(r, QStringLiteral("categoryTitle")) == title;
+                 }).isEmpty());
+        QVERIFY(waitForResults());
+
+        mark = m_store.mark();
+        QQuickItem *entry = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            return (entry = findVisibleWith(m_store.store(), QStringLiteral("storeSubTitleEntry"),
+                                            "value", subTitle)) != nullptr;
+        }));
+        QVERIFY(clickPlaced(entry));
+        const QJsonObject filtered = waitForSearch(mark, [&](const QJsonObject &r) {
+            return queryValue(r, QStringLiteral("categorySubTitle")) == subTitle;
+        });
+        QCOMPARE(queryValue(filtered, QStringLiteral("categoryTitle")), title);
+        QVERIFY(waitForResults());
+
+        mark = m_store.mark();
+        QVERIFY(clickPlaced(findVisibleWith(m_store.store(), QStringLiteral("storeSearchTag"),
+                                            "text", QStringLiteral("全部"))));
+        const QJsonObject all = waitForAnySearch(mark);
+        QVERIFY(!all.isEmpty());
+        QCOMPARE(queryValue(all, QStringLiteral("categoryTitle")), QString());
+        QCOMPARE(queryValue(all, QStringLiteral("categorySubTitle")), QString());
+        QVERIFY(waitForResults());
+        QVERIFY(!m_store.find(QStringLiteral("storeCateSubTitleRow")));
+        QCOMPARE(m_store.requestsSince(mark, kSearchPath).size(), 1);
+    }
+
+    void loginTabs_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("personal centre") << QStringLiteral("storeTabProfile");
+        QTest::newRow("follows") << QStringLiteral("storeTabWatch");
+        QTest::newRow("install records") << QStringLiteral("storeTabInstall");
+    }
+
+    // The account's tabs open the login dialog while logged out and keep the tab shown.
+    void loginTabs()
+    {
+        QFETCH(QString, button);
+        QVERIFY(!m_store.evaluate(QStringLiteral("User.logined")).toBool());
+        QVERIFY(m_store.openStore());
+        QVERIFY(m_store.clickOn(button));
+        QVERIFY(QTest::qWaitFor([this] {
+            return m_store.evaluate(QStringLiteral("zDialogSet.accountLoader.item"))
+                       .value<QObject *>() != nullptr;
+        }));
+        QCOMPARE(inStore(QStringLiteral("storeUIManager.currentTab")).toString(),
+                 QStringLiteral("精品推荐"));
+        QVERIFY(m_store.find(QStringLiteral("storeHome")));
+    }
+
+    // Logged in, the personal centre shows the account's name, and the user button logs out
+    // and leaves that tab for the search of all packages.
+    void profileAndLogout()
+    {
+        QVERIFY(m_store.login(QStringLiteral("storewindowuser")));
+        QVERIFY(m_store.openStore());
+        QQuickItem *user = m_store.waitFor(QStringLiteral("storeUserButton"));
+        QVERIFY(user);
+        QVERIFY(m_store.clickOn(QStringLiteral("storeTabProfile")));
+        QQuickItem *name = m_store.waitFor(QStringLiteral("storeProfileName"));
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("storewindowuser"));
+        QCOMPARE(user->property("text").toString(), QStringLiteral("storewindowuser"));
+
+        QVERIFY(m_store.clickOn(QStringLiteral("storeUserButton")));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return !m_store.evaluate(QStringLiteral("User.logined")).toBool(); }));
+        QCOMPARE(inStore(QStringLiteral("storeUIManager.currentTab")).toString(),
+                 QStringLiteral("全部"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return user->property("text").toString() == QStringLiteral("尚未\n登录"); }));
+    }
+
+    // Opening by a use once the titles are known asks for no initial parameters and searches
+    // that use at once.
+    void openByUse()
+    {
+        QVERIFY(openWithTitles());
+        QVERIFY(m_store.closeStore());
+        // What the store and the welcome panel asked the catalogue for has been answered.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return !m_store.evaluate(QStringLiteral("Store.requesting()")).toBool(); }));
+
+        const int mark = m_store.mark();
+        m_store.evaluate(QStringLiteral("zMainWindow.enterStoreByUse(\"背景\")"));
+        QVERIFY(QTest::qWaitFor([this] { return m_store.store() != nullptr; }));
+        const QJsonObject request = waitForAnySearch(mark);
+        QVERIFY2(!request.isEmpty(), "no search request");
+        QCOMPARE(queryValue(request, QStringLiteral("categoryUse")), QStringLiteral("背景"));
+        QCOMPARE(queryValue(request, QStringLiteral("pageIndex")), QStringLiteral("1"));
+        QCOMPARE(inStore(QStringLiteral("storeUIManager.currentTab")).toString(),
+                 QStringLiteral("全部"));
+        QVERIFY(!inStore(QStringLiteral("storeUIManager.waitingSearch")).toBool());
+        QVERIFY(waitForResults());
+        QVERIFY(m_store.requestsSince(mark, kInitParasPath).isEmpty());
+        QCOMPARE(m_store.requestsSince(mark, kSearchPath).size(), 1);
+    }
+
+    // A tile opens its package; "返回" closes the package, then leaves the store.
+    void tileOpensDetailAndBackLeaves()
+    {
+        QVERIFY(openWithTitles());
+        QVERIFY(typeSearch(m_packageName));
+        QVERIFY(waitForResults());
+        QQuickItem *name = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            name = findVisibleWith(m_store.store(), QStringLiteral("storeViewItemName"), "text",
+                                   m_packageName);
+            return name != nullptr;
+        }));
+        QVERIFY(clickPlaced(name));
+        QVERIFY(QTest::qWaitFor([this] {
+            return inStore(QStringLiteral("storeUIManager.showPackageDetail")).toBool();
+        }));
+        QCOMPARE(inStore(QStringLiteral("storeUIManager.detailPackageId")).toLongLong(),
+                 m_packageId);
+        QVERIFY(m_store.waitFor(QStringLiteral("storePackageDetail")));
+        QVERIFY(!m_store.find(QStringLiteral("storeSearchResult")));
+
+        QVERIFY(m_store.clickOn(QStringLiteral("backButton")));
+        QVERIFY(QTest::qWaitFor([this] {
+            return !inStore(QStringLiteral("storeUIManager.showPackageDetail")).toBool();
+        }));
+        QVERIFY(m_store.store());
+        QVERIFY(m_store.waitFor(QStringLiteral("storeSearchResult")));
+        QCOMPARE(inStore(QStringLiteral("storeUIManager.currentTab")).toString(),
+                 QStringLiteral("全部"));
+
+        QVERIFY(m_store.clickOn(QStringLiteral("backButton")));
+        QVERIFY(QTest::qWaitFor([this] { return m_store.store() == nullptr; }));
+    }
+
+    // The title bar's button leaves the store for the design view.
+    void designViewButtonLeaves()
+    {
+        QVERIFY(m_store.openStore());
+        QVERIFY(m_store.clickOn(QStringLiteral("designViewButton")));
+        QVERIFY(QTest::qWaitFor([this] { return m_store.store() == nullptr; }));
+    }
+};
+
+ZEKRA_TEST_MAIN(TestZStoreWindow)
+#include "tst_zstorewindow.moc"

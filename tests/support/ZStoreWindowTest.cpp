@@ -1,0 +1,197 @@
+#include "ZStoreWindowTest.h"
+
+#include "ZMainWindowTest.h"
+#include "ZQuickItems.h"
+
+#include "Store/ZNetHelper.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QJsonArray>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+ZStoreWindowTest::ZStoreWindowTest() = default;
+
+ZStoreWindowTest::~ZStoreWindowTest()
+{
+    stop();
+}
+
+bool ZStoreWindowTest::start(bool seed)
+{
+    initProgramResources();
+    m_server.setSeed(seed);
+    if (!m_server.start()) {
+        qWarning() << "the store server did not start";
+        return false;
+    }
+    if (!m_core.start()) {
+        qWarning() << "the core did not start";
+        return false;
+    }
+    m_window = createMainWindow(m_core.engine());
+    if (!m_window || !closeWelcomeDialog(m_window))
+        return false;
+    // The browser is never started from a test: the opener only records.
+    evaluate(QStringLiteral("zUrlOpener.opener = function(url) {}"));
+    return true;
+}
+
+void ZStoreWindowTest::stop()
+{
+    if (m_window) {
+        closeStore();
+        delete m_window;
+        m_window = nullptr;
+    }
+    if (m_core.isStarted())
+        m_core.stop();
+    if (m_server.isRunning())
+        m_server.stop();
+    qunsetenv("ZEKRA_STORE_URL");
+}
+
+QVariant ZStoreWindowTest::evaluate(const QString &expression) const
+{
+    return m_window ? evaluateInWindow(m_window, expression) : QVariant();
+}
+
+QVariant ZStoreWindowTest::evaluateInStore(const QString &expression) const
+{
+    QQuickItem *item = store();
+    if (!item)
+        return QVariant();
+    QQmlExpression script(qmlContext(item), item, expression);
+    const QVariant value = script.evaluate();
+    if (script.hasError())
+        qWarning() << script.error().toString();
+    return value;
+}
+
+void ZStoreWindowTest::setStoreUrl(const QString &url)
+{
+    qputenv("ZEKRA_STORE_URL", (url.isEmpty() ? m_server.url() : url).toUtf8());
+}
+
+QQuickItem *ZStoreWindowTest::openStore(const QString &tab)
+{
+    evaluate(QStringLiteral("uiManager.storeInitTab = \"%1\"; uiManager.topPanelName = \"Store\"")
+                 .arg(tab));
+    if (!QTest::qWaitFor([this] { return store() != nullptr; })) {
+        qWarning() << "the store window did not open";
+        return nullptr;
+    }
+    return store();
+}
+
+bool ZStoreWindowTest::closeStore()
+{
+    if (!store())
+        return true;
+    evaluate(QStringLiteral("uiManager.topPanelName = \"\""));
+    if (!QTest::qWaitFor([this] { return store() == nullptr; })) {
+        qWarning() << "the store window did not close";
+        return false;
+    }
+    return true;
+}
+
+QQuickItem *ZStoreWindowTest::store() const
+{
+    if (!m_window)
+        return nullptr;
+    QQuickItem *loader = findItem(m_window->contentItem(), QStringLiteral("storeLoader"));
+    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+}
+
+QQuickItem *ZStoreWindowTest::find(const QString &name) const
+{
+    if (!m_window)
+        return nullptr;
+    QQuickItem *root = store();
+    return findVisible(root ? root : m_window->contentItem(), name);
+}
+
+QQuickItem *ZStoreWindowTest::waitFor(const QString &name, int timeout) const
+{
+    QQuickItem *item = nullptr;
+    QTest::qWaitFor([&] { return (item = find(name)) != nullptr; }, timeout);
+    return item;
+}
+
+bool ZStoreWindowTest::clickOn(const QString &name, int timeout)
+{
+    QQuickItem *item = waitFor(name, timeout);
+    if (!item) {
+        qWarning() << "no visible item" << name;
+        return false;
+    }
+    return click(m_window, item);
+}
+
+int ZStoreWindowTest::mark() const
+{
+    return m_server.requestLog().size();
+}
+
+QList<QJsonObject> ZStoreWindowTest::requestsSince(int mark, const QString &path) const
+{
+    QList<QJsonObject> found;
+    const QList<QJsonObject> log = m_server.requestLog();
+    for (int i = qMax(0, mark); i < log.size(); ++i) {
+        if (path.isEmpty() || log.at(i).value(QStringLiteral("path")).toString() == path)
+            found.append(log.at(i));
+    }
+    return found;
+}
+
+qint64 ZStoreWindowTest::accountId(const QString &name) const
+{
+    const QList<QVariantMap> rows =
+        m_server.rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"), { name });
+    return rows.isEmpty() ? -1 : rows.first().value(QStringLiteral("id")).toLongLong();
+}
+
+bool ZStoreWindowTest::login(const QString &name, const QString &password)
+{
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+    if (accountId(name) < 0) {
+        const ZStoreServerFixture::Reply reply = m_server.request(
+            "POST", "/api/v1//user",
+            ZNetHelper::formText(
+                { { QStringLiteral("name"), name },
+                  { QStringLiteral("email"), name + QStringLiteral("@example.org") },
+                  { QStringLiteral("password"), digest },
+                  { QStringLiteral("passwordLevel"), QStringLiteral("2") } })
+                .toUtf8());
+        if (reply.statusCode != QLatin1String("s000001")) {
+            qWarning() << "registration refused:" << reply.body;
+            return false;
+        }
+    }
+    evaluate(
+        QStringLiteral("User.login(\"%1\", \"%2\", %3)").arg(name, digest).arg(password.size()));
+    if (!QTest::qWaitFor([this] { return evaluate(QStringLiteral("User.logined")).toBool(); },
+                         20000)) {
+        qWarning() << "the login did not succeed";
+        return false;
+    }
+    return true;
+}
+
+bool ZStoreWindowTest::logout()
+{
+    evaluate(QStringLiteral("User.logout()"));
+    return QTest::qWaitFor([this] { return !evaluate(QStringLiteral("User.logined")).toBool(); });
+}
+
+QString ZStoreWindowTest::lastOpenedUrl() const
+{
+    return evaluate(QStringLiteral("zUrlOpener.lastOpened")).toString();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ZStoreServerFixture.h"
+#include "ZekraCoreFixture.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QQuickItem;
+class QQuickWindow;
+
+// The program's main window on a started core, with the store client pointed at a store
+// server of the test's own, for the tests of the store window and its pages. The interface's
+// URL opener records addresses instead of starting a browser.
+class ZStoreWindowTest
+{
+public:
+    ZStoreWindowTest();
+    ~ZStoreWindowTest();
+    ZStoreWindowTest(const ZStoreWindowTest &) = delete;
+    ZStoreWindowTest &operator=(const ZStoreWindowTest &) = delete;
+
+    // Starts the store server (filled with the demo catalogue when seed is true), then the core
+    // and the main window, and closes the welcome dialog. False, with the reason printed, when
+    // a step fails.
+    bool start(bool seed = true);
+    // Closes the store, the window and the core, and stops the server.
+    void stop();
+
+    ZStoreServerFixture &server() { return m_server; }
+    ZekraCoreFixture &core() { return m_core; }
+    QQuickWindow *window() const { return m_window; }
+
+    // Evaluates JavaScript in the main window's context (uiManager, zDialogSet, Store, User...).
+    QVariant evaluate(const QString &expression) const;
+    // The same in the store window's own context (storeUIManager, zStoreWindow); invalid while
+    // the store is closed.
+    QVariant evaluateInStore(const QString &expression) const;
+
+    // Points the store client at url; the test server's address when url is empty.
+    void setStoreUrl(const QString &url = QString());
+
+    // Opens the store from the main window with the given start tab and waits until its window
+    // item exists; null when it does not come.
+    QQuickItem *openStore(const QString &tab = QStringLiteral("精品推荐"));
+    // Leaves the store for the design view and waits until its pages are gone.
+    bool closeStore();
+    // The store window item while the store is open, else null.
+    QQuickItem *store() const;
+
+    // The first visible item named name in the store (or the whole main window when the store is
+    // closed); null when there is none.
+    QQuickItem *find(const QString &name) const;
+    // Waits until find(name) gives an item; null after timeout ms.
+    QQuickItem *waitFor(const QString &name, int timeout = 10000) const;
+    // Waits for the item named name and clicks its centre, as a user would.
+    bool clickOn(const QString &name, int timeout = 10000);
+
+    // The number of requests in the server's log so far, to pass to requestsSince().
+    int mark() const;
+    // The requests logged since the mark, those with the given path only when path is not
+    // empty (each with "method", "path", "query" and "cookies").
+    QList<QJsonObject> requestsSince(int mark, const QString &path = QString()) const;
+
+    // Registers the account name on the server (once) and logs the client in with it; false
+    // when the login does not succeed.
+    bool login(const QString &name, const QString &password = QStringLiteral("secret1"));
+    // Logs the client out and waits for it.
+    bool logout();
+    // The account id of name on the server, -1 when there is none.
+    qint64 accountId(const QString &name) const;
+
+    // The last address the interface opened in the (recording) browser; empty before the first.
+    QString lastOpenedUrl() const;
+
+private:
+    ZStoreServerFixture m_server;
+    ZekraCoreFixture m_core;
+    QQuickWindow *m_window = nullptr;
+};
