@@ -137,6 +137,26 @@ QString sortOrder(const ZStoreRequest &request)
     return QLatin1String(
         kOrders[ZStoreSearchRoutes::sortType(request.field(QStringLiteral("sortType")))]);
 }
+
+// The packages the logged-in account has rows for in table, "attentions" or "installs" (its
+// follows or its install records), the latest row first: a follow's row id grows with each new
+// follow, and each install adds a row, so a package installed again moves to the front. Needs a
+// session.
+ZStoreReply accountList(const ZStoreRequest &request, const QString &table, const QString &success)
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+    ListQuery list;
+    list.add(QStringLiteral("p.id IN (SELECT package_id FROM %1 WHERE account_id = ?)").arg(table),
+             { account });
+    list.order = QStringLiteral("(SELECT MAX(t.rowid) FROM %1 t WHERE t.account_id = ? AND"
+                                " t.package_id = p.id) DESC, p.id DESC")
+                     .arg(table);
+    list.orderValues = { account };
+    return listPage(request, db, account, list, success);
+}
 } // namespace
 
 void ZStoreSearchRoutes::addTo(ZStoreRouter &router)
@@ -240,32 +260,10 @@ ZStoreReply ZStoreSearchRoutes::titleList(const ZStoreRequest &request, bool bou
 
 ZStoreReply ZStoreSearchRoutes::attentions(const ZStoreRequest &request)
 {
-    QSqlDatabase db = ZStoreDatabase::connection();
-    const qint64 account = ZStoreAccounts::requestAccount(db, request);
-    if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
-    ListQuery list;
-    list.add(QStringLiteral("p.id IN (SELECT package_id FROM attentions WHERE account_id = ?)"),
-             { account });
-    // A follow's row id grows with each new follow.
-    list.order = QStringLiteral("(SELECT t.rowid FROM attentions t WHERE t.account_id = ? AND"
-                                " t.package_id = p.id) DESC, p.id DESC");
-    list.orderValues = { account };
-    return listPage(request, db, account, list, kAttentionsSuccess);
+    return accountList(request, QStringLiteral("attentions"), kAttentionsSuccess);
 }
 
 ZStoreReply ZStoreSearchRoutes::installs(const ZStoreRequest &request)
 {
-    QSqlDatabase db = ZStoreDatabase::connection();
-    const qint64 account = ZStoreAccounts::requestAccount(db, request);
-    if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
-    ListQuery list;
-    list.add(QStringLiteral("p.id IN (SELECT package_id FROM installs WHERE account_id = ?)"),
-             { account });
-    // Each install adds a row, so a package installed again moves to the front.
-    list.order = QStringLiteral("(SELECT MAX(i.id) FROM installs i WHERE i.account_id = ? AND"
-                                " i.package_id = p.id) DESC, p.id DESC");
-    list.orderValues = { account };
-    return listPage(request, db, account, list, kInstallsSuccess);
+    return accountList(request, QStringLiteral("installs"), kInstallsSuccess);
 }

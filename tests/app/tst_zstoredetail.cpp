@@ -15,8 +15,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -36,21 +34,6 @@ constexpr int kFreeFrame = 8;
 
 const QString kBuyer = QStringLiteral("detailbuyer");
 
-// Warnings of the interface's QML ("qrc:/..."), collected while the tests run.
-QMutex g_warningsMutex;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/"))) {
-        QMutexLocker locker(&g_warningsMutex);
-        g_warnings.append(message);
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 QString downloadPath(int id)
 {
     return QStringLiteral("/api/v1/store/packages/%1").arg(id);
@@ -68,17 +51,9 @@ class TestZStoreDetail : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        g_previousHandler = qInstallMessageHandler(collectWarnings);
-        QVERIFY(m_store.start());
-    }
+    void initTestCase() { QVERIFY(m_store.start()); }
 
-    void cleanupTestCase()
-    {
-        m_store.stop();
-        qInstallMessageHandler(g_previousHandler);
-    }
+    void cleanupTestCase() { m_store.stop(); }
 
     void cleanup()
     {
@@ -87,9 +62,7 @@ private slots:
             QVERIFY(m_store.logout());
         QVERIFY(m_store.closeStore());
         m_store.setStoreUrl();
-        QMutexLocker locker(&g_warningsMutex);
-        const QStringList warnings = g_warnings;
-        g_warnings.clear();
+        const QStringList warnings = m_store.takeQmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
@@ -444,8 +417,19 @@ private:
             qWarning() << "the detail page did not show package" << id;
             return false;
         }
-        return m_store.requestsSince(before, infoPath(id)).size() == 1 &&
-            waitForLoaded(m_store.window());
+        const int asked = m_store.requestsSince(before, infoPath(id)).size();
+        if (asked != 1) {
+            qWarning() << "the detail page asked for package" << id << asked << "times";
+            return false;
+        }
+        // The page's pictures come over HTTP from the store server and are decoded on the
+        // engine's picture thread, with the home page's pictures that began loading when the
+        // store opened; on a busy machine that can take more than the usual 5 s.
+        if (!waitForLoaded(m_store.window(), 20000)) {
+            qWarning() << "the detail page of package" << id << "is still loading";
+            return false;
+        }
+        return true;
     }
 
     // Scrolls the detail view until the item named name shows, as the user's wheel would.

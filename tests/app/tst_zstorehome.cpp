@@ -17,33 +17,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
 
 namespace {
-
-// Warnings of the store's and the welcome dialog's QML, collected while the test runs. The
-// failures of the advert pictures that a test brings about on purpose are no fault.
-QStringList g_qmlWarnings;
-QMutex g_warningsMutex;
-QtMessageHandler g_previousHandler = nullptr;
-bool g_advertPicturesFail = false;
-
-void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const bool ours = message.contains(QLatin1String("qrc:/Store/")) ||
-        message.contains(QLatin1String("qrc:/Welcome/"));
-    const bool expected = g_advertPicturesFail && message.contains(QLatin1String("QML Image:")) &&
-        message.contains(QLatin1String("/other/HomeAd/"));
-    if (type != QtDebugMsg && type != QtInfoMsg && ours && !expected) {
-        QMutexLocker lock(&g_warningsMutex);
-        g_qmlWarnings.append(message);
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 QByteArray jsonText(const QJsonObject &object)
 {
@@ -152,18 +130,13 @@ class TestZStoreHome : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        g_previousHandler = qInstallMessageHandler(collectQmlWarnings);
-        QVERIFY(m_store.start(true));
-    }
+    void initTestCase() { QVERIFY(m_store.start(true)); }
 
     void cleanupTestCase()
     {
         m_store.stop();
-        qInstallMessageHandler(g_previousHandler);
-        QMutexLocker lock(&g_warningsMutex);
-        QVERIFY2(g_qmlWarnings.isEmpty(), qPrintable(g_qmlWarnings.join(QLatin1Char('\n'))));
+        keepQmlWarnings();
+        QVERIFY2(m_qmlWarnings.isEmpty(), qPrintable(m_qmlWarnings.join(QLatin1Char('\n'))));
     }
 
     // Every test starts with the store closed, the welcome dialog gone and the client on the
@@ -178,7 +151,7 @@ private slots:
     void cleanup()
     {
         m_store.closeStore();
-        g_advertPicturesFail = false;
+        setAdvertPicturesFail(false);
         closeWelcomeDialog(m_store.window());
         m_store.setStoreUrl();
         if (m_store.evaluate(QStringLiteral("User.logined")).toBool())
@@ -230,7 +203,7 @@ private slots:
                                  { QStringLiteral("message"), goods } }));
         peer.hold(kInitParas.toUtf8());
 
-        g_advertPicturesFail = true;
+        setAdvertPicturesFail(true);
         QVERIFY(m_store.openStore());
         QTRY_VERIFY(countTargets(peer, kInitParas) >= 2);
         QVERIFY(m_store.waitFor(QStringLiteral("storeHomeAdLoader")));
@@ -260,7 +233,7 @@ private slots:
         QVERIFY2(qmlTargets(peer.targets).isEmpty(),
                  qPrintable(qmlTargets(peer.targets).join(' ')));
         QVERIFY(m_store.closeStore());
-        g_advertPicturesFail = false;
+        setAdvertPicturesFail(false);
     }
 
     // The five pictures come from the store server's own "/other/HomeAd/"; the strip moves on
@@ -626,6 +599,31 @@ private slots:
 
 private:
     ZStoreWindowTest m_store;
+    // The warnings of the store's and the welcome dialog's QML so far. The failures of the
+    // advert pictures that a test brings about on purpose are no fault.
+    QStringList m_qmlWarnings;
+    bool m_advertPicturesFail = false;
+
+    // Keeps the store's and the welcome dialog's warnings that came since the last call, but
+    // not those of advert pictures failing on purpose.
+    void keepQmlWarnings()
+    {
+        for (const QString &message : m_store.takeQmlWarnings()) {
+            const bool ours = message.contains(QLatin1String("qrc:/Store/")) ||
+                message.contains(QLatin1String("qrc:/Welcome/"));
+            const bool expected = m_advertPicturesFail &&
+                message.contains(QLatin1String("QML Image:")) &&
+                message.contains(QLatin1String("/other/HomeAd/"));
+            if (ours && !expected)
+                m_qmlWarnings.append(message);
+        }
+    }
+
+    void setAdvertPicturesFail(bool fail)
+    {
+        keepQmlWarnings();
+        m_advertPicturesFail = fail;
+    }
 };
 
 ZEKRA_TEST_MAIN(TestZStoreHome)

@@ -8,8 +8,6 @@
 #include "ZekraTestMain.h"
 
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -21,21 +19,6 @@ namespace {
 
 const QString kSearchPath = QStringLiteral("/api/v1/store/packages");
 const QString kInitParasPath = QStringLiteral("/api/v1/store/initParas");
-
-// Warnings of the interface's QML ("qrc:/..."), collected while the tests run.
-QMutex g_warningsMutex;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/"))) {
-        QMutexLocker locker(&g_warningsMutex);
-        g_warnings.append(message);
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 QString queryValue(const QJsonObject &request, const QString &name)
 {
@@ -113,24 +96,6 @@ private:
         });
     }
 
-    // Clicks item once its place in the scene has settled: an item that has just shown may not
-    // have been laid out yet.
-    bool clickPlaced(QQuickItem *item)
-    {
-        if (!item)
-            return false;
-        QPointF last(-1e9, -1e9);
-        (void)QTest::qWaitFor([&] {
-            const QPointF now = item->mapToScene(QPointF(0, 0));
-            const bool same = now == last;
-            last = now;
-            if (!same)
-                QTest::qWait(50);
-            return same;
-        });
-        return click(m_store.window(), item);
-    }
-
     // The pager's entries as shown, left to right.
     QVariantList entries() const
     {
@@ -174,7 +139,6 @@ private:
 private slots:
     void initTestCase()
     {
-        g_previousHandler = qInstallMessageHandler(collectWarnings);
         QVERIFY(m_store.start());
         const QList<QVariantMap> rows = m_store.server().rows(
             QStringLiteral("SELECT id, name FROM packages WHERE state = 1 ORDER BY id LIMIT 1"));
@@ -183,11 +147,7 @@ private slots:
         m_packageName = rows.first().value(QStringLiteral("name")).toString();
     }
 
-    void cleanupTestCase()
-    {
-        m_store.stop();
-        qInstallMessageHandler(g_previousHandler);
-    }
+    void cleanupTestCase() { m_store.stop(); }
 
     void cleanup()
     {
@@ -203,9 +163,7 @@ private slots:
         if (m_store.evaluate(QStringLiteral("User.logined")).toBool())
             QVERIFY(m_store.logout());
         QVERIFY(m_store.closeStore());
-        QMutexLocker locker(&g_warningsMutex);
-        const QStringList warnings = g_warnings;
-        g_warnings.clear();
+        const QStringList warnings = m_store.takeQmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
@@ -306,7 +264,7 @@ private slots:
 
         // A number asks for its page.
         mark = m_store.mark();
-        QVERIFY(clickPlaced(entryItem(2)));
+        QVERIFY(m_store.clickPlaced(entryItem(2)));
         QCOMPARE(queryValue(waitForAnySearch(mark), QStringLiteral("pageIndex")),
                  QStringLiteral("2"));
         QVERIFY(waitForResults());
@@ -315,18 +273,18 @@ private slots:
 
         // A gap asks for nothing.
         mark = m_store.mark();
-        QVERIFY(clickPlaced(entryItem(QStringLiteral("..."))));
+        QVERIFY(m_store.clickPlaced(entryItem(QStringLiteral("..."))));
         QTest::qWait(300);
         QVERIFY(m_store.requestsSince(mark, kSearchPath).isEmpty());
 
         // The page input jumps to a page in range, and only there.
-        QVERIFY(clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageInput")))));
+        QVERIFY(m_store.clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageInput")))));
         QTest::keyClick(m_store.window(), Qt::Key_1);
         QTest::keyClick(m_store.window(), Qt::Key_2);
-        QVERIFY(clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageGo")))));
+        QVERIFY(m_store.clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageGo")))));
         QTest::qWait(300);
         QVERIFY(m_store.requestsSince(mark, kSearchPath).isEmpty());
-        QVERIFY(clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageInput")))));
+        QVERIFY(m_store.clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageInput")))));
         QTest::keyClick(m_store.window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(m_store.window(), Qt::Key_1);
         QTest::keyClick(m_store.window(), Qt::Key_1);
@@ -391,7 +349,7 @@ private slots:
             return target != nullptr;
         }));
         const int mark = m_store.mark();
-        QVERIFY(clickPlaced(target));
+        QVERIFY(m_store.clickPlaced(target));
         const QJsonObject request = waitForSearch(
             mark, [&](const QJsonObject &r) { return queryValue(r, queryName) == sent; });
         QVERIFY2(!request.isEmpty(), qPrintable(queryName + QStringLiteral(" not sent")));
@@ -415,7 +373,7 @@ private slots:
             return (tag = findVisibleWith(m_store.store(), QStringLiteral("storeSearchTag"), "text",
                                           title)) != nullptr;
         }));
-        QVERIFY(clickPlaced(tag));
+        QVERIFY(m_store.clickPlaced(tag));
         QVERIFY(!waitForSearch(mark, [&](const QJsonObject &r) {
                      return queryValue(r, QStringLiteral("categoryTitle")) == title;
                  }).isEmpty());
@@ -427,7 +385,7 @@ private slots:
             return (entry = findVisibleWith(m_store.store(), QStringLiteral("storeSubTitleEntry"),
                                             "value", subTitle)) != nullptr;
         }));
-        QVERIFY(clickPlaced(entry));
+        QVERIFY(m_store.clickPlaced(entry));
         const QJsonObject filtered = waitForSearch(mark, [&](const QJsonObject &r) {
             return queryValue(r, QStringLiteral("categorySubTitle")) == subTitle;
         });
@@ -435,8 +393,8 @@ private slots:
         QVERIFY(waitForResults());
 
         mark = m_store.mark();
-        QVERIFY(clickPlaced(findVisibleWith(m_store.store(), QStringLiteral("storeSearchTag"),
-                                            "text", QStringLiteral("全部"))));
+        QVERIFY(m_store.clickPlaced(findVisibleWith(
+            m_store.store(), QStringLiteral("storeSearchTag"), "text", QStringLiteral("全部"))));
         const QJsonObject all = waitForAnySearch(mark);
         QVERIFY(!all.isEmpty());
         QCOMPARE(queryValue(all, QStringLiteral("categoryTitle")), QString());
@@ -530,7 +488,7 @@ private slots:
                                    m_packageName);
             return name != nullptr;
         }));
-        QVERIFY(clickPlaced(name));
+        QVERIFY(m_store.clickPlaced(name));
         QVERIFY(QTest::qWaitFor([this] {
             return inStore(QStringLiteral("storeUIManager.showPackageDetail")).toBool();
         }));

@@ -17,11 +17,6 @@ namespace {
 const QByteArray kReviews = "/api/v1/store/reviews";
 const QByteArray kBoundary = "zekra-test-boundary-7f3a9c";
 
-QByteArray digestOf(const QByteArray &password)
-{
-    return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
-}
-
 QByteArray md5Of(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
@@ -184,34 +179,8 @@ class TestZReviewRoutes : public QObject
 
     ZStoreServerFixture m_server;
     QTemporaryDir m_outside;
-    QHash<QString, QByteArray> m_sessions;
-    QHash<QString, qint64> m_accounts;
     QByteArray m_goodDes;
 
-    bool addAccount(const QByteArray &name)
-    {
-        const QByteArray form = "phone=&email=" + name + "%40example.org&name=" + name +
-            "&password=" + digestOf("secret1") + "&passwordLevel=1&verificationToken=";
-        if (m_server.request("POST", "/api/v1/user", form).statusCode != QLatin1String("s000001"))
-            return false;
-        m_sessions.insert(QString::fromLatin1(name),
-                          m_server
-                              .request("PUT", "/api/v1/user/login",
-                                       "nep=" + name + "&password=" + digestOf("secret1"))
-                              .setCookie("zekra_session"));
-        const QList<QVariantMap> rows =
-            m_server.rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"),
-                          { QString::fromLatin1(name) });
-        if (rows.isEmpty() || m_sessions.value(QString::fromLatin1(name)).isEmpty())
-            return false;
-        m_accounts.insert(QString::fromLatin1(name),
-                          rows.first().value(QStringLiteral("id")).toLongLong());
-        return true;
-    }
-    QByteArray cookie(const QString &account) const
-    {
-        return account.isEmpty() ? QByteArray() : "zekra_session=" + m_sessions.value(account);
-    }
     QString upload(const QString &account, const QByteArray &info, const QByteArray &des,
                    const QByteArray &package, bool withPackage = true) const
     {
@@ -220,11 +189,11 @@ class TestZReviewRoutes : public QObject
                             { "form-data; name=\"des\"; filename=\"des.zip\"", des } };
         if (withPackage)
             parts.append({ "form-data;name=\"package\";filename=\"package.zpk\"", package });
-        return m_server.raw(multipartRequest("POST", parts, cookie(account))).statusCode;
+        return m_server.raw(multipartRequest("POST", parts, m_server.cookie(account))).statusCode;
     }
     QString call(const QByteArray &method, const QByteArray &target, const QString &account) const
     {
-        return m_server.request(method, target, QByteArray(), cookie(account)).statusCode;
+        return m_server.request(method, target, QByteArray(), m_server.cookie(account)).statusCode;
     }
     QVariantMap row(const QByteArray &md5) const
     {
@@ -242,7 +211,7 @@ class TestZReviewRoutes : public QObject
     {
         const ZStoreServerFixture::Reply reply =
             m_server.request("GET", kReviews + "/reviewings?status=" + QByteArray::number(status),
-                             QByteArray(), cookie(QStringLiteral("rita")));
+                             QByteArray(), m_server.cookie(QStringLiteral("rita")));
         QStringList md5s;
         if (reply.statusCode != QLatin1String("s000014"))
             return md5s;
@@ -273,9 +242,9 @@ private slots:
         m_server.setReviewer(QStringLiteral("rita"));
         QVERIFY(m_server.start());
         for (const char *name : { "alice", "bob", "rita", "nameless" })
-            QVERIFY(addAccount(name));
+            QVERIFY(m_server.addAccount(name));
         QVERIFY(m_server.execute(QStringLiteral("UPDATE accounts SET name = NULL WHERE id = ?"),
-                                 { m_accounts.value(QStringLiteral("nameless")) }));
+                                 { m_server.accountId(QStringLiteral("nameless")) }));
         QVERIFY(m_server.addCategory(QStringLiteral("Maps"), QStringLiteral("map use"),
                                      QStringLiteral("#112233"), { QStringLiteral("World") }));
         m_goodDes = zipOf({
@@ -319,7 +288,7 @@ private slots:
             ZStoreServerFixture::PackageRow atlas;
             atlas.name = QStringLiteral("Atlas");
             atlas.localGuid = QStringLiteral("g-atlas");
-            atlas.authorId = m_accounts.value(QStringLiteral("alice"));
+            atlas.authorId = m_server.accountId(QStringLiteral("alice"));
             atlas.cateTitle = QStringLiteral("Maps");
             QVERIFY(m_server.addPackage(atlas, "alice's atlas") > 0);
         }
@@ -340,7 +309,7 @@ private slots:
         QVariantMap stored = row(md5);
         QCOMPARE(stored.value("review_status").toInt(), 0);
         QCOMPARE(stored.value("state").toInt(), 0);
-        QCOMPARE(stored.value("author_id").toLongLong(), m_accounts.value("alice"));
+        QCOMPARE(stored.value("author_id").toLongLong(), m_server.accountId("alice"));
         QCOMPARE(stored.value("size").toLongLong(), qint64(package.size()));
         QCOMPARE(stored.value("icon").toString(), QStringLiteral("icon.png"));
         QCOMPARE(stored.value("sub_dir").toString(), QStringLiteral("uploads/"));
@@ -386,7 +355,7 @@ private slots:
         // Another author cannot replace it.
         QCOMPARE(upload("bob", packageInfo(md5, "g-bob"), m_goodDes, package),
                  QStringLiteral("s110005"));
-        QCOMPARE(row(md5).value("author_id").toLongLong(), m_accounts.value("alice"));
+        QCOMPARE(row(md5).value("author_id").toLongLong(), m_server.accountId("alice"));
     }
 
     void uploadRefused_data()
@@ -433,7 +402,7 @@ private slots:
         const QByteArray head = "POST " + kReviews + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
             "Connection: close\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
             "\r\nContent-Length: " + QByteArray::number(qint64(200) * 1024 * 1024) + "\r\n" +
-            "Cookie: " + cookie("alice") + "\r\n\r\n";
+            "Cookie: " + m_server.cookie("alice") + "\r\n\r\n";
         QCOMPARE(m_server.raw(head).httpStatus, 413);
     }
 
@@ -494,7 +463,7 @@ private slots:
         QCOMPARE(row(md5).value("review_status").toInt(), 0);
 
         const ZStoreServerFixture::Reply list = m_server.request(
-            "GET", kReviews + "/reviewings?status=0", QByteArray(), cookie("rita"));
+            "GET", kReviews + "/reviewings?status=0", QByteArray(), m_server.cookie("rita"));
         QCOMPARE(list.statusCode, QStringLiteral("s000014"));
         const QJsonObject message = list.json.value("message").toObject();
         const QJsonArray packages = message.value("packages").toArray();

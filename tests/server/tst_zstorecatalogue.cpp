@@ -2,6 +2,7 @@
 // package details with attention, downloads with their rights and the redirect to the file
 // route, purchases with credits, and the refusals of the file routes.
 #include "ZStoreServerFixture.h"
+#include "ZTestFiles.h"
 #include "ZekraTestMain.h"
 
 #include <QCryptographicHash>
@@ -15,11 +16,6 @@ namespace {
 const QByteArray kPackages = "/api/v1/store/packages/";
 const QByteArray kPurchase = "/api/v1/user/credits/packageCredits/";
 
-QByteArray digestOf(const QByteArray &password)
-{
-    return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
-}
-
 QStringList names(const QJsonArray &packages)
 {
     QStringList list;
@@ -28,11 +24,6 @@ QStringList names(const QJsonArray &packages)
     return list;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 } // namespace
 
 class TestZStoreCatalogue : public QObject
@@ -42,33 +33,7 @@ class TestZStoreCatalogue : public QObject
     ZStoreServerFixture m_server;
     QTemporaryDir m_outside;
     QHash<QString, qint64> m_ids;
-    QHash<QString, QByteArray> m_sessions;
-    QHash<QString, qint64> m_accounts;
 
-    bool addAccount(const QByteArray &name)
-    {
-        const QByteArray form = "phone=&email=" + name + "%40example.org&name=" + name +
-            "&password=" + digestOf("secret1") + "&passwordLevel=1&verificationToken=";
-        if (m_server.request("POST", "/api/v1/user", form).statusCode != QLatin1String("s000001"))
-            return false;
-        m_sessions.insert(QString::fromLatin1(name),
-                          m_server
-                              .request("PUT", "/api/v1/user/login",
-                                       "nep=" + name + "&password=" + digestOf("secret1"))
-                              .setCookie("zekra_session"));
-        const QList<QVariantMap> rows =
-            m_server.rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"),
-                          { QString::fromLatin1(name) });
-        if (rows.isEmpty() || m_sessions.value(QString::fromLatin1(name)).isEmpty())
-            return false;
-        m_accounts.insert(QString::fromLatin1(name),
-                          rows.first().value(QStringLiteral("id")).toLongLong());
-        return true;
-    }
-    QByteArray cookie(const QString &account) const
-    {
-        return account.isEmpty() ? QByteArray() : "zekra_session=" + m_sessions.value(account);
-    }
     bool addPackage(ZStoreServerFixture::PackageRow row)
     {
         const qint64 id = m_server.addPackage(row, "bytes of " + row.name.toUtf8());
@@ -80,7 +45,7 @@ class TestZStoreCatalogue : public QObject
     {
         return m_server
             .rows(QStringLiteral("SELECT credits FROM accounts WHERE id = ?"),
-                  { m_accounts.value(account) })
+                  { m_server.accountId(account) })
             .first()
             .value(QStringLiteral("credits"))
             .toDouble();
@@ -101,7 +66,7 @@ private slots:
         QVERIFY(m_server.start());
         QVERIFY(m_outside.isValid());
         for (const QByteArray &name : { "alice", "bob", "carol", "dora" })
-            QVERIFY(addAccount(name));
+            QVERIFY(m_server.addAccount(name));
         QVERIFY(m_server.addCategory(QStringLiteral("Maps"), QStringLiteral("map use"),
                                      QStringLiteral("#112233"),
                                      { QStringLiteral("World"), QStringLiteral("City") }));
@@ -126,7 +91,7 @@ private slots:
         paid.cateSubTitle = QStringLiteral("Sub");
         paid.kind = QStringLiteral("document");
         paid.price = 30;
-        paid.authorId = m_accounts.value(QStringLiteral("alice"));
+        paid.authorId = m_server.accountId(QStringLiteral("alice"));
         paid.downCount = 5;
         paid.description = QStringLiteral("A paid document");
         paid.tags = QStringList { QStringLiteral("paper"), QStringLiteral("atlas") };
@@ -147,7 +112,7 @@ private slots:
         QVERIFY(m_server.execute(
             QStringLiteral("INSERT INTO purchases (account_id, package_id,"
                            " price, created) VALUES (?, ?, 30, 0)"),
-            { m_accounts.value(QStringLiteral("dora")), m_ids.value(QStringLiteral("atlas")) }));
+            { m_server.accountId(QStringLiteral("dora")), m_ids.value(QStringLiteral("atlas")) }));
     }
     void cleanupTestCase() { QCOMPARE(m_server.stop(), 0); }
 
@@ -215,7 +180,7 @@ private slots:
         QCOMPARE(atlas.value(QStringLiteral("price")).toInt(), 30);
         QCOMPARE(atlas.value(QStringLiteral("author")).toString(), QStringLiteral("alice"));
         QCOMPARE(atlas.value(QStringLiteral("authorId")).toInt(),
-                 int(m_accounts.value(QStringLiteral("alice"))));
+                 int(m_server.accountId(QStringLiteral("alice"))));
         QCOMPARE(atlas.value(QStringLiteral("size")).toInt(), QByteArray("bytes of atlas").size());
         QCOMPARE(atlas.value(QStringLiteral("md5")).toString(),
                  QString::fromLatin1(
@@ -312,15 +277,17 @@ private slots:
         const QByteArray attention = kPackages + "attentions/" + idOf("atlas");
         QCOMPARE(m_server.request("PUT", attention + "?status=1").statusCode,
                  QStringLiteral("s110001"));
-        QCOMPARE(m_server.request("PUT", attention + "?status=1", QByteArray(), cookie("bob"))
-                     .statusCode,
-                 QStringLiteral("s000000"));
+        QCOMPARE(
+            m_server.request("PUT", attention + "?status=1", QByteArray(), m_server.cookie("bob"))
+                .statusCode,
+            QStringLiteral("s000000"));
         // Twice is the same as once.
-        QCOMPARE(m_server.request("PUT", attention + "?status=1", QByteArray(), cookie("bob"))
-                     .statusCode,
-                 QStringLiteral("s000000"));
+        QCOMPARE(
+            m_server.request("PUT", attention + "?status=1", QByteArray(), m_server.cookie("bob"))
+                .statusCode,
+            QStringLiteral("s000000"));
         const auto attentionOf = [&](const QString &account) {
-            return m_server.request("GET", info, QByteArray(), cookie(account))
+            return m_server.request("GET", info, QByteArray(), m_server.cookie(account))
                 .json.value(QStringLiteral("message"))
                 .toObject()
                 .value(QStringLiteral("attention"));
@@ -328,19 +295,21 @@ private slots:
         QCOMPARE(attentionOf(QStringLiteral("bob")), QJsonValue(true));
         QCOMPARE(attentionOf(QStringLiteral("carol")), QJsonValue(false));
         QCOMPARE(attentionOf(QString()), QJsonValue(false));
-        QCOMPARE(m_server.request("PUT", attention + "?status=0", QByteArray(), cookie("bob"))
-                     .statusCode,
-                 QStringLiteral("s000000"));
+        QCOMPARE(
+            m_server.request("PUT", attention + "?status=0", QByteArray(), m_server.cookie("bob"))
+                .statusCode,
+            QStringLiteral("s000000"));
         QCOMPARE(attentionOf(QStringLiteral("bob")), QJsonValue(false));
 
-        QCOMPARE(m_server.request("PUT", attention + "?status=2", QByteArray(), cookie("bob"))
-                     .statusCode,
-                 QStringLiteral("s110000"));
         QCOMPARE(
-            m_server
-                .request("PUT", kPackages + "attentions/9999?status=1", QByteArray(), cookie("bob"))
+            m_server.request("PUT", attention + "?status=2", QByteArray(), m_server.cookie("bob"))
                 .statusCode,
             QStringLiteral("s110000"));
+        QCOMPARE(m_server
+                     .request("PUT", kPackages + "attentions/9999?status=1", QByteArray(),
+                              m_server.cookie("bob"))
+                     .statusCode,
+                 QStringLiteral("s110000"));
         QCOMPARE(m_server.request("GET", kPackages + "9999/info").statusCode,
                  QStringLiteral("s110000"));
     }
@@ -377,14 +346,14 @@ private slots:
                 .size();
         };
         const int installsBefore = installs();
-        const ZStoreServerFixture::Reply reply =
-            m_server.request("GET", kPackages + idOf(package), QByteArray(), cookie(account));
+        const ZStoreServerFixture::Reply reply = m_server.request(
+            "GET", kPackages + idOf(package), QByteArray(), m_server.cookie(account));
         const QByteArray fileTarget = "/api/v1/store/files/" + idOf(package);
         if (!refusal.isEmpty()) {
             QCOMPARE(reply.httpStatus, 200);
             QCOMPARE(reply.statusCode, refusal);
             const ZStoreServerFixture::Reply direct =
-                m_server.request("GET", fileTarget, QByteArray(), cookie(account));
+                m_server.request("GET", fileTarget, QByteArray(), m_server.cookie(account));
             QCOMPARE(direct.statusCode, refusal);
             QVERIFY(!direct.body.contains("bytes of"));
             QCOMPARE(downCount(package), countBefore);
@@ -394,7 +363,7 @@ private slots:
         QCOMPARE(reply.httpStatus, 302);
         QCOMPARE(reply.header("Location"), m_server.url().toUtf8() + fileTarget);
         const ZStoreServerFixture::Reply file =
-            m_server.request("GET", fileTarget, QByteArray(), cookie(account));
+            m_server.request("GET", fileTarget, QByteArray(), m_server.cookie(account));
         QCOMPARE(file.httpStatus, 200);
         QCOMPARE(file.header("Content-Type"), QByteArray("application/octet-stream"));
         QCOMPARE(file.header("Content-Length").toInt(), file.body.size());
@@ -408,45 +377,51 @@ private slots:
     {
         const QByteArray target = kPurchase + idOf("atlas");
         QCOMPARE(m_server.request("PUT", target).statusCode, QStringLiteral("s110001"));
-        QVERIFY(m_server.setCredits(m_accounts.value(QStringLiteral("carol")), 29.5));
-        QVERIFY(m_server.setCredits(m_accounts.value(QStringLiteral("alice")), 1));
-        QCOMPARE(m_server.request("PUT", target, QByteArray(), cookie("carol")).statusCode,
+        QVERIFY(m_server.setCredits(m_server.accountId(QStringLiteral("carol")), 29.5));
+        QVERIFY(m_server.setCredits(m_server.accountId(QStringLiteral("alice")), 1));
+        QCOMPARE(m_server.request("PUT", target, QByteArray(), m_server.cookie("carol")).statusCode,
                  QStringLiteral("s110002"));
         QCOMPARE(credits(QStringLiteral("carol")), 29.5);
         QCOMPARE(credits(QStringLiteral("alice")), 1.0);
-        QCOMPARE(m_server.request("GET", kPackages + idOf("atlas"), QByteArray(), cookie("carol"))
-                     .statusCode,
-                 QStringLiteral("s110002"));
+        QCOMPARE(
+            m_server
+                .request("GET", kPackages + idOf("atlas"), QByteArray(), m_server.cookie("carol"))
+                .statusCode,
+            QStringLiteral("s110002"));
 
-        QVERIFY(m_server.setCredits(m_accounts.value(QStringLiteral("carol")), 50.25));
-        QCOMPARE(m_server.request("PUT", target, QByteArray(), cookie("carol")).statusCode,
+        QVERIFY(m_server.setCredits(m_server.accountId(QStringLiteral("carol")), 50.25));
+        QCOMPARE(m_server.request("PUT", target, QByteArray(), m_server.cookie("carol")).statusCode,
                  QStringLiteral("s000012"));
         QCOMPARE(credits(QStringLiteral("carol")), 20.25);
         QCOMPARE(credits(QStringLiteral("alice")), 31.0);
-        QCOMPARE(m_server.request("PUT", target, QByteArray(), cookie("carol")).statusCode,
+        QCOMPARE(m_server.request("PUT", target, QByteArray(), m_server.cookie("carol")).statusCode,
                  QStringLiteral("s000012"));
         QCOMPARE(credits(QStringLiteral("carol")), 20.25);
         QCOMPARE(credits(QStringLiteral("alice")), 31.0);
         QCOMPARE(m_server
                      .rows(QStringLiteral("SELECT price FROM purchases WHERE account_id = ?"),
-                           { m_accounts.value(QStringLiteral("carol")) })
+                           { m_server.accountId(QStringLiteral("carol")) })
                      .size(),
                  1);
-        QCOMPARE(m_server.request("GET", kPackages + idOf("atlas"), QByteArray(), cookie("carol"))
-                     .httpStatus,
-                 302);
+        QCOMPARE(
+            m_server
+                .request("GET", kPackages + idOf("atlas"), QByteArray(), m_server.cookie("carol"))
+                .httpStatus,
+            302);
 
         // The author and a free package cost nothing.
-        QCOMPARE(m_server.request("PUT", target, QByteArray(), cookie("alice")).statusCode,
+        QCOMPARE(m_server.request("PUT", target, QByteArray(), m_server.cookie("alice")).statusCode,
                  QStringLiteral("s000012"));
-        QCOMPARE(m_server.request("PUT", kPurchase + idOf("map1"), QByteArray(), cookie("carol"))
-                     .statusCode,
-                 QStringLiteral("s000012"));
+        QCOMPARE(
+            m_server
+                .request("PUT", kPurchase + idOf("map1"), QByteArray(), m_server.cookie("carol"))
+                .statusCode,
+            QStringLiteral("s000012"));
         QCOMPARE(credits(QStringLiteral("alice")), 31.0);
         QCOMPARE(credits(QStringLiteral("carol")), 20.25);
-        QCOMPARE(
-            m_server.request("PUT", kPurchase + "9999", QByteArray(), cookie("carol")).statusCode,
-            QStringLiteral("s110000"));
+        QCOMPARE(m_server.request("PUT", kPurchase + "9999", QByteArray(), m_server.cookie("carol"))
+                     .statusCode,
+                 QStringLiteral("s110000"));
     }
 
     // The file routes serve regular files inside their own folder only, reached without a
@@ -483,11 +458,12 @@ private slots:
         if (!data.exists(QStringLiteral("packageDes/sub/abc"))) {
             QVERIFY(data.mkpath(QStringLiteral("packageDes/sub/abc")));
             QVERIFY(data.mkpath(QStringLiteral("packageDes/adverts")));
-            QVERIFY(writeFile(data.filePath(QStringLiteral("packageDes/sub/abc/icon.png")),
-                              "icon bytes"));
-            QVERIFY(writeFile(data.filePath(QStringLiteral("packageDes/adverts/1.png")),
-                              "advert bytes"));
-            QVERIFY(writeFile(m_outside.filePath(QStringLiteral("secret.png")), "secret bytes"));
+            QVERIFY(ZTestFiles::writeBytes(
+                data.filePath(QStringLiteral("packageDes/sub/abc/icon.png")), "icon bytes"));
+            QVERIFY(ZTestFiles::writeBytes(
+                data.filePath(QStringLiteral("packageDes/adverts/1.png")), "advert bytes"));
+            QVERIFY(ZTestFiles::writeBytes(m_outside.filePath(QStringLiteral("secret.png")),
+                                           "secret bytes"));
             QVERIFY(
                 QFile::link(m_outside.path(), data.filePath(QStringLiteral("packageDes/outside"))));
             QVERIFY(QFile::link(m_outside.filePath(QStringLiteral("secret.png")),

@@ -4,6 +4,7 @@
 // search; and the canned-reply peer holding a path's requests until the test releases them.
 #include "ZCannedReplyServer.h"
 #include "ZStoreServerFixture.h"
+#include "ZTestFiles.h"
 #include "ZekraTestMain.h"
 
 #include <QCryptographicHash>
@@ -24,17 +25,6 @@ const QString kTitleSuccess = QStringLiteral("s000023");
 const QString kClientError = QStringLiteral("s110000");
 const QString kNeedLogin = QStringLiteral("s110001");
 
-QByteArray digestOf(const QByteArray &password)
-{
-    return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A query value as the store pages send it (encodeURIComponent).
 QByteArray encoded(const QString &value)
 {
@@ -49,40 +39,14 @@ class TestZStoreSearch : public QObject
     ZStoreServerFixture m_server;
     QTemporaryDir m_outside;
     QHash<QString, qint64> m_ids;
-    QHash<QString, QByteArray> m_sessions;
-    QHash<QString, qint64> m_accounts;
 
-    bool addAccount(const QByteArray &name)
-    {
-        const QByteArray form = "phone=&email=" + name + "%40example.org&name=" + name +
-            "&password=" + digestOf("secret1") + "&passwordLevel=1&verificationToken=";
-        if (m_server.request("POST", "/api/v1/user", form).statusCode != QLatin1String("s000001"))
-            return false;
-        m_sessions.insert(QString::fromLatin1(name),
-                          m_server
-                              .request("PUT", "/api/v1/user/login",
-                                       "nep=" + name + "&password=" + digestOf("secret1"))
-                              .setCookie("zekra_session"));
-        const QList<QVariantMap> rows =
-            m_server.rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"),
-                          { QString::fromLatin1(name) });
-        if (rows.isEmpty() || m_sessions.value(QString::fromLatin1(name)).isEmpty())
-            return false;
-        m_accounts.insert(QString::fromLatin1(name),
-                          rows.first().value(QStringLiteral("id")).toLongLong());
-        return true;
-    }
-    QByteArray cookie(const QString &account) const
-    {
-        return account.isEmpty() ? QByteArray() : "zekra_session=" + m_sessions.value(account);
-    }
     bool addPackage(const QString &name, const QString &author, const QString &title,
                     const QString &subTitle, const QString &date, qint64 downCount, qint64 size,
                     int price, const QStringList &tags, bool boutique)
     {
         ZStoreServerFixture::PackageRow row;
         row.name = name;
-        row.authorId = m_accounts.value(author, -1);
+        row.authorId = m_server.accountId(author);
         row.cateTitle = title;
         row.cateSubTitle = subTitle;
         row.date = date;
@@ -108,7 +72,7 @@ class TestZStoreSearch : public QObject
     ListReply list(const QByteArray &target, const QString &account = QString()) const
     {
         const ZStoreServerFixture::Reply reply =
-            m_server.request("GET", target, QByteArray(), cookie(account));
+            m_server.request("GET", target, QByteArray(), m_server.cookie(account));
         ListReply result;
         result.statusCode = reply.statusCode;
         const QJsonObject message = reply.json.value(QStringLiteral("message")).toObject();
@@ -138,7 +102,7 @@ private slots:
         m_server.setReviewer(QStringLiteral("rita"));
         QVERIFY(m_server.start());
         for (const char *name : { "alice", "bob", "carol", "rita" })
-            QVERIFY(addAccount(name));
+            QVERIFY(m_server.addAccount(name));
         QVERIFY(m_server.addCategory(QStringLiteral("Maps"), QStringLiteral("map use"),
                                      QStringLiteral("#112233"),
                                      { QStringLiteral("World"), QStringLiteral("City") }));
@@ -445,13 +409,13 @@ private slots:
         for (const char *name : { "Stop Signs", "River Atlas", "River Hidden" }) {
             QVERIFY(m_server.execute(QStringLiteral("INSERT INTO attentions (account_id,"
                                                     " package_id, created) VALUES (?, ?, 1)"),
-                                     { m_accounts.value(QStringLiteral("carol")),
+                                     { m_server.accountId(QStringLiteral("carol")),
                                        m_ids.value(QString::fromUtf8(name)) }));
         }
         // A follow through the route comes first.
         QCOMPARE(m_server
                      .request("PUT", kSearch + "/attentions/" + idOf("city roads") + "?status=1",
-                              QByteArray(), cookie(QStringLiteral("carol")))
+                              QByteArray(), m_server.cookie(QStringLiteral("carol")))
                      .statusCode,
                  QStringLiteral("s000000"));
         ListReply follows = list(attentions, QStringLiteral("carol"));
@@ -466,30 +430,30 @@ private slots:
 
         // The free package is downloaded through its route (a redirect), the paid one bought.
         const ZStoreServerFixture::Reply download = m_server.request(
-            "GET", kSearch + '/' + idOf("city roads"), QByteArray(), cookie("carol"));
+            "GET", kSearch + '/' + idOf("city roads"), QByteArray(), m_server.cookie("carol"));
         QCOMPARE(download.httpStatus, 302);
-        QVERIFY(m_server.setCredits(m_accounts.value(QStringLiteral("carol")), 100));
+        QVERIFY(m_server.setCredits(m_server.accountId(QStringLiteral("carol")), 100));
         QCOMPARE(m_server
                      .request("PUT", "/api/v1/user/credits/packageCredits/" + idOf("Stop Signs"),
-                              QByteArray(), cookie("carol"))
+                              QByteArray(), m_server.cookie("carol"))
                      .statusCode,
                  QStringLiteral("s000012"));
-        QCOMPARE(
-            m_server
-                .request("GET", kSearch + '/' + idOf("Stop Signs"), QByteArray(), cookie("carol"))
-                .httpStatus,
-            302);
+        QCOMPARE(m_server
+                     .request("GET", kSearch + '/' + idOf("Stop Signs"), QByteArray(),
+                              m_server.cookie("carol"))
+                     .httpStatus,
+                 302);
         ListReply installed = list(installs, QStringLiteral("carol"));
         QCOMPARE(installed.statusCode, QStringLiteral("s000030"));
         QCOMPARE(installed.names,
                  QStringList({ QStringLiteral("Stop Signs"), QStringLiteral("city roads") }));
         QCOMPARE(installed.count, qint64(2));
         // Installed again, it moves to the front, still once.
-        QCOMPARE(
-            m_server
-                .request("GET", kSearch + '/' + idOf("city roads"), QByteArray(), cookie("carol"))
-                .httpStatus,
-            302);
+        QCOMPARE(m_server
+                     .request("GET", kSearch + '/' + idOf("city roads"), QByteArray(),
+                              m_server.cookie("carol"))
+                     .httpStatus,
+                 302);
         QCOMPARE(list(installs, QStringLiteral("carol")).names,
                  QStringList({ QStringLiteral("city roads"), QStringLiteral("Stop Signs") }));
         QCOMPARE(list(installs, QStringLiteral("bob")).names, QStringList());
@@ -523,7 +487,7 @@ private slots:
              { QByteArray("+") + idOf("city roads"), QByteArray("%20") + idOf("city roads"),
                QByteArray("0x2"), QByteArray("0"), QByteArray("-2") }) {
             const ZStoreServerFixture::Reply refused =
-                m_server.request("GET", kSearch + '/' + id, QByteArray(), cookie("carol"));
+                m_server.request("GET", kSearch + '/' + id, QByteArray(), m_server.cookie("carol"));
             QCOMPARE(refused.httpStatus, 200);
             QCOMPARE(refused.statusCode, kClientError);
         }
@@ -561,10 +525,11 @@ private slots:
         if (!data.exists(QStringLiteral("other/HomeAd"))) {
             QVERIFY(data.mkpath(QStringLiteral("other/HomeAd")));
             for (const char *name : { "01.jpg", "05.jpg", "06.jpg", "notes.txt" })
-                QVERIFY(
-                    writeFile(data.filePath(QStringLiteral("other/HomeAd/") + QLatin1String(name)),
-                              QByteArray("advert bytes ") + name));
-            QVERIFY(writeFile(m_outside.filePath(QStringLiteral("secret.jpg")), "secret bytes"));
+                QVERIFY(ZTestFiles::writeBytes(
+                    data.filePath(QStringLiteral("other/HomeAd/") + QLatin1String(name)),
+                    QByteArray("advert bytes ") + name));
+            QVERIFY(ZTestFiles::writeBytes(m_outside.filePath(QStringLiteral("secret.jpg")),
+                                           "secret bytes"));
             QVERIFY(QFile::link(m_outside.filePath(QStringLiteral("secret.jpg")),
                                 data.filePath(QStringLiteral("other/HomeAd/02.jpg"))));
         }
@@ -586,7 +551,7 @@ private slots:
     {
         ZStoreServerFixture::PackageRow row;
         row.name = QStringLiteral("Harbour Charts");
-        row.authorId = m_accounts.value(QStringLiteral("bob"));
+        row.authorId = m_server.accountId(QStringLiteral("bob"));
         row.cateTitle = QStringLiteral("Maps");
         const QByteArray bytes = "bytes of harbour charts";
         const qint64 id = m_server.addPackage(row, bytes);
@@ -602,16 +567,20 @@ private slots:
         };
         QCOMPARE(found(), QStringList());
         QCOMPARE(
-            m_server.request("PUT", review + "?status=1", QByteArray(), cookie("rita")).statusCode,
+            m_server.request("PUT", review + "?status=1", QByteArray(), m_server.cookie("rita"))
+                .statusCode,
             QStringLiteral("s000000"));
         QCOMPARE(found(), QStringList());
-        QCOMPARE(m_server.request("DELETE", review + "?action=online", QByteArray(), cookie("rita"))
-                     .statusCode,
-                 QStringLiteral("s000016"));
+        QCOMPARE(
+            m_server
+                .request("DELETE", review + "?action=online", QByteArray(), m_server.cookie("rita"))
+                .statusCode,
+            QStringLiteral("s000016"));
         QCOMPARE(found(), QStringList { row.name });
         QCOMPARE(search(row.name, QStringLiteral("name")).names, QStringList { row.name });
         QCOMPARE(
-            m_server.request("PUT", review + "?status=-1", QByteArray(), cookie("rita")).statusCode,
+            m_server.request("PUT", review + "?status=-1", QByteArray(), m_server.cookie("rita"))
+                .statusCode,
             QStringLiteral("s000000"));
         QCOMPARE(found(), QStringList());
     }

@@ -294,6 +294,49 @@ bool ZStoreServerFixture::setCredits(qint64 accountId, double credits)
                 { credits, accountId });
 }
 
+QByteArray ZStoreServerFixture::digestOf(const QByteArray &password)
+{
+    return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
+}
+
+bool ZStoreServerFixture::addAccount(const QByteArray &name, QByteArray *session, qint64 *id)
+{
+    const QByteArray form = "phone=&email=" + name + "%40example.org&name=" + name +
+        "&password=" + digestOf("secret1") + "&passwordLevel=1&verificationToken=";
+    if (request("POST", "/api/v1/user", form).statusCode != QLatin1String("s000001"))
+        return false;
+    const QByteArray newSession =
+        request("PUT", "/api/v1/user/login", "nep=" + name + "&password=" + digestOf("secret1"))
+            .setCookie("zekra_session");
+    const QString key = QString::fromLatin1(name);
+    m_sessions.insert(key, newSession);
+    const QList<QVariantMap> found =
+        rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"), { key });
+    if (found.isEmpty() || newSession.isEmpty())
+        return false;
+    const qint64 newId = found.first().value(QStringLiteral("id")).toLongLong();
+    m_accountIds.insert(key, newId);
+    if (session)
+        *session = newSession;
+    if (id)
+        *id = newId;
+    return true;
+}
+
+QByteArray ZStoreServerFixture::cookie(const QString &account) const
+{
+    return account.isEmpty() ? QByteArray() : "zekra_session=" + m_sessions.value(account);
+}
+
+qint64 ZStoreServerFixture::accountId(const QString &name) const
+{
+    if (m_accountIds.contains(name))
+        return m_accountIds.value(name);
+    const QList<QVariantMap> found =
+        rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"), { name });
+    return found.isEmpty() ? -1 : found.first().value(QStringLiteral("id")).toLongLong();
+}
+
 ZStoreServerFixture::Reply ZStoreServerFixture::request(const QByteArray &method,
                                                         const QByteArray &target,
                                                         const QByteArray &formBody,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -106,6 +107,19 @@ public:
     // Sets an account's credits; false when there is no such account.
     bool setCredits(qint64 accountId, double credits);
 
+    // The MD5 digest (hex) of a password, as the program sends it in place of the password.
+    static QByteArray digestOf(const QByteArray &password);
+    // Registers the account name (password "secret1", mail name@example.org), logs it in and
+    // keeps its session and id for cookie() and accountId(); session and id receive them too
+    // when given. False when the registration or the login fails.
+    bool addAccount(const QByteArray &name, QByteArray *session = nullptr, qint64 *id = nullptr);
+    // The Cookie header value with the session of an account added by addAccount(); empty for
+    // an empty name.
+    QByteArray cookie(const QString &account) const;
+    // The id of an account added by addAccount(), else of the account of that name on the
+    // server; -1 when there is none.
+    qint64 accountId(const QString &name) const;
+
     // Sends a request with a form body (when not empty) and an optional Cookie header.
     Reply request(const QByteArray &method, const QByteArray &target,
                   const QByteArray &formBody = QByteArray(),
@@ -129,4 +143,7 @@ private:
     int m_port = 0;
     QString m_reviewer;
     bool m_seed = false;
+    // The sessions and ids of the accounts added by addAccount(), by name.
+    QHash<QString, QByteArray> m_sessions;
+    QHash<QString, qint64> m_accountIds;
 };

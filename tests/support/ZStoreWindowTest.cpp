@@ -2,18 +2,43 @@
 
 #include "ZMainWindowTest.h"
 #include "ZQuickItems.h"
+#include "ZTestWaits.h"
 
 #include "Store/ZNetHelper.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+namespace {
+
+// The QML warnings collected while a fixture is started, and the handler that had the messages
+// before; the messages still reach it.
+QMutex g_warningsMutex;
+QStringList g_qmlWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/"))) {
+        QMutexLocker locker(&g_warningsMutex);
+        g_qmlWarnings.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
 
 ZStoreWindowTest::ZStoreWindowTest() = default;
 
@@ -24,6 +49,10 @@ ZStoreWindowTest::~ZStoreWindowTest()
 
 bool ZStoreWindowTest::start(bool seed)
 {
+    if (!m_collecting) {
+        g_previousHandler = qInstallMessageHandler(collectQmlWarnings);
+        m_collecting = true;
+    }
     initProgramResources();
     m_server.setSeed(seed);
     if (!m_server.start()) {
@@ -54,6 +83,19 @@ void ZStoreWindowTest::stop()
     if (m_server.isRunning())
         m_server.stop();
     qunsetenv("ZEKRA_STORE_URL");
+    if (m_collecting) {
+        qInstallMessageHandler(g_previousHandler);
+        g_previousHandler = nullptr;
+        m_collecting = false;
+    }
+}
+
+QStringList ZStoreWindowTest::takeQmlWarnings()
+{
+    QMutexLocker locker(&g_warningsMutex);
+    QStringList warnings;
+    warnings.swap(g_qmlWarnings);
+    return warnings;
 }
 
 QVariant ZStoreWindowTest::evaluate(const QString &expression) const
@@ -131,7 +173,32 @@ bool ZStoreWindowTest::clickOn(const QString &name, int timeout)
         qWarning() << "no visible item" << name;
         return false;
     }
-    return click(m_window, item);
+    return clickPlaced(item, timeout);
+}
+
+bool ZStoreWindowTest::clickPlaced(QQuickItem *item, int timeout)
+{
+    if (!item || !m_window)
+        return false;
+    // A positioner places an item that has just shown, or moves it when something before it
+    // grows (a picture that has loaded), only when the next frame is prepared; until then the
+    // item's place is stale and a click there misses it. So the place is read after whole
+    // frames, until two readings agree. The centre is read, not the corner, so an item that
+    // turns about its centre counts as placed.
+    QPointer<QQuickItem> target(item);
+    QRectF last(QPointF(-1e9, -1e9), QSizeF(-1, -1));
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (!waitForFrame(m_window, timeout) || !target)
+            return false;
+        const QRectF now(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)),
+                         QSizeF(target->width(), target->height()));
+        if (now == last || clock.elapsed() > timeout)
+            break;
+        last = now;
+    }
+    return click(m_window, target);
 }
 
 int ZStoreWindowTest::mark() const
@@ -152,9 +219,7 @@ QList<QJsonObject> ZStoreWindowTest::requestsSince(int mark, const QString &path
 
 qint64 ZStoreWindowTest::accountId(const QString &name) const
 {
-    const QList<QVariantMap> rows =
-        m_server.rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"), { name });
-    return rows.isEmpty() ? -1 : rows.first().value(QStringLiteral("id")).toLongLong();
+    return m_server.accountId(name);
 }
 
 bool ZStoreWindowTest::login(const QString &name, const QString &password)

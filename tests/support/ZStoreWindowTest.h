@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QQuickItem;
@@ -24,10 +25,15 @@ public:
 
     // Starts the store server (filled with the demo catalogue when seed is true), then the core
     // and the main window, and closes the welcome dialog. False, with the reason printed, when
-    // a step fails.
+    // a step fails. From here on the warnings of the interface's QML are collected.
     bool start(bool seed = true);
-    // Closes the store, the window and the core, and stops the server.
+    // Closes the store, the window and the core, stops the server, and gives the messages back
+    // to the handler that had them before start().
     void stop();
+
+    // The warnings (and worse) of the interface's QML, those naming a "qrc:/" file, that came
+    // since start() or the last call; they are forgotten.
+    QStringList takeQmlWarnings();
 
     ZStoreServerFixture &server() { return m_server; }
     ZekraCoreFixture &core() { return m_core; }
@@ -55,8 +61,13 @@ public:
     QQuickItem *find(const QString &name) const;
     // Waits until find(name) gives an item; null after timeout ms.
     QQuickItem *waitFor(const QString &name, int timeout = 10000) const;
-    // Waits for the item named name and clicks its centre, as a user would.
+    // Waits for the item named name and clicks it as clickPlaced() does.
     bool clickOn(const QString &name, int timeout = 10000);
+    // Clicks item's centre, as a user would, once its place in the scene has settled: an item
+    // that has just shown, or that something above it pushed down, is laid out only when the
+    // next frame is prepared. Clicks anyway after timeout ms of moving; false, with no click,
+    // when item is null or the window shows no frames.
+    bool clickPlaced(QQuickItem *item, int timeout = 10000);
 
     // The number of requests in the server's log so far, to pass to requestsSince().
     int mark() const;
@@ -79,4 +90,5 @@ private:
     ZStoreServerFixture m_server;
     ZekraCoreFixture m_core;
     QQuickWindow *m_window = nullptr;
+    bool m_collecting = false;
 };

@@ -82,6 +82,13 @@ function sizeText(bytes) {
     return (isFinite(n) ? n / 1048576 : 0).toFixed(2)
 }
 
+// A version number as the store shows it: a whole number keeps one decimal ("3.0").
+function versionText(version) {
+    if (typeof version === "number" && isFinite(version) && Math.floor(version) === version)
+        return version.toFixed(1)
+    return String(version)
+}
+
 // A date of the server (a date text or a time stamp in milliseconds) as "yyyy-MM-dd"; a text
 // that is no date stays as it is.
 function dateText(date) {

@@ -77,13 +77,6 @@ Item {
         return StoreCommon.pictureUrl(Store.packageDesDir, zisPackage.subDir, zisPackage.md5, file)
     }
 
-    // A whole version number with one decimal ("3.0"), as the tiles show it.
-    function versionText(version) {
-        if (typeof version === "number" && isFinite(version) && Math.floor(version) === version)
-            return version.toFixed(1)
-        return String(version)
-    }
-
     function showTip(msg) {
         zDialogSet.openCommonTipDlg({ msg: msg })
     }
@@ -495,7 +488,7 @@ Item {
                                 if (!pkg)
                                     return ""
                                 var price = Number(pkg.price)
-                                return "支持版本:  v" + packageDetail.versionText(pkg.softVersion)
+                                return "支持版本:  v" + StoreCommon.versionText(pkg.softVersion)
                                         + (price > 0 ? "； 需要积分：" + price : "; 免费")
                             }
                             color: "#68686A"

@@ -29,13 +29,6 @@ Rectangle {
         return value === undefined || value === null ? "" : value
     }
 
-    // A whole version number keeps one decimal ("3.0").
-    function versionText(version) {
-        if (typeof version === "number" && isFinite(version) && Math.floor(version) === version)
-            return version.toFixed(1)
-        return String(version)
-    }
-
     width: storeUIManager.viewItemRealWidth
     height: storeUIManager.viewItemRealHeight
     color: area.containsMouse ? "#FAFAFB" : "white"
@@ -100,7 +93,7 @@ Rectangle {
         ZStoreSimpleText {
             width: parent.width
             font.pixelSize: 13
-            text: "支持版本:  v" + tile.versionText(tile.field("softVersion"))
+            text: "支持版本:  v" + StoreCommon.versionText(tile.field("softVersion"))
         }
         ZStoreSimpleText {
             width: parent.width
