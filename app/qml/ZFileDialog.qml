@@ -5,7 +5,8 @@ import QtQuick.Dialogs 1.2
 // system file dialog is created when the dialog first opens; what the user chose (file or
 // folder, filter) is copied out before accepted() is emitted.
 // answer(url, filter) and cancel() answer an open dialog in the user's place, which lets tests
-// drive the shell's file choices without a person at the screen.
+// drive the shell's file choices without a person at the screen; a dialog that takes several
+// files (selectMultiple) is answered with a list of URLs in place of the one URL.
 Item {
     id: fileDialog
 
@@ -41,11 +42,21 @@ Item {
     }
 
     // Accepts the open dialog with url as the chosen file or folder and filter as the chosen
-    // name filter (the first filter when empty).
+    // name filter (the first filter when empty). url may be a list of URLs when the dialog
+    // takes several files; a list of more than one for a dialog that takes one is refused.
     function answer(url, filter) {
         if (!isOpen)
             return false
-        finish([url], filter ? filter : (nameFilters.length > 0 ? nameFilters[0] : ""))
+        var urls = [url]
+        if (url !== null && url !== undefined && typeof url !== "string"
+                && url.length !== undefined) {
+            urls = []
+            for (var i = 0; i < url.length; ++i)
+                urls.push(url[i])
+            if (urls.length > 1 && (!selectMultiple || selectFolder))
+                return false
+        }
+        finish(urls, filter ? filter : (nameFilters.length > 0 ? nameFilters[0] : ""))
         return true
     }
 

@@ -97,7 +97,7 @@ Window {
             return
         }
         if (localPackage.authorId < 0)
-            localPackage.setAuthorId(User.uid)
+            localPackage.authorId = User.uid
         zDialogSet.openPublishDialog({ name: localPackage.name, localPackage: localPackage })
     }
 

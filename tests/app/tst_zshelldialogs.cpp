@@ -66,7 +66,8 @@ private slots:
         QTest::newRow("register") << "zDialogSet.openRegisterDlg({})" << accountLoader
                                   << "item.height === 405";
         QTest::newRow("retrieve password")
-            << "zDialogSet.openRetrievePasswordDlg()" << accountLoader << "item.showCancelButton";
+            << "zDialogSet.openRetrievePasswordDlg()" << accountLoader
+            << "!item.showLoginButton && !item.showCancelButton && item.height === 405";
         QTest::newRow("welcome") << "welcomeDialog.open()"
                                  << "welcomeDialog.item"
                                  << "item.width === Math.min(1459, item.availableWidth)";

@@ -57,7 +57,7 @@ private slots:
 
     void cleanup()
     {
-        closeTip();
+        QVERIFY(m_store.closeTip());
         if (m_store.evaluate(QStringLiteral("User.logined")).toBool())
             QVERIFY(m_store.logout());
         QVERIFY(m_store.closeStore());
@@ -130,9 +130,9 @@ private slots:
             QTRY_COMPARE(purchaseRequests(before, id), 1);
         }
         if (!tip.isEmpty())
-            QTRY_COMPARE(tipText(), tip);
+            QTRY_COMPARE(m_store.tipText(), tip);
         else
-            QCOMPARE(tipText(), QString());
+            QCOMPARE(m_store.tipText(), QString());
         QCOMPARE(purchaseRequests(before, id), purchases ? 1 : 0);
         if (!installs) {
             // Nothing was downloaded, and the page still offers the install.
@@ -168,7 +168,7 @@ private slots:
         int before = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("attentionButton")));
         if (!logIn) {
-            QTRY_COMPARE(tipText(), QStringLiteral("关注操作需要登录才能使用!"));
+            QTRY_COMPARE(m_store.tipText(), QStringLiteral("关注操作需要登录才能使用!"));
             QTest::qWait(200);
             QVERIFY(m_store.requestsSince(before, path).isEmpty());
             QVERIFY(imageName(button).endsWith(QLatin1String("attentionAdd.png")));
@@ -199,7 +199,7 @@ private slots:
         sent = m_store.requestsSince(before, path).first();
         QCOMPARE(sent.value(QStringLiteral("query")).toObject().value(QStringLiteral("status")),
                  QJsonValue(QStringLiteral("0")));
-        QCOMPARE(tipText(), QString());
+        QCOMPARE(m_store.tipText(), QString());
     }
 
     // Three thumbnails of five overviews at a time: "next" moves them on until the last one
@@ -334,7 +334,7 @@ private slots:
 
         const int before = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("installButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(tipText(), QStringLiteral("安装失败，请稍后再试"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.tipText(), QStringLiteral("安装失败，请稍后再试"), 20000);
         QCOMPARE(m_store.requestsSince(before, downloadPath(kFreeFrame)).size(), 1);
         QVERIFY(!installedLocally(guid));
         QVERIFY(!m_store.find(QStringLiteral("installedText")));
@@ -398,7 +398,7 @@ private slots:
         QVERIFY(!m_store.find(QStringLiteral("installProgressRow")));
         QVERIFY(!m_store.find(QStringLiteral("installedText")));
         QTest::qWait(200);
-        QCOMPARE(tipText(), QString());
+        QCOMPARE(m_store.tipText(), QString());
     }
 
 private:
@@ -473,23 +473,6 @@ private:
             }
         }
         return count;
-    }
-
-    // The message of the open tip dialog, empty while none is open.
-    QString tipText() const
-    {
-        return m_store
-            .evaluate(QStringLiteral("zDialogSet.messageLoader.item ?"
-                                     " String(zDialogSet.messageLoader.item.msg) : \"\""))
-            .toString();
-    }
-
-    void closeTip()
-    {
-        if (m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item !== null")).toBool())
-            m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item.close()"));
-        QTRY_VERIFY(
-            m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item === null")).toBool());
     }
 
     static QString imageName(QQuickItem *image)

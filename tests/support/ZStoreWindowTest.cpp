@@ -260,3 +260,19 @@ QString ZStoreWindowTest::lastOpenedUrl() const
 {
     return evaluate(QStringLiteral("zUrlOpener.lastOpened")).toString();
 }
+
+QString ZStoreWindowTest::tipText() const
+{
+    return evaluate(QStringLiteral("zDialogSet.messageLoader.item ?"
+                                   " String(zDialogSet.messageLoader.item.msg) : \"\""))
+        .toString();
+}
+
+bool ZStoreWindowTest::closeTip()
+{
+    if (evaluate(QStringLiteral("zDialogSet.messageLoader.item !== null")).toBool())
+        evaluate(QStringLiteral("zDialogSet.messageLoader.item.close()"));
+    return QTest::qWaitFor([this] {
+        return evaluate(QStringLiteral("zDialogSet.messageLoader.item === null")).toBool();
+    });
+}

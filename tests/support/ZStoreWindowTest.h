@@ -83,6 +83,11 @@ public:
     // The account id of name on the server, -1 when there is none.
     qint64 accountId(const QString &name) const;
 
+    // The message of the open tip or warning dialog, empty while none is open.
+    QString tipText() const;
+    // Closes the open tip or warning dialog, if any, and waits until it is gone.
+    bool closeTip();
+
     // The last address the interface opened in the (recording) browser; empty before the first.
     QString lastOpenedUrl() const;
 

@@ -1,0 +1,333 @@
+// A new user's way from registration to a published package, scripted on the real main window
+// against the store server: registering by e-mail in the registration dialog (the picture code
+// read from the dialog), opening the activation link from the server's mail, logging in through
+// the login dialog, taking a user name, and publishing a new package of the library from the
+// resource manager with two pictures and a price. The package then waits for review: the
+// reviewer's client lists it and the store's search does not find it. The login, registration
+// and publish dialogs are saved as pictures under /tmp/shots/account/.
+#include "ZDialogWindowTest.h"
+#include "ZMainWindowTest.h"
+#include "ZStoreWindowTest.h"
+#include "ZekraTestMain.h"
+
+#include "Store/ZPackage.h"
+#include "Store/ZPackagesReviewer.h"
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZDesigner.h"
+#include "resource/ZResource.h"
+#include "resource/ZResourcePackage.h"
+#include "runtime/ZekraCore.h"
+#include "visuals/CommonGeometry/ZRectangle.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace ZDialogWindowTest;
+
+namespace {
+
+const QString kMail = QStringLiteral("newcomer@example.com");
+const QString kPassword = QStringLiteral("Sunny#2026");
+const QString kUserName = QStringLiteral("newcomer");
+const QString kReviewer = QStringLiteral("checker");
+const QString kPackageName = QStringLiteral("Harbour marks");
+const QString kShots = QStringLiteral("/tmp/shots/account/");
+
+QVariant evaluateIn(QQuickWindow *window, const QString &expression)
+{
+    if (!window)
+        return QVariant();
+    QQmlExpression script(qmlContext(window), window, expression);
+    const QVariant value = script.evaluate();
+    if (script.hasError())
+        qWarning() << script.error().toString();
+    return value;
+}
+
+bool saveShot(QQuickWindow *window, const QString &name)
+{
+    QTest::qWait(300);
+    return window && QDir().mkpath(kShots) && window->grabWindow().save(kShots + name);
+}
+
+} // namespace
+
+class TestZAccountPath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_store.server().setReviewer(kReviewer);
+        QVERIFY(m_store.start(true));
+        QVERIFY(m_pictures.isValid());
+        for (int i = 0; i < 2; ++i) {
+            QImage image(800, 450, QImage::Format_RGB32);
+            image.fill(i == 0 ? QColor(40, 120, 200) : QColor(220, 160, 40));
+            const QString path = m_pictures.filePath(QStringLiteral("harbour%1.png").arg(i));
+            QVERIFY(image.save(path));
+            m_pictureUrls.append(QUrl::fromLocalFile(path).toString());
+        }
+    }
+
+    void cleanupTestCase() { m_store.stop(); }
+
+    void path()
+    {
+        // Registration by e-mail; the picture code is the one the dialog drew.
+        m_store.evaluate(QStringLiteral("zDialogSet.openRegisterDlg({})"));
+        QQuickWindow *dialog = waitForDialog(m_store.window(), kAccountDialog);
+        QVERIFY(dialog);
+        QVERIFY(type(dialog, QStringLiteral("emailField"), kMail));
+        QVERIFY(type(dialog, QStringLiteral("passwordField"), kPassword));
+        QVERIFY(type(dialog, QStringLiteral("repeatPasswordField"), kPassword));
+        const QString code = evaluateIn(dialog, QStringLiteral("code")).toString();
+        QCOMPARE(code.size(), 4);
+        QVERIFY(type(dialog, QStringLiteral("codeField"), code));
+        QVERIFY(click(dialog, QStringLiteral("agreeCheckBox")));
+        QVERIFY(saveShot(dialog, QStringLiteral("register.png")));
+        QVERIFY(click(dialog, QStringLiteral("registerButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(accountDialogGone(), 20000);
+
+        // The activation link of the mail, opened as the mail's reader would.
+        const QList<QVariantMap> mails = m_store.server().outbox();
+        QVERIFY(!mails.isEmpty());
+        QCOMPARE(mails.last().value(QStringLiteral("recipient")).toString(), kMail);
+        const QRegularExpressionMatch link =
+            QRegularExpression(QStringLiteral("https?://[^/\\s]+(/api/v1/user/email/activate\\?"
+                                              "token=[0-9a-f]+)"))
+                .match(mails.last().value(QStringLiteral("body")).toString());
+        QVERIFY(link.hasMatch());
+        const ZStoreServerFixture::Reply activated =
+            m_store.server().request("GET", link.captured(1).toUtf8());
+        QCOMPARE(activated.httpStatus, 200);
+        QCOMPARE(m_store.server()
+                     .rows(QStringLiteral("SELECT email_verified FROM accounts WHERE email = ?"),
+                           { kMail })
+                     .value(0)
+                     .value(QStringLiteral("email_verified"))
+                     .toInt(),
+                 1);
+
+        // Logging in through the login dialog.
+        m_store.evaluate(QStringLiteral("zDialogSet.openLoginDlg({})"));
+        dialog = waitForDialog(m_store.window(), kAccountDialog);
+        QVERIFY(dialog);
+        // The field may hold a remembered user; the typing replaces it.
+        QVERIFY(click(dialog, QStringLiteral("userInput")));
+        QTest::keyClick(dialog, Qt::Key_A, Qt::ControlModifier);
+        typeText(dialog, kMail);
+        QVERIFY(type(dialog, QStringLiteral("passwordInput"), kPassword));
+        QVERIFY(saveShot(dialog, QStringLiteral("login.png")));
+        QVERIFY(click(dialog, QStringLiteral("loginButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_store.evaluate(QStringLiteral("User.logined")).toBool(), 20000);
+        QTRY_VERIFY(accountDialogGone());
+
+        // A user registered by e-mail has no name until one is set; publishing needs it.
+        m_store.evaluate(QStringLiteral("User.replyInfo = \"\""));
+        m_store.evaluate(
+            QStringLiteral("User.updateBaseUserInfo(\"2000-01-01\", true, \"%1\")").arg(kUserName));
+        QTRY_COMPARE_WITH_TIMEOUT(replyCode(), QStringLiteral("s000019"), 20000);
+        m_store.evaluate(QStringLiteral("User.requestBaseUserInfo()"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.evaluate(QStringLiteral("User.name")).toString(),
+                                  kUserName, 20000);
+
+        // A new package of the library, and a rectangle of a new document collected into it
+        // through the favourites dialog.
+        QVERIFY(openNewDocument());
+        auto *pack =
+            qobject_cast<ZResourcePackage *>(resource().addNewPackage(ZResource::PT_Symbol));
+        QVERIFY(pack);
+        QVERIFY(resource().modifyPackageName(pack, kPackageName));
+        ZSymbol *symbol = addRectangle();
+        designer().select(symbol, true);
+        QCOMPARE(designer().editSymbol(), symbol);
+        m_store.evaluate(QStringLiteral("zActions.collectSymbolFavoriteAction.trigger()"));
+        QTRY_VERIFY(m_store
+                        .evaluate(QStringLiteral(
+                            "favorityDialog.item !== null && favorityDialog.item.visible"))
+                        .toBool());
+        auto *favourites = qobject_cast<QQuickWindow *>(
+            m_store.evaluate(QStringLiteral("favorityDialog.item")).value<QObject *>());
+        QVERIFY(favourites);
+        QVERIFY(QTest::qWaitForWindowExposed(favourites));
+        QTRY_VERIFY(qFuzzyCompare(favourites->opacity(), 1.0));
+        const int packageIndex =
+            evaluateIn(favourites,
+                       QStringLiteral("(function() { for (var i = 0; i < packages.length;"
+                                      " ++i) if (packages[i].guid === \"%1\") return i;"
+                                      " return -1 })()")
+                           .arg(pack->guid()))
+                .toInt();
+        QVERIFY(packageIndex >= 0);
+        QQuickItem *box = child(favourites, QStringLiteral("packageBox"));
+        QVERIFY(box);
+        box->setProperty("currentIndex", packageIndex);
+        QVERIFY(click(favourites, QStringLiteral("addButton")));
+        QTRY_VERIFY(m_store.evaluate(QStringLiteral("favorityDialog.item === null")).toBool());
+        designer().unselectAll();
+        QTRY_COMPARE(itemsOf(pack), 1);
+
+        m_store.evaluate(
+            QStringLiteral("managerDialog.openWithPackage(Resource.getPackageByName(\"%1\"))")
+                .arg(kPackageName));
+        QQuickItem *publishButton = nullptr;
+        QTRY_VERIFY((publishButton = managerItem(QStringLiteral("publishButton"))) != nullptr &&
+                    publishButton->isEnabled());
+        QVERIFY(clickItemInWindow(publishButton));
+
+        dialog = waitForDialog(m_store.window(), QStringLiteral("zDialogSet.documentLoader.item"));
+        QVERIFY(dialog);
+        QCOMPARE(evaluateIn(dialog, QStringLiteral("name")).toString(), kPackageName);
+        QVERIFY(click(dialog, QStringLiteral("pictureSlot0")));
+        auto *files = dialog->findChild<QObject *>(QStringLiteral("previewPictureDialog"));
+        QVERIFY(files);
+        QTRY_VERIFY(files->property("isOpen").toBool());
+        QVariant answered;
+        QVERIFY(QMetaObject::invokeMethod(files, "answer", Q_RETURN_ARG(QVariant, answered),
+                                          Q_ARG(QVariant, QVariant(m_pictureUrls)),
+                                          Q_ARG(QVariant, QVariant(QString()))));
+        QVERIFY(answered.toBool());
+        QQuickItem *price = child(dialog, QStringLiteral("priceCombo"));
+        QVERIFY(price);
+        // The keys go to the focused combo box of the dialog once it has the focus back from
+        // the picture dialog.
+        dialog->requestActivate();
+        QTRY_VERIFY(QGuiApplication::focusWindow() == dialog);
+        price->forceActiveFocus();
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(dialog, Qt::Key_Down, Qt::NoModifier, 50);
+            QTRY_COMPARE(price->property("currentIndex").toInt(), i + 1);
+        }
+        QCOMPARE(evaluateIn(dialog, QStringLiteral("price")).toString(), QStringLiteral("25"));
+        QVERIFY(click(dialog, QStringLiteral("protocolCheckBox")));
+        QVERIFY(saveShot(dialog, QStringLiteral("publish.png")));
+        QVERIFY(click(dialog, QStringLiteral("publishButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_store
+                .evaluate(QStringLiteral("zDialogSet.messageLoader.item ?"
+                                         " String(zDialogSet.messageLoader.item.msg) : \"\""))
+                .toString(),
+            QStringLiteral("素材包上传成功"), 30000);
+        m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item.close()"));
+
+        // The package waits for review: the reviewer lists it, the store's search does not.
+        const QList<QVariantMap> rows = m_store.server().rows(
+            QStringLiteral("SELECT md5, price, review_status, state FROM packages WHERE name = ?"),
+            { kPackageName });
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("price")).toInt(), 25);
+        QCOMPARE(rows.first().value(QStringLiteral("review_status")).toInt(), 0);
+        const QString md5 = rows.first().value(QStringLiteral("md5")).toString();
+
+        QVERIFY(m_store.logout());
+        QVERIFY(m_store.login(kReviewer));
+        ZPackagesReviewer reviewer;
+        QSignalSpy listed(&reviewer, &ZPackagesReviewer::packagesChanged);
+        reviewer.requestPackages(QStringLiteral("reviewing"));
+        QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 20000);
+        bool found = false;
+        for (QObject *object : reviewer.packagesObj()) {
+            auto *package = qobject_cast<ZPackage *>(object);
+            found = found || (package && package->md5() == md5 && package->name() == kPackageName);
+        }
+        QVERIFY(found);
+
+        const ZStoreServerFixture::Reply search = m_store.server().request(
+            "GET",
+            "/api/v1/store/packages?name=" + QUrl::toPercentEncoding(QStringLiteral("Harbour")));
+        QCOMPARE(search.httpStatus, 200);
+        QVERIFY(!search.body.contains(kPackageName.toUtf8()));
+        QVERIFY(!search.body.contains(md5.toUtf8()));
+
+        const QStringList warnings = m_store.takeQmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+private:
+    static inline const QString kAccountDialog = QStringLiteral("zDialogSet.accountLoader.item");
+
+    // The status code last on the account's reply channel.
+    QString replyCode() const
+    {
+        return QJsonDocument::fromJson(
+                   m_store.evaluate(QStringLiteral("User.replyInfo")).toString().toUtf8())
+            .object()
+            .value(QStringLiteral("statusCode"))
+            .toString();
+    }
+
+    // A rectangle on the document's main stage.
+    static ZSymbol *addRectangle()
+    {
+        auto *shape = new ZStyleShape(false);
+        auto *rectangle = new ZRectangle();
+        shape->setGeometry(rectangle, true);
+        rectangle->setControlPoint(2, QPointF(60, 40));
+        shape->setEditorRect(QRectF(0, 0, 60, 40));
+        shape->setBrush(QColor(40, 120, 200));
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        symbol->setVisual(shape, true);
+        symbol->setPosition(QPointF(30, 30));
+        document().mainStage()->appendSymbol(symbol);
+        return symbol;
+    }
+
+    // The number of items of the package's symbols.
+    int itemsOf(ZResourcePackage *pack) const
+    {
+        QObject *category = pack ? pack->singleCategory() : nullptr;
+        const QVariant subs = category ? category->property("subCategorize") : QVariant();
+        const QList<QObject *> list = subs.value<QList<QObject *>>();
+        if (list.isEmpty())
+            return 0;
+        return list.first()->property("items").value<QList<QObject *>>().size();
+    }
+
+    bool accountDialogGone() const
+    {
+        return m_store.evaluate(kAccountDialog + QStringLiteral(" === null")).toBool();
+    }
+
+    // The visible item named name in the resource manager's window.
+    QQuickItem *managerItem(const QString &name) const
+    {
+        auto *manager = qobject_cast<QQuickWindow *>(
+            m_store.evaluate(QStringLiteral("managerDialog.item")).value<QObject *>());
+        return manager ? child(manager, name) : nullptr;
+    }
+
+    bool clickItemInWindow(QQuickItem *item) const
+    {
+        if (!item || !item->window())
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+
+    ZStoreWindowTest m_store;
+    QTemporaryDir m_pictures;
+    QStringList m_pictureUrls;
+};
+
+ZEKRA_TEST_MAIN(TestZAccountPath)
+#include "tst_zaccountpath.moc"
