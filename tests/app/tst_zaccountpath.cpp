@@ -29,8 +29,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QQmlContext>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -49,17 +47,6 @@ const QString kUserName = QStringLiteral("newcomer");
 const QString kReviewer = QStringLiteral("checker");
 const QString kPackageName = QStringLiteral("Harbour marks");
 const QString kShots = QStringLiteral("/tmp/shots/account/");
-
-QVariant evaluateIn(QQuickWindow *window, const QString &expression)
-{
-    if (!window)
-        return QVariant();
-    QQmlExpression script(qmlContext(window), window, expression);
-    const QVariant value = script.evaluate();
-    if (script.hasError())
-        qWarning() << script.error().toString();
-    return value;
-}
 
 bool saveShot(QQuickWindow *window, const QString &name)
 {
@@ -99,7 +86,7 @@ private slots:
         QVERIFY(type(dialog, QStringLiteral("emailField"), kMail));
         QVERIFY(type(dialog, QStringLiteral("passwordField"), kPassword));
         QVERIFY(type(dialog, QStringLiteral("repeatPasswordField"), kPassword));
-        const QString code = evaluateIn(dialog, QStringLiteral("code")).toString();
+        const QString code = evaluateInWindow(dialog, QStringLiteral("code")).toString();
         QCOMPARE(code.size(), 4);
         QVERIFY(type(dialog, QStringLiteral("codeField"), code));
         QVERIFY(click(dialog, QStringLiteral("agreeCheckBox")));
@@ -171,11 +158,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(favourites));
         QTRY_VERIFY(qFuzzyCompare(favourites->opacity(), 1.0));
         const int packageIndex =
-            evaluateIn(favourites,
-                       QStringLiteral("(function() { for (var i = 0; i < packages.length;"
-                                      " ++i) if (packages[i].guid === \"%1\") return i;"
-                                      " return -1 })()")
-                           .arg(pack->guid()))
+            evaluateInWindow(favourites,
+                             QStringLiteral("(function() { for (var i = 0; i < packages.length;"
+                                            " ++i) if (packages[i].guid === \"%1\") return i;"
+                                            " return -1 })()")
+                                 .arg(pack->guid()))
                 .toInt();
         QVERIFY(packageIndex >= 0);
         QQuickItem *box = child(favourites, QStringLiteral("packageBox"));
@@ -196,7 +183,7 @@ private slots:
 
         dialog = waitForDialog(m_store.window(), QStringLiteral("zDialogSet.documentLoader.item"));
         QVERIFY(dialog);
-        QCOMPARE(evaluateIn(dialog, QStringLiteral("name")).toString(), kPackageName);
+        QCOMPARE(evaluateInWindow(dialog, QStringLiteral("name")).toString(), kPackageName);
         QVERIFY(click(dialog, QStringLiteral("pictureSlot0")));
         auto *files = dialog->findChild<QObject *>(QStringLiteral("previewPictureDialog"));
         QVERIFY(files);
@@ -217,7 +204,8 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_Down, Qt::NoModifier, 50);
             QTRY_COMPARE(price->property("currentIndex").toInt(), i + 1);
         }
-        QCOMPARE(evaluateIn(dialog, QStringLiteral("price")).toString(), QStringLiteral("25"));
+        QCOMPARE(evaluateInWindow(dialog, QStringLiteral("price")).toString(),
+                 QStringLiteral("25"));
         QVERIFY(click(dialog, QStringLiteral("protocolCheckBox")));
         QVERIFY(saveShot(dialog, QStringLiteral("publish.png")));
         QVERIFY(click(dialog, QStringLiteral("publishButton")));

@@ -77,6 +77,17 @@ private:
         return waitForDialog(m_store.window(), kDialog);
     }
 
+    // Opens the login dialog and types user and password into its empty fields; null when a
+    // step fails.
+    QQuickWindow *openFilledLogin(const QString &user, const QString &password)
+    {
+        QQuickWindow *dialog = openLogin();
+        if (!dialog || !clearField(dialog, QStringLiteral("userInput")))
+            return nullptr;
+        typeText(dialog, user);
+        return type(dialog, QStringLiteral("passwordInput"), password) ? dialog : nullptr;
+    }
+
     bool dialogGone() const
     {
         return QTest::qWaitFor(
@@ -321,11 +332,8 @@ private slots:
         QFETCH(bool, byEnter);
         QFETCH(QString, tip);
 
-        QQuickWindow *dialog = openLogin();
+        QQuickWindow *dialog = openFilledLogin(user, password);
         QVERIFY(dialog);
-        QVERIFY(clearField(dialog, QStringLiteral("userInput")));
-        typeText(dialog, user);
-        QVERIFY(type(dialog, QStringLiteral("passwordInput"), password));
         const int mark = m_store.mark();
         if (byEnter)
             QTest::keyClick(dialog, Qt::Key_Return);
@@ -362,11 +370,8 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, tip);
 
-        QQuickWindow *dialog = openLogin();
+        QQuickWindow *dialog = openFilledLogin(user, password);
         QVERIFY(dialog);
-        QVERIFY(clearField(dialog, QStringLiteral("userInput")));
-        typeText(dialog, user);
-        QVERIFY(type(dialog, QStringLiteral("passwordInput"), password));
         const int mark = m_store.mark();
         QTest::keyClick(dialog, Qt::Key_Return);
 
@@ -407,11 +412,8 @@ private slots:
     void stoppedServerEnablesTheFormAgain()
     {
         QCOMPARE(m_store.server().stop(), 0);
-        QQuickWindow *dialog = openLogin();
+        QQuickWindow *dialog = openFilledLogin(QStringLiteral("carol"), QStringLiteral("secret1"));
         QVERIFY(dialog);
-        QVERIFY(clearField(dialog, QStringLiteral("userInput")));
-        typeText(dialog, QStringLiteral("carol"));
-        QVERIFY(type(dialog, QStringLiteral("passwordInput"), QStringLiteral("secret1")));
         QVERIFY(click(dialog, QStringLiteral("loginButton")));
 
         QTRY_COMPARE_WITH_TIMEOUT(textOf(dialog, QStringLiteral("tipText")),
@@ -451,11 +453,8 @@ private slots:
         peer.hold(path);
         m_store.setStoreUrl(peer.url());
 
-        QQuickWindow *dialog = openLogin();
+        QQuickWindow *dialog = openFilledLogin(QStringLiteral("erin"), QStringLiteral("secret1"));
         QVERIFY(dialog);
-        QVERIFY(clearField(dialog, QStringLiteral("userInput")));
-        typeText(dialog, QStringLiteral("erin"));
-        QVERIFY(type(dialog, QStringLiteral("passwordInput"), QStringLiteral("secret1")));
         QVERIFY(click(dialog, QStringLiteral("loginButton")));
         QVERIFY(QTest::qWaitFor([&] { return peer.waiting(path) == 1; }));
         // Waiting: the form is disabled and only the cancel button shows.

@@ -181,8 +181,8 @@ bool ZStoreWindowTest::clickPlaced(QQuickItem *item, int timeout)
     if (!item || !m_window)
         return false;
     // A positioner places an item that has just shown, or moves it when something before it
-    // grows (a picture that has loaded), only when the next frame is prepared; until then the
-    // item's place is stale and a click there misses it. So the place is read after whole
+    // grows (a picture that has loaded), when the next frame is prepared; a place read before
+    // that frame is stale and a click there misses the item. So the place is read after whole
     // frames, until two readings agree. The centre is read, not the corner, so an item that
     // turns about its centre counts as placed.
     QPointer<QQuickItem> target(item);
