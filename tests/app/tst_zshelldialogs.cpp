@@ -1,6 +1,7 @@
 // The dialogs of the main window and the store window on the real core: each opens through
 // the opener the window offers and is destroyed once it closes; the store takes the tool from
 // the page view and gives the selection tool back when it is left.
+#include "ZCannedReplyServer.h"
 #include "ZMainWindowTest.h"
 #include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
@@ -25,6 +26,12 @@ private slots:
     void initTestCase()
     {
         initProgramResources();
+        // A store that takes requests and never answers: a refused connection would show the
+        // store's "服务器连接失败" tip at a moment of its own, over the dialog or page under test
+        // (the publish dialog closes on it).
+        m_store.silent = true;
+        QVERIFY(m_store.start());
+        qputenv("ZEKRA_STORE_URL", m_store.url().toUtf8());
         QVERIFY(m_core.installTestTemplates());
         QVERIFY(m_core.start());
         m_window = createMainWindow(m_core.engine());
@@ -247,6 +254,7 @@ private:
         return evaluateInWindow(m_window, expression);
     }
 
+    ZCannedReplyServer m_store;
     ZekraCoreFixture m_core;
     QQuickWindow *m_window = nullptr;
 };
