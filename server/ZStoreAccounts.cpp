@@ -22,6 +22,19 @@ ZStoreAccounts::NameKind ZStoreAccounts::kindOf(const QString &loginName)
     return NameKind::Name;
 }
 
+bool ZStoreAccounts::isEMailAddress(const QString &text)
+{
+    constexpr int maxLength = 254;
+    static const QRegularExpression mail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return text.size() <= maxLength && mail.match(text).hasMatch();
+}
+
+bool ZStoreAccounts::isPasswordDigest(const QString &text)
+{
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    return digest.match(text).hasMatch();
+}
+
 QByteArray ZStoreAccounts::randomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);

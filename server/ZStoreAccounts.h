@@ -22,6 +22,10 @@ public:
     // What the login name names: an account's name, e-mail address or phone number.
     enum class NameKind { Name, EMail, Phone };
     static NameKind kindOf(const QString &loginName);
+    // An e-mail address that registration and an address change take.
+    static bool isEMailAddress(const QString &text);
+    // A password digest as the client sends it: 32 hex digits.
+    static bool isPasswordDigest(const QString &text);
 
     static QByteArray randomBytes(int count);
     static QByteArray deriveKey(const QString &passwordDigest, const QByteArray &salt,

@@ -107,6 +107,20 @@ const QList<QStringList> &schemaSteps()
             QStringLiteral("CREATE INDEX packages_review_status ON packages(review_status)"),
             QStringLiteral("CREATE INDEX packages_local_guid ON packages(local_guid)"),
         },
+        {
+            // Verification codes, kept as salted hashes; account_id is NULL for a code asked
+            // for before its account exists.
+            QStringLiteral("CREATE TABLE verification_codes ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " account_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " purpose TEXT NOT NULL, target TEXT NOT NULL, salt BLOB NOT NULL,"
+                           " code_hash BLOB NOT NULL, expires INTEGER NOT NULL,"
+                           " wrong_tries INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE INDEX verification_codes_account"
+                           " ON verification_codes(account_id, purpose)"),
+            QStringLiteral("CREATE INDEX verification_codes_target"
+                           " ON verification_codes(purpose, target)"),
+        },
     };
     return steps;
 }

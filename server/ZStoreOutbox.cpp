@@ -13,6 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+const QString ZStoreOutbox::kMail = QStringLiteral("mail");
+const QString ZStoreOutbox::kTextMessage = QStringLiteral("sms");
+
 ZStoreOutbox::ZStoreOutbox(const QString &mailDir) : m_mailDir(mailDir) { }
 
 bool ZStoreOutbox::prepare(QString *error) const
@@ -34,7 +37,8 @@ qint64 ZStoreOutbox::add(QSqlDatabase &db, const QString &kind, const QString &r
                                  " VALUES (?, ?, ?, ?, ?)"));
     query.addBindValue(kind);
     query.addBindValue(recipient);
-    query.addBindValue(subject);
+    // A null text would be bound as NULL.
+    query.addBindValue(subject.isNull() ? QStringLiteral("") : subject);
     query.addBindValue(body);
     query.addBindValue(QDateTime::currentSecsSinceEpoch());
     if (!query.exec())
@@ -74,19 +78,48 @@ void ZStoreOutbox::writeFile(qint64 id, const QString &kind, const QString &reci
     ::close(fd);
 }
 
+bool ZStoreOutbox::withMessages(
+    const std::function<bool(QSqlDatabase &, QList<Message> &)> &change) const
+{
+    QList<Message> messages;
+    QList<qint64> ids;
+    const bool stored = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        messages.clear();
+        ids.clear();
+        if (!change(tx, messages))
+            return false;
+        for (const Message &message : qAsConst(messages)) {
+            const qint64 id =
+                add(tx, message.kind, message.recipient, message.subject, message.body);
+            if (id < 0)
+                return false;
+            ids.append(id);
+        }
+        return true;
+    });
+    if (!stored)
+        return false;
+    for (int i = 0; i < messages.size(); ++i) {
+        const Message &message = messages.at(i);
+        writeFile(ids.at(i), message.kind, message.recipient, message.subject, message.body);
+    }
+    return true;
+}
+
+bool ZStoreOutbox::sendWith(const std::function<bool(QSqlDatabase &)> &change,
+                            const Message &message) const
+{
+    return withMessages([&](QSqlDatabase &tx, QList<Message> &messages) {
+        if (!change(tx))
+            return false;
+        messages.append(message);
+        return true;
+    });
+}
+
 bool ZStoreOutbox::mailWith(const std::function<bool(QSqlDatabase &)> &change,
                             const QString &recipient, const QString &subject,
                             const QString &body) const
 {
-    const QString kind = QStringLiteral("mail");
-    qint64 mailId = -1;
-    const bool stored = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
-        if (!change(tx))
-            return false;
-        mailId = add(tx, kind, recipient, subject, body);
-        return mailId >= 0;
-    });
-    if (stored)
-        writeFile(mailId, kind, recipient, subject, body);
-    return stored;
+    return sendWith(change, Message { kMail, recipient, subject, body });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -21,8 +22,25 @@ public:
     // Writes the message's file after its row was committed.
     void writeFile(qint64 id, const QString &kind, const QString &recipient, const QString &subject,
                    const QString &body) const;
-    // Runs change and adds a mail in one transaction, then writes the mail's file. False, with
-    // nothing stored, when change returns false or the transaction fails.
+    // One outgoing message: kind "mail" (an e-mail to an address) or "sms" (a text message to
+    // a phone number, whose subject stays empty).
+    struct Message
+    {
+        QString kind;
+        QString recipient;
+        QString subject;
+        QString body;
+    };
+    static const QString kMail;
+    static const QString kTextMessage;
+
+    // Runs change in one transaction and adds the messages it appends to its list in the same
+    // transaction, then writes their files. False, with nothing stored, when change returns
+    // false or the transaction fails; change may commit without adding a message.
+    bool withMessages(const std::function<bool(QSqlDatabase &, QList<Message> &)> &change) const;
+    // Runs change and adds the message in one transaction, then writes its file.
+    bool sendWith(const std::function<bool(QSqlDatabase &)> &change, const Message &message) const;
+    // The same for a mail.
     bool mailWith(const std::function<bool(QSqlDatabase &)> &change, const QString &recipient,
                   const QString &subject, const QString &body) const;
 

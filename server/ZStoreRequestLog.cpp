@@ -77,11 +77,13 @@ bool ZStoreRequestLog::open(QString *error)
 
 bool ZStoreRequestLog::isSecret(const QString &name)
 {
-    static const QStringList secrets = {
-        QStringLiteral("password"),    QStringLiteral("oldPassword"),
-        QStringLiteral("newPassword"), QStringLiteral("passwordAgain"),
-        QStringLiteral("token"),       QStringLiteral("validMa")
-    };
+    static const QStringList secrets = { QStringLiteral("password"),
+                                         QStringLiteral("oldPassword"),
+                                         QStringLiteral("newPassword"),
+                                         QStringLiteral("passwordAgain"),
+                                         QStringLiteral("token"),
+                                         QStringLiteral("validMa"),
+                                         QStringLiteral("verificationToken") };
     return secrets.contains(name);
 }
 

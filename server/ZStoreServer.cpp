@@ -19,7 +19,7 @@ thread_local bool t_logged = false;
 
 ZStoreServer::ZStoreServer(const ZStoreConfig &config)
     : m_config(config), m_http(std::make_unique<httplib::Server>()), m_outbox(config.mailDir),
-      m_requestLog(config.requestLogPath)
+      m_requestLog(config.requestLogPath), m_bindingRoutes(m_outbox)
 { }
 
 ZStoreServer::~ZStoreServer() = default;
@@ -76,6 +76,9 @@ int ZStoreServer::start(QString *error)
     const QString baseUrl = QStringLiteral("http://%1:%2").arg(m_config.host).arg(port);
     m_userRoutes = std::make_unique<ZUserRoutes>(m_outbox, baseUrl, m_config.kdfIterations);
     m_userRoutes->addTo(m_router);
+    // After the account routes, whose ".../email/signUpEmailActiveLink" the e-mail change's
+    // ".../email/{}" would take.
+    m_bindingRoutes.addTo(m_router);
     // Before the catalogue: its download route "/api/v1/store/packages/{}" would otherwise
     // take ".../packages/attentions" and ".../packages/installs".
     ZStoreSearchRoutes::addTo(m_router);

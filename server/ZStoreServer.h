@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZBindingRoutes.h"
 #include "ZReviewRoutes.h"
 #include "ZStoreCatalogueRoutes.h"
 #include "ZStoreConfig.h"
@@ -53,6 +54,7 @@ private:
     ZStoreRequestLog m_requestLog;
     ZStoreRouter m_router;
     std::unique_ptr<ZUserRoutes> m_userRoutes;
+    ZBindingRoutes m_bindingRoutes;
     ZStoreCatalogueRoutes m_catalogueRoutes;
     ZUsageRoutes m_usageRoutes;
     ZReviewRoutes m_reviewRoutes;

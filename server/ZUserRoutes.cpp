@@ -1,6 +1,7 @@
 #include "ZUserRoutes.h"
 
 #include "ZStoreAccounts.h"
+#include "ZStoreCodes.h"
 #include "ZStoreDatabase.h"
 #include "ZStoreOutbox.h"
 #include "ZStoreRequest.h"
@@ -48,7 +49,6 @@ const QString kDbError = QStringLiteral("s121000");
 const QString kUserInsertError = QStringLiteral("s121001");
 
 constexpr int kMaxNameLength = 32;
-constexpr int kMaxEMailLength = 254;
 // A password typed on the reset page: the program's own password rule.
 constexpr int kMinPasswordLength = 6;
 constexpr int kMaxPasswordLength = 30;
@@ -62,14 +62,12 @@ const QString kResetPath = QStringLiteral("/api/v1/user/password/reset");
 
 bool isPasswordDigest(const QString &text)
 {
-    static const QRegularExpression digest(QStringLiteral("^[0-9a-fA-F]{32}$"));
-    return digest.match(text).hasMatch();
+    return ZStoreAccounts::isPasswordDigest(text);
 }
 
 bool isEMail(const QString &text)
 {
-    static const QRegularExpression mail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return text.size() <= kMaxEMailLength && mail.match(text).hasMatch();
+    return ZStoreAccounts::isEMailAddress(text);
 }
 
 bool isName(const QString &text)
@@ -348,9 +346,9 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
         return ZStoreReply::api(kNameLooksLikeEP);
     if (!name.isEmpty() && !isName(name))
         return ZStoreReply::api(kInvalidName);
-    // A phone number counts only with the code this server sent to it, and no phone code is
-    // on record here: a phone registration cannot prove its number.
-    if (!phone.isEmpty())
+    // A phone number counts only with the code this server sent to it for registration.
+    const QString phoneCode = request.field(QStringLiteral("verificationToken"));
+    if (!phone.isEmpty() && phoneCode.trimmed().isEmpty())
         return ZStoreReply::api(kInvalidToken);
 
     QSqlDatabase db = ZStoreDatabase::connection();
@@ -359,16 +357,30 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
         return ZStoreReply::api(kRepeatUser);
     if (!email.isEmpty() && taken(db, "email", email, &failed))
         return ZStoreReply::api(kRepeatEMail);
+    if (!phone.isEmpty() && taken(db, "phone", phone, &failed))
+        return ZStoreReply::api(kRepeatPhone);
     if (failed)
         return ZStoreReply::api(kDbError);
 
     const QByteArray salt = ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes);
     const QByteArray key = ZStoreAccounts::deriveKey(password, salt, m_kdfIterations);
     const QByteArray activation = ZStoreAccounts::randomBytes(ZStoreAccounts::kTokenBytes).toHex();
-    const QString subject = activationSubject();
-    const QString body = activationBody(email, activation);
-    const bool stored = m_outbox.mailWith(
-        [&](QSqlDatabase &tx) {
+    // The phone's code is used up in the transaction that adds the account; a wrong code is
+    // counted there too, with nothing else stored. An account without an e-mail address gets
+    // no activation mail.
+    bool codeRefused = false;
+    const bool stored =
+        m_outbox.withMessages([&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> &messages) {
+            if (!phone.isEmpty()) {
+                const ZStoreCodes::Check check =
+                    ZStoreCodes::consume(tx, -1, ZStoreCodes::kPhoneSignUp, phone, phoneCode);
+                if (check == ZStoreCodes::Check::Failed)
+                    return false;
+                if (check == ZStoreCodes::Check::Refused) {
+                    codeRefused = true;
+                    return true;
+                }
+            }
             QSqlQuery insert(tx);
             insert.prepare(QStringLiteral(
                 "INSERT INTO accounts (name, email, phone, salt, iterations, derived_key,"
@@ -380,13 +392,20 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
             insert.addBindValue(m_kdfIterations);
             insert.addBindValue(key);
             insert.addBindValue(level);
-            insert.addBindValue(ZStoreAccounts::tokenHash(activation));
+            insert.addBindValue(email.isEmpty() ? QVariant(QVariant::ByteArray)
+                                                : QVariant(ZStoreAccounts::tokenHash(activation)));
             insert.addBindValue(QDate::currentDate().toString(Qt::ISODate));
-            return insert.exec();
-        },
-        email, subject, body);
+            if (!insert.exec())
+                return false;
+            if (!email.isEmpty())
+                messages.append({ ZStoreOutbox::kMail, email, activationSubject(),
+                                  activationBody(email, activation) });
+            return true;
+        });
     if (!stored)
         return ZStoreReply::api(kUserInsertError);
+    if (codeRefused)
+        return ZStoreReply::api(kInvalidToken);
     return ZStoreReply::api(kRegistered);
 }
 
@@ -535,6 +554,7 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
     }
 
     bool nameTaken = false;
+    QJsonObject stored;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
         if (!name.isEmpty()) {
             QSqlQuery other(tx);
@@ -548,22 +568,33 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
                 return false;
             }
         }
-        if (columns.isEmpty())
-            return true;
-        QSqlQuery update(tx);
-        // The column names are this function's own; the values are bound.
-        update.prepare(QStringLiteral("UPDATE accounts SET %1 = ? WHERE id = ?")
-                           .arg(columns.join(QStringLiteral(" = ?, "))));
-        for (const QVariant &value : qAsConst(values))
-            update.addBindValue(value);
-        update.addBindValue(account);
-        return update.exec();
+        if (!columns.isEmpty()) {
+            QSqlQuery update(tx);
+            // The column names are this function's own; the values are bound.
+            update.prepare(QStringLiteral("UPDATE accounts SET %1 = ? WHERE id = ?")
+                               .arg(columns.join(QStringLiteral(" = ?, "))));
+            for (const QVariant &value : qAsConst(values))
+                update.addBindValue(value);
+            update.addBindValue(account);
+            if (!update.exec())
+                return false;
+        }
+        QSqlQuery read(tx);
+        read.prepare(QStringLiteral("SELECT birthday, sex, name FROM accounts WHERE id = ?"));
+        read.addBindValue(account);
+        if (!read.exec() || !read.next())
+            return false;
+        stored.insert(QStringLiteral("birthday"), read.value(0).toString());
+        stored.insert(QStringLiteral("sex"), read.value(1).toInt());
+        stored.insert(QStringLiteral("name"), read.value(2).toString());
+        return true;
     });
     if (nameTaken)
         return ZStoreReply::api(kRepeatUser);
     if (!done)
         return ZStoreReply::api(kDbError);
-    return ZStoreReply::api(kModifyUserInfoSuccess);
+    // The stored values after the change, which the page writes into its account.
+    return ZStoreReply::api(kModifyUserInfoSuccess, stored);
 }
 
 // A value that registration would refuse gets registration's code for it, so a page never

@@ -9,10 +9,10 @@ class ZStoreOutbox;
 class ZStoreRequest;
 class ZStoreRouter;
 
-// The account routes under "/api/v1/user": registration and its e-mail activation, login (by
-// password digest or by the token of a remembered login), logout, the profile and its change,
-// the name, e-mail and phone checks, the password change, the password retrieval with its
-// reset page, and feedback.
+// The account routes under "/api/v1/user": registration (by e-mail address, or by phone number
+// with the code sent to it) and its e-mail activation, login (by password digest or by the
+// token of a remembered login), logout, the profile and its change, the name, e-mail and phone
+// checks, the password change, the password retrieval with its reset page, and feedback.
 class ZUserRoutes
 {
 public:

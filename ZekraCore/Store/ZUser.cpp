@@ -405,13 +405,13 @@ void ZUser::modifyMail(const QString &validMa, const QString &newMail)
             RT_PUT, QString());
 }
 
-void ZUser::requestModifyMailVerification(const QString &newMail)
+void ZUser::requestModifyMailVerification(const QString &newMail, const QString &passwordDigest)
 {
     if (!m_logined)
         return;
     request(kEmailPath + QLatin1Char('/') + enc(newMail) +
                 QStringLiteral("/emailVerificationToken"),
-            RT_PUT, QString());
+            RT_PUT, ZNetHelper::formText({ { QStringLiteral("password"), passwordDigest } }));
 }
 
 void ZUser::modifyPhone(const QString &validMa, const QString &newPhone)
@@ -431,13 +431,13 @@ void ZUser::requestPhoneVerification(const QString &phone)
             RT_PUT, QString());
 }
 
-void ZUser::requestBindingPhoneVerification(const QString &phone)
+void ZUser::requestBindingPhoneVerification(const QString &phone, const QString &passwordDigest)
 {
     if (!m_logined)
         return;
     request(kPhonePath + QLatin1Char('/') + enc(phone) +
                 QStringLiteral("/bindingPhoneVerification"),
-            RT_PUT, QString());
+            RT_PUT, ZNetHelper::formText({ { QStringLiteral("password"), passwordDigest } }));
 }
 
 void ZUser::requestSignUpPhoneVerification(const QString &phone)

@@ -141,10 +141,15 @@ public:
     Q_INVOKABLE void modifyPassword(const QString &oldPassword, const QString &newPassword,
                                     int passwordLevel);
     Q_INVOKABLE void modifyMail(const QString &validMa, const QString &newMail);
-    Q_INVOKABLE void requestModifyMailVerification(const QString &newMail);
+    // passwordDigest is the digest of the password typed on the page; the server checks it
+    // before it mails a code to the new address.
+    Q_INVOKABLE void requestModifyMailVerification(const QString &newMail,
+                                                   const QString &passwordDigest);
     Q_INVOKABLE void modifyPhone(const QString &validMa, const QString &newPhone);
     Q_INVOKABLE void requestPhoneVerification(const QString &phone);
-    Q_INVOKABLE void requestBindingPhoneVerification(const QString &phone);
+    // passwordDigest as for requestModifyMailVerification; the code goes to the new number.
+    Q_INVOKABLE void requestBindingPhoneVerification(const QString &phone,
+                                                     const QString &passwordDigest);
     Q_INVOKABLE void requestSignUpPhoneVerification(const QString &phone);
     Q_INVOKABLE void requestSignUpEMailActiveLink();
     // passwordDigest: the digest of the password the user typed to confirm.

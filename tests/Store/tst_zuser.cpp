@@ -229,7 +229,7 @@ private slots:
             << "/api/v1/user" << none
             << QVariantMap { { "phone", "" },          { "email", "z@example.org" },
                              { "name", "张三" },       { "password", digestLength },
-                             { "passwordLevel", "2" }, { "verificationToken", "" } };
+                             { "passwordLevel", "2" }, { "verificationToken", 0 } };
         QTest::newRow("register without e-mail and phone")
             << false << "user.registerUser('张三', " + d + ", '', '', 2, 12, 'x')" << QString()
             << QString() << none << none;
@@ -264,9 +264,10 @@ private slots:
             << false << "user.modifyMail('123456', 'new@example.org')" << QString() << QString()
             << none << none;
         QTest::newRow("e-mail code")
-            << true << "user.requestModifyMailVerification('n@x.org')"
+            << true << "user.requestModifyMailVerification('n@x.org', " + d + ")"
             << "PUT"
-            << "/api/v1/user/email/n%40x.org/emailVerificationToken" << none << none;
+            << "/api/v1/user/email/n%40x.org/emailVerificationToken" << none
+            << QVariantMap { { "password", digestLength } };
         QTest::newRow("phone change")
             << true << "user.modifyPhone('654321', '13900000000')"
             << "PUT"
@@ -278,9 +279,10 @@ private slots:
         QTest::newRow("phone code logged out") << false << "user.requestPhoneVerification('139')"
                                                << QString() << QString() << none << none;
         QTest::newRow("binding code")
-            << true << "user.requestBindingPhoneVerification('139')"
+            << true << "user.requestBindingPhoneVerification('139', " + d + ")"
             << "PUT"
-            << "/api/v1/user/phone/139/bindingPhoneVerification" << none << none;
+            << "/api/v1/user/phone/139/bindingPhoneVerification" << none
+            << QVariantMap { { "password", digestLength } };
         QTest::newRow("sign-up code") << false << "user.requestSignUpPhoneVerification('1&3')"
                                       << "PUT"
                                       << "/api/v1/user/phone/signup-verification"

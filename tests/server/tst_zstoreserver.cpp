@@ -243,6 +243,12 @@ private slots:
                                                 "amount=5&validMa=730155")
             << "form"
             << "validMa" << QJsonValue(6) << QByteArray("730155");
+        QTest::newRow("a phone code in a registration")
+            << ZStoreServerFixture::formRequest("POST", "/api/v1/user",
+                                                "phone=13800000000&password=" + old +
+                                                    "&verificationToken=615243")
+            << "form"
+            << "verificationToken" << QJsonValue(6) << QByteArray("615243");
         QTest::newRow("a new password in a multipart part")
             << multipartRequest("multipart/form-data; boundary=xyz",
                                 "--xyz\r\nContent-Disposition: form-data; name=\"newPassword\"\r\n"

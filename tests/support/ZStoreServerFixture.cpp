@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -212,6 +213,17 @@ QList<QVariantMap> ZStoreServerFixture::outbox() const
     return rows(QStringLiteral("SELECT kind, recipient, subject, body FROM outbox ORDER BY id"));
 }
 
+QString ZStoreServerFixture::latestCode(const QString &recipient) const
+{
+    const QList<QVariantMap> found =
+        rows(QStringLiteral("SELECT body FROM outbox WHERE recipient = ? ORDER BY id DESC LIMIT 1"),
+             { recipient });
+    if (found.isEmpty())
+        return QString();
+    static const QRegularExpression code(QStringLiteral("(?<![0-9])[0-9]{6}(?![0-9])"));
+    return code.match(found.first().value(QStringLiteral("body")).toString()).captured();
+}
+
 bool ZStoreServerFixture::addCategory(const QString &title, const QString &use,
                                       const QString &color, const QStringList &subTitles)
 {
@@ -333,7 +345,8 @@ qint64 ZStoreServerFixture::accountId(const QString &name) const
     if (m_accountIds.contains(name))
         return m_accountIds.value(name);
     const QList<QVariantMap> found =
-        rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"), { name });
+        rows(QStringLiteral("SELECT id FROM accounts WHERE name = ? OR email = ? OR phone = ?"),
+             { name, name, name });
     return found.isEmpty() ? -1 : found.first().value(QStringLiteral("id")).toLongLong();
 }
 

@@ -73,6 +73,9 @@ public:
     }
     // The outbox rows (kind, recipient, subject, body), oldest first.
     QList<QVariantMap> outbox() const;
+    // The verification code (the run of six digits) of the newest outbox message to recipient;
+    // empty when there is none.
+    QString latestCode(const QString &recipient) const;
     // Adds a category with its sub-titles after the existing ones.
     bool addCategory(const QString &title, const QString &use, const QString &color,
                      const QStringList &subTitles);
@@ -116,8 +119,8 @@ public:
     // The Cookie header value with the session of an account added by addAccount(); empty for
     // an empty name.
     QByteArray cookie(const QString &account) const;
-    // The id of an account added by addAccount(), else of the account of that name on the
-    // server; -1 when there is none.
+    // The id of an account added by addAccount(), else of the account whose name, e-mail
+    // address or phone number is name on the server; -1 when there is none.
     qint64 accountId(const QString &name) const;
 
     // Sends a request with a form body (when not empty) and an optional Cookie header.

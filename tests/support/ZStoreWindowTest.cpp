@@ -226,14 +226,17 @@ bool ZStoreWindowTest::login(const QString &name, const QString &password)
 {
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+    // An address registers as an e-mail account without a user name, as the registration
+    // dialog does.
+    const bool byMail = name.contains(QLatin1Char('@'));
     if (accountId(name) < 0) {
         const ZStoreServerFixture::Reply reply = m_server.request(
             "POST", "/api/v1//user",
-            ZNetHelper::formText(
-                { { QStringLiteral("name"), name },
-                  { QStringLiteral("email"), name + QStringLiteral("@example.org") },
-                  { QStringLiteral("password"), digest },
-                  { QStringLiteral("passwordLevel"), QStringLiteral("2") } })
+            ZNetHelper::formText({ { QStringLiteral("name"), byMail ? QString() : name },
+                                   { QStringLiteral("email"),
+                                     byMail ? name : name + QStringLiteral("@example.org") },
+                                   { QStringLiteral("password"), digest },
+                                   { QStringLiteral("passwordLevel"), QStringLiteral("2") } })
                 .toUtf8());
         if (reply.statusCode != QLatin1String("s000001")) {
             qWarning() << "registration refused:" << reply.body;
@@ -248,6 +251,30 @@ bool ZStoreWindowTest::login(const QString &name, const QString &password)
         return false;
     }
     return true;
+}
+
+bool ZStoreWindowTest::loginRemembered(const QString &name, const QString &password)
+{
+    evaluate(QStringLiteral("User.logined = false; User.rememberPassword = true; "
+                            "User.autoLogin = false"));
+    if (!login(name, password))
+        return false;
+    // Logged out locally only: a logout would tell the server and forget the token.
+    evaluate(QStringLiteral("User.logined = false; User.password = \"\""));
+    const QString token =
+        evaluate(QStringLiteral("User.passwordOfNEP(\"%1\")").arg(name)).toString();
+    if (token.isEmpty()) {
+        qWarning() << "no remembered login for" << name;
+        return false;
+    }
+    evaluate(QStringLiteral("User.login(\"%1\", User.passwordOfNEP(\"%1\"), User.passwordLength)")
+                 .arg(name));
+    if (!QTest::qWaitFor([this] { return evaluate(QStringLiteral("User.logined")).toBool(); },
+                         20000)) {
+        qWarning() << "the remembered login did not succeed";
+        return false;
+    }
+    return evaluate(QStringLiteral("User.password")).toString().isEmpty();
 }
 
 bool ZStoreWindowTest::logout()

@@ -76,8 +76,13 @@ public:
     QList<QJsonObject> requestsSince(int mark, const QString &path = QString()) const;
 
     // Registers the account name on the server (once) and logs the client in with it; false
-    // when the login does not succeed.
+    // when the login does not succeed. A name with "@" is an e-mail address: the account is
+    // registered by e-mail only, without a user name, and logs in by that address.
     bool login(const QString &name, const QString &password = QStringLiteral("secret1"));
+    // Logs in as login() does with the login remembered, then again with the remembered token
+    // as a later start of the program does, so the account knows no password digest; false
+    // when a step does not succeed.
+    bool loginRemembered(const QString &name, const QString &password = QStringLiteral("secret1"));
     // Logs the client out and waits for it.
     bool logout();
     // The account id of name on the server, -1 when there is none.

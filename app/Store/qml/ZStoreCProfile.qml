@@ -1,51 +1,92 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// The personal centre tab: the account's name (else its login name) while logged in.
-Column {
+// The personal centre tab: one page at a time, chosen by storeUIManager.currentProfileTab
+// ("Base" and "BaseModify" the profile, "SaveSetting" the security settings, "ModifyPassword",
+// "ModifyMail", "ModifyPhone", and "Credits", whose pages load only while it is chosen). The
+// tab starts on "Base" each time it shows. A logout while it shows (a change that ends the
+// login, or a login the server no longer knows) leaves it for the list of all packages: its
+// pages have nothing to show without an account.
+Item {
     id: profile
 
-    readonly property string userName: User.logined ? (User.name !== "" ? User.name
-                                                                        : User.loginNEP)
-                                                    : ""
+    readonly property string currentTab: storeUIManager.currentProfileTab
 
-    spacing: 16
+    implicitHeight: Math.max(500, currentPage ? currentPage.implicitHeight : 0)
+    height: implicitHeight
 
-    Item {
-        width: parent.width
-        height: 20
+    readonly property Item currentPage: {
+        switch (currentTab) {
+        case "Base":
+        case "BaseModify":
+            return basePage
+        case "SaveSetting":
+            return saveSettingPage
+        case "ModifyPassword":
+            return modifyPasswordPage
+        case "ModifyMail":
+            return modifyMailPage
+        case "ModifyPhone":
+            return modifyPhonePage
+        case "Credits":
+            return creditsLoader.item
+        }
+        return null
     }
 
-    Row {
-        x: 40
-        spacing: 20
+    onVisibleChanged: {
+        if (visible)
+            storeUIManager.currentProfileTab = "Base"
+    }
+    Component.onCompleted: {
+        if (visible)
+            storeUIManager.currentProfileTab = "Base"
+    }
 
-        Image {
-            width: 64
-            height: 64
-            sourceSize.width: 64
-            sourceSize.height: 64
-            source: "qrc:/StoreImg/images/Store/user.png"
-        }
-        Column {
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-
-            ZStoreCPText {
-                objectName: "storeProfileName"
-                text: profile.userName !== "" ? profile.userName : "尚未登录"
-                font.pixelSize: 20
-                font.bold: true
-            }
-            ZStoreSimpleText {
-                visible: User.logined && User.name === ""
-                text: "尚未设置用户名"
-            }
+    Connections {
+        target: User
+        function onUserInfoChanged() {
+            if (profile.visible && !User.logined)
+                zStoreWindow.searchByCondition("")
         }
     }
 
-    Item {
+    ZStoreCPBase {
+        id: basePage
+        objectName: "storeProfileBase"
         width: parent.width
-        height: 40
+        visible: profile.currentTab === "Base" || profile.currentTab === "BaseModify"
+    }
+    ZStoreCPSaveSetting {
+        id: saveSettingPage
+        objectName: "storeProfileSaveSetting"
+        width: parent.width
+        visible: profile.currentTab === "SaveSetting"
+    }
+    ZStoreCPModifyPassword {
+        id: modifyPasswordPage
+        objectName: "storeProfileModifyPassword"
+        width: parent.width
+        visible: profile.currentTab === "ModifyPassword"
+    }
+    ZStoreCPModifyMail {
+        id: modifyMailPage
+        objectName: "storeProfileModifyMail"
+        width: parent.width
+        visible: profile.currentTab === "ModifyMail"
+    }
+    ZStoreCPModifyPhone {
+        id: modifyPhonePage
+        objectName: "storeProfileModifyPhone"
+        width: parent.width
+        visible: profile.currentTab === "ModifyPhone"
+    }
+    Loader {
+        id: creditsLoader
+        objectName: "storeProfileCreditsLoader"
+        width: parent.width
+        active: profile.currentTab === "Credits"
+        visible: active
+        source: "qrc:/Store/qml/ZStoreCPCredits.qml"
     }
 }

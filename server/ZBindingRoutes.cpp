@@ -1,0 +1,234 @@
+#include "ZBindingRoutes.h"
+
+#include "ZStoreAccounts.h"
+#include "ZStoreCodes.h"
+#include "ZStoreDatabase.h"
+#include "ZStoreOutbox.h"
+#include "ZStoreRequest.h"
+#include "ZStoreRouter.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+const QString kModifyEMailSuccess = QStringLiteral("s000021");
+const QString kModifyPhoneSuccess = QStringLiteral("s000022");
+const QString kPhoneCodeSent = QStringLiteral("s000025");
+const QString kEMailCodeSent = QStringLiteral("s000027");
+const QString kNeedLogin = QStringLiteral("s110001");
+const QString kRepeatEMail = QStringLiteral("s110104");
+const QString kRepeatPhone = QStringLiteral("s110105");
+const QString kInvalidPhone = QStringLiteral("s110109");
+const QString kInvalidEMail = QStringLiteral("s110110");
+const QString kInvalidToken = QStringLiteral("s110112");
+const QString kLoginPassword = QStringLiteral("s110204");
+const QString kDbError = QStringLiteral("s121000");
+
+// True when any account, the asking one included, has the address or number; *failed on a
+// database error.
+bool isTaken(QSqlDatabase &db, bool email, const QString &value, bool *failed)
+{
+    QSqlQuery query(db);
+    query.prepare(email ? QStringLiteral("SELECT 1 FROM accounts WHERE email = ?")
+                        : QStringLiteral("SELECT 1 FROM accounts WHERE phone = ?"));
+    query.addBindValue(value);
+    if (!query.exec()) {
+        *failed = true;
+        return false;
+    }
+    return query.next();
+}
+
+bool isPhone(const QString &value)
+{
+    return ZStoreAccounts::kindOf(value) == ZStoreAccounts::NameKind::Phone;
+}
+
+// The message that carries a code; the code is its only run of digits longer than two.
+ZStoreOutbox::Message codeMessage(bool email, bool signUp, const QString &recipient,
+                                  const QString &code)
+{
+    if (email)
+        return { ZStoreOutbox::kMail, recipient, QStringLiteral("Your store verification code"),
+                 QStringLiteral("Your code to bind this address to your store account is %1.\n"
+                                "Type it in the personal centre within 30 minutes; it works "
+                                "once. If you did not ask for it, ignore this mail: nothing "
+                                "changes.")
+                     .arg(code) };
+    const QString use = signUp ? QStringLiteral("registration") : QStringLiteral("phone binding");
+    return { ZStoreOutbox::kTextMessage, recipient, QString(),
+             QStringLiteral("Store %1 code: %2. Valid for 30 minutes, works once. Did not ask for "
+                            "it? Ignore this message.")
+                 .arg(use, code) };
+}
+} // namespace
+
+ZBindingRoutes::ZBindingRoutes(const ZStoreOutbox &outbox) : m_outbox(outbox) { }
+
+void ZBindingRoutes::addTo(ZStoreRouter &router) const
+{
+    router.add(QStringLiteral("PUT"),
+               QStringLiteral("/api/v1/user/email/{}/emailVerificationToken"),
+               [this](const ZStoreRequest &request, const QStringList &arguments) {
+                   return requestEMailCode(request, arguments.at(0));
+               });
+    router.add(QStringLiteral("PUT"), QStringLiteral("/api/v1/user/email/{}"),
+               [this](const ZStoreRequest &request, const QStringList &arguments) {
+                   return changeEMail(request, arguments.at(0));
+               });
+    router.add(QStringLiteral("PUT"),
+               QStringLiteral("/api/v1/user/phone/{}/bindingPhoneVerification"),
+               [this](const ZStoreRequest &request, const QStringList &arguments) {
+                   return requestPhoneCode(request, arguments.at(0));
+               });
+    // Before the phone change, which has as many segments.
+    router.add(QStringLiteral("PUT"), QStringLiteral("/api/v1/user/phone/signup-verification"),
+               [this](const ZStoreRequest &request, const QStringList &) {
+                   return requestSignUpPhoneCode(request);
+               });
+    router.add(QStringLiteral("PUT"), QStringLiteral("/api/v1/user/phone/{}"),
+               [this](const ZStoreRequest &request, const QStringList &arguments) {
+                   return changePhone(request, arguments.at(0));
+               });
+}
+
+ZStoreReply ZBindingRoutes::requestEMailCode(const ZStoreRequest &request,
+                                             const QString &email) const
+{
+    return requestCode(request, Kind::EMail, email);
+}
+
+ZStoreReply ZBindingRoutes::changeEMail(const ZStoreRequest &request, const QString &email) const
+{
+    return change(request, Kind::EMail, email);
+}
+
+ZStoreReply ZBindingRoutes::requestPhoneCode(const ZStoreRequest &request,
+                                             const QString &phone) const
+{
+    return requestCode(request, Kind::Phone, phone);
+}
+
+ZStoreReply ZBindingRoutes::changePhone(const ZStoreRequest &request, const QString &phone) const
+{
+    return change(request, Kind::Phone, phone);
+}
+
+// The account's password (its digest in the body) is checked before anything else is looked
+// at, so the route tells nothing about addresses to someone who only holds a login session.
+ZStoreReply ZBindingRoutes::requestCode(const ZStoreRequest &request, Kind kind,
+                                        const QString &value) const
+{
+    const bool email = kind == Kind::EMail;
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+    const QString password = request.field(QStringLiteral("password")).toLower();
+    if (!ZStoreAccounts::isPasswordDigest(password) ||
+        !ZStoreAccounts::checkPassword(db, account, password))
+        return ZStoreReply::api(kLoginPassword);
+    if (email ? !ZStoreAccounts::isEMailAddress(value) : !isPhone(value))
+        return ZStoreReply::api(email ? kInvalidEMail : kInvalidPhone);
+
+    const QString purpose = email ? ZStoreCodes::kEMailChange : ZStoreCodes::kPhoneBinding;
+    bool taken = false;
+    const bool sent =
+        m_outbox.withMessages([&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> &messages) {
+            bool failed = false;
+            taken = isTaken(tx, email, value, &failed);
+            if (failed || taken)
+                return false;
+            const QString code = ZStoreCodes::newCode(tx, account, purpose, value);
+            if (code.isEmpty())
+                return false;
+            messages.append(codeMessage(email, false, value, code));
+            return true;
+        });
+    if (taken)
+        return ZStoreReply::api(email ? kRepeatEMail : kRepeatPhone);
+    if (!sent)
+        return ZStoreReply::api(kDbError);
+    return ZStoreReply::api(email ? kEMailCodeSent : kPhoneCodeSent);
+}
+
+ZStoreReply ZBindingRoutes::requestSignUpPhoneCode(const ZStoreRequest &request) const
+{
+    const QString phone = request.field(QStringLiteral("phone"));
+    if (!isPhone(phone))
+        return ZStoreReply::api(kInvalidPhone);
+    bool taken = false;
+    const bool sent =
+        m_outbox.withMessages([&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> &messages) {
+            bool failed = false;
+            taken = isTaken(tx, false, phone, &failed);
+            if (failed || taken)
+                return false;
+            const QString code = ZStoreCodes::newCode(tx, -1, ZStoreCodes::kPhoneSignUp, phone);
+            if (code.isEmpty())
+                return false;
+            messages.append(codeMessage(false, true, phone, code));
+            return true;
+        });
+    if (taken)
+        return ZStoreReply::api(kRepeatPhone);
+    if (!sent)
+        return ZStoreReply::api(kDbError);
+    return ZStoreReply::api(kPhoneCodeSent);
+}
+
+// The code is checked first: a wrong one is counted and committed with nothing else changed.
+// A right one is used up in the transaction that binds the value, which the write lock taken
+// at its start keeps free between the check and the update; when the value was bound to an
+// account meanwhile, everything rolls back and the code stays. An address set this way is
+// proven, so it counts as activated, and links mailed to the old address end: the pending
+// activation and the unused password links.
+ZStoreReply ZBindingRoutes::change(const ZStoreRequest &request, Kind kind,
+                                   const QString &value) const
+{
+    const bool email = kind == Kind::EMail;
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+    const QString code = request.field(QStringLiteral("token"));
+    const QString purpose = email ? ZStoreCodes::kEMailChange : ZStoreCodes::kPhoneBinding;
+
+    bool refused = false;
+    bool taken = false;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        const ZStoreCodes::Check check = ZStoreCodes::consume(tx, account, purpose, value, code);
+        if (check == ZStoreCodes::Check::Failed)
+            return false;
+        if (check == ZStoreCodes::Check::Refused) {
+            refused = true;
+            return true;
+        }
+        bool failed = false;
+        taken = isTaken(tx, email, value, &failed);
+        if (failed || taken)
+            return false;
+        QSqlQuery update(tx);
+        update.prepare(email ? QStringLiteral("UPDATE accounts SET email = ?, email_verified = 1,"
+                                              " activation_hash = NULL WHERE id = ?")
+                             : QStringLiteral("UPDATE accounts SET phone = ? WHERE id = ?"));
+        update.addBindValue(value);
+        update.addBindValue(account);
+        if (!update.exec() || update.numRowsAffected() != 1)
+            return false;
+        if (!email)
+            return true;
+        QSqlQuery links(tx);
+        links.prepare(
+            QStringLiteral("DELETE FROM password_resets WHERE account_id = ? AND used = 0"));
+        links.addBindValue(account);
+        return links.exec();
+    });
+    if (taken)
+        return ZStoreReply::api(email ? kRepeatEMail : kRepeatPhone);
+    if (!done)
+        return ZStoreReply::api(kDbError);
+    if (refused)
+        return ZStoreReply::api(kInvalidToken);
+    return ZStoreReply::api(email ? kModifyEMailSuccess : kModifyPhoneSuccess);
+}
