@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -79,6 +82,48 @@ QMap<QString, QByteArray> filesOf(const QString &folder)
                          .toHex());
     }
     return files;
+}
+
+// Whether two pictures show the same: the same size, and at most one pixel in a hundred apart
+// by more than a little. Anti-aliased edges come out a few pixels apart on other processors,
+// whose floating-point steps round differently; the picture stays the same.
+bool samePicture(const QString &actual, const QString &expected)
+{
+    const QImage a = QImage(actual).convertToFormat(QImage::Format_ARGB32);
+    const QImage b = QImage(expected).convertToFormat(QImage::Format_ARGB32);
+    if (a.isNull() || a.size() != b.size())
+        return false;
+    qint64 apart = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max(
+                { std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                  std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x])) });
+            apart += d > 16 ? 1 : 0;
+        }
+    }
+    return apart * 100 <= qint64(a.width()) * a.height();
+}
+
+// The files of actual and expected differ only in pictures that show the same; a message
+// naming the first file that differs otherwise, empty when none does.
+QString treeDifference(const QString &actual, const QString &expected)
+{
+    const QMap<QString, QByteArray> a = filesOf(actual);
+    const QMap<QString, QByteArray> b = filesOf(expected);
+    if (a.keys() != b.keys())
+        return QStringLiteral("the files differ: %1 against %2")
+            .arg(a.keys().join(QLatin1Char(',')), b.keys().join(QLatin1Char(',')));
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        if (it.value() == b.value(it.key()))
+            continue;
+        if (!it.key().endsWith(QLatin1String(".png")) ||
+            !samePicture(QDir(actual).filePath(it.key()), QDir(expected).filePath(it.key())))
+            return QStringLiteral("%1 differs").arg(it.key());
+    }
+    return QString();
 }
 
 bool copyTree(const QString &from, const QString &to)
@@ -176,8 +221,10 @@ void TestZMilitaryPackage::generatorWritesTheSources()
     QCOMPARE(filesOf(second), written);
 
     const QString package = QStringLiteral("Packages/") + kPackageGuid;
-    QCOMPARE(filesOf(QStringLiteral("%1/%2").arg(first, package)),
-             filesOf(QStringLiteral("%1/Resource/%2").arg(sourceLibrary(), package)));
+    const QString difference =
+        treeDifference(QStringLiteral("%1/%2").arg(first, package),
+                       QStringLiteral("%1/Resource/%2").arg(sourceLibrary(), package));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // One symbol per mark, each with its favourite, its description and its picture.
     int symbols = 0;
     for (const QString &path : written.keys())
@@ -187,8 +234,9 @@ void TestZMilitaryPackage::generatorWritesTheSources()
         const QString icon =
             QStringLiteral("systemLibrary/Template/Visual/%1/icon.png").arg(QLatin1String(mark[1]));
         QVERIFY2(written.contains(icon), qPrintable(icon));
-        QCOMPARE(written.value(icon),
-                 filesOf(sourceLibrary() + QStringLiteral("/Template")).value(icon));
+        QVERIFY2(samePicture(QDir(first).filePath(icon),
+                             QDir(sourceLibrary() + QStringLiteral("/Template")).filePath(icon)),
+                 qPrintable(icon));
     }
 }
 
