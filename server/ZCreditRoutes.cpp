@@ -75,8 +75,12 @@ ZStoreReply ZCreditRoutes::purchase(const ZStoreRequest &request, const QString 
             return true;
         }
         QSqlQuery change(tdb);
-        if (!run(change, QStringLiteral("UPDATE accounts SET credits = credits - ? WHERE id = ?"),
-                 { price, account }))
+        // Recharged credits are spent first, so what stays is earned credits as far as
+        // possible: those alone can be withdrawn.
+        if (!run(change,
+                 QStringLiteral("UPDATE accounts SET credits = credits - ?,"
+                                " recharge_credits = MAX(0, recharge_credits - ?) WHERE id = ?"),
+                 { price, price, account }))
             return false;
         if (!author.isNull() &&
             !run(change, QStringLiteral("UPDATE accounts SET credits = credits + ? WHERE id = ?"),

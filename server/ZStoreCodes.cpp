@@ -43,6 +43,7 @@ bool removeCode(QSqlDatabase &db, qint64 id)
 const QString ZStoreCodes::kEMailChange = QStringLiteral("email-change");
 const QString ZStoreCodes::kPhoneBinding = QStringLiteral("phone-binding");
 const QString ZStoreCodes::kPhoneSignUp = QStringLiteral("phone-signup");
+const QString ZStoreCodes::kCreditsPhone = QStringLiteral("credits-phone");
 
 QString ZStoreCodes::randomCode()
 {

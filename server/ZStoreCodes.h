@@ -22,6 +22,8 @@ public:
     static const QString kEMailChange;
     static const QString kPhoneBinding;
     static const QString kPhoneSignUp;
+    // Proves the account's bound phone for a withdrawal or a payout account change.
+    static const QString kCreditsPhone;
 
     // A new code for the purpose and target, of the account (-1: of none); runs in the
     // caller's transaction. Returns the code, empty on failure.

@@ -121,6 +121,43 @@ const QList<QStringList> &schemaSteps()
             QStringLiteral("CREATE INDEX verification_codes_target"
                            " ON verification_codes(purpose, target)"),
         },
+        {
+            // Credits bought by recharge and not spent yet (they cannot be withdrawn), and the
+            // payout account with whether a holder name is set with it.
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN recharge_credits REAL NOT NULL"
+                           " DEFAULT 0"),
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN alipay_id TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN alipay_name TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN alipay_status INTEGER NOT NULL"
+                           " DEFAULT 0"),
+            // Recharge orders: amount in fen (= credits); status 0 pending, 1 paid, -1 closed;
+            // a pending order past expires counts as closed. Times in epoch seconds.
+            QStringLiteral("CREATE TABLE recharge_orders ("
+                           " bill_no TEXT PRIMARY KEY,"
+                           " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " amount INTEGER NOT NULL, source TEXT NOT NULL,"
+                           " status INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL,"
+                           " expires INTEGER NOT NULL, paid INTEGER)"),
+            QStringLiteral("CREATE INDEX recharge_orders_account"
+                           " ON recharge_orders(account_id, created)"),
+            // Withdrawals: amount and fee in credits; status 0 awaiting review, 1 paid out,
+            // -1 failed (description says why).
+            QStringLiteral("CREATE TABLE withdrawals ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " amount INTEGER NOT NULL, fee INTEGER NOT NULL,"
+                           " alipay_id TEXT NOT NULL, alipay_name TEXT NOT NULL,"
+                           " status INTEGER NOT NULL DEFAULT 0,"
+                           " description TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX withdrawals_account ON withdrawals(account_id, created)"),
+            // One row per change of an account's payout account, for the monthly limit.
+            QStringLiteral("CREATE TABLE alipay_changes ("
+                           " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " changed INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX alipay_changes_account"
+                           " ON alipay_changes(account_id, changed)"),
+            QStringLiteral("CREATE INDEX purchases_package ON purchases(package_id)"),
+        },
     };
     return steps;
 }

@@ -19,7 +19,7 @@ thread_local bool t_logged = false;
 
 ZStoreServer::ZStoreServer(const ZStoreConfig &config)
     : m_config(config), m_http(std::make_unique<httplib::Server>()), m_outbox(config.mailDir),
-      m_requestLog(config.requestLogPath), m_bindingRoutes(m_outbox)
+      m_requestLog(config.requestLogPath), m_bindingRoutes(m_outbox), m_withdrawRoutes(m_outbox)
 { }
 
 ZStoreServer::~ZStoreServer() = default;
@@ -85,6 +85,12 @@ int ZStoreServer::start(QString *error)
     m_catalogueRoutes.setFolders(m_config.dataDir, baseUrl);
     m_catalogueRoutes.addTo(m_router);
     ZCreditRoutes::addTo(m_router);
+    // Before the recharge routes, whose ".../credits/pay/{}" would take ".../pay/account".
+    m_withdrawRoutes.addTo(m_router);
+    m_rechargeRoutes = std::make_unique<ZRechargeRoutes>(baseUrl);
+    m_rechargeRoutes->addTo(m_router);
+    m_creditHistoryRoutes = std::make_unique<ZCreditHistoryRoutes>(baseUrl);
+    m_creditHistoryRoutes->addTo(m_router);
     m_usageRoutes.addTo(m_router);
     m_reviewRoutes.setup(m_config.dataDir, m_config.reviewer);
     m_reviewRoutes.addTo(m_router);

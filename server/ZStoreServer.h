@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ZBindingRoutes.h"
+#include "ZCreditHistoryRoutes.h"
+#include "ZRechargeRoutes.h"
 #include "ZReviewRoutes.h"
 #include "ZStoreCatalogueRoutes.h"
 #include "ZStoreConfig.h"
@@ -9,6 +11,7 @@
 #include "ZStoreRouter.h"
 #include "ZUsageRoutes.h"
 #include "ZUserRoutes.h"
+#include "ZWithdrawRoutes.h"
 
 #include <memory>
 
@@ -58,4 +61,7 @@ private:
     ZStoreCatalogueRoutes m_catalogueRoutes;
     ZUsageRoutes m_usageRoutes;
     ZReviewRoutes m_reviewRoutes;
+    ZWithdrawRoutes m_withdrawRoutes;
+    std::unique_ptr<ZRechargeRoutes> m_rechargeRoutes;
+    std::unique_ptr<ZCreditHistoryRoutes> m_creditHistoryRoutes;
 };

@@ -58,17 +58,6 @@ QString codeSuffix(const QString &kind, const QString &value)
     return QLatin1Char('/') + value + QLatin1Char('/') + variantOf(kind).codeRoute;
 }
 
-void saveScreenshot(QQuickWindow *window, const QString &name)
-{
-    QString folder = qEnvironmentVariable("ZEKRA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = QDir::currentPath();
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
-    if (window->grabWindow().save(path, "PNG"))
-        qInfo().noquote() << "screenshot:" << path;
-}
-
 // Adds the kind column and one row per page, the row's name prefixed with the kind.
 void addKindRows(const char *name)
 {
@@ -241,7 +230,8 @@ private slots:
         QCOMPARE(greyed(QStringLiteral("storeBindSend")), !sendable);
         QVERIFY(greyed(QStringLiteral("storeBindSave")));
         if (sendable)
-            saveScreenshot(m_store.window(), QStringLiteral("store-modify-") + kind);
+            ZStoreWindowTest::saveScreenshot(m_store.window(),
+                                             QStringLiteral("store-modify-") + kind);
 
         const int mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSave")));

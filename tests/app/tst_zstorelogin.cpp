@@ -36,19 +36,6 @@ QString placeholderOf(int length)
     return QString(length, QLatin1Char('a'));
 }
 
-// Saves a picture of the dialog (in ZEKRA_SCREENSHOT_DIR, else the test's working folder) to
-// be looked at.
-void saveScreenshot(QQuickWindow *dialog, const QString &name)
-{
-    QString folder = qEnvironmentVariable("ZEKRA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = QDir::currentPath();
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
-    if (dialog->grabWindow().save(path, "PNG"))
-        qInfo().noquote() << "screenshot:" << path;
-}
-
 QJsonObject formOf(const QJsonObject &request)
 {
     return request.value(QStringLiteral("form")).toObject();
@@ -233,7 +220,7 @@ private slots:
         QCOMPARE(textOf(dialog, QStringLiteral("userInput")), QStringLiteral("alice"));
         QCOMPARE(textOf(dialog, QStringLiteral("passwordInput")), placeholderOf(9));
         QVERIFY(dialogValue(QStringLiteral("rememberedShown")).toBool());
-        saveScreenshot(dialog, QStringLiteral("login-dialog"));
+        ZStoreWindowTest::saveScreenshot(dialog, QStringLiteral("login-dialog"));
 
         const int mark = m_store.mark();
         QVERIFY(click(dialog, QStringLiteral("loginButton")));
@@ -540,7 +527,7 @@ private slots:
         for (QQuickItem *row : rows)
             shown << row->property("loginNEP").toString();
         QCOMPARE(shown, names);
-        saveScreenshot(dialog, QStringLiteral("login-users-bubble"));
+        ZStoreWindowTest::saveScreenshot(dialog, QStringLiteral("login-users-bubble"));
         QCOMPARE(rows.first()->height(), 30.0);
         QCOMPARE(rows.at(1)->height(), 25.0);
         // As high as its rows up to nine users, then 100 px with a scroll bar.

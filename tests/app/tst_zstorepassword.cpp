@@ -22,17 +22,6 @@ const QString kAccountDialog = QStringLiteral("zDialogSet.accountLoader.item");
 const QColor kDark(QStringLiteral("#1DA2B3"));
 const QColor kLight(QStringLiteral("#A1ECE7"));
 
-void saveScreenshot(QQuickWindow *window, const QString &name)
-{
-    QString folder = qEnvironmentVariable("ZEKRA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = QDir::currentPath();
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
-    if (window->grabWindow().save(path, "PNG"))
-        qInfo().noquote() << "screenshot:" << path;
-}
-
 } // namespace
 
 class TestZStorePassword : public QObject
@@ -143,7 +132,8 @@ private slots:
         QCOMPARE(m_store.find(QStringLiteral("storeModifyOldHint")) != nullptr, oldHint);
         QCOMPARE(m_store.find(QStringLiteral("storeModifyAgainHint")) != nullptr, againHint);
         if (QTest::currentDataTag() == QByteArrayLiteral("wrong old"))
-            saveScreenshot(m_store.window(), QStringLiteral("store-modify-password"));
+            ZStoreWindowTest::saveScreenshot(m_store.window(),
+                                             QStringLiteral("store-modify-password"));
 
         const int mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeModifySave")));

@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMutex>
@@ -302,4 +303,15 @@ bool ZStoreWindowTest::closeTip()
     return QTest::qWaitFor([this] {
         return evaluate(QStringLiteral("zDialogSet.messageLoader.item === null")).toBool();
     });
+}
+
+void ZStoreWindowTest::saveScreenshot(QQuickWindow *window, const QString &name)
+{
+    QString folder = qEnvironmentVariable("ZEKRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
+    if (window && window->grabWindow().save(path, "PNG"))
+        qInfo().noquote() << "screenshot:" << path;
 }

@@ -93,6 +93,10 @@ public:
     // Closes the open tip or warning dialog, if any, and waits until it is gone.
     bool closeTip();
 
+    // Saves a picture of window as name + ".png" in ZEKRA_SCREENSHOT_DIR, else in the test's
+    // working folder, to be looked at; the path is printed.
+    static void saveScreenshot(QQuickWindow *window, const QString &name);
+
     // The last address the interface opened in the (recording) browser; empty before the first.
     QString lastOpenedUrl() const;
 
