@@ -12,7 +12,7 @@ import "KnownTemplates.js" as KnownTemplates
 // Action ids (other files address them as zActions.<id>):
 //   File:   newFileAction newCanvasAction newCanvasFromPictureAction selectTemplate
 //           openFileAction setPageSizeAction saveAction saveAsAction exportAction
-//           importGeoDataAction closeAction quitAction
+//           importGeoDataAction closeAction mobileLinkAction quitAction
 //   Edit:   undoEditAction redoEditAction selectorEditAction editAction returnEditAction
 //           lockAction unlockAll showAll hideAction zoomToEditAction selectAllAction
 //           invertSelectAction selectSimilarAction cutEditAction copyEditAction
@@ -100,6 +100,11 @@ Item {
 
     function openDocument() {
         openDocumentDialog.open()
+    }
+
+    // The mobile link dialog, held by the dialog set's account loader (it is no document's).
+    function openMobileLinkDialog() {
+        zDialogSet.accountLoader.setSourceEx("qrc:/Dialog/qml/ZMobileLinkDialog.qml")
     }
 
     // The size of a new canvas document: the default portrait page.
@@ -339,6 +344,12 @@ Item {
         shortcut: "Ctrl+W"
         enabled: actions.enabled && actions.hasPage
         onTriggered: actions.closeDocument()
+    }
+    // The link with the mobile app: its dialog holds the switch and the code to scan.
+    property Action mobileLinkAction: Action {
+        text: qsTr("手机互联")
+        enabled: actions.enabled
+        onTriggered: actions.openMobileLinkDialog()
     }
     // Goes through the window's close request, which asks about unsaved changes.
     property Action quitAction: Action {

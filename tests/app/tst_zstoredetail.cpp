@@ -425,7 +425,7 @@ private:
         // The page's pictures come over HTTP from the store server and are decoded on the
         // engine's picture thread, with the home page's pictures that began loading when the
         // store opened; on a busy machine that can take more than the usual 5 s.
-        if (!waitForLoaded(m_store.window(), 20000)) {
+        if (!waitForLoaded(m_store.window(), 40000)) {
             qWarning() << "the detail page of package" << id << "is still loading";
             return false;
         }

@@ -2,8 +2,8 @@ import QtQuick 2.5
 import Zekra 1.0
 
 // The status bar: the breadcrumb of the nested pages being edited, the latest status message
-// of the logger (or "Ready"), the zoom control, the switch of the stage grid and the switches
-// of the right dock's resource library and layer list.
+// of the logger (or "Ready"), the mobile link's button, the zoom control, the switch of the
+// stage grid and the switches of the right dock's resource library and layer list.
 Rectangle {
     id: statusBar
 
@@ -83,6 +83,28 @@ Rectangle {
         id: rightPart
         anchors.right: parent.right
         height: parent.height
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 1
+            height: statusBar.height - 4
+            color: "grey"
+        }
+        // The mobile link: its picture shows the link's state; a click opens the link dialog.
+        Item {
+            width: statusBar.height
+            height: statusBar.height
+            ZIconButton {
+                objectName: "mobileLinkButton"
+                anchors.centerIn: parent
+                size: statusBar.height - 12
+                icon: TmServer.state === 2 ? ":/MainStatusBar/images/MainStatusBar/linkLinked"
+                      : TmServer.state === 1 ? ":/MainStatusBar/images/MainStatusBar/linkWaiting"
+                      : ":/MainStatusBar/images/MainStatusBar/linkIdle"
+                tooltip: qsTr("手机互联")
+                onClicked: zActions.openMobileLinkDialog()
+            }
+        }
 
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter

@@ -51,6 +51,7 @@ MenuBar {
         MenuItem { action: zActions.importGeoDataAction }
         MenuSeparator { }
         MenuItem { action: zActions.closeAction }
+        MenuItem { action: zActions.mobileLinkAction }
         MenuItem { action: zActions.quitAction }
     }
 
