@@ -1,8 +1,107 @@
 #include "mobile/ZTmServer.h"
 
+#include "canvas/ZAbstractBrush.h"
+#include "canvas/ZCanvasEditor.h"
+#include "document/ZBackground.h"
+#include "document/ZDocument.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolEffect.h"
+#include "document/ZSymbolEffectGroup.h"
+#include "editing/ZClipboard.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "editing/ZPathShapeSymbol.h"
+#include "mobile/ZTmPayload.h"
 #include "mobile/ZTmServerConnector.h"
+#include "runtime/Globals.h"
+#include "runtime/ZColorDialogHelper.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZGrabImage.h"
+#include "view/ZTool.h"
 
-ZTmServer::ZTmServer(QObject *parent) : ZTmTerminal(new ZTmServerConnector(), parent) { }
+#include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QTransform>
+
+#include <cstring>
+
+namespace {
+
+const char kAddImage[] = "ZEKRA_TM_AddImage";
+const char kCreateDocument[] = "ZEKRA_TM_CreateDocument";
+const char kSetPenShape[] = "ZEKRA_TM_SetPenShape";
+const char kAddCanvas[] = "ZEKRA_TM_AddCanvas";
+const char kAddTexture[] = "ZEKRA_TM_AddTexture";
+const char kSetBackground[] = "ZEKRA_TM_SetBackground";
+const char kCreateShape[] = "ZEKRA_TM_CreateShape";
+const char kPickColors[] = "ZEKRA_TM_PickColors";
+const char kRequestShareImage[] = "ZEKRA_TM_RequestShareImage";
+const char kClientDocument[] = "ZEKRA_TM_ClientDocument";
+
+const char kDocumentNameChanged[] = "DocumentNameChanged";
+const char kSendShareImage[] = "ZEKRA_TM_SendShareImage";
+const char kServerFavoriteSymbol[] = "ZEKRA_TM_ServerFavoriteSymbol";
+const char kServerFavoriteDocument[] = "ZEKRA_TM_ServerFavoriteDocument";
+
+const char kDocumentTooLarge[] = "Document too large,favorite failed.";
+const char kSymbolTooLarge[] = "Symbol too large,favorite failed.";
+const char kShareImageTooLarge[] = "Share image too large,sent without picture.";
+
+const QString kTextureEffect = QStringLiteral("EC091909-A114-4120-B6EF-60E653FB4C4F");
+const QString kPictureBackground = QStringLiteral("F1810F8C-D078-4767-89D1-3B172A25AD04");
+
+// The services the commands work with exist only while the core runs.
+bool coreRunning()
+{
+    return g_engine && g_document && g_designer && g_history && g_resource && g_clipboard;
+}
+
+QPointF pageCentre(const ZPage *page)
+{
+    return QPointF(page->width() * 0.5, page->height() * 0.5);
+}
+
+// Whether the file is a picture the picture reader recognises by its content and whose
+// header gives a size.
+bool readsAsPicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return false;
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty();
+}
+
+// The bytes of a file of at most limit bytes; false when it cannot be read or is larger.
+bool readLimited(const QString &path, qint64 limit, QByteArray *bytes, bool *tooLarge)
+{
+    *tooLarge = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > limit) {
+        *tooLarge = true;
+        return false;
+    }
+    *bytes = file.readAll();
+    return qint64(bytes->size()) == file.size();
+}
+
+} // namespace
+
+ZTmServer::ZTmServer(QObject *parent) : ZTmTerminal(new ZTmServerConnector(), parent)
+{
+    if (g_document)
+        connect(g_document, &ZDocument::urlChanged, this, &ZTmServer::onDocumentChanged);
+}
 
 ZTmServer::~ZTmServer() = default;
 
@@ -14,4 +113,363 @@ int ZTmServer::helloTimeout() const
 void ZTmServer::setHelloTimeout(int ms)
 {
     static_cast<ZTmServerConnector *>(connector())->setHelloTimeout(ms);
+}
+
+// Names and sending
+// ----------------------------------------------------------------------------------------
+
+void ZTmServer::onLinked()
+{
+    sendDocumentName();
+}
+
+void ZTmServer::onDocumentChanged()
+{
+    if (state() == Linked)
+        sendDocumentName();
+}
+
+void ZTmServer::sendDocumentName()
+{
+    // Without the core there is no document to name.
+    if (!g_document)
+        return;
+    send(kDocumentNameChanged, g_document->url().fileName(QUrl::FullyDecoded).toUtf8());
+}
+
+bool ZTmServer::sendChecked(const char *command, const QByteArray &data, const char *tooLarge)
+{
+    if (!ZTmPayload::fitsLink(ZTmPayload::messageSize(command, data.size()))) {
+        qCritical().noquote() << tooLarge;
+        return false;
+    }
+    send(command, data);
+    return true;
+}
+
+// Received commands
+// ----------------------------------------------------------------------------------------
+
+void ZTmServer::onRecieve(const char *command, const QByteArray &data)
+{
+    if (!command || !coreRunning())
+        return;
+    const auto is = [command](const char *name) { return std::strcmp(command, name) == 0; };
+    if (is(kAddImage))
+        addImage(data);
+    else if (is(kCreateDocument))
+        requestOpen(receivePicture(data));
+    else if (is(kSetPenShape))
+        setPenShape(data);
+    else if (is(kAddCanvas))
+        addCanvas(data);
+    else if (is(kAddTexture))
+        addTexture(data);
+    else if (is(kSetBackground))
+        setBackground(data);
+    else if (is(kCreateShape))
+        createShape(data);
+    else if (is(kPickColors))
+        pickColors(data);
+    else if (is(kRequestShareImage))
+        requestShareImage();
+    else if (is(kClientDocument))
+        receiveDocument(data);
+    // Any other name is not one of the desktop's commands.
+}
+
+QUrl ZTmServer::writeTempFile(const QString &extension, const QByteArray &bytes)
+{
+    const QString path = createTempFilePath(extension);
+    if (path.isEmpty())
+        return QUrl();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        QFile::remove(path);
+        return QUrl();
+    }
+    file.close();
+    return QUrl::fromLocalFile(path);
+}
+
+QUrl ZTmServer::receivePicture(const QByteArray &data)
+{
+    QString extension;
+    QByteArray bytes;
+    if (!ZTmPayload::decodePicture(data, &extension, &bytes) || bytes.isEmpty())
+        return QUrl();
+    const QUrl url = writeTempFile(extension, bytes);
+    if (url.isEmpty())
+        return QUrl();
+    if (!readsAsPicture(url.toLocalFile())) {
+        QFile::remove(url.toLocalFile());
+        return QUrl();
+    }
+    return url;
+}
+
+void ZTmServer::requestOpen(const QUrl &url)
+{
+    if (url.isEmpty())
+        return;
+    if (isSignalConnected(QMetaMethod::fromSignal(&ZTmServer::openDocumentRequested))) {
+        emit openDocumentRequested(url);
+        return;
+    }
+    // No shell to ask the user: the open document is replaced only when nothing of it would
+    // be lost.
+    if (!g_history->isSaved()) {
+        qWarning().noquote() << "document from the mobile not opened: the open document has "
+                                "unsaved changes";
+        return;
+    }
+    g_designer->delayOpen(url);
+}
+
+void ZTmServer::addImage(const QByteArray &data)
+{
+    ZPage *page = g_designer->designPage();
+    if (!page)
+        return;
+    const QUrl url = receivePicture(data);
+    if (url.isEmpty())
+        return;
+    const QList<ZSymbol *> selection = g_designer->symbolSelection();
+    if (selection.size() == 1 && selection.first()->isImageVisual()) {
+        g_history->modifyItemAttribute(selection.first()->visual(), QStringLiteral("file"), url);
+        return;
+    }
+    g_clipboard->dropUrls(pageCentre(page), { url }, true);
+}
+
+void ZTmServer::setPenShape(const QByteArray &data)
+{
+    ZCanvasEditor *editor = ZCanvasEditor::instance();
+    if (!editor)
+        return;
+    const QUrl url = receivePicture(data);
+    if (url.isEmpty())
+        return;
+    // The receiving may have run events: ask again.
+    editor = ZCanvasEditor::instance();
+    if (ZAbstractBrush *brush = editor ? editor->brush() : nullptr)
+        brush->setSource(url);
+}
+
+void ZTmServer::addCanvas(const QByteArray &data)
+{
+    ZPage *page = g_designer->designPage();
+    if (!page)
+        return;
+    const QUrl url = receivePicture(data);
+    if (url.isEmpty())
+        return;
+    g_clipboard->dropUrls(pageCentre(page), { url }, true);
+    ZStage *stage = g_designer->currentStage();
+    const QList<ZSymbol *> symbols = stage ? stage->symbolChildren() : QList<ZSymbol *>();
+    if (symbols.isEmpty())
+        return;
+    ZSymbol *top = symbols.last();
+    g_history->rasterizeSymbol(stage, top);
+    g_designer->setEditSymbol(top);
+}
+
+void ZTmServer::addTexture(const QByteArray &data)
+{
+    const QList<ZSymbol *> selection = g_designer->symbolSelection();
+    if (selection.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("选择编辑对象才能设置纹理！");
+        return;
+    }
+    const QUrl url = receivePicture(data);
+    if (url.isEmpty())
+        return;
+    g_history->beginMacro(QStringLiteral("SetTextureByTm"));
+    for (ZSymbol *symbol : selection) {
+        ZSymbolEffectGroup *group = symbol->effect();
+        ZSymbolEffect *last = group ? group->lastUsedEffect() : nullptr;
+        if (!last || last->guidTemplate() != kTextureEffect)
+            g_history->addSymbolEffect(symbol, kTextureEffect);
+        group = symbol->effect();
+        last = group ? group->lastUsedEffect() : nullptr;
+        // An effect refused (a symbol too large for effects) leaves another last effect.
+        if (last && last->guidTemplate() == kTextureEffect)
+            g_history->modifyItemAttribute(last, QStringLiteral("image"), url);
+    }
+    g_history->endMacro();
+    ZSymbol *first = selection.first();
+    g_designer->setEditSymbol(first);
+    if (first->effect() && first->effect()->lastUsedEffect())
+        g_designer->setEditElement(first->effect()->lastUsedEffect());
+}
+
+void ZTmServer::setBackground(const QByteArray &data)
+{
+    ZStage *stage = g_designer->currentStage();
+    if (!stage)
+        return;
+    const QUrl url = receivePicture(data);
+    if (url.isEmpty())
+        return;
+    g_history->beginMacro(QStringLiteral("SetBackgroundByTm"));
+    if (ZBackground *background = g_history->modifyPageBackground(stage, kPictureBackground))
+        g_history->modifyItemAttribute(background, QStringLiteral("pagePictureSource"), url);
+    g_history->endMacro();
+}
+
+void ZTmServer::createShape(const QByteArray &data)
+{
+    ZPage *page = g_designer->designPage();
+    if (!g_designer->currentStage() || !page)
+        return;
+    QPainterPath path;
+    if (!ZTmPayload::decodePath(data, &path))
+        return;
+    // Centred on the page at the path's own size.
+    const QRectF bounds = path.boundingRect();
+    const QPointF topLeft(page->width() * 0.5 - bounds.width() * 0.5,
+                          page->height() * 0.5 - bounds.height() * 0.5);
+    path = QTransform::fromTranslate(topLeft.x() - bounds.x(), topLeft.y() - bounds.y()).map(path);
+    ZSymbol *symbol = makePathShapeSymbol(path, QColor(0, 0, 255, 255), tr("Shape "));
+    if (!symbol)
+        return;
+    g_history->addSymbol(page, symbol);
+    if (g_selector)
+        g_selector->setIsUsing(true);
+    g_designer->select(symbol, true);
+}
+
+void ZTmServer::pickColors(const QByteArray &data)
+{
+    if (!g_designer->currentStage())
+        return;
+    QList<QColor> colors;
+    if (!ZTmPayload::decodeColors(data, &colors))
+        return;
+    for (int i = colors.size() - 1; i >= 0; --i) {
+        if (colors.at(i).isValid() && colors.at(i).alpha() != 0) {
+            if (auto *helper = qobject_cast<ZColorDialogHelper *>(g_engine->colorDialogHelper()))
+                helper->setCurrentColor(colors.at(i));
+            break;
+        }
+    }
+    for (int i = colors.size() - 1; i >= 0; --i)
+        recordUsedColor(colors.at(i));
+}
+
+void ZTmServer::requestShareImage()
+{
+    ZStage *stage = g_document->empty() ? nullptr : g_document->mainStage();
+    if (!stage) {
+        m_pendingGrab = 0;
+        send(kSendShareImage, QByteArray());
+        return;
+    }
+    // A later request replaces the pending one: only the newest grab is answered.
+    const quint64 serial = ++m_nextGrab;
+    m_pendingGrab = serial;
+    QPointer<ZTmServer> self(this);
+    ZGrabImage::instance().grabStage(stage, 0, [self, serial](const QImage &image) {
+        if (self)
+            self->grabImageComplete(serial, image);
+    });
+}
+
+void ZTmServer::grabImageComplete(quint64 serial, const QImage &image)
+{
+    if (serial != m_pendingGrab)
+        return;
+    m_pendingGrab = 0;
+    QByteArray png;
+    if (!image.isNull()) {
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", 100))
+            png.clear();
+    }
+    if (!ZTmPayload::fitsLink(ZTmPayload::messageSize(kSendShareImage, png.size()))) {
+        // The mobile still gets its answer, without a picture.
+        qCritical().noquote() << kShareImageTooLarge;
+        png.clear();
+    }
+    if (state() == Linked)
+        send(kSendShareImage, png);
+}
+
+void ZTmServer::receiveDocument(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return;
+    // Written as a document: a picture reader must not take the package for a picture.
+    requestOpen(writeTempFile(QStringLiteral(".zis"), data));
+}
+
+// Favourites
+// ----------------------------------------------------------------------------------------
+
+void ZTmServer::favorite()
+{
+    if (!coreRunning() || state() != Linked)
+        return;
+    if (g_designer->symbolSelection().isEmpty())
+        favoriteDocument();
+    else
+        favoriteSymbols();
+}
+
+void ZTmServer::favoriteDocument()
+{
+    if (g_document->empty())
+        return;
+    const QString path = createTempFilePath(QStringLiteral(".zpk"));
+    if (path.isEmpty())
+        return;
+    QByteArray bytes;
+    bool tooLarge = false;
+    const bool saved = g_document->save(QUrl::fromLocalFile(path), true);
+    const bool read = saved && readLimited(path, ZTmPayload::kMaxPicture, &bytes, &tooLarge);
+    QFile::remove(path);
+    if (tooLarge) {
+        qCritical().noquote() << kDocumentTooLarge;
+        return;
+    }
+    if (!read)
+        return;
+    qDebug() << "SENDING:" << bytes.size();
+    sendChecked(kServerFavoriteDocument, bytes, kDocumentTooLarge);
+}
+
+void ZTmServer::favoriteSymbols()
+{
+    const QList<ZSymbol *> selection = g_designer->symbolSelection();
+    const QString path = createTempFilePath(QStringLiteral(".zpk"));
+    if (path.isEmpty())
+        return;
+    const QUrl url = QUrl::fromLocalFile(path);
+    QList<QByteArray> packages;
+    qint64 total = 0;
+    bool failed = false;
+    bool tooLarge = false;
+    for (ZSymbol *symbol : selection) {
+        QByteArray bytes;
+        if (!symbol->saveToUrl(url, 1, true) ||
+            !readLimited(path, ZTmPayload::kMaxPicture - total, &bytes, &tooLarge)) {
+            failed = true;
+            break;
+        }
+        // The whole list must reach the mobile in one message.
+        total += bytes.size();
+        packages.append(bytes);
+    }
+    QFile::remove(path);
+    if (tooLarge) {
+        qCritical().noquote() << kSymbolTooLarge;
+        return;
+    }
+    if (failed)
+        return;
+    const QByteArray payload = ZTmPayload::encodePackages(packages);
+    qDebug() << "SENDING:" << payload.size();
+    sendChecked(kServerFavoriteSymbol, payload, kSymbolTooLarge);
 }

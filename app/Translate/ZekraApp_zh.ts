@@ -1218,6 +1218,13 @@
     </message>
 </context>
 <context>
+    <name>ZTmServer</name>
+    <message>
+        <source>Shape </source>
+        <translation>形状</translation>
+    </message>
+</context>
+<context>
     <name>ZVectorImportDialog</name>
     <message>
         <source>none</source>

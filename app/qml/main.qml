@@ -334,10 +334,15 @@ Window {
         onTmOpeningChanged: zMainWindow.applyTmOpening()
     }
 
+    // A document that the linked phone sends opens as one the user picked: with unsaved
+    // changes the save reminder asks first, so the phone cannot discard the user's work.
     Connections {
         target: TmServer
         function onStateChanged() {
             zMainWindow.applyTmOpening()
+        }
+        function onOpenDocumentRequested(url) {
+            zActions.openDocumentWidthUrl(url)
         }
     }
 

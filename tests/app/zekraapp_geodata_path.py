@@ -46,9 +46,9 @@ BLUE = (30, 60, 200)
 # The "文件" title in the title bar, from the main window's top left corner.
 FILE_TITLE = (72, 11)
 IMPORT_TITLE = "导入地理数据"
-# The import entry in the open File menu, from the menu's bottom left corner: above the quit
-# and close entries (about 25.5 pixels each) and a separator (about 10).
-IMPORT_ENTRY = (40, -75)
+# The import entry in the open File menu, from the menu's bottom left corner: above the quit,
+# mobile link and close entries (about 25.5 pixels each) and a separator (about 10).
+IMPORT_ENTRY = (40, -101)
 # The vector import dialog: the arrows of its two field lists, and its OK button.
 ARROW = (96, 96, 96)
 OK_RED = (167, 0, 0)

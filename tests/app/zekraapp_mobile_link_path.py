@@ -83,12 +83,14 @@ def dark_pixels(screen, box):
 
 
 class Peer:
-    """zekra_link_peer on a screenshot: its output lines come in through a queue."""
+    """zekra_link_peer on a screenshot: its output lines come in through a queue. With commands
+    it takes the commands that command() writes to its standard input."""
 
-    def __init__(self, program, screenshot):
-        self.process = subprocess.Popen([program, screenshot, PHONE_NAME],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT)
+    def __init__(self, program, screenshot, commands=False):
+        self.process = subprocess.Popen(
+            [program, screenshot, PHONE_NAME] + (["--commands"] if commands else []),
+            stdin=subprocess.PIPE if commands else subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT)
         self.lines = queue.Queue()
         self.seen = []
         threading.Thread(target=self._read, daemon=True).start()
@@ -96,6 +98,10 @@ class Peer:
     def _read(self):
         for line in self.process.stdout:
             self.lines.put(line.decode("utf-8", "replace").rstrip("\n"))
+
+    def command(self, line):
+        self.process.stdin.write((line + "\n").encode("utf-8"))
+        self.process.stdin.flush()
 
     def wait_line(self, prefix, timeout):
         """The first output line starting with prefix within timeout seconds, else None."""

@@ -5,7 +5,8 @@ import Zekra 1.0
 // starts and stops the server when uiManager.tmOpening changes), and while the desktop waits
 // for a phone the QR code that the phone scans, with the address and port it names. Below them
 // the state of the link, the linked phone's name, the progress of a transfer and the last
-// error of the server.
+// error of the server. At the bottom "发送到手机", on while a phone is linked, sends the
+// selected symbols to the phone as favourites, or the whole document when nothing is selected.
 ZSimpleDialog {
     id: dialog
 
@@ -159,5 +160,15 @@ ZSimpleDialog {
             color: "#d0021b"
             font.pixelSize: 14
         }
+    }
+
+    ZDialogButton {
+        objectName: "sendToPhoneButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        enabled: dialog.linkState === 2
+        text: "发送到手机"
+        onClicked: TmServer.favorite()
     }
 }
