@@ -113,10 +113,20 @@ private:
         if (!item || !view)
             return item;
         auto *flickable = view->property("contentItem").value<QQuickItem *>();
-        const qreal top = item->mapToItem(flickable, QPointF(0, 0)).y();
-        const qreal most =
-            qMax<qreal>(0, view->property("contentHeight").toReal() - view->height());
-        view->setProperty("contentY", qBound<qreal>(0, top - view->height() / 2, most));
+        // The content's height grows as the results lay out, so the scroll is repeated until
+        // the item's centre lies inside the view.
+        (void)QTest::qWaitFor(
+            [&] {
+                const qreal top = item->mapToItem(flickable, QPointF(0, 0)).y();
+                const qreal most =
+                    qMax<qreal>(0, view->property("contentHeight").toReal() - view->height());
+                view->setProperty("contentY", qBound<qreal>(0, top - view->height() / 2, most));
+                const QPointF centre =
+                    item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+                return view->mapRectToScene(QRectF(0, 0, view->width(), view->height()))
+                    .contains(centre);
+            },
+            5000);
         QTest::qWait(50);
         return item;
     }
