@@ -132,7 +132,7 @@ private slots:
         m_store.evaluate(QStringLiteral("User.replyInfo = \"\""));
         m_store.evaluate(
             QStringLiteral("User.updateBaseUserInfo(\"2000-01-01\", true, \"%1\")").arg(kUserName));
-        QTRY_COMPARE_WITH_TIMEOUT(replyCode(), QStringLiteral("s000019"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.replyCode(), QStringLiteral("s000019"), 20000);
         m_store.evaluate(QStringLiteral("User.requestBaseUserInfo()"));
         QTRY_COMPARE_WITH_TIMEOUT(m_store.evaluate(QStringLiteral("User.name")).toString(),
                                   kUserName, 20000);
@@ -252,16 +252,6 @@ private slots:
 
 private:
     static inline const QString kAccountDialog = QStringLiteral("zDialogSet.accountLoader.item");
-
-    // The status code last on the account's reply channel.
-    QString replyCode() const
-    {
-        return QJsonDocument::fromJson(
-                   m_store.evaluate(QStringLiteral("User.replyInfo")).toString().toUtf8())
-            .object()
-            .value(QStringLiteral("statusCode"))
-            .toString();
-    }
 
     // A rectangle on the document's main stage.
     static ZSymbol *addRectangle()

@@ -348,7 +348,7 @@ private slots:
 
         ZResourcePackage *pack = newPackage(type);
         QVERIFY(open(pack));
-        QTRY_COMPARE(replyCode(), QStringLiteral("s000011"));
+        QTRY_COMPARE(m_store.replyCode(), QStringLiteral("s000011"));
         if (!tagsTyped.isEmpty()) {
             QVERIFY(click(m_dialog, QStringLiteral("tagsField")));
             QTest::keyClick(m_dialog, Qt::Key_A, Qt::ControlModifier);
@@ -466,7 +466,7 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, tip);
         QVERIFY(open(newPackage(kSymbol)));
-        QTRY_COMPARE(replyCode(), QStringLiteral("s000011"));
+        QTRY_COMPARE(m_store.replyCode(), QStringLiteral("s000011"));
         m_store.evaluate(
             QStringLiteral("User.replyInfo = %1")
                 .arg(QString::fromUtf8(
@@ -516,7 +516,7 @@ private slots:
         m_store.setStoreUrl(peer.url());
         m_store.evaluate(QStringLiteral("User.replyInfo = \"\""));
         QVERIFY(open(newPackage(kSymbol)));
-        QTRY_COMPARE(replyCode(), QStringLiteral("s000011"));
+        QTRY_COMPARE(m_store.replyCode(), QStringLiteral("s000011"));
         QVERIFY(choose(0, urls({ 0 })));
         QVERIFY(click(m_dialog, QStringLiteral("protocolCheckBox")));
         QVERIFY(click(m_dialog, QStringLiteral("publishButton")));
@@ -528,7 +528,7 @@ private slots:
         QTRY_VERIFY(dialogGone());
         QTRY_VERIFY(!m_store.evaluate(QStringLiteral("Publisher.publishing")).toBool());
         QCOMPARE(m_store.evaluate(QStringLiteral("Publisher.uploadProgress")).toDouble(), 0.0);
-        QCOMPARE(replyCode(), QStringLiteral("s100001"));
+        QCOMPARE(m_store.replyCode(), QStringLiteral("s100001"));
         QTest::qWait(200);
         QCOMPARE(m_store.tipText(), QString());
     }
@@ -570,16 +570,6 @@ private:
         if (!click(m_dialog, QStringLiteral("cancelButton")))
             return false;
         return QTest::qWaitFor([this] { return dialogGone(); });
-    }
-
-    // The status code last on the account's reply channel.
-    QString replyCode() const
-    {
-        return QJsonDocument::fromJson(
-                   m_store.evaluate(QStringLiteral("User.replyInfo")).toString().toUtf8())
-            .object()
-            .value(QStringLiteral("statusCode"))
-            .toString();
     }
 
     bool shown(const QString &name) const

@@ -49,7 +49,7 @@ private slots:
         QVERIFY(type(m_store.window(), QStringLiteral("storeBindPassword"), kPassword));
         QVERIFY(type(m_store.window(), QStringLiteral("storeBindValue"), kPhone));
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSend")));
-        QTRY_COMPARE_WITH_TIMEOUT(replyCode(), QStringLiteral("s000025"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.replyCode(), QStringLiteral("s000025"), 20000);
         QVERIFY(type(m_store.window(), QStringLiteral("storeBindCode"),
                      m_store.server().latestCode(kPhone)));
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSave")));
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(type(m_store.window(), QStringLiteral("storeCreditsPassword"), kPassword));
         const int mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeCreditsSendCode")));
-        QTRY_COMPARE_WITH_TIMEOUT(replyCode(), QStringLiteral("s000025"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.replyCode(), QStringLiteral("s000025"), 20000);
         QCOMPARE(m_store.requestsSince(mark).size(), 1);
         const QString code = m_store.server().latestCode(kPhone);
         QCOMPARE(code.size(), 6);
@@ -152,15 +152,6 @@ private:
     {
         QTest::qWait(300);
         return QDir().mkpath(kShots) && dialog->grabWindow().save(kShots + file);
-    }
-
-    QString replyCode() const
-    {
-        return QJsonDocument::fromJson(
-                   m_store.evaluate(QStringLiteral("User.replyInfo")).toString().toUtf8())
-            .object()
-            .value(QStringLiteral("statusCode"))
-            .toString();
     }
 
     QString profileTab() const

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(type(m_store.window(), QStringLiteral("storeBindPassword"), kPassword));
         QVERIFY(type(m_store.window(), QStringLiteral("storeBindValue"), kPhone));
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSend")));
-        QTRY_COMPARE_WITH_TIMEOUT(replyCode(), QStringLiteral("s000025"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.replyCode(), QStringLiteral("s000025"), 20000);
         const QString code = m_store.server().latestCode(kPhone);
         QCOMPARE(code.size(), 6);
         QVERIFY(!m_store.evaluate(QStringLiteral("User.replyInfo")).toString().contains(code));
@@ -124,16 +124,6 @@ private:
     {
         QTest::qWait(300);
         return QDir().mkpath(kShots) && m_store.window()->grabWindow().save(kShots + file);
-    }
-
-    // The status code last on the account's reply channel.
-    QString replyCode() const
-    {
-        return QJsonDocument::fromJson(
-                   m_store.evaluate(QStringLiteral("User.replyInfo")).toString().toUtf8())
-            .object()
-            .value(QStringLiteral("statusCode"))
-            .toString();
     }
 
     QString accountValue(const QString &column)

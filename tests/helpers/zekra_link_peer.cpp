@@ -175,7 +175,7 @@ int main(int argc, char **argv)
     QObject::connect(&client, &ZTmClient::documentNameChanged, &app,
                      [&] { say(QStringLiteral("document ") + client.documentName()); });
 
-    // Commands wait for the link; the lines that come before it are kept until then.
+    // Command lines read from standard input wait here and run in order once the link is up.
     QByteArray pending;
     auto runPending = [&] {
         if (!linked)

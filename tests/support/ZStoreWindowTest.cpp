@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -314,4 +316,12 @@ void ZStoreWindowTest::saveScreenshot(QQuickWindow *window, const QString &name)
     const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
     if (window && window->grabWindow().save(path, "PNG"))
         qInfo().noquote() << "screenshot:" << path;
+}
+
+QString ZStoreWindowTest::replyCode() const
+{
+    return QJsonDocument::fromJson(evaluate(QStringLiteral("User.replyInfo")).toString().toUtf8())
+        .object()
+        .value(QStringLiteral("statusCode"))
+        .toString();
 }

@@ -88,6 +88,9 @@ public:
     // The account id of name on the server, -1 when there is none.
     qint64 accountId(const QString &name) const;
 
+    // The status code last on the account's reply channel, empty when it holds none.
+    QString replyCode() const;
+
     // The message of the open tip or warning dialog, empty while none is open.
     QString tipText() const;
     // Closes the open tip or warning dialog, if any, and waits until it is gone.
