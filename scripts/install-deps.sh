@@ -17,6 +17,7 @@ PACKAGES=(
     fonts-dejavu-core fonts-noto-cjk fonts-liberation
     zlib1g-dev clang-format
     libcpp-httplib-dev libqt5sql5-sqlite
+    shared-mime-info
     "$@"
 )
 

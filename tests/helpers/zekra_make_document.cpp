@@ -1,14 +1,17 @@
 // Writes a small document for the end-to-end tests, the screenshots and the benchmarks of the
 // program:
-//   zekra_make_document TARGET.zis [PICTURE]
-//   zekra_make_document --cube TARGET.zis
+//   zekra_make_document [--transparent] TARGET.zis [PICTURE]
+//   zekra_make_document [--transparent] --cube TARGET.zis
 // A 800 x 600 main stage with three rectangle symbols of the shipped library's rectangle
 // template: red (100, 100, 200 x 150), green (250, 200, 150 x 100) and blue (500, 300,
 // 120 x 80); with PICTURE, the main stage also holds an image argument using that picture,
 // which the document stores as its entry "image/<name>". The shipped library is the one
 // beside the program, else library/Template of the source tree. With --cube the main stage
 // holds instead one cube of the shipped library's 3D template, its view 300 x 240 at
-// (250, 180), as its creator makes it. Exit code 0 when the document was saved.
+// (250, 180), as its creator makes it. With --transparent the main stage has no background, so
+// its preview is transparent where no symbol lies. The main stage is shown in a window while
+// the document is saved, and the program ends once the stage previews are in the file (the
+// main stage's first). Exit code 0 when the document was saved.
 #include "ZekraCoreFixture.h"
 
 #include "document/ZDocument.h"
@@ -16,6 +19,7 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/arguments/ZArgument.h"
+#include "document/storage/ZStagePreviews.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZStyleShape.h"
@@ -23,9 +27,12 @@
 #include <QApplication>
 #include <QBrush>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPen>
+#include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTest>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -91,11 +98,14 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
     QStandardPaths::setTestModeEnabled(true);
-    const bool cube = argc == 3 && qstrcmp(argv[1], "--cube") == 0;
-    if (argc != 2 && argc != 3) {
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool transparent = args.removeAll(QStringLiteral("--transparent")) > 0;
+    const bool cube = args.removeAll(QStringLiteral("--cube")) > 0;
+    if (args.isEmpty() || args.size() > (cube ? 1 : 2) ||
+        args.first().startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr,
-                     "usage: zekra_make_document TARGET.zis [PICTURE]\n"
-                     "       zekra_make_document --cube TARGET.zis\n");
+                     "usage: zekra_make_document [--transparent] TARGET.zis [PICTURE]\n"
+                     "       zekra_make_document [--transparent] --cube TARGET.zis\n");
         return 2;
     }
     ZekraCoreFixture core;
@@ -103,19 +113,37 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the core did not start\n");
         return 1;
     }
+    // The stage previews are grabbed from a shown window.
+    QQuickWindow window;
+    window.resize(800, 600);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "the window was not shown\n");
+        return 1;
+    }
     bool saved = false;
     if (document().create()) {
         ZStage *stage = document().mainStage();
         stage->setSize(QSizeF(800, 600));
+        if (transparent)
+            stage->setBackground(nullptr);
+        stage->setParentItem(window.contentItem());
         const bool added = cube
             ? addCube(stage, QRectF(250, 180, 300, 240))
             : (addRectangle(stage, QRectF(100, 100, 200, 150), QColor(255, 0, 0), 1) &&
                addRectangle(stage, QRectF(250, 200, 150, 100), QColor(0, 160, 0), 2) &&
                addRectangle(stage, QRectF(500, 300, 120, 80), QColor(0, 0, 255), 3) &&
-               (argc < 3 || addPicture(stage, QString::fromLocal8Bit(argv[2]))));
-        const QString target =
-            QFileInfo(QString::fromLocal8Bit(argv[cube ? 2 : 1])).absoluteFilePath();
+               (args.size() < 2 || addPicture(stage, args.at(1))));
+        const QString target = QFileInfo(args.first()).absoluteFilePath();
         saved = added && document().save(QUrl::fromLocalFile(target), false);
+        // The previews are written in the background after save returns; rendering with
+        // software OpenGL on a loaded machine can take long.
+        QElapsedTimer waited;
+        waited.start();
+        while (zss_test::unfinishedPreviewBatches() > 0 && waited.elapsed() < 120000)
+            QTest::qWait(20);
+        if (zss_test::unfinishedPreviewBatches() > 0)
+            std::fprintf(stderr, "the stage previews did not arrive\n");
         document().close();
     }
     core.stop();
