@@ -1,9 +1,9 @@
 #include "ZekraAppMain.h"
 
-#include "ZInstanceMarker.h"
 #include "ZWindowFocus.h"
 
 #include "runtime/ZEngine.h"
+#include "runtime/ZInstanceMarker.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 

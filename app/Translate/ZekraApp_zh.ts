@@ -886,6 +886,13 @@
     </message>
 </context>
 <context>
+    <name>ZMattingResultView</name>
+    <message>
+        <source>Shape </source>
+        <translation>形状</translation>
+    </message>
+</context>
+<context>
     <name>ZMobileUtil</name>
     <message>
         <source>Save File</source>

@@ -2,8 +2,8 @@
 // paths, the welcome dialog, and what a second instance tells the core.
 #include "ZekraTestMain.h"
 
-#include "ZInstanceMarker.h"
 #include "ZekraAppMain.h"
+#include "runtime/ZInstanceMarker.h"
 
 #include <QDir>
 #include <QFile>

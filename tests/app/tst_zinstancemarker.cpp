@@ -3,8 +3,7 @@
 // check that keeps the temporary folder from being emptied when it is not ours alone.
 #include "ZekraTestMain.h"
 
-#include "ZInstanceMarker.h"
-
+#include "runtime/ZInstanceMarker.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDir>

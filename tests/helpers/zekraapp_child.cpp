@@ -13,12 +13,12 @@
 //       closing, and prints
 //       "document=<local file> stages=<listed stages> width=<main stage width>" first.
 #include "ZCrashHandler.h"
-#include "ZInstanceMarker.h"
 #include "ZekraAppMain.h"
 
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZInstanceMarker.h"
 #include "runtime/ZekraCore.h"
 #include "runtime/startup/ZekraStartupStep.h"
 

@@ -59,9 +59,13 @@
 #include "geo/zchart/ZMapChartPreview.h"
 #include "geo/zchart/ZPieChart.h"
 #include "geo/zchart/ZSplineChart.h"
+#include "mobile/ZCameraAndOutput.h"
+#include "mobile/ZMattingResultView.h"
+#include "mobile/ZMattingShapeView.h"
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"
 #include "mobile/ZTmTerminal.h"
+#include "mobile/ZVideoProbe.h"
 #include "resource/ZResource.h"
 #include "view/ZCreator.h"
 #include "view/ZCreatorOption.h"
@@ -145,6 +149,8 @@ void registerQmlTypes()
     qmlRegisterType<ZTmTerminal>(kUri, 1, 0, "ZTmTerminal");
     qmlRegisterType<ZTmClient>(kUri, 1, 0, "ZTmClient");
     qmlRegisterType<ZTmServer>(kUri, 1, 0, "ZTmServer");
+    qmlRegisterType<ZMattingResultView>(kUri, 1, 0, "ZMattingResultView");
+    qmlRegisterType<ZMattingShapeView>(kUri, 1, 0, "ZMattingShapeView");
     qmlRegisterType<ZPopup>(kUri, 1, 0, "ZPopup");
     qmlRegisterType<ZAttribute>(kUri, 1, 0, "ZAttribute");
     qmlRegisterType<ZAttributeEditor>(kUri, 1, 0, "ZAttributeEditor");
@@ -225,6 +231,8 @@ void registerQmlTypes()
     qmlRegisterType<ZCurveMorphEffectEditorContent>(kUri, 1, 0, "ZCurveMorphEffectEditorContent");
     qmlRegisterType<ZArcMorphEffectEditorContent>(kUri, 1, 0, "ZArcMorphEffectEditorContent");
     qmlRegisterType<ZPathTileEffectContent>(kUri, 1, 0, "ZPathTileEffectContent");
+    qmlRegisterType<ZCameraAndOutput>(kUri, 1, 0, "ZCameraAndOutput");
+    qmlRegisterType<ZVideoProbe>(kUri, 1, 0, "ZVideoProbe");
     qmlRegisterType<ZMagicMattingCreator>(kUri, 1, 0, "ZMagicMattingCreator");
     qmlRegisterType<ZMeasurementTransform>(kUri, 1, 0, "ZMeasurementTransform");
     qmlRegisterType<ZCanvas3D>(kUri, 1, 0, "ZCanvas3D");

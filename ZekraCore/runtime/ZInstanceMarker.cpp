@@ -1,4 +1,4 @@
-#include "ZInstanceMarker.h"
+#include "runtime/ZInstanceMarker.h"
 
 #include "runtime/ZekraCore.h"
 

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "runtime/ZekraCoreExport.h"
+
 #include <QString>
 
 // Tells the first running instance of the program from later ones. Every instance holds an
 // open-file-description lock on one marker file: the first takes it for writing (possible
 // only when no other instance holds it) and then keeps a read lock, as do the later ones.
 // The kernel drops the lock of a process that ends, crashed or not, so a crash never makes
-// later starts believe another instance runs. The lock lives as long as this object.
-class ZInstanceMarker
+// later starts believe another instance runs. The lock lives as long as this object. Every
+// program that shares the core's temporary folder holds the same marker, so none of them
+// counts as first while another one runs.
+class ZEKRACORE_EXPORT ZInstanceMarker
 {
 public:
     // path: the marker file; by default defaultPath().

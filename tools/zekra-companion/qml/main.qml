@@ -1,0 +1,547 @@
+import QtQuick 2.5
+import QtQuick.Window 2.2
+import QtQuick.Controls 1.4
+import QtQuick.Dialogs 1.2
+import Zekra 1.0
+import ZekraCompanion 1.0
+
+// The companion's one window. Left, the pairing area (the camera picture and its scan button
+// when there is a camera, else a button for a picture of the desktop's QR code) and the
+// photograph area (a picture from the camera or a picture file). Right, the matting tools over
+// the cut-out view, with the outline preview beside it, and the outputs at the bottom: the
+// outline sent to the desktop as a shape, the cut-out sent as a picture, the outline kept as a
+// favourite symbol.
+//
+// In "框选矩形" a drag over the photograph marks the rectangle the cut-out starts from; in the
+// other modes the view takes the strokes itself and cuts on release.
+ApplicationWindow {
+    id: window
+    objectName: "companionWindow"
+
+    readonly property int sideWidth: 280
+    readonly property int margin: 10
+    readonly property int buttonWidth: 100
+    readonly property int buttonHeight: 30
+    readonly property int spacing: 8
+    readonly property int shapeViewWidth: 240
+
+    readonly property int linkState: TmClient.state
+    readonly property bool linked: linkState === 2
+    readonly property bool hasResult: resultView.resultSize.width > 0
+                                      && resultView.resultSize.height > 0
+    readonly property bool busy: resultView.processing
+    // The last thing the window has to tell; "" for nothing.
+    property string message: ""
+
+    width: 1180
+    height: 760
+    minimumWidth: 1000
+    minimumHeight: 640
+    visible: true
+    title: qsTr("手机伴侣")
+
+    function pairMessage(result) {
+        switch (result) {
+        case Companion.PairStarted:
+            return qsTr("正在连接电脑…")
+        case Companion.PictureUnreadable:
+            return qsTr("无法读取这张图片")
+        case Companion.NoCode:
+            return qsTr("图片中没有找到二维码")
+        case Companion.NotPairingCode:
+            return qsTr("这个二维码不是电脑的连接码")
+        default:
+            return qsTr("已经连接或正在连接，请先断开")
+        }
+    }
+
+    // The desktop may not tell its name.
+    function linkedText() {
+        return TmClient.remoteName !== "" ? qsTr("已连接到 %1").arg(TmClient.remoteName)
+                                          : qsTr("已连接")
+    }
+
+    function pairFrom(url) {
+        message = pairMessage(companion.pairFromPicture(url))
+    }
+
+    function openPhoto(url) {
+        if (!companion.isPicture(url)) {
+            message = qsTr("无法读取这张照片")
+            return
+        }
+        // The same file again reloads it.
+        if (resultView.source.toString() === url.toString())
+            resultView.reloadImage()
+        else
+            resultView.source = url
+        message = ""
+    }
+
+    // The rectangle where the view shows the picture, in the view's coordinates: the picture
+    // fitted to the view's width less 50, or to its height less 50 when that is too high, and
+    // centred.
+    function pictureBox() {
+        var w = resultView.resultSize.width
+        var h = resultView.resultSize.height
+        if (w <= 0 || h <= 0)
+            return null
+        var shownWidth = resultView.width - 50
+        var shownHeight = h * shownWidth / w
+        if (resultView.height < shownHeight) {
+            shownHeight = resultView.height - 50
+            shownWidth = w * shownHeight / h
+        }
+        if (shownWidth <= 0 || shownHeight <= 0)
+            return null
+        return Qt.rect((resultView.width - shownWidth) / 2, (resultView.height - shownHeight) / 2,
+                       shownWidth, shownHeight)
+    }
+
+    // Marks the dragged rectangle (view coordinates) as fractions of the picture; the view cuts
+    // out what lies inside. A drag of less than three pixels either way marks nothing.
+    function markDraggedRect(x0, y0, x1, y1) {
+        var box = pictureBox()
+        if (!box || Math.abs(x1 - x0) < 3 || Math.abs(y1 - y0) < 3)
+            return
+        function clamp(v) { return Math.max(0, Math.min(1, v)) }
+        var left = clamp((Math.min(x0, x1) - box.x) / box.width)
+        var right = clamp((Math.max(x0, x1) - box.x) / box.width)
+        var top = clamp((Math.min(y0, y1) - box.y) / box.height)
+        var bottom = clamp((Math.max(y0, y1) - box.y) / box.height)
+        if (right <= left || bottom <= top)
+            return
+        resultView.markRect = Qt.rect(left, top, right - left, bottom - top)
+    }
+
+    Component.onCompleted: {
+        if (companion.photo.toString() !== "")
+            openPhoto(companion.photo)
+        if (companion.pairPicture.toString() !== "")
+            pairFrom(companion.pairPicture)
+    }
+
+    Connections {
+        target: TmClient
+        function onStateChanged() {
+            if (TmClient.state === 2)
+                window.message = window.linkedText()
+            else if (TmClient.state === 0)
+                window.message = TmClient.connectResult !== ""
+                        ? qsTr("连接已断开：%1").arg(TmClient.connectResult)
+                        : qsTr("连接已断开")
+        }
+    }
+
+    // --- Left: pairing and photograph ---
+
+    Column {
+        id: side
+        objectName: "sidePanel"
+        x: window.margin
+        y: window.margin
+        width: window.sideWidth - 2 * window.margin
+        spacing: window.spacing
+
+        GroupBox {
+            objectName: "pairingArea"
+            width: parent.width
+            title: qsTr("连接电脑")
+
+            Column {
+                width: parent.width
+                spacing: window.spacing
+
+                Label {
+                    objectName: "linkStateLabel"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: window.linkState === 2 ? window.linkedText()
+                        : window.linkState === 1 ? qsTr("正在连接…") : qsTr("未连接")
+                    color: window.linked ? "#2e9e3e" : "#333333"
+                }
+
+                // The camera picture; without a camera the item stays hidden and paints
+                // nothing.
+                Rectangle {
+                    width: parent.width
+                    height: camera.hasCamera ? width * 3 / 4 : 0
+                    visible: camera.hasCamera
+                    color: "#000000"
+                    clip: true
+
+                    ZCameraAndOutput {
+                        id: camera
+                        objectName: "camera"
+                        anchors.fill: parent
+                    }
+                }
+
+                Label {
+                    width: parent.width
+                    visible: !camera.hasCamera
+                    wrapMode: Text.Wrap
+                    text: qsTr("没有摄像头：请打开电脑上二维码的截图或照片")
+                }
+
+                Button {
+                    objectName: "scanButton"
+                    width: parent.width
+                    visible: camera.hasCamera
+                    enabled: window.linkState === 0
+                    text: qsTr("扫描二维码")
+                    onClicked: {
+                        var grabbed = camera.grabToFile()
+                        if (grabbed.toString() === "")
+                            window.message = qsTr("摄像头还没有画面")
+                        else
+                            window.pairFrom(grabbed)
+                    }
+                }
+
+                Button {
+                    objectName: "pairPictureButton"
+                    width: parent.width
+                    enabled: window.linkState === 0
+                    text: qsTr("打开二维码图片…")
+                    onClicked: qrDialog.open()
+                }
+
+                Button {
+                    objectName: "unlinkButton"
+                    width: parent.width
+                    enabled: window.linkState !== 0
+                    text: qsTr("断开连接")
+                    onClicked: TmClient.stop()
+                }
+            }
+        }
+
+        GroupBox {
+            objectName: "photographArea"
+            width: parent.width
+            title: qsTr("照片")
+
+            Column {
+                width: parent.width
+                spacing: window.spacing
+
+                Button {
+                    objectName: "takePhotoButton"
+                    width: parent.width
+                    visible: camera.hasCamera
+                    text: qsTr("拍照")
+                    onClicked: {
+                        var grabbed = camera.grabToFile()
+                        if (grabbed.toString() === "")
+                            window.message = qsTr("摄像头还没有画面")
+                        else
+                            window.openPhoto(grabbed)
+                    }
+                }
+
+                Button {
+                    objectName: "openPhotoButton"
+                    width: parent.width
+                    text: qsTr("打开照片…")
+                    onClicked: photoDialog.open()
+                }
+
+                CheckBox {
+                    objectName: "rotateCheck"
+                    text: qsTr("旋转 90 度")
+                    checked: resultView.rotateSource
+                    onClicked: {
+                        resultView.rotateSource = checked
+                        if (window.hasResult)
+                            resultView.reloadImage()
+                    }
+                }
+            }
+        }
+
+        Label {
+            objectName: "messageLabel"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: window.message
+            color: "#333333"
+        }
+    }
+
+    // --- Right: the matting tools, the views and the outputs ---
+
+    ExclusiveGroup {
+        id: modeGroup
+    }
+
+    Row {
+        id: modeRow
+        objectName: "modeRow"
+        x: window.sideWidth
+        y: window.margin
+        height: window.buttonHeight
+        spacing: window.spacing
+
+        Repeater {
+            model: [
+                { name: "markRectButton", text: qsTr("框选矩形"),
+                  mode: ZMattingResultView.InitMatting },
+                { name: "keepStrokeButton", text: qsTr("圈选保留"),
+                  mode: ZMattingResultView.CurveMatting },
+                { name: "clearStrokeButton", text: qsTr("圈选清除"),
+                  mode: ZMattingResultView.EaserMatting },
+                { name: "eraserButton", text: qsTr("橡皮擦"),
+                  mode: ZMattingResultView.CurveEaser },
+                { name: "patchHoleButton", text: qsTr("补洞"),
+                  mode: ZMattingResultView.PatchHole }
+            ]
+            Button {
+                objectName: modelData.name
+                width: window.buttonWidth
+                height: window.buttonHeight
+                text: modelData.text
+                checkable: true
+                exclusiveGroup: modeGroup
+                checked: resultView.mattingMode === modelData.mode
+                onClicked: resultView.mattingMode = modelData.mode
+            }
+        }
+    }
+
+    Row {
+        id: operationRow
+        objectName: "operationRow"
+        x: window.sideWidth
+        y: modeRow.y + window.buttonHeight + window.spacing
+        height: window.buttonHeight
+        spacing: window.spacing
+
+        Button {
+            objectName: "softEdgeButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: window.hasResult && !window.busy
+            text: qsTr("柔化边缘")
+            onClicked: resultView.softEdge()
+        }
+        Button {
+            objectName: "eraseEdgeButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: window.hasResult && !window.busy
+            text: qsTr("擦除边缘")
+            onClicked: resultView.easerEdge()
+        }
+        Button {
+            objectName: "cropButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: window.hasResult && !window.busy
+            text: qsTr("裁掉透明")
+            onClicked: resultView.easerTransparent()
+        }
+        Button {
+            objectName: "undoButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: resultView.enableUndo && !window.busy
+            text: qsTr("撤销")
+            onClicked: resultView.undo()
+        }
+
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("智能抠图")
+        }
+        Switch {
+            objectName: "smartMattingSwitch"
+            anchors.verticalCenter: parent.verticalCenter
+            checked: resultView.useSmartMatting
+            onCheckedChanged: resultView.useSmartMatting = checked
+        }
+
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("橡皮大小")
+        }
+        Slider {
+            id: eraserSlider
+            objectName: "eraserSizeSlider"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 120
+            minimumValue: 1
+            maximumValue: 64
+            stepSize: 1
+            value: resultView.easerSize
+            onValueChanged: resultView.easerSize = value
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 24
+            text: resultView.easerSize
+        }
+    }
+
+    Item {
+        id: viewArea
+        x: window.sideWidth
+        y: operationRow.y + window.buttonHeight + window.spacing
+        width: window.width - window.sideWidth - window.margin
+        height: outputRow.y - window.spacing - y
+
+        // Squares behind the cut-out show where it is transparent.
+        Canvas {
+            anchors.fill: resultView
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onPaint: {
+                var context = getContext("2d")
+                var side = 10
+                for (var y = 0; y < height; y += side) {
+                    for (var x = 0; x < width; x += side) {
+                        context.fillStyle = ((x + y) / side) % 2 === 0 ? "#ffffff" : "#e4e4e4"
+                        context.fillRect(x, y, side, side)
+                    }
+                }
+            }
+        }
+
+        ZMattingResultView {
+            id: resultView
+            objectName: "resultView"
+            x: 0
+            y: 0
+            width: parent.width - window.shapeViewWidth - window.spacing
+            height: parent.height
+            mattingMode: ZMattingResultView.InitMatting
+            onResultChanged: shapeView.updateResult()
+        }
+
+        // The rectangle being dragged in "框选矩形".
+        MouseArea {
+            id: markArea
+            objectName: "markArea"
+            anchors.fill: resultView
+            enabled: resultView.mattingMode === ZMattingResultView.InitMatting
+                     && window.hasResult && !window.busy
+            property point start: Qt.point(0, 0)
+            property bool dragging: false
+            cursorShape: enabled ? Qt.CrossCursor : Qt.ArrowCursor
+            onPressed: {
+                start = Qt.point(mouse.x, mouse.y)
+                dragging = true
+                markFrame.x = mouse.x
+                markFrame.y = mouse.y
+                markFrame.width = 0
+                markFrame.height = 0
+            }
+            onPositionChanged: {
+                markFrame.x = Math.min(start.x, mouse.x)
+                markFrame.y = Math.min(start.y, mouse.y)
+                markFrame.width = Math.abs(mouse.x - start.x)
+                markFrame.height = Math.abs(mouse.y - start.y)
+            }
+            onReleased: {
+                dragging = false
+                window.markDraggedRect(start.x, start.y, mouse.x, mouse.y)
+            }
+            onCanceled: dragging = false
+        }
+
+        Rectangle {
+            id: markFrame
+            objectName: "markFrame"
+            visible: markArea.dragging
+            color: "transparent"
+            border.color: "#ff0000"
+            border.width: 2
+        }
+
+        BusyIndicator {
+            anchors.centerIn: resultView
+            running: window.busy
+            visible: running
+        }
+
+        Rectangle {
+            anchors.fill: shapeView
+            color: "#404040"
+        }
+
+        ZMattingShapeView {
+            id: shapeView
+            objectName: "shapeView"
+            x: resultView.width + window.spacing
+            y: 0
+            width: window.shapeViewWidth
+            height: parent.height
+            source: resultView
+        }
+    }
+
+    Row {
+        id: outputRow
+        objectName: "outputRow"
+        x: window.sideWidth
+        y: window.height - window.margin - window.buttonHeight
+        height: window.buttonHeight
+        spacing: window.spacing
+
+        Button {
+            objectName: "sendShapeButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: window.linked && window.hasResult && !window.busy
+            text: qsTr("发送形状")
+            onClicked: {
+                resultView.tmAddShape()
+                window.message = qsTr("形状已发送到电脑")
+            }
+        }
+        Button {
+            objectName: "sendPictureButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: window.linked && window.hasResult && !window.busy
+            text: qsTr("发送图片")
+            onClicked: {
+                var picture = resultView.getResultImageUrl()
+                if (picture.toString() === "") {
+                    window.message = qsTr("无法保存抠好的图片")
+                    return
+                }
+                TmClient.cmdAddImage(picture)
+                window.message = qsTr("图片已发送到电脑")
+            }
+        }
+        Button {
+            objectName: "collectShapeButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: window.hasResult && !window.busy
+            text: qsTr("收藏形状")
+            onClicked: {
+                resultView.isShape = true
+                resultView.collectShapeToSymbol()
+                window.message = qsTr("形状已加入收藏")
+            }
+        }
+    }
+
+    FileDialog {
+        id: qrDialog
+        title: qsTr("打开二维码图片")
+        nameFilters: [qsTr("图片 (*.png *.jpg *.jpeg *.bmp)"), qsTr("所有文件 (*)")]
+        selectExisting: true
+        onAccepted: window.pairFrom(fileUrl)
+    }
+
+    FileDialog {
+        id: photoDialog
+        title: qsTr("打开照片")
+        nameFilters: [qsTr("图片 (*.png *.jpg *.jpeg *.bmp)"), qsTr("所有文件 (*)")]
+        selectExisting: true
+        onAccepted: window.openPhoto(fileUrl)
+    }
+}
