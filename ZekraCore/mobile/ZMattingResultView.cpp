@@ -339,6 +339,22 @@ bool ZMattingResultView::commitStep(const QImage &before, const QPainterPath &pa
     return true;
 }
 
+bool ZMattingResultView::finishStep(const QImage &before, const QPainterPath &pathBefore,
+                                    bool traced)
+{
+    if (!commitStep(before, pathBefore)) {
+        // The outline traced for the change is put back.
+        if (traced)
+            emit resultChanged();
+        return false;
+    }
+    if (!traced)
+        retrace(false, false);
+    update();
+    emit enableUndoChanged();
+    return true;
+}
+
 void ZMattingResultView::retrace(bool crop, bool fullResolution)
 {
     QPainterPath path;
@@ -404,13 +420,8 @@ void ZMattingResultView::reloadImage()
         qWarning() << "the picture to cut out cannot be read:" << m_source.toString();
     }
     m_resultPath = QPainterPath();
-    m_undoImage = QImage();
-    m_undoPath = QPainterPath();
     m_polyline.clear();
-    update();
-    emit resultChanged();
-    emit enableUndoChanged();
-    emit resultSizeChanged();
+    showWithoutUndo();
 }
 
 void ZMattingResultView::undo()
@@ -419,6 +430,11 @@ void ZMattingResultView::undo()
         return;
     m_image = m_undoImage;
     m_resultPath = m_undoPath;
+    showWithoutUndo();
+}
+
+void ZMattingResultView::showWithoutUndo()
+{
     m_undoImage = QImage();
     m_undoPath = QPainterPath();
     update();
@@ -450,11 +466,7 @@ void ZMattingResultView::softEdge()
             line[x] = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), sum / 9);
         }
     }
-    if (!commitStep(before, pathBefore))
-        return;
-    retrace(false, false);
-    update();
-    emit enableUndoChanged();
+    finishStep(before, pathBefore, false);
 }
 
 void ZMattingResultView::easerEdge()
@@ -480,11 +492,7 @@ void ZMattingResultView::easerEdge()
                 line[x] = kTransparentWhite;
         }
     }
-    if (!commitStep(before, pathBefore))
-        return;
-    retrace(false, false);
-    update();
-    emit enableUndoChanged();
+    finishStep(before, pathBefore, false);
 }
 
 void ZMattingResultView::easerTransparent()
@@ -494,13 +502,8 @@ void ZMattingResultView::easerTransparent()
     const QImage before = m_image;
     const QPainterPath pathBefore = m_resultPath;
     retrace(true, true);
-    if (!commitStep(before, pathBefore)) {
-        emit resultChanged();
-        return;
-    }
-    update();
-    emit enableUndoChanged();
-    emit resultSizeChanged();
+    if (finishStep(before, pathBefore, true))
+        emit resultSizeChanged();
 }
 
 QUrl ZMattingResultView::getResultImageUrl()

@@ -152,7 +152,14 @@ private:
     // Keeps the picture and path before a change as the undo step, unless the change left the
     // picture as it was.
     bool commitStep(const QImage &before, const QPainterPath &pathBefore);
+    // Ends an edge operation on the picture, which was before (with the outline pathBefore):
+    // the change becomes the undo step, its outline is traced unless traced says the operation
+    // did, and the result is shown. An operation that changed nothing takes no step and keeps
+    // the outline it had; false then.
+    bool finishStep(const QImage &before, const QPainterPath &pathBefore, bool traced);
     void retrace(bool crop, bool fullResolution);
+    // Forgets the undo step and shows the picture as it now is, with its outline and size.
+    void showWithoutUndo();
     void setProcessing(bool processing);
 
     MattingMode m_mattingMode = CurveMatting;

@@ -28,28 +28,17 @@ programs are killed if they outlive them.
 """
 import os
 import random
-import struct
 import subprocess
 import sys
-import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    EXIT_TIMEOUT, STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to,
-    new_page_from_welcome, other_windows, start, wait_for, wait_for_welcome)
-from zekraapp_mobile_commands_path import (  # noqa: E402
-    BUTTON_ON, box_of, open_link_dialog, send_button)
-from zekraapp_mobile_link_path import (  # noqa: E402
-    LINK_TIMEOUT, SWITCH_OFF, SWITCH_ON, colour_box, dark_pixels, write_link_settings)
+    EXIT_TIMEOUT, LINK_TIMEOUT, SEND_BUTTON_ON, STEP_TIMEOUT, TIMEOUT, Program, arguments, fail,
+    keys_to, new_page_from_welcome, open_link_dialog, other_windows, save_screenshot,
+    screen_session, send_button, show_link_code, start, wait_for, wait_for_welcome, window_box,
+    write_link_settings, write_png)
 from zekraapp_selection_path import page_area  # noqa: E402
-
-try:
-    from Xlib import X
-except ImportError:
-    print("FAIL: python3-xlib is not installed", file=sys.stderr)
-    sys.exit(1)
 
 # The synthetic photograph: a dark disc in the middle of a noisy light ground.
 PHOTO_SIZE = (480, 360)
@@ -87,60 +76,11 @@ def write_photo(path):
             base = DISC if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= DISC_RADIUS ** 2 \
                 else GROUND
             rows += bytes(max(0, min(255, c + noise.randint(-NOISE, NOISE))) for c in base)
-
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body +
-                struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                  chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
-
-
-class Companion:
-    """The companion program, its output collected in "companion.txt" in folders, with a
-    resource library of its own in folders."""
-
-    def __init__(self, program, folders, arguments):
-        env = dict(os.environ)
-        env.pop("ZEKRA_TEMPLATE_PATH", None)
-        self.resources = os.path.join(folders, "companion-Resource")
-        os.makedirs(self.resources, exist_ok=True)
-        env["ZEKRA_RESOURCE_PATH"] = self.resources
-        env["QT_QPA_PLATFORM"] = "xcb"
-        self.output_file = open(os.path.join(folders, "companion.txt"), "w+b")
-        self.process = subprocess.Popen([program] + arguments, env=env, cwd=folders,
-                                        stdin=subprocess.DEVNULL, stdout=self.output_file,
-                                        stderr=subprocess.STDOUT)
-        self.text = b""
-
-    def running(self):
-        return self.process.poll() is None
-
-    def end(self):
-        """Kills the program if it still runs; gives its output."""
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        if not self.output_file.closed:
-            self.output_file.flush()
-            self.output_file.seek(0)
-            self.text = self.output_file.read()
-            self.output_file.close()
-        return self.text
+    write_png(path, width, height, rows)
 
 
 def both_outputs(app, companion):
     return app.end() + b"\n--- companion ---\n" + companion.end()
-
-
-def raise_window(screen, window):
-    """Puts window (window, x, y, width, height) on top of the others, as a window manager
-    does for the window the user clicks."""
-    window[0].configure(stack_mode=X.Above)
-    screen.xdisplay.sync()
-    time.sleep(0.5)
 
 
 def near(colour, wanted, tolerance):
@@ -162,31 +102,6 @@ def colour_stats(screen, box, colour, tolerance, step=1):
     return found, count
 
 
-def save_window(screen, window, output_folder, name):
-    """Saves the screen's picture of window (window, x, y, width, height) as a PNG."""
-    data = screen.pixels()
-    _w, left, top, width, height = window
-    rows = bytearray()
-    for y in range(top, top + height):
-        rows.append(0)
-        row = data[(y * screen.width + left) * 4:(y * screen.width + left + width) * 4]
-        rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
-        rows += rgb
-
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body +
-                struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    path = os.path.join(output_folder, name)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                  chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
-    print("screenshot: " + path)
-    return path
-
-
 def favourites_named(resources, name):
     """The symbol folders under resources whose "info.ini" names the symbol name."""
     found = []
@@ -198,13 +113,8 @@ def favourites_named(resources, name):
     return found
 
 
-def window_box(window):
-    return (window[1], window[2], window[3], window[4])
-
-
 def companion_path(program, companion_program, folders, output_folder, screen):
     write_link_settings()
-    os.environ["ZEKRA_LINK_ADDRESS"] = "127.0.0.1"
     photo = os.path.join(folders, "disc photo.png")
     write_photo(photo)
     app, main = start(program, folders, "companion-path", screen)
@@ -216,21 +126,12 @@ def companion_path(program, companion_program, folders, output_folder, screen):
 
         # 2: the link dialog with its QR code.
         dialog = open_link_dialog(screen, app, main)
-        box = box_of(dialog)
-        switch, _count = colour_box(screen, box, SWITCH_OFF)
-        if switch is None:
-            fail("the link dialog shows no switch that is off", app.end())
-        screen.click(*switch)
-        if not wait_for(lambda: colour_box(screen, box, SWITCH_ON)[1] > 100, STEP_TIMEOUT, app):
-            fail("a click on the switch did not turn it on", app.end())
-        if not wait_for(lambda: dark_pixels(screen, box) > 2000, STEP_TIMEOUT, app):
-            fail("the dialog shows no QR code with the link on", app.end())
-        time.sleep(0.5)
-        waiting = save_window(screen, (None, 0, 0, screen.width, screen.height), output_folder,
-                              "desktop-waiting.png")
+        show_link_code(screen, app, dialog)
+        waiting = save_screenshot(screen, output_folder, "desktop-waiting.png")
 
         # 3: the companion pairs from the screenshot and opens the photograph.
-        companion = Companion(companion_program, folders, ["--pair", waiting, "--photo", photo])
+        companion = Program(companion_program, folders, "companion",
+                            program_arguments=["--pair", waiting, "--photo", photo])
         try:
             found = wait_for(lambda: [w for w in screen.windows(companion.process.pid)
                                       if screen.title(w[0]) == COMPANION_TITLE],
@@ -240,17 +141,18 @@ def companion_path(program, companion_program, folders, output_folder, screen):
             window = found[0]
             time.sleep(1)  # the window takes no mouse input in its first moments
 
-            raise_window(screen, dialog)
-            if not wait_for(lambda: send_button(screen, dialog, BUTTON_ON), LINK_TIMEOUT, app):
+            screen.raise_window(dialog[0])
+            if not wait_for(lambda: send_button(screen, dialog, SEND_BUTTON_ON), LINK_TIMEOUT,
+                            app):
                 fail("the companion did not link from the screenshot "
                      "(\"发送到手机\" stayed off)", both_outputs(app, companion))
             time.sleep(0.5)
-            save_window(screen, dialog, output_folder, "desktop-linked.png")
+            save_screenshot(screen, output_folder, "desktop-linked.png", window_box(dialog))
             keys_to(screen, dialog[0], "Escape")
             if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
                 fail("Escape did not close the link dialog", both_outputs(app, companion))
 
-            raise_window(screen, window)
+            screen.raise_window(window[0])
             ground, ground_count = wait_for(
                 lambda: (lambda s: s if s[1] > 10000 else None)(
                     colour_stats(screen, window_box(window), GROUND, PHOTO_TOLERANCE)),
@@ -263,7 +165,7 @@ def companion_path(program, companion_program, folders, output_folder, screen):
             if abs(shown_ratio - PHOTO_SIZE[0] / PHOTO_SIZE[1]) > 0.05 or disc_count < 1000:
                 fail("the photograph is not shown whole (%d x %d, %d disc pixels)"
                      % (picture[2], picture[3], disc_count), both_outputs(app, companion))
-            save_window(screen, window, output_folder, "companion-photo.png")
+            save_screenshot(screen, output_folder, "companion-photo.png", window_box(window))
 
             # 4: "框选矩形" and a drag around the disc cut it out.
             screen.click(window[1] + MARK_RECT_BUTTON[0], window[2] + MARK_RECT_BUTTON[1])
@@ -286,13 +188,13 @@ def companion_path(program, companion_program, folders, output_folder, screen):
                             STEP_TIMEOUT, companion):
                 fail("the outline preview shows no outline", both_outputs(app, companion))
             time.sleep(0.5)
-            save_window(screen, window, output_folder, "companion-matted.png")
+            save_screenshot(screen, output_folder, "companion-matted.png", window_box(window))
 
             # 5: "发送形状": a blue disc on the desktop's page.
             screen.click(window[1] + SEND_SHAPE_FROM_BOTTOM[0],
                          window[2] + window[4] - SEND_SHAPE_FROM_BOTTOM[1])
             time.sleep(0.5)
-            raise_window(screen, main)
+            screen.raise_window(main[0])
             area = page_area(main)
             page = (area[0], area[1], area[2] - area[0], area[3] - area[1])
             shape = wait_for(lambda: (lambda s: s if s[1] > 1000 else None)(
@@ -308,10 +210,10 @@ def companion_path(program, companion_program, folders, output_folder, screen):
                 fail("the blue shape is not the disc (%d x %d, %.2f of its box blue)"
                      % (width, height, fill), both_outputs(app, companion))
             time.sleep(0.5)
-            save_window(screen, main, output_folder, "desktop-shape.png")
+            save_screenshot(screen, output_folder, "desktop-shape.png", window_box(main))
 
             # 6: "收藏形状" keeps the outline among the companion's own favourites.
-            raise_window(screen, window)
+            screen.raise_window(window[0])
             screen.click(window[1] + COLLECT_SHAPE_FROM_BOTTOM[0],
                          window[2] + window[4] - COLLECT_SHAPE_FROM_BOTTOM[1])
             if not wait_for(lambda: favourites_named(companion.resources, "MattingShape"),
@@ -343,11 +245,8 @@ def companion_path(program, companion_program, folders, output_folder, screen):
 def main():
     program, companion_program, output_folder = arguments(
         ["PROGRAM", "COMPANION", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as folders:
-        screen = Screen()
+    with screen_session(output_folder) as (folders, screen):
         companion_path(program, companion_program, folders, output_folder, screen)
-        screen.close()
     print("PASS: the companion paired from a screenshot of the link dialog, cut the disc out "
           "of the photograph along a dragged rectangle and sent its outline, which the "
           "desktop's page shows as a blue disc")

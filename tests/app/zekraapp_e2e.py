@@ -1,7 +1,8 @@
 """What the end-to-end scripts of the real program share: the X display with the program's
 windows, the picture on the screen and the user's input (python3-xlib with the XTEST
 extension); the program started in its own folders, waited for and ended; the steps of the
-welcome dialog and the save file dialog; and the helper programs that write and read documents.
+welcome dialog and the save file dialog; the mobile link's dialog; and the helper programs that
+write and read documents.
 
 The scripts run on the X display named by DISPLAY (the tests' Xvfb, which has no window
 manager, so a script gives a window the keyboard focus and sends the close request as a
@@ -50,6 +51,37 @@ WELCOME_CLOSE = (-43 - 22, 17 + 22)
 NEW_TILE = (17 + 111, 67 + 125)
 # Share of pure white pixels in the middle of the main window once a new page shows.
 PAGE_SHARE = 0.5
+# The mobile link's dialog: its size, and how it is opened: the File ("文件") title in the
+# menu bar, from the main window's top left corner, and "手机互联" in the open File menu,
+# relative to the title: below twelve entries of about 25.5 pixels (the first centred 23
+# pixels under the title) and two separators of about 10.
+LINK_DIALOG_SIZE = (420, 520)
+FILE_TITLE = (72, 11)
+LINK_ENTRY = (30, 23 + 12 * 25.5 + 2 * 10)
+# The dialog's switch track: grey while off, green while on.
+SWITCH_OFF = (0xc4, 0xc4, 0xc4)
+SWITCH_ON = (0x2e, 0x9e, 0x3e)
+# "发送到手机": the dialog's main button, filled with the accent colour while it is on and
+# faded to 40 % over the dialog's grey while it is off; the pixels of its colour that show it
+# (it is about 100 x 28).
+SEND_BUTTON_ON = (0xa7, 0x00, 0x00)
+SEND_BUTTON_OFF = (213, 147, 147)
+SEND_BUTTON_PIXELS = 1000
+# Seconds a phone gets to link once it has read the code.
+LINK_TIMEOUT = 30
+
+
+def write_png(path, width, height, rows):
+    """Writes an RGB PNG of width x height pixels; rows holds each row's RGB bytes after its
+    filter byte (0)."""
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                  chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
 
 
 def fail(message, output=b""):
@@ -137,24 +169,18 @@ class Screen:
         offset = (y * self.width + x) * 4
         return data[offset + 2], data[offset + 1], data[offset]
 
-    def save_png(self, path):
+    def save_png(self, path, box=None):
+        """Saves the screen, or the part of it in box (left, top, width, height), as a PNG."""
         data = self.pixels()
+        left, top, width, height = box or (0, 0, self.width, self.height)
         rows = bytearray()
-        for y in range(self.height):
+        for y in range(top, top + height):
             rows.append(0)
-            row = data[y * self.width * 4:(y + 1) * self.width * 4]
-            rgb = bytearray(self.width * 3)
+            row = data[(y * self.width + left) * 4:(y * self.width + left + width) * 4]
+            rgb = bytearray(width * 3)
             rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
             rows += rgb
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body +
-                    struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
-        with open(path, "wb") as out:
-            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                      chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+        write_png(path, width, height, rows)
 
     def move(self, x, y):
         xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
@@ -185,6 +211,13 @@ class Screen:
         self.xdisplay.sync()
         time.sleep(0.2)
 
+    def raise_window(self, window):
+        """Puts window on top of the others, as a window manager does for the window the user
+        clicks."""
+        window.configure(stack_mode=X.Above)
+        self.xdisplay.sync()
+        time.sleep(0.5)
+
     def focus(self, window):
         """Gives window the keyboard focus, as a window manager does for the active window."""
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
@@ -211,17 +244,18 @@ class Screen:
 
 
 class Program:
-    """ZekraApp, with a document or without, its output collected in "<name>.txt" in folders.
-    It runs in folders, where its file dialogs start. Its templates are the library beside the
-    program unless templates names another folder; its resource library is resources, else a
-    fresh folder "<name>-Resource" in folders. With user_folders (a map of environment
-    variables such as HOME and the XDG folders) it runs as an installed program does: without
-    ZEKRA_RESOURCE_PATH, on the user's own library filled from the one beside the program. The
-    steps of a script run in a with block on it: when one fails, the program is killed on the
-    way out."""
+    """ZekraApp, with a document or without, or another program of the project (such as the
+    companion) with program_arguments after the document; its output is collected in
+    "<name>.txt" in folders. It runs in folders, where its file dialogs start. Its templates
+    are the library beside the program unless templates names another folder; its resource
+    library is resources, else a fresh folder "<name>-Resource" in folders. With user_folders
+    (a map of environment variables such as HOME and the XDG folders) it runs as an installed
+    program does: without ZEKRA_RESOURCE_PATH, on the user's own library filled from the one
+    beside the program. The steps of a script run in a with block on it: when one fails, the
+    program is killed on the way out."""
 
     def __init__(self, program, folders, name, document=None, resources=None, templates=None,
-                 user_folders=None):
+                 user_folders=None, program_arguments=()):
         env = dict(os.environ)
         if templates is None:
             env.pop("ZEKRA_TEMPLATE_PATH", None)
@@ -239,7 +273,7 @@ class Program:
             env["ZEKRA_RESOURCE_PATH"] = resources
         env["QT_QPA_PLATFORM"] = "xcb"
         self.output_file = open(os.path.join(folders, name + ".txt"), "w+b")
-        arguments = [program] + ([document] if document else [])
+        arguments = [program] + ([document] if document else []) + list(program_arguments)
         self.process = subprocess.Popen(arguments, env=env, cwd=folders,
                                         stdin=subprocess.DEVNULL, stdout=self.output_file,
                                         stderr=subprocess.STDOUT)
@@ -393,10 +427,13 @@ def keys_to(screen, window, name, modifiers=()):
     screen.key(name, modifiers)
 
 
-def save_screenshot(screen, output_folder, name):
+def save_screenshot(screen, output_folder, name, box=None):
+    """Saves the screen, or the part of it in box (left, top, width, height), as name in
+    output_folder; gives its path."""
     path = os.path.join(output_folder, name)
-    screen.save_png(path)
+    screen.save_png(path, box)
     print("screenshot: " + path)
+    return path
 
 
 def new_page_from_welcome(screen, app, main, welcome):
@@ -467,6 +504,17 @@ def make_document(make_program, folders):
 
 
 @contextlib.contextmanager
+def screen_session(output_folder):
+    """Makes output_folder and, for the block, a temporary folder and the screen; gives
+    (folders, screen) and closes the screen at the block's end."""
+    os.makedirs(output_folder, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folders:
+        screen = Screen()
+        yield folders, screen
+        screen.close()
+
+
+@contextlib.contextmanager
 def document_session(make_program, output_folder):
     """Makes output_folder and, for the block, a temporary folder with the starting document
     (make_document) and the screen; gives (folders, document, screen) and closes the screen at
@@ -534,3 +582,92 @@ def shipped_resources_copy(program, folders, name):
     resources = os.path.join(folders, name + "-Resource")
     shutil.copytree(shipped, resources)
     return resources
+
+
+def window_box(window):
+    """The box (left, top, width, height) of window (window, x, y, width, height)."""
+    return (window[1], window[2], window[3], window[4])
+
+
+def write_link_settings():
+    """The program's settings file in this test's own config folder: the link listens on a
+    free port, on 127.0.0.1 (ZEKRA_LINK_ADDRESS, for the programs started after this)."""
+    config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.environ["HOME"], ".config")
+    folder = os.path.join(config, "Zekra")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "Kestrow.conf"), "w", encoding="utf-8") as settings:
+        settings.write("[link]\nport=0\n")
+    os.environ["ZEKRA_LINK_ADDRESS"] = "127.0.0.1"
+
+
+def colour_centre(screen, box, colour):
+    """The centre of the pixels of colour inside box (left, top, width, height) of the screen,
+    and their number; (None, 0) when there are none."""
+    data = screen.pixels()
+    left, top, width, height = box
+    xs = ys = count = 0
+    for y in range(max(top, 0), min(top + height, screen.height)):
+        for x in range(max(left, 0), min(left + width, screen.width)):
+            if screen.pixel(data, x, y) == colour:
+                xs += x
+                ys += y
+                count += 1
+    if not count:
+        return None, 0
+    return (xs // count, ys // count), count
+
+
+def dark_pixels(screen, box):
+    """The number of black pixels inside box (left, top, width, height), every second one."""
+    data = screen.pixels()
+    left, top, width, height = box
+    return sum(1 for y in range(top, top + height, 2) for x in range(left, left + width, 2)
+               if screen.pixel(data, x, y) == (0, 0, 0))
+
+
+def open_link_dialog(screen, app, main):
+    """File, "手机互联": gives the link dialog as (window, x, y, width, height)."""
+    screen.focus(main[0])
+    title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
+    screen.click(*title)
+    if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("a click on the File title opened no menu", app.end())
+    time.sleep(0.5)  # the menu's window is mapped before it is drawn
+    screen.click(int(title[0] + LINK_ENTRY[0]), int(title[1] + LINK_ENTRY[1]))
+    found = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                              if (w[3], w[4]) == LINK_DIALOG_SIZE], STEP_TIMEOUT, app)
+    if not found:
+        fail("\"手机互联\" opened no link dialog", app.end())
+    time.sleep(1)  # the window takes no mouse input in its first moments
+    return found[0]
+
+
+def show_link_code(screen, app, dialog):
+    """A click on the switch of the link dialog (window, x, y, width, height), which is off,
+    turns it on, and the dialog shows the QR code; gives the switch's centre."""
+    box = window_box(dialog)
+    switch, _count = colour_centre(screen, box, SWITCH_OFF)
+    if switch is None:
+        fail("the link dialog shows no switch that is off", app.end())
+    screen.click(*switch)
+    if not wait_for(lambda: colour_centre(screen, box, SWITCH_ON)[1] > 100, STEP_TIMEOUT, app):
+        fail("a click on the switch did not turn it on", app.end())
+    if not wait_for(lambda: dark_pixels(screen, box) > 2000, STEP_TIMEOUT, app):
+        fail("the dialog shows no QR code with the link on", app.end())
+    time.sleep(0.5)
+    return switch
+
+
+def send_button(screen, dialog, colour):
+    """The centre of "发送到手机" in colour (within 3 of each component), or None when the
+    dialog does not show it so."""
+    data = screen.pixels()
+    left, top, width, height = window_box(dialog)
+    xs = ys = count = 0
+    for y in range(top, min(top + height, screen.height)):
+        for x in range(left, min(left + width, screen.width)):
+            if all(abs(a - b) <= 3 for a, b in zip(screen.pixel(data, x, y), colour)):
+                xs += x
+                ys += y
+                count += 1
+    return (xs // count, ys // count) if count >= SEND_BUTTON_PIXELS else None

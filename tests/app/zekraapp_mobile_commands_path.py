@@ -29,19 +29,16 @@ Runs on the X display named by DISPLAY (the tests' Xvfb, no window manager). Eve
 bounded; the program and the peer are killed if they outlive them.
 """
 import os
-import struct
 import sys
-import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, arguments, dialogs, fail, keys_to, new_page_from_welcome,
-    other_windows, save_screenshot, save_through_dialog, start, wait_for, wait_for_welcome)
-from zekraapp_mobile_link_path import (  # noqa: E402
-    DIALOG_SIZE, FILE_TITLE, LINK_ENTRY, LINK_TIMEOUT, SWITCH_OFF, SWITCH_ON, Peer, colour_box,
-    dark_pixels, write_link_settings)
+    LINK_TIMEOUT, SEND_BUTTON_OFF, SEND_BUTTON_ON, STEP_TIMEOUT, arguments, dialogs, fail,
+    keys_to, new_page_from_welcome, open_link_dialog, other_windows, save_screenshot,
+    save_through_dialog, screen_session, send_button, show_link_code, start, wait_for,
+    wait_for_welcome, write_link_settings, write_png)
+from zekraapp_mobile_link_path import Peer  # noqa: E402
 from zekraapp_placement_path import colour_box as colour_bounds  # noqa: E402
 from zekraapp_selection_path import page_area  # noqa: E402
 
@@ -49,12 +46,6 @@ DOCUMENT_NAME = "mobile picture"
 # The picture the phone sends: one colour that nothing else on the screen has.
 PICTURE_SIZE = (160, 100)
 PICTURE_COLOUR = (90, 30, 170)
-# "发送到手机": the dialog's main button, filled with the accent colour while it is on and
-# faded to 40 % over the dialog's grey while it is off.
-BUTTON_ON = (0xa7, 0x00, 0x00)
-BUTTON_OFF = (213, 147, 147)
-# Pixels of a button's colour that show the button (it is about 100 x 28).
-BUTTON_PIXELS = 1000
 # A point of the empty page this far left of the picture's bottom left corner.
 EMPTY_SPOT = 150
 # Pixels of the picture's colour (every second one) that the background adds at least.
@@ -65,52 +56,7 @@ def write_picture(path):
     """The picture as an RGB PNG of one colour."""
     width, height = PICTURE_SIZE
     row = b"\x00" + bytes(PICTURE_COLOUR) * width
-    rows = row * height
-
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body +
-                struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                  chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
-
-
-def open_link_dialog(screen, app, main):
-    """File, "手机互联": gives the link dialog as (window, x, y, width, height)."""
-    screen.focus(main[0])
-    title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
-    screen.click(*title)
-    if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
-        fail("a click on the File title opened no menu", app.end())
-    time.sleep(0.5)  # the menu's window is mapped before it is drawn
-    screen.click(int(title[0] + LINK_ENTRY[0]), int(title[1] + LINK_ENTRY[1]))
-    found = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                              if (w[3], w[4]) == DIALOG_SIZE], STEP_TIMEOUT, app)
-    if not found:
-        fail("\"手机互联\" opened no link dialog", app.end())
-    time.sleep(1)  # the window takes no mouse input in its first moments
-    return found[0]
-
-
-def box_of(dialog):
-    return (dialog[1], dialog[2], dialog[3], dialog[4])
-
-
-def send_button(screen, dialog, colour):
-    """The centre of "发送到手机" in colour (within 3 of each component), or None when the
-    dialog does not show it so."""
-    data = screen.pixels()
-    left, top, width, height = box_of(dialog)
-    xs = ys = count = 0
-    for y in range(top, min(top + height, screen.height)):
-        for x in range(left, min(left + width, screen.width)):
-            if all(abs(a - b) <= 3 for a, b in zip(screen.pixel(data, x, y), colour)):
-                xs += x
-                ys += y
-                count += 1
-    return (xs // count, ys // count) if count >= BUTTON_PIXELS else None
+    write_png(path, width, height, row * height)
 
 
 def picture_on_page(screen, main):
@@ -131,7 +77,6 @@ def violet_pixels(screen, main):
 
 def commands_path(program, peer_program, folders, output_folder, screen):
     write_link_settings()
-    os.environ["ZEKRA_LINK_ADDRESS"] = "127.0.0.1"
     picture = os.path.join(folders, "phone picture.png")
     write_picture(picture)
     app, main = start(program, folders, "mobile-commands-path", screen)
@@ -143,23 +88,14 @@ def commands_path(program, peer_program, folders, output_folder, screen):
 
         # 2: "手机互联": "发送到手机" is off until a phone links; the switch shows the code.
         dialog = open_link_dialog(screen, app, main)
-        box = box_of(dialog)
-        if send_button(screen, dialog, BUTTON_ON) or not send_button(screen, dialog, BUTTON_OFF):
+        if send_button(screen, dialog, SEND_BUTTON_ON) or \
+                not send_button(screen, dialog, SEND_BUTTON_OFF):
             fail("\"发送到手机\" is not shown off while no phone is linked", app.end())
-        switch, _count = colour_box(screen, box, SWITCH_OFF)
-        if switch is None:
-            fail("the link dialog shows no switch that is off", app.end())
+        switch = show_link_code(screen, app, dialog)
         # The dialog opens at the same place each time; the switch lies there again.
         switch = (switch[0] - dialog[1], switch[1] - dialog[2])
-        screen.click(dialog[1] + switch[0], dialog[2] + switch[1])
-        if not wait_for(lambda: colour_box(screen, box, SWITCH_ON)[1] > 100, STEP_TIMEOUT, app):
-            fail("a click on the switch did not turn it on", app.end())
-        if not wait_for(lambda: dark_pixels(screen, box) > 2000, STEP_TIMEOUT, app):
-            fail("the dialog shows no QR code with the link on", app.end())
-        time.sleep(0.5)
-        waiting = os.path.join(output_folder, "commands-waiting.png")
-        save_screenshot(screen, output_folder, "commands-waiting.png")
-        if send_button(screen, dialog, BUTTON_ON):
+        waiting = save_screenshot(screen, output_folder, "commands-waiting.png")
+        if send_button(screen, dialog, SEND_BUTTON_ON):
             fail("\"发送到手机\" is on while the desktop waits for a phone", app.end())
 
         # 3: the peer links from the screenshot; "发送到手机" turns on.
@@ -170,7 +106,8 @@ def commands_path(program, peer_program, folders, output_folder, screen):
                      app.end() + b"\n--- peer ---\n" + peer.output())
             if not peer.wait_line("linked", LINK_TIMEOUT):
                 fail("the peer did not link", app.end() + b"\n--- peer ---\n" + peer.output())
-            if not wait_for(lambda: send_button(screen, dialog, BUTTON_ON), STEP_TIMEOUT, app):
+            if not wait_for(lambda: send_button(screen, dialog, SEND_BUTTON_ON), STEP_TIMEOUT,
+                            app):
                 fail("\"发送到手机\" did not turn on with the phone linked", app.end())
             time.sleep(0.5)
             save_screenshot(screen, output_folder, "commands-linked.png")
@@ -235,7 +172,8 @@ def commands_path(program, peer_program, folders, output_folder, screen):
             screen.click((placed[0] + placed[2]) // 2, (placed[1] + placed[3]) // 2)
             time.sleep(0.5)
             dialog = open_link_dialog(screen, app, main)
-            button = wait_for(lambda: send_button(screen, dialog, BUTTON_ON), STEP_TIMEOUT, app)
+            button = wait_for(lambda: send_button(screen, dialog, SEND_BUTTON_ON), STEP_TIMEOUT,
+                              app)
             if not button:
                 fail("\"发送到手机\" is not on in the reopened dialog", app.end())
             screen.click(*button)
@@ -260,7 +198,8 @@ def commands_path(program, peer_program, folders, output_folder, screen):
             screen.click(placed[0] - EMPTY_SPOT, placed[3])
             time.sleep(0.5)
             dialog = open_link_dialog(screen, app, main)
-            button = wait_for(lambda: send_button(screen, dialog, BUTTON_ON), STEP_TIMEOUT, app)
+            button = wait_for(lambda: send_button(screen, dialog, SEND_BUTTON_ON), STEP_TIMEOUT,
+                              app)
             if not button:
                 fail("\"发送到手机\" is not on in the reopened dialog", app.end())
             screen.click(*button)
@@ -291,11 +230,8 @@ def commands_path(program, peer_program, folders, output_folder, screen):
 
 def main():
     program, peer_program, output_folder = arguments(["PROGRAM", "PEER", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as folders:
-        screen = Screen()
+    with screen_session(output_folder) as (folders, screen):
         commands_path(program, peer_program, folders, output_folder, screen)
-        screen.close()
     print("PASS: the peer linked from the QR code, its picture appeared on the page, and "
           "\"发送到手机\" with the picture selected gave the peer one favourite symbol with it, "
           "without a selection the document")

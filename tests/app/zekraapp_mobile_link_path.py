@@ -23,63 +23,17 @@ import queue
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, arguments, fail, keys_to, other_windows, save_screenshot, start,
-    wait_for, wait_for_welcome, welcome_windows)
+    LINK_TIMEOUT, STEP_TIMEOUT, SWITCH_OFF, SWITCH_ON, arguments, colour_centre, dark_pixels,
+    fail, keys_to, open_link_dialog, other_windows, save_screenshot, screen_session,
+    show_link_code, start, wait_for, wait_for_welcome, welcome_windows, window_box,
+    write_link_settings)
 
-# The dialog's size.
-DIALOG_SIZE = (420, 520)
-# The File ("文件") title in the menu bar, from the main window's top left corner.
-FILE_TITLE = (72, 11)
-# "手机互联" in the open File menu, relative to the title: below twelve entries of about 25.5
-# pixels (the first centred 23 pixels under the title) and two separators of about 10.
-LINK_ENTRY = (30, 23 + 12 * 25.5 + 2 * 10)
-# The switch's track: grey while off, green while on.
-SWITCH_OFF = (0xc4, 0xc4, 0xc4)
-SWITCH_ON = (0x2e, 0x9e, 0x3e)
 PHONE_NAME = "测试手机"
-# Seconds the peer gets to link once it has read the code.
-LINK_TIMEOUT = 30
-
-
-def write_link_settings():
-    """The program's settings file in this test's own config folder: the link listens on a
-    free port."""
-    config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.environ["HOME"], ".config")
-    folder = os.path.join(config, "Zekra")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "Kestrow.conf"), "w", encoding="utf-8") as settings:
-        settings.write("[link]\nport=0\n")
-
-
-def colour_box(screen, box, colour):
-    """The centre of the pixels of colour inside box (left, top, width, height) of the screen,
-    and their number; (None, 0) when there are none."""
-    data = screen.pixels()
-    left, top, width, height = box
-    xs = ys = count = 0
-    for y in range(max(top, 0), min(top + height, screen.height)):
-        for x in range(max(left, 0), min(left + width, screen.width)):
-            if screen.pixel(data, x, y) == colour:
-                xs += x
-                ys += y
-                count += 1
-    if not count:
-        return None, 0
-    return (xs // count, ys // count), count
-
-
-def dark_pixels(screen, box):
-    """The number of black pixels inside box (left, top, width, height), every second one."""
-    data = screen.pixels()
-    left, top, width, height = box
-    return sum(1 for y in range(top, top + height, 2) for x in range(left, left + width, 2)
-               if screen.pixel(data, x, y) == (0, 0, 0))
 
 
 class Peer:
@@ -135,7 +89,6 @@ def port_takes_connection(port):
 
 def link_path(program, peer_program, folders, output_folder, screen):
     write_link_settings()
-    os.environ["ZEKRA_LINK_ADDRESS"] = "127.0.0.1"
     app, main = start(program, folders, "mobile-link-path", screen)
     with app:
         # 1: the welcome dialog goes with Escape.
@@ -145,36 +98,13 @@ def link_path(program, peer_program, folders, output_folder, screen):
             fail("Escape did not close the welcome dialog", app.end())
         time.sleep(0.5)
 
-        # 2: File, "手机互联".
-        screen.focus(main[0])
-        title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
-        screen.click(*title)
-        if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("a click on the File title opened no menu", app.end())
-        time.sleep(0.5)  # the menu's window is mapped before it is drawn
-        screen.click(int(title[0] + LINK_ENTRY[0]), int(title[1] + LINK_ENTRY[1]))
-        found = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                  if (w[3], w[4]) == DIALOG_SIZE], STEP_TIMEOUT, app)
-        if not found:
-            fail("\"手机互联\" opened no link dialog", app.end())
-        dialog = found[0]
-        box = (dialog[1], dialog[2], dialog[3], dialog[4])
-        time.sleep(1)  # the window takes no mouse input in its first moments
-        switch, _count = colour_box(screen, box, SWITCH_OFF)
-        if switch is None:
-            fail("the link dialog shows no switch that is off", app.end())
-
-        # 3: the switch on, the code shown.
-        screen.click(*switch)
-        if not wait_for(lambda: colour_box(screen, box, SWITCH_ON)[1] > 100, STEP_TIMEOUT, app):
-            fail("a click on the switch did not turn it on", app.end())
-        if not wait_for(lambda: dark_pixels(screen, box) > 2000, STEP_TIMEOUT, app):
-            fail("the dialog shows no QR code with the link on", app.end())
-        time.sleep(0.5)
+        # 2 and 3: File, "手机互联"; the switch on, the code shown.
+        dialog = open_link_dialog(screen, app, main)
+        box = window_box(dialog)
+        switch = show_link_code(screen, app, dialog)
         # The green of the switch alone; "已连接" adds its own green text.
-        green = colour_box(screen, box, SWITCH_ON)[1]
-        waiting = os.path.join(output_folder, "waiting.png")
-        save_screenshot(screen, output_folder, "waiting.png")
+        green = colour_centre(screen, box, SWITCH_ON)[1]
+        waiting = save_screenshot(screen, output_folder, "waiting.png")
 
         # 4: the peer reads the code and links.
         peer = Peer(peer_program, waiting)
@@ -188,7 +118,7 @@ def link_path(program, peer_program, folders, output_folder, screen):
                 fail("the peer did not link", app.end() + b"\n--- peer ---\n" + peer.output())
             if not wait_for(lambda: dark_pixels(screen, box) < 1000, STEP_TIMEOUT, app):
                 fail("the dialog still shows the QR code while linked", app.end())
-            if not wait_for(lambda: colour_box(screen, box, SWITCH_ON)[1] > green + 20,
+            if not wait_for(lambda: colour_centre(screen, box, SWITCH_ON)[1] > green + 20,
                             STEP_TIMEOUT, app):
                 fail("the dialog does not show the link in green", app.end())
             time.sleep(0.5)
@@ -196,7 +126,7 @@ def link_path(program, peer_program, folders, output_folder, screen):
 
             # 5: the switch off ends the link and closes the port.
             screen.click(*switch)
-            if not wait_for(lambda: colour_box(screen, box, SWITCH_OFF)[1] > 100,
+            if not wait_for(lambda: colour_centre(screen, box, SWITCH_OFF)[1] > 100,
                             STEP_TIMEOUT, app):
                 fail("a click on the switch did not turn it off", app.end())
             if not peer.wait_line("ended", STEP_TIMEOUT):
@@ -217,11 +147,8 @@ def link_path(program, peer_program, folders, output_folder, screen):
 
 def main():
     program, peer_program, output_folder = arguments(["PROGRAM", "PEER", "OUTPUT_FOLDER"])
-    os.makedirs(output_folder, exist_ok=True)
-    with tempfile.TemporaryDirectory() as folders:
-        screen = Screen()
+    with screen_session(output_folder) as (folders, screen):
         link_path(program, peer_program, folders, output_folder, screen)
-        screen.close()
     print("PASS: \"手机互联\" opened the link dialog, the switch showed a QR code, the peer "
           "linked from a screenshot of it, and the switch off ended the link and closed the "
           "port")

@@ -2,6 +2,7 @@
 // stroke drawn through a window, the edge operations with their undo step, and what the cut-out
 // goes out as (a picture file, a shape on the linked desktop, a favourite symbol, the outline
 // preview).
+#include "ZTestDesktopPeer.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -9,8 +10,6 @@
 #include "mobile/ZMattingResultView.h"
 #include "mobile/ZMattingShapeView.h"
 #include "mobile/ZTmClient.h"
-#include "mobile/ZTmConnector.h"
-#include "mobile/ZTmPairing.h"
 #include "mobile/ZTmPayload.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZFavorite.h"
@@ -28,10 +27,7 @@
 #include <QQuickView>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <memory>
 
@@ -116,89 +112,6 @@ template <typename Test> QRect boxOf(const QImage &image, Test test)
     }
     return box;
 }
-
-// A desktop made of a listening socket: accepts the mobile's connection, checks the token of
-// its hello, links it with "ZEKRA_TM_START" and reads the messages the mobile sends.
-class RawDesktop
-{
-public:
-    struct Message
-    {
-        QByteArray command;
-        QByteArray payload;
-    };
-
-    RawDesktop() { m_server.listen(QHostAddress::LocalHost, 0); }
-
-    bool link(ZTmClient &client)
-    {
-        QByteArray token(ZTmPairing::kTokenBytes, '\0');
-        for (int i = 0; i < token.size(); ++i)
-            token[i] = char(0x41 + i * 3);
-        const QString text =
-            ZTmPairing::pairingText(QStringLiteral("127.0.0.1"), m_server.serverPort(), token);
-        client.setLinkTimeout(10000);
-        if (!client.linkText(text) || !m_server.waitForNewConnection(5000))
-            return false;
-        m_peer.reset(m_server.nextPendingConnection());
-        Message hello;
-        if (!next(&hello, 5000) || hello.command != "ZEKRA_TM_Hello" ||
-            !hello.payload.startsWith(token.toHex() + '\n'))
-            return false;
-        m_peer->write("ZEKRA_TM_START");
-        return QTest::qWaitFor([&] { return client.state() == ZTmTerminal::Linked; }, 5000);
-    }
-
-    // Waits for the next whole message from the mobile.
-    bool next(Message *message, int timeout = 10000)
-    {
-        if (!QTest::qWaitFor(
-                [&] {
-                    readAll();
-                    return !m_messages.isEmpty();
-                },
-                timeout))
-            return false;
-        *message = m_messages.takeFirst();
-        return true;
-    }
-
-private:
-    // Takes the mobile's frames apart (trusted to be well formed): a start frame (type 0), then
-    // parts (type 1) up to the last one (type 2), each an 8-byte header with its size.
-    void readAll()
-    {
-        if (!m_peer)
-            return;
-        m_buffer += m_peer->readAll();
-        for (;;) {
-            if (m_buffer.size() < 8)
-                return;
-            const auto type = qFromBigEndian<qint16>(m_buffer.constData());
-            const int size = qFromBigEndian<quint16>(m_buffer.constData() + 2);
-            if (type == 0) {
-                m_message.clear();
-                m_buffer.remove(0, 8);
-                continue;
-            }
-            if (m_buffer.size() < size)
-                return;
-            m_message += m_buffer.mid(8, size - 8);
-            m_buffer.remove(0, size);
-            if (type == 2) {
-                const int colon = m_message.indexOf(':');
-                m_messages.append({ m_message.left(colon), m_message.mid(colon + 1) });
-                m_message.clear();
-            }
-        }
-    }
-
-    QTcpServer m_server;
-    std::unique_ptr<QTcpSocket> m_peer;
-    QByteArray m_buffer;
-    QByteArray m_message;
-    QList<Message> m_messages;
-};
 
 } // namespace
 
@@ -734,10 +647,10 @@ void TestZMattingResultView::addShapeReachesDesktop()
     QCOMPARE(client.state(), int(ZTmTerminal::Idle));
     view.tmAddShape();
 
-    RawDesktop desktop;
+    ZTestDesktopPeer desktop;
     QVERIFY(desktop.link(client));
     view.tmAddShape();
-    RawDesktop::Message message;
+    ZTestDesktopPeer::Message message;
     QVERIFY(desktop.next(&message));
     client.stop();
 

@@ -3,6 +3,7 @@
 // from the desktop do on the mobile.
 #include "ZContainerTestEntries.h"
 #include "ZPageViewFixture.h"
+#include "ZTestDesktopPeer.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -11,8 +12,6 @@
 #include "document/storage/ZFolderSave.h"
 #include "editing/ZDesigner.h"
 #include "mobile/ZTmClient.h"
-#include "mobile/ZTmConnector.h"
-#include "mobile/ZTmPairing.h"
 #include "mobile/ZTmPayload.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZFavorite.h"
@@ -34,7 +33,6 @@
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -44,121 +42,7 @@
 namespace {
 
 using Library = ZTestTemplateLibrary;
-
-struct Message
-{
-    QByteArray command;
-    QByteArray payload;
-};
-
-// A desktop made of a listening socket: accepts the mobile's connection, checks the token of
-// its hello, links it with "ZEKRA_TM_START" and then writes framed messages and reads the
-// messages the mobile sends.
-class RawDesktop
-{
-public:
-    RawDesktop() { m_server.listen(QHostAddress::LocalHost, 0); }
-
-    // Pairs the client; extra goes to the mobile in the same write as the acceptance.
-    bool link(ZTmClient &client, const QByteArray &extra = QByteArray())
-    {
-        QByteArray token(ZTmPairing::kTokenBytes, '\0');
-        for (int i = 0; i < token.size(); ++i)
-            token[i] = char(0x30 + i * 7);
-        const QString text =
-            ZTmPairing::pairingText(QStringLiteral("127.0.0.1"), m_server.serverPort(), token);
-        client.setLinkTimeout(10000);
-        if (!client.linkText(text) || !m_server.waitForNewConnection(5000))
-            return false;
-        m_peer.reset(m_server.nextPendingConnection());
-        Message hello;
-        if (!next(&hello, 5000) || hello.command != "ZEKRA_TM_Hello" ||
-            !hello.payload.startsWith(token.toHex() + '\n'))
-            return false;
-        m_peer->write("ZEKRA_TM_START" + extra);
-        return QTest::qWaitFor([&] { return client.state() == ZTmTerminal::Linked; }, 5000);
-    }
-
-    QTcpSocket *peer() const { return m_peer.get(); }
-
-    void send(const QByteArray &command, const QByteArray &payload)
-    {
-        m_peer->write(framed(command + ':' + payload));
-    }
-
-    static QByteArray framed(const QByteArray &message)
-    {
-        QByteArray out = frameStart(0, 8, quint32(message.size()));
-        for (int offset = 0; offset < message.size(); offset += ZTmConnector::kFramePayload) {
-            const QByteArray part = message.mid(offset, ZTmConnector::kFramePayload);
-            const bool last = offset + part.size() >= message.size();
-            out += frameStart(last ? 2 : 1, 8 + part.size(), quint32(part.size())) + part;
-        }
-        return out;
-    }
-
-    // Waits for the next whole message from the mobile.
-    bool next(Message *message, int timeout = 10000)
-    {
-        if (!QTest::qWaitFor(
-                [&] {
-                    readAll();
-                    return !m_messages.isEmpty();
-                },
-                timeout))
-            return false;
-        *message = m_messages.takeFirst();
-        return true;
-    }
-
-private:
-    static QByteArray frameStart(qint16 type, int size, quint32 field)
-    {
-        QByteArray bytes(8, '\0');
-        qToBigEndian<qint16>(type, bytes.data());
-        qToBigEndian<quint16>(quint16(size), bytes.data() + 2);
-        qToBigEndian<quint32>(field, bytes.data() + 4);
-        return bytes;
-    }
-
-    // Takes the frames read so far apart (the mobile's frames are trusted to be well formed).
-    void readAll()
-    {
-        if (!m_peer)
-            return;
-        m_buffer += m_peer->readAll();
-        for (;;) {
-            if (m_buffer.startsWith("ZEKRA_TM_STOP")) {
-                m_buffer.remove(0, 13);
-                continue;
-            }
-            if (m_buffer.size() < 8)
-                return;
-            const auto type = qFromBigEndian<qint16>(m_buffer.constData());
-            const int size = qFromBigEndian<quint16>(m_buffer.constData() + 2);
-            if (type == 0) {
-                m_message.clear();
-                m_buffer.remove(0, 8);
-                continue;
-            }
-            if (m_buffer.size() < size)
-                return;
-            m_message += m_buffer.mid(8, size - 8);
-            m_buffer.remove(0, size);
-            if (type == 2) {
-                const int colon = m_message.indexOf(':');
-                m_messages.append({ m_message.left(colon), m_message.mid(colon + 1) });
-                m_message.clear();
-            }
-        }
-    }
-
-    QTcpServer m_server;
-    std::unique_ptr<QTcpSocket> m_peer;
-    QByteArray m_buffer;
-    QByteArray m_message;
-    QList<Message> m_messages;
-};
+using Message = ZTestDesktopPeer::Message;
 
 QByteArray readFile(const QString &path)
 {
@@ -222,7 +106,7 @@ private:
     QTemporaryDir m_files;
     std::unique_ptr<QObject> m_toastWindow;
     std::unique_ptr<ZTmClient> m_client;
-    std::unique_ptr<RawDesktop> m_desktop;
+    std::unique_ptr<ZTestDesktopPeer> m_desktop;
 };
 
 void TestZTmMobileCommands::initTestCase()
@@ -253,7 +137,7 @@ void TestZTmMobileCommands::init()
     QVERIFY(m_fixture.setUpPage());
     m_toastWindow->setProperty("texts", QString());
     m_client.reset(new ZTmClient);
-    m_desktop.reset(new RawDesktop);
+    m_desktop.reset(new ZTestDesktopPeer);
 }
 
 void TestZTmMobileCommands::cleanup()
@@ -316,7 +200,7 @@ void TestZTmMobileCommands::documentName()
     const QString name = QStringLiteral("城市 plan.zis");
     QSignalSpy changed(m_client.get(), &ZTmClient::documentNameChanged);
 
-    const QByteArray nameMessage = RawDesktop::framed("DocumentNameChanged:" + name.toUtf8());
+    const QByteArray nameMessage = ZTestDesktopPeer::framed("DocumentNameChanged:" + name.toUtf8());
     QVERIFY(m_desktop->link(*m_client, withAcceptance ? nameMessage : QByteArray()));
     if (!withAcceptance) {
         QCOMPARE(m_client->documentName(), QString());
