@@ -60,7 +60,19 @@ QString ZNamable::uniqueName(const QString &candidate) const
 
 void ZNamable::setName(const QString &name)
 {
-    const QString result = uniqueName(name);
+    applyName(uniqueName(name));
+}
+
+void ZNamable::setName(const QString &name, QSet<QString> &siblingNames)
+{
+    const QString result =
+        parentNamable() && siblingNames.contains(name) ? nextUniqueName(name) : name;
+    applyName(result);
+    siblingNames.insert(this->name());
+}
+
+void ZNamable::applyName(const QString &result)
+{
     if (this->name() == result && m_name == result)
         return;
     m_name = result;

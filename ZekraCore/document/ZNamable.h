@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // The naming and serialisation interface that every persistent object carries as an extra
@@ -35,12 +36,20 @@ public:
     // Gives the object uniqueName(name), registers its number and calls onNameChanged();
     // nothing when the object already carries that name.
     void setName(const QString &name);
+    // setName(name) for an object whose siblings' names (name() of each sibling other than
+    // this object) are the keys of siblingNames: the same name results, found without
+    // walking the siblings, so that naming many new siblings one after another stays linear.
+    // The name the object ends up with is added to siblingNames.
+    void setName(const QString &name, QSet<QString> &siblingNames);
 
 protected:
     ZNamable();
     ~ZNamable();
 
 private:
+    // Takes result (already unique) as the stored name, as setName does.
+    void applyName(const QString &result);
+
     QString m_name;
 };
 

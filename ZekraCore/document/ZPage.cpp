@@ -99,13 +99,16 @@ bool ZPage::isStage() const
     return false;
 }
 
-void ZPage::adopt(ZSymbol *symbol)
+void ZPage::adopt(ZSymbol *symbol, QSet<QString> *siblingNames)
 {
     symbol->setPageField(this);
     m_children.append(symbol);
     symbol->setParentItem(this);
     // Makes the name unique among the new siblings.
-    symbol->setName(symbol->name());
+    if (siblingNames)
+        symbol->setName(symbol->name(), *siblingNames);
+    else
+        symbol->setName(symbol->name());
 }
 
 bool ZPage::release(ZSymbol *symbol)
@@ -135,6 +138,14 @@ void ZPage::appendSymbol(ZSymbol *symbol)
 void ZPage::appendSymbols(const QList<ZSymbol *> &symbols)
 {
     QList<QPointer<ZPage>> formers;
+    // The names of this page's children, kept up to date as the symbols join, so that each
+    // joining symbol's name is made unique without walking its new siblings (a page of
+    // thousands of symbols loads in linear time).
+    QSet<QString> siblingNames;
+    for (const ZNamable *sibling : childrenNamable()) {
+        if (sibling)
+            siblingNames.insert(sibling->name());
+    }
     for (ZSymbol *symbol : symbols) {
         if (!symbol || symbol->page() == this || holdsPage(symbol, this))
             continue;
@@ -143,7 +154,7 @@ void ZPage::appendSymbols(const QList<ZSymbol *> &symbols)
             if (!formers.contains(former))
                 formers.append(former);
         }
-        adopt(symbol);
+        adopt(symbol, &siblingNames);
         emit symbol->pageChanged();
     }
     for (const QPointer<ZPage> &former : qAsConst(formers)) {

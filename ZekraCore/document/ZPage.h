@@ -207,8 +207,10 @@ private slots:
     void onArgumentDestroyed(QObject *object);
 
 private:
-    // Steps shared by appendSymbol and appendSymbols: the symbol joins this page.
-    void adopt(ZSymbol *symbol);
+    // Steps shared by appendSymbol and appendSymbols: the symbol joins this page. With
+    // siblingNames (the names of the page's children before the symbol joins), the name is
+    // made unique against those names, and the symbol's name is added to them.
+    void adopt(ZSymbol *symbol, QSet<QString> *siblingNames = nullptr);
     // Takes symbol out of the list and the item tree; false when it is not on this page.
     bool release(ZSymbol *symbol);
     // Emits refCountChanged on every argument, so their reference counts are read again.

@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMetaObject>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -158,6 +160,56 @@ bool onGuiThread(const QObject *object)
     const QCoreApplication *app = QCoreApplication::instance();
     return QThread::currentThread() == (app ? app->thread() : object->thread());
 }
+
+// The compiled components of the QML files objects were made from, by URL, for the engine
+// they were compiled in (GUI thread only). A page of thousands of symbols makes each symbol
+// from its template's component without setting up a component per symbol. The components
+// are children of their engine and go with it.
+struct ComponentCache
+{
+    QPointer<QQmlEngine> engine;
+    QHash<QUrl, QPointer<QQmlComponent>> components;
+};
+
+ComponentCache &componentCache()
+{
+    static ComponentCache cache;
+    return cache;
+}
+
+void clearComponentCache()
+{
+    ComponentCache &cache = componentCache();
+    for (const QPointer<QQmlComponent> &component : qAsConst(cache.components))
+        delete component.data();
+    cache.components.clear();
+    cache.engine = nullptr;
+}
+
+// The ready component of url in engine, made and kept on first use; null with the errors in
+// the debug log when the file does not compile (such a component is not kept, so a later call
+// tries again).
+QQmlComponent *readyComponent(QQmlEngine *engine, const QUrl &url)
+{
+    ComponentCache &cache = componentCache();
+    if (cache.engine != engine) {
+        clearComponentCache();
+        cache.engine = engine;
+    }
+    QQmlComponent *component = cache.components.value(url).data();
+    if (component)
+        return component;
+    component = new QQmlComponent(engine, url, QQmlComponent::PreferSynchronous, engine);
+    if (!component->isReady()) {
+        const QList<QQmlError> errors = component->errors();
+        for (const QQmlError &error : errors)
+            qDebug().noquote() << error.toString();
+        delete component;
+        return nullptr;
+    }
+    cache.components.insert(url, component);
+    return component;
+}
 } // namespace
 
 ZEngine::ZEngine(QObject *parent) : QObject(parent) { }
@@ -202,6 +254,7 @@ void ZEngine::prepareTempFolder(const QString &path)
 
 void ZEngine::uninitialize()
 {
+    clearComponentCache();
     m_engine = nullptr;
 }
 
@@ -342,16 +395,12 @@ QObject *ZEngine::createQmlObjectByUrl(const QUrl &url)
         qWarning() << "QML is loaded only from local files and resources, not from" << url;
         return nullptr;
     }
-    QQmlComponent component(m_engine, url, QQmlComponent::PreferSynchronous);
-    if (component.isError()) {
-        const QList<QQmlError> errors = component.errors();
-        for (const QQmlError &error : errors)
-            qDebug().noquote() << error.toString();
+    QQmlComponent *component = readyComponent(m_engine, url);
+    if (!component)
         return nullptr;
-    }
-    QObject *object = component.create(m_engine->rootContext());
+    QObject *object = component->create(m_engine->rootContext());
     if (!object) {
-        const QList<QQmlError> errors = component.errors();
+        const QList<QQmlError> errors = component->errors();
         for (const QQmlError &error : errors)
             qDebug().noquote() << error.toString();
         return nullptr;

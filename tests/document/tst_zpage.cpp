@@ -8,6 +8,7 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZBlender.h"
+#include "document/ZNameIndex.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -404,6 +405,39 @@ private slots:
         group->setExpand(false);
         QCOMPARE(names(page.symbolChildrenWithBlenderSourceObj()), "Group A C B " + twin->name());
         QCOMPARE(names(page.symbolChildrenObj()), "Group A C B " + twin->name());
+    }
+
+    // A batch of newcomers gets the names that appending them one by one gives: each made
+    // unique among the page's symbols and the newcomers before it.
+    void batchNamesMatchOneByOne()
+    {
+        const QStringList incoming = { QStringLiteral("A"),  QStringLiteral("A"),
+                                       QStringLiteral("B1"), QStringLiteral("C"),
+                                       QStringLiteral("C"),  QString() };
+        const auto namesAfter = [&incoming](bool batch) {
+            clearNameIndexes();
+            ZPage page;
+            page.appendSymbols(
+                { makeSymbol(QStringLiteral("A"), 1), makeSymbol(QStringLiteral("B1"), 2) });
+            QList<ZSymbol *> newcomers;
+            for (const QString &name : incoming)
+                newcomers.append(makeSymbol(name, 3));
+            if (batch) {
+                page.appendSymbols(newcomers);
+            } else {
+                for (ZSymbol *symbol : qAsConst(newcomers))
+                    page.appendSymbol(symbol);
+            }
+            QStringList result;
+            for (const ZSymbol *symbol : qAsConst(newcomers))
+                result.append(symbol->name());
+            page.clearSymbols(true);
+            return result;
+        };
+        const QStringList oneByOne = namesAfter(false);
+        QCOMPARE(namesAfter(true), oneByOne);
+        QCOMPARE(oneByOne.join(QLatin1Char(',')), QStringLiteral("A1,A2,B2,C,C1,"));
+        clearNameIndexes();
     }
 
     void zHelpers_data()
