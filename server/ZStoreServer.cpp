@@ -37,6 +37,11 @@ int ZStoreServer::start(QString *error)
         return -1;
 
     m_http->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    // One request per connection: the HTTP layer reads ahead into a buffer that lives for one
+    // request only, so a request pipelined behind another on a kept-alive connection would be
+    // dropped unanswered. Every reply says "Connection: close", and clients (Qt Quick's picture
+    // loader pipelines) then send each request on a connection of its own.
+    m_http->set_keep_alive_max_count(1);
     m_http->set_keep_alive_timeout(kKeepAliveSeconds);
     m_http->set_payload_max_length(kMaxPayload);
     // Every method goes through one handler, which applies the wire rules itself; the

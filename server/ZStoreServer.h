@@ -30,8 +30,10 @@ public:
     // Largest request body: a publish carries a package of up to 100 MiB and its description.
     static constexpr size_t kMaxPayload = 128u * 1024u * 1024u;
     // More workers than the clients open parallel connections, so no request waits behind
-    // another client's idle keep-alive connection.
+    // another client's connection that has not sent its request yet.
     static constexpr size_t kWorkerThreads = 48;
+    // How long a new connection may stay silent before its request comes; each connection
+    // carries one request.
     static constexpr int kKeepAliveSeconds = 2;
     // Longest request target (path and query) taken.
     static constexpr size_t kMaxTarget = 4096;

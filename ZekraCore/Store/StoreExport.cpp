@@ -67,6 +67,11 @@ const char kPublisherProvided[] = "g_publisher != NULL";
 
 bool storeInitialize(QQmlEngine *engine)
 {
+    // The store pages' pictures come over the engine's network access; an application's own
+    // factory stays.
+    static ZQmlNetworkFactory qmlNetworkFactory;
+    if (!engine->networkAccessManagerFactory())
+        engine->setNetworkAccessManagerFactory(&qmlNetworkFactory);
     s_user = createOwned<ZUser>(engine);
     s_store = createOwned<ZStore>(engine);
     s_netHelper = createOwned<ZNetHelper>(engine);

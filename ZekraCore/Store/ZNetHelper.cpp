@@ -17,11 +17,14 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
+
 namespace {
 const char *const kDefaultUrl = "http://127.0.0.1:51018";
 
 ZHostLookup s_lookup;
-int s_transferTimeout = 0;
+// Read on the threads of the QML engine's managers too.
+std::atomic<int> s_transferTimeout { 0 };
 // The machine id of this run when the settings could not keep it.
 QString s_runHardId;
 
@@ -241,7 +244,33 @@ QString ZNetHelper::userAgent()
 
 int ZNetHelper::transferTimeout()
 {
-    return s_transferTimeout > 0 ? s_transferTimeout : TransferTimeoutMs;
+    const int timeout = s_transferTimeout.load();
+    return timeout > 0 ? timeout : TransferTimeoutMs;
+}
+
+namespace {
+// The QML engine's manager: every request goes unpipelined and with a transfer timeout.
+class QmlNetworkManager : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &original,
+                                 QIODevice *outgoingData) override
+    {
+        QNetworkRequest request(original);
+        request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
+        if (request.transferTimeout() <= 0)
+            request.setTransferTimeout(ZNetHelper::transferTimeout());
+        return QNetworkAccessManager::createRequest(operation, request, outgoingData);
+    }
+};
+} // namespace
+
+QNetworkAccessManager *ZQmlNetworkFactory::create(QObject *parent)
+{
+    return new QmlNetworkManager(parent);
 }
 
 QNetworkAccessManager *ZNetHelper::createManager(QObject *parent)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 #include <QStringList>
 
@@ -127,6 +128,18 @@ private:
     QDateTime m_lastLookup;
     int m_generation = 0;
     int m_checkTimer = 0;
+};
+
+// The network access of a QML engine (QQmlEngine::setNetworkAccessManagerFactory()): the
+// store pages' pictures and whatever else QML fetches. Its managers give every request without
+// a timeout of its own the store's transfer timeout, so a picture that stalls fails instead of
+// loading for ever, and send no request pipelined behind another: Qt Quick asks to pipeline
+// its pictures, which servers and proxies often get wrong by dropping the later requests.
+// create() runs on the thread of the manager's parent (the picture loader has its own).
+class ZEKRACORE_EXPORT ZQmlNetworkFactory : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager *create(QObject *parent) override;
 };
 
 namespace zekra_test {

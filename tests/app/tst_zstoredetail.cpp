@@ -4,6 +4,7 @@
 // a download that fails because the server's file no longer matches the catalogue, and a
 // download cancelled while a canned peer holds it. Every action is a click on the window; what
 // went to the server is read from its request log.
+#include "Store/ZNetHelper.h"
 #include "ZCannedReplyServer.h"
 #include "ZQuickItems.h"
 #include "ZStoreWindowTest.h"
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTest>
 
@@ -401,6 +403,35 @@ private slots:
         QCOMPARE(m_store.tipText(), QString());
     }
 
+    // A picture whose server takes the connection and then says nothing fails after the
+    // store's transfer timeout, as every store request does, instead of loading for ever (the
+    // page then shows its placeholder).
+    void stalledPicture()
+    {
+        ZCannedReplyServer peer;
+        QVERIFY(peer.start());
+        peer.silent = true;
+        QVERIFY(openPackage(kFreeFrame));
+        zekra_test::setStoreTransferTimeout(1000);
+        const auto restore = qScopeGuard([] { zekra_test::setStoreTransferTimeout(0); });
+        // The pictures' folder moves to the peer, and the pictures shown load again from there.
+        m_store.evaluate(QStringLiteral("Store.packageDesDir = \"%1/packageDes\"").arg(peer.url()));
+        QQuickItem *large = m_store.find(QStringLiteral("largePreview"));
+        QVERIFY(large);
+        QTRY_VERIFY(large->property("source").toUrl().toString().startsWith(peer.url()));
+        QTRY_VERIFY(peer.connections > 0);
+
+        QVERIFY2(waitForLoaded(m_store.window(), 15000),
+                 qPrintable(loadingSources(m_store.window()).join(QLatin1Char('\n'))));
+        QCOMPARE(large->property("status").toInt(), 3 /* Image.Error */);
+        // Each picture that timed out says so (a transfer timeout cancels the request).
+        const QStringList warnings = m_store.takeQmlWarnings();
+        QVERIFY(!warnings.isEmpty());
+        for (const QString &warning : warnings)
+            QVERIFY2(warning.endsWith(QLatin1String("QML Image: Operation canceled")),
+                     qPrintable(warning));
+    }
+
 private:
     // Opens the store and the detail page of the package, as a click on its tile does, and
     // waits until the page shows it.
@@ -424,9 +455,17 @@ private:
         }
         // The page's pictures come over HTTP from the store server and are decoded on the
         // engine's picture thread, with the home page's pictures that began loading when the
-        // store opened; on a busy machine that can take more than the usual 5 s.
-        if (!waitForLoaded(m_store.window(), 40000)) {
-            qWarning() << "the detail page of package" << id << "is still loading";
+        // store opened; on a busy machine that can take more than the usual 5 s. A picture
+        // whose transfer stalls fails after the store's 20 s transfer timeout.
+        if (!waitForLoaded(m_store.window(), 30000)) {
+            qWarning() << "the detail page of package" << id
+                       << "is still loading:" << loadingSources(m_store.window());
+            return false;
+        }
+        // Every picture of the seeded store exists on the server.
+        const QStringList failed = failedSources(m_store.window());
+        if (!failed.isEmpty()) {
+            qWarning() << "the detail page of package" << id << "failed to load:" << failed;
             return false;
         }
         return true;

@@ -5,10 +5,12 @@
 #include "ZekraTestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -201,6 +203,29 @@ private slots:
         QCOMPARE(reply.statusCode, statusCode);
         QCOMPARE(m_server.request("GET", kCategories).statusCode, QStringLiteral("s000005"));
         QVERIFY(m_server.rows(QStringLiteral("SELECT id FROM accounts")).isEmpty());
+    }
+
+    // Requests pipelined on one connection: the first is answered with "Connection: close"
+    // and the connection ends, so a client sends the others again on connections of their own
+    // instead of waiting for replies that never come.
+    void pipelinedRequestsCloseTheConnection()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_server.port()));
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray get = "GET " + kCategories + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        socket.write(get + get);
+        QByteArray reply;
+        QElapsedTimer clock;
+        clock.start();
+        while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 10000) {
+            socket.waitForReadyRead(200);
+            reply += socket.readAll();
+        }
+        reply += socket.readAll();
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(reply.count("HTTP/1.1 200"), 1);
+        QVERIFY2(reply.toLower().contains("connection: close"), reply.left(300).constData());
     }
 
     // The request log keeps what a client sent, decoded, with secret values replaced by their

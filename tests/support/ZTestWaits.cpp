@@ -13,7 +13,10 @@
 #include <QObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTest>
+#include <QUrl>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -95,21 +98,68 @@ bool waitForAnimationTicks(int count, int timeout)
 
 namespace {
 
-// Whether item or a visible item below it is an image or loader still loading (status 2,
-// Loading, in the enums of Image and Loader alike; both also have a progress).
+// The status of Image, AnimatedImage, BorderImage and Loader alike (each also has a progress),
+// whose enums share these values; -1 for any other item.
+constexpr int kLoading = 2;
+constexpr int kError = 3;
+
+int loadStatus(QQuickItem *item)
+{
+    const QMetaObject *meta = item->metaObject();
+    if (meta->indexOfProperty("status") < 0 || meta->indexOfProperty("progress") < 0)
+        return -1;
+    return item->property("status").toInt();
+}
+
+// Whether item or a visible item below it is an image or loader still loading.
 bool anythingLoading(QQuickItem *item)
 {
     if (!item->isVisible())
         return false;
-    const QMetaObject *meta = item->metaObject();
-    if (meta->indexOfProperty("status") >= 0 && meta->indexOfProperty("progress") >= 0 &&
-        item->property("status").toInt() == 2)
+    if (loadStatus(item) == kLoading)
         return true;
     const QList<QQuickItem *> children = item->childItems();
     return std::any_of(children.begin(), children.end(), anythingLoading);
 }
 
+// Appends the type, source and progress of item and of each visible item below it that has
+// the status.
+void describeWithStatus(QQuickItem *item, int status, QStringList *descriptions)
+{
+    if (!item->isVisible())
+        return;
+    if (loadStatus(item) == status) {
+        const QVariant source = item->property("source");
+        descriptions->append(
+            QStringLiteral("%1 %2 (progress %3)")
+                .arg(QString::fromLatin1(item->metaObject()->className()),
+                     source.canConvert<QUrl>() ? source.toUrl().toString() : source.toString())
+                .arg(item->property("progress").toReal()));
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        describeWithStatus(child, status, descriptions);
+}
+
+QStringList describeWithStatus(QQuickWindow *window, int status)
+{
+    QStringList descriptions;
+    if (window)
+        describeWithStatus(window->contentItem(), status, &descriptions);
+    return descriptions;
+}
+
 } // namespace
+
+QStringList loadingSources(QQuickWindow *window)
+{
+    return describeWithStatus(window, kLoading);
+}
+
+QStringList failedSources(QQuickWindow *window)
+{
+    return describeWithStatus(window, kError);
+}
 
 bool waitForLoaded(QQuickWindow *window, int timeout)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QObject;
 class QQuickWindow;
 
@@ -23,6 +25,12 @@ bool waitForAnimationTicks(int count, int timeout = 5000);
 // Waits until nothing shown in window's scene is loading: no visible Image, AnimatedImage,
 // BorderImage or Loader has the status Loading. False at once for a null window.
 bool waitForLoaded(QQuickWindow *window, int timeout = 5000);
+
+// What waitForLoaded() still waits for: the type, source and progress of each visible image
+// or loader in window that is loading, for a test's failure message. Empty for a null window.
+QStringList loadingSources(QQuickWindow *window);
+// The same for each visible image or loader in window whose loading failed (status Error).
+QStringList failedSources(QQuickWindow *window);
 
 // Waits until window shows what it goes on showing: nothing in it is loading (waitForLoaded)
 // and a grab of it equals the grab before the frames it rendered since, so its animations and
