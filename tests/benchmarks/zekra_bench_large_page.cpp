@@ -4,8 +4,8 @@
 // the page view and prints, as the median of RUNS runs (each in a process of its own):
 //   open      wall time from Document.open until the first frame after the load is drawn
 //             (and until the window is idle), with the CPU time of the whole open;
-//   memory    resident memory of the empty document, of the page loaded but not yet drawn and
-//             of the opened page, and the growth per symbol;
+//   memory    resident memory of the empty document, of the loaded page before its first
+//             frame and of the drawn page, and the growth per symbol;
 //   CPU time, each including the frames it triggers until the window is idle, of a zoom step
 //             (x 1.25) at the fitted view and at zoom 4, a pan step of 100 pixels at zoom 4, a
 //             selection drag of one symbol at zoom 4, saving the document, and undoing the
