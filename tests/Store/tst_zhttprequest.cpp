@@ -231,8 +231,12 @@ private slots:
         QCOMPARE(request.waitingCount(), 0);
         QVERIFY(waitIdle(request));
         QCOMPARE(seenAtFinish.size(), 2);
-        QCOMPARE(m_store.requestLog().last().value("query").toObject().value("n").toString(),
-                 QStringLiteral("1"));
+        // The abandoned request may still reach the server, on a connection of its own, before
+        // or after the waiting one.
+        QStringList sentQueries;
+        for (const QJsonObject &line : m_store.requestLog())
+            sentQueries.append(line.value("query").toObject().value("n").toString());
+        QVERIFY2(sentQueries.contains(QStringLiteral("1")), qPrintable(sentQueries.join(',')));
         QVERIFY(request.replyInfo().contains(QLatin1String("s000005")));
     }
 
