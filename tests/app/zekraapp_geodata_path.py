@@ -171,14 +171,15 @@ def choose_label_field(screen, app, main):
         _list, lx, ly, lw, lh = lists[0]
         return lists[0] if settled_drawing(screen, (lx, ly, lx + lw, ly + lh)) else None
 
-    # A list that closes again before it is drawn (the press that opened it can reach it on a
-    # busy machine) is opened again by another click on the arrow.
+    # A list that closes again before it is drawn or seen (the press that opened it can reach it
+    # on a busy machine) is opened again by another click on the arrow.
     shown = None
     for _attempt in range(3):
         if not open_lists():
             screen.click(*arrow_point)
         if not wait_for(open_lists, STEP_TIMEOUT, app):
-            fail("a click on the label field's list opened no list", app.end())
+            # The list may have opened and closed again between two looks: click again.
+            continue
         shown = wait_for(lambda: settled_list() or (not open_lists() and "closed"),
                          STEP_TIMEOUT, app)
         if shown and shown != "closed":
