@@ -27,6 +27,7 @@
 #include <QTransform>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -281,7 +282,7 @@ const QMap<int, QVector<qreal>> &customDashTable()
 
 // ---- the painter child ------------------------------------------------------------------------
 
-ZStyleShape::ZPaint2D::ZPaint2D(ZStyleShape *shape) : QQuickPaintedItem(shape), m_shape(shape)
+ZStyleShape::ZPaint2D::ZPaint2D(ZStyleShape *shape) : ZAtlasPaintedItem(shape), m_shape(shape)
 {
     setTransformOrigin(QQuickItem::TopLeft);
     setAntialiasing(true);
@@ -329,14 +330,69 @@ bool ZStyleShape::ZPaint2D::rendersPartially(const ZExplorer *view) const
     return true;
 }
 
+ZStyleShape::ZPaint2D::ViewPlace
+ZStyleShape::ZPaint2D::placeInView(const QRectF &rect, const ZExplorer *view, double *scale) const
+{
+    // One transform for the four corners: each mapToItem walks both items' parents.
+    bool invertible = false;
+    const QTransform toView = m_shape->itemTransform(const_cast<ZExplorer *>(view), &invertible);
+    if (!invertible)
+        return ViewPlace::Crossing;
+    const QPointF p1 = toView.map(rect.topLeft());
+    const QPointF p2 = toView.map(rect.topRight());
+    const QPointF p3 = toView.map(rect.bottomRight());
+    const QPointF p4 = toView.map(rect.bottomLeft());
+    const double left = std::min({ p1.x(), p2.x(), p3.x(), p4.x() });
+    const double right = std::max({ p1.x(), p2.x(), p3.x(), p4.x() });
+    const double top = std::min({ p1.y(), p2.y(), p3.y(), p4.y() });
+    const double bottom = std::max({ p1.y(), p2.y(), p3.y(), p4.y() });
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+        !std::isfinite(bottom))
+        return ViewPlace::Crossing;
+    // Touching the view's edge from outside leaves no visible area either.
+    if (right <= 0 || bottom <= 0 || left >= view->width() || top >= view->height())
+        return ViewPlace::Outside;
+    if (left < 0 || top < 0 || right > view->width() || bottom > view->height())
+        return ViewPlace::Crossing;
+    // The view's magnification of the shape, as fitPainterToView measures it.
+    *scale =
+        std::max(QLineF(p1, p2).length() / rect.width(), QLineF(p2, p3).length() / rect.height());
+    if (!std::isfinite(*scale) || *scale <= 0)
+        return ViewPlace::Crossing;
+    return ViewPlace::Inside;
+}
+
 bool ZStyleShape::ZPaint2D::updateViewGeometry()
 {
     // The paint rectangle: one unit around the box, for antialiased edges.
     const QRectF paintRect = m_shape->m_bbxRect.adjusted(-1, -1, 1, 1);
     // Never brings a page view to life (this also runs while the core shuts down).
     ZExplorer *view = existingExplorer();
-    return fitPainterToView(this, m_shape, paintRect, rendersPartially(view) ? view : nullptr, 1.0,
-                            &m_viewScale);
+    if (!rendersPartially(view) || paintRect.width() <= 0 || paintRect.height() <= 0) {
+        setVisible(true);
+        return fitPainterToView(this, m_shape, paintRect, nullptr, 1.0, &m_viewScale);
+    }
+    // A shape wholly inside or wholly outside the view needs no intersection of its paint
+    // rectangle with the view, which was most of the cost of a view step on a large page: the
+    // painter covers the whole rectangle at the view's magnification, or is the 1 x 1 one (as
+    // after an intersection, a painter that moves there paints anew). The painter of a shape
+    // outside is also hidden: the renderer then leaves it out when it sorts what it draws into
+    // batches, which it does for every node in every frame in which textures change.
+    double scale = 1.0;
+    const ViewPlace place = placeInView(paintRect, view, &scale);
+    setVisible(place != ViewPlace::Outside);
+    switch (place) {
+    case ViewPlace::Inside:
+        return fitPainterToView(this, m_shape, paintRect, nullptr, scale, &m_viewScale);
+    case ViewPlace::Outside: {
+        const bool moves = x() != 0 || y() != 0;
+        return fitPainterToView(this, m_shape, QRectF(0, 0, 1, 1), nullptr, 1.0, &m_viewScale) ||
+            moves;
+    }
+    case ViewPlace::Crossing:
+        break;
+    }
+    return fitPainterToView(this, m_shape, paintRect, view, 1.0, &m_viewScale);
 }
 
 // ---- construction -----------------------------------------------------------------------------

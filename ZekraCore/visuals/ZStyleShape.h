@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
+#include "visuals/ZAtlasPaintedItem.h"
 #include "visuals/ZGradientParaFill.h"
 #include "visuals/ZGradientParaPen.h"
 #include "visuals/ZShape.h"
@@ -16,7 +17,6 @@
 #include <QMetaType>
 #include <QPainterPath>
 #include <QPen>
-#include <QQuickPaintedItem>
 #include <QRectF>
 #include <QSet>
 #include <QUrl>
@@ -111,7 +111,7 @@ public:
     // view, hidden, without symbol, or under an effect that needs the whole shape), it covers
     // the shape's whole paint rectangle at scale 1. A shape wholly outside the view gets a
     // 1 x 1 painter.
-    class ZEKRACORE_EXPORT ZPaint2D : public QQuickPaintedItem
+    class ZEKRACORE_EXPORT ZPaint2D : public ZAtlasPaintedItem
     {
     public:
         explicit ZPaint2D(ZStyleShape *shape);
@@ -135,6 +135,10 @@ public:
     private:
         // Whether only the visible part is to be rendered (see the class comment).
         bool rendersPartially(const ZExplorer *view) const;
+        enum class ViewPlace { Inside, Outside, Crossing };
+        // Where the rectangle (shape coordinates) lies against the view, from the bounds of its
+        // corners there; for a rectangle inside, also the view's magnification of the shape.
+        ViewPlace placeInView(const QRectF &rect, const ZExplorer *view, double *scale) const;
 
         ZStyleShape *m_shape;
         double m_viewScale = 1.0;

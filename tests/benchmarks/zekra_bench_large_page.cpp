@@ -21,12 +21,16 @@
 // zekra_bench_large_page --measure COUNT FILE measures it once and prints a RESULT line;
 // with ZEKRA_BENCH_EXIT_AFTER=load or drawn that run ends right after the load or the
 // first frame (for a heap profiler's view of what the page holds there).
+// For comparing builds' pictures: zekra_bench_large_page --grab FILE OUT SIZE opens a page in
+// the window, steps the view in to zoom 4 and out to the fitted view, and writes the stage
+// grabbed at SIZE pixels to OUT.
 #include "Store/ZUserOperation.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZHistory.h"
 #include "resource/ZResource.h"
+#include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/ZStyleShape.h"
@@ -664,6 +668,47 @@ int drive(int runs, const std::vector<int> &counts)
 
 } // namespace
 
+// Opens path in the window, steps the view in to zoom 4 and back to the fitted view (so that
+// the grab starts from painters fitted to a view), and writes the stage grabbed at size.
+int grab(const QString &path, const QString &out, double size)
+{
+    Core core;
+    if (!core.start()) {
+        std::fprintf(stderr, "bench: the core did not start\n");
+        return 1;
+    }
+    Window window(core.engine());
+    if (!document().create() || !window.show() || !window.nextFrame() || !window.idle() ||
+        !document().open(QUrl::fromLocalFile(path))) {
+        std::fprintf(stderr, "bench: %s did not open\n", qPrintable(path));
+        return 1;
+    }
+    ZStage *stage = document().mainStage();
+    ZExplorer *explorer = window.explorer();
+    if (!stage || !Window::waitFor([&]() { return explorer->page() == stage; }, 120000)) {
+        std::fprintf(stderr, "bench: %s was not shown\n", qPrintable(path));
+        return 1;
+    }
+    window.idle();
+    explorer->setPagePosition(4.0, QPointF(stage->width() / 2, stage->height() / 2));
+    window.idle();
+    explorer->setPageZoomRatio(explorer->fittnessPageZoomRatio(), true);
+    window.idle();
+    QImage picture;
+    bool answered = false;
+    if (!ZGrabImage::instance().grabStage(stage, size,
+                                          [&](QImage image) {
+                                              picture = image;
+                                              answered = true;
+                                          }) ||
+        !Window::waitFor([&]() { return answered; }, 120000) || picture.isNull() ||
+        !picture.save(out)) {
+        std::fprintf(stderr, "bench: the stage was not grabbed\n");
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -675,6 +720,8 @@ int main(int argc, char **argv)
         return writeDocument(args[1].toInt(), args[2]);
     if (args.size() == 3 && args[0] == QStringLiteral("--measure"))
         return measure(args[1].toInt(), args[2]);
+    if (args.size() == 4 && args[0] == QStringLiteral("--grab"))
+        return grab(args[1], args[2], args[3].toDouble());
 
     const int runs = args.isEmpty() ? 5 : std::max(1, args[0].toInt());
     std::vector<int> counts;

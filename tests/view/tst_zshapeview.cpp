@@ -209,10 +209,13 @@ private slots:
         QCOMPARE(painter->position(), QPointF(0, 0));
         QCOMPARE(QSizeF(painter->width(), painter->height()), QSizeF(1, 1));
         QCOMPARE(painter->viewScale(), 1.0);
+        // Out of the renderer's lists while out of view.
+        QVERIFY(!painter->isVisible());
         const int outside = painter->paintCount();
 
         showPage(1, QPointF(0, 0));
         QVERIFY(renderFrame());
+        QVERIFY(painter->isVisible());
         QVERIFY(covers(shape, QRectF(-1, -1, 102, 62), 1));
         QVERIFY(painter->paintCount() > outside);
         QVERIFY(isFilled(QPointF(150, 130)));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QQuickPaintedItem>
+
+// A painted item whose picture goes into the window's shared texture atlas when it is small
+// enough, instead of a texture of its own.
+//
+// Qt Quick's renderer merges the nodes of one texture into one draw call, and compares every
+// node that has a texture of its own with every later node under the same batch root each time
+// it rebuilds its batches; with thousands of painted items on a page that comparison dominates
+// every frame. Items that share the atlas merge and keep that work linear.
+//
+// The picture is painted exactly as QQuickPaintedItem paints into an image (same texture
+// size from the contents bounding rectangle and contents scale, transparent fill, the same
+// render hints, linear filtering when smooth), and drawn over the same rectangle; the atlas
+// keeps a one-pixel border of copied edge pixels, so sampling at the edges equals a clamped
+// texture of its own. Every updatePaintNode paints anew, as QQuickPaintedItem does. Only the
+// image render target, an explicit texture size of zero and a transparent fill are supported:
+// that is what the page's painters use.
+class ZEKRACORE_EXPORT ZAtlasPaintedItem : public QQuickPaintedItem
+{
+public:
+    explicit ZAtlasPaintedItem(QQuickItem *parent = nullptr);
+
+    // Only a layer makes this item a texture provider: its picture may sit in a shared atlas.
+    bool isTextureProvider() const override;
+    QSGTextureProvider *textureProvider() const override;
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+};

@@ -1,0 +1,309 @@
+#include "visuals/ZTextureAtlas.h"
+
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QRect>
+#include <QSGTexture>
+#include <QVector>
+
+#include <cstring>
+
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+#ifndef GL_TEXTURE_MAX_LEVEL
+#define GL_TEXTURE_MAX_LEVEL 0x813D
+#endif
+
+namespace {
+
+// Empty pages kept for reuse: a zoom step replaces every picture, so the pages it empties are
+// filled again right away.
+constexpr int kKeptFreePages = 8;
+
+QMutex registryMutex;
+QHash<QOpenGLContext *, ZTextureAtlas *> &registry()
+{
+    static QHash<QOpenGLContext *, ZTextureAtlas *> atlases;
+    return atlases;
+}
+
+} // namespace
+
+class ZAtlasTexture;
+
+// ---- a page -----------------------------------------------------------------------------------
+
+class ZTextureAtlas::Page
+{
+public:
+    explicit Page(ZTextureAtlas *atlas) : atlas(atlas) { }
+
+    // Places a block of the size given at the fill position: left to right in rows as high as
+    // their highest block; false when the page has no room left behind its last block.
+    bool allocate(const QSize &size, QPoint *at)
+    {
+        if (m_x + size.width() > kPageSize) {
+            m_y += m_rowHeight;
+            m_x = 0;
+            m_rowHeight = 0;
+        }
+        if (m_x + size.width() > kPageSize || m_y + size.height() > kPageSize)
+            return false;
+        *at = QPoint(m_x, m_y);
+        m_x += size.width();
+        m_rowHeight = qMax(m_rowHeight, size.height());
+        ++live;
+        return true;
+    }
+
+    void reset()
+    {
+        m_x = m_y = m_rowHeight = 0;
+        pending.clear();
+    }
+
+    GLuint textureId()
+    {
+        if (!m_id && atlas->m_contextAlive && QOpenGLContext::currentContext() == atlas->m_context)
+            atlas->m_context->functions()->glGenTextures(1, &m_id);
+        return m_id;
+    }
+
+    void bind(QSGTexture::Filtering filtering);
+    void upload(ZAtlasTexture *texture);
+
+    void deleteTexture()
+    {
+        if (m_id && atlas->m_contextAlive && QOpenGLContext::currentContext() == atlas->m_context)
+            atlas->m_context->functions()->glDeleteTextures(1, &m_id);
+        m_id = 0;
+        m_storage = false;
+    }
+
+    ZTextureAtlas *atlas;
+    int live = 0;
+    QVector<ZAtlasTexture *> pending;
+
+private:
+    GLuint m_id = 0;
+    bool m_storage = false;
+    int m_x = 0;
+    int m_y = 0;
+    int m_rowHeight = 0;
+};
+
+// ---- a texture in a page ----------------------------------------------------------------------
+
+class ZAtlasTexture : public QSGTexture
+{
+public:
+    ZAtlasTexture(ZTextureAtlas::Page *page, const QRect &block, const QImage &image)
+        : m_page(page), m_block(block), m_image(image), m_size(image.size())
+    {
+        const qreal side = ZTextureAtlas::kPageSize;
+        m_subRect = QRectF((block.x() + 1) / side, (block.y() + 1) / side, m_size.width() / side,
+                           m_size.height() / side);
+    }
+
+    ~ZAtlasTexture() override
+    {
+        m_page->pending.removeOne(this);
+        if (--m_page->live == 0)
+            m_page->atlas->pageEmptied(m_page);
+    }
+
+    int textureId() const override { return int(m_page->textureId()); }
+    QSize textureSize() const override { return m_size; }
+    bool hasAlphaChannel() const override { return true; }
+    bool hasMipmaps() const override { return false; }
+    QRectF normalizedTextureSubRect() const override { return m_subRect; }
+    bool isAtlasTexture() const override { return true; }
+    // Never asked: these textures are drawn only by their painters' own nodes, which neither
+    // wrap nor mipmap them.
+    QSGTexture *removedFromAtlas() const override { return nullptr; }
+    void bind() override { m_page->bind(filtering()); }
+
+    const QRect &block() const { return m_block; }
+    QImage takeImage()
+    {
+        QImage image = m_image;
+        m_image = QImage();
+        return image;
+    }
+
+private:
+    ZTextureAtlas::Page *m_page;
+    QRect m_block; // the picture with its border, in texels of the page
+    QImage m_image; // until uploaded
+    QSize m_size;
+    QRectF m_subRect;
+};
+
+void ZTextureAtlas::Page::bind(QSGTexture::Filtering filtering)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context || context != atlas->m_context || !textureId())
+        return;
+    QOpenGLFunctions *gl = context->functions();
+    gl->glBindTexture(GL_TEXTURE_2D, m_id);
+    if (!m_storage) {
+        m_storage = true;
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (!context->isOpenGLES())
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        const bool bgra = !context->isOpenGLES();
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPageSize, kPageSize, 0,
+                         bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    const GLint filter = filtering == QSGTexture::Nearest ? GL_NEAREST : GL_LINEAR;
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    const QVector<ZAtlasTexture *> uploads = pending;
+    pending.clear();
+    for (ZAtlasTexture *texture : uploads)
+        upload(texture);
+}
+
+void ZTextureAtlas::Page::upload(ZAtlasTexture *texture)
+{
+    QImage image = texture->takeImage();
+    if (image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect block = texture->block();
+    const int w = image.width();
+    const int h = image.height();
+    // The picture with a border of its own edge texels, in one block.
+    QImage padded(block.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < block.height(); ++y) {
+        const auto *source =
+            reinterpret_cast<const quint32 *>(image.constScanLine(qBound(0, y - 1, h - 1)));
+        auto *target = reinterpret_cast<quint32 *>(padded.scanLine(y));
+        target[0] = source[0];
+        std::memcpy(target + 1, source, size_t(w) * sizeof(quint32));
+        target[w + 1] = source[w - 1];
+    }
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    GLenum format = GL_BGRA;
+    if (context->isOpenGLES()) {
+        // OpenGL ES takes the texels as RGBA.
+        padded = padded.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        format = GL_RGBA;
+    }
+    context->functions()->glTexSubImage2D(GL_TEXTURE_2D, 0, block.x(), block.y(), block.width(),
+                                          block.height(), format, GL_UNSIGNED_BYTE,
+                                          padded.constBits());
+}
+
+// ---- the atlas --------------------------------------------------------------------------------
+
+ZTextureAtlas::ZTextureAtlas(QOpenGLContext *context) : m_context(context)
+{
+    // Direct: the context is destroyed on the render thread, which is where the atlas lives.
+    connect(context, &QOpenGLContext::aboutToBeDestroyed, this, &ZTextureAtlas::contextGone,
+            Qt::DirectConnection);
+}
+
+ZTextureAtlas::~ZTextureAtlas()
+{
+    qDeleteAll(m_pages);
+}
+
+ZTextureAtlas *ZTextureAtlas::forCurrentContext()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context)
+        return nullptr;
+    QMutexLocker lock(&registryMutex);
+    ZTextureAtlas *&atlas = registry()[context];
+    if (!atlas)
+        atlas = new ZTextureAtlas(context);
+    return atlas;
+}
+
+QSGTexture *ZTextureAtlas::create(const QImage &image)
+{
+    const QSize block(image.width() + 2, image.height() + 2);
+    if (image.isNull() || block.width() > kPageSize || block.height() > kPageSize ||
+        !m_contextAlive)
+        return nullptr;
+    QPoint at;
+    if (!m_current || !m_current->allocate(block, &at)) {
+        Page *previous = m_current;
+        if (!m_freePages.isEmpty()) {
+            m_current = m_freePages.takeLast();
+        } else {
+            m_current = new Page(this);
+            m_pages.append(m_current);
+        }
+        if (previous && previous->live == 0)
+            pageEmptied(previous);
+        if (!m_current->allocate(block, &at))
+            return nullptr; // cannot happen: the block fits an empty page
+    }
+    auto *texture = new ZAtlasTexture(m_current, QRect(at, block), image);
+    m_current->pending.append(texture);
+    return texture;
+}
+
+void ZTextureAtlas::pageEmptied(Page *page)
+{
+    // The page being filled stays: its next pictures go behind its last one.
+    if (page == m_current)
+        return;
+    page->reset();
+    if (m_contextAlive && m_freePages.size() < kKeptFreePages) {
+        if (!m_freePages.contains(page))
+            m_freePages.append(page);
+        return;
+    }
+    m_freePages.removeOne(page);
+    m_pages.removeOne(page);
+    page->deleteTexture();
+    delete page;
+    // Orphaned by its context and now without pages: nothing refers to the atlas any more.
+    if (!m_contextAlive && m_pages.isEmpty())
+        delete this;
+}
+
+void ZTextureAtlas::contextGone()
+{
+    {
+        QMutexLocker lock(&registryMutex);
+        registry().remove(m_context);
+    }
+    // The context frees its textures; pages whose pictures are still alive stay until those
+    // pictures go.
+    for (Page *page : qAsConst(m_pages))
+        page->deleteTexture();
+    m_contextAlive = false;
+    for (Page *page : QList<Page *>(m_freePages)) {
+        m_freePages.removeOne(page);
+        m_pages.removeOne(page);
+        delete page;
+    }
+    if (m_current && m_current->live == 0) {
+        m_pages.removeOne(m_current);
+        delete m_current;
+    }
+    m_current = nullptr;
+    if (m_pages.isEmpty())
+        delete this;
+}
+
+int ZTextureAtlas::pagesInUse() const
+{
+    return m_pages.size() - m_freePages.size();
+}
+
+int ZTextureAtlas::freePages() const
+{
+    return m_freePages.size();
+}
