@@ -12,6 +12,7 @@
 #include "visuals/ZGradientPara.h"
 #include "visuals/ZLineArrow.h"
 #include "visuals/ZStampRandom.h"
+#include "visuals/ZStylePainterRefit.h"
 #include "visuals/ZViewWindow.h"
 
 #include <QConicalGradient>
@@ -330,8 +331,26 @@ bool ZStyleShape::ZPaint2D::rendersPartially(const ZExplorer *view) const
     return true;
 }
 
-ZStyleShape::ZPaint2D::ViewPlace
-ZStyleShape::ZPaint2D::placeInView(const QRectF &rect, const ZExplorer *view, double *scale) const
+QRectF ZStyleShape::ZPaint2D::paintRect() const
+{
+    return m_shape->m_bbxRect.adjusted(-1, -1, 1, 1);
+}
+
+ZStyleShape::ZPaint2D::RefitPlace ZStyleShape::ZPaint2D::placeForRefit(const ZExplorer *view,
+                                                                       QPointF *centre) const
+{
+    const QRectF rect = paintRect();
+    if (!rendersPartially(view) || rect.width() <= 0 || rect.height() <= 0)
+        return RefitPlace::Whole;
+    double scale = 1.0;
+    return placeInView(rect, view, &scale, centre) == ViewPlace::Outside ? RefitPlace::Outside
+                                                                         : RefitPlace::InView;
+}
+
+ZStyleShape::ZPaint2D::ViewPlace ZStyleShape::ZPaint2D::placeInView(const QRectF &rect,
+                                                                    const ZExplorer *view,
+                                                                    double *scale,
+                                                                    QPointF *centre) const
 {
     // One transform for the four corners: each mapToItem walks both items' parents.
     bool invertible = false;
@@ -346,6 +365,8 @@ ZStyleShape::ZPaint2D::placeInView(const QRectF &rect, const ZExplorer *view, do
     const double right = std::max({ p1.x(), p2.x(), p3.x(), p4.x() });
     const double top = std::min({ p1.y(), p2.y(), p3.y(), p4.y() });
     const double bottom = std::max({ p1.y(), p2.y(), p3.y(), p4.y() });
+    if (centre)
+        *centre = QPointF((left + right) / 2, (top + bottom) / 2);
     if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
         !std::isfinite(bottom))
         return ViewPlace::Crossing;
@@ -364,8 +385,7 @@ ZStyleShape::ZPaint2D::placeInView(const QRectF &rect, const ZExplorer *view, do
 
 bool ZStyleShape::ZPaint2D::updateViewGeometry()
 {
-    // The paint rectangle: one unit around the box, for antialiased edges.
-    const QRectF paintRect = m_shape->m_bbxRect.adjusted(-1, -1, 1, 1);
+    const QRectF paintRect = this->paintRect();
     // Never brings a page view to life (this also runs while the core shuts down).
     ZExplorer *view = existingExplorer();
     if (!rendersPartially(view) || paintRect.width() <= 0 || paintRect.height() <= 0) {
@@ -405,7 +425,10 @@ ZStyleShape::ZStyleShape(bool collectStyle, ZSymbol *symbol)
 
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZStyleShape::onParentSymbolChanged);
-    connect(explorer(), &ZExplorer::viewPositionChanged, this, &ZStyleShape::updateView);
+    // The view's steps reach the painter through the view's refit.
+    m_refit = ZStylePainterRefit::forView(explorer());
+    if (m_refit)
+        m_refit->add(this);
     connect(this, &ZStyleShape::strokeChanged, this, &ZStyleShape::forceUpdateView);
     connect(this, &ZStyleShape::fillChanged, this, &ZStyleShape::forceUpdateView);
     connect(this, &ZStyleShape::backGroundChanged, this, &ZStyleShape::forceUpdateView);
@@ -422,7 +445,11 @@ ZStyleShape::ZStyleShape(bool collectStyle, ZSymbol *symbol)
         onParentSymbolChanged();
 }
 
-ZStyleShape::~ZStyleShape() = default;
+ZStyleShape::~ZStyleShape()
+{
+    if (m_refit)
+        m_refit->remove(this);
+}
 
 // ---- stroke -----------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <QMetaType>
 #include <QPainterPath>
 #include <QPen>
+#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QUrl>
@@ -26,6 +27,7 @@
 
 class QPainter;
 class ZExplorer;
+class ZStylePainterRefit;
 class ZStampRandom;
 
 // The shape visual with a complete paint style, the one the system creates for vector shapes.
@@ -132,13 +134,23 @@ public:
         // How many times the painter has painted.
         int paintCount() const { return m_paintCount.loadAcquire(); }
 
+        // For the refit after view steps: whether the painter covers the whole shape (it does
+        // not follow the view), or follows it with its shape in view or wholly outside; for a
+        // shape in view also the view point of the centre of its paint rectangle's bounds.
+        enum class RefitPlace { Whole, InView, Outside };
+        RefitPlace placeForRefit(const ZExplorer *view, QPointF *centre) const;
+
     private:
         // Whether only the visible part is to be rendered (see the class comment).
         bool rendersPartially(const ZExplorer *view) const;
         enum class ViewPlace { Inside, Outside, Crossing };
         // Where the rectangle (shape coordinates) lies against the view, from the bounds of its
-        // corners there; for a rectangle inside, also the view's magnification of the shape.
-        ViewPlace placeInView(const QRectF &rect, const ZExplorer *view, double *scale) const;
+        // corners there; for a rectangle inside, also the view's magnification of the shape;
+        // the view point of the bounds' centre when centre is given.
+        ViewPlace placeInView(const QRectF &rect, const ZExplorer *view, double *scale,
+                              QPointF *centre = nullptr) const;
+        // One unit around the box, for antialiased edges.
+        QRectF paintRect() const;
 
         ZStyleShape *m_shape;
         double m_viewScale = 1.0;
@@ -435,7 +447,11 @@ private:
     void readStyle(const QJsonObject &style);
     QJsonObject writeStyle() const;
 
+    friend class ZStylePainterRefit;
+
     ZPaint2D *m_painter = nullptr;
+    // What refits the painter after the page view's steps.
+    QPointer<ZStylePainterRefit> m_refit;
     // The stroke record.
     QPen m_pen;
     QBrush m_penBackground;

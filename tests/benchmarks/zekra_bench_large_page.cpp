@@ -9,7 +9,8 @@
 //   CPU time, each including the frames it triggers until the window is idle, of a zoom step
 //             (x 1.25) at the fitted view and at zoom 4, a pan step of 100 pixels at zoom 4, a
 //             selection drag of one symbol at zoom 4, saving the document, and undoing the
-//             drag's move.
+//             drag's move; for the view steps also the CPU time until the step's own frame
+//             (on a large page the view renders sharp once the gesture settles).
 // Then the per-symbol costs beyond the smallest page and the ratios of the largest page to the
 // smallest. The symbols keep their size and spacing, so a larger page covers a larger stage:
 // at the fitted view every symbol is in view, at zoom 4 about the same number in each page.
@@ -353,11 +354,19 @@ using Results = std::map<QString, double>;
 
 // The CPU time of step and of the frames it triggers until the window is idle, minus the
 // CPU time the process spends over the same quiet wait when nothing happens.
-template <typename Step> double cpuOf(Window &window, Step step, double idleCost)
+// The CPU time of a step until the window is idle again; with untilFrame, also until the first
+// frame after the step (what the step itself costs when the page view renders sharp later).
+template <typename Step>
+double cpuOf(Window &window, Step step, double idleCost, double *untilFrame = nullptr)
 {
     window.idle();
+    const int frames = window.frames();
     const double start = cpuSeconds();
     step();
+    if (untilFrame) {
+        Window::waitFor([&]() { return window.frames() > frames; }, 60000);
+        *untilFrame = cpuSeconds() - start;
+    }
     window.idle();
     return std::max(0.0, cpuSeconds() - start - idleCost);
 }
@@ -462,14 +471,17 @@ int measure(int count, const QString &path)
         };
 
         // --- Zoom steps at the fitted view and at zoom 4 ---
-        std::vector<double> fitted, zoomed, pans;
+        std::vector<double> fitted, zoomed, pans, fittedFrame, zoomedFrame, pansFrame;
+        double frameCpu = 0;
         for (int i = 0; i < 3; ++i) {
             fit();
-            fitted.push_back(cpuOf(window, zoomStep, idleCost));
+            fitted.push_back(cpuOf(window, zoomStep, idleCost, &frameCpu));
+            fittedFrame.push_back(frameCpu);
         }
         for (int i = 0; i < 3; ++i) {
             explorer->setPagePosition(4.0, centre);
-            zoomed.push_back(cpuOf(window, zoomStep, idleCost));
+            zoomed.push_back(cpuOf(window, zoomStep, idleCost, &frameCpu));
+            zoomedFrame.push_back(frameCpu);
         }
         explorer->setPagePosition(4.0, centre);
         for (int i = 0; i < 3; ++i) {
@@ -480,8 +492,12 @@ int measure(int count, const QString &path)
                     explorer->setPagePosition(explorer->pageZoomRatio(), offset.x() - 100,
                                               offset.y(), false);
                 },
-                idleCost));
+                idleCost, &frameCpu));
+            pansFrame.push_back(frameCpu);
         }
+        results[QStringLiteral("zoom_fit_frame_cpu_s")] = median(fittedFrame);
+        results[QStringLiteral("zoom_4_frame_cpu_s")] = median(zoomedFrame);
+        results[QStringLiteral("pan_frame_cpu_s")] = median(pansFrame);
         results[QStringLiteral("zoom_fit_cpu_s")] = median(fitted);
         results[QStringLiteral("zoom_4_cpu_s")] = median(zoomed);
         results[QStringLiteral("pan_cpu_s")] = median(pans);
@@ -626,8 +642,11 @@ int drive(int runs, const std::vector<int> &counts)
         { "rss_loaded_mb", "resident, page loaded (not drawn)", 1, "MB", "", 0 },
         { "rss_page_mb", "resident, page open", 1, "MB", "", 0 },
         { "rss_growth_mb", "resident beyond empty document", 1, "MB", "KB", 1024 },
+        { "zoom_fit_frame_cpu_s", "zoom step at fitted view, its frame", 1e3, "ms", "ms", 1e3 },
         { "zoom_fit_cpu_s", "zoom step at fitted view, CPU", 1e3, "ms", "ms", 1e3 },
+        { "zoom_4_frame_cpu_s", "zoom step at zoom 4, its frame", 1e3, "ms", "ms", 1e3 },
         { "zoom_4_cpu_s", "zoom step at zoom 4, CPU", 1e3, "ms", "ms", 1e3 },
+        { "pan_frame_cpu_s", "pan step at zoom 4, its frame", 1e3, "ms", "ms", 1e3 },
         { "pan_cpu_s", "pan step at zoom 4, CPU", 1e3, "ms", "ms", 1e3 },
         { "drag_cpu_s", "selection drag of one symbol, CPU", 1e3, "ms", "ms", 1e3 },
         { "save_cpu_s", "save, CPU", 1e3, "ms", "ms", 1e3 },

@@ -1,6 +1,7 @@
 // The shared texture pages of small pictures: how pictures fill pages and pages are reused,
 // the limit of a page, and a painted item drawn through a page looking as it does with a
 // texture of its own.
+#include "ZTestPictures.h"
 #include "ZekraTestMain.h"
 
 #include "visuals/ZAtlasPaintedItem.h"
@@ -62,21 +63,6 @@ void place(QQuickPaintedItem *item, const QPointF &at, double scale)
     item->setSize(QSizeF(48 * scale, 36 * scale));
     item->setContentsScale(scale);
     item->setScale(1.0 / scale);
-}
-
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = qMax(largest, qAbs(qRed(p) - qRed(q)));
-            largest = qMax(largest, qAbs(qGreen(p) - qGreen(q)));
-            largest = qMax(largest, qAbs(qBlue(p) - qBlue(q)));
-        }
-    }
-    return largest;
 }
 
 } // namespace
@@ -217,9 +203,7 @@ void TestZTextureAtlas::paintedItemMatchesOwnTexture()
     QVERIFY(!shot.isNull());
     const QImage left = shot.copy(0, 0, 120, 140);
     const QImage right = shot.copy(120, 0, 120, 140);
-    QVERIFY2(
-        largestDifference(left, right) <= 2,
-        qPrintable(QStringLiteral("largest difference %1").arg(largestDifference(left, right))));
+    QCOMPARE(ZTestPictures::differingPixels(left, right, 2), 0);
     // Something was drawn: the pattern's orange differs from the white ground.
     QVERIFY(left.pixelColor(int(10 + 24), int(20 + 18)) != QColor(Qt::white));
 

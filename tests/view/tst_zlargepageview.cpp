@@ -1,0 +1,329 @@
+// A page of 2,000 styled rectangles in the page view: during a zoom or pan gesture the painters
+// only scale what they rendered before, and once the view settles each painter of a shape in
+// view repaints sharp at most once while painters of shapes out of view never paint and are
+// hidden. The settled picture and a grab of the stage equal those of painters that refit at
+// every step.
+#include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
+#include "ZTestPictures.h"
+#include "ZTestWaits.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "runtime/ZGrabImage.h"
+#include "view/ZExplorer.h"
+#include "visuals/ZStylePainterRefit.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QQuickView>
+#include <QVector>
+
+#include <climits>
+
+namespace {
+
+const int kColumns = 50;
+const int kRows = 40;
+const double kCellWidth = 16;
+const double kCellHeight = 15;
+const int kWait = 20000;
+// A page with more styled shapes refits after its gestures.
+const int kDeferredLimit = 100;
+// Long enough that no settle falls between the steps of a gesture.
+const int kGestureDelay = 60000;
+
+// A colour per cell, so that a painter showing the wrong part or scale shows in the picture.
+QColor cellColour(int column, int row)
+{
+    return QColor(40 + (column * 37) % 200, 30 + (row * 53) % 200,
+                  60 + ((column + row) * 29) % 180);
+}
+
+} // namespace
+
+class TestZLargePageView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.start());
+        m_limit = ZStylePainterRefit::immediateLimit();
+        m_delay = ZStylePainterRefit::settleDelay();
+    }
+
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void init()
+    {
+        // The deferred refit on (the grid is far above the limit).
+        ZStylePainterRefit::setImmediateLimit(kDeferredLimit);
+        ZStylePainterRefit::setSettleDelay(m_delay);
+        QVERIFY(m_fixture.setUpPage());
+        // Only the grid: the standard symbols go.
+        for (ZSymbol *symbol : m_fixture.symbols())
+            delete symbol;
+        m_shapes.clear();
+        m_cells.clear();
+    }
+
+    void cleanup()
+    {
+        m_shapes.clear();
+        m_cells.clear();
+        m_fixture.tearDownPage();
+        ZStylePainterRefit::setImmediateLimit(m_limit);
+        ZStylePainterRefit::setSettleDelay(m_delay);
+    }
+
+    // Zooming in about the view centre in five steps from the fitted view: no painter paints
+    // during the gesture; after it, each shape in view is painted sharp exactly once and none
+    // outside the view is painted.
+    void zoomGesture()
+    {
+        QVERIFY(addGrid());
+        settleAt(1.0, QPointF(100, 100));
+        const QVector<int> before = paintCounts();
+        ZStylePainterRefit::setSettleDelay(kGestureDelay);
+        double zoom = 1.0;
+        for (int step = 0; step < 5; ++step) {
+            zoom *= 1.25;
+            m_fixture.explorer()->setPageZoomRatio(zoom);
+            QVERIFY(waitForFrame(m_fixture.window()));
+            QCOMPARE(paintCounts(), before);
+        }
+        QVERIFY(refitPending());
+        ZStylePainterRefit::setSettleDelay(0);
+        waitForSettle();
+
+        const QVector<int> after = paintCounts();
+        int inView = 0;
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            const bool shown = showsInView(i);
+            inView += shown ? 1 : 0;
+            if (after.at(i) != before.at(i) + (shown ? 1 : 0)) {
+                qWarning() << "cell" << m_cells.at(i) << (shown ? "in view" : "out of view")
+                           << "painted" << after.at(i) - before.at(i) << "times";
+                QFAIL("a painter repainted other than once in view, never out of it");
+            }
+        }
+        QVERIFY(inView > 100);
+        QVERIFY(inView < m_shapes.size() / 2);
+    }
+
+    // Panning at zoom 4: no painter paints during the gesture; after it only the shapes that
+    // came into view (or show another part now) paint, once; shapes that stayed wholly in view
+    // and shapes out of view do not.
+    void panGesture()
+    {
+        QVERIFY(addGrid());
+        settleAt(4.0, QPointF(-1100, -800));
+        const QVector<int> before = paintCounts();
+        QVector<bool> wasInside;
+        QVector<bool> wasShown;
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            wasInside.append(liesInside(i));
+            wasShown.append(showsInView(i));
+        }
+        ZStylePainterRefit::setSettleDelay(kGestureDelay);
+        QPointF offset = m_fixture.explorer()->pageOffset();
+        for (int step = 0; step < 4; ++step) {
+            offset += QPointF(-37, -23);
+            m_fixture.explorer()->setPageOffset(offset);
+            QVERIFY(waitForFrame(m_fixture.window()));
+            QCOMPARE(paintCounts(), before);
+        }
+        ZStylePainterRefit::setSettleDelay(0);
+        waitForSettle();
+
+        const QVector<int> after = paintCounts();
+        int entered = 0;
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            const int paints = after.at(i) - before.at(i);
+            if (!showsInView(i)) {
+                QCOMPARE(paints, 0);
+            } else if (wasInside.at(i) && liesInside(i)) {
+                QCOMPARE(paints, 0);
+            } else {
+                QVERIFY(paints <= 1);
+                if (!wasShown.at(i))
+                    QCOMPARE(paints, 1);
+                entered += paints;
+            }
+        }
+        QVERIFY(entered > 0);
+    }
+
+    // After a gesture from the fitted view to a corner at zoom 4, the painters of shapes out of
+    // view are hidden, those in view shown.
+    void outOfViewHidden()
+    {
+        QVERIFY(addGrid());
+        settleAt(1.0, QPointF(100, 100));
+        ZStylePainterRefit::setSettleDelay(kGestureDelay);
+        m_fixture.showPage(4.0, QPointF(-1100, -800));
+        QVERIFY(waitForFrame(m_fixture.window()));
+        ZStylePainterRefit::setSettleDelay(0);
+        waitForSettle();
+        int shown = 0;
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            QCOMPARE(m_shapes.at(i)->painter()->isVisible(), showsInView(i));
+            shown += showsInView(i) ? 1 : 0;
+        }
+        QVERIFY(shown > 100);
+        QVERIFY(shown < m_shapes.size() / 4);
+    }
+
+    // The settled picture and a grab of the stage equal, within 1 per channel, those of
+    // painters refitted at every step (the deferred refit switched off).
+    void settledPictureEqualsImmediateRefit_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("fitted") << 1.0 << QPointF(100, 100);
+        QTest::newRow("zoom 4") << 4.0 << QPointF(-1103.5, -797.25);
+    }
+
+    void settledPictureEqualsImmediateRefit()
+    {
+        QFETCH(double, zoom);
+        QFETCH(QPointF, offset);
+        const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        QVERIFY(addGrid());
+
+        // Deferred: a gesture from the other end of the zoom range, then the settle.
+        settleAt(zoom == 1.0 ? 4.0 : 1.0, QPointF(100, 100));
+        ZStylePainterRefit::setSettleDelay(kGestureDelay);
+        m_fixture.showPage((zoom + 1.0) / 2, offset / 2);
+        QVERIFY(waitForFrame(m_fixture.window()));
+        m_fixture.showPage(zoom, offset);
+        ZStylePainterRefit::setSettleDelay(0);
+        waitForSettle();
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        const QImage deferred = m_fixture.grabWindow();
+        const QImage deferredGrab = grabStage();
+        m_fixture.saveScreenshot(deferred, QStringLiteral("largepage-deferred-") + row);
+
+        // Immediate: the same steps with every painter refitting at each.
+        ZStylePainterRefit::setImmediateLimit(INT_MAX);
+        m_fixture.showPage(zoom == 1.0 ? 4.0 : 1.0, QPointF(100, 100));
+        QVERIFY(waitForFrame(m_fixture.window()));
+        m_fixture.showPage((zoom + 1.0) / 2, offset / 2);
+        QVERIFY(waitForFrame(m_fixture.window()));
+        m_fixture.showPage(zoom, offset);
+        QVERIFY(!refitPending());
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        const QImage immediate = m_fixture.grabWindow();
+        const QImage immediateGrab = grabStage();
+        m_fixture.saveScreenshot(immediate, QStringLiteral("largepage-immediate-") + row);
+
+        QVERIFY(!deferred.isNull());
+        QCOMPARE(ZTestPictures::differingPixels(deferred, immediate, 1), 0);
+        QVERIFY(!deferredGrab.isNull());
+        QCOMPARE(ZTestPictures::differingPixels(deferredGrab, immediateGrab, 1), 0);
+        // The grab shows every shape, also those out of view (whose painters were blank).
+        const double grabScale = deferredGrab.width() / double(ZPageViewFixture::kStageWidth);
+        for (const QPoint &cell : { QPoint(0, 0), QPoint(kColumns - 1, kRows - 1) }) {
+            const QPointF centre(cell.x() * kCellWidth + 8, cell.y() * kCellHeight + 7);
+            const QColor shown = deferredGrab.pixelColor((centre * grabScale).toPoint());
+            const QColor expected = cellColour(cell.x(), cell.y());
+            QVERIFY2(ZTestCompare::nearRgb(shown, expected, 2), qPrintable(shown.name()));
+        }
+    }
+
+private:
+    // The grid of 50 x 40 rectangles, each filled with its own colour and outlined.
+    bool addGrid()
+    {
+        for (int row = 0; row < kRows; ++row) {
+            for (int column = 0; column < kColumns; ++column) {
+                const QRectF cell(column * kCellWidth + 2, row * kCellHeight + 2, 12, 10);
+                ZSymbol *symbol = ZPageViewFixture::rectangleSymbol(
+                    cell, QBrush(cellColour(column, row)), QPen(Qt::black, 1));
+                symbol->setZ(row * kColumns + column + 1);
+                m_fixture.stage()->appendSymbol(symbol);
+                m_shapes.append(ZPageViewFixture::shapeOf(symbol));
+                m_cells.append(cell);
+            }
+        }
+        return m_shapes.size() == kColumns * kRows;
+    }
+
+    void settleAt(double zoom, const QPointF &offset)
+    {
+        m_fixture.showPage(zoom, offset);
+        waitForSettle();
+    }
+
+    void waitForSettle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!refitPending(), kWait);
+        QVERIFY(waitForFrame(m_fixture.window()));
+    }
+
+    QVector<int> paintCounts() const
+    {
+        QVector<int> counts;
+        counts.reserve(m_shapes.size());
+        for (ZStyleShape *shape : m_shapes)
+            counts.append(shape->painter()->paintCount());
+        return counts;
+    }
+
+    // The cell's paint rectangle (one unit around its box) in view coordinates.
+    QRectF viewRectOf(int i) const
+    {
+        const QRectF paint = m_cells.at(i).adjusted(-1.5, -1.5, 1.5, 1.5);
+        return m_fixture.explorer()->mapRectFromStage(paint);
+    }
+
+    bool showsInView(int i) const
+    {
+        const QRectF rect = viewRectOf(i);
+        return rect.right() > 0 && rect.bottom() > 0 &&
+            rect.left() < ZPageViewFixture::kViewWidth &&
+            rect.top() < ZPageViewFixture::kViewHeight;
+    }
+
+    bool liesInside(int i) const
+    {
+        return QRectF(0, 0, ZPageViewFixture::kViewWidth, ZPageViewFixture::kViewHeight)
+            .contains(viewRectOf(i));
+    }
+
+    QImage grabStage()
+    {
+        QImage image;
+        bool done = false;
+        if (!ZGrabImage::instance().grabItem(
+                m_fixture.stage(),
+                [&](QImage grabbed) {
+                    image = grabbed;
+                    done = true;
+                },
+                true))
+            return QImage();
+        if (!QTest::qWaitFor([&] { return done; }, kWait))
+            return QImage();
+        return image;
+    }
+
+    bool refitPending() const
+    {
+        ZStylePainterRefit *refit = ZStylePainterRefit::forView(m_fixture.explorer());
+        return refit && refit->pending();
+    }
+
+    ZPageViewFixture m_fixture;
+    QVector<ZStyleShape *> m_shapes;
+    QVector<QRectF> m_cells;
+    int m_limit = 0;
+    int m_delay = 0;
+};
+
+ZEKRA_TEST_MAIN(TestZLargePageView)
+#include "tst_zlargepageview.moc"
