@@ -22,6 +22,10 @@
 #include <QJsonObject>
 #include <QVariant>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 const QString kUniformSwitcher = QStringLiteral("uniformSwitcher");
@@ -43,6 +47,23 @@ void showMissingFonts(const QStringList &missing)
     if (!missing.isEmpty() && g_engine)
         zekra().showFontWarning(missing);
 }
+
+// On leaving its scope, hands the memory that the heap holds free back to the system. Opening
+// a document frees the previous document's objects, the file's parse tree and the temporaries
+// of creating every symbol, all in between the new document's long-lived objects, where the
+// allocator would keep those pages resident for good.
+struct FreedMemoryRelease
+{
+    FreedMemoryRelease() = default;
+    FreedMemoryRelease(const FreedMemoryRelease &) = delete;
+    FreedMemoryRelease &operator=(const FreedMemoryRelease &) = delete;
+    ~FreedMemoryRelease()
+    {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+};
 
 // A path or file name of more than 16 characters as its first 3, "..." and its last 12.
 QString shortened(const QString &text)
@@ -149,6 +170,8 @@ bool ZDocument::open(const QUrl &url, bool readonly)
     // document as it is.
     if ((!m_preparedOpen || m_preparedOpen->url != url) && !prepareOpen(url))
         return false;
+    // Declared before the prepared file, so that it runs once the file's parse tree is freed.
+    const FreedMemoryRelease release;
     const std::unique_ptr<PreparedOpen> prepared = std::move(m_preparedOpen);
     setDesignerDelaying(true);
     close();

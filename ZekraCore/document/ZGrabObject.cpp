@@ -278,7 +278,12 @@ void ZGrabObject::setBbxOnSelf(const QRectF &box)
         fuzzyEqual(box.width(), m_bbxOnSelf.width()) &&
         fuzzyEqual(box.height(), m_bbxOnSelf.height()))
         return;
+    const bool hadOwnBox = hasOwnBox();
     m_bbxOnSelf = box;
+    // With a box of its own the children's moves change nothing: following them would only
+    // cost a connection per signal on every shape's painter.
+    if (hasOwnBox() != hadOwnBox)
+        followChildren(!hasOwnBox());
     bbxOnSelfUpdated();
 }
 
@@ -317,10 +322,32 @@ void ZGrabObject::itemChange(ItemChange change, const ItemChangeData &value)
     // report their own box changes (symbols to their page, elements up the display chain).
     if (change != ItemChildAddedChange && change != ItemChildRemovedChange)
         return;
-    QQuickItem *child = value.item;
+    if (change == ItemChildAddedChange) {
+        if (!hasOwnBox())
+            followChild(value.item, true);
+    } else {
+        followChild(value.item, false);
+    }
+}
+
+void ZGrabObject::followChildren(bool follow)
+{
+    if (follow) {
+        connect(this, &QQuickItem::childrenRectChanged, this, &ZGrabObject::onChildRectChanged,
+                Qt::UniqueConnection);
+    } else {
+        disconnect(this, &QQuickItem::childrenRectChanged, this, &ZGrabObject::onChildRectChanged);
+    }
+    const QList<QQuickItem *> children = childItems();
+    for (QQuickItem *child : children)
+        followChild(child, follow);
+}
+
+void ZGrabObject::followChild(QQuickItem *child, bool follow)
+{
     if (!child || qobject_cast<ZGrabObject *>(child))
         return;
-    if (change == ItemChildAddedChange) {
+    if (follow) {
         connect(child, &QQuickItem::xChanged, this, &ZGrabObject::onChildRectChanged,
                 Qt::UniqueConnection);
         connect(child, &QQuickItem::yChanged, this, &ZGrabObject::onChildRectChanged,
@@ -329,7 +356,7 @@ void ZGrabObject::itemChange(ItemChange change, const ItemChangeData &value)
                 Qt::UniqueConnection);
         connect(child, &QQuickItem::heightChanged, this, &ZGrabObject::onChildRectChanged,
                 Qt::UniqueConnection);
-    } else if (change == ItemChildRemovedChange) {
+    } else {
         disconnect(child, &QQuickItem::xChanged, this, &ZGrabObject::onChildRectChanged);
         disconnect(child, &QQuickItem::yChanged, this, &ZGrabObject::onChildRectChanged);
         disconnect(child, &QQuickItem::widthChanged, this, &ZGrabObject::onChildRectChanged);

@@ -124,10 +124,15 @@ public slots:
 protected:
     // Follows the geometry of child items that are no scene items of their own (pictures,
     // texts, canvases of a template): a move or resize of one updates the box made of them.
+    // They are followed only while the item has no box of its own, the only time they make
+    // its box.
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     bool hasOwnBox() const;
+    // Starts or stops following the children's box and each child that is no scene item.
+    void followChildren(bool follow);
+    void followChild(QQuickItem *child, bool follow);
 
     QRectF m_bbxOnSelf;
     bool m_visibleVs = true;

@@ -66,6 +66,9 @@ QSGNode *ZAtlasPaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDat
         painter.scale(scale, scale);
         paint(&painter);
     }
+    // The image keeps its raster paint engine for as long as it lives, and the atlas keeps
+    // the image until it uploads it: a copy holds the pixels alone.
+    image = image.copy();
 
     // A picture larger than an atlas page, or one of a window without OpenGL, gets a texture
     // of its own.

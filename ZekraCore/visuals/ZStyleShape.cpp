@@ -279,6 +279,19 @@ const QMap<int, QVector<qreal>> &customDashTable()
     return table;
 }
 
+// A copy of a path that shares no data with it. A paint engine keeps the converted form of
+// every path it draws in the path's shared data, so drawing a path the shape keeps would keep
+// that form for as long as the shape lives.
+QPainterPath unsharedCopy(const QPainterPath &path)
+{
+    QPainterPath copy(path);
+    if (!copy.isEmpty()) {
+        const QPainterPath::Element first = copy.elementAt(0);
+        copy.setElementPositionAt(0, first.x, first.y);
+    }
+    return copy;
+}
+
 } // namespace
 
 // ---- the painter child ------------------------------------------------------------------------
@@ -1005,10 +1018,11 @@ void ZStyleShape::updateBBX()
 
 // ---- painting ---------------------------------------------------------------------------------
 
-void ZStyleShape::draw(QPainter *painter, const QPainterPath &path)
+void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
 {
     if (!painter)
         return;
+    const QPainterPath path = unsharedCopy(shapePath);
     painter->setPen(Qt::NoPen);
     painter->setBrush(m_background);
     painter->drawPath(path);
@@ -1020,7 +1034,7 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &path)
     }
     if (m_pen.widthF() <= 0)
         return;
-    const QPainterPath outline = geometry() ? m_strokeOutline : QPainterPath();
+    const QPainterPath outline = geometry() ? unsharedCopy(m_strokeOutline) : QPainterPath();
     painter->save();
     painter->setPen(Qt::NoPen);
     painter->fillPath(outline, m_penBackground);

@@ -651,11 +651,32 @@ void TestZNamable::bbxOnSelf()
     element.setPosition(QPointF(500, 500));
     element.setSize(QSizeF(10, 10));
     QCOMPARE(item.bbxOnSelf(), QRectF(-5, 0, 45, 60));
+    // A child's move reports the box made of the children.
+    QSignalSpy boxChanged(&item, &ZGrabObject::bbxOnSelfChanged);
+    a.setX(11);
+    QVERIFY(boxChanged.count() > 0);
 
-    // An own box wins over the children.
+    // An own box wins over the children, whose moves then change nothing.
     item.setBbxOnSelf(QRectF(1, 2, 3, 4));
     QCOMPARE(item.bbxOnSelf(), QRectF(1, 2, 3, 4));
     QCOMPARE(item.property("bbxOnSelf").toRectF(), QRectF(1, 2, 3, 4));
+    boxChanged.clear();
+    a.setX(10);
+    b.setWidth(12);
+    QQuickItem added(&item);
+    added.setWidth(5);
+    QCOMPARE(boxChanged.count(), 0);
+    // Without it again the children, including one added meanwhile, are followed again.
+    item.setBbxOnSelf(QRectF());
+    QCOMPARE(item.bbxOnSelf(), QRectF(-5, 0, 45, 60));
+    boxChanged.clear();
+    added.setX(100);
+    QVERIFY(boxChanged.count() > 0);
+    QCOMPARE(item.bbxOnSelf(), QRectF(-5, 0, 110, 60));
+    boxChanged.clear();
+    b.setHeight(70);
+    QVERIFY(boxChanged.count() > 0);
+    item.setBbxOnSelf(QRectF(1, 2, 3, 4));
 
     // Inside a frame the box grows by the margins, truncated.
     fake::ZSymbolFrame frame;
