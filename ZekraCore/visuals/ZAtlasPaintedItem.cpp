@@ -8,8 +8,6 @@
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
 
-#include <cmath>
-
 namespace {
 
 // A textured rectangle that owns its texture: replacing or dropping it gives the texture's
@@ -66,16 +64,14 @@ QSGNode *ZAtlasPaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDat
         painter.scale(scale, scale);
         paint(&painter);
     }
-    // The image keeps its raster paint engine for as long as it lives, and the atlas keeps
-    // the image until it uploads it: a copy holds the pixels alone.
-    image = image.copy();
-
     // A picture larger than an atlas page, or one of a window without OpenGL, gets a texture
-    // of its own.
+    // of its own. The image keeps its raster paint engine for as long as it lives, and a
+    // texture keeps its image until it uploads it: the texture gets a copy of the pixels alone
+    // (the atlas makes its own, with the border).
     ZTextureAtlas *atlas = ZTextureAtlas::forCurrentContext();
     QSGTexture *texture = atlas ? atlas->create(image) : nullptr;
     if (!texture)
-        texture = win->createTextureFromImage(image, QQuickWindow::TextureHasAlphaChannel);
+        texture = win->createTextureFromImage(image.copy(), QQuickWindow::TextureHasAlphaChannel);
     if (!texture) {
         delete node;
         return nullptr;

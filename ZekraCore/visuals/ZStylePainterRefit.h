@@ -11,7 +11,6 @@
 
 #include <vector>
 
-class QQuickWindow;
 class ZExplorer;
 class ZPage;
 class ZStyleShape;

@@ -102,8 +102,9 @@ private:
 class ZAtlasTexture : public QSGTexture
 {
 public:
-    ZAtlasTexture(ZTextureAtlas::Page *page, const QRect &block, const QImage &image)
-        : m_page(page), m_block(block), m_image(image), m_size(image.size())
+    // block: the picture with its border, in texels of the page; padded: its texels.
+    ZAtlasTexture(ZTextureAtlas::Page *page, const QRect &block, const QImage &padded)
+        : m_page(page), m_block(block), m_image(padded), m_size(block.size() - QSize(2, 2))
     {
         const qreal side = ZTextureAtlas::kPageSize;
         m_subRect = QRectF((block.x() + 1) / side, (block.y() + 1) / side, m_size.width() / side,
@@ -112,7 +113,9 @@ public:
 
     ~ZAtlasTexture() override
     {
-        m_page->pending.removeOne(this);
+        // Only a texture not uploaded yet still holds its texels.
+        if (!m_image.isNull())
+            m_page->pending.removeOne(this);
         if (--m_page->live == 0)
             m_page->atlas->pageEmptied(m_page);
     }
@@ -139,7 +142,7 @@ public:
 private:
     ZTextureAtlas::Page *m_page;
     QRect m_block; // the picture with its border, in texels of the page
-    QImage m_image; // until uploaded
+    QImage m_image; // the picture with its border, until uploaded
     QSize m_size;
     QRectF m_subRect;
 };
@@ -172,24 +175,10 @@ void ZTextureAtlas::Page::bind(QSGTexture::Filtering filtering)
 
 void ZTextureAtlas::Page::upload(ZAtlasTexture *texture)
 {
-    QImage image = texture->takeImage();
-    if (image.isNull())
+    QImage padded = texture->takeImage();
+    if (padded.isNull())
         return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRect block = texture->block();
-    const int w = image.width();
-    const int h = image.height();
-    // The picture with a border of its own edge texels, in one block.
-    QImage padded(block.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < block.height(); ++y) {
-        const auto *source =
-            reinterpret_cast<const quint32 *>(image.constScanLine(qBound(0, y - 1, h - 1)));
-        auto *target = reinterpret_cast<quint32 *>(padded.scanLine(y));
-        target[0] = source[0];
-        std::memcpy(target + 1, source, size_t(w) * sizeof(quint32));
-        target[w + 1] = source[w - 1];
-    }
     QOpenGLContext *context = QOpenGLContext::currentContext();
     GLenum format = GL_BGRA;
     if (context->isOpenGLES()) {
@@ -200,6 +189,27 @@ void ZTextureAtlas::Page::upload(ZAtlasTexture *texture)
     context->functions()->glTexSubImage2D(GL_TEXTURE_2D, 0, block.x(), block.y(), block.width(),
                                           block.height(), format, GL_UNSIGNED_BYTE,
                                           padded.constBits());
+}
+
+// The picture with a border of its own edge texels, in one block of texels and nothing else
+// (not the picture's paint engine).
+static QImage paddedPicture(const QImage &picture)
+{
+    const QImage image = picture.format() == QImage::Format_ARGB32_Premultiplied
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = image.width();
+    const int h = image.height();
+    QImage padded(w + 2, h + 2, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h + 2; ++y) {
+        const auto *source =
+            reinterpret_cast<const quint32 *>(image.constScanLine(qBound(0, y - 1, h - 1)));
+        auto *target = reinterpret_cast<quint32 *>(padded.scanLine(y));
+        target[0] = source[0];
+        std::memcpy(target + 1, source, size_t(w) * sizeof(quint32));
+        target[w + 1] = source[w - 1];
+    }
+    return padded;
 }
 
 // ---- the atlas --------------------------------------------------------------------------------
@@ -248,7 +258,7 @@ QSGTexture *ZTextureAtlas::create(const QImage &image)
         if (!m_current->allocate(block, &at))
             return nullptr; // cannot happen: the block fits an empty page
     }
-    auto *texture = new ZAtlasTexture(m_current, QRect(at, block), image);
+    auto *texture = new ZAtlasTexture(m_current, QRect(at, block), paddedPicture(image));
     m_current->pending.append(texture);
     return texture;
 }
