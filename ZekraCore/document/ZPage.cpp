@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -22,14 +23,24 @@ const bool g_registered = [] {
     return true;
 }();
 
-// Sorted copy of list by key; symbols with equal keys keep their order in list.
+// Sorted copy of list by key; symbols with equal keys keep their order in list. Each key is
+// read once: on a page of thousands of symbols, reading them in every comparison touched each
+// symbol's item again and again, which cost more than the sort itself.
 template <typename Key>
 QList<ZSymbol *> sortedBy(const QList<ZSymbol *> &list, bool ascending, Key key)
 {
-    QList<ZSymbol *> sorted = list;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](ZSymbol *a, ZSymbol *b) {
-        return ascending ? key(a) < key(b) : key(b) < key(a);
+    using KeyType = decltype(key(list.first()));
+    std::vector<std::pair<KeyType, ZSymbol *>> keyed;
+    keyed.reserve(list.size());
+    for (ZSymbol *symbol : list)
+        keyed.emplace_back(key(symbol), symbol);
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto &a, const auto &b) {
+        return ascending ? a.first < b.first : b.first < a.first;
     });
+    QList<ZSymbol *> sorted;
+    sorted.reserve(list.size());
+    for (const auto &entry : keyed)
+        sorted.append(entry.second);
     return sorted;
 }
 

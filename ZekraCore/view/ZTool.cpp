@@ -21,6 +21,7 @@
 #include <QPainterPathStroker>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -73,6 +74,27 @@ bool shapeHitOutline(ZShape *shape, QPainterPath *outline)
     // A hairline (width 0) strokes one unit wide.
     *outline = QPainterPathStroker(pen).createStroke(path);
     return true;
+}
+
+// Whether a style shape's hit outline (see shapeHitOutline) may meet square, from its bounds
+// alone: the painted bounds hold the geometry path, and a stroke reaches at most half its width
+// beyond the path, a mitred corner at most the miter limit times that. False only when the
+// outline surely misses; building the outline for every shape under the pointer's sweep was most
+// of a hover test on a page of thousands of shapes.
+bool shapeHitOutlineMayMeet(const ZShape *shape, const QRectF &square)
+{
+    const auto *styleShape = qobject_cast<const ZStyleShape *>(shape);
+    if (!styleShape)
+        return true;
+    QPen pen = styleShape->pen();
+    if (styleShape->usePenBrush())
+        pen.setWidthF(styleShape->brushSize());
+    // A hairline strokes one unit wide; one more unit covers rounding.
+    const double reach = std::max(pen.widthF(), 1.0) / 2 * std::max(pen.miterLimit(), 1.5) + 1;
+    const QRectF bounds = styleShape->bbxRect().adjusted(-reach, -reach, reach, reach);
+    // Inclusive on every side: a bounds of zero height (a level line) still counts.
+    return square.left() <= bounds.right() && bounds.left() <= square.right() &&
+        square.top() <= bounds.bottom() && bounds.top() <= square.bottom();
 }
 
 // The handle's point on an editor rectangle; (0, 0) for an index outside 0..8.
@@ -392,12 +414,15 @@ bool ZTool::symbolContainsPoint(ZSymbol *symbol, double x, double y)
 
 bool ZTool::shapeContainsPoint(ZShape *shape, double x, double y)
 {
-    QPainterPath outline;
-    if (!shape || !shapeHitOutline(shape, &outline))
+    if (!shape)
         return false;
     const QPointF point = shape->mapFromItem(explorer(), QPointF(x, y));
     const double side = kShapeHitSide / viewZoom();
-    return outline.intersects(QRectF(point.x() - side / 2, point.y() - side / 2, side, side));
+    const QRectF square(point.x() - side / 2, point.y() - side / 2, side, side);
+    QPainterPath outline;
+    if (!shapeHitOutlineMayMeet(shape, square) || !shapeHitOutline(shape, &outline))
+        return false;
+    return outline.intersects(square);
 }
 
 bool ZTool::shapeIntersectsPath(ZShape *shape, const QPainterPath &path)

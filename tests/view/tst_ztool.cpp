@@ -98,6 +98,8 @@ private slots:
 
     void shapeHitNearOutline_data();
     void shapeHitNearOutline();
+    void wideStrokeHitBeyondPath_data();
+    void wideStrokeHitBeyondPath();
     void smallSymbolOffersTwentyPixels_data();
     void smallSymbolOffersTwentyPixels();
     void groupIsHitAsAWhole();
@@ -179,6 +181,37 @@ void TestZTool::shapeHitNearOutline()
     m_fixture.showPage(zoom, QPointF(300 - 600 * zoom, 300 - 100 * zoom));
     const QPointF at = viewPoint(rect, anchor) + QPointF(dx, 0);
     QCOMPARE(ZTool::hitTest_(stage(), at.x(), at.y()), hit ? rect : nullptr);
+}
+
+// A wide stroke reaches beyond the path's bounds, and a mitred corner further still; the hover
+// test must still find it there.
+void TestZTool::wideStrokeHitBeyondPath_data()
+{
+    QTest::addColumn<QPen>("pen");
+    QTest::addColumn<QPointF>("at"); // in the rectangle's coordinates
+    QTest::addColumn<bool>("hit");
+
+    const QPen wide(Qt::black, 20, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    QPen unpainted = wide;
+    unpainted.setBrush(Qt::NoBrush);
+    QTest::newRow("11 px left of the edge") << wide << QPointF(-11, 50) << true;
+    QTest::newRow("14 px left of the edge") << wide << QPointF(-14, 50) << false;
+    QTest::newRow("mitred corner") << wide << QPointF(-9, -9) << true;
+    QTest::newRow("beyond the mitred corner") << wide << QPointF(-14, -14) << false;
+    QTest::newRow("11 px below the edge") << wide << QPointF(50, 111) << true;
+    QTest::newRow("stroke of an unpainted pen") << unpainted << QPointF(-11, 50) << true;
+}
+
+void TestZTool::wideStrokeHitBeyondPath()
+{
+    QFETCH(QPen, pen);
+    QFETCH(QPointF, at);
+    QFETCH(bool, hit);
+
+    ZSymbol *rect = m_fixture.addRectangle(QRectF(600, 50, 100, 100), QBrush(Qt::NoBrush), pen);
+    m_fixture.showPage(1.0, QPointF(300 - 600, 300 - 100));
+    const QPointF view = viewPoint(rect, at);
+    QCOMPARE(ZTool::hitTest_(stage(), view.x(), view.y()), hit ? rect : nullptr);
 }
 
 // Small symbols -------------------------------------------------------------------------------
