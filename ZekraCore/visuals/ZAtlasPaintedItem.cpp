@@ -10,6 +10,12 @@
 
 namespace {
 
+// Painted items made one after another that share an atlas group. A page loads its symbols in
+// stacking order, so these are mostly neighbours in the renderer's lists too.
+constexpr unsigned kItemsPerGroup = 1024;
+// Counts round (unsigned), and so do the groups.
+unsigned g_itemsMade = 0;
+
 // A textured rectangle that owns its texture: replacing or dropping it gives the texture's
 // place in the atlas back.
 class PictureNode : public QSGSimpleTextureNode
@@ -27,7 +33,9 @@ public:
 
 } // namespace
 
-ZAtlasPaintedItem::ZAtlasPaintedItem(QQuickItem *parent) : QQuickPaintedItem(parent) { }
+ZAtlasPaintedItem::ZAtlasPaintedItem(QQuickItem *parent)
+    : QQuickPaintedItem(parent), m_atlasGroup(int((g_itemsMade++ / kItemsPerGroup) & 0xffffffu))
+{ }
 
 bool ZAtlasPaintedItem::isTextureProvider() const
 {
@@ -69,7 +77,7 @@ QSGNode *ZAtlasPaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDat
     // texture keeps its image until it uploads it: the texture gets a copy of the pixels alone
     // (the atlas makes its own, with the border).
     ZTextureAtlas *atlas = ZTextureAtlas::forCurrentContext();
-    QSGTexture *texture = atlas ? atlas->create(image) : nullptr;
+    QSGTexture *texture = atlas ? atlas->create(image, m_atlasGroup) : nullptr;
     if (!texture)
         texture = win->createTextureFromImage(image.copy(), QQuickWindow::TextureHasAlphaChannel);
     if (!texture) {

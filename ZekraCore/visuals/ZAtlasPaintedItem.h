@@ -30,4 +30,8 @@ public:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+
+private:
+    // The atlas group of the item's pictures: items made one after another share one.
+    int m_atlasGroup;
 };

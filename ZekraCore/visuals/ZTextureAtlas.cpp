@@ -24,6 +24,8 @@ namespace {
 // Empty pages kept for reuse: a zoom step replaces every picture, so the pages it empties are
 // filled again right away.
 constexpr int kKeptFreePages = 8;
+// The group of a page that no group fills.
+constexpr int kNoGroup = -1;
 
 QMutex registryMutex;
 QHash<QOpenGLContext *, ZTextureAtlas *> &registry()
@@ -87,6 +89,7 @@ public:
 
     ZTextureAtlas *atlas;
     int live = 0;
+    int group = kNoGroup; // the group that fills the page, if any
     QVector<ZAtlasTexture *> pending;
 
 private:
@@ -238,36 +241,44 @@ ZTextureAtlas *ZTextureAtlas::forCurrentContext()
     return atlas;
 }
 
-QSGTexture *ZTextureAtlas::create(const QImage &image)
+QSGTexture *ZTextureAtlas::create(const QImage &image, int group)
 {
     const QSize block(image.width() + 2, image.height() + 2);
     if (image.isNull() || block.width() > kPageSize || block.height() > kPageSize ||
-        !m_contextAlive)
+        !m_contextAlive || group == kNoGroup)
         return nullptr;
     QPoint at;
-    if (!m_current || !m_current->allocate(block, &at)) {
-        Page *previous = m_current;
-        if (!m_freePages.isEmpty()) {
-            m_current = m_freePages.takeLast();
-        } else {
-            m_current = new Page(this);
-            m_pages.append(m_current);
+    Page *page = m_current.value(group);
+    if (!page || !page->allocate(block, &at)) {
+        if (page) {
+            // Full: the group goes on in another page; this one is freed with its last picture.
+            m_current.remove(group);
+            page->group = kNoGroup;
         }
-        if (previous && previous->live == 0)
-            pageEmptied(previous);
-        if (!m_current->allocate(block, &at))
+        if (!m_freePages.isEmpty()) {
+            page = m_freePages.takeLast();
+        } else {
+            page = new Page(this);
+            m_pages.append(page);
+        }
+        page->group = group;
+        m_current.insert(group, page);
+        if (!page->allocate(block, &at))
             return nullptr; // cannot happen: the block fits an empty page
     }
-    auto *texture = new ZAtlasTexture(m_current, QRect(at, block), paddedPicture(image));
-    m_current->pending.append(texture);
+    auto *texture = new ZAtlasTexture(page, QRect(at, block), paddedPicture(image));
+    page->pending.append(texture);
     return texture;
 }
 
 void ZTextureAtlas::pageEmptied(Page *page)
 {
-    // The page being filled stays: its next pictures go behind its last one.
-    if (page == m_current)
-        return;
+    // A group's page that empties is given up as well: the group takes a page again with its
+    // next picture, and a group whose painters are gone keeps none.
+    if (page->group != kNoGroup) {
+        m_current.remove(page->group);
+        page->group = kNoGroup;
+    }
     page->reset();
     if (m_contextAlive && m_freePages.size() < kKeptFreePages) {
         if (!m_freePages.contains(page))
@@ -299,11 +310,15 @@ void ZTextureAtlas::contextGone()
         m_pages.removeOne(page);
         delete page;
     }
-    if (m_current && m_current->live == 0) {
-        m_pages.removeOne(m_current);
-        delete m_current;
+    // Pages that groups fill stay until their last pictures go, as the others do (one without
+    // pictures would keep the atlas alive).
+    for (Page *page : QList<Page *>(m_current.values())) {
+        if (page->live == 0) {
+            m_pages.removeOne(page);
+            delete page;
+        }
     }
-    m_current = nullptr;
+    m_current.clear();
     if (m_pages.isEmpty())
         delete this;
 }

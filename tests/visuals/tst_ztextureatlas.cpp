@@ -76,6 +76,7 @@ private slots:
     void cleanupTestCase();
     void picturesFillPagesInOrder();
     void emptiedPagesAreReused();
+    void groupsFillPagesOfTheirOwn();
     void pictureLargerThanPage();
     void paintedItemMatchesOwnTexture_data();
     void paintedItemMatchesOwnTexture();
@@ -159,6 +160,37 @@ void TestZTextureAtlas::emptiedPagesAreReused()
         more.emplace_back(atlas->create(picture(126, 126)));
     QCOMPARE(more.back()->textureId(), emptied);
     QCOMPARE(atlas->pagesInUse() + atlas->freePages(), qMax(pagesBefore, inUse));
+}
+
+void TestZTextureAtlas::groupsFillPagesOfTheirOwn()
+{
+    ZTextureAtlas *atlas = ZTextureAtlas::forCurrentContext();
+    const int inUse = atlas->pagesInUse();
+
+    // Pictures of two groups made in turn: each group fills its own page from the start.
+    std::vector<std::unique_ptr<QSGTexture>> one;
+    std::vector<std::unique_ptr<QSGTexture>> two;
+    for (int i = 0; i < 3; ++i) {
+        one.emplace_back(atlas->create(picture(20, 20), 1));
+        two.emplace_back(atlas->create(picture(20, 20), 2));
+    }
+    QCOMPARE(atlas->pagesInUse(), inUse + 2);
+    QVERIFY(one.front()->textureId() != two.front()->textureId());
+    for (size_t i = 0; i < 3; ++i) {
+        QCOMPARE(one[i]->textureId(), one.front()->textureId());
+        QCOMPARE(two[i]->textureId(), two.front()->textureId());
+        const QPointF expected((int(i) * 22 + 1) / 256.0, 1 / 256.0);
+        QCOMPARE(one[i]->normalizedTextureSubRect().topLeft(), expected);
+        QCOMPARE(two[i]->normalizedTextureSubRect().topLeft(), expected);
+    }
+
+    // A group whose pictures are all gone keeps no page; its next picture starts one again.
+    two.clear();
+    QCOMPARE(atlas->pagesInUse(), inUse + 1);
+    two.emplace_back(atlas->create(picture(20, 20), 2));
+    QCOMPARE(two.front()->normalizedTextureSubRect().topLeft(), QPointF(1 / 256.0, 1 / 256.0));
+    QCOMPARE(atlas->pagesInUse(), inUse + 2);
+    QVERIFY(!atlas->create(picture(20, 20), -1));
 }
 
 void TestZTextureAtlas::pictureLargerThanPage()
