@@ -86,11 +86,10 @@ bool shapeHitOutlineMayMeet(const ZShape *shape, const QRectF &square)
     const auto *styleShape = qobject_cast<const ZStyleShape *>(shape);
     if (!styleShape)
         return true;
-    QPen pen = styleShape->pen();
-    if (styleShape->usePenBrush())
-        pen.setWidthF(styleShape->brushSize());
+    const QPen &pen = styleShape->pen();
+    const double width = styleShape->usePenBrush() ? styleShape->brushSize() : pen.widthF();
     // A hairline strokes one unit wide; one more unit covers rounding.
-    const double reach = std::max(pen.widthF(), 1.0) / 2 * std::max(pen.miterLimit(), 1.5) + 1;
+    const double reach = std::max(width, 1.0) / 2 * std::max(pen.miterLimit(), 1.5) + 1;
     const QRectF bounds = styleShape->bbxRect().adjusted(-reach, -reach, reach, reach);
     // Inclusive on every side: a bounds of zero height (a level line) still counts.
     return square.left() <= bounds.right() && bounds.left() <= square.right() &&
@@ -368,11 +367,13 @@ ZSymbol *ZTool::hitTest(const QList<ZSymbol *> &symbols, double x, double y)
     return nullptr;
 }
 
+// The page's symbols go to the sort in stored order: sorted once, topmost first, equal z in
+// stored order, as sorting them by z twice gave.
 ZSymbol *ZTool::hitTest_(ZPage *page, double x, double y)
 {
     if (!page)
         return nullptr;
-    return hitTest(page->symbolChildren(), x, y);
+    return hitTest(page->storedSymbols(), x, y);
 }
 
 QList<ZSymbol *> ZTool::hitTests_(ZPage *page, double x, double y)
@@ -380,7 +381,7 @@ QList<ZSymbol *> ZTool::hitTests_(ZPage *page, double x, double y)
     QList<ZSymbol *> result;
     if (!page)
         return result;
-    const QList<ZSymbol *> sorted = ZPage::getSortedSymbolsByZ(page->symbolChildren(), false);
+    const QList<ZSymbol *> sorted = ZPage::getSortedSymbolsByZ(page->storedSymbols(), false);
     for (ZSymbol *symbol : sorted) {
         if (isHitCandidate(symbol) && symbolContainsPoint(symbol, x, y))
             result.append(symbol);

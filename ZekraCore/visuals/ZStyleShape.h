@@ -171,7 +171,7 @@ public:
 
     // ---- the stroke -------------------------------------------------------------------------
 
-    QPen pen() const { return m_pen; }
+    const QPen &pen() const { return m_pen; }
     // Emits strokeChanged.
     void setPen(const QPen &pen);
     QBrush penBackground() const { return m_penBackground; }
