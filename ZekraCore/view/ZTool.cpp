@@ -54,6 +54,13 @@ bool isHitCandidate(const ZSymbol *symbol)
     return symbol && !symbol->locked() && symbol->visibleVs() && symbol->finalDisplayElement();
 }
 
+// The width of the stroke a style shape's hit outline takes: a pen brush strokes its brush
+// size wide.
+double hitStrokeWidth(const ZStyleShape *shape)
+{
+    return shape->usePenBrush() ? shape->brushSize() : shape->pen().widthF();
+}
+
 // The outline the hit tests of a style shape use, in its item coordinates: the geometry path
 // when the shape is filled, else the stroke of that path with the shape's pen. False when the
 // shape cannot be tested that way.
@@ -69,8 +76,7 @@ bool shapeHitOutline(ZShape *shape, QPainterPath *outline)
         return true;
     }
     QPen pen = styleShape->pen();
-    if (styleShape->usePenBrush())
-        pen.setWidthF(styleShape->brushSize());
+    pen.setWidthF(hitStrokeWidth(styleShape));
     // A hairline (width 0) strokes one unit wide.
     *outline = QPainterPathStroker(pen).createStroke(path);
     return true;
@@ -86,10 +92,9 @@ bool shapeHitOutlineMayMeet(const ZShape *shape, const QRectF &square)
     const auto *styleShape = qobject_cast<const ZStyleShape *>(shape);
     if (!styleShape)
         return true;
-    const QPen &pen = styleShape->pen();
-    const double width = styleShape->usePenBrush() ? styleShape->brushSize() : pen.widthF();
     // A hairline strokes one unit wide; one more unit covers rounding.
-    const double reach = std::max(width, 1.0) / 2 * std::max(pen.miterLimit(), 1.5) + 1;
+    const double halfWidth = std::max(hitStrokeWidth(styleShape), 1.0) / 2;
+    const double reach = halfWidth * std::max(styleShape->pen().miterLimit(), 1.5) + 1;
     const QRectF bounds = styleShape->bbxRect().adjusted(-reach, -reach, reach, reach);
     // Inclusive on every side: a bounds of zero height (a level line) still counts.
     return square.left() <= bounds.right() && bounds.left() <= square.right() &&

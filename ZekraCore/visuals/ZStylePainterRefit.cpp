@@ -20,6 +20,14 @@ int g_frameBudget = 12;
 const int kFrameWaitMs = 50;
 const char kObjectName[] = "zekraStylePainterRefit";
 
+// The view's refit if it has one.
+ZStylePainterRefit *existingRefit(ZExplorer *view)
+{
+    return view ? view->findChild<ZStylePainterRefit *>(QString::fromLatin1(kObjectName),
+                                                        Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
 } // namespace
 
 ZStylePainterRefit::ZStylePainterRefit(ZExplorer *view) : QObject(view), m_view(view)
@@ -37,8 +45,7 @@ ZStylePainterRefit *ZStylePainterRefit::forView(ZExplorer *view)
 {
     if (!view)
         return nullptr;
-    if (auto *refit = view->findChild<ZStylePainterRefit *>(QString::fromLatin1(kObjectName),
-                                                            Qt::FindDirectChildrenOnly))
+    if (ZStylePainterRefit *refit = existingRefit(view))
         return refit;
     return new ZStylePainterRefit(view);
 }
@@ -205,10 +212,7 @@ void ZStylePainterRefit::setSettleDelay(int milliseconds)
 {
     g_settleDelay = std::max(0, milliseconds);
     // A wait under way takes the new delay from now.
-    ZExplorer *view = existingExplorer();
-    auto *refit = view ? view->findChild<ZStylePainterRefit *>(QString::fromLatin1(kObjectName),
-                                                               Qt::FindDirectChildrenOnly)
-                       : nullptr;
+    ZStylePainterRefit *refit = existingRefit(existingExplorer());
     if (refit && refit->m_settle.isActive()) {
         refit->m_settle.setInterval(g_settleDelay);
         refit->m_settle.start();
