@@ -9,6 +9,14 @@ if(ZEKRA_CCACHE)
         ${ZEKRA_CCACHE})
 endif()
 
+# gold links the many test executables and the core with its debug information in a third of
+# the time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold ZEKRA_HAVE_GOLD)
+if(ZEKRA_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+endif()
+
 function(zekra_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     target_compile_definitions(${target} PRIVATE

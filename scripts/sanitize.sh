@@ -18,8 +18,8 @@ export LSAN_OPTIONS="exitcode=0"
 # Undefined behaviour stops the test with its report on standard error.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
-(cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@") || status=$?
+# Each test starts an X server of its own (tests/support/run-isolated.sh).
+(cd "$build_dir" && ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@") || status=$?
 python3 - "$reports" <<'PY' || status=1
 import glob, re, sys
 ours = re.compile(r"libZekraCore|/ZekraCore/")

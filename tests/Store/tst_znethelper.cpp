@@ -145,7 +145,7 @@ private slots:
         QStringList answers;
         for (int i = 0; i < 3; ++i) {
             answers.append(helper.packageServiceHost());
-            QTest::qWait(0);
+            // The fake look-up answers with a call queued on the event loop.
             QCoreApplication::processEvents();
         }
         QCOMPARE(answers.last(), origin);

@@ -8,6 +8,7 @@
 #include "ZDialogWindowTest.h"
 #include "ZMainWindowTest.h"
 #include "ZStoreWindowTest.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "Store/ZPackage.h"
@@ -48,9 +49,11 @@ const QString kReviewer = QStringLiteral("checker");
 const QString kPackageName = QStringLiteral("Harbour marks");
 const QString kShots = QStringLiteral("/tmp/shots/account/");
 
+// Saves a picture of window to be looked at, once it has settled (one that does not settle in
+// time is taken as it is).
 bool saveShot(QQuickWindow *window, const QString &name)
 {
-    QTest::qWait(300);
+    (void)waitForStillWindow(window);
     return window && QDir().mkpath(kShots) && window->grabWindow().save(kShots + name);
 }
 

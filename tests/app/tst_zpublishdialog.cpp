@@ -146,9 +146,13 @@ private slots:
         QVERIFY(closeByCancel());
         const int again = m_store.mark();
         QVERIFY(open(newPackage(kSymbol)));
-        QTest::qWait(200);
-        QCOMPARE(m_store.requestsSince(again, QStringLiteral("/api/v1/store/categories")).size(),
-                 serverHasCategories ? 0 : 1);
+        // With categories, a request, which must not be sent, would reach the server within
+        // this time; without, the request is awaited.
+        if (serverHasCategories)
+            QTest::qWait(200);
+        QTRY_COMPARE(
+            m_store.requestsSince(again, QStringLiteral("/api/v1/store/categories")).size(),
+            serverHasCategories ? 0 : 1);
     }
 
     // The tag buttons offer the fallback tags while the server has none; a click appends a
@@ -305,6 +309,7 @@ private slots:
         const int before = m_store.mark();
         QVERIFY(click(m_dialog, QStringLiteral("publishButton")));
         QTRY_COMPARE(m_store.tipText(), tip);
+        // An upload, which must not be sent, would reach the server within this time.
         QTest::qWait(200);
         QVERIFY(uploads(before).isEmpty());
         QVERIFY(!dialogGone());
@@ -406,6 +411,7 @@ private slots:
         // publish sends the description without the package file.
         QVERIFY(open(pack));
         QTRY_VERIFY(inDialog(QStringLiteral("__updateDes")).toBool());
+        // A tip, which must not show, would show within this time.
         QTest::qWait(200);
         QCOMPARE(m_store.tipText(), QString());
         QVERIFY(!dialogGone());
@@ -474,6 +480,7 @@ private slots:
                          .mid(1)
                          .chopped(1)));
         if (tip.isEmpty()) {
+            // A tip, which must not show, would show within this time.
             QTest::qWait(200);
             QCOMPARE(m_store.tipText(), QString());
             QVERIFY(!dialogGone());
@@ -529,6 +536,7 @@ private slots:
         QTRY_VERIFY(!m_store.evaluate(QStringLiteral("Publisher.publishing")).toBool());
         QCOMPARE(m_store.evaluate(QStringLiteral("Publisher.uploadProgress")).toDouble(), 0.0);
         QCOMPARE(m_store.replyCode(), QStringLiteral("s100001"));
+        // A tip about the failure, which must not show, would show within this time.
         QTest::qWait(200);
         QCOMPARE(m_store.tipText(), QString());
     }

@@ -242,6 +242,7 @@ private slots:
             QVERIFY(m_store.clickOn(QStringLiteral("storeBindValue")));
             QTest::keyClick(m_store.window(), Qt::Key_Return);
         }
+        // A request, which must not be sent, would reach the server within this time.
         QTest::qWait(300);
         QCOMPARE(m_store.requestsSince(mark).size(), 0);
     }
@@ -367,6 +368,8 @@ private slots:
         QTest::keyClick(m_store.window(), Qt::Key_Return);
         QVERIFY(greyed(QStringLiteral("storeBindSend")));
         QCOMPARE(status(), variantOf(kind).resendMessage);
+        // A second code request, which must not be sent, would reach the server within this
+        // time.
         QTest::qWait(200);
         QCOMPARE(requestsTo(mark, QLatin1Char('/') + variantOf(kind).codeRoute).size(), 1);
         // The code went out for the first value only: the second cannot be saved.

@@ -6,6 +6,7 @@
 // are saved under /tmp/shots/credits/.
 #include "ZDialogWindowTest.h"
 #include "ZStoreWindowTest.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include <QDir>
@@ -142,15 +143,20 @@ private slots:
     }
 
 private:
+    // Pictures to be looked at, taken once the window has settled (one that does not settle in
+    // time is taken as it is).
     bool saveShot(const QString &file)
     {
-        QTest::qWait(300);
+        (void)waitForStillWindow(m_store.window());
         return QDir().mkpath(kShots) && m_store.window()->grabWindow().save(kShots + file);
     }
 
     bool saveDialogShot(QQuickWindow *dialog, const QString &file)
     {
-        QTest::qWait(300);
+        // A dialog that shows but is not on the screen yet has nothing to grab.
+        if (!QTest::qWaitForWindowExposed(dialog))
+            return false;
+        (void)waitForStillWindow(dialog);
         return QDir().mkpath(kShots) && dialog->grabWindow().save(kShots + file);
     }
 

@@ -137,7 +137,8 @@ private slots:
             QCOMPARE(m_store.tipText(), QString());
         QCOMPARE(purchaseRequests(before, id), purchases ? 1 : 0);
         if (!installs) {
-            // Nothing was downloaded, and the page still offers the install.
+            // Nothing was downloaded, and the page still offers the install: a download, which
+            // must not come, would reach the server within this time.
             QTest::qWait(200);
             QCOMPARE(m_store.requestsSince(before, downloadPath(id)).size(), 0);
             QVERIFY(!installedLocally(guid));
@@ -171,6 +172,7 @@ private slots:
         QVERIFY(m_store.clickOn(QStringLiteral("attentionButton")));
         if (!logIn) {
             QTRY_COMPARE(m_store.tipText(), QStringLiteral("关注操作需要登录才能使用!"));
+            // A follow, which must not be sent, would reach the server within this time.
             QTest::qWait(200);
             QVERIFY(m_store.requestsSince(before, path).isEmpty());
             QVERIFY(imageName(button).endsWith(QLatin1String("attentionAdd.png")));
@@ -399,6 +401,7 @@ private slots:
         QTRY_VERIFY(button->isEnabled());
         QVERIFY(!m_store.find(QStringLiteral("installProgressRow")));
         QVERIFY(!m_store.find(QStringLiteral("installedText")));
+        // A tip about the cancelled download, which must not show, would show within this time.
         QTest::qWait(200);
         QCOMPARE(m_store.tipText(), QString());
     }

@@ -8,6 +8,7 @@
 #include "ZMainWindowTest.h"
 #include "ZQuickItems.h"
 #include "ZStoreWindowTest.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include <QBuffer>
@@ -212,6 +213,8 @@ private slots:
             const QString picture = QStringLiteral("/other/HomeAd/0%1.jpg").arg(n);
             QTRY_VERIFY2(countTargets(peer, picture) == 1, qPrintable(picture));
         }
+        // While the titles are held, the blocks and a request for the packages, which must not
+        // come, would come within this time.
         QTest::qWait(300);
         QCOMPARE(m_store.find(QStringLiteral("storeHomeBlock")), nullptr);
         QCOMPARE(m_store.find(QStringLiteral("adImage")), nullptr);
@@ -310,6 +313,7 @@ private slots:
         QVERIFY(click(m_store.window(), controls.at(nth)));
         QTRY_COMPARE(ad->property("currentIndex").toInt(), expected);
         ad->setProperty("interval", 100);
+        // A change, which must not come, would come several times within this time.
         QTest::qWait(600);
         QCOMPARE(ad->property("currentIndex").toInt(), expected);
 
@@ -359,6 +363,7 @@ private slots:
                 m_store.evaluateInStore(QStringLiteral("storeUIManager.detailPackageId")).toInt(),
                 packageId);
         } else {
+            // A package's page, which must not open, would open within this time.
             QTest::qWait(200);
             QVERIFY(!m_store.evaluateInStore(QStringLiteral("storeUIManager.showPackageDetail"))
                          .toBool());
@@ -506,7 +511,8 @@ private slots:
                            qMax(0.0, flick->property("contentHeight").toReal() - flick->height()));
         QQuickItem *title = findVisible(welcome->contentItem(), QStringLiteral("storeHotTitle"));
         QVERIFY(title);
-        QTest::qWait(100);
+        // The scrolled content is laid out and shown before the click.
+        QVERIFY(waitForFrame(welcome));
         QVERIFY(click(welcome, title));
         QTRY_VERIFY(m_store.evaluate(QStringLiteral("welcomeDialog.item === null")).toBool());
         QTRY_VERIFY(m_store.store());
@@ -564,7 +570,8 @@ private slots:
         QVERIFY(flick);
         flick->setProperty("contentY",
                            qMax(0.0, flick->property("contentHeight").toReal() - flick->height()));
-        QTest::qWait(100);
+        // The scrolled content is laid out and shown before the tiles are read and hovered.
+        QVERIFY(waitForFrame(welcome));
 
         const QList<QQuickItem *> tiles =
             visibleItemsByPosition(welcome->contentItem(), QStringLiteral("topDocumentTile"));

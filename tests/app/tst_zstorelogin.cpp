@@ -118,7 +118,9 @@ private:
             .toStringList();
     }
 
-    // The login requests since mark once the dialog has had time to send one.
+    // The login requests since mark once the dialog has had time to send one. The callers
+    // expect none: a login request, which must not be sent, would reach the server within this
+    // time.
     QList<QJsonObject> loginRequestsSince(int mark) const
     {
         QTest::qWait(300);

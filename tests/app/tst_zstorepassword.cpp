@@ -139,6 +139,7 @@ private slots:
         QVERIFY(m_store.clickOn(QStringLiteral("storeModifySave")));
         // Enter in the last field saves as the button does.
         QTest::keyClick(m_store.window(), Qt::Key_Return);
+        // A change, which must not be sent, would reach the server within this time.
         QTest::qWait(300);
         QCOMPARE(m_store.requestsSince(mark, kChangePath).size(), 0);
         QVERIFY(!tipOf(page)->property("running").toBool());

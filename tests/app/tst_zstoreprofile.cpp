@@ -10,6 +10,7 @@
 // working folder).
 #include "ZDialogWindowTest.h"
 #include "ZStoreWindowTest.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "view/ZPopup.h"
@@ -119,14 +120,15 @@ private:
             .value(column);
     }
 
-    // Saves a picture of the main window to be looked at.
+    // Saves a picture of the main window to be looked at, once it has settled (one that does
+    // not settle in time is taken as it is).
     void saveScreenshot(const QString &name)
     {
         QString folder = qEnvironmentVariable("ZEKRA_SCREENSHOT_DIR");
         if (folder.isEmpty())
             folder = QDir::currentPath();
         QDir().mkpath(folder);
-        QTest::qWait(200);
+        (void)waitForStillWindow(m_store.window());
         const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
         if (m_store.window()->grabWindow().save(path, "PNG"))
             qInfo().noquote() << "screenshot:" << path;
@@ -208,6 +210,7 @@ private slots:
         const int mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeProfileSave")));
         QTRY_COMPARE(tip->property("text").toString(), message);
+        // A save, which must not be sent, would reach the server within this time.
         QTest::qWait(300);
         QCOMPARE(savesSince(mark), 0);
         QCOMPARE(profileTab(), QStringLiteral("BaseModify"));
@@ -416,6 +419,7 @@ private slots:
         QVERIFY(!resend->isEnabled());
         QVERIFY(m_store.clickPlaced(resend));
         QTRY_COMPARE(m_store.server().outbox().size(), mails + 1);
+        // A second request, which must not be sent, would reach the server within this time.
         QTest::qWait(300);
         QCOMPARE(m_store.requestsSince(mark, kResendPath).size(), 1);
 

@@ -5,6 +5,7 @@
 // /tmp/shots/profile/.
 #include "ZDialogWindowTest.h"
 #include "ZStoreWindowTest.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include <QCryptographicHash>
@@ -120,9 +121,11 @@ private slots:
     }
 
 private:
+    // A picture to be looked at, taken once the window has settled (one that does not settle
+    // in time is taken as it is).
     bool saveShot(const QString &file)
     {
-        QTest::qWait(300);
+        (void)waitForStillWindow(m_store.window());
         return QDir().mkpath(kShots) && m_store.window()->grabWindow().save(kShots + file);
     }
 

@@ -109,7 +109,7 @@ private:
     QQuickWindow *waitForPayDialog() const
     {
         QQuickWindow *dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = payDialog()) != nullptr; }, 10000);
+        (void)QTest::qWaitFor([&] { return (dialog = payDialog()) != nullptr; }, 10000);
         if (dialog && !QTest::qWaitForWindowExposed(dialog))
             return nullptr;
         return dialog;
@@ -341,6 +341,9 @@ private slots:
         const int mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeRechargePay")));
         QTRY_COMPARE(textOf(QStringLiteral("storeRechargeAmount")), QStringLiteral("10"));
+        // An order, which must not come, would reach the server within this time; the wait also
+        // outlasts the 1 s after the reset in which the page drops a pay click (a time that
+        // nothing shows).
         QTest::qWait(1100);
         QVERIFY(rechargeForms(mark).isEmpty());
         QVERIFY(m_store.clickOn(QStringLiteral("storeRechargePay")));

@@ -129,6 +129,7 @@ private slots:
         const bool codeChecked = message == QStringLiteral("验证码不正确");
         QCOMPARE(dialogValue("code").toString() != drawn, codeChecked);
         QCOMPARE(dialogValue("code").toString().size(), 4);
+        // A registration, which must not be sent, would reach the server within this time.
         QTest::qWait(300);
         QCOMPARE(m_store.requestsSince(mark).size(), 0);
         // The form stays open for a correction.
@@ -239,6 +240,7 @@ private slots:
         mark = m_store.mark();
         QVERIFY(click(dialog, QStringLiteral("registerButton")));
         QCOMPARE(dialogValue("tipText").toString(), QStringLiteral("该邮箱已注册"));
+        // A registration, which must not be sent, would reach the server within this time.
         QTest::qWait(300);
         QCOMPARE(m_store.requestsSince(mark).size(), 0);
 
@@ -313,6 +315,7 @@ private slots:
             QCOMPARE(m_store.requestsSince(mark).first().value(QStringLiteral("method")),
                      QStringLiteral("PUT"));
         } else {
+            // A request, which must not be sent, would reach the server within this time.
             QTest::qWait(300);
             QCOMPARE(m_store.requestsSince(mark).size(), 0);
         }

@@ -5,6 +5,7 @@
 // is a click or key press on the window; what went to the server is read from its request log.
 #include "ZQuickItems.h"
 #include "ZStoreWindowTest.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include <QJsonObject>
@@ -127,7 +128,8 @@ private:
                     .contains(centre);
             },
             5000);
-        QTest::qWait(50);
+        // The scrolled page is shown (the callers then wait for the item's place to settle).
+        (void)waitForFrame(m_store.window());
         return item;
     }
 
@@ -284,6 +286,7 @@ private slots:
         // A gap asks for nothing.
         mark = m_store.mark();
         QVERIFY(m_store.clickPlaced(entryItem(QStringLiteral("..."))));
+        // A search, which must not be sent, would reach the server within this time.
         QTest::qWait(300);
         QVERIFY(m_store.requestsSince(mark, kSearchPath).isEmpty());
 
@@ -292,6 +295,7 @@ private slots:
         QTest::keyClick(m_store.window(), Qt::Key_1);
         QTest::keyClick(m_store.window(), Qt::Key_2);
         QVERIFY(m_store.clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageGo")))));
+        // As above: no search for a page out of range.
         QTest::qWait(300);
         QVERIFY(m_store.requestsSince(mark, kSearchPath).isEmpty());
         QVERIFY(m_store.clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageInput")))));

@@ -275,6 +275,7 @@ private slots:
         const int mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeWithdrawConfirm")));
         QTest::keyClick(m_store.window(), Qt::Key_Return);
+        // A withdrawal, which must not be sent, would reach the server within this time.
         QTest::qWait(300);
         QCOMPARE(repliesTo(mark, kWithdrawPath), QStringList());
     }
@@ -317,6 +318,8 @@ private slots:
         QCOMPARE(first.size(), 6);
         QVERIFY(!evaluate(QStringLiteral("User.replyInfo")).toString().contains(first));
         QVERIFY(m_store.clickOn(QStringLiteral("storeCreditsSendCode")));
+        // A second code request, which must not be sent, would reach the server within this
+        // time.
         QTest::qWait(200);
         QCOMPARE(repliesTo(mark, codePath), QStringList { QStringLiteral("s000025") });
 

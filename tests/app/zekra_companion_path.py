@@ -30,14 +30,14 @@ import os
 import random
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     EXIT_TIMEOUT, LINK_TIMEOUT, SEND_BUTTON_ON, STEP_TIMEOUT, TIMEOUT, Program, arguments, fail,
-    keys_to, new_page_from_welcome, open_link_dialog, other_windows, save_screenshot,
-    screen_session, send_button, show_link_code, start, wait_for, wait_for_welcome, window_box,
-    write_link_settings, write_png)
+    colour_pattern, keys_to, new_page_from_welcome, open_link_dialog, other_windows,
+    row_matches, save_screenshot, screen_session, send_button, show_link_code, start, wait_for,
+    wait_for_welcome, wait_settled, window_box, write_link_settings, write_png)
+from zekraapp_placement_path import drawn_over  # noqa: E402
 from zekraapp_selection_path import page_area  # noqa: E402
 
 # The synthetic photograph: a dark disc in the middle of a noisy light ground.
@@ -83,22 +83,21 @@ def both_outputs(app, companion):
     return app.end() + b"\n--- companion ---\n" + companion.end()
 
 
-def near(colour, wanted, tolerance):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
-
-
 def colour_stats(screen, box, colour, tolerance, step=1):
     """The bounding box (left, top, right, bottom) and number of the pixels near colour inside
     box (left, top, width, height), every step-th pixel either way; (None, 0) when none."""
     data = screen.pixels()
     left, top, width, height = box
+    pattern = colour_pattern(colour, tolerance)
+    first, end = max(left, 0), min(left + width, screen.width)
     found, count = None, 0
     for y in range(max(top, 0), min(top + height, screen.height), step):
-        for x in range(max(left, 0), min(left + width, screen.width), step):
-            if near(screen.pixel(data, x, y), colour, tolerance):
-                count += 1
-                found = (min(found[0], x), min(found[1], y), max(found[2], x),
-                         max(found[3], y)) if found else (x, y, x, y)
+        xs = [x for x in row_matches(screen, data, y, first, end, pattern)
+              if (x - first) % step == 0]
+        if xs:
+            count += len(xs)
+            found = (min(found[0], xs[0]), found[1], max(found[2], xs[-1]), y) if found else \
+                (xs[0], y, xs[-1], y)
     return found, count
 
 
@@ -122,7 +121,8 @@ def companion_path(program, companion_program, folders, output_folder, screen):
         # 1: a new page.
         welcome = wait_for_welcome(screen, app)
         new_page_from_welcome(screen, app, main, welcome)
-        time.sleep(0.5)
+        if not wait_settled(screen, window_box(main), app):
+            fail("the new page did not hold still", app.end())
 
         # 2: the link dialog with its QR code.
         dialog = open_link_dialog(screen, app, main)
@@ -130,6 +130,7 @@ def companion_path(program, companion_program, folders, output_folder, screen):
         waiting = save_screenshot(screen, output_folder, "desktop-waiting.png")
 
         # 3: the companion pairs from the screenshot and opens the photograph.
+        before = screen.pixels()
         companion = Program(companion_program, folders, "companion",
                             program_arguments=["--pair", waiting, "--photo", photo])
         try:
@@ -139,14 +140,18 @@ def companion_path(program, companion_program, folders, output_folder, screen):
             if not found:
                 fail("the companion showed no window", both_outputs(app, companion))
             window = found[0]
-            time.sleep(1)  # the window takes no mouse input in its first moments
+            # The window takes mouse input once it shows its first picture.
+            if not drawn_over(screen, companion, window, before, TIMEOUT):
+                fail("the companion's window was not drawn", both_outputs(app, companion))
 
             screen.raise_window(dialog[0])
             if not wait_for(lambda: send_button(screen, dialog, SEND_BUTTON_ON), LINK_TIMEOUT,
                             app):
                 fail("the companion did not link from the screenshot "
                      "(\"发送到手机\" stayed off)", both_outputs(app, companion))
-            time.sleep(0.5)
+            if not wait_settled(screen, window_box(dialog), app):
+                fail("the link dialog did not hold still with the companion linked",
+                     both_outputs(app, companion))
             save_screenshot(screen, output_folder, "desktop-linked.png", window_box(dialog))
             keys_to(screen, dialog[0], "Escape")
             if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -187,13 +192,16 @@ def companion_path(program, companion_program, folders, output_folder, screen):
             if not wait_for(lambda: colour_stats(screen, window_box(window), YELLOW, 10)[1] > 100,
                             STEP_TIMEOUT, companion):
                 fail("the outline preview shows no outline", both_outputs(app, companion))
-            time.sleep(0.5)
+            if not wait_settled(screen, window_box(window), companion):
+                fail("the companion did not hold still with the outline shown",
+                     both_outputs(app, companion))
             save_screenshot(screen, output_folder, "companion-matted.png", window_box(window))
 
             # 5: "发送形状": a blue disc on the desktop's page.
             screen.click(window[1] + SEND_SHAPE_FROM_BOTTOM[0],
                          window[2] + window[4] - SEND_SHAPE_FROM_BOTTOM[1])
-            time.sleep(0.5)
+            # The click has reached the companion's window; the desktop's page, raised over
+            # it, is then watched for the shape.
             screen.raise_window(main[0])
             area = page_area(main)
             page = (area[0], area[1], area[2] - area[0], area[3] - area[1])
@@ -209,7 +217,9 @@ def companion_path(program, companion_program, folders, output_folder, screen):
             if not 0.85 <= width / height <= 1.18 or not 0.65 <= fill <= 0.9:
                 fail("the blue shape is not the disc (%d x %d, %.2f of its box blue)"
                      % (width, height, fill), both_outputs(app, companion))
-            time.sleep(0.5)
+            if not wait_settled(screen, window_box(main), app):
+                fail("the desktop's page did not hold still with the shape",
+                     both_outputs(app, companion))
             save_screenshot(screen, output_folder, "desktop-shape.png", window_box(main))
 
             # 6: "收藏形状" keeps the outline among the companion's own favourites.

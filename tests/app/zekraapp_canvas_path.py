@@ -22,16 +22,16 @@ program is killed if it outlives them.
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, arguments, document_session, fail, keys_to, offscreen_environment,
-    save_screenshot, shipped_resources_copy, start, wait_for)
-from zekraapp_map_path import drag_held  # noqa: E402
+    picture_changed, save_screenshot, shipped_resources_copy, start, wait_for, wait_settled,
+    window_box)
+from zekraapp_map_path import (  # noqa: E402
+    area_box, colour_box, colour_count, drag_held, drag_selecting, steady)
 from zekraapp_military_path import double_click, empty_page, save_and_quit  # noqa: E402
-from zekraapp_placement_path import colour_box  # noqa: E402
-from zekraapp_tools import click_end_creator, colour_count, strip_area  # noqa: E402
+from zekraapp_tools import click_end_creator, strip_area  # noqa: E402
 
 CANVAS_GUID = "55D7F63D-F30F-43F1-B1E4-F5D293991CC2"
 DOCUMENT_NAME = "canvas strokes"
@@ -67,33 +67,44 @@ def at(area, fx, fy):
 
 
 def click_in_strip(screen, app, main, colour, what, output_folder):
-    found = wait_for(lambda: colour_box(screen, screen.pixels(), strip_area(main), colour,
+    found = wait_for(lambda: colour_box(screen, None, strip_area(main), colour,
                                         tolerance=3), STEP_TIMEOUT, app)
     if found is None:
         save_screenshot(screen, output_folder, "canvas_panel.png")
         fail("the canvas panel shows no " + what, app.end())
+    strip = area_box(strip_area(main))
+    before = screen.grab(strip)
     screen.click((found[0] + found[2]) // 2, (found[1] + found[3]) // 2)
-    time.sleep(0.3)
+    # The panel shows the chosen colour or mode once the canvas editor has taken it.
+    if picture_changed(screen, strip, before, app) is None:
+        save_screenshot(screen, output_folder, "canvas_panel.png")
+        fail("a click on the panel's %s did not show it chosen" % what, app.end())
 
 
 def show_other_pages(screen, app, main, output_folder):
     """Shows the panel's pages of the brush's values and of its jitters, a screenshot of each,
     and turns back to the first page."""
-    tab = colour_box(screen, screen.pixels(), strip_area(main), TAB_BLUE, tolerance=3)
+    def shown_tab():
+        return colour_box(screen, None, strip_area(main), TAB_BLUE, tolerance=3)
+    tab = shown_tab()
     if tab is None:
         fail("the canvas panel shows no page tabs", app.end())
     x, y = (tab[0] + tab[2]) // 2, (tab[1] + tab[3]) // 2
     for step, name in ((1, "canvas_panel_brush.png"), (2, "canvas_panel_jitter.png")):
         screen.click(x, y + step * TAB_STEP)
-        moved = wait_for(lambda: colour_box(screen, screen.pixels(), strip_area(main),
-                                            TAB_BLUE, tolerance=3), STEP_TIMEOUT, app)
-        if moved is None or moved[1] < tab[1] + step * TAB_STEP - 4:
+        lowest = tab[1] + step * TAB_STEP - 4
+        moved = wait_for(lambda: (lambda box: box if box and box[1] >= lowest else None)(
+            shown_tab()), STEP_TIMEOUT, app)
+        if moved is None or moved[1] < lowest:
             fail("a click on the panel's tab %d did not show its page" % (step + 1), app.end())
         screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
-        time.sleep(0.3)
+        wait_settled(screen, area_box(strip_area(main)), app)  # no hover left on the panel
         save_screenshot(screen, output_folder, name)
     screen.click(x, y)
-    time.sleep(0.3)
+    if not wait_for(lambda: shown_tab() == tab, STEP_TIMEOUT, app):
+        fail("a click on the panel's first tab did not show its page again", app.end())
+    if not wait_settled(screen, area_box(strip_area(main)), app):
+        fail("the panel's first page was not drawn", app.end())
 
 
 def draw_canvas(screen, app, main, centre, output_folder):
@@ -102,14 +113,17 @@ def draw_canvas(screen, app, main, centre, output_folder):
     click_end_creator(screen, app, main, ICON_ORANGE, 20, "canvas", output_folder,
                       "canvas_path.png")
     (x0, y0), (x1, y1) = CANVAS_DRAG
-    drag_held(screen, (centre[0] + x0, centre[1] + y0), (centre[0] + x1, centre[1] + y1))
-    time.sleep(0.5)
+    # The canvas is transparent: its panel shows once the program took the release.
+    if not drag_selecting(screen, app, main, (centre[0] + x0, centre[1] + y0),
+                          (centre[0] + x1, centre[1] + y1)):
+        save_screenshot(screen, output_folder, "canvas_path.png")
+        fail("the drag made no canvas: the property strip did not change", app.end())
     return (centre[0] + x0, centre[1] + y0, centre[0] + x1, centre[1] + y1)
 
 
 def stroke(screen, area, start, end):
+    """A drag from the shares start to end of area; the caller waits for what it paints."""
     drag_held(screen, at(area, *start), at(area, *end), steps=24)
-    time.sleep(0.3)
 
 
 def canvas_path(program, document, folders, output_folder, screen):
@@ -122,11 +136,12 @@ def canvas_path(program, document, folders, output_folder, screen):
         area = draw_canvas(screen, app, main, centre, output_folder)
         inside = (area[0] + 4, area[1] + 4, area[2] - 4, area[3] - 4)
         double_click(screen, *at(area, 0.5, 0.5))
-        if not wait_for(lambda: colour_box(screen, screen.pixels(), strip_area(main), PEN_ICON,
+        if not wait_for(lambda: colour_box(screen, None, strip_area(main), PEN_ICON,
                                            tolerance=3), STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "canvas_panel.png")
             fail("the canvas panel shows no mode buttons", app.end())
-        time.sleep(0.5)
+        if not wait_settled(screen, area_box(strip_area(main)), app):
+            fail("the canvas panel was not drawn", app.end())
 
         # 3: a red stroke, a blue stroke, Ctrl+Z.
         click_in_strip(screen, app, main, RED, "red swatch", output_folder)
@@ -134,7 +149,9 @@ def canvas_path(program, document, folders, output_folder, screen):
         if not wait_for(lambda: count(screen, inside, RED, 40) > 200, STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "canvas_path.png")
             fail("the first drag painted no red stroke", app.end())
-        red_before = count(screen, inside, RED, 40)
+        # The stroke is measured once it is painted whole.
+        red_before = steady(lambda: count(screen, inside, RED, 40), app) or \
+            count(screen, inside, RED, 40)
         click_in_strip(screen, app, main, BLUE, "blue swatch", output_folder)
         stroke(screen, area, (STROKE_FROM, BLUE_ROW), (STROKE_TO, BLUE_ROW))
         if not wait_for(lambda: count(screen, inside, BLUE, 40) > 200, STEP_TIMEOUT, app):
@@ -156,7 +173,7 @@ def canvas_path(program, document, folders, output_folder, screen):
             save_screenshot(screen, output_folder, "canvas_path.png")
             fail("the eraser left the red stroke whole", app.end())
         screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
-        time.sleep(0.5)
+        wait_settled(screen, window_box(main), app)  # no hover left on the canvas
         save_screenshot(screen, output_folder, "canvas_path.png")
         show_other_pages(screen, app, main, output_folder)
 

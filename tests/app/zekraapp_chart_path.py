@@ -25,16 +25,14 @@ it outlives them.
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_damaged_files import type_path  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, arguments, document_session, fail, other_windows, read_document,
-    save_screenshot, start, wait_for)
-from zekraapp_map_path import drag_held  # noqa: E402
+    save_screenshot, start, wait_for, wait_settled, window_drawn)
+from zekraapp_map_path import area_box, colour_box, drag_selecting  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
-from zekraapp_placement_path import colour_box  # noqa: E402
 from zekraapp_tools import click_end_creator  # noqa: E402
 
 PIE_GUID = "B62D1430-A4D2-465F-B68A-5EDEFFA8D68A"
@@ -130,7 +128,9 @@ def import_table(screen, app, main, button, path):
         fail("\"导入表格\" opened no file dialog titled \"%s\" (windows: %s)"
              % (IMPORT_TITLE, [screen.title(w[0]) for w in other_windows(screen, app, main)]),
              app.end())
-    time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+    # The file dialog lists its folder before its name field takes keys.
+    if window_drawn(screen, app, chooser[0]) is None:
+        fail("the table's file dialog did not settle on the screen", app.end())
     screen.focus(chooser[0][0])
     type_path(screen, path)
     chosen = chooser[0][0].id
@@ -154,9 +154,10 @@ def chart_path(program, document, folders, table, output_folder, screen):
                           "chart_pies.png")
         start_point = (centre[0] + CHART_DRAG[0][0], centre[1] + CHART_DRAG[0][1])
         end_point = (centre[0] + CHART_DRAG[1][0], centre[1] + CHART_DRAG[1][1])
-        drag_held(screen, start_point, end_point)
+        # The new chart is selected, and its panel shows, once the program took the release.
+        drag_selecting(screen, app, main, start_point, end_point)
         chart = (start_point[0], start_point[1], end_point[0], end_point[1])
-        if not wait_for(lambda: colour_box(screen, screen.pixels(), chart, GREEN, 4),
+        if not wait_for(lambda: colour_box(screen, None, chart, GREEN, 4),
                         STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "chart_pies.png")
             fail("the drag drew no pie chart of the sample table", app.end())
@@ -167,8 +168,8 @@ def chart_path(program, document, folders, table, output_folder, screen):
             save_screenshot(screen, output_folder, "chart_pies.png")
             fail("the new chart shows no chart panel", app.end())
         import_table(screen, app, main, button, table)
-        if not wait_for(lambda: not colour_box(screen, screen.pixels(), chart, GREEN, 4)
-                        and colour_box(screen, screen.pixels(), chart, RED, 4), STEP_TIMEOUT, app):
+        if not wait_for(lambda: not colour_box(screen, None, chart, GREEN, 4)
+                        and colour_box(screen, None, chart, RED, 4), STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "chart_pies.png")
             fail("the imported table did not replace the sample", app.end())
         # The grid of "编辑表格" shows the imported table; Escape closes it.
@@ -176,7 +177,9 @@ def chart_path(program, document, folders, table, output_folder, screen):
         grid = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
         if not grid:
             fail("\"编辑表格\" opened no table grid", app.end())
-        time.sleep(0.5)  # the popup's window is mapped before it is drawn
+        # The popup's window is mapped before it is drawn.
+        if window_drawn(screen, app, grid[0]) is None:
+            fail("the table grid did not settle on the screen", app.end())
         save_screenshot(screen, output_folder, "chart_table.png")
         screen.key("Escape")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -202,7 +205,7 @@ def chart_path(program, document, folders, table, output_folder, screen):
             save_screenshot(screen, output_folder, "chart_pies.png")
             fail("the tab \"三维\" did not flatten the pies (middle pie %s)"
                  % (middle_pie(screen, chart),), app.end())
-        time.sleep(0.3)
+        wait_settled(screen, area_box(chart), app)  # the pies drawn whole
         save_screenshot(screen, output_folder, "chart_pies.png")
 
         # 5: Ctrl+S, a typed name, Enter; Ctrl+Q.

@@ -20,20 +20,21 @@ if it outlives them.
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, arguments, decoration_boxes, document_session, fail, keys_to, save_screenshot,
-    start, wait_for)
+    STEP_TIMEOUT, arguments, colour_pattern, decoration_boxes, document_session, fail, keys_to,
+    row_matches, save_screenshot, start, wait_for, wait_settled, window_box)
 from zekraapp_effects import (  # noqa: E402
-    choose_filter, open_effect_options, page_red, select_red_rectangle)
+    choose_filter, open_effect_options, page_box, page_red, select_red_rectangle)
 
 # "曲线" in the open Filter menu, relative to the title: below fifteen entries of about 25.5
 # pixels (the first centred 23 pixels under the title) and a separator of about 10.
 CURVE_ENTRY = (30, 23 + 15 * 25.5 + 10)
 # The histogram's grid lines.
 GRID = (100, 100, 100)
+# The histogram's bars in the all-channel view.
+BAR = (191, 191, 191)
 
 
 def histogram_box(screen, bubble):
@@ -41,16 +42,26 @@ def histogram_box(screen, bubble):
     bottom): its three horizontal grid lines, a quarter of its height apart, run across its
     whole width. None while they are not drawn."""
     data = screen.pixels()
+    grid = colour_pattern(GRID)
     lines = []
     for y in range(max(0, bubble[2]), min(screen.height, bubble[2] + bubble[4])):
-        xs = [x for x in range(max(0, bubble[1]), min(screen.width, bubble[1] + bubble[3]))
-              if screen.pixel(data, x, y) == GRID]
+        xs = row_matches(screen, data, y, max(0, bubble[1]),
+                         min(screen.width, bubble[1] + bubble[3]), grid)
         if len(xs) >= 100:
             lines.append((y, xs[0], xs[-1]))
     if len(lines) != 3:
         return None
     quarter = lines[1][0] - lines[0][0]
     return (lines[0][1], lines[0][0] - quarter, lines[0][2], lines[2][0] + quarter)
+
+
+def bar_rows(screen, histogram):
+    """How many rows of the histogram (left, top, right, bottom) show a bar's grey: the tallest
+    bar spans its height once the histogram has the picture's tones."""
+    data = screen.pixels()
+    bar = colour_pattern(BAR)
+    left, top, right, bottom = histogram
+    return sum(1 for y in range(top, bottom) if row_matches(screen, data, y, left, right, bar))
 
 
 def curve_path(program, document, folders, output_folder, screen):
@@ -63,8 +74,10 @@ def curve_path(program, document, folders, output_folder, screen):
         red = page_red(screen, main)
         keys_to(screen, main[0], "r", ["Control_L"])
         # The picture replaces the rectangle once its render has been written, a few frames
-        # later.
-        time.sleep(3)
+        # later, and is selected in its place: the property strip shows a picture's two boxes
+        # (effects, frame) instead of a shape's three.
+        wait_for(lambda: len(decoration_boxes(screen, main)) == 2, STEP_TIMEOUT, app)
+        wait_settled(screen, page_box(main), app)
         screen.click(box[0] + 40, box[1] + 40)
         boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 2],
                          STEP_TIMEOUT, app)
@@ -85,11 +98,14 @@ def curve_path(program, document, folders, output_folder, screen):
         if not histogram:
             save_screenshot(screen, output_folder, "curve_panel.png")
             fail("the effect options showed no histogram grid", app.end())
-        time.sleep(1)  # the histogram's grab of the picture arrives a moment later
+        # The histogram's grab of the picture arrives a moment later: its tallest bar then
+        # spans most of its height.
+        left, top, right, bottom = histogram
+        wait_for(lambda: bar_rows(screen, histogram) >= (bottom - top) // 2, STEP_TIMEOUT, app)
+        wait_settled(screen, window_box(bubble), app)
         save_screenshot(screen, output_folder, "curve_panel.png")
 
         # 4: the top right point of the all-channel curve dragged down to the middle.
-        left, top, right, bottom = histogram
         screen.drag((right - 1, top + 1), (right - 1, (top + bottom) // 2))
         screen.key("Escape")
         if not wait_for(lambda: page_red(screen, main) == 0, STEP_TIMEOUT, app):
@@ -105,7 +121,9 @@ def curve_path(program, document, folders, output_folder, screen):
         save_screenshot(screen, output_folder, "curve_undone.png")
         keys_to(screen, main[0], "z", ["Control_L"])
         keys_to(screen, main[0], "z", ["Control_L"])
-        time.sleep(0.5)
+        # The rectangle is back in the picture's place, unselected: the property strip shows
+        # the document's properties, without the picture's boxes.
+        wait_for(lambda: not decoration_boxes(screen, main), STEP_TIMEOUT, app)
         keys_to(screen, main[0], "q", ["Control_L"])
     app.wait_exit("Ctrl+Q")
 

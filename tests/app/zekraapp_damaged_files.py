@@ -32,11 +32,15 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, Screen, arguments, dialogs, fail, keys_to, other_windows, red_box,
-    save_screenshot, start, wait_for)
+    save_screenshot, start, startup_mask_over, wait_for, wait_settled, window_box)
+from zekraapp_placement_path import drawn_over, wait_file_dialog  # noqa: E402
 
 # The title bar and the property strip lie above this row.
 PAGE_TOP = 120
 FIELD = 16
+# Seconds in which the quit that the failed save interrupted would have ended the program,
+# had it gone on.
+PENDING_QUIT = 1
 
 
 def png(width, height, rgb):
@@ -90,7 +94,7 @@ def show_document(program, document, folders, name, screen):
     box = wait_for(lambda: red_box(screen, PAGE_TOP), TIMEOUT, app)
     if box is None:
         fail("the document's page did not show its red rectangle", app.end())
-    time.sleep(1)  # the window takes no mouse input in its first half second
+    startup_mask_over(app)
     return app, main, red_box(screen, PAGE_TOP) or box
 
 
@@ -100,16 +104,15 @@ def drag_red(screen, app, box):
     point = ((left + right) // 2, (top + bottom) // 2)
     screen.drag(point, (point[0] + 90, point[1] + 70))
 
-    def settled():
-        first = red_box(screen, PAGE_TOP)
-        if not first or first[:2] == box[:2]:
-            return None
-        # The drag's last moves may still be on their way on a slow machine: the box counts
-        # once it stays put for a moment.
-        time.sleep(0.3)
-        return first if red_box(screen, PAGE_TOP) == first else None
+    def moved_box():
+        now = red_box(screen, PAGE_TOP)
+        return now if now and now[:2] != box[:2] else None
 
-    moved = wait_for(settled, 10, app)
+    # The drag's last moves may still be on their way on a slow machine: the box counts once
+    # the page holds still.
+    page = (0, PAGE_TOP, screen.width, screen.height - PAGE_TOP)
+    settled = wait_for(moved_box, 10, app) and wait_settled(screen, page, app, 10)
+    moved = moved_box() if settled else None
     if not moved:
         fail("the drag did not move the rectangle", app.end())
     return moved
@@ -141,11 +144,12 @@ def type_path(screen, path):
 
 def open_through_dialog(screen, app, main, path):
     """Ctrl+O on the main window, the path typed into the file dialog, Enter."""
+    before = screen.pixels()
     keys_to(screen, main[0], "o", ["Control_L"])
     chooser = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not chooser:
         fail("Ctrl+O opened no file dialog", app.end())
-    time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+    wait_file_dialog(screen, app, chooser[0], before, "the file dialog of Ctrl+O")
     screen.focus(chooser[0][0])
     type_path(screen, path)
     screen.key("Return")
@@ -155,14 +159,24 @@ def open_through_dialog(screen, app, main, path):
         fail("Enter did not close the file dialog", app.end())
 
 
+def focused(screen, window):
+    """Whether window (window, x, y, width, height) holds the keyboard focus of the display."""
+    focus = screen.xdisplay.get_input_focus().focus
+    return getattr(focus, "id", focus) == window[0].id
+
+
 def wait_message(screen, app, main, text, what):
     """Waits for text in the program's output and for its message, the one dialog left over
-    the main window once the file dialog has gone."""
+    the main window once the file dialog has gone; gives it once it takes keys: it holds the
+    keyboard focus and shows its picture."""
     shown = wait_for(lambda: text in output(app) and len(dialogs(screen, app)) == 1 and
                      dialogs(screen, app), STEP_TIMEOUT, app)
     if not shown:
         fail("%s showed no message \"%s\"" % (what, text), app.end())
-    time.sleep(0.5)  # a new window takes keys once its content has its focus
+    if not wait_for(lambda: focused(screen, shown[0]), STEP_TIMEOUT, app):
+        fail("the message of %s did not take the keyboard focus" % what, app.end())
+    if not wait_settled(screen, window_box(shown[0]), app):
+        fail("the message of %s did not hold still" % what, app.end())
     return shown[0]
 
 
@@ -258,18 +272,23 @@ def main():
             shutil.rmtree(work)
             with open(work, "wb") as out:
                 out.write(b"a file where the folder was")
+            before = screen.pixels()
             screen.send_close_request(main[0])
             reminder = wait_for(lambda: dialogs(screen, app), STEP_TIMEOUT, app)
             if not reminder:
                 fail("no save reminder on the close request", app.end())
-            time.sleep(0.5)
+            # A new window takes keys once its content is shown.
+            if not drawn_over(screen, app, reminder[0], before):
+                fail("the save reminder was not drawn", app.end())
             keys_to(screen, reminder[0][0], "Return")
             wait_message(screen, app, main, "文件保存失败：" + saved, "the failed save")
             save_screenshot(screen, screenshots, "save-failed-message.png")
             if not app.running():
                 fail("the program quit after the failed save", app.end())
             dismiss(screen, app, "the failed save")
-            time.sleep(1)
+            # Nothing on the screen shows that the quit was dropped; had it gone on, the
+            # program would have ended within this time.
+            time.sleep(PENDING_QUIT)
             if not app.running():
                 fail("the program quit after the failed save", app.end())
             screen.send_close_request(main[0])

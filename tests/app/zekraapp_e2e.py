@@ -37,6 +37,15 @@ STEP_TIMEOUT = 15
 STRIP_TOP, STRIP_BOTTOM = 30, 140
 BOX_BORDER = (122, 122, 122)
 BOX_SIZE = 85
+# Seconds between two looks at a picture that should hold still (wait_settled).
+SETTLE_INTERVAL = 0.15
+# The main window takes no mouse press or wheel turn in its first half second on the screen (a
+# start-up mask, which shows nothing); the margin covers the moment between the window's
+# mapping, which a script sees, and the program's note of it.
+STARTUP_MASK = 0.5 + 0.3
+# The status bar along the bottom of the main window: its message names what the user's last
+# step started, such as the tool chosen.
+STATUS_BAR_HEIGHT = 30
 # Seconds to wait for the program's end once it was asked to end.
 EXIT_TIMEOUT = 30
 RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
@@ -69,6 +78,48 @@ SEND_BUTTON_OFF = (213, 147, 147)
 SEND_BUTTON_PIXELS = 1000
 # Seconds a phone gets to link once it has read the code.
 LINK_TIMEOUT = 30
+
+
+def colour_pattern(colour, tolerance=0):
+    """A pattern that finds the pixels (B, G, R, pad) in screen bytes whose channels differ
+    from colour's (R, G, B) by at most tolerance. It takes no bytes up, so every place is
+    tried; a match is a pixel where it starts at a pixel's first byte (a multiple of 4)."""
+    classes = b"".join(b"[" + re.escape(bytes([max(0, c - tolerance)])) + b"-" +
+                       re.escape(bytes([min(255, c + tolerance)])) + b"]"
+                       for c in reversed(colour))
+    return re.compile(b"(?=" + classes + b")")
+
+
+def pixel_count(data, colour):
+    """How many pixels of colour (R, G, B) the screen bytes data hold."""
+    return sum(1 for match in colour_pattern(colour).finditer(data) if match.start() % 4 == 0)
+
+
+def row_matches(screen, data, y, left, right, pattern):
+    """The x, from left up to right, of the pixels of row y of the screen bytes data that
+    pattern (colour_pattern) finds, in order: what a look at each pixel with Screen.pixel
+    finds, in C instead of Python."""
+    start = (y * screen.width + left) * 4
+    row = data[start:start + (right - left) * 4]
+    return [left + match.start() // 4 for match in pattern.finditer(row)
+            if match.start() % 4 == 0]
+
+
+def box_matches(screen, box, pattern):
+    """Row by row, (y, xs) of the pixels that pattern (colour_pattern) finds inside box (left,
+    top, width, height) clipped to the screen, the x in order. Only the box is read from the
+    screen."""
+    left, top, width, height = box
+    first, upper = max(left, 0), max(top, 0)
+    end, lower = min(left + width, screen.width), min(top + height, screen.height)
+    if end <= first or lower <= upper:
+        return
+    data = screen.grab((first, upper, end - first, lower - upper))
+    stride = (end - first) * 4
+    for y in range(upper, lower):
+        row = data[(y - upper) * stride:(y - upper + 1) * stride]
+        yield y, [first + match.start() // 4 for match in pattern.finditer(row)
+                  if match.start() % 4 == 0]
 
 
 def write_png(path, width, height, rows):
@@ -165,6 +216,18 @@ class Screen:
         """The screen as bytes B, G, R, pad per pixel, row by row."""
         return self.root.get_image(0, 0, self.width, self.height, X.ZPixmap, 0xffffffff).data
 
+    def grab(self, box):
+        """The part of the screen in box (left, top, width, height), clipped to the screen, as
+        bytes B, G, R, pad per pixel; b"" when nothing of it is on the screen."""
+        left, top, width, height = box
+        right = min(left + width, self.width)
+        bottom = min(top + height, self.height)
+        left, top = max(left, 0), max(top, 0)
+        if right <= left or bottom <= top:
+            return b""
+        return self.root.get_image(left, top, right - left, bottom - top, X.ZPixmap,
+                                   0xffffffff).data
+
     def pixel(self, data, x, y):
         offset = (y * self.width + x) * 4
         return data[offset + 2], data[offset + 1], data[offset]
@@ -182,33 +245,45 @@ class Screen:
             rows += rgb
         write_png(path, width, height, rows)
 
+    # The pauses below pace the user's input as a hand does; they wait for nothing the program
+    # shows (the scripts wait for the answer on the screen afterwards).
+
     def move(self, x, y):
         xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
         self.xdisplay.sync()
+        # The pointer rests a moment where it went, as a hand's does, before the next input.
         time.sleep(0.1)
 
     def click(self, x, y):
         self.move(x, y)
         xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
         self.xdisplay.sync()
+        # The button is held down a moment, as a finger holds it.
         time.sleep(0.05)
         xtest.fake_input(self.xdisplay, X.ButtonRelease, 1)
         self.xdisplay.sync()
+        # A pause after the release, as between a hand's clicks. It does not keep two clicks
+        # apart: a second press at the same place within the double-click interval (400 ms)
+        # makes a double click, so a script that means two clicks there waits for the first
+        # one's answer in between.
         time.sleep(0.2)
 
     def drag(self, start, end, steps=12):
         self.move(*start)
         xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
         self.xdisplay.sync()
+        # The press is held a moment before the pointer moves, as a hand holds it.
         time.sleep(0.1)
         for step in range(1, steps + 1):
             x = start[0] + (end[0] - start[0]) * step // steps
             y = start[1] + (end[1] - start[1]) * step // steps
             xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
             self.xdisplay.sync()
+            # The motion steps come apart as a hand's do, each one its own move.
             time.sleep(0.03)
         xtest.fake_input(self.xdisplay, X.ButtonRelease, 1)
         self.xdisplay.sync()
+        # A pause after the release, as after a click.
         time.sleep(0.2)
 
     def raise_window(self, window):
@@ -216,12 +291,15 @@ class Screen:
         clicks."""
         window.configure(stack_mode=X.Above)
         self.xdisplay.sync()
+        # A window manager's raise is a step of its own before the user's next input; what the
+        # window shows once it is up is the caller's to wait for.
         time.sleep(0.5)
 
     def focus(self, window):
         """Gives window the keyboard focus, as a window manager does for the active window."""
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         self.xdisplay.sync()
+        # A window manager's focus change is a step of its own before the user's keys.
         time.sleep(0.1)
 
     def key(self, name, modifiers=()):
@@ -235,6 +313,8 @@ class Screen:
         for modifier in reversed(codes):
             xtest.fake_input(self.xdisplay, X.KeyRelease, modifier)
         self.xdisplay.sync()
+        # Keys come one after another as typed: a shortcut's modifiers are released before the
+        # next key's press.
         time.sleep(0.15)
 
     def type_text(self, text):
@@ -278,6 +358,9 @@ class Program:
                                         stdin=subprocess.DEVNULL, stdout=self.output_file,
                                         stderr=subprocess.STDOUT)
         self.text = b""
+        # When the main window was first seen on the screen (time.monotonic(); see start), or
+        # None.
+        self.shown_at = None
 
     def __enter__(self):
         return self
@@ -331,6 +414,119 @@ def wait_for(condition, timeout, app):
     return None
 
 
+def wait_settled(screen, box, app, timeout=STEP_TIMEOUT):
+    """Waits until the picture in box (left, top, width, height) of the screen is drawn and
+    holds still: the same in two looks SETTLE_INTERVAL apart, and not one colour throughout (as
+    a window is before its first frame). A window just mapped, a menu just opened or a page
+    just changed takes its input once it shows its picture; this is the condition a script
+    waits on for that. True once settled; False when timeout seconds pass first or the program
+    ends."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        if not app.running():
+            return False
+        picture = screen.grab(box)
+        if picture and picture == last and picture != picture[:4] * (len(picture) // 4):
+            return True
+        last = picture
+        time.sleep(SETTLE_INTERVAL)
+    return False
+
+
+def window_drawn(screen, app, window, timeout=STEP_TIMEOUT):
+    """Waits until window (window, x, y, width, height) of the program has its place and its
+    picture: the same position, size and picture in two looks SETTLE_INTERVAL apart, and not one
+    colour throughout (as a window is before its first frame). A window just mapped (a dialog, a
+    menu) takes its input once it shows its picture; this is the condition a script waits on for
+    that. Gives the window as it is then; None when timeout seconds pass first or the program
+    ends."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        if not app.running():
+            return None
+        now = [w for w in screen.windows(app.process.pid) if w[0].id == window[0].id]
+        look = (now[0][1:], screen.grab(window_box(now[0]))) if now else None
+        if (look is not None and look == last and look[1] and
+                look[1] != look[1][:4] * (len(look[1]) // 4)):
+            return now[0]
+        last = look
+        time.sleep(SETTLE_INTERVAL)
+    return None
+
+
+def startup_mask_over(app):
+    """Waits until the main window's start-up mask is over: STARTUP_MASK after start saw the
+    window."""
+    if app.shown_at is not None:
+        # Nothing on the screen shows the mask's end: the time since the window showed does.
+        time.sleep(max(0.0, app.shown_at + STARTUP_MASK - time.monotonic()))
+
+
+def main_takes_mouse(screen, app, main, timeout=TIMEOUT):
+    """Waits until the main window (window, x, y, width, height) takes the mouse: its start-up
+    mask is over (startup_mask_over) and it holds its place and its picture (window_drawn).
+    Gives the main window as it is then; fails when it does not settle."""
+    startup_mask_over(app)
+    ready = window_drawn(screen, app, main, timeout)
+    if ready is None:
+        fail("the main window did not settle on the screen", app.end())
+    return ready
+
+
+def picture_changed(screen, box, before, app, timeout=STEP_TIMEOUT):
+    """Waits until the picture in box (left, top, width, height) differs from before (bytes of
+    Screen.grab of the same box) and then holds still (the same in two looks SETTLE_INTERVAL
+    apart): the answer to a step that changes it is drawn. Gives that picture; None when
+    timeout seconds pass first or the program ends."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        if not app.running():
+            return None
+        picture = screen.grab(box)
+        if picture != before and picture == last:
+            return picture
+        last = picture if picture != before else None
+        time.sleep(SETTLE_INTERVAL)
+    return None
+
+
+def choose_tool(screen, app, main, centre, timeout=STEP_TIMEOUT):
+    """Clicks the tools column's button at centre in the main window (window, x, y, width,
+    height) and waits until the status bar's message names the tool (its picture changes and
+    holds still): the page view's tool is then the button's. True once it does; False when
+    timeout seconds pass first or the program ends."""
+    bar = (main[1], main[2] + main[4] - STATUS_BAR_HEIGHT, main[3], STATUS_BAR_HEIGHT)
+    before = screen.grab(bar)
+    screen.click(*centre)
+    return picture_changed(screen, bar, before, app, timeout) is not None
+
+
+def title_names(screen, app, window, name, timeout=STEP_TIMEOUT):
+    """Waits until the title of window (window, x, y, width, height) names the document name
+    ("<name> - ..."): the program names a document there once its save has written the file and
+    before it takes the user's next key. True once it does; False when timeout seconds pass
+    first or the program ends."""
+    return bool(wait_for(lambda: screen.title(window[0]).startswith(name + " - "), timeout,
+                         app))
+
+
+def file_replaced(path, before, app, timeout=STEP_TIMEOUT):
+    """Waits until the file at path is another than before (os.stat of it, or None when there
+    was none): a save writes a new file and renames it over the old one. True once it is;
+    False when timeout seconds pass first or the program ends."""
+    def replaced():
+        try:
+            now = os.stat(path)
+        except OSError:
+            return False
+        return before is None or (now.st_ino, now.st_mtime_ns, now.st_size) != (
+            before.st_ino, before.st_mtime_ns, before.st_size)
+    return bool(wait_for(replaced, timeout, app))
+
+
 def main_window(screen, app):
     """The main window: the program's window that is transient for no other and is not the
     welcome dialog, as (window, x, y, width, height)."""
@@ -375,6 +571,7 @@ def start(program, folders, name, screen, document=None, **options):
     window; gives the program and the main window."""
     app = Program(program, folders, name, document, **options)
     main = wait_for(lambda: main_window(screen, app), TIMEOUT, app)
+    app.shown_at = time.monotonic()
     if main is None:
         if app.running():
             fail("no main window appeared within %d s" % TIMEOUT, app.end())
@@ -385,28 +582,30 @@ def start(program, folders, name, screen, document=None, **options):
 
 
 def wait_for_welcome(screen, app):
-    """Waits for the program's welcome dialog and for it to take mouse input; returns its
-    (window, x, y, width, height)."""
+    """Waits for the program's welcome dialog and for it to take mouse input (it is drawn and
+    holds still), and for the main window behind it to take the mouse once the dialog goes (its
+    start-up mask is over); returns its (window, x, y, width, height)."""
     welcome = wait_for(lambda: welcome_windows(screen, app), TIMEOUT, app)
     if not welcome:
         fail("the welcome dialog did not show", app.end())
-    time.sleep(1)  # the window takes no mouse input in its first moments
-    return welcome[0]
+    startup_mask_over(app)
+    # Its first picture is part of the program's start.
+    drawn = window_drawn(screen, app, welcome[0], TIMEOUT)
+    if drawn is None:
+        fail("the welcome dialog did not settle on the screen", app.end())
+    return drawn
 
 
 def red_box(screen, top=0):
     """Bounding box (left, top, right, bottom) of the pure red pixels on the screen from row top
     down, or None."""
     data = screen.pixels()[top * screen.width * 4:]
-    left, upper, right, bottom = screen.width, screen.height, -1, -1
-    for match in RED.finditer(data):
-        offset = match.start()
-        if offset % 4:
-            continue
-        x, y = (offset // 4) % screen.width, (offset // 4) // screen.width + top
-        left, upper = min(left, x), min(upper, y)
-        right, bottom = max(right, x), max(bottom, y)
-    return None if right < 0 else (left, upper, right, bottom)
+    # The red pixels' places in order, so the first and the last give the top and bottom rows.
+    places = [match.start() // 4 for match in RED.finditer(data) if match.start() % 4 == 0]
+    if not places:
+        return None
+    xs = [place % screen.width for place in places]
+    return (min(xs), places[0] // screen.width + top, max(xs), places[-1] // screen.width + top)
 
 
 def white_share(screen, main):
@@ -451,7 +650,8 @@ def new_page_from_welcome(screen, app, main, welcome):
         fail("the welcome dialog stayed open over the new-document dialog", app.end())
     before = white_share(screen, main)
 
-    time.sleep(0.5)  # a new window takes keys once its content has its focus
+    if window_drawn(screen, app, dialog[0]) is None:
+        fail("the new-document dialog did not settle on the screen", app.end())
     keys_to(screen, dialog[0][0], "Return")
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
         fail("Enter did not accept the new-document dialog", app.end())
@@ -475,7 +675,9 @@ def save_through_dialog(screen, app, main, folders, name, modifiers, shortcut):
     save = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not save:
         fail(shortcut + " opened no save file dialog", app.end())
-    time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+    # The file dialog lists its folder before its name field takes keys.
+    if window_drawn(screen, app, save[0]) is None:
+        fail("the save file dialog did not settle on the screen", app.end())
     screen.focus(save[0][0])
     screen.type_text(name)
     screen.key("Return")
@@ -545,13 +747,16 @@ def new_document_by_keys(screen, app, main):
     dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not dialog:
         fail("Ctrl+N opened no new-document dialog", app.end())
-    time.sleep(0.5)  # a new window takes keys once its content has its focus
+    if window_drawn(screen, app, dialog[0]) is None:
+        fail("the new-document dialog did not settle on the screen", app.end())
     keys_to(screen, dialog[0][0], "Return")
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
         fail("Enter did not accept the new-document dialog", app.end())
     if not wait_for(lambda: not red_box(screen), STEP_TIMEOUT, app):
         fail("the new document did not replace the open one", app.end())
-    time.sleep(0.5)  # the tools column follows the new document
+    # The tools column and the page follow the new document.
+    if window_drawn(screen, app, main) is None:
+        fail("the main window did not settle with the new document", app.end())
 
 
 def decoration_boxes(screen, main):
@@ -559,12 +764,11 @@ def decoration_boxes(screen, main):
     top, right, bottom): a grey border column and, 84 pixels to its right, another one (partly
     covered by the box's "参数" strip and delete corner)."""
     data = screen.pixels()
+    border = colour_pattern(BOX_BORDER)
     columns = {}
-    for x in range(main[1], main[1] + main[3]):
-        rows = [y for y in range(main[2] + STRIP_TOP, main[2] + STRIP_BOTTOM)
-                if screen.pixel(data, x, y) == BOX_BORDER]
-        if rows:
-            columns[x] = rows
+    for y in range(main[2] + STRIP_TOP, main[2] + STRIP_BOTTOM):
+        for x in row_matches(screen, data, y, main[1], main[1] + main[3], border):
+            columns.setdefault(x, []).append(y)
     boxes = []
     for x, rows in sorted(columns.items()):
         right = columns.get(x + BOX_SIZE - 1, [])
@@ -603,26 +807,22 @@ def write_link_settings():
 def colour_centre(screen, box, colour):
     """The centre of the pixels of colour inside box (left, top, width, height) of the screen,
     and their number; (None, 0) when there are none."""
-    data = screen.pixels()
-    left, top, width, height = box
     xs = ys = count = 0
-    for y in range(max(top, 0), min(top + height, screen.height)):
-        for x in range(max(left, 0), min(left + width, screen.width)):
-            if screen.pixel(data, x, y) == colour:
-                xs += x
-                ys += y
-                count += 1
+    for y, found in box_matches(screen, box, colour_pattern(colour)):
+        xs += sum(found)
+        ys += y * len(found)
+        count += len(found)
     if not count:
         return None, 0
     return (xs // count, ys // count), count
 
 
 def dark_pixels(screen, box):
-    """The number of black pixels inside box (left, top, width, height), every second one."""
-    data = screen.pixels()
-    left, top, width, height = box
-    return sum(1 for y in range(top, top + height, 2) for x in range(left, left + width, 2)
-               if screen.pixel(data, x, y) == (0, 0, 0))
+    """The number of black pixels inside box (left, top, width, height) on the screen, every
+    second one of every second row."""
+    left, top = box[0], box[1]
+    return sum(1 for y, xs in box_matches(screen, box, colour_pattern((0, 0, 0)))
+               if (y - top) % 2 == 0 for x in xs if (x - left) % 2 == 0)
 
 
 def open_link_dialog(screen, app, main):
@@ -632,14 +832,19 @@ def open_link_dialog(screen, app, main):
     screen.click(*title)
     if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
         fail("a click on the File title opened no menu", app.end())
-    time.sleep(0.5)  # the menu's window is mapped before it is drawn
+    menu = other_windows(screen, app, main)
+    # The menu's window is mapped before it is drawn.
+    if not menu or window_drawn(screen, app, menu[0]) is None:
+        fail("the File menu did not settle on the screen", app.end())
     screen.click(int(title[0] + LINK_ENTRY[0]), int(title[1] + LINK_ENTRY[1]))
     found = wait_for(lambda: [w for w in other_windows(screen, app, main)
                               if (w[3], w[4]) == LINK_DIALOG_SIZE], STEP_TIMEOUT, app)
     if not found:
         fail("\"手机互联\" opened no link dialog", app.end())
-    time.sleep(1)  # the window takes no mouse input in its first moments
-    return found[0]
+    drawn = window_drawn(screen, app, found[0])
+    if drawn is None:
+        fail("the link dialog did not settle on the screen", app.end())
+    return drawn
 
 
 def show_link_code(screen, app, dialog):
@@ -654,20 +859,17 @@ def show_link_code(screen, app, dialog):
         fail("a click on the switch did not turn it on", app.end())
     if not wait_for(lambda: dark_pixels(screen, box) > 2000, STEP_TIMEOUT, app):
         fail("the dialog shows no QR code with the link on", app.end())
-    time.sleep(0.5)
+    if not wait_settled(screen, box, app):
+        fail("the link dialog did not settle with its QR code", app.end())
     return switch
 
 
 def send_button(screen, dialog, colour):
     """The centre of "发送到手机" in colour (within 3 of each component), or None when the
     dialog does not show it so."""
-    data = screen.pixels()
-    left, top, width, height = window_box(dialog)
     xs = ys = count = 0
-    for y in range(top, min(top + height, screen.height)):
-        for x in range(left, min(left + width, screen.width)):
-            if all(abs(a - b) <= 3 for a, b in zip(screen.pixel(data, x, y), colour)):
-                xs += x
-                ys += y
-                count += 1
+    for y, found in box_matches(screen, window_box(dialog), colour_pattern(colour, 3)):
+        xs += sum(found)
+        ys += y * len(found)
+        count += len(found)
     return (xs // count, ys // count) if count >= SEND_BUTTON_PIXELS else None

@@ -20,11 +20,11 @@ if it outlives them.
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, arguments, document_session, fail, keys_to, save_screenshot, start, wait_for)
+    STEP_TIMEOUT, arguments, colour_pattern, document_session, fail, keys_to, picture_changed,
+    row_matches, save_screenshot, start, wait_for, window_box, window_drawn)
 from zekraapp_effects import (  # noqa: E402
     choose_filter, open_effect_options, page_red, select_red_rectangle)
 
@@ -54,7 +54,8 @@ def effect_path(program, document, folders, output_folder, screen):
         if bubble[1] < 0 or bubble[1] + bubble[3] > screen.width:
             fail("the effect list stands out of the screen at x %d, %d wide"
                  % (bubble[1], bubble[3]), app.end())
-        time.sleep(1)
+        if window_drawn(screen, app, bubble) is None:
+            fail("the effect list did not settle on the screen", app.end())
         save_screenshot(screen, output_folder, "effect_parameters.png")
         slider = wait_for(lambda: brightness_slider(screen, bubble), STEP_TIMEOUT, app)
         if slider is None:
@@ -69,8 +70,10 @@ def effect_path(program, document, folders, output_folder, screen):
         keys_to(screen, main[0], "z", ["Control_L"])
         if not wait_for(lambda: page_red(screen, main) >= red * 9 // 10, STEP_TIMEOUT, app):
             fail("Ctrl+Z did not bring the rectangle's colour back", app.end())
+        # The second Ctrl+Z takes the effect off: the property strip's effect box shows it.
+        before = screen.grab(window_box(main))
         keys_to(screen, main[0], "z", ["Control_L"])
-        time.sleep(0.5)
+        picture_changed(screen, window_box(main), before, app)
         if page_red(screen, main) < red * 9 // 10:
             fail("the second Ctrl+Z changed the rectangle's colour", app.end())
         save_screenshot(screen, output_folder, "effect_undone.png")
@@ -84,10 +87,10 @@ def brightness_slider(screen, bubble):
     """A point on the right part of the first slider in the effect list bubble (window,
     x, y, width, height): the topmost grey slider groove ("#c8c8c8") in it."""
     data = screen.pixels()
-    groove = (200, 200, 200)
+    groove = colour_pattern((200, 200, 200))
     for y in range(bubble[2], min(screen.height, bubble[2] + bubble[4])):
-        xs = [x for x in range(bubble[1], min(screen.width, bubble[1] + bubble[3]))
-              if screen.pixel(data, x, y) == groove]
+        xs = row_matches(screen, data, y, bubble[1], min(screen.width, bubble[1] + bubble[3]),
+                         groove)
         if len(xs) >= 60:
             return (xs[0] + (xs[-1] - xs[0]) * 4 // 5, y + 1)
     return None

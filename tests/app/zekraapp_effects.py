@@ -4,11 +4,10 @@ the pure red pixels in the page view.
 
 A script beside this file imports it after putting its own folder first on sys.path.
 """
-import time
-
 from zekraapp_e2e import (
-    RED, STEP_TIMEOUT, TIMEOUT, BOX_SIZE, decoration_boxes, fail, main_window, other_windows,
-    red_box, save_screenshot, wait_for)
+    RED, STEP_TIMEOUT, TIMEOUT, BOX_SIZE, decoration_boxes, fail, main_takes_mouse,
+    other_windows, picture_changed, red_box, save_screenshot, wait_for, window_box,
+    window_drawn)
 
 # The "滤镜" title in the menu bar, from the main window's top left corner; the titles stand
 # 58 pixels apart from "文件" at 72.
@@ -29,6 +28,12 @@ def page_red(screen, main):
     return count
 
 
+def page_box(main):
+    """The page view of the main window as (left, top, width, height) (see page_red)."""
+    return (main[1] + PAGE_LEFT, main[2] + PAGE_TOP, main[3] - PAGE_LEFT,
+            main[4] - PAGE_TOP - PAGE_BOTTOM_MARGIN)
+
+
 def select_red_rectangle(screen, app, main, output_folder, shot, message):
     """Waits for the document's red rectangle and clicks it until the property strip shows the
     three boxes of a selected shape (its style, its effects and its frame); a click that comes
@@ -38,9 +43,8 @@ def select_red_rectangle(screen, app, main, output_folder, shot, message):
     box = wait_for(lambda: red_box(screen), TIMEOUT, app)
     if not box:
         fail("the document's red rectangle did not show", app.end())
-    time.sleep(1)  # the window takes no mouse input in its first moments
+    main = main_takes_mouse(screen, app, main)
     box = red_box(screen)
-    main = main_window(screen, app) or main
     screen.focus(main[0])
     boxes = None
     for _ in range(3):
@@ -57,16 +61,22 @@ def select_red_rectangle(screen, app, main, output_folder, shot, message):
 
 def choose_filter(screen, app, main, entry):
     """Opens the Filter menu and clicks its entry at entry (relative to the menu's title);
-    waits for the menu to close."""
+    waits for the menu to close and for the effect to show in the window."""
+    before = screen.grab(window_box(main))
     title = (main[1] + FILTER_TITLE[0], main[2] + FILTER_TITLE[1])
     screen.click(*title)
-    if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not menu:
         fail("a click on the Filter title opened no menu", app.end())
-    time.sleep(0.5)  # the menu's window is mapped before it is drawn
+    # The menu's window is mapped before it is drawn.
+    if window_drawn(screen, app, menu[0]) is None:
+        fail("the Filter menu did not settle on the screen", app.end())
     screen.click(int(title[0] + entry[0]), int(title[1] + entry[1]))
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
         fail("the Filter menu stayed open", app.end())
-    time.sleep(0.5)
+    # The effect box of the property strip shows the added effect, and the page its picture.
+    if picture_changed(screen, window_box(main), before, app) is None:
+        fail("the Filter menu's entry added no effect to the window", app.end())
 
 
 def open_effect_options(screen, app, main, effect_box, what):

@@ -27,18 +27,16 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     PAGE_SHARE, STEP_TIMEOUT, TIMEOUT, WELCOME_CLOSE, Screen, arguments, fail, is_welcome,
-    keys_to, make_document, other_windows, red_box, save_screenshot, start, wait_for,
-    wait_for_welcome, welcome_windows, white_share)
+    keys_to, make_document, other_windows, red_box, save_screenshot, start, startup_mask_over,
+    wait_for, wait_for_welcome, welcome_windows, white_share)
+from zekraapp_placement_path import drawn_over  # noqa: E402
 
 # The "文件" title in the title bar, from the main window's top left corner.
 FILE_TITLE = (72, 11)
-# Seconds the File menu needs after it maps before it is drawn.
-MENU_DRAWN = 0.5
 # Seconds to wait for the File menu after a click on its title.
 MENU_WAIT = 5
 
@@ -46,22 +44,24 @@ MENU_WAIT = 5
 def xdotool_key(screen, combination):
     """Presses combination (xdotool's spelling, such as "ctrl+n") on whatever window holds
     the keyboard focus, with the pointer off the program's windows: a display whose focus
-    went back to its root would hand the keys to the window under the pointer."""
+    went back to its root would hand the keys to the window under the pointer. Each caller
+    then waits for what the keys do."""
     screen.move(screen.width - 1, screen.height - 1)
     done = subprocess.run(["xdotool", "key", combination], stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT)
     if done.returncode != 0:
         fail("xdotool key %s failed" % combination, done.stdout)
-    time.sleep(0.15)
 
 
-def wait_dialog(screen, app, main, what):
-    """The one dialog that what (so named in messages) opened."""
+def wait_dialog(screen, app, main, before, what):
+    """The one dialog that what (so named in messages) opened over before (the screen as it
+    was, Screen.pixels), once it is drawn: a new window takes keys once its content shows."""
     shown = wait_for(lambda: [w for w in other_windows(screen, app, main)
                               if not is_welcome(screen, w)], STEP_TIMEOUT, app)
     if not shown:
         fail(what + " opened no dialog", app.end())
-    time.sleep(0.5)  # a new window takes keys once its content has its focus
+    if not drawn_over(screen, app, shown[0], before):
+        fail("the dialog that %s opened was not drawn" % what, app.end())
     return shown[0]
 
 
@@ -83,12 +83,15 @@ def close_welcome(screen, app, how):
 
 
 def open_file_menu(screen, app, main):
-    """One click on the File title opens the File menu; gives the menu's window."""
+    """One click on the File title opens the File menu; gives the menu's window once it is
+    drawn (its window is mapped before that)."""
+    before = screen.pixels()
     screen.click(main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
     menu = wait_for(lambda: other_windows(screen, app, main), MENU_WAIT, app)
     if not menu:
         fail("a click on the File title opened no menu", app.end())
-    time.sleep(MENU_DRAWN)
+    if not drawn_over(screen, app, menu[0], before):
+        fail("the File menu was not drawn", app.end())
     return menu[0]
 
 
@@ -105,8 +108,9 @@ def quit_cleanly(app, what):
 
 def new_page(screen, app, main, what):
     """Ctrl+N opens the new-document dialog; Enter makes the page (what names the state)."""
+    before = screen.pixels()
     xdotool_key(screen, "ctrl+n")
-    dialog = wait_dialog(screen, app, main, "Ctrl+N " + what)
+    dialog = wait_dialog(screen, app, main, before, "Ctrl+N " + what)
     keys_to(screen, dialog[0], "Return")
     wait_no_dialog(screen, app, main, "Enter in the new-document dialog")
     if not wait_for(lambda: white_share(screen, main) >= PAGE_SHARE, STEP_TIMEOUT, app):
@@ -138,8 +142,9 @@ def empty_window(program, folders, output_folder, screen, way):
                 fail("Escape did not close the File menu", app.end())
 
         # 2 and 3: the file dialog, and Ctrl+N right after it closed.
+        before = screen.pixels()
         xdotool_key(screen, "ctrl+o")
-        chooser = wait_dialog(screen, app, main, "Ctrl+O " + what)
+        chooser = wait_dialog(screen, app, main, before, "Ctrl+O " + what)
         keys_to(screen, chooser[0], "Escape")
         wait_no_dialog(screen, app, main, "Escape in the file dialog")
         new_page(screen, app, main, "right after the file dialog " + what)
@@ -167,9 +172,11 @@ def started_with_document(program, make_program, folders, screen):
     with app:
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
             fail("the document's page did not show", app.end())
-        time.sleep(1)  # the window takes input once its start-up mask is gone
+        startup_mask_over(app)
+        before = screen.pixels()
         xdotool_key(screen, "ctrl+n")
-        dialog = wait_dialog(screen, app, main, "Ctrl+N on a window started with a document")
+        dialog = wait_dialog(screen, app, main, before,
+                             "Ctrl+N on a window started with a document")
         keys_to(screen, dialog[0], "Escape")
         wait_no_dialog(screen, app, main, "Escape in the new-document dialog")
         xdotool_key(screen, "ctrl+q")

@@ -32,8 +32,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, make_document,
-    offscreen_environment, other_windows, save_screenshot, start, wait_for)
+    offscreen_environment, other_windows, save_screenshot, start, wait_for, wait_settled,
+    window_drawn)
 from zekraapp_damaged_files import output, type_path  # noqa: E402
+from zekraapp_map_path import area_box, colour_points, steady  # noqa: E402
 from zekraapp_military_path import double_click, empty_page, save_and_quit  # noqa: E402
 
 MAP_GUID = "DC86AB76-CCF0-4E64-A6FD-769610B9CACF"
@@ -49,23 +51,23 @@ IMPORT_TITLE = "导入地理数据"
 # The import entry in the open File menu, from the menu's bottom left corner: above the quit,
 # mobile link and close entries (about 25.5 pixels each) and a separator (about 10).
 IMPORT_ENTRY = (40, -101)
-# The vector import dialog: the arrows of its two field lists, and its OK button.
+# The vector import dialog: the arrows of its two field lists, and its OK button. An arrow is
+# painted after the dialog's first frames; then it shows ARROW_FILL pixels or more in exactly
+# its colour (anti-aliased text shows none). A list's border takes the OK button's accent
+# colour while the pointer is over the list or it has the focus; the list reaches 140 pixels
+# left of its arrow's right end and 12 above and below it.
 ARROW = (96, 96, 96)
+ARROW_FILL = 10
 OK_RED = (167, 0, 0)
+LIST_REACH = (140, 12)
 # The folder for screenshots, also of a failed step.
 SHOTS = ["."]
-
-
-def colour_points(screen, data, area, colour, tolerance=10, step=3):
-    """The sampled points (every step-th pixel each way) inside area (left, top, right,
-    bottom) within tolerance of colour."""
-    left, top, right, bottom = area
-    found = []
-    for y in range(top, bottom, step):
-        for x in range(left, right, step):
-            if all(abs(a - b) <= tolerance for a, b in zip(screen.pixel(data, x, y), colour)):
-                found.append((x, y))
-    return found
+# A pause before a click that follows another at the same place, so the two make no double
+# click (the double-click interval is 400 ms).
+CLICK_APART = 0.5
+# Seconds in which the import of the TIFF without georeference, once its tip is printed, must
+# add nothing to the page: nothing shows when an import adds nothing.
+NOTHING_ADDED = 1
 
 
 def box_of(points):
@@ -78,7 +80,7 @@ def box_of(points):
 
 def orange_box(screen, area):
     """The box of the picture's orange on the screen inside area, when it is more than a speck."""
-    points = colour_points(screen, screen.pixels(), area, ORANGE)
+    points = colour_points(screen, None, area, ORANGE)
     return box_of(points) if len(points) > 50 else None
 
 
@@ -87,9 +89,8 @@ def middle_share(screen, box, colour):
     left, top, right, bottom = box
     w, h = right - left, bottom - top
     middle = (left + w // 3, top + h // 3, right - w // 3, bottom - h // 3)
-    data = screen.pixels()
     total = len(range(middle[1], middle[3], 3)) * len(range(middle[0], middle[2], 3))
-    return len(colour_points(screen, data, middle, colour)) / max(1, total)
+    return len(colour_points(screen, None, middle, colour)) / max(1, total)
 
 
 def run(command, what):
@@ -107,8 +108,11 @@ def import_through_menu(screen, app, main, path):
     menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not menu:
         fail("a click on the File title opened no menu", app.end())
-    time.sleep(0.5)  # the menu's window is mapped before it is drawn
-    _window, x, y, _width, height = menu[0]
+    # The menu's window is mapped before it is drawn.
+    menu = window_drawn(screen, app, menu[0])
+    if menu is None:
+        fail("the File menu did not settle on the screen", app.end())
+    _window, x, y, _width, height = menu
     screen.click(x + IMPORT_ENTRY[0], y + height + IMPORT_ENTRY[1])
     chooser = wait_for(lambda: [w for w in other_windows(screen, app, main)
                                 if screen.title(w[0]) == IMPORT_TITLE], STEP_TIMEOUT, app)
@@ -117,7 +121,9 @@ def import_through_menu(screen, app, main, path):
         fail("the File menu's import entry opened no file dialog titled \"%s\" (windows: %s)"
              % (IMPORT_TITLE, [screen.title(w[0]) for w in other_windows(screen, app, main)]),
              app.end())
-    time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+    # The file dialog lists its folder before its name field takes keys.
+    if window_drawn(screen, app, chooser[0]) is None:
+        fail("the import file dialog did not settle on the screen", app.end())
     screen.focus(chooser[0][0])
     type_path(screen, path)
     screen.key("Return")
@@ -147,13 +153,23 @@ def choose_label_field(screen, app, main):
     dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not dialog:
         fail("the shapefile opened no vector import dialog", app.end())
-    time.sleep(0.8)  # the dialog fades in
-    window, x, y, width, height = dialog[0]
+    # The dialog fades in; its lists' arrows are painted after its first frames.
+    drawn = window_drawn(screen, app, dialog[0])
+    if drawn is None:
+        fail("the vector import dialog did not settle on the screen", app.end())
+    window, x, y, width, height = drawn
     area = (x, y, x + width, y + height)
-    arrows = colour_points(screen, screen.pixels(), area, ARROW, tolerance=4, step=1)
+    painted = wait_for(lambda: (lambda exact: exact if len(exact) >= 2 * ARROW_FILL else None)(
+        colour_points(screen, None, area, ARROW, tolerance=0, step=1)), STEP_TIMEOUT, app)
+    arrows = painted and colour_points(screen, None, area, ARROW, tolerance=4, step=1)
     if not arrows:
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
         fail("the vector import dialog shows no field lists", app.end())
+    # The label field's list, about the lower of the two painted arrows.
+    bottom = max(p[1] for p in painted)
+    triangle = box_of([p for p in painted if p[1] >= bottom - 6])
+    label_list = (triangle[2] - LIST_REACH[0], triangle[1] - LIST_REACH[1], triangle[2] + 10,
+                  triangle[3] + LIST_REACH[1])
     lowest = max(p[1] for p in arrows)
     label_arrow = box_of([p for p in arrows if p[1] >= lowest - 6])
     arrow_point = ((label_arrow[0] + label_arrow[2]) // 2, (label_arrow[1] + label_arrow[3]) // 2)
@@ -171,6 +187,15 @@ def choose_label_field(screen, app, main):
         _list, lx, ly, lw, lh = lists[0]
         return lists[0] if settled_drawing(screen, (lx, ly, lx + lw, ly + lh)) else None
 
+    # The dialog takes the pointer once the list under it shows it hovered: only then does a
+    # press on the arrow reach the list.
+    screen.move(*arrow_point)
+    if not wait_for(lambda: colour_points(screen, None, label_list, OK_RED,
+                                          tolerance=20, step=1), STEP_TIMEOUT, app):
+        save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
+        fail("the vector import dialog takes no pointer: its label field's list shows no hover",
+             app.end())
+
     # A list that closes again before it is drawn or seen (the press that opened it can reach it
     # on a busy machine) is opened again by another click on the arrow.
     shown = None
@@ -185,7 +210,7 @@ def choose_label_field(screen, app, main):
         if shown and shown != "closed":
             break
         shown = None
-        time.sleep(0.5)
+        time.sleep(CLICK_APART)
     if not shown:
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
         fail("the label field's list was never drawn", app.end())
@@ -195,10 +220,13 @@ def choose_label_field(screen, app, main):
     if not wait_for(lambda: len(other_windows(screen, app, main)) == 1, STEP_TIMEOUT, app):
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
         fail("a click on the entry \"name\" did not close the label field's list", app.end())
-    time.sleep(0.3)
-    # The buttons stand in the right half; the check mark shares the accent colour.
-    buttons = (x + width // 2, y, x + width, y + height)
-    ok = box_of(colour_points(screen, screen.pixels(), buttons, OK_RED, tolerance=4, step=2))
+    # The buttons stand right of the lists; the check mark and the border of a list with the
+    # pointer or the focus share the accent colour. The dialog draws again where the list lay
+    # over it.
+    buttons = (label_list[2], y, x + width, y + height)
+    ok = wait_settled(screen, area_box(buttons), app) and wait_for(
+        lambda: box_of(colour_points(screen, None, buttons, OK_RED, tolerance=4,
+                                     step=2)), STEP_TIMEOUT, app)
     if not ok:
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
         fail("the vector import dialog shows no OK button", app.end())
@@ -225,13 +253,13 @@ def geodata_path(program, document, folders, files, output_folder, screen):
 
         # 2: the GeoTIFF through the File menu.
         import_through_menu(screen, app, main, files["geotiff"])
-        sheet = wait_for(lambda: orange_box(screen, page), STEP_TIMEOUT, app)
-        if not sheet:
+        shown = steady(lambda: (lambda box: box and (
+            box, box_of(colour_points(screen, None, page, BLUE))))(
+                orange_box(screen, page)), app)
+        if not shown:
             save_screenshot(screen, output_folder, "geodata_sheet.png")
             fail("the GeoTIFF's picture did not show on the page", app.end())
-        time.sleep(1)
-        sheet = orange_box(screen, page)
-        band = box_of(colour_points(screen, screen.pixels(), page, BLUE))
+        sheet, band = shown
         if not band or not (band[3] <= sheet[1] + 6 and abs(band[0] - sheet[0]) <= 6):
             fail("the picture %s has no blue band along its top (%s)" % (sheet, band),
                  app.end())
@@ -246,25 +274,23 @@ def geodata_path(program, document, folders, files, output_folder, screen):
         name = os.path.basename(files["plaintiff"])
         if not wait_for(lambda: name in output(app), STEP_TIMEOUT, app):
             fail("the TIFF without georeference showed no tip naming it", app.end())
-        time.sleep(1)
+        time.sleep(NOTHING_ADDED)  # no window and no sheet follows the tip
         if other_windows(screen, app, main) or orange_box(screen, page) != sheet:
             fail("the TIFF without georeference changed the page", app.end())
 
         # 4: into the sheet; the shapefile with the label field.
         double_click(screen, (picture[0] + picture[2]) // 2, (picture[1] + picture[3]) // 2)
-        entered = wait_for(lambda: (lambda box: box if box and box[2] - box[0] >
-                                    sheet[2] - sheet[0] + 40 else None)(
-                                        orange_box(screen, page)), STEP_TIMEOUT, app)
+        entered = steady(lambda: (lambda box: box if box and box[2] - box[0] >
+                                  sheet[2] - sheet[0] + 40 else None)(
+                                      orange_box(screen, page)), app)
         if not entered:
             fail("the double click did not show the sheet alone", app.end())
-        time.sleep(0.5)
-        entered = orange_box(screen, page)
         import_through_menu(screen, app, main, files["shapefile"])
         choose_label_field(screen, app, main)
         if not wait_for(lambda: shapes_shown(screen, entered), STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "geodata_shapes.png")
             fail("the shapefile's polygon did not show over the picture", app.end())
-        time.sleep(0.5)
+        wait_settled(screen, area_box(page), app)  # the labels with the shapes
         save_screenshot(screen, output_folder, "geodata_shapes.png")
 
         # 5: Ctrl+Z, Ctrl+Y.
@@ -315,8 +341,9 @@ def reopened(program, saved, folders, screen, sheet):
         shown = wait_for(lambda: orange_box(screen, page), TIMEOUT, app)
         if not shown:
             fail("the saved picture did not show again", app.end())
-        time.sleep(1)
-        if not shapes_shown(screen, orange_box(screen, page)):
+        # The shapes are drawn over the picture as the document shows.
+        if not wait_for(lambda: shapes_shown(screen, orange_box(screen, page)), STEP_TIMEOUT,
+                        app):
             fail("the saved shapes did not show again over the picture", app.end())
         keys_to(screen, main[0], "q", ["Control_L"])
     app.wait_exit("Ctrl+Q on the reopened file")

@@ -21,12 +21,12 @@ import json
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, Screen, arguments, fail, keys_to, new_page_from_welcome, other_windows,
-    save_screenshot, start, wait_for, wait_for_welcome)
+    picture_changed, save_screenshot, start, wait_for, wait_for_welcome, window_box,
+    window_drawn)
 
 MANAGER_WIDTH = 1200
 # The Favourites ("收藏") title in the menu bar, from the main window's top left corner; the
@@ -67,27 +67,36 @@ def manager_path(program, folders, output_folder, screen):
     with app:
         # 1: welcome, the new-document tile, Enter, and the page.
         new_page_from_welcome(screen, app, main, wait_for_welcome(screen, app))
-        time.sleep(0.5)
+        if window_drawn(screen, app, main) is None:
+            fail("the main window did not settle with the new page", app.end())
 
         # 2: Favourites, "管理".
         screen.focus(main[0])
         title = (main[1] + COLLECT_TITLE[0], main[2] + COLLECT_TITLE[1])
         screen.click(*title)
-        if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+        menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+        if not menu:
             fail("a click on the Favourites title opened no menu", app.end())
-        time.sleep(0.5)  # the menu's window is mapped before it is drawn
+        # The menu's window is mapped before it is drawn.
+        if window_drawn(screen, app, menu[0]) is None:
+            fail("the Favourites menu did not settle on the screen", app.end())
         screen.click(int(title[0] + MANAGE_ENTRY[0]), int(title[1] + MANAGE_ENTRY[1]))
         manager = wait_for(lambda: [w for w in other_windows(screen, app, main)
                                     if w[3] == MANAGER_WIDTH], STEP_TIMEOUT, app)
         if not manager:
             fail("\"管理\" opened no resource manager", app.end())
-        window, x, y = manager[0][0], manager[0][1], manager[0][2]
-        time.sleep(1)  # the window takes no mouse input in its first moments
+        # The window takes no mouse input before it shows its picture.
+        drawn = window_drawn(screen, app, manager[0])
+        if drawn is None:
+            fail("the resource manager did not settle on the screen", app.end())
+        window, x, y = drawn[0], drawn[1], drawn[2]
         save_screenshot(screen, output_folder, "resource_manager.png")
 
-        # 3: add a package, type its name, Escape.
+        # 3: add a package, type its name, Escape. The new package shows with its name field.
+        before = screen.grab(window_box(drawn))
         screen.click(x + ADD_BUTTON[0], y + ADD_BUTTON[1])
-        time.sleep(0.5)
+        if picture_changed(screen, window_box(drawn), before, app) is None:
+            fail("the add button added no package to the manager", app.end())
         screen.focus(window)
         screen.type_text(PACKAGE_NAME)
         save_screenshot(screen, output_folder, "resource_manager_named.png")

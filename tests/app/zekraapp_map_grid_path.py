@@ -27,14 +27,14 @@ program is killed if it outlives them.
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zekraapp_geodata_path as geodata  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, arguments, fail, keys_to, save_screenshot, start, wait_for)
+    STEP_TIMEOUT, arguments, fail, keys_to, picture_changed, save_screenshot, start, wait_for,
+    wait_settled)
 from zekraapp_map_path import (  # noqa: E402
-    SEA, SHEET_DRAG, choose_map_creator, drag_held, sea_box)
+    SEA, SHEET_DRAG, area_box, choose_map_creator, drag_selecting, sea_box, steady)
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 from zekraapp_utm_sheet import (  # noqa: E402
@@ -92,15 +92,16 @@ def world_sheet(screen, app, main, centre, page, output_folder):
     choose_map_creator(screen, app, main, rectangle)
     start_point = (centre[0] + SHEET_DRAG[0][0], centre[1] + SHEET_DRAG[0][1])
     end_point = (centre[0] + SHEET_DRAG[1][0], centre[1] + SHEET_DRAG[1][1])
-    drag_held(screen, start_point, end_point)
-    if not wait_for(lambda: sea_box(screen, page), STEP_TIMEOUT, app):
+    selected = drag_selecting(screen, app, main, start_point, end_point)
+    sheet = selected and steady(lambda: sea_box(screen, page), app)
+    if not sheet:
         save_screenshot(screen, output_folder, "map_grid_world.png")
         fail("the drag drew no map sheet", app.end())
-    time.sleep(0.5)
-    sheet = sea_box(screen, page)
-    save_screenshot(screen, output_folder, "map_grid_world.png")
     # Meridians 10 degrees apart: a row through the map area crosses more than 20 of them
     # (a row lying on a parallel is one long run, so two rows are tried).
+    wait_for(lambda: line_crossings(screen, screen.pixels(), sheet, not_sea,
+                                    (0.37, 0.61)) >= 20, STEP_TIMEOUT, app)
+    save_screenshot(screen, output_folder, "map_grid_world.png")
     crossings = line_crossings(screen, screen.pixels(), sheet, not_sea, (0.37, 0.61))
     if crossings < 20:
         fail("the new world sheet %s shows no graticule (a row crosses %d lines)"
@@ -115,9 +116,15 @@ def grid_panel(screen, app, main, picture, output_folder):
     tab = show_grid_page(screen, app, main, output_folder, "map_grid_panel.png")
     if red_count(screen, picture) > 0:
         fail("the picture shows red before any grid is red", app.end())
+    before = screen.grab(area_box(picture))
     screen.click(tab[0] + ADD_STEP + 20, tab[1] + ADD_ROW_TOP + 9)
-    time.sleep(1)  # the grid is drawn with the next frame
-    swatches = geodata.colour_points(screen, screen.pixels(), strip_area(main), SWATCH_RED,
+    # The kilometre grid's lines cross the picture, and the grid page shows the new grid
+    # chosen, with its swatches.
+    if picture_changed(screen, area_box(picture), before, app) is None or \
+            not wait_settled(screen, area_box(strip_area(main)), app):
+        save_screenshot(screen, output_folder, "map_grid_panel.png")
+        fail("\"+公里\" drew no kilometre grid over the picture", app.end())
+    swatches = geodata.colour_points(screen, None, strip_area(main), SWATCH_RED,
                                      tolerance=4, step=1)
     line_swatch = top_cluster(swatches, 10)
     if not line_swatch:
@@ -129,7 +136,7 @@ def grid_panel(screen, app, main, picture, output_folder):
         save_screenshot(screen, output_folder, "map_grid_panel.png")
         fail("the red swatch did not turn the kilometre grid's lines red (%d red pixels)"
              % red_count(screen, picture), app.end())
-    time.sleep(0.3)
+    wait_settled(screen, area_box(strip_area(main)), app)  # the swatch shown chosen
     save_screenshot(screen, output_folder, "map_grid_panel.png")
     keys_to(screen, main[0], "z", ["Control_L"])
     if not wait_for(lambda: red_count(screen, picture) == 0, STEP_TIMEOUT, app):
@@ -180,6 +187,7 @@ def reopened(program, saved, folders, screen, output_folder):
     app, main = start(program, folders, "reopened", screen, saved)
     with app:
         _page, picture = reopened_picture(screen, app, main)
+        wait_for(lambda: red_count(screen, picture) > 40, STEP_TIMEOUT, app)
         save_screenshot(screen, output_folder, "map_grid_reopened.png")
         if red_count(screen, picture) <= 40:
             fail("the reopened sheet does not show the red kilometre grid", app.end())

@@ -38,12 +38,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, arguments, fail, keys_to, make_document, other_windows,
-    read_document, save_screenshot, start, wait_for)
+    SETTLE_INTERVAL, STEP_TIMEOUT, Screen, arguments, fail, keys_to, make_document,
+    choose_tool, other_windows, picture_changed, read_document, save_screenshot, start,
+    wait_for, window_drawn)
 from zekraapp_military_path import (  # noqa: E402
     MARK_FILL, double_click, empty_page, save_and_quit)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
-from zekraapp_placement_path import colour_box  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -70,14 +70,109 @@ SHEET_DRAG = ((-220, -150), (220, 130))
 PAN = (90, 60)
 WHEEL_TURNS = 2
 ZOOM = 1.1 ** WHEEL_TURNS
+# The pacing of a hand's input, where nothing on the screen tells when the program has taken
+# the last event: a drag's button is held PRESS_HOLD seconds before the pointer moves, so the
+# view takes the press on its own; the pointer moves every MOTION_STEP seconds, so each move is
+# its own event; the button is held RELEASE_HOLD seconds at the end, so the last move lands
+# before the release. Wheel turns come WHEEL_STEP seconds apart, so each is its own step.
+PRESS_HOLD = 0.1
+MOTION_STEP = 0.03
+RELEASE_HOLD = 0.2
+WHEEL_STEP = 0.1
+
+
+def _channel_table(value, tolerance):
+    """The table for bytes.translate that maps the bytes within tolerance of value to 1 and the
+    others to 0."""
+    return bytes(1 if abs(byte - value) <= tolerance else 0 for byte in range(256))
+
+
+def colour_mask(screen, data, area, colour, tolerance=0, step=1):
+    """The pixels of area (left, top, right, bottom), clipped to the screen, every step-th of
+    every step-th row: 1 where each channel lies within tolerance of colour's, else 0, row after
+    row; gives those bytes and the length of a row. data holds the screen's pixels (B, G, R,
+    pad bytes, Screen.pixels), or is None: then only area is grabbed. Whole rows go through
+    bytes operations, so a wait can look at a large area many times."""
+    left, top = max(area[0], 0), max(area[1], 0)
+    right, bottom = min(area[2], screen.width), min(area[3], screen.height)
+    if right <= left or bottom <= top:
+        return b"", 0
+    if data is None:
+        data = screen.grab((left, top, right - left, bottom - top))
+        stride, x0, y0 = right - left, left, top
+    else:
+        stride, x0, y0 = screen.width, 0, 0
+    rows = [data[((y - y0) * stride + left - x0) * 4:((y - y0) * stride + right - x0) * 4]
+            for y in range(top, bottom, step)]
+    mask = -1
+    for channel, value in enumerate(reversed(colour)):
+        plane = b"".join(row[channel::4 * step] for row in rows)
+        mask &= int.from_bytes(plane.translate(_channel_table(value, tolerance)), "big")
+    return mask.to_bytes(len(plane), "big"), len(range(left, right, step))
+
+
+def colour_points(screen, data, area, colour, tolerance=10, step=3):
+    """The sampled points (every step-th pixel each way) inside area (left, top, right,
+    bottom), clipped to the screen, within tolerance of colour, row after row."""
+    mask, width = colour_mask(screen, data, area, colour, tolerance, step)
+    left, top = max(area[0], 0), max(area[1], 0)
+    found = []
+    index = mask.find(1)
+    while index >= 0:
+        row, column = divmod(index, width)
+        found.append((left + column * step, top + row * step))
+        index = mask.find(1, index + 1)
+    return found
+
+
+def colour_box(screen, data, area, colour, tolerance=12):
+    """Bounding box (left, top, right, bottom) of the pixels within tolerance of colour inside
+    area (left, top, right, bottom), or None: the placement path's colour_box, from
+    colour_mask."""
+    mask, width = colour_mask(screen, data, area, colour, tolerance)
+    left, top = max(area[0], 0), max(area[1], 0)
+    found = None
+    start = mask.find(1)
+    while start >= 0:
+        row = start // width
+        line = mask[row * width:(row + 1) * width]
+        first, last, y = left + line.find(1), left + line.rfind(1), top + row
+        found = (min(first, found[0]), found[1], max(last, found[2]), y) if found else \
+            (first, y, last, y)
+        start = mask.find(1, (row + 1) * width)
+    return found
+
+
+def colour_count(screen, area, colour, tolerance=0, step=1):
+    """The number of pixels of area (left, top, right, bottom), every step-th of every step-th
+    row, whose channels differ from colour's by at most tolerance: the tools' colour_count,
+    from colour_mask."""
+    return colour_mask(screen, None, area, colour, tolerance, step)[0].count(1)
+
+
+def steady(measure, app, timeout=STEP_TIMEOUT, unlike=None):
+    """The value of measure() once it is true, differs from unlike (when given) and is the same
+    in two looks SETTLE_INTERVAL apart: what a drawing shows once it holds still. None when
+    timeout seconds pass first or the program ends."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        if not app.running():
+            return None
+        value = measure()
+        if value and (unlike is None or value != unlike) and value == last:
+            return value
+        last = value
+        time.sleep(SETTLE_INTERVAL)
+    return None
 
 
 def sea_box(screen, area):
-    return colour_box(screen, screen.pixels(), area, SEA, tolerance=3)
+    return colour_box(screen, None, area, SEA, tolerance=3)
 
 
 def fill_box(screen, area):
-    return colour_box(screen, screen.pixels(), area, MARK_FILL, tolerance=6)
+    return colour_box(screen, None, area, MARK_FILL, tolerance=6)
 
 
 def size(box):
@@ -88,48 +183,80 @@ def near_box(a, b, tolerance):
     return a is not None and b is not None and all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def area_box(area):
+    """The box (left, top, width, height) of area (left, top, right, bottom)."""
+    return (area[0], area[1], area[2] - area[0], area[3] - area[1])
+
+
 def drag_held(screen, start, end, steps=12):
     """A drag whose button is held a moment at the end, so the last move lands before the
-    release."""
+    release. Gives once the button is up: the caller waits for what the drag makes."""
     screen.move(*start)
     xtest.fake_input(screen.xdisplay, X.ButtonPress, 1)
     screen.xdisplay.sync()
-    time.sleep(0.1)
+    time.sleep(PRESS_HOLD)
     for step in range(1, steps + 1):
         x = start[0] + (end[0] - start[0]) * step // steps
         y = start[1] + (end[1] - start[1]) * step // steps
         xtest.fake_input(screen.xdisplay, X.MotionNotify, x=x, y=y)
         screen.xdisplay.sync()
-        time.sleep(0.03)
-    time.sleep(0.2)
+        time.sleep(MOTION_STEP)
+    time.sleep(RELEASE_HOLD)
     xtest.fake_input(screen.xdisplay, X.ButtonRelease, 1)
     screen.xdisplay.sync()
-    time.sleep(0.3)
 
 
-def wheel(screen, point, turns, button=4):
-    """Wheel turns at point, 100 ms apart: forward with button 4, back with button 5."""
+def wheel(screen, point, turns, button=4, box=None):
+    """Wheel turns at point, WHEEL_STEP apart: forward with button 4, back with button 5. Then
+    waits, at most STEP_TIMEOUT, until the picture in box (left, top, width, height; by default
+    the 100-pixel square about point) has changed and holds still, as a scrolled column does
+    once it has glided to its place; gives whether it did."""
+    box = box or (point[0] - 50, point[1] - 50, 100, 100)
     screen.move(*point)
+    before = screen.grab(box)
     for _ in range(turns):
         xtest.fake_input(screen.xdisplay, X.ButtonPress, button)
         xtest.fake_input(screen.xdisplay, X.ButtonRelease, button)
         screen.xdisplay.sync()
-        time.sleep(0.1)
-    time.sleep(0.3)
+        time.sleep(WHEEL_STEP)
+    deadline = time.monotonic() + STEP_TIMEOUT
+    last = None
+    while time.monotonic() < deadline:
+        picture = screen.grab(box)
+        if picture != before and picture == last:
+            return True
+        last = picture
+        time.sleep(SETTLE_INTERVAL)
+    return False
+
+
+def scroll_to_end_creator(screen, app, main, rectangle, find, missing, what):
+    """Scrolls the creator buttons below the rectangle creator (at rectangle) to their end,
+    clicks the button found by find(column area) (the centre of a button, or None: then fails
+    with the message missing) and scrolls them back, until the rectangle creator is where it
+    was. what names the button."""
+    column = (main[1], rectangle[1] - 25, main[1] + TOOLS_COLUMN_WIDTH, main[2] + main[4] - 31)
+    over = (rectangle[0], rectangle[1] + 100)
+    wheel(screen, over, 15, button=5, box=area_box(column))
+    # The column glides to its end: the button is clicked where it stays.
+    button = steady(lambda: find(column), app)
+    if button is None:
+        fail(missing, app.end())
+    if not choose_tool(screen, app, main, button):
+        fail("a click on the %s button did not choose its creator" % what, app.end())
+    wheel(screen, over, 15, button=4, box=area_box(column))
+    if not wait_for(lambda: rectangle_creator(screen, main) == rectangle, STEP_TIMEOUT, app):
+        fail("the creator buttons did not scroll back to their start", app.end())
 
 
 def choose_map_creator(screen, app, main, rectangle):
     """Scrolls the creator buttons below the rectangle creator (at rectangle) to their end,
     clicks the map sheet's and scrolls them back."""
-    column = (main[1], rectangle[1] - 25, main[1] + TOOLS_COLUMN_WIDTH, main[2] + main[4] - 31)
-    over = (rectangle[0], rectangle[1] + 100)
-    wheel(screen, over, 15, button=5)
-    icon = colour_box(screen, screen.pixels(), column, LAND, tolerance=4)
-    if icon is None:
-        fail("the tools column shows no map sheet button at its end", app.end())
-    screen.click((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
-    time.sleep(0.3)  # the page view's tool changes with the creator
-    wheel(screen, over, 15, button=4)
+    def find(column):
+        icon = colour_box(screen, None, column, LAND, tolerance=4)
+        return ((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2) if icon else None
+    scroll_to_end_creator(screen, app, main, rectangle, find,
+                          "the tools column shows no map sheet button at its end", "map sheet")
 
 
 def geotiff_info(info_program, path):
@@ -148,14 +275,36 @@ def geotiff_info(info_program, path):
 
 
 def wait_for_file(app, path):
-    """Waits until path exists and its size stays the same for half a second."""
-    def settled():
-        if not os.path.isfile(path):
-            return False
-        first = os.path.getsize(path)
-        time.sleep(0.5)
-        return first > 0 and os.path.getsize(path) == first
-    return wait_for(settled, STEP_TIMEOUT, app)
+    """Waits until path exists: the program writes the picture under a name of its own beside
+    it and gives it its name once it is complete."""
+    return wait_for(lambda: os.path.isfile(path), STEP_TIMEOUT, app)
+
+
+def strip_box(main):
+    """The property strip right of the tools column with the layout toolbar below it, which
+    both follow the selection, as (left, top, width, height)."""
+    return (main[1] + TOOLS_COLUMN_WIDTH, main[2] + 30, main[3] - TOOLS_COLUMN_WIDTH, 140)
+
+
+def drag_selecting(screen, app, main, start, end, steps=12):
+    """drag_held from start to end with a tool that selects what it makes: gives whether the
+    property strip and the layout toolbar then followed, the sign that the program took the
+    release (the picture a drag leaves holds still before that)."""
+    strip = strip_box(main)
+    before = screen.grab(strip)
+    drag_held(screen, start, end, steps)
+    return picture_changed(screen, strip, before, app) is not None
+
+
+def click_selecting(screen, app, main, point, what):
+    """A click at point that selects a symbol or takes the selection away: waits until the
+    property strip and the layout toolbar show the change. what names the click in the
+    failure."""
+    strip = strip_box(main)
+    before = screen.grab(strip)
+    screen.click(*point)
+    if picture_changed(screen, strip, before, app) is None:
+        fail("the property strip did not follow %s" % what, app.end())
 
 
 def map_path(program, document, folders, output_folder, info_program, screen):
@@ -172,13 +321,11 @@ def map_path(program, document, folders, output_folder, info_program, screen):
         choose_map_creator(screen, app, main, rectangle)
         start_point = (centre[0] + SHEET_DRAG[0][0], centre[1] + SHEET_DRAG[0][1])
         end_point = (centre[0] + SHEET_DRAG[1][0], centre[1] + SHEET_DRAG[1][1])
-        drag_held(screen, start_point, end_point)
-        sheet = wait_for(lambda: sea_box(screen, page), STEP_TIMEOUT, app)
+        selected = drag_selecting(screen, app, main, start_point, end_point)
+        sheet = selected and steady(lambda: sea_box(screen, page), app)
         if not sheet:
             save_screenshot(screen, output_folder, "map_sheet.png")
             fail("the drag drew no map sheet", app.end())
-        time.sleep(0.5)
-        sheet = sea_box(screen, page)
         save_screenshot(screen, output_folder, "map_sheet.png")
         dragged = (start_point[0], start_point[1], end_point[0], end_point[1])
         width, height = size(sheet)
@@ -193,52 +340,57 @@ def map_path(program, document, folders, output_folder, info_program, screen):
         # 3: a double click enters the sheet; a rectangle goes on the map.
         inside = ((sheet[0] + sheet[2]) // 2, (sheet[1] + sheet[3]) // 2)
         double_click(screen, *inside)
-        entered = wait_for(lambda: (lambda box: box if box and size(box)[0] > width + 40
-                                    else None)(sea_box(screen, page)), STEP_TIMEOUT, app)
+        entered = steady(lambda: (lambda box: box if box and size(box)[0] > width + 40
+                                  else None)(sea_box(screen, page)), app)
         if not entered:
             fail("the double click did not show the sheet alone (map area %s before, %s now)"
                  % (sheet, sea_box(screen, page)), app.end())
-        time.sleep(0.5)
         # The band belongs to the sheet on its page: the entered stage shows its map area
         # up to its edges, the whole dragged rectangle.
-        entered = sea_box(screen, page)
         outer = size(dragged)
         if abs(size(entered)[0] * outer[1] / (size(entered)[1] * outer[0]) - 1) > 0.03:
             fail("the entered sheet %s does not keep the shape of the drawn one %s"
                  % (entered, dragged), app.end())
-        screen.click(*rectangle)
-        time.sleep(0.3)
+        if not choose_tool(screen, app, main, rectangle):
+            fail("a click on the rectangle creator did not choose it", app.end())
         mx, my = (entered[0] + entered[2]) // 2, (entered[1] + entered[3]) // 2
-        drag_held(screen, (mx - 60, my - 40), (mx + 20, my + 10))
-        drawn = wait_for(lambda: fill_box(screen, entered), STEP_TIMEOUT, app)
+        selected = drag_selecting(screen, app, main, (mx - 60, my - 40), (mx + 20, my + 10))
+        drawn = selected and wait_for(lambda: fill_box(screen, entered), STEP_TIMEOUT, app)
         if not drawn:
             fail("the rectangle's drag drew nothing on the map", app.end())
         # A click on the empty map takes the selection away.
-        screen.click(entered[0] + 20, entered[3] - 20)
-        time.sleep(0.5)
-        drawn = fill_box(screen, entered)
+        click_selecting(screen, app, main, (entered[0] + 20, entered[3] - 20),
+                        "a click on the empty map")
+        drawn = steady(lambda: fill_box(screen, entered), app)
         save_screenshot(screen, output_folder, "map_entered.png")
 
         # 4: the map editor's button; a drag pans, the wheel zooms.
         button = (rectangle[0] + MAP_EDITOR_BUTTON[0], rectangle[1] + MAP_EDITOR_BUTTON[1])
         screen.click(*button)
-        time.sleep(0.3)
         # The highlight's corner, beside the 32-pixel icon.
-        if screen.pixel(screen.pixels(), button[0] - 17, button[1] - 17) != IN_USE:
+        if not wait_for(lambda: screen.pixel(screen.pixels(), button[0] - 17,
+                                             button[1] - 17) == IN_USE, STEP_TIMEOUT, app):
             fail("the map editor's button is not shown in use after its click", app.end())
         grab = (mx + 40, my + 40)
         drag_held(screen, grab, (grab[0] + PAN[0], grab[1] + PAN[1]))
-        panned = fill_box(screen, entered)
         expected = (drawn[0] + PAN[0], drawn[1] + PAN[1], drawn[2] + PAN[0], drawn[3] + PAN[1])
+        # The map follows the pointer while it moves: the rectangle is measured once it is
+        # where the pan takes it and stays there.
+        panned = steady(lambda: (lambda box: box if near_box(box, expected, 2) else None)(
+            fill_box(screen, entered)), app) or fill_box(screen, entered)
         if not near_box(panned, expected, 2):
             fail("the pan did not move the map's rectangle %s by %s (now %s)"
                  % (drawn, PAN, panned), app.end())
-        wheel(screen, (panned[0], panned[1]), WHEEL_TURNS)
-        zoomed = fill_box(screen, entered)
-        grown = (size(zoomed)[0] / size(panned)[0], size(zoomed)[1] / size(panned)[1]) \
-            if zoomed else (0, 0)
-        if not all(abs(g - ZOOM) < 0.05 for g in grown) or \
-                not near_box(zoomed[:2], panned[:2], 2):
+        wheel(screen, (panned[0], panned[1]), WHEEL_TURNS, box=area_box(entered))
+
+        def zoomed_about_corner(zoomed):
+            grown = (size(zoomed)[0] / size(panned)[0], size(zoomed)[1] / size(panned)[1]) \
+                if zoomed else (0, 0)
+            return all(abs(g - ZOOM) < 0.05 for g in grown) and \
+                near_box(zoomed[:2], panned[:2], 2)
+        zoomed = steady(lambda: (lambda box: box if zoomed_about_corner(box) else None)(
+            fill_box(screen, entered)), app) or fill_box(screen, entered)
+        if not zoomed_about_corner(zoomed):
             fail("two wheel turns at the rectangle's corner %s did not zoom it %.2f times about "
                  "that corner (%s, now %s)" % (panned[:2], ZOOM, panned, zoomed), app.end())
 
@@ -252,13 +404,15 @@ def map_path(program, document, folders, output_folder, info_program, screen):
                  % (sheet, sea_box(screen, page)), app.end())
 
         # 6: the sheet selected, Ctrl+P, a typed name, Enter.
-        screen.click(sheet[0] + 10, sheet[3] - 10)
-        time.sleep(0.5)
+        click_selecting(screen, app, main, (sheet[0] + 10, sheet[3] - 10),
+                        "a click on the sheet")
         keys_to(screen, main[0], "p", ["Control_L"])
         dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
         if not dialog:
             fail("Ctrl+P opened no picture dialog", app.end())
-        time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+        # The file dialog lists its folder before its name field takes keys.
+        if window_drawn(screen, app, dialog[0]) is None:
+            fail("the picture dialog did not settle on the screen", app.end())
         screen.focus(dialog[0][0])
         screen.type_text(PICTURE_NAME)
         screen.key("Return")

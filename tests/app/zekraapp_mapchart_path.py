@@ -27,18 +27,17 @@ outlives them.
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, arguments, document_session, fail, keys_to, main_window,
-    other_windows, read_document, red_box, save_screenshot, shipped_resources_copy, start,
-    wait_for)
-from zekraapp_map_path import drag_held  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, arguments, document_session, fail, keys_to, main_takes_mouse,
+    main_window, other_windows, picture_changed, read_document, red_box, save_screenshot,
+    shipped_resources_copy, start, wait_for, wait_settled, window_box, window_drawn)
+from zekraapp_map_path import (  # noqa: E402
+    colour_box, colour_points, drag_selecting, strip_box)
+from zekraapp_map_path import colour_count as count  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
-from zekraapp_placement_path import colour_box  # noqa: E402
 from zekraapp_tools import STRIP, click_end_creator, strip_area  # noqa: E402
-from zekraapp_tools import colour_count as count  # noqa: E402
 
 CHART_GUID = "75DE98C4-8A3C-4EF8-9861-9441665981A9"
 PACKAGE_GUID = "7A1C55E0-3B6D-4E8F-9A21-65C0DE7F4B10"
@@ -103,24 +102,39 @@ def collected_maps(resources):
         return []
 
 
+def keys_selecting(screen, app, main, name, modifiers, what):
+    """The key name with modifiers on the main window, which changes the selection or what it
+    is: waits until the property strip and the layout toolbar show the change. what names the
+    keys in the failure."""
+    strip = strip_box(main)
+    before = screen.grab(strip)
+    keys_to(screen, main[0], name, modifiers)
+    if picture_changed(screen, strip, before, app) is None:
+        fail("the property strip did not follow " + what, app.end())
+
+
 def collect_group(screen, app, main, resources, output_folder):
     """Steps 1 and 2: the group, its collection through the Favourites menu, and the undo."""
-    keys_to(screen, main[0], "a", ["Control_L"])
-    keys_to(screen, main[0], "g", ["Control_L"])
-    time.sleep(0.5)
+    keys_selecting(screen, app, main, "a", ["Control_L"], "Ctrl+A")
+    keys_selecting(screen, app, main, "g", ["Control_L"], "Ctrl+G")
     screen.focus(main[0])
     title = (main[1] + COLLECT_TITLE[0], main[2] + COLLECT_TITLE[1])
     screen.click(*title)
-    if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not menu:
         fail("a click on the Favourites title opened no menu", app.end())
-    time.sleep(0.5)  # the menu's window is mapped before it is drawn
+    # The menu's window is mapped before it is drawn.
+    if window_drawn(screen, app, menu[0]) is None:
+        fail("the Favourites menu did not settle on the screen", app.end())
     screen.click(int(title[0] + MAP_CHART_ENTRY[0]), int(title[1] + MAP_CHART_ENTRY[1]))
     favorite = wait_for(lambda: [w for w in other_windows(screen, app, main)
                                  if w[3] == FAVORITE_WIDTH], STEP_TIMEOUT, app)
     if not favorite:
         save_screenshot(screen, output_folder, "map_chart_path.png")
         fail("\"收藏为专题地图\" opened no favourite dialog", app.end())
-    time.sleep(1)  # the window takes no keys in its first moments
+    # The window takes keys once it shows its picture.
+    if window_drawn(screen, app, favorite[0]) is None:
+        fail("the favourite dialog did not settle on the screen", app.end())
     keys_to(screen, favorite[0][0], "Return")
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
         fail("Enter did not close the favourite dialog", app.end())
@@ -132,8 +146,7 @@ def collect_group(screen, app, main, resources, output_folder):
     if len(outlines) != 3:
         fail("the collected outline holds %d shapes, not 3: %s" % (len(outlines), list(outlines)),
              app.end())
-    keys_to(screen, main[0], "z", ["Control_L"])
-    time.sleep(0.5)
+    keys_selecting(screen, app, main, "z", ["Control_L"], "Ctrl+Z")
 
 
 def draw_chart(screen, app, main, centre, drag, output_folder):
@@ -142,8 +155,9 @@ def draw_chart(screen, app, main, centre, drag, output_folder):
     click_end_creator(screen, app, main, ICON_RED, 15, "map chart", output_folder,
                       "map_chart_path.png")
     area = box_of_drag(centre, drag)
-    drag_held(screen, (centre[0] + drag[0][0], centre[1] + drag[0][1]),
-              (centre[0] + drag[1][0], centre[1] + drag[1][1]))
+    # The new chart is selected, and the panel turns to it, once the program took the release.
+    drag_selecting(screen, app, main, (centre[0] + drag[0][0], centre[1] + drag[0][1]),
+                   (centre[0] + drag[1][0], centre[1] + drag[1][1]))
     if not wait_for(lambda: count(screen, area, RAMP_LAST, 3) > 100, STEP_TIMEOUT, app):
         save_screenshot(screen, output_folder, "map_chart_path.png")
         fail("the drag drew no map chart on the shipped region map", app.end())
@@ -153,10 +167,7 @@ def draw_chart(screen, app, main, centre, drag, output_folder):
 def chosen_kind(screen, main):
     """The top-left corner of the topmost chosen kind in the panel (the first measure's): a
     filled cell of at least 15 x 13 pixels of its colour."""
-    data = screen.pixels()
-    left, top, right, bottom = strip_area(main)
-    points = [(x, y) for y in range(top, bottom) for x in range(left, right)
-              if all(abs(a - b) <= 2 for a, b in zip(screen.pixel(data, x, y), KIND_BLUE))]
+    points = colour_points(screen, None, strip_area(main), KIND_BLUE, 2, 1)
     if not points:
         return None
     first = min(y for _x, y in points)
@@ -172,7 +183,7 @@ def show_map_page(screen, app, main, output_folder):
     corner = chosen_kind(screen, main)
     if corner:
         return corner
-    tab = wait_for(lambda: colour_box(screen, screen.pixels(), strip_area(main), TAB_BLUE,
+    tab = wait_for(lambda: colour_box(screen, None, strip_area(main), TAB_BLUE,
                                       tolerance=4), STEP_TIMEOUT, app)
     if tab is None:
         save_screenshot(screen, output_folder, "map_chart_path.png")
@@ -192,7 +203,7 @@ def click_kind(screen, corner, measure, kind):
 def pick_collected_map(screen, app, main, corner, output_folder):
     """Step 5: the region map's preview, left of the kinds in the panel, opens the picker; its
     second tile is the collected outline."""
-    preview = colour_box(screen, screen.pixels(),
+    preview = colour_box(screen, None,
                          (corner[0] - 200, main[2] + STRIP[0], corner[0], main[2] + STRIP[1]),
                          REGION_FILLS[0], tolerance=3)
     if preview is None:
@@ -202,8 +213,11 @@ def pick_collected_map(screen, app, main, corner, output_folder):
     picker = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not picker:
         fail("a click on the region map preview opened no picker", app.end())
-    time.sleep(1)  # the previews are painted once the window shows
-    _window, x, y, _width, _height = picker[0]
+    # The previews are painted once the window shows.
+    picker = window_drawn(screen, app, picker[0])
+    if picker is None:
+        fail("the region map picker did not settle on the screen", app.end())
+    _window, x, y, _width, _height = picker
     save_screenshot(screen, output_folder, "map_chart_picker.png")
     screen.click(x + TILE_INSET + TILE[0] + TILE_GAP + TILE[0] // 2, y + TILE_INSET + TILE[1] // 2)
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -218,8 +232,7 @@ def chart_path(program, document, folders, output_folder, screen):
     with app:
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
             fail("the document's page did not show its red rectangle", app.end())
-        time.sleep(1)  # the window takes no input in its first moments
-        main = main_window(screen, app) or main
+        main = main_takes_mouse(screen, app, main_window(screen, app) or main)
         collect_group(screen, app, main, resources, output_folder)
 
         # 3: a new page and a chart on the shipped region map.
@@ -238,7 +251,6 @@ def chart_path(program, document, folders, output_folder, screen):
 
         # 5: a second chart on the collected outline, its first measure off.
         second = draw_chart(screen, app, main, centre, SECOND_DRAG, output_folder)
-        time.sleep(0.5)  # the panel turns to the new chart
         corner = show_map_page(screen, app, main, output_folder)
         pick_collected_map(screen, app, main, corner, output_folder)
         if not wait_for(lambda: count(screen, second, RAMP_LAST, 3) == 0, STEP_TIMEOUT, app):
@@ -253,7 +265,7 @@ def chart_path(program, document, folders, output_folder, screen):
         if count(screen, first, BAR) <= 150:
             fail("the first chart lost its bars", app.end())
         screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
-        time.sleep(0.5)
+        wait_settled(screen, window_box(main), app)  # no hover left on the charts
         save_screenshot(screen, output_folder, "map_chart_path.png")
 
         # 6: Ctrl+S, a typed name, Enter; Ctrl+Q.

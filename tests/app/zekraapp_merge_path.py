@@ -25,12 +25,13 @@ if it outlives them.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
-    other_windows, read_document, red_box, save_screenshot, start, wait_for)
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, colour_pattern, decoration_boxes, fail,
+    file_replaced, keys_to, main_takes_mouse, make_document, other_windows, pixel_count,
+    read_document, red_box, row_matches, save_screenshot, start, wait_for, wait_settled,
+    window_drawn)
 from zekraapp_map_path import IN_USE, drag_held  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 
@@ -46,27 +47,38 @@ OUTLINE = (128, 200, 200)
 PICTURE_GUID = "4506ffff-c4aa-4859-944d-33c3dcecce1c"
 RECTANGLE_GUID = "D81B7313-B027-46CE-8C77-933B38A28ACF"
 RED = (255, 0, 0)
+# The property strip, from the main window's top: its previews show the selected symbol's
+# colours.
+STRIP = (30, 140)
+
+
+def colour_xs(screen, data, colour, area):
+    """Row by row, every 2 pixels of every second row, the (y, xs) of the pixels of colour
+    inside area (left, top, right, bottom) of the screen bytes data."""
+    left, top, right, bottom = area
+    pattern = colour_pattern(colour)
+    for y in range(top, bottom, 2):
+        yield y, [x for x in row_matches(screen, data, y, left, right, pattern)
+                  if (x - left) % 2 == 0]
 
 
 def colour_box(screen, colour, area):
     """The box (left, top, right, bottom) of the pixels of colour inside area, or None."""
-    data = screen.pixels()
-    left, top, right, bottom = area
-    xs, ys = [], []
-    for y in range(top, bottom, 2):
-        for x in range(left, right, 2):
-            if screen.pixel(data, x, y) == colour:
-                xs.append(x)
-                ys.append(y)
-    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+    rows = [(y, xs) for y, xs in colour_xs(screen, screen.pixels(), colour, area) if xs]
+    if not rows:
+        return None
+    return (min(xs[0] for _y, xs in rows), rows[0][0], max(xs[-1] for _y, xs in rows),
+            rows[-1][0])
 
 
 def colour_count(screen, colour, area):
     """How many pixels of colour lie inside area, counted every 2 pixels."""
-    data = screen.pixels()
-    left, top, right, bottom = area
-    return sum(1 for y in range(top, bottom, 2) for x in range(left, right, 2)
-               if screen.pixel(data, x, y) == colour)
+    return sum(len(xs) for _y, xs in colour_xs(screen, screen.pixels(), colour, area))
+
+
+def area_box(area):
+    """The area (left, top, right, bottom) as the box (left, top, width, height) of a grab."""
+    return (area[0], area[1], area[2] - area[0], area[3] - area[1])
 
 
 def page_area(main):
@@ -81,8 +93,7 @@ def merge_path(program, document, folders, output_folder, screen):
         # 1: the document.
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
             fail("the document's red rectangle did not show", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
-        main = main_window(screen, app) or main
+        main = main_takes_mouse(screen, app, main)
         screen.focus(main[0])
         area = page_area(main)
         red = red_box(screen, area[1])
@@ -104,7 +115,12 @@ def merge_path(program, document, folders, output_folder, screen):
         if not bubble:
             save_screenshot(screen, output_folder, "merge_mode_bubble.png")
             fail("a click on the merge button opened no mode bubble", app.end())
-        time.sleep(0.5)  # the bubble's window is mapped before it is drawn
+        # The bubble's window is mapped before it is drawn; the main window draws the button
+        # in use on its own.
+        if window_drawn(screen, app, bubble[0]) is None:
+            fail("the mode bubble did not settle on the screen", app.end())
+        wait_for(lambda: screen.pixel(screen.pixels(), button[0] - 15, button[1] - 15) == IN_USE,
+                 STEP_TIMEOUT, app)
         save_screenshot(screen, output_folder, "merge_mode_bubble.png")
         if screen.pixel(screen.pixels(), button[0] - 15, button[1] - 15) != IN_USE:
             fail("the merge button is not shown in use after its click", app.end())
@@ -134,7 +150,8 @@ def merge_path(program, document, folders, output_folder, screen):
             save_screenshot(screen, output_folder, "merge_framed.png")
             fail("the blue rectangle shows no red frame (%d red pixels around it, band %d)"
                  % (colour_count(screen, RED, around), band), app.end())
-        time.sleep(0.5)
+        if not wait_settled(screen, area_box(area), app):
+            fail("the page did not settle with the framed rectangle", app.end())
         save_screenshot(screen, output_folder, "merge_framed.png")
 
         # 4: Ctrl+Z.
@@ -149,11 +166,21 @@ def merge_path(program, document, folders, output_folder, screen):
         inner = (blue[0] + 2, blue[1] + 2, blue[2] - 2, blue[3] - 2)
         before = box_pixels(screen, inner)
         screen.click(*end_point)
-        time.sleep(0.5)  # the click's selection is drawn with the next frame
+        # The property strip shows the selected rectangle's blue.
+        strip = (main[1], main[2] + STRIP[0], main[3], STRIP[1] - STRIP[0])
+        if not wait_for(lambda: pixel_count(screen.grab(strip), BLUE) > 1000, STEP_TIMEOUT,
+                        app):
+            fail("a click on the blue rectangle did not select it", app.end())
         keys_to(screen, main[0], "r", ["Control_L"])
         # The picture replaces the rectangle once its render has been written, a few frames
-        # later; the saved document below shows that it did.
-        time.sleep(3)
+        # later, and is selected in its place: the property strip shows a picture's two boxes
+        # (effects, frame) instead of a shape's three. The saved document below shows that the
+        # picture is the rectangle's.
+        if not wait_for(lambda: len(decoration_boxes(screen, main)) == 2, STEP_TIMEOUT, app):
+            save_screenshot(screen, output_folder, "merge_rasterized.png")
+            fail("Ctrl+R put no picture in the rectangle's place", app.end())
+        if not wait_settled(screen, area_box(around), app):
+            fail("the page did not settle with the picture", app.end())
         after = box_pixels(screen, inner)
         worst = max(max(abs(a - b) for a, b in zip(p, q)) for p, q in zip(before, after))
         if worst > 8:
@@ -167,13 +194,19 @@ def merge_path(program, document, folders, output_folder, screen):
                         (inner[2] - inner[0]) * (inner[3] - inner[1]) // 8, STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "merge_outline.png")
             fail("Alt+S showed no outline shape over the picture", app.end())
+        # The document is written before the program is asked to quit; the save takes no key
+        # before it has finished.
+        written = os.stat(document)
         keys_to(screen, main[0], "s", ["Control_L"])
-        time.sleep(1)  # the document is written before the program is asked to quit
+        if not file_replaced(document, written, app):
+            fail("Ctrl+S did not write the document", app.end())
         keys_to(screen, main[0], "q", ["Control_L"])
     app.wait_exit("Ctrl+Q after the saved picture and outline")
 
 
 def box_pixels(screen, area):
+    """The pixels (R, G, B) inside area (left, top, right, bottom), every 2 pixels of every
+    second row."""
     data = screen.pixels()
     left, top, right, bottom = area
     return [screen.pixel(data, x, y) for y in range(top, bottom, 2) for x in range(left, right, 2)]

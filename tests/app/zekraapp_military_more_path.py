@@ -23,13 +23,13 @@ outlives them.
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zekraapp_e2e import STEP_TIMEOUT, fail, wait_for  # noqa: E402
+from zekraapp_e2e import STEP_TIMEOUT, fail, wait_for, wait_settled  # noqa: E402
 from zekraapp_military_path import (  # noqa: E402
-    add_from_thumbnail, changed_box, choose_creator, close_dock, empty_page, fill_box,
-    leave_creator, open_dock, run_path, save_and_quit, start_with_marks, undo_puts_back)
+    add_from_thumbnail, answered, box_size, changed_box, choose_creator, close_dock, empty_page,
+    fill_box, leave_creator, open_dock, run_path, save_and_quit, start_with_marks,
+    undo_puts_back)
 
 PINCER_GUID = "9D2512EC-4498-4C64-AC5D-C5140FAAC120"
 MULTI_HEAD_GUID = "B595E93C-6F84-4B0C-98E1-EB6F78DE7D9D"
@@ -72,7 +72,8 @@ def more_path(program, document, folders, output_folder, screen):
         pincer = wait_for(lambda: fill_box(screen, screen.pixels(), page), STEP_TIMEOUT, app)
         if not pincer:
             fail("the clicks drew no pincer", app.end())
-        time.sleep(0.5)
+        if not wait_settled(screen, box_size(page), app):
+            fail("the page did not settle with the pincer", app.end())
         pincer = fill_box(screen, screen.pixels(), page)
         xs = [p[0] for p in points]
         ys = [p[1] for p in points]
@@ -80,7 +81,7 @@ def more_path(program, document, folders, output_folder, screen):
                 pincer[1] <= min(ys) + 10 and pincer[3] >= max(ys) - 10):
             fail("the pincer %s does not span the clicked points %s" % (pincer, points),
                  app.end())
-        spare, pincer_only = leave_creator(screen, main, centre, page)
+        spare, pincer_only = leave_creator(screen, main, centre, page, app)
 
         # 3: the resource library dock, the closed multi-head arrow's thumbnail: the ninth of
         # the package, the first of its fifth and last row (the assembly area's follows it).
@@ -95,12 +96,11 @@ def more_path(program, document, folders, output_folder, screen):
             fail("the selected multi-head arrow %s shows no joint handle between its anchors "
                  "(%s)" % (arrow, points_shown), app.end())
         # A click on its middle head selects it again; the joint handle is dragged.
-        screen.click(middle[0], middle[1])
-        time.sleep(0.5)
-        screen.drag(joint, (joint[0] + JOINT_DRAG, joint[1]))
-        time.sleep(0.5)
-        screen.click(*spare)
-        time.sleep(0.5)
+        answered(screen, app, view, lambda: screen.click(middle[0], middle[1]),
+                 "a click on the multi-head arrow's middle head")
+        answered(screen, app, view, lambda: screen.drag(joint, (joint[0] + JOINT_DRAG, joint[1])))
+        answered(screen, app, view, lambda: screen.click(*spare),
+                 "a click on empty page beside the selected multi-head arrow")
         reshaped = changed_box(screen, unselected, screen.pixels(), view)
         if reshaped is None:
             fail("dragging the joint handle %s did not reshape the multi-head arrow %s"

@@ -30,12 +30,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
-    read_document, red_box, save_screenshot, save_through_dialog, shipped_resources_copy,
-    start, wait_for)
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, choose_tool, colour_pattern, decoration_boxes,
+    fail, keys_to, main_takes_mouse, make_document, picture_changed, read_document, red_box,
+    row_matches, save_screenshot, save_through_dialog, shipped_resources_copy, start,
+    title_names, wait_for, wait_settled)
 from zekraapp_e2e import new_document_by_keys  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
-from zekraapp_placement_path import colour_box, grown  # noqa: E402
+from zekraapp_placement_path import grown  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -64,6 +65,8 @@ ARROW_POINTS = [(-330, 160), (-220, 60), (-100, 20), (10, 0)]
 # empty page.
 DRAG = (40, 50)
 TIP_DRAG = (20, -70)
+# The pixels of the marks' fill, within 6 of it in each channel.
+FILL_PATTERN = colour_pattern(MARK_FILL, 6)
 
 
 def double_click(screen, x, y):
@@ -72,21 +75,54 @@ def double_click(screen, x, y):
     for _ in range(2):
         xtest.fake_input(screen.xdisplay, X.ButtonPress, 1)
         screen.xdisplay.sync()
+        # The button is held down a moment, as a finger holds it.
         time.sleep(0.03)
         xtest.fake_input(screen.xdisplay, X.ButtonRelease, 1)
         screen.xdisplay.sync()
+        # The second press follows soon: the two presses fall within the double-click
+        # interval (400 ms).
         time.sleep(0.06)
+    # A pause after the double click, so that a click that follows at once is no third click
+    # of it (with the following move, past the double-click interval after its second press).
     time.sleep(0.3)
 
 
 def fill_box(screen, data, area):
-    return colour_box(screen, data, area, MARK_FILL, tolerance=6)
+    """Bounding box (left, top, right, bottom) of the pixels within 6 of the marks' fill inside
+    area (left, top, right, bottom) of the screen bytes data, or None."""
+    left, top, right, bottom = area
+    found = None
+    for y in range(top, bottom):
+        xs = row_matches(screen, data, y, left, right, FILL_PATTERN)
+        if xs:
+            found = (min(xs[0], found[0]), found[1], max(xs[-1], found[2]), y) if found else \
+                (xs[0], y, xs[-1], y)
+    return found
 
 
 def fill_count(screen, data, area):
+    """How many pixels within 6 of the marks' fill lie inside area, counted every 2 pixels."""
     left, top, right, bottom = area
-    return sum(1 for y in range(top, bottom, 2) for x in range(left, right, 2)
-               if all(abs(a - b) <= 6 for a, b in zip(screen.pixel(data, x, y), MARK_FILL)))
+    return sum(1 for y in range(top, bottom, 2)
+               for x in row_matches(screen, data, y, left, right, FILL_PATTERN)
+               if (x - left) % 2 == 0)
+
+
+def box_size(area):
+    """The area (left, top, right, bottom) as the box (left, top, width, height) of a grab."""
+    return (area[0], area[1], area[2] - area[0], area[3] - area[1])
+
+
+def answered(screen, app, area, step, what=None):
+    """Takes the step of the user (a function that gives the input) and waits for its answer:
+    the picture in area (left, top, right, bottom) changes and holds still. When it does not
+    within STEP_TIMEOUT, fails naming the step what, or, without what (the step whose answer
+    the caller checks next), goes on."""
+    box = box_size(area)
+    before = screen.grab(box)
+    step()
+    if picture_changed(screen, box, before, app) is None and what is not None:
+        fail("%s changed nothing in %s" % (what, area), app.end())
 
 
 def changed_box(screen, before, after, area, tolerance=48):
@@ -94,17 +130,24 @@ def changed_box(screen, before, after, area, tolerance=48):
     between two screens (antialiased edges of a mark drawn again may differ slightly), or
     None."""
     left, top, right, bottom = area
+
+    def differs(x, y):
+        return any(abs(a - b) > tolerance
+                   for a, b in zip(screen.pixel(before, x, y), screen.pixel(after, x, y)))
+
     found = None
     for y in range(top, bottom):
         row = y * screen.width * 4
         if before[row + left * 4:row + right * 4] == after[row + left * 4:row + right * 4]:
             continue
-        xs = [x for x in range(left, right)
-              if any(abs(a - b) > tolerance
-                     for a, b in zip(screen.pixel(before, x, y), screen.pixel(after, x, y)))]
-        if xs:
-            found = (min(xs[0], found[0]), found[1], max(xs[-1], found[2]), y) if found else \
-                (xs[0], y, xs[-1], y)
+        # The row's first and last pixels that differ: those from the left, then those from
+        # the right.
+        first = next((x for x in range(left, right) if differs(x, y)), None)
+        if first is None:
+            continue
+        last = next(x for x in range(right - 1, first - 1, -1) if differs(x, y))
+        found = (min(first, found[0]), found[1], max(last, found[2]), y) if found else \
+            (first, y, last, y)
     return found
 
 
@@ -118,6 +161,9 @@ def handles(screen, unselected, selected, area):
     left, top, right, bottom = area
     cells = {}
     for y in range(top, bottom):
+        row = y * screen.width * 4
+        if unselected[row + left * 4:row + right * 4] == selected[row + left * 4:row + right * 4]:
+            continue
         for x in range(left, right):
             if screen.pixel(unselected, x, y) != screen.pixel(selected, x, y):
                 cells.setdefault((x // 12, y // 12), []).append((x, y))
@@ -156,8 +202,7 @@ def empty_page(screen, app, main):
     window, its centre and the page area."""
     if not wait_for(lambda: red_box(screen), TIMEOUT, app):
         fail("the document's page did not show its red rectangle", app.end())
-    time.sleep(1)  # the window takes no mouse input in its first moments
-    main = main_window(screen, app) or main
+    main = main_takes_mouse(screen, app, main)
     right, bottom = main[1] + main[3], main[2] + main[4]
     new_document_by_keys(screen, app, main)
     centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
@@ -171,17 +216,25 @@ def choose_creator(screen, app, main, button):
     rectangle = rectangle_creator(screen, main)
     if rectangle is None:
         fail("the creator buttons were not found", app.end())
-    screen.click(rectangle[0] + button[0], rectangle[1] + button[1])
-    time.sleep(0.3)  # the page view's tool changes with the creator
+    centre = (rectangle[0] + button[0], rectangle[1] + button[1])
+    # The page view's tool changes with the creator.
+    if not choose_tool(screen, app, main, centre):
+        fail("a click on the creator button at %s did not choose its creator" % (centre,),
+             app.end())
 
 
-def leave_creator(screen, main, centre, page):
+def leave_creator(screen, main, centre, page, app):
     """Escape leaves the creator; a click on empty page takes the selection away. Gives that
     empty place of the page (with the dock open or closed: near its top) and the screen."""
     keys_to(screen, main[0], "Escape")
     spare = (centre[0] + 100, page[1] + 30)
     screen.click(*spare)
-    time.sleep(0.5)
+    # Nothing is selected (the mark may have been left unselected already): the property strip
+    # shows the document's properties instead of the boxes of a selected symbol.
+    if not wait_for(lambda: not decoration_boxes(screen, main), STEP_TIMEOUT, app):
+        fail("Escape and a click on empty page left the mark selected", app.end())
+    if not wait_settled(screen, box_size(page), app):
+        fail("the page did not settle without the selection", app.end())
     return spare, screen.pixels()
 
 
@@ -197,17 +250,28 @@ def open_dock(screen, app, main, output_folder, screenshot, column):
     if not wait_for(lambda: fill_box(screen, screen.pixels(), dock), STEP_TIMEOUT, app):
         save_screenshot(screen, output_folder, screenshot)
         fail("the resource library dock shows no mark thumbnails", app.end())
-    time.sleep(1)  # every thumbnail loads
+    # Every thumbnail loads.
+    if not wait_settled(screen, box_size(dock), app):
+        save_screenshot(screen, output_folder, screenshot)
+        fail("the resource library dock did not settle with its thumbnails", app.end())
     # The starter package's header, the first under the dock's title, folds its symbols
     # away; the marks' package follows it.
-    screen.click(dock[0] + 60, dock[1] + HEADER + HEADER // 2)
-    time.sleep(1)
-    thumbnails = fill_box(screen, screen.pixels(), dock)
-    thumbnail = last_row_thumbnail(screen, dock, thumbnails, column) if thumbnails else None
-    if thumbnail is None or thumbnails[3] - thumbnails[1] < 4 * CELL[1]:
+    answered(screen, app, dock,
+             lambda: screen.click(dock[0] + 60, dock[1] + HEADER + HEADER // 2),
+             "a click on the starter package's header")
+
+    def listed():
+        thumbnails = fill_box(screen, screen.pixels(), dock)
+        thumbnail = last_row_thumbnail(screen, dock, thumbnails, column) if thumbnails else None
+        if thumbnail is None or thumbnails[3] - thumbnails[1] < 4 * CELL[1]:
+            return None
+        return thumbnail
+    # The thumbnails that came into view are drawn as they load.
+    thumbnail = wait_for(listed, STEP_TIMEOUT, app)
+    if thumbnail is None:
         save_screenshot(screen, output_folder, screenshot)
-        fail("the dock does not list the ten marks (thumbnails %s)" % (thumbnails,),
-             app.end())
+        fail("the dock does not list the ten marks (thumbnails %s)"
+             % (fill_box(screen, screen.pixels(), dock),), app.end())
     return dock_switch, dock, thumbnail
 
 
@@ -236,11 +300,13 @@ def add_from_thumbnail(screen, app, thumbnail, page, dock, spare, output_folder,
                      fill_count(screen, before, view) + 200, STEP_TIMEOUT, app)
     if not added:
         fail("the thumbnail added no %s" % name, app.end())
-    time.sleep(0.5)
+    # The mark is drawn with its selection.
+    if not wait_settled(screen, box_size(view), app):
+        fail("the view did not settle with the added %s" % name, app.end())
     selected = screen.pixels()
     save_screenshot(screen, output_folder, screenshot)
-    screen.click(*spare)
-    time.sleep(0.5)
+    answered(screen, app, view, lambda: screen.click(*spare),
+             "a click on empty page beside the selected %s" % name)
     unselected = screen.pixels()
     box = changed_box(screen, before, unselected, view)
     if box is None:
@@ -255,11 +321,11 @@ def add_from_thumbnail(screen, app, thumbnail, page, dock, spare, output_folder,
 def undo_puts_back(screen, app, main, spare, before, view, message):
     """Ctrl+Z, then a click on spare to take the selection away: the view must show as it does
     in before, else message fails the run."""
-    keys_to(screen, main[0], "z", ["Control_L"])
-    time.sleep(0.5)
+    # The undo is drawn before the click.
+    answered(screen, app, view, lambda: keys_to(screen, main[0], "z", ["Control_L"]))
     screen.click(*spare)
-    time.sleep(0.5)
-    if changed_box(screen, before, screen.pixels(), view) is not None:
+    if not wait_for(lambda: changed_box(screen, before, screen.pixels(), view) is None,
+                    STEP_TIMEOUT, app):
         fail(message, app.end())
 
 
@@ -268,8 +334,9 @@ def close_dock(screen, app, page, dock_switch, without, output_folder, screensho
     marks' fill must cover at least 200 more sampled pixels than the screen without the added
     mark, else message fails the run. Saves the screen as screenshot; gives it and the marks'
     area."""
-    screen.click(*dock_switch)
-    time.sleep(1)
+    # The page view widens and shows the page in the middle again.
+    answered(screen, app, page, lambda: screen.click(*dock_switch),
+             "a click on the dock's switch")
     shown = screen.pixels()
     if fill_count(screen, shown, page) < fill_count(screen, without, page) + 200:
         fail(message, app.end())
@@ -280,7 +347,9 @@ def close_dock(screen, app, page, dock_switch, without, output_folder, screensho
 def save_and_quit(screen, app, main, folders, name):
     """Ctrl+S, the name typed into the dialog, Enter; Ctrl+Q. Gives the saved file."""
     saved = save_through_dialog(screen, app, main, folders, name, ["Control_L"], "Ctrl+S")
-    time.sleep(1)  # the file appears before the save has finished
+    # The file appears before the save has finished; the title names it after that.
+    if not title_names(screen, app, main, name):
+        fail("the window's title did not name \"%s\" after the save" % name, app.end())
     keys_to(screen, main[0], "q", ["Control_L"])
     return saved
 
@@ -302,14 +371,15 @@ def military_path(program, document, folders, output_folder, screen):
         arrow = wait_for(lambda: fill_box(screen, screen.pixels(), page), STEP_TIMEOUT, app)
         if not arrow:
             fail("the clicks drew no arrow", app.end())
-        time.sleep(0.5)
+        if not wait_settled(screen, box_size(page), app):
+            fail("the page did not settle with the arrow", app.end())
         arrow = fill_box(screen, screen.pixels(), page)
         if not (arrow[0] <= points[0][0] + 10 and arrow[2] >= points[-1][0] - 25 and
                 arrow[2] <= points[-1][0] + 10 and arrow[1] <= points[-1][1] + 10 and
                 arrow[3] >= points[0][1] - 25):
             fail("the arrow %s does not run along the clicked points %s" % (arrow, points),
                  app.end())
-        spare, arrow_only = leave_creator(screen, main, centre, page)
+        spare, arrow_only = leave_creator(screen, main, centre, page, app)
 
         # 3: the resource library dock, the assembly area's thumbnail, a drag of its point.
         # The assembly area's is the tenth and last of the package: the second of its fifth row.
@@ -323,13 +393,13 @@ def military_path(program, document, folders, output_folder, screen):
             fail("the selected assembly area %s shows no point handles (%s)"
                  % (assembly, points_shown), app.end())
         # A click inside selects it again; a handle is dragged.
-        screen.click(*middle)
-        time.sleep(0.5)
+        answered(screen, app, view, lambda: screen.click(*middle),
+                 "a click inside the assembly area")
         handle = points_shown[0]
-        screen.drag(handle, (handle[0] + DRAG[0], handle[1] + DRAG[1]))
-        time.sleep(0.5)
-        screen.click(*spare)
-        time.sleep(0.5)
+        answered(screen, app, view,
+                 lambda: screen.drag(handle, (handle[0] + DRAG[0], handle[1] + DRAG[1])))
+        answered(screen, app, view, lambda: screen.click(*spare),
+                 "a click on empty page beside the selected assembly area")
         reshaped_pixels = screen.pixels()
         reshaped = changed_box(screen, arrow_docked, reshaped_pixels, view)
         # A move would keep the size.
@@ -346,13 +416,13 @@ def military_path(program, document, folders, output_folder, screen):
             fail("the arrow %s changed its size to %s with the dock" % (arrow, docked), app.end())
         offset = (docked[0] - arrow[0], docked[1] - arrow[1])
         tip = (points[-1][0] + offset[0], points[-1][1] + offset[1])
-        screen.click(points[1][0] + offset[0], points[1][1] + offset[1])
-        time.sleep(0.5)
+        answered(screen, app, view,
+                 lambda: screen.click(points[1][0] + offset[0], points[1][1] + offset[1]),
+                 "a click on the arrow")
         moved_tip = (tip[0] + TIP_DRAG[0], tip[1] + TIP_DRAG[1])
-        screen.drag(tip, moved_tip)
-        time.sleep(0.5)
-        screen.click(*spare)
-        time.sleep(0.5)
+        answered(screen, app, view, lambda: screen.drag(tip, moved_tip))
+        answered(screen, app, view, lambda: screen.click(*spare),
+                 "a click on empty page beside the selected arrow")
         dragged = screen.pixels()
         head = fill_box(screen, dragged, grown(moved_tip * 2, 12, screen))
         old_head = fill_box(screen, dragged, grown((tip[0] - 6, tip[1]) * 2, 3, screen))
@@ -384,7 +454,10 @@ def reopened(program, saved, folders, screen, area, pixels):
         shown = wait_for(lambda: fill_count(screen, screen.pixels(), area) > 0, TIMEOUT, app)
         if not shown:
             fail("the saved marks did not show again", app.end())
-        time.sleep(1)
+        # The page is drawn in full.
+        wait_settled(screen, box_size(area), app)
+        wait_for(lambda: changed_box(screen, pixels, screen.pixels(), area) is None,
+                 STEP_TIMEOUT, app)
         again = screen.pixels()
         differ = changed_box(screen, pixels, again, area)
         if differ is not None:

@@ -34,12 +34,15 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    LINK_TIMEOUT, SEND_BUTTON_OFF, SEND_BUTTON_ON, STEP_TIMEOUT, arguments, dialogs, fail,
-    keys_to, new_page_from_welcome, open_link_dialog, other_windows, save_screenshot,
-    save_through_dialog, screen_session, send_button, show_link_code, start, wait_for,
-    wait_for_welcome, write_link_settings, write_png)
+    LINK_TIMEOUT, SEND_BUTTON_OFF, SEND_BUTTON_ON, STEP_TIMEOUT, arguments, colour_pattern,
+    decoration_boxes, dialogs, fail, keys_to, main_window, new_page_from_welcome,
+    open_link_dialog, other_windows, row_matches, save_screenshot, save_through_dialog,
+    screen_session, send_button, show_link_code, start, wait_for, wait_for_welcome,
+    wait_settled, window_box, write_link_settings, write_png)
 from zekraapp_mobile_link_path import Peer  # noqa: E402
 from zekraapp_placement_path import colour_box as colour_bounds  # noqa: E402
+from zekraapp_placement_path import (  # noqa: E402
+    box_of, drawn_over, file_state, wait_save_finished)
 from zekraapp_selection_path import page_area  # noqa: E402
 
 DOCUMENT_NAME = "mobile picture"
@@ -50,6 +53,9 @@ PICTURE_COLOUR = (90, 30, 170)
 EMPTY_SPOT = 150
 # Pixels of the picture's colour (every second one) that the background adds at least.
 BACKGROUND_PIXELS = 2000
+# Seconds in which an open of the phone's document, had one been queued behind the save
+# reminder's Cancel, would have replaced the page.
+QUEUED_OPEN = 2
 
 
 def write_picture(path):
@@ -71,8 +77,22 @@ def violet_pixels(screen, main):
     """The number of pixels of the picture's colour on the page, every second one."""
     data = screen.pixels()
     left, top, right, bottom = page_area(main)
-    return sum(1 for y in range(top, bottom, 2) for x in range(left, right, 2)
-               if all(abs(a - b) <= 4 for a, b in zip(screen.pixel(data, x, y), PICTURE_COLOUR)))
+    pattern = colour_pattern(PICTURE_COLOUR, 4)
+    return sum(1 for y in range(top, bottom, 2)
+               for x in row_matches(screen, data, y, left, right, pattern) if (x - left) % 2 == 0)
+
+
+def wait_selection(screen, app, main, selected, what):
+    """Waits until the property strip shows the boxes of a selected picture (selected true)
+    or no longer shows them (selected false), and the window holds still; what names the
+    step in messages. The main window is looked at as it is now: it may have grown since
+    main was found."""
+    main = main_window(screen, app) or main
+    if not wait_for(lambda: (len(decoration_boxes(screen, main)) >= 2) == selected,
+                    STEP_TIMEOUT, app):
+        fail("%s: the property strip did not follow the selection" % what, app.end())
+    if not wait_settled(screen, window_box(main), app):
+        fail("%s: the window did not hold still" % what, app.end())
 
 
 def commands_path(program, peer_program, folders, output_folder, screen):
@@ -84,7 +104,8 @@ def commands_path(program, peer_program, folders, output_folder, screen):
         # 1: a new page from the welcome dialog.
         welcome = wait_for_welcome(screen, app)
         new_page_from_welcome(screen, app, main, welcome)
-        time.sleep(0.5)
+        if not wait_settled(screen, window_box(main), app):
+            fail("the new page did not hold still", app.end())
 
         # 2: "手机互联": "发送到手机" is off until a phone links; the switch shows the code.
         dialog = open_link_dialog(screen, app, main)
@@ -109,7 +130,8 @@ def commands_path(program, peer_program, folders, output_folder, screen):
             if not wait_for(lambda: send_button(screen, dialog, SEND_BUTTON_ON), STEP_TIMEOUT,
                             app):
                 fail("\"发送到手机\" did not turn on with the phone linked", app.end())
-            time.sleep(0.5)
+            if not wait_settled(screen, window_box(dialog), app):
+                fail("the link dialog did not hold still with the phone linked", app.end())
             save_screenshot(screen, output_folder, "commands-linked.png")
             keys_to(screen, dialog[0], "Escape")
             if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -126,7 +148,7 @@ def commands_path(program, peer_program, folders, output_folder, screen):
                      app.end() + b"\n--- peer ---\n" + peer.output())
             screen.focus(main[0])
             screen.click((placed[0] + placed[2]) // 2, (placed[1] + placed[3]) // 2)
-            time.sleep(1)
+            wait_selection(screen, app, main, True, "a click on the phone's picture")
             save_screenshot(screen, output_folder, "commands-picture.png")
 
             # 5: saved under a name, which the phone is told.
@@ -148,8 +170,10 @@ def commands_path(program, peer_program, folders, output_folder, screen):
             if not wait_for(lambda: violet_pixels(screen, main) > before + BACKGROUND_PIXELS,
                             STEP_TIMEOUT, app):
                 fail("the phone's picture did not become the page's background", app.end())
-            time.sleep(0.5)
+            if not wait_settled(screen, box_of(page_area(main)), app):
+                fail("the page did not hold still with its background", app.end())
             with_background = violet_pixels(screen, main)
+            before = screen.pixels()
             peer.command("document " + saved)
             if not peer.wait_line("sent document", STEP_TIMEOUT):
                 fail("the peer did not send the document",
@@ -158,19 +182,22 @@ def commands_path(program, peer_program, folders, output_folder, screen):
             if not reminder:
                 fail("the phone's document brought no save reminder over the unsaved change",
                      app.end())
-            time.sleep(1)
+            if not drawn_over(screen, app, reminder[0], before):
+                fail("the save reminder was not drawn", app.end())
             save_screenshot(screen, output_folder, "commands-reminder.png")
             keys_to(screen, reminder[0][0], "Escape")
             if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
                 fail("Escape did not close the save reminder", app.end())
-            time.sleep(2)  # an open would be queued
+            # Nothing on the screen shows that no open follows: had the Cancel queued one, it
+            # would replace the page within this time, which the check below sees.
+            time.sleep(QUEUED_OPEN)
             if violet_pixels(screen, main) < with_background - BACKGROUND_PIXELS:
                 fail("the phone's document replaced the open one after Cancel", app.end())
 
             # 7: "发送到手机" sends the selected picture as one favourite symbol.
             screen.focus(main[0])
             screen.click((placed[0] + placed[2]) // 2, (placed[1] + placed[3]) // 2)
-            time.sleep(0.5)
+            wait_selection(screen, app, main, True, "a click on the phone's picture")
             dialog = open_link_dialog(screen, app, main)
             button = wait_for(lambda: send_button(screen, dialog, SEND_BUTTON_ON), STEP_TIMEOUT,
                               app)
@@ -187,7 +214,8 @@ def commands_path(program, peer_program, folders, output_folder, screen):
                 fail("the favourite symbol does not carry the picture (the peer got %r)"
                      % symbol, app.end() + b"\n--- peer ---\n" + peer.output())
             print("peer: " + symbol)
-            time.sleep(0.5)
+            if not wait_settled(screen, window_box(dialog), app):
+                fail("the link dialog did not hold still after the sending", app.end())
             save_screenshot(screen, output_folder, "commands-sent.png")
 
             # 8: with nothing selected, "发送到手机" sends the document instead.
@@ -196,7 +224,7 @@ def commands_path(program, peer_program, folders, output_folder, screen):
                 fail("Escape did not close the link dialog", app.end())
             screen.focus(main[0])
             screen.click(placed[0] - EMPTY_SPOT, placed[3])
-            time.sleep(0.5)
+            wait_selection(screen, app, main, False, "a click on the empty page")
             dialog = open_link_dialog(screen, app, main)
             button = wait_for(lambda: send_button(screen, dialog, SEND_BUTTON_ON), STEP_TIMEOUT,
                               app)
@@ -221,9 +249,11 @@ def commands_path(program, peer_program, folders, output_folder, screen):
         keys_to(screen, dialog[0], "Escape")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
             fail("Escape did not close the link dialog", app.end())
-        # The background is saved into the named document, so nothing is left to ask about.
+        # The background is saved into the named document, so nothing is left to ask about
+        # once the save has finished.
+        before_save = file_state(saved)
         keys_to(screen, main[0], "s", ["Control_L"])
-        time.sleep(1)
+        wait_save_finished(app, saved, before_save)
         keys_to(screen, main[0], "q", ["Control_L"])
     app.wait_exit("Ctrl+Q")
 

@@ -30,8 +30,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     LINK_TIMEOUT, STEP_TIMEOUT, SWITCH_OFF, SWITCH_ON, arguments, colour_centre, dark_pixels,
     fail, keys_to, open_link_dialog, other_windows, save_screenshot, screen_session,
-    show_link_code, start, wait_for, wait_for_welcome, welcome_windows, window_box,
-    write_link_settings)
+    show_link_code, start, wait_for, wait_for_welcome, wait_settled, welcome_windows,
+    window_box, write_link_settings)
 
 PHONE_NAME = "测试手机"
 
@@ -96,7 +96,8 @@ def link_path(program, peer_program, folders, output_folder, screen):
         keys_to(screen, welcome[0], "Escape")
         if not wait_for(lambda: not welcome_windows(screen, app), STEP_TIMEOUT, app):
             fail("Escape did not close the welcome dialog", app.end())
-        time.sleep(0.5)
+        if not wait_settled(screen, window_box(main), app):
+            fail("the window did not hold still once the welcome dialog closed", app.end())
 
         # 2 and 3: File, "手机互联"; the switch on, the code shown.
         dialog = open_link_dialog(screen, app, main)
@@ -121,7 +122,8 @@ def link_path(program, peer_program, folders, output_folder, screen):
             if not wait_for(lambda: colour_centre(screen, box, SWITCH_ON)[1] > green + 20,
                             STEP_TIMEOUT, app):
                 fail("the dialog does not show the link in green", app.end())
-            time.sleep(0.5)
+            if not wait_settled(screen, box, app):
+                fail("the link dialog did not hold still with the phone linked", app.end())
             save_screenshot(screen, output_folder, "linked.png")
 
             # 5: the switch off ends the link and closes the port.

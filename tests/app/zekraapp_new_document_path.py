@@ -25,13 +25,13 @@ manager would). Every wait is bounded; the program is killed if it outlives them
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, WELCOME_CLOSE, Screen, arguments, fail, keys_to, make_document,
-    other_windows, read_document, red_box, save_screenshot, save_through_dialog, start,
-    wait_for, wait_for_welcome)
+    STEP_TIMEOUT, TIMEOUT, WELCOME_CLOSE, Screen, arguments, choose_tool, colour_pattern, fail,
+    keys_to, main_takes_mouse, make_document, other_windows, read_document, red_box,
+    row_matches, save_screenshot, save_through_dialog, start, title_names, wait_for,
+    wait_for_welcome, window_drawn)
 from zekraapp_e2e import new_document_by_keys  # noqa: E402
 
 RECTANGLE_GUID = "D81B7313-B027-46CE-8C77-933B38A28ACF"
@@ -64,10 +64,10 @@ def rectangle_creator(screen, main):
     the left edge, under the title bar), whose icon is the topmost one filled in the
     library's shape colour in the column's left half."""
     data = screen.pixels()
+    fill = colour_pattern(ICON_FILL)
     found = []
     for y in range(main[2] + 30, main[2] + main[4]):
-        xs = [x for x in range(main[1], main[1] + TOOLS_COLUMN_WIDTH // 2)
-              if screen.pixel(data, x, y) == ICON_FILL]
+        xs = row_matches(screen, data, y, main[1], main[1] + TOOLS_COLUMN_WIDTH // 2, fill)
         if xs:
             found.append((y, min(xs), max(xs)))
         elif found:
@@ -96,7 +96,7 @@ def new_document_path(program, document, folders, output_folder, screen):
     with app:
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
             fail("the document's page did not show its red rectangle", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
+        main = main_takes_mouse(screen, app, main)
 
         # 2: Ctrl+N, Enter.
         new_document_by_keys(screen, app, main)
@@ -105,8 +105,9 @@ def new_document_path(program, document, folders, output_folder, screen):
         creator = rectangle_creator(screen, main)
         if creator is None:
             fail("the rectangle creator button was not found", app.end())
-        screen.click(*creator)
-        time.sleep(0.3)  # the page view's cursor and tool change with the creator
+        # The page view's cursor and tool change with the creator.
+        if not choose_tool(screen, app, main, creator):
+            fail("a click on the rectangle creator did not choose it", app.end())
         before = screen.pixels()
         centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
         area = (centre[0] - 160, centre[1] - 120, centre[0] + 160, centre[1] + 120)
@@ -114,7 +115,9 @@ def new_document_path(program, document, folders, output_folder, screen):
         if not wait_for(lambda: changed_pixels(before, screen.pixels(), screen, area) > 1000,
                         STEP_TIMEOUT, app):
             fail("the drag on the page drew no rectangle", app.end())
-        time.sleep(0.5)  # the layout toolbar shows for the selected rectangle
+        # The layout toolbar shows for the selected rectangle.
+        if window_drawn(screen, app, main) is None:
+            fail("the main window did not settle with the drawn rectangle", app.end())
 
         # 4: the File menu over the layout toolbar, on a screenshot.
         screen.focus(main[0])
@@ -122,7 +125,9 @@ def new_document_path(program, document, folders, output_folder, screen):
         menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
         if not menu:
             fail("a click on the File title opened no menu", app.end())
-        time.sleep(0.5)  # the menu's window is mapped before it is drawn
+        # The menu's window is mapped before it is drawn.
+        if window_drawn(screen, app, menu[0]) is None:
+            fail("the File menu did not settle on the screen", app.end())
         save_screenshot(screen, output_folder, "new_document_file_menu.png")
         screen.key("Escape")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -131,7 +136,10 @@ def new_document_path(program, document, folders, output_folder, screen):
         # 5: Ctrl+S, a typed name, Enter.
         saved = save_through_dialog(screen, app, main, folders, DOCUMENT_NAME, ["Control_L"],
                                     "Ctrl+S")
-        time.sleep(0.5)  # the file appears before the save has finished
+        # The file appears before the save has finished; the title names it after that.
+        if not title_names(screen, app, main, DOCUMENT_NAME):
+            fail("the window's title did not name \"%s\" after the save" % DOCUMENT_NAME,
+                 app.end())
 
         # 6: Ctrl+Q.
         keys_to(screen, main[0], "q", ["Control_L"])

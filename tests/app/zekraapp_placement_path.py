@@ -26,15 +26,14 @@ import os
 import struct
 import sys
 import tempfile
-import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_window, make_document,
-    other_windows, read_document, red_box, save_screenshot, save_through_dialog, start,
-    wait_for)
-from zekraapp_e2e import decoration_boxes, new_document_by_keys, shipped_resources_copy  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, choose_tool, decoration_boxes, fail, keys_to,
+    main_window, make_document, new_document_by_keys, other_windows, picture_changed,
+    read_document, red_box, save_screenshot, save_through_dialog, shipped_resources_copy,
+    start, startup_mask_over, wait_for, wait_settled, window_box)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 
 PICTURE_GUID = "4506ffff-c4aa-4859-944d-33c3dcecce1c"
@@ -46,13 +45,93 @@ PICTURE_COLOUR = (40, 90, 230)
 # picture creator is the tenth, right of the ninth, four rows below the rectangle creator.
 PICTURE_BUTTON = (50, 4 * 50)
 # The frame list's first frame, from the list window's top left corner: below the bubble's
-# 10-pixel arrow, its border and the 30-pixel category title, in the middle of the first
-# 135 x 110 cell.
+# 10-pixel arrow, its border and the 30-pixel category title, the first 135 x 110 cell, and
+# a point in its middle.
+FIRST_CELL = (1, 10 + 1 + 30, 135, 110)
 FIRST_FRAME = (1 + 67, 10 + 1 + 30 + 50)
 # How far the selection box's handles reach past the box they surround, and its rotation
 # knob above it.
 HANDLE_REACH = 8
 KNOB_REACH = 24
+# A document's file starts with a 16-digit hexadecimal field: 0 while it holds the document
+# alone, 1 once the stage previews, written after the save returns, are stored in it too.
+PREVIEWS_STORED = b"%016x" % 1
+# The file dialog's file list, from the dialog's top left corner: right of the side bar and
+# below the column titles, 250 x 50 pixels of its first rows (white while nothing is listed,
+# the names in dark text once the folder is).
+FILE_LIST = (100, 70, 250, 50)
+
+
+def cut(screen, data, box):
+    """The part in box (left, top, width, height) of data, a picture of the whole screen
+    (Screen.pixels), as Screen.grab gives it."""
+    left, top, width, height = box
+    right = min(left + width, screen.width)
+    bottom = min(top + height, screen.height)
+    left, top = max(left, 0), max(top, 0)
+    if right <= left or bottom <= top:
+        return b""
+    return b"".join(data[(y * screen.width + left) * 4:(y * screen.width + right) * 4]
+                    for y in range(top, bottom))
+
+
+def drawn_over(screen, app, window, before, timeout=STEP_TIMEOUT):
+    """Waits until window (window, x, y, width, height), mapped by a step before which the
+    screen was before (Screen.pixels), shows a picture of its own and holds it still: until
+    its first frame a window just mapped shows what lay under it. A new window takes its input
+    once it is drawn. True once it is; False when timeout seconds pass first or the program
+    ends."""
+    box = window_box(window)
+    return picture_changed(screen, box, cut(screen, before, box), app, timeout) is not None
+
+
+def file_state(path):
+    """What tells one write of the file at path from another (a save replaces the file), or
+    None when there is no file."""
+    try:
+        info = os.stat(path)
+    except OSError:
+        return None
+    return info.st_ino, info.st_mtime_ns, info.st_size
+
+
+def save_finished(path, before=None):
+    """Whether the save of the document at path has finished: the file holds the stage
+    previews, the last thing a save writes, and it is another write than before (file_state
+    of the file before the save) when that is given."""
+    state = file_state(path)
+    if state is None or (before is not None and state == before):
+        return False
+    try:
+        with open(path, "rb") as document:
+            return document.read(len(PREVIEWS_STORED)) == PREVIEWS_STORED
+    except OSError:
+        return False
+
+
+def wait_save_finished(app, path, before=None, timeout=STEP_TIMEOUT):
+    """Waits until save_finished(path, before); fails when timeout seconds pass first."""
+    if not wait_for(lambda: save_finished(path, before), timeout, app):
+        fail("the save of \"%s\" did not finish (no stage previews stored in it)" % path,
+             app.end())
+
+
+def file_list_shown(screen, dialog):
+    """Whether the file dialog (window, x, y, width, height) lists its folder: its file list
+    shows dark text."""
+    left, top, width, height = FILE_LIST
+    data = screen.grab((dialog[1] + left, dialog[2] + top, width, height))
+    return any(max(data[i:i + 3]) < 128 for i in range(0, len(data), 4))
+
+
+def wait_file_dialog(screen, app, dialog, before, what):
+    """Waits until the file dialog (window, x, y, width, height) that opened over before (the
+    whole screen before the step, Screen.pixels) is drawn and lists its folder: its name field
+    takes the keys typed after that. what names the dialog in messages."""
+    if not drawn_over(screen, app, dialog, before):
+        fail("%s was not drawn" % what, app.end())
+    if not wait_for(lambda: file_list_shown(screen, dialog), STEP_TIMEOUT, app):
+        fail("%s does not list its folder" % what, app.end())
 
 
 def write_picture(path):
@@ -74,13 +153,23 @@ def colour_box(screen, data, area, colour, tolerance=12):
     """Bounding box (left, top, right, bottom) of the pixels within tolerance of colour inside
     area (left, top, right, bottom), or None."""
     left, top, right, bottom = area
+    # Per component (B, G, R, as the screen's bytes come), a table that maps a value to 1
+    # when it is within tolerance, else 0; a row's pixels match where all three give 1.
+    tables = [bytes(int(abs(value - wanted) <= tolerance) for value in range(256))
+              for wanted in reversed(colour)]
+    count = right - left
     found = None
     for y in range(top, bottom):
-        xs = [x for x in range(left, right)
-              if all(abs(a - b) <= tolerance for a, b in zip(screen.pixel(data, x, y), colour))]
-        if xs:
-            found = (min(xs[0], found[0]), found[1], max(xs[-1], found[2]), y) if found else \
-                (xs[0], y, xs[-1], y)
+        row = data[(y * screen.width + left) * 4:(y * screen.width + right) * 4]
+        blue, green, red = (int.from_bytes(row[component::4].translate(tables[component]), "big")
+                            for component in range(3))
+        matches = blue & green & red
+        if not matches:
+            continue
+        hits = matches.to_bytes(count, "big")
+        first, last = left + hits.find(1), left + hits.rfind(1)
+        found = (min(first, found[0]), found[1], max(last, found[2]), y) if found else \
+            (first, y, last, y)
     return found
 
 
@@ -99,6 +188,12 @@ def changed_box(screen, before, after, area):
     return found
 
 
+def box_of(area):
+    """The box (left, top, width, height) of area (left, top, right, bottom), right and
+    bottom outside it."""
+    return (area[0], area[1], area[2] - area[0], area[3] - area[1])
+
+
 def grown(box, margin, screen):
     return (max(0, box[0] - margin), max(0, box[1] - margin),
             min(screen.width, box[2] + margin + 1), min(screen.height, box[3] + margin + 1))
@@ -115,7 +210,7 @@ def placement_path(program, document, picture, folders, output_folder, screen):
     with app:
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
             fail("the document's page did not show its red rectangle", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
+        startup_mask_over(app)
         main = main_window(screen, app) or main
 
         # 1: Ctrl+N, Enter.
@@ -125,15 +220,17 @@ def placement_path(program, document, picture, folders, output_folder, screen):
         rectangle = rectangle_creator(screen, main)
         if rectangle is None:
             fail("the creator buttons were not found", app.end())
-        screen.click(rectangle[0] + PICTURE_BUTTON[0], rectangle[1] + PICTURE_BUTTON[1])
-        time.sleep(0.3)  # the page view's tool changes with the creator
+        button = (rectangle[0] + PICTURE_BUTTON[0], rectangle[1] + PICTURE_BUTTON[1])
+        if not choose_tool(screen, app, main, button):
+            fail("the picture creator's button did not choose its tool", app.end())
         centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
         place = (centre[0] - 150, centre[1] - 100)
+        before = screen.pixels()
         screen.click(*place)
         files = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
         if not files:
             fail("the click on the page opened no file dialog", app.end())
-        time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+        wait_file_dialog(screen, app, files[0], before, "the picture's file dialog")
         screen.focus(files[0][0])
         # The dialog starts in the program's folder, which holds the picture.
         for char in os.path.basename(picture):
@@ -146,7 +243,12 @@ def placement_path(program, document, picture, folders, output_folder, screen):
                          STEP_TIMEOUT, app)
         if not drawn:
             fail("the picked picture did not show on the page", app.end())
-        time.sleep(0.5)  # the selection and the property strip follow the new picture
+        # The selection and the property strip follow the new picture: its frame box shows,
+        # and the window holds still with the selection box drawn.
+        if not wait_for(lambda: len(decoration_boxes(screen, main)) >= 2, STEP_TIMEOUT, app):
+            fail("the new picture did not show its frame box in the property strip", app.end())
+        if not wait_settled(screen, window_box(main), app):
+            fail("the window did not hold still with the new picture selected", app.end())
         drawn = colour_box(screen, screen.pixels(), page, PICTURE_COLOUR)
         if abs(drawn[0] - place[0]) > 2 or abs(drawn[1] - place[1]) > 2:
             fail("the picture was drawn at %s, not at the clicked point %s" % (drawn, place),
@@ -156,8 +258,10 @@ def placement_path(program, document, picture, folders, output_folder, screen):
         # The selection box: what a click on empty page takes away around the picture (the
         # rest of the window changes too: the property strip and the layout toolbar).
         empty = (place[0] - 60, drawn[3] + 80)
+        around = box_of(grown(drawn, 40, screen))
         screen.click(*empty)
-        time.sleep(0.5)
+        if not picture_changed(screen, around, cut(screen, selected, around), app):
+            fail("a click on the empty page did not take the selection box away", app.end())
         unselected = screen.pixels()
         box = changed_box(screen, unselected, selected, grown(drawn, 40, screen))
         if box is None or not (near_box(box[0::2], drawn[0::2], HANDLE_REACH) and
@@ -171,23 +275,35 @@ def placement_path(program, document, picture, folders, output_folder, screen):
                          STEP_TIMEOUT, app)
         if not boxes:
             fail("selecting the picture showed no frame box in the property strip", app.end())
+        # The picture as it is selected, unframed: the selection box drawn around it.
+        if not wait_settled(screen, window_box(main), app):
+            fail("the window did not hold still with the picture selected", app.end())
         frame_box = boxes[0][-1]
         before_frame = screen.pixels()
         screen.click((frame_box[0] + frame_box[2]) // 2, frame_box[1] + 30)
         bubble = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
         if not bubble:
             fail("the frame box opened no frame list", app.end())
-        time.sleep(1)  # the list's pictures load
         bubble = bubble[0]
+        # The list is drawn with its frames' pictures, its first cell among them.
+        if not drawn_over(screen, app, bubble, before_frame):
+            fail("the frame list was not drawn", app.end())
+        first_cell = (bubble[1] + FIRST_CELL[0], bubble[2] + FIRST_CELL[1]) + FIRST_CELL[2:]
+        if not picture_changed(screen, first_cell, cut(screen, before_frame, first_cell), app):
+            fail("the frame list's first frame did not show", app.end())
+        area = grown(drawn, 60, screen)
+        unframed = screen.grab(box_of(area))
         screen.click(bubble[1] + FIRST_FRAME[0], bubble[2] + FIRST_FRAME[1])
-        time.sleep(0.5)
+        # The frame is drawn around the picture before the list is closed.
+        if not picture_changed(screen, box_of(area), unframed, app):
+            fail("the first frame of the list was not drawn around the picture", app.end())
         screen.key("Escape")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
             fail("the frame list stayed open", app.end())
-        area = grown(drawn, 60, screen)
         framed_box = wait_for(lambda: changed_box(screen, before_frame, screen.pixels(), area),
                               STEP_TIMEOUT, app)
-        time.sleep(0.5)
+        if not wait_settled(screen, box_of(area), app):
+            fail("the framed picture did not hold still", app.end())
         framed = screen.pixels()
         save_screenshot(screen, output_folder, "placement_picture_framed.png")
         # The border may lie over the picture's rim; the rest of it stays where it was.
@@ -206,14 +322,26 @@ def placement_path(program, document, picture, folders, output_folder, screen):
 
         # 4: the bottom-right handle dragged.
         screen.drag((drawn[2] + 1, drawn[3] + 1), (drawn[2] + 61, drawn[3] + 46))
-        time.sleep(0.5)
+
+        def larger():
+            now = colour_box(screen, screen.pixels(), page, PICTURE_COLOUR)
+            return now if now and now[2] > shown[2] + 40 and now[3] > shown[3] + 30 else None
+
+        # The picture is drawn larger, and then holds still with its frame (what follows
+        # checks both).
+        reach = box_of(grown((drawn[0], drawn[1], drawn[2] + 61, drawn[3] + 46), 60, screen))
+        if wait_for(larger, STEP_TIMEOUT, app) and not wait_settled(screen, reach, app):
+            fail("the resized picture did not hold still", app.end())
         # (Measured as the frame shows it: its border over the rim, as before.)
         resized = colour_box(screen, screen.pixels(), page, PICTURE_COLOUR)
         if resized is None or not (resized[2] > shown[2] + 40 and resized[3] > shown[3] + 30):
             fail("dragging the handle did not resize the picture %s (now %s)"
                  % (drawn, resized), app.end())
+        around = box_of(grown(resized, 60, screen))
+        selected = screen.grab(around)
         screen.click(*empty)
-        time.sleep(0.5)
+        if not picture_changed(screen, around, selected, app):
+            fail("a click on the empty page did not take the selection box away", app.end())
         after = screen.pixels()
         save_screenshot(screen, output_folder, "placement_picture_resized.png")
         ring = changed_box(screen, before_frame, after, grown(resized, 60, screen))
@@ -222,10 +350,10 @@ def placement_path(program, document, picture, folders, output_folder, screen):
             fail("the frame %s does not follow the resized picture %s" % (ring, resized),
                  app.end())
 
-        # 5: Ctrl+S, a typed name, Enter; Ctrl+Q.
+        # 5: Ctrl+S, a typed name, Enter; Ctrl+Q once the save has finished.
         saved = save_through_dialog(screen, app, main, folders, DOCUMENT_NAME, ["Control_L"],
                                     "Ctrl+S")
-        time.sleep(1)  # the file appears before the save has finished
+        wait_save_finished(app, saved)
         keys_to(screen, main[0], "q", ["Control_L"])
     app.wait_exit("Ctrl+Q")
     return saved

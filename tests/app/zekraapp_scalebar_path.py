@@ -27,16 +27,15 @@ the program is killed if it outlives them.
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zekraapp_geodata_path as geodata  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, arguments, fail, keys_to, save_screenshot, start, wait_for)
-from zekraapp_map_path import LAND, TOOLS_COLUMN_WIDTH, wheel  # noqa: E402
+    STEP_TIMEOUT, arguments, fail, keys_to, save_screenshot, start, wait_for, wait_settled)
+from zekraapp_map_path import (  # noqa: E402
+    LAND, TOOLS_COLUMN_WIDTH, area_box, colour_box, scroll_to_end_creator, steady)
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
-from zekraapp_placement_path import colour_box  # noqa: E402
 from zekraapp_utm_sheet import (  # noqa: E402
     TAB_BLUE, import_picture, reopened_picture, saved_listing, show_grid_page, strip_area,
     top_cluster, utm_session)
@@ -87,7 +86,7 @@ def border_lines(screen, picture):
 
 def black_box(screen, area):
     """The box of the near-black pixels inside area, when there are more than a few."""
-    points = geodata.colour_points(screen, screen.pixels(), area, (0, 0, 0), tolerance=40,
+    points = geodata.colour_points(screen, None, area, (0, 0, 0), tolerance=40,
                                    step=1)
     return geodata.box_of(points) if len(points) > 60 else None
 
@@ -104,7 +103,7 @@ def double_line_border(screen, app, main, picture, output_folder):
     def chosen_border():
         """The chosen border's cell: the rightmost of the chosen cells, at most 30 pixels
         wide."""
-        points = geodata.colour_points(screen, screen.pixels(), strip_area(main), CHOSEN_FILL,
+        points = geodata.colour_points(screen, None, strip_area(main), CHOSEN_FILL,
                                        tolerance=3, step=1)
         right = max((p[0] for p in points), default=0)
         return geodata.box_of([p for p in points if p[0] >= right - 28])
@@ -123,7 +122,7 @@ def double_line_border(screen, app, main, picture, output_folder):
                               else None)(chosen_border()), STEP_TIMEOUT, app)
     if not shown:
         fail("the grid page does not show \"双线\" chosen", app.end())
-    time.sleep(0.3)
+    wait_settled(screen, area_box(strip_area(main)), app)  # the chosen cell drawn whole
     save_screenshot(screen, output_folder, "scalebar_border.png")
 
 
@@ -134,19 +133,15 @@ def choose_scale_bar_creator(screen, app, main):
     rectangle = rectangle_creator(screen, main)
     if rectangle is None:
         fail("the creator buttons were not found", app.end())
-    column = (main[1], rectangle[1] - 25, main[1] + TOOLS_COLUMN_WIDTH, main[2] + main[4] - 31)
-    over = (rectangle[0], rectangle[1] + 100)
-    wheel(screen, over, 15, button=5)
-    icon = colour_box(screen, screen.pixels(), column, LAND, tolerance=4)
-    if icon is None:
-        fail("the tools column shows no map sheet button", app.end())
-    x, y = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
-    if x < main[1] + TOOLS_COLUMN_WIDTH // 2:
-        screen.click(x + 50, y)
-    else:
-        screen.click(x - 50, y + 50)
-    time.sleep(0.3)  # the page view's tool changes with the creator
-    wheel(screen, over, 15, button=4)
+
+    def find(column):
+        icon = colour_box(screen, None, column, LAND, tolerance=4)
+        if icon is None:
+            return None
+        x, y = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+        return (x + 50, y) if x < main[1] + TOOLS_COLUMN_WIDTH // 2 else (x - 50, y + 50)
+    scroll_to_end_creator(screen, app, main, rectangle, find,
+                          "the tools column shows no map sheet button", "scale bar")
 
 
 def place_scale_bar(screen, app, main, page, picture, output_folder):
@@ -157,20 +152,21 @@ def place_scale_bar(screen, app, main, page, picture, output_folder):
     if black_box(screen, area):
         fail("the page shows black below the sheet before a scale bar is placed", app.end())
     screen.click(*place)
-    bar = wait_for(lambda: black_box(screen, area), STEP_TIMEOUT, app)
+    bar = steady(lambda: black_box(screen, area), app)
     if not bar:
         save_screenshot(screen, output_folder, "scalebar_bar.png")
         fail("a click with the scale bar's creator placed no bar", app.end())
-    time.sleep(0.5)
-    cell = wait_for(lambda: top_cluster(geodata.colour_points(
-        screen, screen.pixels(), strip_area(main), TAB_BLUE, tolerance=6, step=1), 40),
-        STEP_TIMEOUT, app)
+    cell = steady(lambda: top_cluster(geodata.colour_points(
+        screen, None, strip_area(main), TAB_BLUE, tolerance=6, step=1), 40), app)
     if not cell:
         save_screenshot(screen, output_folder, "scalebar_bar.png")
         fail("the selected scale bar shows no panel with its chosen type", app.end())
     corner = (cell[0] - TYPE4_CELL[0], cell[1] - TYPE4_CELL[1])
-    before = screen.pixels()
     bar_area = (bar[0] - 20, bar[1] - 30, bar[2] + 60, bar[3] + 5)
+    # The bar's labels are drawn once it holds still: they are what "取自地图" changes.
+    if not wait_settled(screen, area_box(bar_area), app):
+        fail("the scale bar's labels were not drawn", app.end())
+    before = screen.pixels()
 
     def changed():
         data = screen.pixels()
@@ -181,7 +177,7 @@ def place_scale_bar(screen, app, main, page, picture, output_folder):
     if not wait_for(changed, STEP_TIMEOUT, app):
         save_screenshot(screen, output_folder, "scalebar_bar.png")
         fail("\"取自地图\" did not change the scale bar's labels", app.end())
-    time.sleep(0.5)
+    wait_settled(screen, area_box(bar_area), app)  # the new labels drawn whole
     save_screenshot(screen, output_folder, "scalebar_bar.png")
 
 

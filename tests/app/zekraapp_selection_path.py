@@ -34,14 +34,14 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, make_document, other_windows,
-    red_box, save_screenshot, start, wait_for)
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_takes_mouse, make_document,
+    other_windows, picture_changed, red_box, save_screenshot, start, wait_for, wait_settled,
+    window_drawn)
 from zekraapp_canvas_path import CANVAS_GUID, count, read_canvas, strip_area  # noqa: E402
 from zekraapp_damaged_files import type_path  # noqa: E402
 from zekraapp_geodata_path import FILE_TITLE  # noqa: E402
-from zekraapp_map_path import TOOLS_COLUMN_WIDTH  # noqa: E402
+from zekraapp_map_path import TOOLS_COLUMN_WIDTH, area_box, colour_box, steady  # noqa: E402
 from zekraapp_military_path import double_click, save_and_quit  # noqa: E402
-from zekraapp_placement_path import colour_box  # noqa: E402
 
 DOCUMENT_NAME = "canvas regions"
 PICTURE_NAME = "regions.png"
@@ -71,6 +71,12 @@ POLYGON_FROM_STAR = (26, -26)
 # and a box inside the triangle they would make.
 POLYGON = [(60, 190), (340, 190), (200, 285)]
 TRIANGLE_INSIDE = (170, 200, 230, 230)
+# Seconds the program gets to finish with the closing double click before Delete: a polygon it
+# closed would be selected by then. Nothing shows when, as here, it selects nothing.
+DOUBLE_CLICK_DONE = 0.5
+# Seconds in which Delete with nothing selected must leave the canvas as it is: nothing shows
+# when nothing changes.
+NOTHING_DELETED = 1
 
 
 def write_picture(path):
@@ -122,9 +128,9 @@ class Path:
 
     def square(self, colour):
         """The screen box of a square of the canvas, once it shows."""
-        found = wait_for(lambda: colour_box(self.screen, self.screen.pixels(),
-                                            page_area(self.main), colour, tolerance=TOLERANCE),
-                         STEP_TIMEOUT, self.app)
+        found = steady(lambda: colour_box(self.screen, None,
+                                          page_area(self.main), colour, tolerance=TOLERANCE),
+                       self.app)
         if found is None or found[2] - found[0] < 20 or found[3] - found[1] < 20:
             self.fail("the canvas shows no square of %s" % (colour,))
         return found
@@ -134,18 +140,32 @@ class Path:
 
     def click_button(self, colour, what):
         """A click on the panel's button whose picture has colour."""
-        found = wait_for(lambda: colour_box(self.screen, self.screen.pixels(),
+        found = wait_for(lambda: colour_box(self.screen, None,
                                             strip_area(self.main), colour, tolerance=3),
                          STEP_TIMEOUT, self.app)
         if found is None:
             self.fail("the canvas panel shows no " + what)
-        self.screen.click(*centre(found))
-        time.sleep(0.4)
+        self.click_chosen(centre(found), what)
+
+    def click_chosen(self, point, what):
+        """A click on the panel's button at point: waits until the panel shows the button
+        chosen. what names the button in the failure."""
+        strip = area_box(strip_area(self.main))
+        before = self.screen.grab(strip)
+        self.screen.click(*point)
+        if picture_changed(self.screen, strip, before, self.app) is None:
+            self.fail("a click on the panel's %s did not show it chosen" % what)
 
     def settle(self):
-        """Moves the pointer off the canvas and lets the window draw."""
+        """Moves the pointer off the canvas and lets the panel draw. (A selection's outline
+        on the canvas moves all the time: the canvas never holds still.)"""
         self.screen.move(self.main[1] + self.main[3] // 2, self.main[2] + self.main[4] - 15)
-        time.sleep(0.6)
+        wait_settled(self.screen, area_box(strip_area(self.main)), self.app)
+
+    def region_changed(self, box, before):
+        """Waits until the picture in box (left, top, width, height) differs from before, a
+        grab of it: a selection's outline is drawn there."""
+        return wait_for(lambda: self.screen.grab(box) != before, STEP_TIMEOUT, self.app)
 
     def key(self, name, modifiers=()):
         keys_to(self.screen, self.main[0], name, modifiers)
@@ -165,15 +185,20 @@ def open_picture(path_, picture):
     menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not menu:
         path_.fail("a click on the File title opened no menu")
-    time.sleep(0.5)  # the menu's window is mapped before it is drawn
-    _window, x, y, _width, _height = menu[0]
+    # The menu's window is mapped before it is drawn.
+    menu = window_drawn(screen, app, menu[0])
+    if menu is None:
+        path_.fail("the File menu did not settle on the screen")
+    _window, x, y, _width, _height = menu
     screen.click(x + PICTURE_ENTRY[0], y + PICTURE_ENTRY[1])
-    menu_id = menu[0][0].id
+    menu_id = menu[0].id
     chooser = wait_for(lambda: [w for w in other_windows(screen, app, main)
                                 if w[0].id != menu_id], STEP_TIMEOUT, app)
     if not chooser:
         path_.fail("the File menu's picture entry opened no file dialog")
-    time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+    # The file dialog lists its folder before its name field takes keys.
+    if window_drawn(screen, app, chooser[0]) is None:
+        path_.fail("the picture's file dialog did not settle on the screen")
     screen.focus(chooser[0][0])
     type_path(screen, picture)
     screen.key("Return")
@@ -192,7 +217,7 @@ def selection_path(program, document, folders, output_folder, screen):
         # 1: the starting document shows; a canvas document from the picture.
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
             fail("the document's page did not show its red rectangle", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
+        main = main_takes_mouse(screen, app, main)
         path = Path(screen, app, main, output_folder)
         open_picture(path, picture)
         green = path.square(GREEN)
@@ -204,7 +229,11 @@ def selection_path(program, document, folders, output_folder, screen):
         # 2: the wand on the green square, Delete, Ctrl+Z.
         path.click_button(SELECT_ICON, "Select mode")
         path.click_button(WAND_ICON, "magic wand")
+        outline = area_box((green[0] - 4, green[1] - 4, green[2] + 5, green[3] + 5))
+        before = screen.grab(outline)
         screen.click(*centre(green))
+        if not path.region_changed(outline, before):
+            path.fail("the wand's click drew no selection around the green square")
         path.settle()
         save_screenshot(screen, output_folder, "selection_wand.png")
         path.key("Delete")
@@ -219,13 +248,12 @@ def selection_path(program, document, folders, output_folder, screen):
             path.fail("Ctrl+Z did not bring the green square back")
 
         # The polygon tool: two corners, Escape, a double click; Delete.
-        star = colour_box(screen, screen.pixels(), strip_area(main), WAND_ICON, tolerance=3)
+        star = colour_box(screen, None, strip_area(main), WAND_ICON, tolerance=3)
         if star is None:
             path.fail("the canvas panel shows no magic wand")
         polygon_button = (centre(star)[0] + POLYGON_FROM_STAR[0],
                           centre(star)[1] + POLYGON_FROM_STAR[1])
-        screen.click(*polygon_button)
-        time.sleep(0.4)
+        path.click_chosen(polygon_button, "polygon tool")
         triangle = (path.on_screen(green, TRIANGLE_INSIDE[:2]),
                     path.on_screen(green, TRIANGLE_INSIDE[2:]))
         triangle = (triangle[0][0], triangle[0][1], triangle[1][0], triangle[1][1])
@@ -234,9 +262,9 @@ def selection_path(program, document, folders, output_folder, screen):
             screen.click(*path.on_screen(green, corner))
         path.key("Escape")
         double_click(screen, *path.on_screen(green, POLYGON[2]))
-        time.sleep(0.5)
+        time.sleep(DOUBLE_CLICK_DONE)  # what the double click selects, if anything, is made
         path.key("Delete")
-        time.sleep(1)  # nothing is to change: the wait for a change that must not come
+        time.sleep(NOTHING_DELETED)  # the wait for a change that must not come
         if count(screen, triangle, GROUND, TOLERANCE) < ground_before * 0.95:
             path.fail("Escape did not abandon the polygon: Delete cleared its triangle")
         if path.amount(green, GREEN) < green_before * 0.95:
@@ -257,7 +285,7 @@ def selection_path(program, document, folders, output_folder, screen):
         # selection tool, whose panel takes the canvas panel's place.
         path.click_button(CUTOUT_ICON, "cut-out mode")
         screen.click(*centre(brick))
-        if not wait_for(lambda: colour_box(screen, screen.pixels(), strip_area(main),
+        if not wait_for(lambda: colour_box(screen, None, strip_area(main),
                                            CUTOUT_ICON, tolerance=3) is None,
                         STEP_TIMEOUT, app):
             path.fail("the cut-out click left the canvas editor at work")

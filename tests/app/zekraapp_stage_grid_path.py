@@ -27,7 +27,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, Screen, arguments, dialogs, fail, keys_to, main_window,
-    make_document, other_windows, red_box, save_screenshot, start, wait_for)
+    make_document, other_windows, picture_changed, red_box, save_screenshot, start,
+    startup_mask_over, wait_for, wait_settled, window_box)
+from zekraapp_placement_path import drawn_over  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -52,6 +54,20 @@ GRID_SWITCH = (-(30 + 1 + 30 + 1 + 15), -15)
 GRID_ORIGIN = (-59, -91)
 # "新建页面" in the grid's bar, from the grid's top left corner.
 NEW_STAGE_BUTTON = (12 + 44, 20)
+# The grid's tiles, from its top left corner: below its 40-pixel bar, 20 pixels in, one every
+# 212 pixels; each has a frame of 188 x 132 (4 pixels into the tile) drawn in grey, or in blue
+# while its stage is selected, around a picture of the stage, whose page is white.
+TILES_LEFT, TILES_TOP, TILE_STEP = 20, 40 + 20, 212
+FRAME_MIDDLE = 4 + 132 // 2
+FRAME_COLOURS = (b"\x8d\x8d\x8d", b"\xc0\x6f\x2f")  # B, G, R
+WHITE = b"\xff\xff\xff"
+# The status bar's breadcrumb, which names the stage being edited, from the main window's
+# bottom left corner: 10 pixels in, 300 wide, the bar 30 pixels high.
+BREADCRUMB = (10, -30, 300, 30)
+# Double click: how long the button is held, and the pause between the two clicks; both
+# well inside the double click interval.
+PRESS_HOLD = 0.03
+CLICK_GAP = 0.05
 
 
 def page_red(screen):
@@ -69,11 +85,14 @@ def page_shows_main(screen):
     return box if box and box[2] - box[0] >= TILE_RED_WIDTH else None
 
 
-def wait_or_fail(condition, what, app):
+def wait_or_fail(screen, main, condition, what, app):
+    """The first true value of condition; fails with what when none comes. Returns once the
+    main window holds still as well."""
     value = wait_for(condition, STEP_TIMEOUT, app)
     if not value:
         fail(what, app.end())
-    time.sleep(0.3)
+    if not wait_settled(screen, window_box(main), app):
+        fail(what + ": the window did not hold still", app.end())
     return value
 
 
@@ -82,11 +101,31 @@ def double_click(screen, x, y):
     for _ in range(2):
         xtest.fake_input(screen.xdisplay, X.ButtonPress, 1)
         screen.xdisplay.sync()
-        time.sleep(0.03)
+        time.sleep(PRESS_HOLD)
         xtest.fake_input(screen.xdisplay, X.ButtonRelease, 1)
         screen.xdisplay.sync()
-        time.sleep(0.05)
-    time.sleep(0.3)
+        time.sleep(CLICK_GAP)
+
+
+def pictured_tiles(screen, origin):
+    """The number of the grid's tiles, in their first row, that show their stage's picture:
+    along the row through the middle of their frames, the pixels between a frame's two sides
+    include white."""
+    y = origin[1] + TILES_TOP + FRAME_MIDDLE
+    row = screen.grab((origin[0], y, TILES_LEFT + 4 * TILE_STEP, 1))
+    pixels = [row[offset:offset + 3] for offset in range(0, len(row), 4)]
+    # The runs of frame colour, left to right: a tile's left side, its right side, the next
+    # tile's left side, and so on.
+    sides = [x for x, pixel in enumerate(pixels)
+             if pixel in FRAME_COLOURS and (x == 0 or pixels[x - 1] not in FRAME_COLOURS)]
+    return sum(1 for left, right in zip(sides[0::2], sides[1::2])
+               if WHITE in pixels[left:right])
+
+
+def breadcrumb(main):
+    """The box (left, top, width, height) of the status bar's breadcrumb."""
+    return (main[1] + BREADCRUMB[0], main[2] + main[4] + BREADCRUMB[1], BREADCRUMB[2],
+            BREADCRUMB[3])
 
 
 def stage_grid_path(program, document, folders, output_folder, screen):
@@ -95,28 +134,41 @@ def stage_grid_path(program, document, folders, output_folder, screen):
         # 1: the page with its rectangles.
         if not wait_for(lambda: page_shows_main(screen), TIMEOUT, app):
             fail("the document's page did not show its red rectangle", app.end())
-        time.sleep(1)  # the window takes no input in its first moments
+        startup_mask_over(app)
         main = main_window(screen, app) or main
         window, right, bottom = main[0], main[1] + main[3], main[2] + main[4]
 
         # 2: F8 opens and closes the grid.
         keys_to(screen, window, "F8")
-        wait_or_fail(lambda: grid_open(screen), "F8 did not open the stage grid", app)
+        wait_or_fail(screen, main, lambda: grid_open(screen), "F8 did not open the stage grid",
+                     app)
         keys_to(screen, window, "F8")
-        wait_or_fail(lambda: page_shows_main(screen), "F8 did not close the stage grid", app)
+        wait_or_fail(screen, main, lambda: page_shows_main(screen),
+                     "F8 did not close the stage grid", app)
 
         # 3: View -> "页面", then two new stages.
         title = (main[1] + VIEW_TITLE[0], main[2] + VIEW_TITLE[1])
+        before = screen.pixels()
         screen.click(*title)
-        if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+        menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+        if not menu:
             fail("a click on the View title opened no menu", app.end())
-        time.sleep(0.5)  # the menu's window is mapped before it is drawn
+        # The menu's window is mapped before it is drawn; it takes the click once it is.
+        if not drawn_over(screen, app, menu[0], before):
+            fail("the View menu was not drawn", app.end())
         screen.click(int(title[0] + GRID_ENTRY[0]), int(title[1] + GRID_ENTRY[1]))
-        tile = wait_or_fail(lambda: grid_open(screen), "View -> 页面 did not open the grid", app)
+        tile = wait_or_fail(screen, main, lambda: grid_open(screen),
+                            "View -> 页面 did not open the grid", app)
         origin = (tile[0] + GRID_ORIGIN[0], tile[1] + GRID_ORIGIN[1])
-        for _ in range(2):
+        for added in range(1, 3):
             screen.click(origin[0] + NEW_STAGE_BUTTON[0], origin[1] + NEW_STAGE_BUTTON[1])
-        time.sleep(1.5)  # the new tiles take their pictures
+            # The new stage's tile takes its picture.
+            if not wait_for(lambda: pictured_tiles(screen, origin) >= 1 + added, STEP_TIMEOUT,
+                            app):
+                fail("the grid shows %d tiles with their pictures after %d clicks on "
+                     "\"新建页面\"" % (pictured_tiles(screen, origin), added), app.end())
+        if not wait_settled(screen, window_box(main), app):
+            fail("the grid did not hold still with the new stages", app.end())
         if not grid_open(screen):
             fail("the grid closed while stages were added", app.end())
         save_screenshot(screen, output_folder, "stage_grid.png")
@@ -125,31 +177,39 @@ def stage_grid_path(program, document, folders, output_folder, screen):
         # stage is edited once added), and opens it again.
         switch = (right + GRID_SWITCH[0], bottom + GRID_SWITCH[1])
         screen.click(*switch)
-        wait_or_fail(lambda: not page_red(screen), "the status-bar switch did not close the "
-                     "grid on the new blank stage", app)
+        wait_or_fail(screen, main, lambda: not page_red(screen), "the status-bar switch did "
+                     "not close the grid on the new blank stage", app)
         screen.click(*switch)
-        tile = wait_or_fail(lambda: grid_open(screen), "the status-bar switch did not open "
-                            "the grid", app)
+        tile = wait_or_fail(screen, main, lambda: grid_open(screen), "the status-bar switch "
+                            "did not open the grid", app)
 
         # 5: a double click on the main stage's tile edits the main stage.
         double_click(screen, (tile[0] + tile[2]) // 2, (tile[1] + tile[3]) // 2)
-        wait_or_fail(lambda: page_shows_main(screen), "a double click on the main stage's tile "
-                     "did not edit it", app)
+        wait_or_fail(screen, main, lambda: page_shows_main(screen), "a double click on the "
+                     "main stage's tile did not edit it", app)
 
         # 6: Page Down twice reaches the third stage; from there Page Up takes two steps back
-        # to the main stage, the first one to the blank second stage.
+        # to the main stage, the first one to the blank second stage. Between the two blank
+        # stages the page looks the same; the status bar's breadcrumb, which names the stage
+        # being edited, shows each step.
         keys_to(screen, window, "Next")
-        wait_or_fail(lambda: not page_red(screen), "Page Down on the main stage did not go "
-                     "to the blank second stage", app)
+        wait_or_fail(screen, main, lambda: not page_red(screen), "Page Down on the main stage "
+                     "did not go to the blank second stage", app)
+        names = screen.grab(breadcrumb(main))
         keys_to(screen, window, "Next")
-        time.sleep(1)
+        if not picture_changed(screen, breadcrumb(main), names, app):
+            fail("Page Down on the second stage did not go to another stage", app.end())
+        names = screen.grab(breadcrumb(main))
         keys_to(screen, window, "Prior")
-        time.sleep(1)
+        if not picture_changed(screen, breadcrumb(main), names, app):
+            fail("Page Up on the third stage did not go to another stage", app.end())
+        if not wait_settled(screen, window_box(main), app):
+            fail("the window did not hold still after Page Up", app.end())
         if page_red(screen):
             fail("Page Up on the third stage went to the main stage, not the second", app.end())
         keys_to(screen, window, "Prior")
-        wait_or_fail(lambda: page_shows_main(screen), "Page Up on the second stage did not "
-                     "go to the main stage", app)
+        wait_or_fail(screen, main, lambda: page_shows_main(screen), "Page Up on the second "
+                     "stage did not go to the main stage", app)
 
         # 7: Ctrl+Q asks to save the new stages.
         keys_to(screen, window, "q", ["Control_L"])

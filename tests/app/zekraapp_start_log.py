@@ -26,7 +26,8 @@ from zekraapp_e2e import (  # noqa: E402
 # The title bar and the property strip lie above this row.
 PAGE_TOP = 120
 # Seconds the program runs on after its page shows, so that what it does after its first
-# picture (delayed start-up work, the first frames) is printed too.
+# picture (delayed start-up work, the first frames) is printed too. Nothing marks the end of
+# that work: the script proves that no warning comes within these seconds.
 SETTLE = 3
 # type|category|message, as QT_MESSAGE_PATTERN below prints each message.
 PATTERN = "%{type}|%{category}|%{message}"

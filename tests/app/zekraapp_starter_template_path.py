@@ -21,12 +21,12 @@ the program is killed if it outlives them.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, read_document, save_screenshot,
-    save_through_dialog, start, wait_for, wait_for_welcome, welcome_windows)
+    save_through_dialog, start, title_names, wait_for, wait_for_welcome, wait_settled,
+    welcome_windows, window_box)
 from zekraapp_e2e import shipped_resources_copy  # noqa: E402
 
 DOCUMENT_NAME = "from template"
@@ -61,13 +61,15 @@ def template_path(program, folders, output_folder, screen):
     app, main = start(program, folders, "starter", screen,
                       resources=shipped_resources_copy(program, folders, "starter"))
     with app:
-        window, x, y, width, height = wait_for_welcome(screen, app)
+        welcome = wait_for_welcome(screen, app)
+        window, x, y, width, height = welcome
         # The template tiles are drawn once their icons have loaded.
         tile = (x + FIRST_TEMPLATE[0], y + FIRST_TEMPLATE[1])
         if not wait_for(lambda: screen.pixel(screen.pixels(), *tile) not in
                         [(0, 0, 0), (230, 230, 230)], STEP_TIMEOUT, app):
             fail("the welcome dialog shows no template tile", app.end())
-        time.sleep(0.5)
+        if not wait_settled(screen, window_box(welcome), app):
+            fail("the welcome dialog did not settle with its template tiles", app.end())
         save_screenshot(screen, output_folder, "starter_welcome.png")
         before = page_share(screen, main)
 
@@ -78,13 +80,17 @@ def template_path(program, folders, output_folder, screen):
         if not wait_for(lambda: page_share(screen, main) >= 0.8, TIMEOUT, app):
             fail("the template's title page did not show (share %.2f before, %.2f now)"
                  % (before, page_share(screen, main)), app.end())
-        time.sleep(0.5)
+        if not wait_settled(screen, window_box(main), app):
+            fail("the main window did not settle with the title page", app.end())
         save_screenshot(screen, output_folder, "starter_document.png")
 
         # 3: Ctrl+Shift+S, a typed name, Enter.
         saved = save_through_dialog(screen, app, main, folders, DOCUMENT_NAME,
                                     ["Control_L", "Shift_L"], "Ctrl+Shift+S")
-        time.sleep(1)  # the file appears before the save has finished
+        # The file appears before the save has finished; the title names it after that.
+        if not title_names(screen, app, main, DOCUMENT_NAME):
+            fail("the window's title did not name \"%s\" after the save" % DOCUMENT_NAME,
+                 app.end())
 
         # 4: Ctrl+Q.
         keys_to(screen, main[0], "q", ["Control_L"])

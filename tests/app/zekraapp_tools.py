@@ -4,9 +4,8 @@ count of the pixels of a colour.
 
 A script beside this file imports it after putting its own folder first on sys.path.
 """
-import time
-
-from zekraapp_e2e import STEP_TIMEOUT, fail, save_screenshot, wait_for
+from zekraapp_e2e import (
+    STEP_TIMEOUT, choose_tool, colour_pattern, fail, row_matches, save_screenshot, wait_for)
 from zekraapp_map_path import TOOLS_COLUMN_WIDTH, wheel
 from zekraapp_new_document_path import rectangle_creator
 from zekraapp_placement_path import colour_box
@@ -26,8 +25,10 @@ def colour_count(screen, area, colour, tolerance=0, step=1):
     row, whose channels differ from colour's by at most tolerance."""
     data = screen.pixels()
     left, top, right, bottom = area
-    return sum(1 for y in range(top, bottom, step) for x in range(left, right, step)
-               if all(abs(a - b) <= tolerance for a, b in zip(screen.pixel(data, x, y), colour)))
+    pattern = colour_pattern(colour, tolerance)
+    return sum(1 for y in range(top, bottom, step)
+               for x in row_matches(screen, data, y, left, right, pattern)
+               if (x - left) % step == 0)
 
 
 def click_end_creator(screen, app, main, icon_colour, turns, name, output_folder, shot):
@@ -45,6 +46,8 @@ def click_end_creator(screen, app, main, icon_colour, turns, name, output_folder
     if icon is None:
         save_screenshot(screen, output_folder, shot)
         fail("the tools column shows no %s button at its end" % name, app.end())
-    screen.click((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
-    time.sleep(0.3)  # the page view's tool changes with the creator
+    # The page view's tool changes with the creator.
+    if not choose_tool(screen, app, main, ((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)):
+        save_screenshot(screen, output_folder, shot)
+        fail("a click on the %s button did not choose its creator" % name, app.end())
     wheel(screen, over, turns, button=4)

@@ -30,13 +30,14 @@ import json
 import os
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, arguments, document_session, fail, keys_to, main_window,
-    other_windows, red_box, save_screenshot, start, wait_for)
+    other_windows, picture_changed, red_box, save_screenshot, start, startup_mask_over,
+    wait_for, wait_settled, window_box)
 from zekraapp_effects import select_red_rectangle  # noqa: E402
+from zekraapp_placement_path import drawn_over  # noqa: E402
 
 STARTER_PACKAGE = "5A7E0C3D-1B2F-4C8E-9D41-6E2B7F0A9C15"
 FRAME_PACKAGE = "6D48150A-2D7D-4446-9D19-547CE85848B4"
@@ -110,27 +111,46 @@ def symbol_items(library):
 
 
 def menu_entry(screen, app, main, entry):
-    """Opens the Favourites menu and clicks entry (relative to its title)."""
+    """Opens the Favourites menu and clicks entry (relative to its title); gives the screen as
+    it was before the menu opened."""
     screen.focus(main[0])
     title = (main[1] + COLLECT_TITLE[0], main[2] + COLLECT_TITLE[1])
+    before = screen.pixels()
     screen.click(*title)
-    if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not menu:
         fail("a click on the Favourites title opened no menu", app.end())
-    time.sleep(0.5)  # the menu's window is mapped before it is drawn
+    # The menu's window is mapped before it is drawn; it takes the click once it is.
+    if not drawn_over(screen, app, menu[0], before):
+        fail("the Favourites menu was not drawn", app.end())
     screen.click(int(title[0] + entry[0]), int(title[1] + entry[1]))
+    return before
+
+
+def wait_window_drawn(screen, app, window, before, what):
+    """Waits until window (window, x, y, width, height), opened over before (the screen as it
+    was, Screen.pixels), is drawn: it takes mouse input from then on. what names it."""
+    if not drawn_over(screen, app, window, before):
+        fail("%s was not drawn" % what, app.end())
 
 
 def open_manager(screen, app, main):
-    menu_entry(screen, app, main, MANAGE_ENTRY)
+    before = menu_entry(screen, app, main, MANAGE_ENTRY)
     manager = wait_for(lambda: [w for w in other_windows(screen, app, main)
                                 if w[3] == MANAGER_WIDTH], STEP_TIMEOUT, app)
     if not manager:
         fail("\"管理\" opened no resource manager", app.end())
-    time.sleep(1)  # the window takes no mouse input in its first moments
+    wait_window_drawn(screen, app, manager[0], before, "the resource manager")
     return manager[0]
 
 
-def frames_section(screen, manager):
+def section_column(manager):
+    """The box (left, top, width, height) of the manager's section column."""
+    _window, x, y, _width, height = manager
+    return (x + SECTION_LEFT, y + SECTION_TOP, SECTION_WIDTH, height - 43 - SECTION_TOP)
+
+
+def frames_section(screen, app, manager):
     """Expands the manager's "边框" section; gives the centre of its first package row. With
     the first section expanded the later titles stand at the column's foot; once "边框" is
     expanded its rows follow its title."""
@@ -139,14 +159,18 @@ def frames_section(screen, manager):
     # the column ends 43 pixels above the window's bottom edge.
     foot = y + height - 43
     title_y = foot - (7 - FRAMES_SECTION) * TITLE_HEIGHT + TITLE_HEIGHT // 2
+    column = section_column(manager)
+    before = screen.grab(column)
     screen.click(x + SECTION_LEFT + SECTION_WIDTH // 2 - 30, title_y)
-    time.sleep(0.5)
+    if not picture_changed(screen, column, before, app):
+        fail("a click on the \"边框\" title did not expand its section", app.end())
     first_row = y + SECTION_TOP + (FRAMES_SECTION + 1) * TITLE_HEIGHT + ROW_HEIGHT // 2
     return (x + SECTION_LEFT + SECTION_WIDTH // 2, first_row)
 
 
 def first_start(program, document, folders, output_folder, screen, user_folders):
     """Steps 1 to 4 up to the program's end."""
+    previews = os.path.join(user_folders["XDG_CACHE_HOME"], "Zekra", "Kestrow", "previews")
     app, main = start(program, folders, "first-start", screen, document,
                       user_folders=user_folders)
     with app:
@@ -157,11 +181,18 @@ def first_start(program, document, folders, output_folder, screen, user_folders)
 
         # 2: the frame picker.
         frame_box = boxes[-1]
+        before = screen.pixels()
         screen.click((frame_box[0] + frame_box[2]) // 2, (frame_box[1] + frame_box[3]) // 2 - 10)
         picker = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
         if not picker:
             fail("a click on the frame box opened no frame picker", app.end())
-        time.sleep(1)
+        # The picker shows its frames' previews, made into the cache as they are shown.
+        wait_window_drawn(screen, app, picker[0], before, "the frame picker")
+        if not wait_for(lambda: os.path.isdir(previews) and os.listdir(previews), STEP_TIMEOUT,
+                        app):
+            fail("the frame picker made no previews in the user's cache folder", app.end())
+        if not wait_settled(screen, window_box(picker[0]), app):
+            fail("the frame picker did not hold still with its previews", app.end())
         save_screenshot(screen, output_folder, "user_library_frame_picker.png")
         screen.key("Escape")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -170,12 +201,12 @@ def first_start(program, document, folders, output_folder, screen, user_folders)
                 fail("the frame picker stayed open", app.end())
 
         # 3: collect the rectangle as a symbol.
-        menu_entry(screen, app, main, COLLECT_SYMBOL_ENTRY)
+        before = menu_entry(screen, app, main, COLLECT_SYMBOL_ENTRY)
         favorite = wait_for(lambda: [w for w in other_windows(screen, app, main)
                                      if w[3] == FAVORITE_WIDTH], STEP_TIMEOUT, app)
         if not favorite:
             fail("\"Collect Symbol\" opened no favourite dialog", app.end())
-        time.sleep(1)
+        wait_window_drawn(screen, app, favorite[0], before, "the favourite dialog")
         save_screenshot(screen, output_folder, "user_library_collect.png")
         keys_to(screen, favorite[0][0], "Return")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -183,12 +214,17 @@ def first_start(program, document, folders, output_folder, screen, user_folders)
 
         # 4: the order of the packages in the "边框" section.
         manager = open_manager(screen, app, main)
-        first_row = frames_section(screen, manager)
+        first_row = frames_section(screen, app, manager)
         second_row = (first_row[0], first_row[1] + ROW_HEIGHT)
-        time.sleep(0.5)
+        if not wait_settled(screen, window_box(manager), app):
+            fail("the resource manager did not hold still on the \"边框\" section", app.end())
         save_screenshot(screen, output_folder, "user_library_frames_section.png")
+        column = section_column(manager)
+        before = screen.grab(column)
         screen.drag(second_row, (first_row[0], first_row[1] - 5))
-        time.sleep(0.5)
+        # The dropped package shows in its new place.
+        if not picture_changed(screen, column, before, app):
+            fail("dragging the second package onto the first changed nothing", app.end())
         screen.focus(manager[0])
         screen.key("Escape")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -204,11 +240,12 @@ def second_start(program, document, folders, output_folder, screen, user_folders
     with app:
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
             fail("the document's red rectangle did not show", app.end())
-        time.sleep(1)  # the window takes no mouse input in its first moments
+        startup_mask_over(app)
         main = main_window(screen, app) or main
         manager = open_manager(screen, app, main)
-        frames_section(screen, manager)
-        time.sleep(0.5)
+        frames_section(screen, app, manager)
+        if not wait_settled(screen, window_box(manager), app):
+            fail("the resource manager did not hold still on the \"边框\" section", app.end())
         save_screenshot(screen, output_folder, "user_library_second_start.png")
         screen.key("Escape")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):

@@ -19,11 +19,15 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    TIMEOUT, Screen, arguments, dialogs, fail, make_document, red_box, start, wait_for)
+    TIMEOUT, Screen, arguments, dialogs, fail, main_takes_mouse, make_document, red_box, start,
+    wait_for)
 
 # The title bar and the property strip lie above this row; the strip shows previews of the
 # selected symbol, which must not count as the rectangle on the page.
 PAGE_TOP = 120
+# Seconds the program must still run with the reminder open: it waits for the user's answer
+# instead of ending. Nothing shows that it would not end later; the script looks this long.
+REMINDER_HOLD = 0.5
 
 
 def show_document(program, document, folders, name, screen):
@@ -34,7 +38,7 @@ def show_document(program, document, folders, name, screen):
     if box is None:
         fail("the document's page did not show its red rectangle", app.end())
     # The window takes no mouse input in its first half second.
-    time.sleep(1)
+    main = main_takes_mouse(screen, app, main)
     return app, main, red_box(screen, PAGE_TOP) or box
 
 
@@ -64,7 +68,7 @@ def main():
                 fail("the program ended with unsaved changes", app.end())
             if not reminder:
                 fail("no save reminder opened on the close request", app.end())
-            time.sleep(0.5)
+            time.sleep(REMINDER_HOLD)
             if not app.running():
                 fail("the program ended while the reminder was open", app.end())
         finally:

@@ -7,12 +7,13 @@ A script beside this file imports it after putting its own folder first on sys.p
 """
 import contextlib
 import os
-import time
 
 import zekraapp_geodata_path as geodata
 from zekraapp_damaged_files import type_path
 from zekraapp_e2e import (
-    STEP_TIMEOUT, TIMEOUT, document_session, fail, other_windows, save_screenshot, wait_for)
+    STEP_TIMEOUT, TIMEOUT, document_session, fail, other_windows, save_screenshot, wait_for,
+    wait_settled, window_drawn)
+from zekraapp_map_path import area_box, steady
 
 # The filled tab of the panel's page shown, and the tabs' width and spacing: the grid page's
 # tab stands right of the sheet's.
@@ -50,7 +51,7 @@ def top_cluster(points, height):
 
 def shown_tab(screen, main):
     """The box of the filled tab of the sheet panel's shown page."""
-    points = geodata.colour_points(screen, screen.pixels(), strip_area(main), TAB_BLUE,
+    points = geodata.colour_points(screen, None, strip_area(main), TAB_BLUE,
                                    tolerance=6, step=1)
     box = top_cluster(points, 15)
     return box if box and box[2] - box[0] >= 30 and box[3] - box[1] >= 12 else None
@@ -61,7 +62,7 @@ def picture_box(screen, page):
     sheet = geodata.orange_box(screen, page)
     if not sheet:
         return None
-    band = geodata.box_of(geodata.colour_points(screen, screen.pixels(), page, geodata.BLUE))
+    band = geodata.box_of(geodata.colour_points(screen, None, page, geodata.BLUE))
     return (sheet[0], band[1] if band else sheet[1], sheet[2], sheet[3])
 
 
@@ -73,14 +74,19 @@ def import_through_menu(screen, app, main, path):
     menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not menu:
         fail("a click on the File title opened no menu", app.end())
-    time.sleep(0.5)  # the menu's window is mapped before it is drawn
-    _window, x, y, _width, height = menu[0]
+    # The menu's window is mapped before it is drawn.
+    menu = window_drawn(screen, app, menu[0])
+    if menu is None:
+        fail("the File menu did not settle on the screen", app.end())
+    _window, x, y, _width, height = menu
     screen.click(x + geodata.IMPORT_ENTRY[0], y + height + geodata.IMPORT_ENTRY[1])
     chooser = wait_for(lambda: [w for w in other_windows(screen, app, main)
                                 if screen.title(w[0]) == geodata.IMPORT_TITLE], STEP_TIMEOUT, app)
     if not chooser:
         fail("the File menu's import entry opened no file dialog", app.end())
-    time.sleep(1)  # the file dialog lists its folder before its name field takes keys
+    # The file dialog lists its folder before its name field takes keys.
+    if window_drawn(screen, app, chooser[0]) is None:
+        fail("the import file dialog did not settle on the screen", app.end())
     screen.focus(chooser[0][0])
     type_path(screen, path)
     chosen = chooser[0][0].id
@@ -96,11 +102,11 @@ def import_picture(screen, app, main, page, tiff, output_folder, shot):
     """Imports tiff through the File menu and waits for its picture on page; gives the
     picture's box. When the picture does not show, saves the screen as shot and fails."""
     import_through_menu(screen, app, main, tiff)
-    if not wait_for(lambda: geodata.orange_box(screen, page), STEP_TIMEOUT, app):
+    picture = steady(lambda: picture_box(screen, page), app)
+    if not picture:
         save_screenshot(screen, output_folder, shot)
         fail("the UTM GeoTIFF's picture did not show on the page", app.end())
-    time.sleep(1)
-    return picture_box(screen, page)
+    return picture
 
 
 def show_grid_page(screen, app, main, output_folder, shot):
@@ -116,7 +122,8 @@ def show_grid_page(screen, app, main, output_folder, shot):
     if not moved:
         save_screenshot(screen, output_folder, shot)
         fail("a click on the tab \"网格\" did not show the grid page", app.end())
-    time.sleep(0.3)
+    if not wait_settled(screen, area_box(strip_area(main)), app):
+        fail("the grid page was not drawn", app.end())
     return tab
 
 
@@ -135,5 +142,7 @@ def reopened_picture(screen, app, main):
     page = (main[1] + 100, main[2] + 140, main[1] + main[3] - 10, main[2] + main[4] - 40)
     if not wait_for(lambda: geodata.orange_box(screen, page), TIMEOUT, app):
         fail("the saved picture did not show again", app.end())
-    time.sleep(1)
-    return page, picture_box(screen, page)
+    picture = steady(lambda: picture_box(screen, page), app)
+    if not picture:
+        fail("the saved picture did not hold still", app.end())
+    return page, picture

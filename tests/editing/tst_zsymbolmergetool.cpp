@@ -478,12 +478,15 @@ private slots:
         if (event == QLatin1String("uninstall")) {
             QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, kOnSource);
             QTest::mouseMove(m_window, kOnRed);
+            // The move claimed the file. Counted before the uninstall, which removes it at once
+            // when the render has already answered.
+            QCOMPARE((temporaryPictures() - files).size(), 1);
             tool().setIsUsing(false);
             QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, kOnRed);
         } else {
             drag(kOnSource, { kOnRed });
+            QCOMPARE((temporaryPictures() - files).size(), 1);
         }
-        QCOMPARE((temporaryPictures() - files).size(), 1);
         if (event == QLatin1String("deleteTarget")) {
             m_fixture.stage()->removeSymbols({ target.data() }, true);
             QVERIFY(!target);
@@ -501,6 +504,10 @@ private slots:
         QVERIFY(!history().suspendBeginMacro());
         QVERIFY(panels().isEmpty());
         if (event == QLatin1String("hide")) {
+            // The hidden window loses the focus a moment later. Awaited before it shows again:
+            // a change of focus that came during the next test's press would end that press's
+            // mouse grab.
+            QTRY_VERIFY(QGuiApplication::focusWindow() != m_window);
             m_window->show();
             QVERIFY(QTest::qWaitForWindowExposed(m_window));
         }

@@ -211,7 +211,9 @@ void TestZTmHostile::secondPeerIsClosed()
         // Half a hello: the peer is still presenting its token.
         first.write(hello(token).left(10));
     }
-    QTest::qWait(50);
+    // The server holds the first peer (a socket of its listening server) before the second
+    // one connects.
+    QTRY_VERIFY(!server.connector()->findChildren<QTcpSocket *>().isEmpty());
 
     QTcpSocket second;
     second.connectToHost(QHostAddress::LocalHost, quint16(server.port()));

@@ -167,6 +167,7 @@ void TestZThread::parentDeletedWhileRunning()
     auto *parent = new QObject();
     QPointer<ZThread> thread = new ZThread(
         [&record](ZThread *) {
+            // Work that takes a while: the parent goes while it runs.
             QThread::msleep(100);
             record.taskThread = QThread::currentThread();
         },

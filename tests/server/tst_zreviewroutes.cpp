@@ -189,7 +189,9 @@ class TestZReviewRoutes : public QObject
                             { "form-data; name=\"des\"; filename=\"des.zip\"", des } };
         if (withPackage)
             parts.append({ "form-data;name=\"package\";filename=\"package.zpk\"", package });
-        return m_server.raw(multipartRequest("POST", parts, m_server.cookie(account))).statusCode;
+        // A deadline long enough for a package over the server's bound on a loaded machine.
+        return m_server.raw(multipartRequest("POST", parts, m_server.cookie(account)), 60000)
+            .statusCode;
     }
     QString call(const QByteArray &method, const QByteArray &target, const QString &account) const
     {

@@ -607,6 +607,7 @@ private slots:
         QTRY_COMPARE(peer.waiting("/routed") + peer.waiting("/plain"), 2);
         QCOMPARE(peer.targets.size(), 3);
         QVERIFY(peer.targets.contains("/routed?a=1"));
+        // An answer to a held request, which must not come, would arrive within this time.
         QTest::qWait(100);
         QVERIFY(!routed->isFinished());
         QVERIFY(!plain->isFinished());

@@ -1,6 +1,10 @@
 #!/bin/sh
 # Runs one test with its own fresh HOME, TMPDIR and XDG folders so no test touches the
-# user's files or another test's files. Usage: run-isolated.sh ENVDIR PROGRAM [ARGS...]
+# user's files or another test's files, and on an X server of its own (Xvfb, one 1280 x 1024
+# screen at 24 bits, Mesa's software OpenGL) so that tests which activate windows, grab the
+# pointer or read the screen run beside each other: no other test's window takes their focus
+# or covers what they read. Usage: run-isolated.sh ENVDIR PROGRAM [ARGS...]
+# ZEKRA_TEST_DISPLAY=shared keeps the DISPLAY the test was started with instead.
 set -e
 envdir="$1"
 shift
@@ -10,4 +14,43 @@ chmod 700 "$envdir/runtime" "$envdir/tmp"
 export HOME="$envdir/home" TMPDIR="$envdir/tmp" XDG_CONFIG_HOME="$envdir/config" \
     XDG_DATA_HOME="$envdir/data" XDG_CACHE_HOME="$envdir/cache" XDG_RUNTIME_DIR="$envdir/runtime"
 cd "$envdir"
-exec "$@"
+
+if [ "${ZEKRA_TEST_DISPLAY:-own}" = shared ] || ! command -v Xvfb >/dev/null 2>&1; then
+    exec "$@"
+fi
+
+# Xvfb picks a free display itself and writes its number to the pipe once it takes clients,
+# so tests started at the same moment never race for a display number.
+mkfifo "$envdir/xvfb.fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    3>"$envdir/xvfb.fifo" >"$envdir/xvfb.log" 2>&1 &
+xvfb=$!
+read -r number <"$envdir/xvfb.fifo" || true
+rm -f "$envdir/xvfb.fifo"
+if [ -z "$number" ]; then
+    echo "run-isolated: Xvfb did not start:" >&2
+    cat "$envdir/xvfb.log" >&2
+    kill "$xvfb" 2>/dev/null || true
+    exit 1
+fi
+export DISPLAY=":$number"
+unset XAUTHORITY WAYLAND_DISPLAY
+
+test_pid=
+stop() {
+    [ -n "$test_pid" ] && kill "$test_pid" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+}
+trap 'stop; exit 143' TERM
+trap 'stop; exit 130' INT
+trap 'stop; exit 129' HUP
+
+set +e
+"$@" &
+test_pid=$!
+wait "$test_pid"
+code=$?
+test_pid=
+stop
+exit "$code"
