@@ -744,9 +744,10 @@ void TestZTmDesktopCommands::documentName()
     const QString path = m_files.filePath(QStringLiteral("名字 one.zis"));
     history().save(QUrl::fromLocalFile(path));
     QCOMPARE(document().url(), QUrl::fromLocalFile(path));
-    QTRY_VERIFY(!m_client->received(kDocumentName).isEmpty());
-    QCOMPARE(m_client->received(kDocumentName).constLast(),
-             QStringLiteral("名字 one.zis").toUtf8());
+    // The empty name sent when the earlier test closed its document can still arrive first.
+    QTRY_COMPARE(
+        m_client->received(kDocumentName).value(m_client->received(kDocumentName).size() - 1),
+        QStringLiteral("名字 one.zis").toUtf8());
     m_client->messages.clear();
     document().close();
     QTRY_VERIFY(!m_client->received(kDocumentName).isEmpty());
