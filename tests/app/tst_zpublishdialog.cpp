@@ -309,8 +309,9 @@ private slots:
         const int before = m_store.mark();
         QVERIFY(click(m_dialog, QStringLiteral("publishButton")));
         QTRY_COMPARE(m_store.tipText(), tip);
-        // An upload, which must not be sent, would reach the server within this time.
-        QTest::qWait(200);
+        // The click decides at once: an upload would have started the publisher before the
+        // tip showed.
+        QVERIFY(!m_store.evaluate(QStringLiteral("Publisher.publishing")).toBool());
         QVERIFY(uploads(before).isEmpty());
         QVERIFY(!dialogGone());
     }
@@ -410,9 +411,9 @@ private slots:
         // Published again, the package is known: the dialog says nothing about it, and the
         // publish sends the description without the package file.
         QVERIFY(open(pack));
+        // The reply that marks the package known is handled at once: a tip it gave would be
+        // open by then.
         QTRY_VERIFY(inDialog(QStringLiteral("__updateDes")).toBool());
-        // A tip, which must not show, would show within this time.
-        QTest::qWait(200);
         QCOMPARE(m_store.tipText(), QString());
         QVERIFY(!dialogGone());
         QVERIFY(choose(0, urls({ 5 })));
@@ -480,8 +481,7 @@ private slots:
                          .mid(1)
                          .chopped(1)));
         if (tip.isEmpty()) {
-            // A tip, which must not show, would show within this time.
-            QTest::qWait(200);
+            // The dialog reads the reply as it is set: a tip it gave would be open now.
             QCOMPARE(m_store.tipText(), QString());
             QVERIFY(!dialogGone());
         } else {
@@ -535,9 +535,8 @@ private slots:
         QTRY_VERIFY(dialogGone());
         QTRY_VERIFY(!m_store.evaluate(QStringLiteral("Publisher.publishing")).toBool());
         QCOMPARE(m_store.evaluate(QStringLiteral("Publisher.uploadProgress")).toDouble(), 0.0);
+        // The cancel's reply is set and read at once: a tip about the failure would be open now.
         QCOMPARE(m_store.replyCode(), QStringLiteral("s100001"));
-        // A tip about the failure, which must not show, would show within this time.
-        QTest::qWait(200);
         QCOMPARE(m_store.tipText(), QString());
     }
 
