@@ -4,7 +4,8 @@
 # server of its own (Xvfb with Mesa's software OpenGL, started by tests/support/run-isolated.sh),
 # as many at a time as there are cores. Ends with the suite's wall time and its ten slowest
 # tests, from CTest's own timing, then CTest's result line. Exits non-zero when a text lacks its
-# translation, when a test fails or when no test ran. Extra arguments go to CTest.
+# translation, when a test fails or when no test ran. Extra arguments go to CTest;
+# ZEKRA_TEST_JOBS sets how many tests run at a time (default: one per core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh"

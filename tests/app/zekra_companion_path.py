@@ -33,11 +33,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    EXIT_TIMEOUT, LINK_TIMEOUT, SEND_BUTTON_ON, STEP_TIMEOUT, TIMEOUT, Program, arguments, fail,
-    colour_pattern, keys_to, new_page_from_welcome, open_link_dialog, other_windows,
-    row_matches, save_screenshot, screen_session, send_button, show_link_code, start, wait_for,
-    wait_for_welcome, wait_settled, window_box, write_link_settings, write_png)
-from zekraapp_placement_path import drawn_over  # noqa: E402
+    EXIT_TIMEOUT, LINK_TIMEOUT, Program, SEND_BUTTON_ON, STEP_TIMEOUT, TIMEOUT, arguments,
+    colour_pattern, drawn_over, fail, keys_to, new_page_from_welcome, open_link_dialog,
+    other_windows, row_matches, save_screenshot, screen_session, send_button, show_link_code, start,
+    wait_for, wait_for_welcome, wait_settled, window_box, write_link_settings, write_png)
 from zekraapp_selection_path import page_area  # noqa: E402
 
 # The synthetic photograph: a dark disc in the middle of a noisy light ground.

@@ -25,11 +25,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, arguments, document_session, fail, keys_to, offscreen_environment,
-    picture_changed, save_screenshot, shipped_resources_copy, start, wait_for, wait_settled,
-    window_box)
-from zekraapp_map_path import (  # noqa: E402
-    area_box, colour_box, colour_count, drag_held, drag_selecting, steady)
+    STEP_TIMEOUT, area_box, arguments, colour_box, colour_count, document_session, fail, keys_to,
+    offscreen_environment, picture_changed, save_screenshot, shipped_resources_copy, start, steady,
+    wait_for, wait_settled, window_box)
+from zekraapp_map_path import drag_held, drag_selecting  # noqa: E402
 from zekraapp_military_path import double_click, empty_page, save_and_quit  # noqa: E402
 from zekraapp_tools import click_end_creator, strip_area  # noqa: E402
 

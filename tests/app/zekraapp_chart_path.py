@@ -29,9 +29,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_damaged_files import type_path  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, arguments, document_session, fail, other_windows, read_document,
-    save_screenshot, start, wait_for, wait_settled, window_drawn)
-from zekraapp_map_path import area_box, colour_box, drag_selecting  # noqa: E402
+    STEP_TIMEOUT, area_box, arguments, colour_box, document_session, fail, other_windows,
+    read_document, save_screenshot, start, wait_for, wait_settled, window_drawn)
+from zekraapp_map_path import drag_selecting  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_tools import click_end_creator  # noqa: E402
 

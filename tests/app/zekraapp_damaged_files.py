@@ -31,9 +31,9 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, dialogs, fail, keys_to, other_windows, red_box,
-    save_screenshot, start, startup_mask_over, wait_for, wait_settled, window_box)
-from zekraapp_placement_path import drawn_over, wait_file_dialog  # noqa: E402
+    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, drawn_over, fail, keys_to, other_windows,
+    red_box, save_screenshot, start, startup_mask_over, wait_for, wait_settled, window_box)
+from zekraapp_placement_path import wait_file_dialog  # noqa: E402
 
 # The title bar and the property strip lie above this row.
 PAGE_TOP = 120

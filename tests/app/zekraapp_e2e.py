@@ -109,17 +109,90 @@ def box_matches(screen, box, pattern):
     """Row by row, (y, xs) of the pixels that pattern (colour_pattern) finds inside box (left,
     top, width, height) clipped to the screen, the x in order. Only the box is read from the
     screen."""
-    left, top, width, height = box
-    first, upper = max(left, 0), max(top, 0)
-    end, lower = min(left + width, screen.width), min(top + height, screen.height)
-    if end <= first or lower <= upper:
+    clipped = screen.clip(box)
+    if clipped is None:
         return
-    data = screen.grab((first, upper, end - first, lower - upper))
+    first, upper, end, lower = clipped
+    data = screen.grab(box)
     stride = (end - first) * 4
     for y in range(upper, lower):
         row = data[(y - upper) * stride:(y - upper + 1) * stride]
         yield y, [first + match.start() // 4 for match in pattern.finditer(row)
                   if match.start() % 4 == 0]
+
+
+def _channel_table(value, tolerance):
+    """The table for bytes.translate that maps the bytes within tolerance of value to 1 and the
+    others to 0."""
+    return bytes(1 if abs(byte - value) <= tolerance else 0 for byte in range(256))
+
+
+def colour_mask(screen, data, area, colour, tolerance=0, step=1):
+    """The pixels of area (left, top, right, bottom), clipped to the screen, every step-th of
+    every step-th row: 1 where each channel lies within tolerance of colour's, else 0, row after
+    row; gives those bytes and the length of a row. data holds the screen's pixels (B, G, R,
+    pad bytes, Screen.pixels), or is None: then only area is grabbed. Whole rows go through
+    bytes operations, so a wait can look at a large area many times."""
+    clipped = screen.clip(area_box(area))
+    if clipped is None:
+        return b"", 0
+    left, top, right, bottom = clipped
+    if data is None:
+        data = screen.grab((left, top, right - left, bottom - top))
+        stride, x0, y0 = right - left, left, top
+    else:
+        stride, x0, y0 = screen.width, 0, 0
+    rows = [data[((y - y0) * stride + left - x0) * 4:((y - y0) * stride + right - x0) * 4]
+            for y in range(top, bottom, step)]
+    mask = -1
+    for channel, value in enumerate(reversed(colour)):
+        plane = b"".join(row[channel::4 * step] for row in rows)
+        mask &= int.from_bytes(plane.translate(_channel_table(value, tolerance)), "big")
+    return mask.to_bytes(len(plane), "big"), len(range(left, right, step))
+
+
+def colour_points(screen, data, area, colour, tolerance=10, step=3):
+    """The sampled points (every step-th pixel each way) inside area (left, top, right,
+    bottom), clipped to the screen, within tolerance of colour, row after row."""
+    mask, width = colour_mask(screen, data, area, colour, tolerance, step)
+    left, top = max(area[0], 0), max(area[1], 0)
+    found = []
+    index = mask.find(1)
+    while index >= 0:
+        row, column = divmod(index, width)
+        found.append((left + column * step, top + row * step))
+        index = mask.find(1, index + 1)
+    return found
+
+
+def colour_box(screen, data, area, colour, tolerance=12):
+    """Bounding box (left, top, right, bottom) of the pixels within tolerance of colour inside
+    area (left, top, right, bottom), or None; data as for colour_mask."""
+    mask, width = colour_mask(screen, data, area, colour, tolerance)
+    left, top = max(area[0], 0), max(area[1], 0)
+    found = None
+    start = mask.find(1)
+    while start >= 0:
+        row = start // width
+        line = mask[row * width:(row + 1) * width]
+        first, last, y = left + line.find(1), left + line.rfind(1), top + row
+        found = (min(first, found[0]), found[1], max(last, found[2]), y) if found else \
+            (first, y, last, y)
+        start = mask.find(1, (row + 1) * width)
+    return found
+
+
+def colour_count(screen, area, colour, tolerance=0, step=1):
+    """The number of pixels of area (left, top, right, bottom), every step-th of every step-th
+    row, whose channels differ from colour's by at most tolerance. Only area is read from the
+    screen."""
+    return colour_mask(screen, None, area, colour, tolerance, step)[0].count(1)
+
+
+def area_box(area):
+    """The box (left, top, width, height) of area (left, top, right, bottom), right and bottom
+    outside it."""
+    return (area[0], area[1], area[2] - area[0], area[3] - area[1])
 
 
 def write_png(path, width, height, rows):
@@ -216,17 +289,36 @@ class Screen:
         """The screen as bytes B, G, R, pad per pixel, row by row."""
         return self.root.get_image(0, 0, self.width, self.height, X.ZPixmap, 0xffffffff).data
 
-    def grab(self, box):
-        """The part of the screen in box (left, top, width, height), clipped to the screen, as
-        bytes B, G, R, pad per pixel; b"" when nothing of it is on the screen."""
+    def clip(self, box):
+        """Box (left, top, width, height) clipped to the screen, as (left, top, right,
+        bottom); None when nothing of it is on the screen."""
         left, top, width, height = box
         right = min(left + width, self.width)
         bottom = min(top + height, self.height)
         left, top = max(left, 0), max(top, 0)
         if right <= left or bottom <= top:
+            return None
+        return left, top, right, bottom
+
+    def grab(self, box):
+        """The part of the screen in box (left, top, width, height), clipped to the screen, as
+        bytes B, G, R, pad per pixel; b"" when nothing of it is on the screen."""
+        clipped = self.clip(box)
+        if clipped is None:
             return b""
+        left, top, right, bottom = clipped
         return self.root.get_image(left, top, right - left, bottom - top, X.ZPixmap,
                                    0xffffffff).data
+
+    def cut(self, data, box):
+        """The part in box (left, top, width, height) of data, a picture of the whole screen
+        (pixels), as grab gives it."""
+        clipped = self.clip(box)
+        if clipped is None:
+            return b""
+        left, top, right, bottom = clipped
+        return b"".join(data[(y * self.width + left) * 4:(y * self.width + right) * 4]
+                        for y in range(top, bottom))
 
     def pixel(self, data, x, y):
         offset = (y * self.width + x) * 4
@@ -414,46 +506,61 @@ def wait_for(condition, timeout, app):
     return None
 
 
-def wait_settled(screen, box, app, timeout=STEP_TIMEOUT):
-    """Waits until the picture in box (left, top, width, height) of the screen is drawn and
-    holds still: the same in two looks SETTLE_INTERVAL apart, and not one colour throughout (as
-    a window is before its first frame). A window just mapped, a menu just opened or a page
-    just changed takes its input once it shows its picture; this is the condition a script
-    waits on for that. True once settled; False when timeout seconds pass first or the program
-    ends."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while time.monotonic() < deadline:
-        if not app.running():
-            return False
-        picture = screen.grab(box)
-        if picture and picture == last and picture != picture[:4] * (len(picture) // 4):
-            return True
-        last = picture
-        time.sleep(SETTLE_INTERVAL)
-    return False
-
-
-def window_drawn(screen, app, window, timeout=STEP_TIMEOUT):
-    """Waits until window (window, x, y, width, height) of the program has its place and its
-    picture: the same position, size and picture in two looks SETTLE_INTERVAL apart, and not one
-    colour throughout (as a window is before its first frame). A window just mapped (a dialog, a
-    menu) takes its input once it shows its picture; this is the condition a script waits on for
-    that. Gives the window as it is then; None when timeout seconds pass first or the program
-    ends."""
+def steady(measure, app, timeout=STEP_TIMEOUT, unlike=None):
+    """The value of measure() once it is true, differs from unlike (when given) and is the same
+    in two looks SETTLE_INTERVAL apart: what a drawing shows once it holds still. None when
+    timeout seconds pass first or the program ends."""
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
         if not app.running():
             return None
-        now = [w for w in screen.windows(app.process.pid) if w[0].id == window[0].id]
-        look = (now[0][1:], screen.grab(window_box(now[0]))) if now else None
-        if (look is not None and look == last and look[1] and
-                look[1] != look[1][:4] * (len(look[1]) // 4)):
-            return now[0]
-        last = look
+        value = measure()
+        if value and (unlike is None or value != unlike) and value == last:
+            return value
+        last = value
         time.sleep(SETTLE_INTERVAL)
     return None
+
+
+def drawn(picture):
+    """picture (bytes B, G, R, pad) when it shows something, None when it is empty or one
+    colour throughout, as a window is before its first frame."""
+    return picture if picture and picture != picture[:4] * (len(picture) // 4) else None
+
+
+def wait_settled(screen, box, app, timeout=STEP_TIMEOUT):
+    """Waits until the picture in box (left, top, width, height) of the screen is drawn and
+    holds still (steady), and not one colour throughout. A window just mapped, a menu just
+    opened or a page just changed takes its input once it shows its picture; this is the
+    condition a script waits on for that. True once settled; False when timeout seconds pass
+    first or the program ends."""
+    return steady(lambda: drawn(screen.grab(box)), app, timeout) is not None
+
+
+def window_drawn(screen, app, window, timeout=STEP_TIMEOUT):
+    """Waits until window (window, x, y, width, height) of the program has its place and its
+    picture: the same position, size and picture in two looks (steady), and not one colour
+    throughout. A window just mapped (a dialog, a menu) takes its input once it shows its
+    picture; this is the condition a script waits on for that. Gives the window as it is then;
+    None when timeout seconds pass first or the program ends."""
+    def look():
+        now = [w for w in screen.windows(app.process.pid) if w[0].id == window[0].id]
+        picture = drawn(screen.grab(window_box(now[0]))) if now else None
+        return (now[0], picture) if picture else None
+
+    found = steady(look, app, timeout)
+    return found[0] if found else None
+
+
+def drawn_over(screen, app, window, before, timeout=STEP_TIMEOUT):
+    """Waits until window (window, x, y, width, height), mapped by a step before which the
+    screen was before (Screen.pixels), shows a picture of its own and holds it still: until
+    its first frame a window just mapped shows what lay under it. A new window takes its input
+    once it is drawn. True once it is; False when timeout seconds pass first or the program
+    ends."""
+    box = window_box(window)
+    return picture_changed(screen, box, screen.cut(before, box), app, timeout) is not None
 
 
 def startup_mask_over(app):
@@ -477,20 +584,10 @@ def main_takes_mouse(screen, app, main, timeout=TIMEOUT):
 
 def picture_changed(screen, box, before, app, timeout=STEP_TIMEOUT):
     """Waits until the picture in box (left, top, width, height) differs from before (bytes of
-    Screen.grab of the same box) and then holds still (the same in two looks SETTLE_INTERVAL
-    apart): the answer to a step that changes it is drawn. Gives that picture; None when
-    timeout seconds pass first or the program ends."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while time.monotonic() < deadline:
-        if not app.running():
-            return None
-        picture = screen.grab(box)
-        if picture != before and picture == last:
-            return picture
-        last = picture if picture != before else None
-        time.sleep(SETTLE_INTERVAL)
-    return None
+    Screen.grab of the same box) and then holds still (steady): the answer to a step that
+    changes it is drawn. Gives that picture; None when timeout seconds pass first or the program
+    ends."""
+    return steady(lambda: screen.grab(box), app, timeout, unlike=before)
 
 
 def choose_tool(screen, app, main, centre, timeout=STEP_TIMEOUT):
@@ -513,17 +610,23 @@ def title_names(screen, app, window, name, timeout=STEP_TIMEOUT):
                          app))
 
 
+def file_state(path):
+    """What tells one write of the file at path from another (a save replaces the file), or
+    None when there is no file."""
+    try:
+        info = os.stat(path)
+    except OSError:
+        return None
+    return info.st_ino, info.st_mtime_ns, info.st_size
+
+
 def file_replaced(path, before, app, timeout=STEP_TIMEOUT):
-    """Waits until the file at path is another than before (os.stat of it, or None when there
-    was none): a save writes a new file and renames it over the old one. True once it is;
-    False when timeout seconds pass first or the program ends."""
+    """Waits until the file at path is another write than before (file_state of it, None when
+    there was none): a save writes a new file and renames it over the old one. True once it
+    is; False when timeout seconds pass first or the program ends."""
     def replaced():
-        try:
-            now = os.stat(path)
-        except OSError:
-            return False
-        return before is None or (now.st_ino, now.st_mtime_ns, now.st_size) != (
-            before.st_ino, before.st_mtime_ns, before.st_size)
+        now = file_state(path)
+        return now is not None and now != before
     return bool(wait_for(replaced, timeout, app))
 
 

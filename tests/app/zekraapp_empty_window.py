@@ -30,10 +30,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    PAGE_SHARE, STEP_TIMEOUT, TIMEOUT, WELCOME_CLOSE, Screen, arguments, fail, is_welcome,
-    keys_to, make_document, other_windows, red_box, save_screenshot, start, startup_mask_over,
-    wait_for, wait_for_welcome, welcome_windows, white_share)
-from zekraapp_placement_path import drawn_over  # noqa: E402
+    PAGE_SHARE, STEP_TIMEOUT, Screen, TIMEOUT, WELCOME_CLOSE, arguments, drawn_over, fail,
+    is_welcome, keys_to, make_document, other_windows, red_box, save_screenshot, start,
+    startup_mask_over, wait_for, wait_for_welcome, welcome_windows, white_share)
 
 # The "文件" title in the title bar, from the main window's top left corner.
 FILE_TITLE = (72, 11)

@@ -31,11 +31,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, make_document,
-    offscreen_environment, other_windows, save_screenshot, start, wait_for, wait_settled,
+    STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, colour_points, fail, keys_to, make_document,
+    offscreen_environment, other_windows, save_screenshot, start, steady, wait_for, wait_settled,
     window_drawn)
 from zekraapp_damaged_files import output, type_path  # noqa: E402
-from zekraapp_map_path import area_box, colour_points, steady  # noqa: E402
 from zekraapp_military_path import double_click, empty_page, save_and_quit  # noqa: E402
 
 MAP_GUID = "DC86AB76-CCF0-4E64-A6FD-769610B9CACF"

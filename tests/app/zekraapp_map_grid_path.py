@@ -31,10 +31,10 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zekraapp_geodata_path as geodata  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, arguments, fail, keys_to, picture_changed, save_screenshot, start, wait_for,
-    wait_settled)
+    STEP_TIMEOUT, area_box, arguments, fail, keys_to, picture_changed, save_screenshot, start,
+    steady, wait_for, wait_settled)
 from zekraapp_map_path import (  # noqa: E402
-    SEA, SHEET_DRAG, area_box, choose_map_creator, drag_selecting, sea_box, steady)
+    SEA, SHEET_DRAG, choose_map_creator, drag_selecting, sea_box)
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 from zekraapp_utm_sheet import (  # noqa: E402

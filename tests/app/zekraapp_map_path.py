@@ -38,9 +38,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    SETTLE_INTERVAL, STEP_TIMEOUT, Screen, arguments, fail, keys_to, make_document,
-    choose_tool, other_windows, picture_changed, read_document, save_screenshot, start,
-    wait_for, window_drawn)
+    SETTLE_INTERVAL, STEP_TIMEOUT, Screen, area_box, arguments, choose_tool, colour_box, fail,
+    keys_to, make_document, other_windows, picture_changed, read_document, save_screenshot, start,
+    steady, wait_for, window_drawn)
 from zekraapp_military_path import (  # noqa: E402
     MARK_FILL, double_click, empty_page, save_and_quit)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
@@ -81,92 +81,6 @@ RELEASE_HOLD = 0.2
 WHEEL_STEP = 0.1
 
 
-def _channel_table(value, tolerance):
-    """The table for bytes.translate that maps the bytes within tolerance of value to 1 and the
-    others to 0."""
-    return bytes(1 if abs(byte - value) <= tolerance else 0 for byte in range(256))
-
-
-def colour_mask(screen, data, area, colour, tolerance=0, step=1):
-    """The pixels of area (left, top, right, bottom), clipped to the screen, every step-th of
-    every step-th row: 1 where each channel lies within tolerance of colour's, else 0, row after
-    row; gives those bytes and the length of a row. data holds the screen's pixels (B, G, R,
-    pad bytes, Screen.pixels), or is None: then only area is grabbed. Whole rows go through
-    bytes operations, so a wait can look at a large area many times."""
-    left, top = max(area[0], 0), max(area[1], 0)
-    right, bottom = min(area[2], screen.width), min(area[3], screen.height)
-    if right <= left or bottom <= top:
-        return b"", 0
-    if data is None:
-        data = screen.grab((left, top, right - left, bottom - top))
-        stride, x0, y0 = right - left, left, top
-    else:
-        stride, x0, y0 = screen.width, 0, 0
-    rows = [data[((y - y0) * stride + left - x0) * 4:((y - y0) * stride + right - x0) * 4]
-            for y in range(top, bottom, step)]
-    mask = -1
-    for channel, value in enumerate(reversed(colour)):
-        plane = b"".join(row[channel::4 * step] for row in rows)
-        mask &= int.from_bytes(plane.translate(_channel_table(value, tolerance)), "big")
-    return mask.to_bytes(len(plane), "big"), len(range(left, right, step))
-
-
-def colour_points(screen, data, area, colour, tolerance=10, step=3):
-    """The sampled points (every step-th pixel each way) inside area (left, top, right,
-    bottom), clipped to the screen, within tolerance of colour, row after row."""
-    mask, width = colour_mask(screen, data, area, colour, tolerance, step)
-    left, top = max(area[0], 0), max(area[1], 0)
-    found = []
-    index = mask.find(1)
-    while index >= 0:
-        row, column = divmod(index, width)
-        found.append((left + column * step, top + row * step))
-        index = mask.find(1, index + 1)
-    return found
-
-
-def colour_box(screen, data, area, colour, tolerance=12):
-    """Bounding box (left, top, right, bottom) of the pixels within tolerance of colour inside
-    area (left, top, right, bottom), or None: the placement path's colour_box, from
-    colour_mask."""
-    mask, width = colour_mask(screen, data, area, colour, tolerance)
-    left, top = max(area[0], 0), max(area[1], 0)
-    found = None
-    start = mask.find(1)
-    while start >= 0:
-        row = start // width
-        line = mask[row * width:(row + 1) * width]
-        first, last, y = left + line.find(1), left + line.rfind(1), top + row
-        found = (min(first, found[0]), found[1], max(last, found[2]), y) if found else \
-            (first, y, last, y)
-        start = mask.find(1, (row + 1) * width)
-    return found
-
-
-def colour_count(screen, area, colour, tolerance=0, step=1):
-    """The number of pixels of area (left, top, right, bottom), every step-th of every step-th
-    row, whose channels differ from colour's by at most tolerance: the tools' colour_count,
-    from colour_mask."""
-    return colour_mask(screen, None, area, colour, tolerance, step)[0].count(1)
-
-
-def steady(measure, app, timeout=STEP_TIMEOUT, unlike=None):
-    """The value of measure() once it is true, differs from unlike (when given) and is the same
-    in two looks SETTLE_INTERVAL apart: what a drawing shows once it holds still. None when
-    timeout seconds pass first or the program ends."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while time.monotonic() < deadline:
-        if not app.running():
-            return None
-        value = measure()
-        if value and (unlike is None or value != unlike) and value == last:
-            return value
-        last = value
-        time.sleep(SETTLE_INTERVAL)
-    return None
-
-
 def sea_box(screen, area):
     return colour_box(screen, None, area, SEA, tolerance=3)
 
@@ -181,11 +95,6 @@ def size(box):
 
 def near_box(a, b, tolerance):
     return a is not None and b is not None and all(abs(x - y) <= tolerance for x, y in zip(a, b))
-
-
-def area_box(area):
-    """The box (left, top, width, height) of area (left, top, right, bottom)."""
-    return (area[0], area[1], area[2] - area[0], area[3] - area[1])
 
 
 def drag_held(screen, start, end, steps=12):

@@ -30,12 +30,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, arguments, document_session, fail, keys_to, main_takes_mouse,
-    main_window, other_windows, picture_changed, read_document, red_box, save_screenshot,
-    shipped_resources_copy, start, wait_for, wait_settled, window_box, window_drawn)
-from zekraapp_map_path import (  # noqa: E402
-    colour_box, colour_points, drag_selecting, strip_box)
-from zekraapp_map_path import colour_count as count  # noqa: E402
+    STEP_TIMEOUT, TIMEOUT, arguments, colour_box, colour_count as count, colour_points,
+    document_session, fail, keys_to, main_takes_mouse, main_window, other_windows, picture_changed,
+    read_document, red_box, save_screenshot, shipped_resources_copy, start, wait_for, wait_settled,
+    window_box, window_drawn)
+from zekraapp_map_path import drag_selecting, strip_box  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_tools import STRIP, click_end_creator, strip_area  # noqa: E402
 

@@ -28,8 +28,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, colour_pattern, decoration_boxes, fail,
-    file_replaced, keys_to, main_takes_mouse, make_document, other_windows, pixel_count,
+    STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, colour_pattern, decoration_boxes, fail,
+    file_replaced, file_state, keys_to, main_takes_mouse, make_document, other_windows, pixel_count,
     read_document, red_box, row_matches, save_screenshot, start, wait_for, wait_settled,
     window_drawn)
 from zekraapp_map_path import IN_USE, drag_held  # noqa: E402
@@ -74,11 +74,6 @@ def colour_box(screen, colour, area):
 def colour_count(screen, colour, area):
     """How many pixels of colour lie inside area, counted every 2 pixels."""
     return sum(len(xs) for _y, xs in colour_xs(screen, screen.pixels(), colour, area))
-
-
-def area_box(area):
-    """The area (left, top, right, bottom) as the box (left, top, width, height) of a grab."""
-    return (area[0], area[1], area[2] - area[0], area[3] - area[1])
 
 
 def page_area(main):
@@ -196,7 +191,7 @@ def merge_path(program, document, folders, output_folder, screen):
             fail("Alt+S showed no outline shape over the picture", app.end())
         # The document is written before the program is asked to quit; the save takes no key
         # before it has finished.
-        written = os.stat(document)
+        written = file_state(document)
         keys_to(screen, main[0], "s", ["Control_L"])
         if not file_replaced(document, written, app):
             fail("Ctrl+S did not write the document", app.end())

@@ -34,15 +34,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    LINK_TIMEOUT, SEND_BUTTON_OFF, SEND_BUTTON_ON, STEP_TIMEOUT, arguments, colour_pattern,
-    decoration_boxes, dialogs, fail, keys_to, main_window, new_page_from_welcome,
-    open_link_dialog, other_windows, row_matches, save_screenshot, save_through_dialog,
-    screen_session, send_button, show_link_code, start, wait_for, wait_for_welcome,
-    wait_settled, window_box, write_link_settings, write_png)
+    LINK_TIMEOUT, SEND_BUTTON_OFF, SEND_BUTTON_ON, STEP_TIMEOUT, area_box, arguments,
+    colour_box as colour_bounds, colour_pattern, decoration_boxes, dialogs, drawn_over, fail,
+    file_state, keys_to, main_window, new_page_from_welcome, open_link_dialog, other_windows,
+    row_matches, save_screenshot, save_through_dialog, screen_session, send_button, show_link_code,
+    start, wait_for, wait_for_welcome, wait_settled, window_box, write_link_settings, write_png)
 from zekraapp_mobile_link_path import Peer  # noqa: E402
-from zekraapp_placement_path import colour_box as colour_bounds  # noqa: E402
-from zekraapp_placement_path import (  # noqa: E402
-    box_of, drawn_over, file_state, wait_save_finished)
+from zekraapp_placement_path import wait_save_finished  # noqa: E402
 from zekraapp_selection_path import page_area  # noqa: E402
 
 DOCUMENT_NAME = "mobile picture"
@@ -170,7 +168,7 @@ def commands_path(program, peer_program, folders, output_folder, screen):
             if not wait_for(lambda: violet_pixels(screen, main) > before + BACKGROUND_PIXELS,
                             STEP_TIMEOUT, app):
                 fail("the phone's picture did not become the page's background", app.end())
-            if not wait_settled(screen, box_of(page_area(main)), app):
+            if not wait_settled(screen, area_box(page_area(main)), app):
                 fail("the page did not hold still with its background", app.end())
             with_background = violet_pixels(screen, main)
             before = screen.pixels()

@@ -30,10 +30,10 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, choose_tool, decoration_boxes, fail, keys_to,
-    main_window, make_document, new_document_by_keys, other_windows, picture_changed,
-    read_document, red_box, save_screenshot, save_through_dialog, shipped_resources_copy,
-    start, startup_mask_over, wait_for, wait_settled, window_box)
+    STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, choose_tool, colour_box, decoration_boxes,
+    drawn_over, fail, file_state, keys_to, main_window, make_document, new_document_by_keys,
+    other_windows, picture_changed, read_document, red_box, save_screenshot, save_through_dialog,
+    shipped_resources_copy, start, startup_mask_over, wait_for, wait_settled, window_box)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 
 PICTURE_GUID = "4506ffff-c4aa-4859-944d-33c3dcecce1c"
@@ -60,39 +60,6 @@ PREVIEWS_STORED = b"%016x" % 1
 # below the column titles, 250 x 50 pixels of its first rows (white while nothing is listed,
 # the names in dark text once the folder is).
 FILE_LIST = (100, 70, 250, 50)
-
-
-def cut(screen, data, box):
-    """The part in box (left, top, width, height) of data, a picture of the whole screen
-    (Screen.pixels), as Screen.grab gives it."""
-    left, top, width, height = box
-    right = min(left + width, screen.width)
-    bottom = min(top + height, screen.height)
-    left, top = max(left, 0), max(top, 0)
-    if right <= left or bottom <= top:
-        return b""
-    return b"".join(data[(y * screen.width + left) * 4:(y * screen.width + right) * 4]
-                    for y in range(top, bottom))
-
-
-def drawn_over(screen, app, window, before, timeout=STEP_TIMEOUT):
-    """Waits until window (window, x, y, width, height), mapped by a step before which the
-    screen was before (Screen.pixels), shows a picture of its own and holds it still: until
-    its first frame a window just mapped shows what lay under it. A new window takes its input
-    once it is drawn. True once it is; False when timeout seconds pass first or the program
-    ends."""
-    box = window_box(window)
-    return picture_changed(screen, box, cut(screen, before, box), app, timeout) is not None
-
-
-def file_state(path):
-    """What tells one write of the file at path from another (a save replaces the file), or
-    None when there is no file."""
-    try:
-        info = os.stat(path)
-    except OSError:
-        return None
-    return info.st_ino, info.st_mtime_ns, info.st_size
 
 
 def save_finished(path, before=None):
@@ -149,30 +116,6 @@ def write_picture(path):
                   chunk(b"IDAT", zlib.compress(row * height, 6)) + chunk(b"IEND", b""))
 
 
-def colour_box(screen, data, area, colour, tolerance=12):
-    """Bounding box (left, top, right, bottom) of the pixels within tolerance of colour inside
-    area (left, top, right, bottom), or None."""
-    left, top, right, bottom = area
-    # Per component (B, G, R, as the screen's bytes come), a table that maps a value to 1
-    # when it is within tolerance, else 0; a row's pixels match where all three give 1.
-    tables = [bytes(int(abs(value - wanted) <= tolerance) for value in range(256))
-              for wanted in reversed(colour)]
-    count = right - left
-    found = None
-    for y in range(top, bottom):
-        row = data[(y * screen.width + left) * 4:(y * screen.width + right) * 4]
-        blue, green, red = (int.from_bytes(row[component::4].translate(tables[component]), "big")
-                            for component in range(3))
-        matches = blue & green & red
-        if not matches:
-            continue
-        hits = matches.to_bytes(count, "big")
-        first, last = left + hits.find(1), left + hits.rfind(1)
-        found = (min(first, found[0]), found[1], max(last, found[2]), y) if found else \
-            (first, y, last, y)
-    return found
-
-
 def changed_box(screen, before, after, area):
     """Bounding box of the pixels that differ between two screens inside area, or None."""
     left, top, right, bottom = area
@@ -186,12 +129,6 @@ def changed_box(screen, before, after, area):
         found = (min(xs[0], found[0]), found[1], max(xs[-1], found[2]), y) if found else \
             (xs[0], y, xs[-1], y)
     return found
-
-
-def box_of(area):
-    """The box (left, top, width, height) of area (left, top, right, bottom), right and
-    bottom outside it."""
-    return (area[0], area[1], area[2] - area[0], area[3] - area[1])
 
 
 def grown(box, margin, screen):
@@ -258,9 +195,9 @@ def placement_path(program, document, picture, folders, output_folder, screen):
         # The selection box: what a click on empty page takes away around the picture (the
         # rest of the window changes too: the property strip and the layout toolbar).
         empty = (place[0] - 60, drawn[3] + 80)
-        around = box_of(grown(drawn, 40, screen))
+        around = area_box(grown(drawn, 40, screen))
         screen.click(*empty)
-        if not picture_changed(screen, around, cut(screen, selected, around), app):
+        if not picture_changed(screen, around, screen.cut(selected, around), app):
             fail("a click on the empty page did not take the selection box away", app.end())
         unselected = screen.pixels()
         box = changed_box(screen, unselected, selected, grown(drawn, 40, screen))
@@ -289,20 +226,20 @@ def placement_path(program, document, picture, folders, output_folder, screen):
         if not drawn_over(screen, app, bubble, before_frame):
             fail("the frame list was not drawn", app.end())
         first_cell = (bubble[1] + FIRST_CELL[0], bubble[2] + FIRST_CELL[1]) + FIRST_CELL[2:]
-        if not picture_changed(screen, first_cell, cut(screen, before_frame, first_cell), app):
+        if not picture_changed(screen, first_cell, screen.cut(before_frame, first_cell), app):
             fail("the frame list's first frame did not show", app.end())
         area = grown(drawn, 60, screen)
-        unframed = screen.grab(box_of(area))
+        unframed = screen.grab(area_box(area))
         screen.click(bubble[1] + FIRST_FRAME[0], bubble[2] + FIRST_FRAME[1])
         # The frame is drawn around the picture before the list is closed.
-        if not picture_changed(screen, box_of(area), unframed, app):
+        if not picture_changed(screen, area_box(area), unframed, app):
             fail("the first frame of the list was not drawn around the picture", app.end())
         screen.key("Escape")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
             fail("the frame list stayed open", app.end())
         framed_box = wait_for(lambda: changed_box(screen, before_frame, screen.pixels(), area),
                               STEP_TIMEOUT, app)
-        if not wait_settled(screen, box_of(area), app):
+        if not wait_settled(screen, area_box(area), app):
             fail("the framed picture did not hold still", app.end())
         framed = screen.pixels()
         save_screenshot(screen, output_folder, "placement_picture_framed.png")
@@ -329,7 +266,7 @@ def placement_path(program, document, picture, folders, output_folder, screen):
 
         # The picture is drawn larger, and then holds still with its frame (what follows
         # checks both).
-        reach = box_of(grown((drawn[0], drawn[1], drawn[2] + 61, drawn[3] + 46), 60, screen))
+        reach = area_box(grown((drawn[0], drawn[1], drawn[2] + 61, drawn[3] + 46), 60, screen))
         if wait_for(larger, STEP_TIMEOUT, app) and not wait_settled(screen, reach, app):
             fail("the resized picture did not hold still", app.end())
         # (Measured as the frame shows it: its border over the rim, as before.)
@@ -337,7 +274,7 @@ def placement_path(program, document, picture, folders, output_folder, screen):
         if resized is None or not (resized[2] > shown[2] + 40 and resized[3] > shown[3] + 30):
             fail("dragging the handle did not resize the picture %s (now %s)"
                  % (drawn, resized), app.end())
-        around = box_of(grown(resized, 60, screen))
+        around = area_box(grown(resized, 60, screen))
         selected = screen.grab(around)
         screen.click(*empty)
         if not picture_changed(screen, around, selected, app):

@@ -31,9 +31,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zekraapp_geodata_path as geodata  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, arguments, fail, keys_to, save_screenshot, start, wait_for, wait_settled)
-from zekraapp_map_path import (  # noqa: E402
-    LAND, TOOLS_COLUMN_WIDTH, area_box, colour_box, scroll_to_end_creator, steady)
+    STEP_TIMEOUT, area_box, arguments, colour_box, fail, keys_to, save_screenshot, start, steady,
+    wait_for, wait_settled)
+from zekraapp_map_path import LAND, TOOLS_COLUMN_WIDTH, scroll_to_end_creator  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 from zekraapp_utm_sheet import (  # noqa: E402

@@ -34,13 +34,13 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_takes_mouse, make_document,
-    other_windows, picture_changed, red_box, save_screenshot, start, wait_for, wait_settled,
-    window_drawn)
+    STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, colour_box, fail, keys_to, main_takes_mouse,
+    make_document, other_windows, picture_changed, red_box, save_screenshot, start, steady,
+    wait_for, wait_settled, window_drawn)
 from zekraapp_canvas_path import CANVAS_GUID, count, read_canvas, strip_area  # noqa: E402
 from zekraapp_damaged_files import type_path  # noqa: E402
 from zekraapp_geodata_path import FILE_TITLE  # noqa: E402
-from zekraapp_map_path import TOOLS_COLUMN_WIDTH, area_box, colour_box, steady  # noqa: E402
+from zekraapp_map_path import TOOLS_COLUMN_WIDTH  # noqa: E402
 from zekraapp_military_path import double_click, save_and_quit  # noqa: E402
 
 DOCUMENT_NAME = "canvas regions"

@@ -26,10 +26,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, dialogs, fail, keys_to, main_window,
+    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, drawn_over, fail, keys_to, main_window,
     make_document, other_windows, picture_changed, red_box, save_screenshot, start,
     startup_mask_over, wait_for, wait_settled, window_box)
-from zekraapp_placement_path import drawn_over  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 

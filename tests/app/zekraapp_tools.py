@@ -4,11 +4,9 @@ count of the pixels of a colour.
 
 A script beside this file imports it after putting its own folder first on sys.path.
 """
-from zekraapp_e2e import (
-    STEP_TIMEOUT, choose_tool, colour_pattern, fail, row_matches, save_screenshot, wait_for)
+from zekraapp_e2e import STEP_TIMEOUT, choose_tool, colour_box, fail, save_screenshot, wait_for
 from zekraapp_map_path import TOOLS_COLUMN_WIDTH, wheel
 from zekraapp_new_document_path import rectangle_creator
-from zekraapp_placement_path import colour_box
 
 # The property strip, from the main window's top.
 STRIP = (30, 140)
@@ -18,17 +16,6 @@ def strip_area(main):
     """The property strip right of the tools column, as (left, top, right, bottom)."""
     return (main[1] + TOOLS_COLUMN_WIDTH, main[2] + STRIP[0], main[1] + main[3] - 10,
             main[2] + STRIP[1])
-
-
-def colour_count(screen, area, colour, tolerance=0, step=1):
-    """The number of pixels of area (left, top, right, bottom), every step-th of every step-th
-    row, whose channels differ from colour's by at most tolerance."""
-    data = screen.pixels()
-    left, top, right, bottom = area
-    pattern = colour_pattern(colour, tolerance)
-    return sum(1 for y in range(top, bottom, step)
-               for x in row_matches(screen, data, y, left, right, pattern)
-               if (x - left) % step == 0)
 
 
 def click_end_creator(screen, app, main, icon_colour, turns, name, output_folder, shot):

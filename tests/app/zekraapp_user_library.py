@@ -33,11 +33,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, arguments, document_session, fail, keys_to, main_window,
-    other_windows, picture_changed, red_box, save_screenshot, start, startup_mask_over,
-    wait_for, wait_settled, window_box)
+    STEP_TIMEOUT, TIMEOUT, arguments, document_session, drawn_over, fail, keys_to, main_window,
+    other_windows, picture_changed, red_box, save_screenshot, start, startup_mask_over, wait_for,
+    wait_settled, window_box)
 from zekraapp_effects import select_red_rectangle  # noqa: E402
-from zekraapp_placement_path import drawn_over  # noqa: E402
 
 STARTER_PACKAGE = "5A7E0C3D-1B2F-4C8E-9D41-6E2B7F0A9C15"
 FRAME_PACKAGE = "6D48150A-2D7D-4446-9D19-547CE85848B4"

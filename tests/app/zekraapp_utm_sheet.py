@@ -11,9 +11,8 @@ import os
 import zekraapp_geodata_path as geodata
 from zekraapp_damaged_files import type_path
 from zekraapp_e2e import (
-    STEP_TIMEOUT, TIMEOUT, document_session, fail, other_windows, save_screenshot, wait_for,
-    wait_settled, window_drawn)
-from zekraapp_map_path import area_box, steady
+    STEP_TIMEOUT, TIMEOUT, area_box, document_session, fail, other_windows, save_screenshot, steady,
+    wait_for, wait_settled, window_drawn)
 
 # The filled tab of the panel's page shown, and the tabs' width and spacing: the grid page's
 # tab stands right of the sheet's.

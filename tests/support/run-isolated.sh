@@ -4,7 +4,6 @@
 # screen at 24 bits, Mesa's software OpenGL) so that tests which activate windows, grab the
 # pointer or read the screen run beside each other: no other test's window takes their focus
 # or covers what they read. Usage: run-isolated.sh ENVDIR PROGRAM [ARGS...]
-# ZEKRA_TEST_DISPLAY=shared keeps the DISPLAY the test was started with instead.
 set -e
 envdir="$1"
 shift
@@ -14,10 +13,6 @@ chmod 700 "$envdir/runtime" "$envdir/tmp"
 export HOME="$envdir/home" TMPDIR="$envdir/tmp" XDG_CONFIG_HOME="$envdir/config" \
     XDG_DATA_HOME="$envdir/data" XDG_CACHE_HOME="$envdir/cache" XDG_RUNTIME_DIR="$envdir/runtime"
 cd "$envdir"
-
-if [ "${ZEKRA_TEST_DISPLAY:-own}" = shared ] || ! command -v Xvfb >/dev/null 2>&1; then
-    exec "$@"
-fi
 
 # Xvfb picks a free display itself and writes its number to the pipe once it takes clients,
 # so tests started at the same moment never race for a display number.
