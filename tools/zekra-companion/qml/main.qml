@@ -114,11 +114,22 @@ ApplicationWindow {
         resultView.markRect = Qt.rect(left, top, right - left, bottom - top)
     }
 
+    // The pairing picture named on the command line is read once the window has shown its first
+    // frame: the link gives the desktop's answer a short time, and the answer must not wait
+    // behind the window's start-up.
+    property bool pairPending: false
+
     Component.onCompleted: {
         if (companion.photo.toString() !== "")
             openPhoto(companion.photo)
-        if (companion.pairPicture.toString() !== "")
-            pairFrom(companion.pairPicture)
+        pairPending = companion.pairPicture.toString() !== ""
+    }
+
+    onFrameSwapped: {
+        if (!pairPending)
+            return
+        pairPending = false
+        pairFrom(companion.pairPicture)
     }
 
     Connections {
