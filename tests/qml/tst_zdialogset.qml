@@ -51,7 +51,8 @@ Item {
             verify(second)
             verify(second !== first)
             compare(second.msg, "second")
-            // The first one hid as it went; that did not unload the second.
+            // The first one hid as it went and is destroyed on the event loop's next turns; had
+            // either unloaded the second, it would have done so within this time.
             wait(100)
             verify(dialogSet.messageLoader.active)
             compare(dialogSet.messageLoader.item, second)

@@ -210,9 +210,9 @@ Item {
                 return cell.entry === "..."
             })
             compare(gaps.length, 2)
+            // A click on an entry asks for its page at once (above), so none came of these.
             mouseClick(gaps[0])
             mouseClick(gaps[1])
-            wait(50)
             compare(pageSpy.count, 0)
         }
     }
