@@ -12,6 +12,7 @@
 #include "runtime/ZekraCore.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -251,9 +252,13 @@ void TestZMainWindow::registersBeforeShowingAndMasksFirstPresses()
     QCOMPARE(zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>(), m_window);
 
     // No event has been processed since the window was made, so its half-second timer has not
-    // fired: the mask takes the press.
+    // fired: the mask takes the press. The show is dated again just before the press, so that
+    // a loaded machine's slow start-up does not use up the half second on the clock first.
     QObject *mask = child("startupMask");
     QVERIFY(mask);
+    QVERIFY(mask->property("shownAt").toDouble() > 0);
+    const double shownAt = double(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(mask->setProperty("shownAt", shownAt));
     const QPoint middle(m_window->width() / 2, m_window->height() / 2);
     QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, middle);
     QVERIFY(mask->property("pressed").toBool());
@@ -261,8 +266,6 @@ void TestZMainWindow::registersBeforeShowingAndMasksFirstPresses()
     // The half second counts on the clock from the show: once it has passed, presses go
     // through the mask while it still covers the window (its timer runs on the animation
     // clock, which lags behind slow frames).
-    const double shownAt = mask->property("shownAt").toDouble();
-    QVERIFY(shownAt > 0);
     const QSizeF maskSize(mask->property("width").toDouble(), mask->property("height").toDouble());
     QVERIFY(mask->setProperty("shownAt", shownAt - 1000));
     QVERIFY(mask->setProperty("width", m_window->width()));

@@ -384,13 +384,27 @@ ZStoreServerFixture::Reply ZStoreServerFixture::send(int port, const QByteArray 
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
     if (!socket.waitForConnected(5000))
         return reply;
-    socket.write(bytes);
+    // The request goes out in slices from the first moment: the server closes a connection on
+    // which nothing arrives within its keep-alive time, and copying a request of a hundred
+    // megabytes into the socket at once can take longer than that on a loaded machine.
+    constexpr int kSlice = 1 << 20;
+    int sent = 0;
+    const auto feed = [&] {
+        while (sent < bytes.size() && socket.bytesToWrite() < kSlice) {
+            const int length = qMin(kSlice, bytes.size() - sent);
+            socket.write(bytes.constData() + sent, length);
+            sent += length;
+        }
+    };
+    feed();
+    socket.flush();
     QByteArray data;
     QElapsedTimer timer;
     timer.start();
     int headerEnd = -1;
     qint64 expected = -1;
     while (timer.elapsed() < timeout) {
+        feed();
         if (socket.bytesToWrite() > 0)
             socket.waitForBytesWritten(100);
         socket.waitForReadyRead(100);
