@@ -241,7 +241,17 @@ private slots:
         spy.clear();
         m_histogram->setLive(true);
         QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 2, 1000);
-        m_histogram->setLive(false);
+        // Live mode ends as a grab comes back, when no live grab is under way (one under way
+        // would come back after the switch, before the final grab): exactly the final grab
+        // follows.
+        QMetaObject::Connection liveOff;
+        liveOff = connect(m_histogram.get(), &ZHistogram::histogramChanged, this, [&] {
+            disconnect(liveOff);
+            m_histogram->setLive(false);
+        });
+        QVERIFY(spy.wait());
+        QVERIFY(!m_histogram->property("live").toBool());
+        spy.clear();
         QVERIFY(spy.wait());
         spy.clear();
         QTest::qWait(500); // as above

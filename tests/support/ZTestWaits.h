@@ -8,23 +8,27 @@ class QQuickWindow;
 // Waits for conditions the tests need the event loop to reach. Each runs the event loop until
 // its condition holds and returns false when timeout milliseconds pass first.
 
+// The default deadline: long enough for a machine running twice as many tests as it has
+// cores; a wait whose condition holds returns at once, so a passing test takes no longer.
+constexpr int kWaitTimeout = 20000;
+
 // Waits until window has rendered and swapped a frame that began after the call (a frame
 // already under way may have been synchronised before it, so two frames are awaited). What
 // the window shows then reflects every change made before the call, polishes included. False
 // at once for a null or unexposed window.
-bool waitForFrame(QQuickWindow *window, int timeout = 5000);
+bool waitForFrame(QQuickWindow *window, int timeout = kWaitTimeout);
 
 // Waits until count timer events have been delivered to object (from the timers it started
 // with QObject::startTimer) and handled by it.
-bool waitForTimerEvents(QObject *object, int count, int timeout = 5000);
+bool waitForTimerEvents(QObject *object, int count, int timeout = kWaitTimeout);
 
 // Waits until the animation timer of the calling thread has ticked count times; every
 // animation running on the thread has advanced at each tick.
-bool waitForAnimationTicks(int count, int timeout = 5000);
+bool waitForAnimationTicks(int count, int timeout = kWaitTimeout);
 
 // Waits until nothing shown in window's scene is loading: no visible Image, AnimatedImage,
 // BorderImage or Loader has the status Loading. False at once for a null window.
-bool waitForLoaded(QQuickWindow *window, int timeout = 5000);
+bool waitForLoaded(QQuickWindow *window, int timeout = kWaitTimeout);
 
 // What waitForLoaded() still waits for: the type, source and progress of each visible image
 // or loader in window that is loading, for a test's failure message. Empty for a null window.
@@ -36,23 +40,23 @@ QStringList failedSources(QQuickWindow *window);
 // and a grab of it equals the grab before the frames it rendered since, so its animations and
 // late paints have ended. For pictures of the screen, taken once it has settled. False at once
 // for a null or unexposed window.
-bool waitForStillWindow(QQuickWindow *window, int timeout = 5000);
+bool waitForStillWindow(QQuickWindow *window, int timeout = kWaitTimeout);
 
 // As waitForStillWindow, for window and then for every open popup (ZPopup::openPopups()).
-bool waitForStillWindowAndPopups(QQuickWindow *window, int timeout = 5000);
+bool waitForStillWindowAndPopups(QQuickWindow *window, int timeout = kWaitTimeout);
 
 // As waitForFrame, for every exposed top-level Qt Quick window (menus and popups among them):
 // a grab of the screen then shows each of them as it is.
-bool waitForFrameOfEveryWindow(int timeout = 5000);
+bool waitForFrameOfEveryWindow(int timeout = kWaitTimeout);
 
 // Waits until window has faded in (its opacity has reached 1; the framed dialogs give their
 // content the focus as the fade ends) and has rendered a frame since, so its items are laid
 // out. False for a null window.
-bool waitForFadeIn(QQuickWindow *window, int timeout = 5000);
+bool waitForFadeIn(QQuickWindow *window, int timeout = kWaitTimeout);
 
 // Waits until the core's designer has run every event queued on its delay timer (opening,
 // closing, creating a document): a command that would have queued one has then taken effect.
-bool waitForDelayedEvents(int timeout = 5000);
+bool waitForDelayedEvents(int timeout = kWaitTimeout);
 
 // Closes every open popup (ZPopup::closeAllPopups()) and runs the calls their bubbles queue as
 // they close: a bubble closed from outside ignores a show until its queued call has run.

@@ -66,12 +66,14 @@ ZFramedDialog {
         }
     }
 
-    // A name being typed is taken as if Enter had been pressed.
+    // A name being typed is taken as if Enter had been pressed. The library is saved before
+    // the window starts to hide: saving lets the status bar repaint, and a hide that ended in
+    // there would unload this window in the middle of the handler that closes it.
     function close() {
         nameLabel.exitEdit()
         currentPackage = null
-        closeFramed()
         Resource.save()
+        closeFramed()
     }
 
     function expand(index) {
