@@ -7,8 +7,14 @@
 # temporary copy of app/Translate/ZekraApp_zh.ts; the tree itself is never written. Then every
 # English source text (Latin letters besides the product name, units, file suffixes and
 # shortcut keys, and no CJK character) needs a translation in its context that is neither
-# empty nor unfinished. Prints one line `<context>: "<source>"` per missing text and exits 1,
-# or prints a summary and exits 0. LUPDATE names the lupdate program (default: lupdate).
+# empty nor unfinished. Texts shown as written without a translation (the names of new
+# symbols by kind, the reasons of failures, the store server's mails and pages) stand in
+# blocks between the line comments `// chinese-texts: begin` and `// chinese-texts: end` in
+# the sources of app/, ZekraCore/, library/Template/ and server/; every English text there
+# fails (check_translations.py says how texts are read). Prints one line `<context>:
+# "<source>"` per missing text and `<path>:<line>: "<text>"` per English marked text and exits
+# 1, or prints a summary and exits 0; exits 2 when the tree cannot be checked. LUPDATE names
+# the lupdate program (default: lupdate).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tree=$(cd "${1:-$here/..}" 2> /dev/null && pwd) || {
@@ -25,11 +31,14 @@ if [ ! -f "$ts" ]; then
     exit 2
 fi
 sources=()
-for folder in app ZekraCore library/Template; do
+for folder in app ZekraCore library/Template server; do
     if [ ! -d "$tree/$folder" ]; then
         echo "check-translations: no folder $tree/$folder" >&2
         exit 2
     fi
+done
+# server/ holds no translated texts, only marked blocks.
+for folder in app ZekraCore library/Template; do
     sources+=("$tree/$folder")
 done
 command -v "$lupdate" > /dev/null || {
@@ -46,4 +55,5 @@ if ! "$lupdate" -silent -locations none -extensions qml,js,cpp,h "${sources[@]}"
     echo "check-translations: lupdate failed" >&2
     exit 2
 fi
-"$python" "$here/check_translations.py" "$work/ZekraApp_zh.ts"
+"$python" "$here/check_translations.py" "$work/ZekraApp_zh.ts" \
+    "$tree" app ZekraCore library/Template server

@@ -44,23 +44,26 @@ bool isPhone(const QString &value)
     return ZStoreAccounts::kindOf(value) == ZStoreAccounts::NameKind::Phone;
 }
 
-// The message that carries a code; the code is its only run of digits longer than two.
+// The message that carries a code; the code is its only run of digits longer than two. The
+// texts between the markers are what a person reads; the translation check
+// (scripts/check-translations.sh) fails on any of them that is not Chinese.
+// chinese-texts: begin
 ZStoreOutbox::Message codeMessage(bool email, bool signUp, const QString &recipient,
                                   const QString &code)
 {
     if (email)
-        return { ZStoreOutbox::kMail, recipient, QStringLiteral("Your store verification code"),
-                 QStringLiteral("Your code to bind this address to your store account is %1.\n"
-                                "Type it in the personal centre within 30 minutes; it works "
-                                "once. If you did not ask for it, ignore this mail: nothing "
-                                "changes.")
+        return { ZStoreOutbox::kMail, recipient, QStringLiteral("您的商城验证码"),
+                 QStringLiteral("您将此邮箱绑定到商城账户的验证码是 %1。\n请在 30 分钟内到个人中心"
+                                "输入，验证码只能使用一次。如果您没有申请，请忽略这封邮件，账户"
+                                "不会有任何变化。")
                      .arg(code) };
-    const QString use = signUp ? QStringLiteral("registration") : QStringLiteral("phone binding");
+    const QString use = signUp ? QStringLiteral("注册") : QStringLiteral("绑定手机");
     return { ZStoreOutbox::kTextMessage, recipient, QString(),
-             QStringLiteral("Store %1 code: %2. Valid for 30 minutes, works once. Did not ask for "
-                            "it? Ignore this message.")
+             QStringLiteral("商城%1验证码：%2。30 分钟内有效，只能使用一次。如非本人操作，请忽略"
+                            "此短信。")
                  .arg(use, code) };
 }
+// chinese-texts: end
 } // namespace
 
 ZBindingRoutes::ZBindingRoutes(const ZStoreOutbox &outbox) : m_outbox(outbox) { }

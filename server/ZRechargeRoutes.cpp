@@ -78,6 +78,9 @@ QString yuanText(qint64 fen)
     return QStringLiteral("%1.%2").arg(fen / 100).arg(fen % 100, 2, 10, QLatin1Char('0'));
 }
 
+// The payment pages. The texts between the markers are what a person reads; the translation
+// check (scripts/check-translations.sh) fails on any of them that is not Chinese.
+// chinese-texts: begin
 ZStoreReply pendingPage(const QString &billNo, const Order &order)
 {
     const QString bill = ZStoreReply::escaped(billNo);
@@ -131,6 +134,7 @@ ZStoreReply statePage(const Order &order, bool paidNow, bool cancelledNow)
     return ZStoreReply::html(404, QStringLiteral("订单不存在"),
                              QStringLiteral("<p>没有这个订单，请检查链接是否完整。</p>"));
 }
+// chinese-texts: end
 } // namespace
 
 ZRechargeRoutes::ZRechargeRoutes(const QString &baseUrl) : m_baseUrl(baseUrl) { }

@@ -37,7 +37,7 @@ ZStoreReply ZStoreReply::html(int httpStatus, const QString &title, const QStrin
     reply.httpStatus = httpStatus;
     reply.contentType = QByteArrayLiteral("text/html; charset=utf-8");
     const QString page =
-        QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>%1</title><style>"
                        "body{font-family:sans-serif;background:#f4f6f7;color:#222;margin:0}"

@@ -180,32 +180,58 @@ ResetState resetState(QSqlDatabase &db, const QString &token)
     return ResetState::Valid;
 }
 
+// The texts between the markers are what a person reads: the account's mails and the pages
+// its links open. The translation check (scripts/check-translations.sh) fails on any of them
+// that is not Chinese.
+// chinese-texts: begin
+QString activationMailSubject()
+{
+    return QStringLiteral("激活您的商城账户");
+}
+
+QString activationMailBody(const QString &email, const QString &link)
+{
+    return QStringLiteral("请打开下面的链接，激活商城账户 %1：\n%2\n如果您没有注册商城账户，请忽略"
+                          "这封邮件。")
+        .arg(email, link);
+}
+
+QString resetMailSubject()
+{
+    return QStringLiteral("设置商城账户的新密码");
+}
+
+QString resetMailBody(const QString &email, const QString &link)
+{
+    return QStringLiteral("请在 30 分钟内打开下面的链接，为商城账户 %1 设置新密码：\n%2\n此链接只能"
+                          "使用一次。如果您没有申请，请忽略这封邮件，密码保持不变。")
+        .arg(email, link);
+}
+
 ZStoreReply resetRefusal(ResetState state)
 {
     switch (state) {
     case ResetState::Used:
         return ZStoreReply::html(
-            410, QStringLiteral("Link already used"),
-            QStringLiteral("<p>This link has already been used to set a new password. Each "
-                           "link works once; ask for a new one from the login window if you "
-                           "need to set the password again.</p>"));
+            410, QStringLiteral("链接已使用"),
+            QStringLiteral("<p>此链接已经用来设置过新密码。每个链接只能使用一次；如需再次设置密码，"
+                           "请在登录窗口重新申请。</p>"));
     case ResetState::Expired:
         return ZStoreReply::html(
-            410, QStringLiteral("Link expired"),
-            QStringLiteral("<p>This link has expired: a link to set a new password works for "
-                           "30 minutes. Ask for a new one from the login window.</p>"));
+            410, QStringLiteral("链接已过期"),
+            QStringLiteral("<p>此链接已过期：设置新密码的链接在 30 分钟内有效。请在登录窗口重新"
+                           "申请。</p>"));
     case ResetState::Failed:
-        return ZStoreReply::html(
-            500, QStringLiteral("Try again"),
-            QStringLiteral("<p>The store could not read this link. Try again in a moment.</p>"));
+        return ZStoreReply::html(500, QStringLiteral("请稍后再试"),
+                                 QStringLiteral("<p>商城暂时无法读取此链接，请稍后再试。</p>"));
     case ResetState::Unknown:
     case ResetState::Valid:
         break;
     }
     return ZStoreReply::html(
-        410, QStringLiteral("Link not valid"),
-        QStringLiteral("<p>This link does not set any password. Ask for a new one from the "
-                       "login window and open the link of the newest mail.</p>"));
+        410, QStringLiteral("链接无效"),
+        QStringLiteral("<p>此链接不能设置密码。请在登录窗口重新申请，并打开最新一封邮件中的"
+                       "链接。</p>"));
 }
 
 // The form for a valid reset token, with an error line above it after a refused input.
@@ -217,34 +243,63 @@ ZStoreReply resetForm(int httpStatus, const QString &token, const QString &error
     body +=
         QStringLiteral("<form method=\"post\" action=\"%1\">"
                        "<input type=\"hidden\" name=\"token\" value=\"%2\">"
-                       "<label for=\"password\">New password (%3 to %4 characters)</label>"
+                       "<label for=\"password\">新密码（%3 到 %4 个字符）</label>"
                        "<input type=\"password\" id=\"password\" name=\"password\" minlength=\"%3\""
                        " maxlength=\"%4\" autocomplete=\"new-password\" required>"
-                       "<label for=\"passwordAgain\">The new password again</label>"
+                       "<label for=\"passwordAgain\">再次输入新密码</label>"
                        "<input type=\"password\" id=\"passwordAgain\" name=\"passwordAgain\""
                        " minlength=\"%3\" maxlength=\"%4\" autocomplete=\"new-password\" required>"
-                       "<button type=\"submit\">Set the password</button></form>")
+                       "<button type=\"submit\">设置密码</button></form>")
             .arg(kResetPath, ZStoreReply::escaped(token))
             .arg(kMinPasswordLength)
             .arg(kMaxPasswordLength);
-    return ZStoreReply::html(httpStatus, QStringLiteral("Set a new password"), body);
+    return ZStoreReply::html(httpStatus, QStringLiteral("设置新密码"), body);
 }
 
 // Why a password typed on the reset page is refused, empty when it is accepted.
 QString typedPasswordRefusal(const QString &password, const QString &again)
 {
     if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength)
-        return QStringLiteral("The password needs %1 to %2 characters.")
+        return QStringLiteral("密码需要 %1 到 %2 个字符。")
             .arg(kMinPasswordLength)
             .arg(kMaxPasswordLength);
     for (const QChar c : password) {
         if (c.isSpace() || c.category() == QChar::Other_Control)
-            return QStringLiteral("The password may not hold spaces or control characters.");
+            return QStringLiteral("密码不能包含空格或控制字符。");
     }
     if (password != again)
-        return QStringLiteral("The two passwords differ.");
+        return QStringLiteral("两次输入的密码不一致。");
     return QString();
 }
+
+ZStoreReply passwordChangedPage()
+{
+    return ZStoreReply::html(
+        200, QStringLiteral("密码已修改"),
+        QStringLiteral("<p>新密码已设置，请用新密码登录；此账户之前的所有登录都已结束。</p>"));
+}
+
+ZStoreReply activationRefusedPage()
+{
+    return ZStoreReply::html(
+        410, QStringLiteral("链接无效"),
+        QStringLiteral("<p>此激活链接无效，或者已经使用过。登录后可以在个人中心重新获取激活"
+                       "链接。</p>"));
+}
+
+ZStoreReply activationFailedPage()
+{
+    return ZStoreReply::html(500, QStringLiteral("请稍后再试"),
+                             QStringLiteral("<p>商城暂时无法激活此邮箱，请稍后再次打开链接。</p>"));
+}
+
+ZStoreReply activatedPage(const QString &email)
+{
+    return ZStoreReply::html(200, QStringLiteral("邮箱已激活"),
+                             QStringLiteral("<p>您的商城账户的邮箱 <b>%1</b> 已激活。</p>")
+                                 .arg(ZStoreReply::escaped(email)));
+}
+// chinese-texts: end
 } // namespace
 
 ZUserRoutes::ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl, int kdfIterations)
@@ -312,14 +367,14 @@ void ZUserRoutes::addTo(ZStoreRouter &router) const
 
 QString ZUserRoutes::activationSubject() const
 {
-    return QStringLiteral("Activate your store account");
+    return activationMailSubject();
 }
 
 QString ZUserRoutes::activationBody(const QString &email, const QByteArray &token) const
 {
-    return QStringLiteral("Open this link to activate the store account of %1:\n%2/api/v1/user/"
-                          "email/activate?token=%3")
-        .arg(email, m_baseUrl, QString::fromLatin1(token));
+    return activationMailBody(email,
+                              QStringLiteral("%1/api/v1/user/email/activate?token=%2")
+                                  .arg(m_baseUrl, QString::fromLatin1(token)));
 }
 
 ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
@@ -710,12 +765,10 @@ ZStoreReply ZUserRoutes::retrievePassword(const ZStoreRequest &request) const
 
     const QByteArray token = ZStoreAccounts::randomBytes(ZStoreAccounts::kTokenBytes).toHex();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QString subject = QStringLiteral("Set a new password for your store account");
-    const QString body =
-        QStringLiteral("Open this link within 30 minutes to set a new password for the store "
-                       "account of %1:\n%2%3?token=%4\nThe link works once. If you did not ask "
-                       "for it, ignore this mail: the password stays as it is.")
-            .arg(address, m_baseUrl, kResetPath, QString::fromLatin1(token));
+    const QString subject = resetMailSubject();
+    const QString body = resetMailBody(
+        address,
+        QStringLiteral("%1%2?token=%3").arg(m_baseUrl, kResetPath, QString::fromLatin1(token)));
     const bool stored = m_outbox.mailWith(
         [&](QSqlDatabase &tx) {
             QSqlQuery old(tx);
@@ -815,20 +868,14 @@ ZStoreReply ZUserRoutes::resetPassword(const ZStoreRequest &request) const
         return resetRefusal(resetState(db, token));
     if (!done)
         return resetRefusal(ResetState::Failed);
-    return ZStoreReply::html(200, QStringLiteral("Password changed"),
-                             QStringLiteral("<p>The new password is set. Log in with it; every "
-                                            "earlier login of this account has ended.</p>"));
+    return passwordChangedPage();
 }
 
 ZStoreReply ZUserRoutes::activateEMail(const ZStoreRequest &request) const
 {
     const QString token = request.field(QStringLiteral("token")).toLower();
-    const ZStoreReply refused = ZStoreReply::html(
-        410, QStringLiteral("Link not valid"),
-        QStringLiteral("<p>This activation link is not valid, or it has already been used. A "
-                       "logged-in account can ask for a new link in its personal centre.</p>"));
     if (!isToken(token))
-        return refused;
+        return activationRefusedPage();
     const QByteArray hash = ZStoreAccounts::tokenHash(token.toLatin1());
     QString email;
     bool unknown = false;
@@ -851,16 +898,10 @@ ZStoreReply ZUserRoutes::activateEMail(const ZStoreRequest &request) const
         return update.exec();
     });
     if (unknown)
-        return refused;
+        return activationRefusedPage();
     if (!done)
-        return ZStoreReply::html(
-            500, QStringLiteral("Try again"),
-            QStringLiteral("<p>The store could not activate the address. Open the link again "
-                           "in a moment.</p>"));
-    return ZStoreReply::html(
-        200, QStringLiteral("E-mail address activated"),
-        QStringLiteral("<p>The e-mail address <b>%1</b> of your store account is activated.</p>")
-            .arg(ZStoreReply::escaped(email)));
+        return activationFailedPage();
+    return activatedPage(email);
 }
 
 // A new link replaces the one mailed before. An account whose address is already activated

@@ -83,6 +83,17 @@ qint64 monthStart()
     const QDate today = QDate::currentDate();
     return QDate(today.year(), today.month(), 1).startOfDay().toSecsSinceEpoch();
 }
+
+// The text message with a code for the credits (its only run of digits longer than two). The
+// translation check (scripts/check-translations.sh) fails when it is not Chinese.
+// chinese-texts: begin
+QString creditsCodeText(const QString &code)
+{
+    return QStringLiteral("商城积分验证码：%1。用于确认提现或修改收款账户，30 分钟内有效，只能使用"
+                          "一次。如非本人操作，请勿告诉他人。")
+        .arg(code);
+}
+// chinese-texts: end
 } // namespace
 
 ZWithdrawRoutes::ZWithdrawRoutes(const ZStoreOutbox &outbox) : m_outbox(outbox) { }
@@ -258,11 +269,8 @@ ZStoreReply ZWithdrawRoutes::requestPhoneCode(const ZStoreRequest &request,
                 ZStoreCodes::newCode(tx, account, ZStoreCodes::kCreditsPhone, phone);
             if (code.isEmpty())
                 return false;
-            messages.append({ ZStoreOutbox::kTextMessage, phone, QString(),
-                              QStringLiteral("Store credits code: %1. It confirms a withdrawal or "
-                                             "a payout account change; valid for 30 minutes, "
-                                             "works once. Did not ask for it? Do not pass it on.")
-                                  .arg(code) });
+            const QString text = creditsCodeText(code);
+            messages.append({ ZStoreOutbox::kTextMessage, phone, QString(), text });
             return true;
         });
     if (refused)

@@ -311,7 +311,7 @@ void ZTracingRegion::addShapeSymbol()
     const QPainterPath outline = mappedPath(
         m_region, [c, page, corner](const QPointF &p) { return c->mapToItem(page, p + corner); });
 
-    ZSymbol *symbol = makePathShapeSymbol(outline, fill, tr("Symbol "));
+    ZSymbol *symbol = makePathShapeSymbol(outline, fill);
     if (!symbol)
         return;
     history().addSymbol(page, symbol);

@@ -65,6 +65,58 @@ struct FreedMemoryRelease
     }
 };
 
+// The label of damaged parts of a file whose path cannot be read.
+QString unnamedDamageLabel()
+{
+    return QStringLiteral("无法识别的内容");
+}
+
+// The most damaged parts a message lists line by line, and a question names.
+constexpr int kDamageLines = 20;
+constexpr int kDamageNamesAsked = 3;
+// The longest name a question shows whole.
+constexpr int kDamageNameLength = 40;
+
+// The entries left out of a file and the files its index names that do not read, sorted, each
+// once, the label of unnamed parts last; count receives how many parts that is in all.
+QStringList damageOf(const zss::UnpackDamage &unpacked, const QStringList &unreadable, int *count)
+{
+    QStringList names = unpacked.entries + unreadable;
+    names.sort();
+    names.removeDuplicates();
+    if (unpacked.unnamed > 0)
+        names.append(unnamedDamageLabel());
+    *count = names.size() + unpacked.unlisted + qMax(0, unpacked.unnamed - 1);
+    return names;
+}
+
+// A path from a damaged or hostile file as a short text that a text item shows as it is: the
+// characters it could take for markup become their full-width forms, control and format
+// characters (line breaks, direction overrides) spaces, and a long path keeps its start and
+// end.
+QString displayedName(const QString &name)
+{
+    QString text;
+    text.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('<'))
+            text += QChar(0xff1c);
+        else if (c == QLatin1Char('>'))
+            text += QChar(0xff1e);
+        else if (c == QLatin1Char('&'))
+            text += QChar(0xff06);
+        else if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                 c.category() == QChar::Separator_Line ||
+                 c.category() == QChar::Separator_Paragraph)
+            text += QLatin1Char(' ');
+        else
+            text += c;
+    }
+    if (text.size() > kDamageNameLength)
+        text = text.left(15) + QChar(0x2026) + text.right(kDamageNameLength - 16);
+    return text;
+}
+
 // A path or file name of more than 16 characters as its first 3, "..." and its last 12.
 QString shortened(const QString &text)
 {
@@ -79,8 +131,12 @@ struct ZDocument::PreparedOpen
 {
     QUrl url;
     zss::ReadIndex index;
-    // The files the index names that are missing or do not read as pictures.
-    QStringList unreadable;
+    // What of the file would not open (preparedOpenDamage()), and how many parts that is in all,
+    // the left-out entries beyond those the unpack named included.
+    QStringList damage;
+    int damageCount = 0;
+    // The user was told of the damage and chose to open the file.
+    bool confirmed = false;
 };
 
 ZDocument::ZDocument(QObject *parent) : QObject(parent) { }
@@ -140,10 +196,41 @@ bool ZDocument::prepareOpen(const QUrl &url)
         showWarning(reason);
         return false;
     }
-    prepared->unreadable = zss::unreadableFileReferences(
+    const QStringList unreadable = zss::unreadableFileReferences(
         prepared->index.json, QFileInfo(prepared->index.indexPath).absolutePath());
+    prepared->damage = damageOf(prepared->index.damage, unreadable, &prepared->damageCount);
+    if (!prepared->damage.isEmpty())
+        qWarning().noquote() << "the file" << url.toLocalFile() << "is damaged in part:"
+                             << prepared->damage.join(QStringLiteral(", "));
     m_preparedOpen = std::move(prepared);
     return true;
+}
+
+QStringList ZDocument::preparedOpenDamage(const QUrl &url) const
+{
+    if (!m_preparedOpen || m_preparedOpen->url != url)
+        return QStringList();
+    return m_preparedOpen->damage;
+}
+
+QString ZDocument::preparedOpenDamageSummary(const QUrl &url) const
+{
+    const QStringList damage = preparedOpenDamage(url);
+    if (damage.isEmpty())
+        return QString();
+    QStringList shown;
+    for (int i = 0; i < damage.size() && i < kDamageNamesAsked; ++i)
+        shown.append(displayedName(damage.at(i)));
+    QString text = shown.join(QStringLiteral("、"));
+    if (m_preparedOpen->damageCount > shown.size())
+        text += QStringLiteral(" 等 %1 项").arg(m_preparedOpen->damageCount);
+    return text;
+}
+
+void ZDocument::confirmPreparedOpen(const QUrl &url)
+{
+    if (m_preparedOpen && m_preparedOpen->url == url)
+        m_preparedOpen->confirmed = true;
 }
 
 void ZDocument::discardPreparedOpen()
@@ -188,10 +275,18 @@ bool ZDocument::open(const QUrl &url, bool readonly)
         emit recentDocumentsChanged();
         setDesignerDelaying(false);
         showMissingFonts(missing);
-        if (!prepared->unreadable.isEmpty())
-            showWarning(
-                QStringLiteral("文件部分内容已损坏：%1\n以下内容缺失或无法读取，未能打开：\n%2")
-                    .arg(url.toLocalFile(), prepared->unreadable.join(QLatin1Char('\n'))));
+        if (!prepared->damage.isEmpty()) {
+            emit openedInPart();
+            // An open the user confirmed knowing the damage is not told of it again.
+            if (!prepared->confirmed) {
+                QStringList lines = prepared->damage.mid(0, kDamageLines);
+                if (prepared->damageCount > lines.size())
+                    lines.append(QStringLiteral("……共 %1 项").arg(prepared->damageCount));
+                showWarning(
+                    QStringLiteral("文件部分内容已损坏：%1\n以下内容缺失或无法读取，未能打开：\n%2")
+                        .arg(url.toLocalFile(), lines.join(QLatin1Char('\n'))));
+            }
+        }
         return true;
     }
     zss::discardReadIndex(prepared->index);
@@ -617,6 +712,11 @@ void ZDocument::removeRecentDocument(const QString &file)
         return;
     saveRecentDocuments();
     emit recentDocumentsChanged();
+}
+
+bool ZDocument::recentDocumentExists(const QString &file) const
+{
+    return !file.isEmpty() && QFileInfo(file).isFile();
 }
 
 void ZDocument::clearRecentDocuments()

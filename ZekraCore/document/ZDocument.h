@@ -53,18 +53,36 @@ public:
     // Queues the open of the remembered document on the designer.
     void delayOpen();
 
-    // Reads the file at url ahead of opening it: unpacks it into a new folder under the
-    // temporary folder and reads its index, leaving the current document as it is. False when
-    // its entry list or index cannot be read: warningMessage() then tells why and the path
-    // leaves the recent list. An open() of the same url loads what was read here, without
-    // reading the file again; a later prepareOpen() or close() drops it.
+    // Reads and judges the file at url ahead of opening it, leaving the current document as it
+    // is: unpacks it into a new folder under the temporary folder (expanding every entry, so
+    // each stored checksum is checked) and reads its index. False when its entry list or index
+    // cannot be read: warningMessage() then tells why and the path leaves the recent list.
+    // True when it can be opened, whole or in part (see preparedOpenDamage()). An open() of the
+    // same url loads what was read here, without reading the file again; a later prepareOpen(),
+    // discardPreparedOpen() or close() drops it.
     Q_INVOKABLE bool prepareOpen(const QUrl &url);
+    // What of the file prepareOpen() read for url would not open: the paths of the entries
+    // that are damaged or left out, and of the files the index names that are missing or whose
+    // picture header does not read, sorted, each once, followed by "无法识别的内容" for damaged
+    // parts whose path cannot be read. Empty for a file that reads whole, and when url is not
+    // the file read.
+    Q_INVOKABLE QStringList preparedOpenDamage(const QUrl &url) const;
+    // preparedOpenDamage() as a short text to show in a question: at most three entries, each
+    // shortened, joined by "、", and " 等 N 项" (N in all) when there are more; characters that
+    // a text item could take for markup or control are replaced. Empty when nothing is damaged.
+    Q_INVOKABLE QString preparedOpenDamageSummary(const QUrl &url) const;
+    // The user was told of the damage of the file read for url and chose to open it: its
+    // open() does not tell it again. Nothing for another url.
+    Q_INVOKABLE void confirmPreparedOpen(const QUrl &url);
+    // Drops what prepareOpen() read, removing its unpacked folder; nothing when nothing was read.
+    Q_INVOKABLE void discardPreparedOpen();
     // Opens the document at url (a container, or a plain JSON index); readonly has no effect.
     // False, with nothing changed, for the url already open and for a file whose entry list or
     // index cannot be read (see prepareOpen()). Otherwise the current document is closed and
-    // the one read is loaded: url is set and the path goes first in the recent list. Files the
-    // index names that are missing or do not read as pictures are listed in a
-    // warningMessage(); whatever else the file holds is loaded.
+    // the one read is loaded: url is set and the path goes first in the recent list. A file
+    // that opens only in part (see preparedOpenDamage()) loads whatever else it holds, emits
+    // openedInPart() and, unless confirmPreparedOpen() took the damage, lists it in a
+    // warningMessage().
     Q_INVOKABLE bool open(const QUrl &url, bool readonly);
     Q_INVOKABLE bool open(const QUrl &url) { return open(url, false); }
     Q_INVOKABLE bool open(const QString &filename, bool readonly);
@@ -156,6 +174,9 @@ public:
     // Takes the first entry whose path equals `file` exactly out of the list, writes the list
     // and emits recentDocumentsChanged(); a path that is not listed changes nothing.
     Q_INVOKABLE void removeRecentDocument(const QString &file);
+    // Whether the file of a recent entry (a local path) is still there as a file, so that the
+    // user interface can say when it has gone instead of trying to open it.
+    Q_INVOKABLE bool recentDocumentExists(const QString &file) const;
 
     // Largest width and height in pixels of a stage, and of a symbol that carries a frame or
     // effects. Both read the stored maximum pixel size, a value below 1 reading as 8000.
@@ -196,6 +217,9 @@ signals:
     void maxPixelSizeChanged();
     // A message for the user: an open that was refused or left files out, a save that failed.
     void warningMessage(const QString &text);
+    // A document was opened from a file that is damaged in part: what the file lost is not in
+    // the document, which so differs from its file (a save would write it without those parts).
+    void openedInPart();
 
 private:
     // Lets the tests of the recent list reach its private operations.
@@ -203,8 +227,6 @@ private:
     // A file prepareOpen() has unpacked and whose index it has read, kept for open().
     struct PreparedOpen;
 
-    // Removes what prepareOpen() read and open() did not take.
-    void discardPreparedOpen();
     void showWarning(const QString &text);
 
     // Installs stage as the main stage (named "Home", index -1), deleting the old one with del.

@@ -110,16 +110,23 @@ bool ZPage::isStage() const
     return false;
 }
 
-void ZPage::adopt(ZSymbol *symbol, QSet<QString> *siblingNames)
+void ZPage::adopt(ZSymbol *symbol, QSet<QString> *siblingNames, ZDefaultNames::Counter *newNames)
 {
     symbol->setPageField(this);
     m_children.append(symbol);
     symbol->setParentItem(this);
+    // A symbol that has no name of its own yet is new here: it is called by its kind.
+    const QString name = newNames && symbol->storedName().isEmpty()
+        ? newNames->next(ZDefaultNames::symbolWord(symbol))
+        : symbol->name();
     // Makes the name unique among the new siblings.
-    if (siblingNames)
-        symbol->setName(symbol->name(), *siblingNames);
-    else
-        symbol->setName(symbol->name());
+    if (siblingNames) {
+        symbol->setName(name, *siblingNames);
+        if (newNames)
+            newNames->note(symbol->name());
+    } else {
+        symbol->setName(name);
+    }
 }
 
 bool ZPage::release(ZSymbol *symbol)
@@ -140,13 +147,28 @@ void ZPage::appendSymbol(ZSymbol *symbol)
         former->m_children.removeOne(symbol);
         emit former->symbolChildrenChanged();
     }
-    adopt(symbol);
+    if (symbol->storedName().isEmpty()) {
+        QSet<QString> siblingNames;
+        for (const ZNamable *sibling : childrenNamable()) {
+            if (sibling)
+                siblingNames.insert(sibling->name());
+        }
+        ZDefaultNames::Counter newNames(siblingNames);
+        adopt(symbol, &siblingNames, &newNames);
+    } else {
+        adopt(symbol);
+    }
     emit symbol->pageChanged();
     emit symbolChildrenChanged();
     updateArgumentsRefCount();
 }
 
 void ZPage::appendSymbols(const QList<ZSymbol *> &symbols)
+{
+    appendSymbolsNaming(symbols, true);
+}
+
+void ZPage::appendSymbolsNaming(const QList<ZSymbol *> &symbols, bool nameNew)
 {
     QList<QPointer<ZPage>> formers;
     // The names of this page's children, kept up to date as the symbols join, so that each
@@ -157,6 +179,7 @@ void ZPage::appendSymbols(const QList<ZSymbol *> &symbols)
         if (sibling)
             siblingNames.insert(sibling->name());
     }
+    ZDefaultNames::Counter newNames(siblingNames);
     for (ZSymbol *symbol : symbols) {
         if (!symbol || symbol->page() == this || holdsPage(symbol, this))
             continue;
@@ -165,7 +188,7 @@ void ZPage::appendSymbols(const QList<ZSymbol *> &symbols)
             if (!formers.contains(former))
                 formers.append(former);
         }
-        adopt(symbol, &siblingNames);
+        adopt(symbol, &siblingNames, nameNew ? &newNames : nullptr);
         emit symbol->pageChanged();
     }
     for (const QPointer<ZPage> &former : qAsConst(formers)) {
@@ -702,6 +725,11 @@ QString ZPage::name() const
     return QStringLiteral("GROUP");
 }
 
+QString ZPage::kindName() const
+{
+    return ZDefaultNames::pageWord(this);
+}
+
 QList<ZNamable *> ZPage::childrenNamable() const
 {
     QList<ZNamable *> namables = ZSymbolVisual::childrenNamable();
@@ -757,7 +785,8 @@ bool ZPage::onSerialize(QJsonObject &json, bool load)
             if (!loadedNames.contains(name))
                 loadedNames.insert(name, symbol);
         }
-        appendSymbols(symbols);
+        // Loaded symbols keep the names they were saved with.
+        appendSymbolsNaming(symbols, false);
     }
     const QJsonValue blender = json.value(QLatin1String("blender"));
     if (blender.isString())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ZBlender.h"
+#include "document/ZDefaultNames.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "runtime/ZekraCoreExport.h"
@@ -43,6 +44,8 @@ class ZEKRACORE_EXPORT ZPage : public ZSymbolVisual
     Q_PROPERTY(QList<QObject *> symbolChildrenWithBlenderSource READ
                    symbolChildrenWithBlenderSourceObj NOTIFY symbolChildrenChanged)
     Q_PROPERTY(QList<QObject *> arguments READ arguments NOTIFY argsChanged)
+    // What the page is, in the interface's words: "页面", "组合" or "地图" (ZDefaultNames).
+    Q_PROPERTY(QString kindName READ kindName CONSTANT)
 
 public:
     // An empty page: no symbols, no arguments, no blender, clip off.
@@ -57,7 +60,9 @@ public:
     // (or one above it), which cannot hold itself. A symbol on another page is taken
     // from it (that page emits symbolChildrenChanged). The symbol joins the end of the stored
     // order with the page as parent item, its name is made unique among its new siblings, it
-    // emits pageChanged and the page emits symbolChildrenChanged.
+    // emits pageChanged and the page emits symbolChildrenChanged. A symbol without a name of
+    // its own is new: it is named by its kind and the next number among its siblings
+    // ("形状3", ZDefaultNames).
     virtual void appendSymbol(ZSymbol *symbol);
     // Nothing for null or a symbol of another page. Otherwise the symbol leaves the list and
     // the item tree and emits pageChanged, the page emits symbolChildrenChanged, and last the
@@ -66,6 +71,7 @@ public:
     virtual void removeSymbol(ZSymbol *symbol, bool del);
     // appendSymbol for each symbol in order (those appendSymbol ignores are skipped); every
     // former page and then this page emit symbolChildrenChanged once, also for an empty list.
+    // New symbols are numbered one after another ("形状3", "形状4").
     virtual void appendSymbols(const QList<ZSymbol *> &symbols);
     // removeSymbol for each symbol of this page in the list; symbolChildrenChanged once after
     // the loop, also when nothing was removed.
@@ -189,8 +195,11 @@ public:
     // factors mirror the symbols' rotations. Emits editorRectChanged.
     void adjustEditorRect(const QRectF &rect, bool editing = false) override;
     void setEditorRect(const QRectF &rect) override;
-    // Always "GROUP".
+    // Always "GROUP": a name for the program, never shown (kindName() and the group symbol's
+    // name are).
     QString name() const override;
+    // ZDefaultNames::pageWord of the page.
+    QString kindName() const;
     // The symbols' namable parts in stored order.
     QList<ZNamable *> childrenNamable() const override;
     // The visual's keys, then "children", "blender" and "args" (each written only when not
@@ -209,8 +218,13 @@ private slots:
 private:
     // Steps shared by appendSymbol and appendSymbols: the symbol joins this page. With
     // siblingNames (the names of the page's children before the symbol joins), the name is
-    // made unique against those names, and the symbol's name is added to them.
-    void adopt(ZSymbol *symbol, QSet<QString> *siblingNames = nullptr);
+    // made unique against those names, and the symbol's name is added to them. With newNames
+    // (counting over siblingNames), a symbol without a stored name is named by its kind;
+    // without, it keeps the name it shows (loading a page renames nothing).
+    void adopt(ZSymbol *symbol, QSet<QString> *siblingNames = nullptr,
+               ZDefaultNames::Counter *newNames = nullptr);
+    // appendSymbols, naming the new symbols when nameNew is true (not while loading).
+    void appendSymbolsNaming(const QList<ZSymbol *> &symbols, bool nameNew);
     // Takes symbol out of the list and the item tree; false when it is not on this page.
     bool release(ZSymbol *symbol);
     // Emits refCountChanged on every argument, so their reference counts are read again.

@@ -1,5 +1,6 @@
 #include "document/ZStage.h"
 
+#include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
 #include "document/ZSelectionProxy.h"
 #include "resource/ZResource.h"
@@ -47,7 +48,7 @@ ZStage::ZStage() : ZPage(nullptr)
 {
     if (g_resource)
         m_switcher = g_resource->defaltSwitcher();
-    ZNamable::setName(tr("Stage"));
+    ZNamable::setName(ZDefaultNames::stageWord());
     setWidth(1600);
     setHeight(1000);
     if (g_resource) {

@@ -22,8 +22,9 @@
 // the document (-1 for the main stage, its position in the stage list, -2 outside a
 // document). The document numbers its stages; the stage only stores the index.
 //
-// A new stage is 1600 x 1000, named "Stage", with the library's default background and
-// page switcher. The background always covers the stage: it follows every size change.
+// A new stage is 1600 x 1000, named "页面" (ZDefaultNames::stageWord; the editing history
+// numbers the pages the user adds), with the library's default background and page switcher. The
+// background always covers the stage: it follows every size change.
 class ZEKRACORE_EXPORT ZStage : public ZPage
 {
     Q_OBJECT

@@ -69,8 +69,6 @@ const bool g_registered = [] {
     return true;
 }();
 
-const char kThreeDGuid[] = "AEA901FD-FD60-4CE7-B439-99BEE4E086E6";
-const char kCanvasGuid[] = "55D7F63D-F30F-43F1-B1E4-F5D293991CC2";
 const QLatin1String kTextGuids[] = { ZKnownTemplates::PlainTextVisual, ZKnownTemplates::TextShape,
                                      ZKnownTemplates::TextVisual };
 
@@ -491,12 +489,12 @@ void ZSymbol::setRotationZ(double angle)
 
 bool ZSymbol::is3DVisual() const
 {
-    return m_visual && m_visual->guidTemplate() == QLatin1String(kThreeDGuid);
+    return m_visual && m_visual->guidTemplate() == ZKnownTemplates::ThreeDVisual;
 }
 
 bool ZSymbol::isCanvas() const
 {
-    return m_visual && m_visual->guidTemplate() == QLatin1String(kCanvasGuid);
+    return m_visual && m_visual->guidTemplate() == ZKnownTemplates::CanvasVisual;
 }
 
 bool ZSymbol::isImageVisual() const

@@ -74,7 +74,7 @@ const QString kOpen = QStringLiteral("Open");
 const QString kCreate = QStringLiteral("Create");
 const QString kCreateText = QStringLiteral("CreateText");
 const QString kCreateCanvas = QStringLiteral("CreateCanvas");
-const QString kCanvasVisual = QStringLiteral("55D7F63D-F30F-43F1-B1E4-F5D293991CC2");
+const QString kCanvasVisual = ZKnownTemplates::CanvasVisual;
 constexpr int kDelayInterval = 100;
 constexpr double kTextPageSize = 1024;
 
@@ -867,11 +867,9 @@ void ZDesigner::onCreatorComplete(const QVariant &args)
     QPointer<ZSymbolVisual> visual = symbol->visual();
     if (!visual)
         visual = createPendingVisual(args);
-    if (visual) {
+    // The symbol stays unnamed: the page names it by its kind when it joins ("形状3").
+    if (visual)
         visual->setArgs(args);
-        if (!visual->name().isEmpty())
-            symbol->setName(visual->name());
-    }
 
     // The symbol leaves the designer: to the history, or deleted when it shows nothing.
     m_pendingSymbol = nullptr;
@@ -943,8 +941,10 @@ bool ZDesigner::prepareOpen(const QUrl &url)
 {
     if (!g_document)
         return false;
-    if (isPictureToOpen(url.toLocalFile()))
+    if (isPictureToOpen(url.toLocalFile())) {
+        g_document->discardPreparedOpen();
         return true;
+    }
     return g_document->prepareOpen(url);
 }
 

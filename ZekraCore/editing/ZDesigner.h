@@ -210,9 +210,12 @@ public:
 
     // Sends the collected usage counts first, then queues "Quit".
     Q_INVOKABLE void delayQuit();
-    // Reads a document ahead of the "Open" of url, before anything asks to save or closes the
-    // current document: false, with the reason shown, when it cannot be opened. A picture
-    // (opened as a new document made from it) needs nothing read: true.
+    // Reads and judges a document ahead of the "Open" of url, before anything asks to save or
+    // closes the current document (ZDocument::prepareOpen): false, with the reason shown, when
+    // it cannot be opened; true when it opens, whole or in part, the damage of a file that
+    // opens only in part waiting in Document.preparedOpenDamage(url). A picture (opened as a
+    // new document made from it) needs nothing read: true, with a document read earlier
+    // dropped.
     Q_INVOKABLE bool prepareOpen(const QUrl &url);
     // Queues "Open" with the url (a file name becomes a local-file url).
     Q_INVOKABLE void delayOpen(const QUrl &url);
@@ -231,14 +234,15 @@ public:
     // Writes pictures asynchronously through the grab service; nothing without a design page.
     //   savePage false, urlIsFolder false: the first selected symbol into the file url at its
     //     own size (format by suffix), then saveAsPictureComplete() once the file is written;
-    //     a map symbol exports its map stage instead (no signal).
+    //     a map symbol exports its map stage instead (no saveAsPictureComplete()).
     //   savePage false, urlIsFolder true: each selected symbol into the folder url.
     //   savePage true, urlIsFolder false: the current stage into the file url, then
     //     saveAsPictureComplete() once the file is written.
     //   savePage true, urlIsFolder true: the selected stages, or without a stage selection
     //     every stage of the list (never the main stage), into the folder url.
     // Pictures in a folder are named pictureFileName(object name) and always stay inside
-    // the folder, whatever the names (which come from documents) hold.
+    // the folder, whatever the names (which come from documents) hold. Every file is reported
+    // by saveAsPictureFinished(), written or not.
     Q_INVOKABLE void saveAsPicture(const QUrl &url, bool savePage = true, bool urlIsFolder = true);
     // Cuts rc (current stage coordinates) out of a picture of the current stage: the pixels
     // outside become transparent and the picture is cropped to rc. It is written to url, or
@@ -279,6 +283,11 @@ signals:
     // Declared for the user interface; never emitted.
     void testingActionChanged();
     void saveAsPictureComplete();
+    // One for every file saveAsPicture was to write: written true once the file is on disk,
+    // false when it could not be written (a failed render or write, a URL that is no local
+    // file or folder; then url is the URL given). Map sheets and pictures into a folder are
+    // reported too, unlike saveAsPictureComplete.
+    void saveAsPictureFinished(const QUrl &url, bool written);
     // A delayed event was taken off the queue; its handler runs right after.
     void delayEvent(const QString &name, const QVariant &value);
 

@@ -7,6 +7,7 @@
 #include "document/arguments/ZArgument.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZHistory.h"
+#include "geo/MapStage/ZGeoImageExport.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
@@ -167,41 +168,59 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
     if (!m_designPage)
         return;
 
+    // Every file this call was to write is reported once, written or not, so that the user
+    // hears where an export went and when it failed.
+    QPointer<ZDesigner> self(this);
+    const auto report = [self](const QUrl &file, bool written) {
+        if (!written)
+            qWarning() << "saveAsPicture: the picture could not be written" << file;
+        if (self)
+            emit self->saveAsPictureFinished(file, written);
+    };
+    // The grab service answers a failed grab or write with a null object.
+    const auto reportGrab = [report](const QUrl &file) {
+        return [report, file](void *object, QVariant &) { report(file, object != nullptr); };
+    };
+
     if (!savePage && !urlIsFolder) {
         const QList<ZSymbol *> symbols = symbolSelection();
         if (symbols.isEmpty())
             return;
         ZSymbol *symbol = symbols.first();
         if (auto *map = qobject_cast<ZMapStage *>(symbol->visual())) {
-            map->exportToGeoImage(url.toLocalFile());
+            if (!url.isLocalFile() ||
+                !zekraExportGeoImage(map, url.toLocalFile(),
+                                     [report, url](bool written) { report(url, written); }))
+                report(url, false);
             return;
         }
-        QPointer<ZDesigner> self(this);
-        symbol->grabImage(
-            url, longerSide(symbol->bbx()),
-            [self, url](void *object, QVariant &) {
-                // The grab service answers a failed grab with a null object.
-                if (!object) {
-                    qWarning() << "saveAsPicture: the picture could not be written" << url;
-                    return;
-                }
-                if (self)
-                    emit self->saveAsPictureComplete();
-            },
-            QVariant(), true);
+        const auto done = reportGrab(url);
+        if (!symbol->grabImage(
+                url, longerSide(symbol->bbx()),
+                [self, done](void *object, QVariant &data) {
+                    if (object && self)
+                        emit self->saveAsPictureComplete();
+                    done(object, data);
+                },
+                QVariant(), true))
+            report(url, false);
         return;
     }
 
     if (!savePage) {
         const QString folder = localFolder(url);
-        if (folder.isEmpty())
+        if (folder.isEmpty()) {
+            report(url, false);
             return;
+        }
         const QList<ZSymbol *> symbols = symbolSelection();
         for (int i = 0; i < symbols.size(); ++i) {
             ZSymbol *symbol = symbols.at(i);
             const QUrl file =
                 QUrl::fromLocalFile(QDir(folder).filePath(pictureFileName(symbol->name(), i)));
-            symbol->grabImage(file, longerSide(symbol->bbx()), nullptr, QVariant(), true);
+            if (!symbol->grabImage(file, longerSide(symbol->bbx()), reportGrab(file), QVariant(),
+                                   true))
+                report(file, false);
         }
         return;
     }
@@ -210,24 +229,24 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
         ZStage *stage = currentStage();
         if (!stage)
             return;
-        QPointer<ZDesigner> self(this);
-        stage->grabImage(
-            url, longerSide(stage->bbxOnSelf()),
-            [self, url](void *object, QVariant &) {
-                if (!object) {
-                    qWarning() << "saveAsPicture: the picture could not be written" << url;
-                    return;
-                }
-                if (self)
-                    emit self->saveAsPictureComplete();
-            },
-            QVariant(), false);
+        const auto done = reportGrab(url);
+        if (!stage->grabImage(
+                url, longerSide(stage->bbxOnSelf()),
+                [self, done](void *object, QVariant &data) {
+                    if (object && self)
+                        emit self->saveAsPictureComplete();
+                    done(object, data);
+                },
+                QVariant(), false))
+            report(url, false);
         return;
     }
 
     const QString folder = localFolder(url);
-    if (folder.isEmpty() || !g_document)
+    if (folder.isEmpty() || !g_document) {
+        report(url, false);
         return;
+    }
     const QList<ZStage *> stages =
         selectionType() == QLatin1String("Stage") ? stageSelection() : g_document->stages();
     // Every stage is rendered, the ones the page view does not show off screen; the page view
@@ -236,7 +255,9 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
         ZStage *stage = stages.at(i);
         const QUrl file =
             QUrl::fromLocalFile(QDir(folder).filePath(pictureFileName(stage->name(), i)));
-        stage->grabImage(file, longerSide(stage->bbxOnSelf()), nullptr, QVariant(), false);
+        if (!stage->grabImage(file, longerSide(stage->bbxOnSelf()), reportGrab(file), QVariant(),
+                              false))
+            report(file, false);
     }
 }
 

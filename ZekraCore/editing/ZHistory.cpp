@@ -81,6 +81,7 @@ bool ZHistory::initialize()
     connect(&m_stack, &QUndoStack::canRedoChanged, this, &ZHistory::onCanRedoChanged);
     connect(&m_stack, &QUndoStack::indexChanged, this, &ZHistory::onHistoryIndexChanged);
     connect(&document(), &ZDocument::closingDocument, this, &ZHistory::onDocumentChanged);
+    connect(&document(), &ZDocument::openedInPart, this, &ZHistory::onDocumentOpenedInPart);
     m_stack.setUndoLimit(zekra().isMobile() ? 4 : 3);
     return true;
 }
@@ -88,6 +89,7 @@ bool ZHistory::initialize()
 void ZHistory::uninitialize()
 {
     disconnect(&document(), &ZDocument::closingDocument, this, &ZHistory::onDocumentChanged);
+    disconnect(&document(), &ZDocument::openedInPart, this, &ZHistory::onDocumentOpenedInPart);
     m_macros.clear();
     m_stack.clear();
     updateCanUndoRedo();
@@ -107,7 +109,8 @@ bool ZHistory::isSaved() const
 {
     if (document().empty())
         return true;
-    if (m_stack.count() == 0)
+    // Without commands the stack is at its saved state unless that was left (clean index -1).
+    if (m_stack.count() == 0 && m_stack.cleanIndex() == 0)
         return true;
     return m_stack.isClean();
 }
@@ -203,6 +206,12 @@ void ZHistory::onCanUndoChanged()
 
 void ZHistory::onHistoryIndexChanged()
 {
+    emit isSavedChanged();
+}
+
+void ZHistory::onDocumentOpenedInPart()
+{
+    m_stack.resetClean();
     emit isSavedChanged();
 }
 
@@ -721,8 +730,8 @@ void ZHistory::createShapeByBorder()
             delete made;
             continue;
         }
+        // Unnamed: the page names it as a new shape.
         ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setName(tr("Symbol ") + QString::number(page->symbolChildrenCount()));
         symbol->setVisual(visual, true);
         if (auto *path = qobject_cast<ZShapePath *>(visual->geometry())) {
             const QRectF bounds = outline.boundingRect();

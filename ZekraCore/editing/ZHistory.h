@@ -41,7 +41,9 @@ class ZSymbolVisual;
 // Saved state: the stack's clean index marks the state last saved. The document reads as saved
 // exactly when it is in that state, and also when it is empty or the stack holds no command.
 // Once the saved state can no longer be reached (the undo limit dropped it, or a push replaced
-// the commands above it), the document reads as modified until the next save.
+// the commands above it), the document reads as modified until the next save. A document
+// opened from a file that is damaged in part differs from its file from the start: it reads
+// as modified, with no command, until it is saved.
 //
 // Macros: the stack's macro is opened only when the first command arrives inside it, so a
 // macro that ends with no command leaves nothing on the stack (no step used, the commands that
@@ -251,9 +253,9 @@ public:
     // Adds a path shape of symbol's traced outline over the symbol, on its page: rendered at
     // about 512 x 512 pixels; a picture without transparent pixels is first split by
     // brightness (Otsu's threshold, a light top row taken as background). Filled (128, 200,
-    // 200), line width 0, named "Symbol " (made unique), one step. With completeSelected the
-    // selection tool becomes current and selects the new symbol alone. An empty outline adds
-    // nothing.
+    // 200), line width 0, named by its page as a new shape ("形状3"), one step. With
+    // completeSelected the selection tool becomes current and selects the new symbol alone. An
+    // empty outline adds nothing.
     Q_INVOKABLE void createShapeBySymbol(ZSymbol *symbol, bool completeSelected = true);
 
     // --- Geodata ---
@@ -273,8 +275,9 @@ public:
     Q_INVOKABLE bool addGeoImageFile(const QUrl &url);
     // Imports a local vector file: one symbol per feature when needShape (a 6 x 6 marker for
     // points, an unfilled path for lines, a filled path for polygons, named by the feature's
-    // mergeField value or "ShapePath") and one text label per feature with a textField value,
-    // grouped under a symbol named after the layer. Features with the same mergeField value
+    // mergeField value, or else by the group's page as a new shape, "形状1" and on) and one text
+    // label per feature with a textField value, grouped under a symbol named after the layer.
+    // A new map sheet is named by its page ("地图1"). Features with the same mergeField value
     // become one. A file without projection, or whose first layer has no feature, adds
     // nothing.
     Q_INVOKABLE void addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
@@ -299,7 +302,8 @@ public:
     // in the page view (and selected in mobile mode); fonts it lacks are reported afterwards.
     Q_INVOKABLE void addSymbolByGuid(const QString &guid);
     // A new symbol holding a new visual of the template guid (made with args) goes onto the
-    // design page and is selected. Nothing for an unknown GUID or without a design page.
+    // design page, named by its kind ("图片2"), and is selected. Nothing for an unknown GUID or
+    // without a design page.
     Q_INVOKABLE void createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args);
     // Copy in place: a copy of every selected symbol, 30 units right of and below it, then the
     // copies are selected. Two or more copies are one step, "copy and paste symbols" (own).
@@ -325,11 +329,12 @@ public:
     Q_INVOKABLE void modifySymbolsPosition(const QList<ZSymbol *> &syms,
                                            const QList<QPointF> &newPositions);
     // Inserts stage before index (outside the list: appends) and designs it; null inserts a
-    // new empty stage.
+    // new empty stage, named "页面" and one above the largest number of the document's pages.
     Q_INVOKABLE void addStage(ZStage *stage, int index = -1);
-    // Inserts the stage collected under guid, else a new empty stage, and returns it (owned by
-    // the document, not by QML). Without a guid the new stage takes the size of the stage
-    // before index (the main stage's for index 0; its own for a negative index).
+    // Inserts the stage collected under guid, else a new empty stage (named as addStage names
+    // it), and returns it (owned by the document, not by QML). Without a guid the new stage takes
+    // the size of the stage before index (the main stage's for index 0; its own for a negative
+    // index).
     Q_INVOKABLE ZStage *newStageByTemplate(int index = -1, const QString &guid = QString());
     // Nothing for null, the main stage, or a stage the document does not hold.
     Q_INVOKABLE void removeStage(ZStage *stage);
@@ -392,6 +397,8 @@ private slots:
     void onCanRedoChanged();
     void onCanUndoChanged();
     void onHistoryIndexChanged();
+    // The document was opened from a file damaged in part: leaves the saved state.
+    void onDocumentOpenedInPart();
 
 private:
     // A macro asked for by beginMacro(); opened on the stack at the first command inside it.
@@ -432,10 +439,12 @@ private:
                               const QRectF &extent);
     void onGeoVectorTranslated(const GeoRequest &request, bool ok, const QString &path,
                                const QRectF &extent);
-    // A new symbol (on no page) showing a new map sheet in wkt showing extent, its map area
-    // half of page at the extent's aspect; null for an extent or page without area.
+    // A new symbol (on no page, unnamed: page names it when it joins) showing a new map sheet
+    // in wkt showing extent, its map area half of page at the extent's aspect; null for an
+    // extent or page without area.
     ZSymbol *createMapStageSymbol(ZPage *page, const QString &wkt, const QRectF &extent);
-    // The shape of the feature on map, named by its nameField value; null without geometry.
+    // The shape of the feature on map, named by its nameField value (unnamed without one);
+    // null without geometry.
     ZSymbol *createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage *map,
                                       const QString &nameField);
     // The feature's textField value as a text shape at its centre on map; null without

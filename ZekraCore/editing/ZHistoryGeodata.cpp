@@ -42,7 +42,6 @@
 
 namespace {
 
-const QString kMapStageGuid = QStringLiteral("DC86AB76-CCF0-4E64-A6FD-769610B9CACF");
 const QString kRectangleGuid = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
 const QString kMacroText = QStringLiteral("add geo data");
 constexpr double kMarkerSize = 6;
@@ -404,7 +403,7 @@ ZSymbol *ZHistory::createMapStageSymbol(ZPage *page, const QString &wkt, const Q
     const QVariantMap args { { QStringLiteral("spatialReference"), wkt },
                              { QStringLiteral("spatialPosition"), extent },
                              { QStringLiteral("content"), QRectF(0, 0, width, height) } };
-    QObject *made = resource().createVisualByGuid(kMapStageGuid, args);
+    QObject *made = resource().createVisualByGuid(ZKnownTemplates::MapSheet, args);
     auto *map = qobject_cast<ZMapStage *>(made);
     if (!map) {
         delete made;
@@ -414,7 +413,6 @@ ZSymbol *ZHistory::createMapStageSymbol(ZPage *page, const QString &wkt, const Q
     QQmlEngine::setObjectOwnership(symbol, QQmlEngine::CppOwnership);
     symbol->setVisual(map, true);
     symbol->setPosition(QPointF(0, 0));
-    symbol->setName(map->name());
     return symbol;
 }
 
@@ -443,10 +441,10 @@ ZSymbol *ZHistory::createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage *map,
         return nullptr;
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(shape, true);
-    QString name = QString::fromUtf8(feature->getString(nameField.toUtf8()));
-    if (name.isEmpty())
-        name = QStringLiteral("ShapePath");
-    symbol->setName(name);
+    // Without a value the group's page names the shape as a new one ("形状1").
+    const QString name = QString::fromUtf8(feature->getString(nameField.toUtf8()));
+    if (!name.isEmpty())
+        symbol->setName(name);
     return symbol;
 }
 

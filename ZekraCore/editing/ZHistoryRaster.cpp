@@ -218,7 +218,7 @@ void ZHistory::onShapeBySymbolGrabbed(const GrabRequest &request, bool rendered)
                          box.y())
                   .map(outline);
 
-    ZSymbol *symbol = makePathShapeSymbol(outline, kOutlineFill, tr("Symbol "));
+    ZSymbol *symbol = makePathShapeSymbol(outline, kOutlineFill);
     if (!symbol)
         return;
     addCommand(new ZAddSymbolCommand(page, symbol));

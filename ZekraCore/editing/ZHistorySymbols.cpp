@@ -3,6 +3,7 @@
 // stages. Each one is one undo step.
 #include "editing/ZHistory.h"
 
+#include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
 #include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
@@ -137,6 +138,19 @@ struct Axis
     QString property() const { return horizontal ? QStringLiteral("x") : QStringLiteral("y"); }
 };
 
+// A new empty page named after the document's pages: "页面" and the next number among them.
+ZStage *newNumberedStage()
+{
+    QSet<QString> names;
+    if (const ZStage *main = document().mainStage())
+        names.insert(main->name());
+    for (const ZStage *stage : document().stages())
+        names.insert(stage->name());
+    auto *stage = new ZStage();
+    stage->setName(ZDefaultNames::nextName(ZDefaultNames::stageWord(), names));
+    return stage;
+}
+
 } // namespace
 
 // --- Adding symbols -----------------------------------------------------------------------------
@@ -188,9 +202,9 @@ void ZHistory::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVar
     auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, args));
     if (!visual)
         return;
+    // Unnamed: the page names the new symbol by its kind.
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(visual, false);
-    symbol->setName(visual->name());
     addCommand(new ZAddSymbolCommand(page, symbol));
     visual->setArgs(args);
     designer().select(symbol, true);
@@ -338,7 +352,7 @@ void ZHistory::modifySymbolsPosition(const QList<ZSymbol *> &syms,
 void ZHistory::addStage(ZStage *stage, int index)
 {
     if (!stage)
-        stage = new ZStage();
+        stage = newNumberedStage();
     designer().unselectAll();
     addCommand(new ZAddStageCommand(stage, index));
 }
@@ -347,7 +361,7 @@ ZStage *ZHistory::newStageByTemplate(int index, const QString &guid)
 {
     ZStage *stage = guid.isEmpty() ? nullptr : resource().createStageByGuid(guid);
     if (!stage) {
-        stage = new ZStage();
+        stage = newNumberedStage();
         if (guid.isEmpty()) {
             // A new empty page follows the page it is inserted after.
             const ZStage *model = index > 0 ? document().getStageAt(index - 1)

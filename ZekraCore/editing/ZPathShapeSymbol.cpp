@@ -10,10 +10,9 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QQmlEngine>
-#include <QString>
 #include <QVariant>
 
-ZSymbol *makePathShapeSymbol(const QPainterPath &outline, const QColor &fill, const QString &name)
+ZSymbol *makePathShapeSymbol(const QPainterPath &outline, const QColor &fill)
 {
     QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
     auto *visual = qobject_cast<ZStyleShape *>(made);
@@ -31,6 +30,5 @@ ZSymbol *makePathShapeSymbol(const QPainterPath &outline, const QColor &fill, co
     ZSymbol *symbol = ZSymbol::createSymbol();
     QQmlEngine::setObjectOwnership(symbol, QQmlEngine::CppOwnership);
     symbol->setVisual(visual, true);
-    symbol->setName(name);
     return symbol;
 }

@@ -540,8 +540,7 @@ void ZMattingResultView::collectShapeToSymbol()
 {
     if (!m_isShape || m_resultPath.isEmpty() || !zekraValid())
         return;
-    std::unique_ptr<ZSymbol> symbol(
-        makePathShapeSymbol(m_resultPath, QColor(0, 0, 255, 255), tr("Shape ")));
+    std::unique_ptr<ZSymbol> symbol(makePathShapeSymbol(m_resultPath, QColor(0, 0, 255, 255)));
     if (!symbol) {
         qWarning() << "the shape group gives no path shape; the cut-out is not collected";
         return;

@@ -332,7 +332,7 @@ void ZTmServer::createShape(const QByteArray &data)
     const QPointF topLeft(page->width() * 0.5 - bounds.width() * 0.5,
                           page->height() * 0.5 - bounds.height() * 0.5);
     path = QTransform::fromTranslate(topLeft.x() - bounds.x(), topLeft.y() - bounds.y()).map(path);
-    ZSymbol *symbol = makePathShapeSymbol(path, QColor(0, 0, 255, 255), tr("Shape "));
+    ZSymbol *symbol = makePathShapeSymbol(path, QColor(0, 0, 255, 255));
     if (!symbol)
         return;
     g_history->addSymbol(page, symbol);

@@ -2,6 +2,7 @@
 
 #include "mobile/ZTmPairing.h"
 #include "mobile/ZTmTerminal.h"
+#include "runtime/ZErrorReason.h"
 
 #include <QRandomGenerator>
 #include <QSettings>
@@ -79,7 +80,9 @@ bool ZTmServerConnector::start(const QString &host)
     if (!m_server->isListening() || (wanted != 0 && wanted != m_server->serverPort())) {
         m_server->close();
         if (!m_server->listen(QHostAddress::Any, wanted)) {
-            m_connectResult = m_server->errorString();
+            // Shown in the link dialog under its state.
+            m_connectResult =
+                ZErrorReason::ofSocket(m_server->serverError(), m_server->errorString());
             return false;
         }
     }

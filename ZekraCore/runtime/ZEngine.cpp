@@ -320,6 +320,38 @@ QUrl ZEngine::defaultSaveDocumentPath() const
     return QUrl::fromLocalFile(path);
 }
 
+QUrl ZEngine::dialogFolder(const QString &path) const
+{
+    const QFileInfo folder(path);
+    if (!path.isEmpty() && folder.isAbsolute() && folder.isDir())
+        return QUrl::fromLocalFile(folder.absoluteFilePath());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QUrl::fromLocalFile(documents);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
+namespace {
+QString dialogFolderKey(const QString &kind)
+{
+    return QStringLiteral("file_dialog_folder_") + kind;
+}
+} // namespace
+
+QUrl ZEngine::dialogFolderOf(const QString &kind) const
+{
+    return dialogFolder(kind.isEmpty() ? QString()
+                                       : m_settings.value(dialogFolderKey(kind)).toString());
+}
+
+void ZEngine::rememberDialogFolder(const QString &kind, const QUrl &chosen, bool chosenIsFolder)
+{
+    const QString path = chosen.toLocalFile();
+    if (kind.isEmpty() || path.isEmpty())
+        return;
+    m_settings.setValue(dialogFolderKey(kind), chosenIsFolder ? path : QFileInfo(path).path());
+}
+
 QString ZEngine::tempPath() const
 {
     return m_tempPath;

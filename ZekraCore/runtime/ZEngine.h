@@ -106,6 +106,19 @@ public:
     // taken) in the "document" folder of the per-user data folder; the program folder is
     // never written.
     Q_INVOKABLE QUrl defaultSaveDocumentPath() const;
+    // The folder a file dialog opens in: path when it is an existing folder given absolutely,
+    // else the user's documents folder, or the home folder when that does not exist; never the
+    // working folder.
+    Q_INVOKABLE QUrl dialogFolder(const QString &path) const;
+    // The folder a file dialog of kind ("documents", "pictures", "geodata", "export") opens
+    // in: the folder last kept for kind in the settings (dialogFolder of it), so that it
+    // outlives the program.
+    Q_INVOKABLE QUrl dialogFolderOf(const QString &kind) const;
+    // Keeps the folder of chosen, an accepted choice of a dialog of kind (the chosen folder
+    // itself when chosenIsFolder), for the next dialog of kind. An empty kind or a choice that
+    // is no local file keeps nothing.
+    Q_INVOKABLE void rememberDialogFolder(const QString &kind, const QUrl &chosen,
+                                          bool chosenIsFolder = false);
     Q_INVOKABLE QString getWriteablePath() const;
 
 signals:

@@ -14,7 +14,6 @@
 #include "runtime/ZekraCore.h"
 
 #include <QColor>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -199,8 +198,7 @@ ZSymbol *addTracedShapeSymbol(QQuickItem *tool, const QPainterPath &path)
         const QPointF mapped = page->mapFromItem(tool, QPointF(e.x, e.y));
         outline.setElementPositionAt(i, mapped.x(), mapped.y());
     }
-    ZSymbol *symbol = makePathShapeSymbol(
-        outline, kShapeFill, QCoreApplication::translate("ZSmartShapeCreator", "Symbol "));
+    ZSymbol *symbol = makePathShapeSymbol(outline, kShapeFill);
     if (!symbol)
         return nullptr;
     history().addSymbol(page, symbol);

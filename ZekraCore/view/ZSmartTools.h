@@ -50,9 +50,9 @@ ZEKRACORE_EXPORT int matchForegroundColour(const QString &file, const QList<QCol
 
 // --- Results ---
 // A path shape symbol of the outline path (in tool's coordinates) on the design page: the
-// built-in shape group visual with the outline, fill (128, 200, 200), line width 0, named
-// "Symbol " (made unique), added as one undo step. Null, with nothing added, without design
-// page, for an empty path or when the visual is not a style shape with a path geometry.
+// built-in shape group visual with the outline, fill (128, 200, 200), line width 0, named by
+// the page as a new shape ("形状3"), added as one undo step. Null, with nothing added, without
+// design page, for an empty path or when the visual is not a style shape with a path geometry.
 ZEKRACORE_EXPORT ZSymbol *addTracedShapeSymbol(QQuickItem *tool, const QPainterPath &path);
 // The smallest rectangle holding every pixel of image whose alpha is not 0 (both ends
 // included); empty when there is none.

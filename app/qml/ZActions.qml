@@ -132,16 +132,44 @@ Item {
         Designer.delayCreateByCanvas(url)
     }
 
-    // Opens a document or, for an image, a new document made from it. A document is read
-    // first: one that cannot be read is refused (the core says why) before anything asks to
-    // save or closes the open document.
-    function openDocumentWidthUrl(url) {
+    // Opens a document or, for an image, a new document made from it. A document is read and
+    // judged first, before anything asks to save or closes the open document: one that cannot
+    // be read is refused (the core says why); one that reads only in part asks whether to open
+    // it all the same, naming what is damaged, and "否" leaves everything as it was. Only then
+    // come the save reminder (with unsaved changes) and the open. opened, when given, is
+    // called when the open goes on at once, without the reminder.
+    function openDocumentWidthUrl(url, opened) {
         if (url.toString() === Document.url.toString()) {
             zDialogSet.openCommonWarningDlg({ msg: "文件已经打开" })
             return
         }
         if (!Designer.prepareOpen(url))
             return
+        var damage = Document.preparedOpenDamageSummary(url)
+        if (damage === "") {
+            openPreparedDocument(url, opened)
+            return
+        }
+        // A yes goes on; "否", Escape and the cross drop what was read.
+        zDialogSet.messageLoader.setSourceEx(zDialogSet.messageDialogSource, {
+            title: "警告",
+            msg: "文件部分内容已损坏（" + damage + "），仍要打开吗？",
+            yesButtonLabel: "是",
+            cancelButtonLabel: "否",
+            disableCancel: false,
+            yesButtonCallback: function () {
+                Document.confirmPreparedOpen(url)
+                actions.openPreparedDocument(url, opened)
+            }
+        })
+        var question = zDialogSet.messageLoader.item
+        if (question)
+            question.cancelButtonClicked.connect(function () { Document.discardPreparedOpen() })
+    }
+
+    // The open of a document that prepareOpen() has read: through the save reminder when there
+    // are unsaved changes, else at once.
+    function openPreparedDocument(url, opened) {
         if (!History.isSaved) {
             remindDocumentSaveDlg.pendingCommand = "OpenDocument"
             remindDocumentSaveDlg.needOpenUrl = url
@@ -150,6 +178,8 @@ Item {
         }
         Designer.delayOpen(url)
         uiManager.topPanelName = ""
+        if (typeof opened === "function")
+            opened()
     }
 
     function saveDocument() {

@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import QtQuick.Dialogs 1.2
+import Zekra 1.0
 
 // The one file dialog of the shell: every open, save and picture dialog is one of these. The
 // system file dialog is created when the dialog first opens; what the user chose (file or
@@ -7,6 +8,10 @@ import QtQuick.Dialogs 1.2
 // answer(url, filter) and cancel() answer an open dialog in the user's place, which lets tests
 // drive the shell's file choices without a person at the screen; a dialog that takes several
 // files (selectMultiple) is answered with a list of URLs in place of the one URL.
+// A dialog with a folderKind opens in the folder last chosen by a dialog of the same kind, kept
+// in the settings, so that it outlives the program; an accepted choice (answered or chosen by
+// the user) stores its folder. The first time, and when that folder is gone, the dialog opens
+// in the user's documents folder, never in the program's working folder.
 Item {
     id: fileDialog
 
@@ -17,6 +22,11 @@ Item {
     property bool selectExisting: true
     property bool selectFolder: false
     property bool selectMultiple: false
+    // The kind of files chosen: "documents" (open, save, save as), "pictures" (pictures
+    // brought in), "geodata" (geodata imports) or "export" (pictures written by exports);
+    // empty for a dialog that remembers no folder.
+    property string folderKind: ""
+    // The folder the dialog opens in; open() sets it from folderKind.
     property url folder
     // The choice: the file (or folder, with selectFolder) and, with selectMultiple, all files.
     property url fileUrl
@@ -30,9 +40,16 @@ Item {
     visible: false
 
     function open() {
+        if (folderKind !== "")
+            folder = Zekra.dialogFolderOf(folderKind)
+        else if (folder.toString() === "")
+            folder = Zekra.dialogFolder("")
         systemDialog.active = true
         isOpen = true
         systemDialog.item.open()
+        // Set on every opening, once the dialog is shown: the system dialog keeps the folder it
+        // was left in, and takes none before its first showing.
+        systemDialog.item.folder = folder
     }
 
     function close() {
@@ -76,8 +93,17 @@ Item {
         fileUrls = chosen
         fileUrl = chosen.length > 0 ? chosen[0] : ""
         selectedNameFilter = filter
+        Zekra.rememberDialogFolder(folderKind, fileUrl, selectFolder)
         close()
         accepted()
+    }
+
+    // Says in the status bar where an export wrote its file (url), or that it could not.
+    function reportExport(url, written) {
+        var path = Zekra.toLocalFile(url)
+        if (path === "")
+            path = String(url)
+        Logger.showInfo(written ? "已导出到 " + path : "导出失败，未能写入 " + path)
     }
 
     Loader {
@@ -90,7 +116,6 @@ Item {
             selectExisting: fileDialog.selectExisting
             selectFolder: fileDialog.selectFolder
             selectMultiple: fileDialog.selectMultiple
-            folder: fileDialog.folder
             modality: Qt.WindowModal
             onAccepted: {
                 if (fileDialog.selectFolder || !selectMultiple)

@@ -6,7 +6,8 @@ import Zekra 1.0
 // a filter of document files ("*.zis") saves the document, any other exports the current page
 // as a picture; the filter is told by its suffix, since file dialogs may rewrite its text.
 // A name typed without the filter's suffix gets it, so that the file is found again by its
-// type. When the save fails, the pending command is not carried out.
+// type. When the save fails, the pending command is not carried out. Saving opens in the
+// folder of the last document choice, exporting in the folder of the last export.
 ZFileDialog {
     id: dialog
 
@@ -17,12 +18,15 @@ ZFileDialog {
     // An export writes its picture asynchronously: the pending command (a close, a quit) waits
     // until the picture is written, or it would take the page away before the grab.
     property bool waitingForExport: false
+    // The local path of the file the export being waited for writes.
+    property string exportTarget: ""
 
     selectExisting: false
     selectFolder: false
 
-    function openAs(newTitle, filters, clear) {
+    function openAs(newTitle, filters, clear, kind) {
         waitingForExport = false
+        folderKind = kind
         if (clear) {
             pendingCommand = ""
             needOpenUrl = ""
@@ -34,15 +38,15 @@ ZFileDialog {
         open()
     }
 
-    function openAsSaveDocument(clear) { openAs("保存文档", [documentFilter], clear) }
-    function openAsSaveAsDocument(clear) { openAs("另保为", [documentFilter], clear) }
+    function openAsSaveDocument(clear) { openAs("保存文档", [documentFilter], clear, "documents") }
+    function openAsSaveAsDocument(clear) { openAs("另保为", [documentFilter], clear, "documents") }
     function openAsExportDocument(clear) {
         // A plain array: the system dialog takes no list handed over from C++ as it is.
         var formats = Zekra.supportedWriteImage()
         var filters = []
         for (var i = 0; i < formats.length; ++i)
             filters.push(String(formats[i]))
-        openAs("导出", filters, clear)
+        openAs("导出", filters, clear, "export")
     }
 
     function runPendingCommand() {
@@ -107,6 +111,7 @@ ZFileDialog {
                 return
             }
             waitingForExport = true
+            exportTarget = Zekra.toLocalFile(target)
             Designer.saveAsPicture(target, true, false)
             return
         } else {
@@ -119,13 +124,15 @@ ZFileDialog {
         runPendingCommand()
     }
 
+    // A failed export keeps the pending command, as a failed save does.
     Connections {
         target: Designer
-        function onSaveAsPictureComplete() {
-            if (!dialog.waitingForExport)
+        function onSaveAsPictureFinished(url, written) {
+            if (!dialog.waitingForExport || Zekra.toLocalFile(url) !== dialog.exportTarget)
                 return
             dialog.waitingForExport = false
-            dialog.runPendingCommand()
+            if (written)
+                dialog.runPendingCommand()
         }
     }
 }

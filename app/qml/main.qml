@@ -264,6 +264,12 @@ Window {
             enabled: !Document.empty && uiManager.topPanelName === ""
         }
 
+        // In the page view's place while no document is open: the ways on.
+        ZNoDocumentHint {
+            anchors.fill: mainExplorer
+            visible: Document.empty
+        }
+
         ZMainStatusBar {
             id: statusBar
             anchors.left: parent.left
@@ -378,10 +384,20 @@ Window {
         id: saveFileDialog
     }
 
+    // Every picture file an export, a "save as picture" or a map sheet's GeoTIFF writes says
+    // in the status bar where it went, or that it could not be written.
+    Connections {
+        target: Designer
+        function onSaveAsPictureFinished(url, written) {
+            saveFileDialog.reportExport(url, written)
+        }
+    }
+
     ZFileDialog {
         id: openDocumentDialog
         objectName: "openDocumentDialog"
         title: qsTr("Open")
+        folderKind: "documents"
         selectExisting: true
         nameFilters: {
             var filters = ["所有支持文件(*.zis " + Zekra.supportedReadImage() + ")",
@@ -395,6 +411,7 @@ Window {
         id: canvasPictureDialog
         objectName: "canvasPictureDialog"
         title: qsTr("从图片新建画布")
+        folderKind: "pictures"
         selectExisting: true
         nameFilters: ["图片文件 (" + Zekra.supportedReadImage() + ")"]
         onAccepted: zActions.newCanvasFromPictureUrl(fileUrl)
@@ -404,8 +421,9 @@ Window {
         id: importGeoDataDialog
         objectName: "importGeoDataDialog"
         title: qsTr("导入地理数据")
+        folderKind: "geodata"
         selectExisting: true
-        nameFilters: ["GeoTIFF (*.tif *.tiff)", "Vector data (*.shp *.geojson *.gpkg)"]
+        nameFilters: ["GeoTIFF影像 (*.tif *.tiff)", "矢量数据 (*.shp *.geojson *.gpkg)"]
         onAccepted: zActions.importGeoDataUrl(fileUrl)
     }
 
@@ -413,6 +431,7 @@ Window {
         id: savePictureDialog
         objectName: "savePictureDialog"
         title: qsTr("SaveAsPicture")
+        folderKind: "export"
         selectExisting: false
 
         // The map stage shown by the one selected symbol, or null.
@@ -427,7 +446,7 @@ Window {
         // A map sheet is written as a georeferenced TIFF.
         function computeFilters() {
             if (selectedMap())
-                return ["GeoTIFF (*.tif *.tiff)"]
+                return ["GeoTIFF影像 (*.tif *.tiff)"]
             return Zekra.supportedWriteImage()
         }
 

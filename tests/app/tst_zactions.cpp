@@ -475,7 +475,7 @@ void TestZActions::mapPictureIsAGeoTiff()
     evaluate(QStringLiteral("zActions.savePicture()"));
     QTRY_VERIFY(evaluate(QStringLiteral("savePictureDialog.isOpen")).toBool());
     QCOMPARE(evaluate(QStringLiteral("savePictureDialog.nameFilters")).toStringList(),
-             QStringList({ QStringLiteral("GeoTIFF (*.tif *.tiff)") }));
+             QStringList({ QStringLiteral("GeoTIFF影像 (*.tif *.tiff)") }));
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());

@@ -158,7 +158,7 @@ void TestZGeodataImport::entryFollowsExportWhileADocumentIsOpen()
     evaluate(QStringLiteral("zActions.importGeoDataAction.trigger()"));
     QVERIFY(evaluate(QStringLiteral("importGeoDataDialog.isOpen")).toBool());
     QCOMPARE(evaluate(QStringLiteral("importGeoDataDialog.nameFilters")).toStringList(),
-             QStringList({ "GeoTIFF (*.tif *.tiff)", "Vector data (*.shp *.geojson *.gpkg)" }));
+             QStringList({ "GeoTIFF影像 (*.tif *.tiff)", "矢量数据 (*.shp *.geojson *.gpkg)" }));
     QVERIFY(evaluate(QStringLiteral("importGeoDataDialog.cancel()")).toBool());
     QVERIFY(!history().canUndo());
 

@@ -16,6 +16,7 @@
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapStage.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZPopup.h"
@@ -26,10 +27,13 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUndoStack>
 #include <QWheelEvent>
 #include <QtMath>
+
+#include <algorithm>
 
 using Lib = ZTestTemplateLibrary;
 
@@ -57,6 +61,7 @@ private slots:
     void blenderMenu();
     void layerBlendingGroupsTheSelection();
     void firstRowIsWholeUnderTheTitle();
+    void kindNamesOfAPageAGroupAndAMapSheet();
     void screenshot();
 
 private:
@@ -83,6 +88,10 @@ private:
     QQuickItem *menuEntry(QQuickItem *menu, const QString &guid) const;
     // Saves the top of the manager (title and eight rows) from a grab of the window.
     QString saveListShot(const QImage &frame, const QString &name) const;
+    // The texts of the visible items named name under root, left to right and top to bottom.
+    QStringList shownTexts(QQuickItem *root, const QString &name) const;
+    // What the status bar's path of pages shows, left to right.
+    QStringList breadcrumb() const;
     int steps() const { return history().undoStack()->count(); }
 
     ZekraCoreFixture m_core;
@@ -260,6 +269,35 @@ QString TestZLayerManager::saveListShot(const QImage &frame, const QString &name
     const QImage part = frame.copy(QRect(int(dock.x() * ratio), int(dock.y() * ratio),
                                          int(dock.width() * ratio), int(200 * ratio)));
     return ZPageViewFixture::saveScreenshot(part, name);
+}
+
+QStringList TestZLayerManager::shownTexts(QQuickItem *root, const QString &name) const
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> pending { root };
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (!item->isVisible())
+            continue;
+        if (name.isEmpty() ? item->inherits("QQuickText") : item->objectName() == name)
+            found.append(item);
+        pending.append(item->childItems());
+    }
+    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+        const QPointF pa = a->mapToScene(QPointF());
+        const QPointF pb = b->mapToScene(QPointF());
+        return qFuzzyCompare(pa.y(), pb.y()) ? pa.x() < pb.x() : pa.y() < pb.y();
+    });
+    QStringList texts;
+    for (QQuickItem *item : found)
+        texts << item->property("text").toString();
+    return texts;
+}
+
+QStringList TestZLayerManager::breadcrumb() const
+{
+    QQuickItem *path = findItem(m_window->contentItem(), QStringLiteral("breadcrumb"));
+    return path ? shownTexts(path, QString()) : QStringList();
 }
 
 QQuickItem *TestZLayerManager::menuEntry(QQuickItem *menu, const QString &guid) const
@@ -581,8 +619,8 @@ void TestZLayerManager::layerBlendingGroupsTheSelection()
     QVERIFY(!menuEntry(menu, QString())); // no none entry here
     clickItem(menuEntry(menu, Lib::blenderGuid()));
     QCOMPARE(steps(), 1);
-    QTRY_COMPARE(rowNames(), QStringList({ "Component", "S0" }));
-    ZSymbol *group = symbol(QStringLiteral("Component"));
+    QTRY_COMPARE(rowNames(), QStringList({ "组合1", "S0" }));
+    ZSymbol *group = symbol(QStringLiteral("组合1"));
     QCOMPARE(qobject_cast<ZPage *>(group->visual())->guidBlender(), Lib::blenderGuid());
 }
 
@@ -625,6 +663,64 @@ void TestZLayerManager::firstRowIsWholeUnderTheTitle()
             ++ink;
     }
     QCOMPARE(ink, 0);
+}
+
+// A user's new page, a group and a map sheet show in the list and in the status bar under the
+// names of their kinds ("页面1", "组合1", "地图1"), counted on each page, with no English; the
+// path of the status bar names the map sheet itself once it is entered.
+void TestZLayerManager::kindNamesOfAPageAGroupAndAMapSheet()
+{
+    ZStage *page = history().newStageByTemplate();
+    QVERIFY(page);
+    QCOMPARE(page->name(), QStringLiteral("页面1"));
+    QTRY_COMPARE(designer().designPage(), page);
+    for (int i = 0; i < 2; ++i) {
+        auto *shape = new ZStyleShape(false);
+        auto *rectangle = new ZRectangle();
+        shape->setGeometry(rectangle, true);
+        rectangle->setControlPoint(2, QPointF(60, 40));
+        shape->setEditorRect(QRectF(0, 0, 60, 40));
+        shape->setBrush(i ? Qt::blue : Qt::red);
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        symbol->setVisual(shape, true);
+        symbol->setPosition(QPointF(40 + 50 * i, 40 + 30 * i));
+        symbol->setZ(i + 1);
+        history().addSymbol(page, symbol);
+    }
+    designer().select(page->symbolChildrenObj(), true);
+    history().composeComponent(QString());
+    ZSymbol *group = designer().symbolSelection().value(0);
+    QVERIFY(group);
+    group->setExpand(true);
+    auto *map = new ZMapStage();
+    map->setSize(QSizeF(240, 160));
+    ZSymbol *sheet = ZSymbol::createSymbol();
+    sheet->setVisual(map, true);
+    sheet->setPosition(QPointF(300, 60));
+    sheet->setZ(page->topLayerZ());
+    history().addSymbol(page, sheet);
+    designer().unselectAll();
+
+    // The top layer first; the group's members below it, counted on the group's own page.
+    QTRY_COMPARE(rowNames(), QStringList({ "地图1", "组合1" }));
+    QTRY_COMPARE(shownTexts(manager(), QStringLiteral("layerName")),
+                 QStringList({ "地图1", "组合1" }));
+    QCOMPARE(shownTexts(manager(), QStringLiteral("memberName")),
+             QStringList({ "形状2", "形状1" }));
+    QTRY_COMPARE(breadcrumb(), QStringList { "页面1" });
+    const QImage frame = m_window->grabWindow();
+    QVERIFY(!frame.isNull());
+    QVERIFY(!saveListShot(frame, QStringLiteral("layer-list-kind-names")).isEmpty());
+    QVERIFY(!ZPageViewFixture::saveScreenshot(frame, QStringLiteral("main-window-kind-names"))
+                 .isEmpty());
+
+    designer().setDesignPage(map);
+    QTRY_COMPARE(breadcrumb(), QStringList({ "页面1  >  ", "地图1" }));
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QVERIFY(!breadcrumb().join(QString()).contains(latin));
+    QVERIFY(!ZPageViewFixture::saveScreenshot(m_window->grabWindow(),
+                                              QStringLiteral("main-window-map-sheet-entered"))
+                 .isEmpty());
 }
 
 void TestZLayerManager::screenshot()

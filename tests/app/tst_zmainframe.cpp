@@ -1,12 +1,15 @@
 // The frame around the page on the real main window and core: the zoom slider's scale, the
-// zoom menu, the creator buttons of the tools column, the fixed tools and the switches of the
-// right dock in the status bar.
+// zoom menu, the creator buttons of the tools column, the fixed tools, the switches of the
+// right dock in the status bar, the page grid's remove button, and the hint that takes the
+// page view's place while no document is open.
 #include "ZQuickItems.h"
 #include "ZTestTemplateLibrary.h"
+#include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
+#include "document/ZStage.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
@@ -25,6 +28,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <cmath>
 
 // The program's resources live in a static library, where nothing pulls them in by itself.
@@ -72,6 +76,9 @@ private slots:
     void unitCornerChoosesTheRulerUnit();
     void statusBarSwitches_data();
     void statusBarSwitches();
+    void removePageOnlyWithAPageSelected_data();
+    void removePageOnlyWithAPageSelected();
+    void noDocumentHint();
 
 private:
     QQuickItem *item(const char *name) const;
@@ -454,6 +461,135 @@ void TestZMainFrame::statusBarSwitches()
     click(item(qPrintable(button)));
     QCOMPARE(QQmlProperty::read(ui, QStringLiteral("rightDockerArea")).toString(), after);
     QVERIFY(QQmlProperty::write(ui, QStringLiteral("rightDockerArea"), QString()));
+}
+
+void TestZMainFrame::removePageOnlyWithAPageSelected_data()
+{
+    // What is selected in the page grid of a document with a main page and the pages A and B.
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("page A") << "A" << true;
+    QTest::newRow("pages A and B") << "A B" << true;
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("the main page") << "main" << false;
+    // The designer keeps a page in its selection when it leaves the document by another way
+    // than the button (here the history): nothing that the grid shows is selected then.
+    QTest::newRow("page A, removed") << "A removed" << false;
+    QTest::newRow("page B, its adding undone") << "B undone" << false;
+}
+
+// "删除页面" is on exactly while a page that can go is selected, and then removes the selected
+// pages, which leaves it off; while it is off a click changes nothing.
+void TestZMainFrame::removePageOnlyWithAPageSelected()
+{
+    QFETCH(QString, selection);
+    QFETCH(bool, enabled);
+    openDocument();
+    ZStage *a = history().newStageByTemplate(0);
+    ZStage *b = history().newStageByTemplate(1);
+    QVERIFY(a && b);
+    QVERIFY(QQmlProperty::write(m_window->findChild<QObject *>(QStringLiteral("uiManager")),
+                                QStringLiteral("stageGridViewOpen"), true));
+    QQuickItem *button = nullptr;
+    QTRY_VERIFY((button = findVisible(m_window->contentItem(),
+                                      QStringLiteral("removeStageButton"))) != nullptr);
+
+    designer().unselectAll();
+    const QStringList names = selection.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        if (name == QLatin1String("A"))
+            designer().select(a);
+        else if (name == QLatin1String("B"))
+            designer().select(b);
+        else if (name == QLatin1String("main"))
+            designer().select(document().mainStage());
+        else if (name == QLatin1String("removed"))
+            history().removeStages(QList<QObject *> { a });
+        else if (name == QLatin1String("undone"))
+            history().undo();
+    }
+    const int pages = document().stageCount();
+    const int selected = designer().stageSelection().size();
+    QCOMPARE(button->isEnabled(), enabled);
+    click(button);
+    if (enabled) {
+        QTRY_COMPARE(document().stageCount(), pages - selected);
+        QTRY_VERIFY(!button->isEnabled());
+    } else {
+        // A click on a button that is off reaches nothing: the pages stay as they are.
+        QCoreApplication::processEvents();
+        QCOMPARE(document().stageCount(), pages);
+    }
+    QVERIFY(QQmlProperty::write(m_window->findChild<QObject *>(QStringLiteral("uiManager")),
+                                QStringLiteral("stageGridViewOpen"), false));
+}
+
+// With no document the page area shows the hint in the page view's place: New, Open and the
+// welcome dialog by a click, and the five newest recent documents, one of which opens by a
+// click and takes the hint away.
+void TestZMainFrame::noDocumentHint()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    document().clearRecentDocuments();
+    QStringList saved;
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY(document().create());
+        const QString path = files.filePath(QStringLiteral("hint %1.zis").arg(i));
+        QVERIFY(document().save(QUrl::fromLocalFile(path), false));
+        saved.prepend(path);
+        document().close();
+        QTRY_VERIFY(document().empty());
+    }
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = findVisible(m_window->contentItem(), QStringLiteral("noDocumentCard"))) !=
+                nullptr);
+    QVERIFY(!item("zExplorer")->isVisible());
+
+    const auto listed = [this] {
+        QStringList paths;
+        for (QQuickItem *entry :
+             visibleItemsByPosition(m_window->contentItem(), QStringLiteral("hintRecentEntry")))
+            paths << entry->property("path").toString();
+        return paths;
+    };
+    QTRY_COMPARE(listed(), saved.mid(0, 5));
+    // A screenshot of the hint with its recent documents is left in /tmp/shots, once the saves'
+    // progress overlay has gone.
+    QTRY_VERIFY(!evaluate(QStringLiteral("progressOverlay.active")).toBool());
+    QVERIFY(waitForFrame(m_window));
+    QDir().mkpath(QStringLiteral("/tmp/shots"));
+    QVERIFY(m_window->grabWindow().save(QStringLiteral("/tmp/shots/no-document-hint.png")));
+
+    const auto button = [this](const char *name) {
+        return findVisible(m_window->contentItem(), QString::fromLatin1(name));
+    };
+    click(button("hintNewButton"));
+    QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item !== null")).toBool());
+    QVERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.source.toString()"))
+                .toString()
+                .endsWith(QLatin1String("ZNewDocumentDialog.qml")));
+    evaluate(QStringLiteral("zDialogSet.documentLoader.item.close()"));
+    QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool());
+
+    click(button("hintOpenButton"));
+    QTRY_VERIFY(evaluate(QStringLiteral("openDocumentDialog.isOpen")).toBool());
+    QVERIFY(evaluate(QStringLiteral("openDocumentDialog.cancel()")).toBool());
+
+    click(button("hintWelcomeButton"));
+    QTRY_VERIFY(
+        evaluate(QStringLiteral("welcomeDialog.item !== null && welcomeDialog.item.visible"))
+            .toBool());
+    evaluate(QStringLiteral("welcomeDialog.item.close()"));
+    QTRY_VERIFY(evaluate(QStringLiteral("welcomeDialog.item === null")).toBool());
+    QVERIFY(document().empty());
+
+    click(findVisibleWith(m_window->contentItem(), QStringLiteral("hintRecentEntry"), "path",
+                          saved.at(1)));
+    QTRY_COMPARE(document().url(), QUrl::fromLocalFile(saved.at(1)));
+    QTRY_VERIFY(!card->isVisible());
+    QTRY_VERIFY(item("zExplorer")->isVisible());
+    document().clearRecentDocuments();
 }
 
 ZEKRA_TEST_MAIN(TestZMainFrame)

@@ -19,6 +19,8 @@
 #include "runtime/ZekraCore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -30,9 +32,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using Lib = ZTestTemplateLibrary;
+
+// The recent documents submenu, in the window's own context.
+static const QString kRecentMenu =
+    QStringLiteral("arr(titleBar.menuBar.menus[0].items).filter(function(i) {"
+                   "    return i.objectName === 'recentFilesMenu' })[0]");
 
 // The program's resources live in a static library, where nothing pulls them in by itself.
 static void initProgramResources()
@@ -58,6 +66,8 @@ private slots:
     void helpMenuFollowsLogin();
     void titleMarksUnsavedChanges();
     void recentDocumentsSubmenu();
+    void recentEntryOutlivesItsListEntry();
+    void recentEntryOfAGoneFile();
     void doubleClickTogglesMaximised();
     void screenshotWithFileMenuOpen();
 
@@ -285,9 +295,7 @@ void TestZMainTitleBar::titleMarksUnsavedChanges()
 
 void TestZMainTitleBar::recentDocumentsSubmenu()
 {
-    const QString recent =
-        QStringLiteral("arr(titleBar.menuBar.menus[0].items).filter(function(i) {"
-                       "    return i.objectName === 'recentFilesMenu' })[0]");
+    const QString recent = kRecentMenu;
     // The entries' texts and enabled states, the separator as "|".
     const QString entries = QStringLiteral("arr(%1.items).filter(function(i) { return i.visible })"
                                            ".map(function(i) { return i.type === 0 ? '|'"
@@ -335,6 +343,71 @@ void TestZMainTitleBar::recentDocumentsSubmenu()
     QVERIFY(document().property("recentDocuments").value<QList<QObject *>>().isEmpty());
     QVERIFY(!evaluate(recent + QStringLiteral(".enabled")).toBool());
     QCOMPARE(evaluate(entries).toStringList(), QStringList({ "清除-" }));
+}
+
+void TestZMainTitleBar::recentEntryOutlivesItsListEntry()
+{
+    // A save puts its file first in the recent list at once, deleting the entry the file had,
+    // but tells the list's views only once the saved page's preview is stored: never, when the
+    // document closes before the preview is taken. The menu's entry then outlives the list
+    // entry it was made from, and still opens its file.
+    document().clearRecentDocuments();
+    const QString path = writeDocument(QStringLiteral("Quay.zis"));
+    QVERIFY(!path.isEmpty());
+    QVERIFY(document().open(QUrl::fromLocalFile(path)));
+    QCOMPARE(evaluate(kRecentMenu + QStringLiteral(".items[0].text")).toString(), path);
+    QSignalSpy told(&document(), &ZDocument::recentDocumentsChanged);
+    QVERIFY(document().save(QUrl(), false));
+    document().close();
+    // The list's old entry goes once control is back in an event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(told.isEmpty());
+    QCOMPARE(evaluate(kRecentMenu + QStringLiteral(".items[0].text")).toString(), path);
+
+    QVERIFY(evaluate(kRecentMenu + QStringLiteral(".items[0].trigger(); true")).toBool());
+    QTRY_COMPARE(document().url(), QUrl::fromLocalFile(path));
+}
+
+void TestZMainTitleBar::recentEntryOfAGoneFile()
+{
+    // An entry whose file has gone says so and asks whether to take it out of the list; "取消"
+    // keeps it, "确定" takes it out. The open document stays as it is either way.
+    document().clearRecentDocuments();
+    const QString gone = writeDocument(QStringLiteral("Moved away.zis"));
+    const QString kept = writeDocument(QStringLiteral("Still here.zis"));
+    QVERIFY(!gone.isEmpty() && !kept.isEmpty());
+    QVERIFY(document().open(QUrl::fromLocalFile(gone)));
+    QVERIFY(document().open(QUrl::fromLocalFile(kept)));
+    QVERIFY(QFile::remove(gone));
+    const auto listed = [] {
+        QStringList paths;
+        for (QObject *entry : document().property("recentDocuments").value<QList<QObject *>>())
+            paths << entry->property("url").toString();
+        return paths;
+    };
+    QCOMPARE(listed(), QStringList({ kept, gone }));
+    QObject *loader = evaluate(QStringLiteral("zDialogSet.messageLoader")).value<QObject *>();
+    QVERIFY(loader);
+
+    for (const char *answer : { "cancelRequested", "acceptRequested" }) {
+        QCOMPARE(evaluate(kRecentMenu + QStringLiteral(".items[1].text")).toString(), gone);
+        QVERIFY(evaluate(kRecentMenu + QStringLiteral(".items[1].trigger(); true")).toBool());
+        QTRY_VERIFY(loader->property("item").value<QObject *>());
+        QPointer<QObject> question = loader->property("item").value<QObject *>();
+        QTRY_VERIFY(question->property("visible").toBool());
+        const QString message = question->property("msg").toString();
+        QVERIFY2(message.contains(QStringLiteral("找不到文件")) && message.contains(gone),
+                 qPrintable(message));
+        QCOMPARE(question->property("yesButtonLabel").toString(), QStringLiteral("确定"));
+        QVERIFY(!question->property("disableCancel").toBool());
+        QVERIFY(QMetaObject::invokeMethod(question, answer));
+        QTRY_VERIFY(question.isNull() || !question->property("visible").toBool());
+        QCOMPARE(document().url(), QUrl::fromLocalFile(kept));
+        QVERIFY(!QFileInfo::exists(gone));
+    }
+    QCOMPARE(listed(), QStringList({ kept }));
+    QCOMPARE(evaluate(kRecentMenu + QStringLiteral(".items[0].text")).toString(), kept);
+    QCOMPARE(evaluate(kRecentMenu + QStringLiteral(".items.length")).toInt(), 3);
 }
 
 void TestZMainTitleBar::doubleClickTogglesMaximised()

@@ -43,6 +43,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QUndoStack>
 
 #include <cmath>
@@ -115,6 +116,7 @@ private slots:
     void partsFollowTheSelection();
     void detailAreaHostsTheAttributeEditor();
     void sizeRowHiddenInsideAGroup();
+    void groupShowsItsKindAndName();
     void backgroundKindChoosesItsProperties_data();
     void backgroundKindChoosesItsProperties();
     void rotation_data();
@@ -333,6 +335,52 @@ void TestZPropertyArea::sizeRowHiddenInsideAGroup()
     QTRY_VERIFY(!stripChild("pageSizeRow")->isVisible());
     designer().setDesignPage(m_fixture.stage());
     QTRY_VERIFY(stripChild("pageSizeRow")->isVisible());
+}
+
+// A group's strip says what it is and names it in the interface's words: the kind "组合", the
+// group's own name and the size of its members' box, with no text of the program's own (such
+// as "GROUP") and no English at all.
+void TestZPropertyArea::groupShowsItsKindAndName()
+{
+    designer().select(QList<ZSymbol *> { m_fixture.symbol(QStringLiteral("Red")),
+                                         m_fixture.symbol(QStringLiteral("Green")) },
+                      true);
+    history().composeComponent(QString());
+    ZSymbol *group = designer().symbolSelection().value(0);
+    QVERIFY(group && group->isPageVisual());
+    QCOMPARE(group->name(), QStringLiteral("组合1"));
+    QCOMPARE(selectOne(group), group);
+
+    QQuickItem *area = stripChild("detailArea");
+    QTRY_VERIFY(findItem(area, QStringLiteral("pageKind")));
+    const auto shown = [area](const char *name) {
+        QQuickItem *item = findItem(area, QString::fromLatin1(name));
+        return item ? item->property("text").toString() : QString();
+    };
+    QCOMPARE(shown("pageKind"), QStringLiteral("组合"));
+    QCOMPARE(shown("pageName"), QStringLiteral("组合1"));
+    const QRectF box = group->visual()->editorRect();
+    QVERIFY(box.width() > 1 && box.height() > 1);
+    QCOMPARE(shown("pageSize"),
+             QStringLiteral("尺寸：%1 × %2").arg(qRound(box.width())).arg(qRound(box.height())));
+    // A new name shows at once.
+    group->setName(QStringLiteral("山丘"));
+    QTRY_COMPARE(shown("pageName"), QStringLiteral("山丘"));
+    group->setName(QStringLiteral("组合1"));
+
+    QStringList texts;
+    QList<QQuickItem *> pending { area };
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        pending << item->childItems();
+        if (item->inherits("QQuickText") && item->isVisible())
+            texts << item->property("text").toString();
+    }
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QVERIFY2(!texts.join(QLatin1Char('|')).contains(latin), qPrintable(texts.join(" | ")));
+
+    QVERIFY(m_fixture.renderFrame());
+    QVERIFY(!m_host.saveScreenshotWithPopups(QStringLiteral("property-strip-group")).isEmpty());
 }
 
 void TestZPropertyArea::backgroundKindChoosesItsProperties_data()

@@ -523,33 +523,65 @@ private slots:
                  QStringLiteral("Welcome"));
     }
 
-    // The welcome dialog's strip of top documents shows a category only with more than 4 of
-    // them; hovering a tile shows its facts ("免费" for price 0), and a click closes the dialog
+    // Against the store server itself, whose demo catalogue holds one document: the strip
+    // asks the server and shows that document in its category.
+    void hotStripOfTheServer()
+    {
+        const int mark = m_store.mark();
+        m_store.evaluate(QStringLiteral("uiManager.topPanelName = 'Welcome'"));
+        QQuickWindow *welcome = openWelcomeDialog(m_store.window());
+        QVERIFY(welcome);
+        QTRY_VERIFY(!m_store.requestsSince(mark, kInitParas).isEmpty());
+        QCOMPARE(m_store.requestsSince(mark, kInitParas)
+                     .first()
+                     .value(QStringLiteral("query"))
+                     .toObject()
+                     .value(QStringLiteral("requestFor"))
+                     .toString(),
+                 QStringLiteral("topDocuments"));
+        const auto shownNames = [welcome] {
+            QStringList names;
+            for (QQuickItem *tile :
+                 visibleItems(welcome->contentItem(), QStringLiteral("topDocumentTile"))) {
+                const QObject *package = tile->property("zisPackage").value<QObject *>();
+                names << (package ? package->property("name").toString() : QString());
+            }
+            return names;
+        };
+        QTRY_COMPARE(shownNames(), QStringList({ QStringLiteral("入门素材 · 模板") }));
+        const QList<QQuickItem *> blocks =
+            visibleItems(welcome->contentItem(), QStringLiteral("topDocumentCategory"));
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(blocks.first()->property("title").toString(), QStringLiteral("模板"));
+    }
+
+    // The welcome dialog's strip shows every top document the store sends, one as well as
+    // five, the first three of each category marked, and no category the store sent nothing
+    // for; hovering a tile shows its facts ("免费" for price 0), and a click closes the dialog
     // and opens the store on that package.
     void hotStrip()
     {
         ZCannedReplyServer peer;
         QVERIFY(peer.start());
-        const QString fourTitle = QStringLiteral("四个");
+        const QString oneTitle = QStringLiteral("一个");
         const QString fiveTitle = QStringLiteral("五个");
-        QJsonArray four;
-        for (int i = 0; i < 4; ++i)
-            four.append(cannedPackage(100 + i, QStringLiteral("文档 %1").arg(i), 5));
+        const QString noneTitle = QStringLiteral("没有");
+        const QJsonArray one { cannedPackage(100, QStringLiteral("唯一的文档"), 5) };
         QJsonArray five;
         five.append(cannedPackage(200, QStringLiteral("免费文档"), 0, true));
         for (int i = 1; i < 5; ++i)
             five.append(cannedPackage(200 + i, QStringLiteral("付费文档 %1").arg(i), 8));
-        serveIcons(peer, { four, five });
-        peer.setRoute(
-            kInitParas.toUtf8(), "200 OK", QByteArray(),
-            jsonText({ { QStringLiteral("statusCode"), QStringLiteral("s0000044") },
-                       { QStringLiteral("message"),
-                         QJsonObject {
-                             { QStringLiteral("categories"), categories({ fourTitle, fiveTitle }) },
-                             { QStringLiteral("packageDesDir"),
-                               peer.url() + QStringLiteral("/packageDes/") },
-                             { QStringLiteral("topDocuments"),
-                               QJsonObject { { fourTitle, four }, { fiveTitle, five } } } } } }));
+        serveIcons(peer, { one, five });
+        peer.setRoute(kInitParas.toUtf8(), "200 OK", QByteArray(),
+                      jsonText({ { QStringLiteral("statusCode"), QStringLiteral("s0000044") },
+                                 { QStringLiteral("message"),
+                                   QJsonObject { { QStringLiteral("categories"),
+                                                   categories({ fiveTitle, noneTitle, oneTitle }) },
+                                                 { QStringLiteral("packageDesDir"),
+                                                   peer.url() + QStringLiteral("/packageDes/") },
+                                                 { QStringLiteral("topDocuments"),
+                                                   QJsonObject { { oneTitle, one },
+                                                                 { fiveTitle, five } } } } } }));
         m_store.setStoreUrl(peer.url());
         m_store.evaluate(QStringLiteral("uiManager.topPanelName = 'Welcome'"));
 
@@ -558,12 +590,13 @@ private slots:
         QTRY_VERIFY(countTargets(peer, kInitParas) >= 1);
         QVERIFY(peer.targets.contains("/api/v1/store/initParas?requestFor=topDocuments"));
         QTRY_COMPARE(visibleItems(welcome->contentItem(), QStringLiteral("topDocumentTile")).size(),
-                     5);
-        const QList<QQuickItem *> shown =
-            visibleItems(welcome->contentItem(), QStringLiteral("topDocumentCategory"));
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first()->property("title").toString(), fiveTitle);
-        QCOMPARE(visibleItems(welcome->contentItem(), QStringLiteral("topDocumentMark")).size(), 3);
+                     6);
+        QStringList shown;
+        for (QQuickItem *category :
+             visibleItemsByPosition(welcome->contentItem(), QStringLiteral("topDocumentCategory")))
+            shown << category->property("title").toString();
+        QCOMPARE(shown, QStringList({ fiveTitle, oneTitle }));
+        QCOMPARE(visibleItems(welcome->contentItem(), QStringLiteral("topDocumentMark")).size(), 4);
 
         // The strip lies under the templates: scrolled into view.
         QQuickItem *flick = findItem(welcome->contentItem(), QStringLiteral("templateFlickable"));

@@ -1,6 +1,6 @@
 // The welcome dialog on the real core and main window: its recent documents (saved by the
-// test) open, stay or leave the list as the user asks, and a collected document template makes
-// a new document from it.
+// test) open, stay or leave the list as the user asks, a collected document template makes a
+// new document from it, and the main window's keys of New, Open and Quit work on it.
 #include "ZMainWindowTest.h"
 #include "ZQuickItems.h"
 #include "ZTestTemplateLibrary.h"
@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopedPointer>
@@ -229,6 +230,65 @@ private slots:
                 QVERIFY(click(welcome, close));
             QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
         }
+    }
+
+    // The keys of New, Open and Quit work while the welcome dialog holds the keyboard (a window
+    // of its own, which the main window's shortcuts do not reach): each closes the dialog and
+    // does what it does in the main window, the save reminder first where changes would be
+    // lost. Ctrl+Q without changes ends the program, which the scripted welcome path shows.
+    void mainWindowKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("unsaved");
+        // The loader whose dialog the key shows ("" for the file dialog), and the reminder's
+        // pending command when it is the reminder.
+        QTest::addColumn<QString>("loader");
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("Ctrl+N") << int(Qt::Key_N) << false << "zDialogSet.documentLoader"
+                                << "";
+        QTest::newRow("Ctrl+N unsaved") << int(Qt::Key_N) << true << "remindDocumentSaveDlg"
+                                        << "NewDocument";
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << false << ""
+                                << "";
+        QTest::newRow("Ctrl+Q unsaved") << int(Qt::Key_Q) << true << "remindDocumentSaveDlg"
+                                        << "Quit";
+    }
+
+    void mainWindowKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, unsaved);
+        QFETCH(QString, loader);
+        QFETCH(QString, pending);
+        document().close();
+        QTRY_VERIFY(document().empty());
+        if (unsaved) {
+            QVERIFY(document().create());
+            evaluate("History.modifyItemAttribute(Document.mainStage, 'opacity', 0.5)");
+            QVERIFY(!evaluate("History.isSaved").toBool());
+        }
+        QQuickWindow *welcome = openWelcome();
+        QVERIFY(welcome);
+        welcome->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow *>(welcome));
+        // The dialog goes away on the press: a release sent to it would reach a deleted window.
+        QTest::keyPress(welcome, Qt::Key(key), Qt::ControlModifier);
+        QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
+
+        if (loader.isEmpty()) {
+            QTRY_VERIFY(evaluate("openDocumentDialog.isOpen").toBool());
+            QVERIFY(evaluate("openDocumentDialog.cancel()").toBool());
+        } else {
+            QTRY_VERIFY(evaluate(loader + ".item !== null").toBool());
+            if (!pending.isEmpty())
+                QCOMPARE(evaluate(loader + ".item.pendingCommand").toString(), pending);
+            evaluate(loader + ".item.close()");
+            QTRY_VERIFY(evaluate(loader + ".item === null").toBool());
+        }
+        // Nothing was lost or quit: the document and its changes stay.
+        QCOMPARE(document().empty(), !unsaved);
+        QCOMPARE(evaluate("History.isSaved").toBool(), !unsaved);
+        document().close();
     }
 
 private:

@@ -6,9 +6,13 @@ X input as a user would:
    dragged, an unsaved change; File -> Open (Ctrl+O, the path typed into the file dialog) of a
    copy of random bytes, an empty copy and a copy cut before its index entry ends each shows
    the message naming the file, and the document stays as it was: the rectangle where it was
-   dragged, and the change still unsaved (the close request brings the save reminder);
-2. started on the unchanged document, opening a copy cut inside its last entry, the picture,
-   opens that copy with a message naming the picture;
+   dragged, and the change still unsaved (the close request brings the save reminder). A
+   copy cut inside its last entry, the picture, reads only in part: it asks first whether to
+   open it, naming the picture, before the save reminder; Escape ("否") keeps the document,
+   Enter ("是") goes on to the save reminder, whose Escape ("取消") keeps it too;
+2. started on the unchanged document, opening the copy cut inside its picture asks the same
+   question; Enter opens the copy with no message after it, and the copy counts as changed
+   (the close request brings the save reminder);
 3. started on a document whose folder is then replaced by a file, the save reminder's "Save"
    on the close request fails with a message naming the file, and the program goes on with
    the change unsaved.
@@ -32,7 +36,8 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, drawn_over, fail, keys_to, other_windows,
-    red_box, save_screenshot, start, startup_mask_over, wait_for, wait_settled, window_box)
+    red_box, save_screenshot, start, startup_mask_over, title_names, wait_for, wait_settled,
+    window_box)
 from zekraapp_placement_path import wait_file_dialog  # noqa: E402
 
 # The title bar and the property strip lie above this row.
@@ -194,6 +199,12 @@ def dismiss(screen, app, what):
         fail("Enter did not close the message of %s" % what, app.end())
 
 
+def damage_question(screen, app, main, what):
+    """Waits for the question of a copy that reads only in part, naming its picture (the
+    program's output names the damage as the question comes); gives it once it takes keys."""
+    return wait_message(screen, app, main, "is damaged in part: image/photo.png", what)
+
+
 def main():
     program, make_program, screenshots = arguments(["PROGRAM", "MAKE_DOCUMENT", "SCREENSHOTS"])
     os.makedirs(screenshots, exist_ok=True)
@@ -238,23 +249,57 @@ def main():
                 if now != moved:
                     fail("the document changed after opening \"%s\": %s, not %s"
                          % (name, now, moved), app.end())
+            # The copy cut inside its picture: the question comes first, and "否" keeps all.
+            path = os.path.join(folders, "cut picture.zis")
+            open_through_dialog(screen, app, main, path)
+            question = damage_question(screen, app, main, "the cut picture copy")
+            save_screenshot(screen, screenshots, "open-damaged-question.png")
+            keys_to(screen, question[0], "Escape")
+            if not wait_for(lambda: not dialogs(screen, app), STEP_TIMEOUT, app):
+                fail("Escape did not close the question", app.end())
+            if red_box(screen, PAGE_TOP) != moved:
+                fail("the document changed after \"否\" to the question", app.end())
+            # "是" goes on to the save reminder, not to the open.
+            open_through_dialog(screen, app, main, path)
+            question = damage_question(screen, app, main, "the cut picture copy again")
+            keys_to(screen, question[0], "Return")
+            reminder = wait_for(lambda: [w for w in dialogs(screen, app)
+                                         if w[0].id != question[0].id], STEP_TIMEOUT, app)
+            if not reminder:
+                fail("\"是\" to the question brought no save reminder", app.end())
+            if not wait_for(lambda: focused(screen, reminder[0]), STEP_TIMEOUT, app):
+                fail("the save reminder did not take the keyboard focus", app.end())
+            keys_to(screen, reminder[0][0], "Escape")
+            if not wait_for(lambda: not dialogs(screen, app), STEP_TIMEOUT, app):
+                fail("Escape did not close the save reminder", app.end())
+            if red_box(screen, PAGE_TOP) != moved:
+                fail("the document changed after cancelling the save reminder", app.end())
             screen.send_close_request(main[0])
             if not wait_for(lambda: dialogs(screen, app), STEP_TIMEOUT, app):
                 fail("the change was lost: no save reminder on the close request", app.end())
         end_without_qml_warnings(app)
 
-        # 2: a copy that lacks its picture opens with a message naming it.
+        # 2: a copy that lacks its picture asks first; "是" opens it with no message after it,
+        # and the copy counts as changed.
         app, main, box = show_document(program, document, folders, "picture", screen)
         with app:
             path = os.path.join(folders, "cut picture.zis")
             open_through_dialog(screen, app, main, path)
-            wait_message(screen, app, main, "image/photo.png", "the cut picture copy")
-            if "文件部分内容已损坏：" + path not in output(app):
-                fail("the message does not name \"%s\"" % path, app.end())
-            save_screenshot(screen, screenshots, "open-missing-picture-message.png")
-            dismiss(screen, app, "the cut picture copy")
+            damage_question(screen, app, main, "the cut picture copy")
+            dismiss(screen, app, "the question of the cut picture copy")
+            if not title_names(screen, app, main, "cut picture"):
+                fail("\"是\" did not open the cut picture copy", app.end())
+            # The message after the open is written to the output before the title changes.
+            if "文件部分内容已损坏：" + path in output(app):
+                fail("the damage was told again after the open", app.end())
+            if dialogs(screen, app):
+                fail("a message followed the open of the cut picture copy", app.end())
             if red_box(screen, PAGE_TOP) is None:
                 fail("the copy's rectangles did not show", app.end())
+            screen.send_close_request(main[0])
+            if not wait_for(lambda: dialogs(screen, app), STEP_TIMEOUT, app):
+                fail("the copy opened in part counts as saved: no save reminder on the close "
+                     "request", app.end())
         end_without_qml_warnings(app)
 
         for name, value in before.items():
@@ -299,8 +344,8 @@ def main():
             if source.read() != b"a file where the folder was":
                 fail("the file in the folder's place changed")
         screen.close()
-    print("PASS: refused opens kept the document, the cut picture was named, the failed save "
-          "was told and did not quit")
+    print("PASS: refused opens kept the document, the cut picture copy was asked about before "
+          "the save reminder and opened as changed, the failed save was told and did not quit")
 
 
 if __name__ == "__main__":

@@ -418,7 +418,8 @@ class Screen:
 class Program:
     """ZekraApp, with a document or without, or another program of the project (such as the
     companion) with program_arguments after the document; its output is collected in
-    "<name>.txt" in folders. It runs in folders, where its file dialogs start. Its templates
+    "<name>.txt" in folders. It runs in folders, which is also the desktop's documents folder,
+    where its file dialogs start until one of them chose another folder. Its templates
     are the library beside the program unless templates names another folder; its resource
     library is resources, else a fresh folder "<name>-Resource" in folders. With user_folders
     (a map of environment variables such as HOME and the XDG folders) it runs as an installed
@@ -444,6 +445,11 @@ class Program:
         if resources is not None:
             env["ZEKRA_RESOURCE_PATH"] = resources
         env["QT_QPA_PLATFORM"] = "xcb"
+        # The desktop names its documents folder in the user's folder settings (xdg-user-dirs).
+        config = env.get("XDG_CONFIG_HOME") or os.path.join(env["HOME"], ".config")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as user_dirs:
+            user_dirs.write('XDG_DOCUMENTS_DIR="%s"\n' % folders)
         self.output_file = open(os.path.join(folders, name + ".txt"), "w+b")
         arguments = [program] + ([document] if document else []) + list(program_arguments)
         self.process = subprocess.Popen(arguments, env=env, cwd=folders,
@@ -761,6 +767,41 @@ def new_page_from_welcome(screen, app, main, welcome):
     if not wait_for(lambda: white_share(screen, main) >= PAGE_SHARE, STEP_TIMEOUT, app):
         fail("the new page did not show (white share %.2f before, %.2f now)"
              % (before, white_share(screen, main)), app.end())
+
+
+# The empty window's hint in the page area: its three buttons ("新建文档", "打开文档",
+# "从模板新建") side by side, each HINT_BUTTON_SIZE in the light grey HINT_BUTTON (a darker grey
+# under the pointer), HINT_BUTTON_GAP apart.
+HINT_BUTTON = (0xf4, 0xf4, 0xf4)
+HINT_BUTTON_SIZE = (132, 52)
+HINT_BUTTON_GAP = 12
+
+
+def hint_buttons(screen, app, main, timeout=STEP_TIMEOUT):
+    """Waits until the main window (window, x, y, width, height) shows the hint of the empty
+    window, its row of buttons drawn and holding still, with the pointer off them; gives the
+    centres of its New, Open and welcome buttons, or None when it does not show."""
+    screen.move(screen.width - 1, screen.height - 1)
+    # The page area lies in the middle of the window, below the title bar and property strip.
+    cx, cy = main[1] + main[3] // 2, main[2] + main[4] // 2
+    area = (cx - 450, cy - 300, cx + 450, cy + 300)
+    width = 3 * HINT_BUTTON_SIZE[0] + 2 * HINT_BUTTON_GAP
+
+    def row():
+        box = colour_box(screen, None, area, HINT_BUTTON, 0)
+        if box is None:
+            return None
+        left, top, right, bottom = box
+        if abs(right - left + 1 - width) > 2 or abs(bottom - top + 1 - HINT_BUTTON_SIZE[1]) > 2:
+            return None
+        return box
+
+    box = steady(row, app, timeout)
+    if box is None:
+        return None
+    left, top, _right, bottom = box
+    step = HINT_BUTTON_SIZE[0] + HINT_BUTTON_GAP
+    return [(left + HINT_BUTTON_SIZE[0] // 2 + i * step, (top + bottom) // 2) for i in range(3)]
 
 
 def find_saved(folders, name):

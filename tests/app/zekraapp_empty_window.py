@@ -7,8 +7,10 @@ must take the focus itself.
 
 For each way to the empty window (the welcome dialog closed with its close cross, closed with
 Escape, and a new document closed with Ctrl+W):
-1. (first way only) the File menu opened on the empty window is saved as a PNG into
-   OUTPUT_FOLDER;
+1. the page area shows the hint of the empty window (its row of buttons); (first way only) the
+   File menu opened on the empty window is saved as a PNG into OUTPUT_FOLDER; (Ctrl+W only)
+   the window with the hint is saved as a PNG, and a click on the hint's New opens the
+   new-document dialog, whose Enter makes a page, closed again with Ctrl+W;
 2. Ctrl+O opens the file dialog; Escape closes it;
 3. right after, Ctrl+N opens the new-document dialog, and Enter makes the new page;
 4. Ctrl+W closes it again, leaving the empty window;
@@ -31,8 +33,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     PAGE_SHARE, STEP_TIMEOUT, Screen, TIMEOUT, WELCOME_CLOSE, arguments, drawn_over, fail,
-    is_welcome, keys_to, make_document, other_windows, red_box, save_screenshot, start,
-    startup_mask_over, wait_for, wait_for_welcome, welcome_windows, white_share)
+    hint_buttons, is_welcome, keys_to, make_document, other_windows, red_box, save_screenshot,
+    start, startup_mask_over, wait_for, wait_for_welcome, welcome_windows, white_share,
+    window_box)
 
 # The "文件" title in the title bar, from the main window's top left corner.
 FILE_TITLE = (72, 11)
@@ -122,6 +125,28 @@ def close_page(screen, app, main):
         fail("Ctrl+W did not close the document", app.end())
 
 
+def hint_shown(screen, app, main, what):
+    """The hint's buttons (hint_buttons) on the empty window reached by what."""
+    buttons = hint_buttons(screen, app, main)
+    if not buttons:
+        fail("the empty window shows no hint " + what, app.end())
+    return buttons
+
+
+def new_page_from_hint(screen, app, main, buttons):
+    """A click on the hint's New opens the new-document dialog; Enter makes the page."""
+    before = screen.pixels()
+    screen.click(*buttons[0])
+    dialog = wait_dialog(screen, app, main, before, "the hint's New")
+    keys_to(screen, dialog[0], "Return")
+    wait_no_dialog(screen, app, main, "Enter in the new-document dialog")
+    if not wait_for(lambda: white_share(screen, main) >= PAGE_SHARE, STEP_TIMEOUT, app):
+        fail("the hint's New made no new page", app.end())
+    # The hint goes in the frame that shows the page; a second's looks find it if it stayed.
+    if hint_buttons(screen, app, main, timeout=1):
+        fail("the hint stayed over the new page", app.end())
+
+
 def empty_window(program, folders, output_folder, screen, way):
     """Reaches the empty window by way ("cross", "escape" or "ctrl+w") and walks its keys
     and its File menu."""
@@ -133,6 +158,12 @@ def empty_window(program, folders, output_folder, screen, way):
         if way == "ctrl+w":
             new_page(screen, app, main, "on the empty window")
             close_page(screen, app, main)
+        buttons = hint_shown(screen, app, main, what)
+        if way == "ctrl+w":
+            save_screenshot(screen, output_folder, "empty_window_hint.png", window_box(main))
+            new_page_from_hint(screen, app, main, buttons)
+            close_page(screen, app, main)
+            hint_shown(screen, app, main, "after the hint's page was closed")
         if way == "cross":
             open_file_menu(screen, app, main)
             save_screenshot(screen, output_folder, "empty_window_file_menu.png")
@@ -192,9 +223,10 @@ def main():
             empty_window(program, folders, output_folder, screen, way)
         started_with_document(program, make_program, folders, screen)
         screen.close()
-    print("PASS: the empty window took Ctrl+O, Ctrl+N, Ctrl+W, Ctrl+Q and reopened the welcome "
-          "dialog after the welcome cross, Escape and Ctrl+W; keys reached the window after start "
-          "and after each dialog without a click")
+    print("PASS: the empty window showed its hint and took Ctrl+O, Ctrl+N, Ctrl+W, Ctrl+Q and "
+          "reopened the welcome dialog after the welcome cross, Escape and Ctrl+W; the hint's New "
+          "made a page; keys reached the window after start and after each dialog without a "
+          "click")
 
 
 if __name__ == "__main__":

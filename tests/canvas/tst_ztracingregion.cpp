@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(shape->brush().color(), colour);
         QCOMPARE(shape->brush().style(), Qt::SolidPattern);
         QCOMPARE(shape->lineWidth(), 0.0);
-        QVERIFY(made->name().startsWith(QStringLiteral("Symbol")));
+        QVERIFY(made->name().startsWith(QStringLiteral("形状")));
         const QRectF expected = QRectF(kBlock).translated(kBox.topLeft());
         QVERIFY2(near(made->bbx().topLeft(), expected.topLeft(), 1.0) &&
                      near(made->bbx().bottomRight(), expected.bottomRight(), 1.0),

@@ -1,7 +1,9 @@
-// Opening a document reads the file before anything is closed: a file whose entry list or
-// index cannot be read leaves the open document as it was and says why; a file whose index
-// reads opens with a message naming the entries it lacks. A failed save says so as well. The
-// files themselves never change.
+// Opening a document reads and judges the file before anything is closed: a file whose entry
+// list or index cannot be read leaves the open document as it was and says why; a file whose
+// index reads but whose entries are damaged or missing opens in part, named before the open
+// and, unless the user confirmed it, in a message after it, and counts as changed. A failed
+// save says so as well. The files themselves never change.
+#include "ZContainerTestEntries.h"
 #include "ZTestFiles.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -87,6 +89,9 @@ private slots:
     void unreadableFileKeepsTheDocument_data();
     void unreadableFileKeepsTheDocument();
     void damagedPictureOpensWithMessage();
+    void partlyDamagedFileIsJudged_data();
+    void partlyDamagedFileIsJudged();
+    void confirmedOpenIsNotToldAgain();
     void preparedOpenReadsTheFileOnce();
     void failedSaveSaysWhy();
 
@@ -212,22 +217,142 @@ void TestZDocumentOpen::damagedPictureOpensWithMessage()
     ZDocument &doc = document();
     QSignalSpy warnings(&doc, &ZDocument::warningMessage);
 
+    QSignalSpy inPart(&doc, &ZDocument::openedInPart);
+
     QVERIFY(doc.open(QUrl::fromLocalFile(file)));
     QCOMPARE(doc.url(), QUrl::fromLocalFile(file));
     QCOMPARE(doc.stageCount(), 1);
-    QVERIFY(history().isSaved());
+    // What the copy lost is not in the document: it differs from its file until it is saved.
+    QCOMPARE(inPart.count(), 1);
+    QVERIFY(!history().isSaved());
     QCOMPARE(warnings.count(), 1);
     const QString text = warnings.first().first().toString();
     QVERIFY2(text.contains(file) && text.contains(QStringLiteral("image/photo.png")),
              qPrintable(text));
     QCOMPARE(readBytes(file), cut);
 
-    // The whole file opens without a message.
+    // Saving it makes it the saved state again.
+    const QString resaved = path("resaved.zis");
+    history().save(QUrl::fromLocalFile(resaved));
+    QVERIFY(history().isSaved());
+
+    // The whole file opens without a message, as saved.
     warnings.clear();
     QVERIFY(doc.open(QUrl::fromLocalFile(m_saved)));
     QCOMPARE(warnings.count(), 0);
+    QCOMPARE(inPart.count(), 1);
+    QVERIFY(history().isSaved());
     QCOMPARE(doc.stageCount(), 1);
     QCOMPARE(readBytes(m_saved), m_savedBytes);
+}
+
+// What prepareOpen() finds of a file that reads only in part, before anything is closed: the
+// entries that are damaged or cut off, the files the index names that are missing or whose
+// picture header does not read, and a short text naming them for the question.
+void TestZDocumentOpen::partlyDamagedFileIsJudged_data()
+{
+    using namespace zcontainer_test;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("damage");
+    QTest::addColumn<QString>("summary");
+
+    const QList<Entry> entries = entriesOf(m_savedBytes);
+    const Entry picture = entries.last();
+    const QByteArray pictureBytes = qUncompress(
+        m_savedBytes.mid(int(picture.contentStart), int(picture.end - picture.contentStart)));
+    const QByteArray index = plain(QByteArray()) +
+        m_savedBytes.mid(int(entries.first().start),
+                         int(entries.first().end - entries.first().start));
+    const QString photo = QStringLiteral("image/photo.png");
+    const QString unnamed = QStringLiteral("无法识别的内容");
+    QTest::newRow("whole") << m_savedBytes << QStringList() << QString();
+    QTest::newRow("cut inside the picture entry")
+        << m_savedBytes.left(int(picture.end - 10)) << QStringList({ photo }) << photo;
+    QTest::newRow("cut inside the picture's path")
+        << m_savedBytes.left(int(picture.start + kField + 3)) << QStringList({ photo, unnamed })
+        << photo + QStringLiteral("、") + unnamed;
+    QByteArray checksum = m_savedBytes;
+    checksum[int(picture.end - 1)] = char(checksum.at(int(picture.end - 1)) ^ 0x01);
+    QTest::newRow("bad checksum in the picture entry")
+        << checksum << QStringList({ photo }) << photo;
+    // A picture whose entry is whole but whose header (its first chunk) is broken.
+    QByteArray badHeader = pictureBytes;
+    badHeader[20] = char(badHeader.at(20) ^ 0x55);
+    QTest::newRow("picture header broken")
+        << index + entry(photo, badHeader) << QStringList({ photo }) << photo;
+    // Damage the index does not refer to counts too; paths are shown as plain text and short.
+    const QString longName =
+        QStringLiteral("other/") + QString(50, QLatin1Char('x')) + QStringLiteral(".txt");
+    QByteArray damaged = block("content");
+    damaged[damaged.size() - 1] = char(damaged.at(damaged.size() - 1) ^ 0x01);
+    auto damagedEntry = [&damaged](const QString &path) {
+        return rawEntry(block(path.toUtf8()), damaged);
+    };
+    QTest::newRow("many damaged entries")
+        << index + entry(photo, pictureBytes) + damagedEntry(QStringLiteral("other/<b>.txt")) +
+            damagedEntry(QStringLiteral("other/&1.txt")) + damagedEntry(longName) +
+            damagedEntry(QStringLiteral("other/z.txt"))
+        << QStringList({ QStringLiteral("other/&1.txt"), QStringLiteral("other/<b>.txt"), longName,
+                         QStringLiteral("other/z.txt") })
+        << QStringLiteral(
+               "other/＆1.txt、other/＜b＞.txt、other/xxxxxxxxx…xxxxxxxxxxxxxxxxxxxx.txt 等 4 项");
+}
+
+void TestZDocumentOpen::partlyDamagedFileIsJudged()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, damage);
+    QFETCH(QString, summary);
+    const QString file = path("judged.zis");
+    QVERIFY(writeBytes(file, bytes));
+    const QUrl url = QUrl::fromLocalFile(file);
+    ZDocument &doc = document();
+    ZStage *main = doc.mainStage();
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+    QSignalSpy changes(&doc, &ZDocument::documentChanged);
+
+    QVERIFY(doc.prepareOpen(url));
+    QCOMPARE(doc.preparedOpenDamage(url), damage);
+    QCOMPARE(doc.preparedOpenDamageSummary(url), summary);
+    // Only the file read is judged.
+    QVERIFY(doc.preparedOpenDamage(QUrl::fromLocalFile(m_saved)).isEmpty());
+    QCOMPARE(warnings.count(), 0);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(doc.mainStage(), main);
+    QVERIFY(!history().isSaved());
+
+    // Dropped, it is no longer judged; the file is as it was.
+    const QStringList folders = temporaryFolders();
+    doc.discardPreparedOpen();
+    QVERIFY(doc.preparedOpenDamage(url).isEmpty());
+    QCOMPARE(temporaryFolders().size(), folders.size() - 1);
+    QCOMPARE(doc.mainStage(), main);
+    QCOMPARE(readBytes(file), bytes);
+}
+
+// An open whose damage the user confirmed is not told again; the document still counts as
+// changed. A confirmation of another file does not count.
+void TestZDocumentOpen::confirmedOpenIsNotToldAgain()
+{
+    const Entry picture = entriesOf(m_savedBytes).last();
+    const QString file = path("confirmed.zis");
+    QVERIFY(writeBytes(file, m_savedBytes.left(int(picture.end - 10))));
+    const QUrl url = QUrl::fromLocalFile(file);
+    ZDocument &doc = document();
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+
+    QVERIFY(doc.prepareOpen(url));
+    doc.confirmPreparedOpen(QUrl::fromLocalFile(m_saved));
+    QVERIFY(doc.open(url));
+    QCOMPARE(warnings.count(), 1);
+
+    doc.close();
+    QVERIFY(doc.prepareOpen(url));
+    doc.confirmPreparedOpen(url);
+    QVERIFY(doc.open(url));
+    QCOMPARE(warnings.count(), 1);
+    QCOMPARE(doc.url(), url);
+    QVERIFY(!history().isSaved());
 }
 
 // What prepareOpen() read is what open() loads: a file changed on disk in between does not

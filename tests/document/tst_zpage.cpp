@@ -436,7 +436,8 @@ private slots:
         };
         const QStringList oneByOne = namesAfter(false);
         QCOMPARE(namesAfter(true), oneByOne);
-        QCOMPARE(oneByOne.join(QLatin1Char(',')), QStringLiteral("A1,A2,B2,C,C1,"));
+        // The newcomer without a name and without a visual is new: named by its kind.
+        QCOMPARE(oneByOne.join(QLatin1Char(',')), QStringLiteral("A1,A2,B2,C,C1,图层1"));
         clearNameIndexes();
     }
 

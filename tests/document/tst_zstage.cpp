@@ -236,7 +236,7 @@ void TestZStage::newStage()
 {
     std::unique_ptr<ZStage> stage(new ZStage());
     QCOMPARE(stage->size(), QSizeF(1600, 1000));
-    QCOMPARE(stage->name(), QStringLiteral("Stage"));
+    QCOMPARE(stage->name(), QStringLiteral("页面"));
     QCOMPARE(stage->switcher(), resource().defaltSwitcher());
     QVERIFY(!stage->initFocus());
     QCOMPARE(stage->initZoomRatio(), 1.0);

@@ -427,6 +427,8 @@ void TestZHistoryGeodata::rasterOnNewSheet()
     ZMapStage *map = mapOf(sheet);
     QVERIFY(map);
     QVERIFY(sameGuid(map->guidTemplate(), kMapGuid));
+    // Named as a new map sheet, not after the page its stage is.
+    QCOMPARE(sheet->name(), QStringLiteral("地图1"));
     QCOMPARE(sheet->position(), QPointF(0, 0));
     QVERIFY(sameReference(map->spatialReference(), m_wgs84));
     QVERIFY2(near(map->spatialPosition(), extent, 1e-6), qPrintable(text(map->spatialPosition())));
@@ -501,8 +503,9 @@ void TestZHistoryGeodata::importsSideBySideShareTheIndicator()
 
 // Points become 6 x 6 markers centred on them, lines unfilled paths, polygons filled paths
 // with their holes open; features with the same merge value become one; names come from the
-// merge field or are "ShapePath"; labels lie at the features' centres above every shape. The
-// group goes on the sheet being edited as one step, which undo takes off that sheet again.
+// merge field or are those of new shapes ("形状1"); labels lie at the features' centres above
+// every shape. The group goes on the sheet being edited as one step, which undo takes off that
+// sheet again.
 void TestZHistoryGeodata::vectorShapesAndLabels()
 {
     // A GeoPackage: a shapefile holds one kind of geometry only.
@@ -534,7 +537,7 @@ void TestZHistoryGeodata::vectorShapesAndLabels()
     ZPage *page = pageOf(group);
     QVERIFY(page);
     QCOMPARE(page->symbolChildrenName(),
-             QStringList({ "Well", "road", "ShapePath", "Well A", "Lake" }));
+             QStringList({ "Well", "road", "形状1", "Well A", "Lake" }));
 
     const QPointF well = map->spatial2Stage(QPointF(500000, 5600000));
     ZSymbol *marker = childNamed(page, QStringLiteral("Well"));
@@ -550,7 +553,7 @@ void TestZHistoryGeodata::vectorShapesAndLabels()
     QVERIFY2(near(outlineOf(road).boundingRect(), roadBox, 1e-6),
              qPrintable(text(outlineOf(road).boundingRect())));
 
-    ZSymbol *lake = childNamed(page, QStringLiteral("ShapePath"));
+    ZSymbol *lake = childNamed(page, QStringLiteral("形状1"));
     QVERIFY(qobject_cast<ZShapePath *>(shapeOf(lake)->geometry()));
     QCOMPARE(shapeOf(lake)->penFillStyle(), int(Qt::NoBrush));
     QCOMPARE(shapeOf(lake)->fillStyle(), int(Qt::SolidPattern));

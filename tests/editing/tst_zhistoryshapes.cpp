@@ -529,7 +529,8 @@ void TestZHistoryShapes::createShapeByBorder()
         ZSymbol *outline = shapes.at(2 + i);
         QCOMPARE(outline->visual()->guidTemplate(), ZResource::defaltShapeGroup());
         QVERIFY(qobject_cast<ZShapePath *>(geometryOf(outline)));
-        QVERIFY(outline->name().startsWith(QStringLiteral("Symbol ")));
+        // Named as new shapes after the two sources ("形状1", "形状2").
+        QCOMPARE(outline->name(), QStringLiteral("形状%1").arg(3 + i));
         // The stroke of width 10 reaches 5 beyond the source's outline on every side; the
         // outline turns with its source about the same centre.
         QCOMPARE(outline->rotationZ(), source->rotationZ());

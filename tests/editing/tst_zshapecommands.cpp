@@ -673,7 +673,9 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->page(), page);
         QVERIFY(!circle->page() && !square->page());
-        QCOMPARE(result->storedName(), QStringLiteral("Symbol 1"));
+        // A new shape, counted with the shapes it replaces ("形状1" to "形状3"): undo puts them
+        // back beside it.
+        QCOMPARE(result->storedName(), QStringLiteral("形状4"));
         QCOMPARE(result->z(), 5.0);
         QVERIFY(result->selected());
         // The lowest shape's style.
@@ -827,7 +829,7 @@ private slots:
             QCOMPARE(piece->z(), 4.0);
             QVERIFY(piece->selected());
             QCOMPARE(visualOf(const_cast<ZSymbol *>(piece))->fillColor(), QColor(4, 5, 6));
-            QVERIFY(piece->storedName().startsWith(QStringLiteral("Symbol ")));
+            QVERIFY(piece->storedName().startsWith(QStringLiteral("形状")));
         }
         QVERIFY(pieces.at(0)->storedName() != pieces.at(1)->storedName());
         // Each ring keeps its hole.

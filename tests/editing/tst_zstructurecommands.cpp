@@ -495,12 +495,13 @@ private slots:
         QCOMPARE(orderNow(), order);
     }
 
-    // Grouping gathers the symbols (lowest z first) into a "Component" at the top z of them;
-    // they stay where they were seen. Undo gives them their z back and selects them.
+    // Grouping gathers the symbols (lowest z first) into a new group ("组合2" beside a "组合1")
+    // at the top z of them; they stay where they were seen. Undo gives them their z back and
+    // selects them.
     void groupGathersByZ()
     {
         ZStage *page = mainStage();
-        placeSymbol(page, 1, QPointF(), QStringLiteral("Component"));
+        placeSymbol(page, 1, QPointF(), QStringLiteral("组合1"));
         ZSymbol *s9 = placeSymbol(page, 9, QPointF(200, 10));
         ZSymbol *s2 = placeSymbol(page, 2, QPointF(20, 30));
         ZSymbol *s5 = placeSymbol(page, 5, QPointF(60, 300));
@@ -517,8 +518,7 @@ private slots:
         QVERIFY(group);
         QCOMPARE(group->page(), page);
         QCOMPARE(group->z(), 9.0);
-        QVERIFY(group->name().startsWith(QLatin1String("Component")));
-        QVERIFY(group->name() != QLatin1String("Component"));
+        QCOMPARE(group->name(), QStringLiteral("组合2"));
         auto *groupPage = qobject_cast<ZPage *>(group->visual());
         QVERIFY(groupPage);
         QCOMPARE(groupPage->storedSymbols(), (QList<ZSymbol *> { s2, s5, s9 }));

@@ -636,7 +636,7 @@ void TestZTmDesktopCommands::createShapeBlueAndCentred()
     m_client->send(kCreateShape, ZTmPayload::encodePath(path));
     QTRY_COMPARE(m_fixture.symbols().size(), count + 1);
     ZSymbol *shape = m_fixture.symbols().constLast();
-    QVERIFY(shape->name().startsWith(QStringLiteral("Shape")));
+    QVERIFY(shape->name().startsWith(QStringLiteral("形状")));
     ZStyleShape *style = qobject_cast<ZStyleShape *>(shape->visual());
     QVERIFY(style);
     QCOMPARE(style->brush().style(), Qt::SolidPattern);

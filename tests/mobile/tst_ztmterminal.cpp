@@ -186,7 +186,8 @@ void TestZTmTerminal::failedListenStaysIdle()
     server.start();
     setLinkPort(0);
     QCOMPARE(server.state(), int(ZTmTerminal::Idle));
-    QVERIFY(!server.connectResult().isEmpty());
+    QVERIFY2(server.connectResult().startsWith(QStringLiteral("端口已被占用（")),
+             qPrintable(server.connectResult()));
     QCOMPARE(log.emitted(), QStringList { "connectResultChangedx1" });
     QCOMPARE(server.port(), 0);
     QCOMPARE(server.pairingText(), QString());

@@ -32,6 +32,12 @@ QByteArray cookie(const QByteArray &token)
 {
     return "zekra_session=" + token;
 }
+
+// True when the UTF-8 body of a page holds text.
+bool says(const QByteArray &body, const QString &text)
+{
+    return body.contains(text.toUtf8());
+}
 } // namespace
 
 class TestZUserRoutes : public QObject
@@ -159,6 +165,8 @@ private slots:
             m_server.request("PUT", "/api/v1/user/password/?phone=&email=erin%40example.org");
         QCOMPARE(retrieval.statusCode, QStringLiteral("s000018"));
         QCOMPARE(m_server.outbox().size(), mails + 1);
+        QCOMPARE(m_server.outbox().last().value(QStringLiteral("subject")).toString(),
+                 QStringLiteral("设置商城账户的新密码"));
         const QByteArray link = resetLink(QStringLiteral("erin@example.org"));
         QVERIFY(!link.isEmpty());
         const QByteArray token = tokenOf(link);
@@ -171,6 +179,9 @@ private slots:
         QCOMPARE(page.header("Referrer-Policy"), QByteArray("no-referrer"));
         QVERIFY(page.body.contains("name=\"token\" value=\"" + token + "\""));
         QVERIFY(page.body.contains("method=\"post\""));
+        QVERIFY(page.body.contains("<html lang=\"zh-CN\">"));
+        QVERIFY(says(page.body, QStringLiteral("<title>设置新密码</title>")));
+        QVERIFY(says(page.body, QStringLiteral("再次输入新密码")));
         for (const char *outside : { "<script", "src=", "href=", "http:", "https:" })
             QVERIFY2(!page.body.contains(outside), outside);
 
@@ -178,7 +189,7 @@ private slots:
         const auto differing =
             m_server.request("POST", "/api/v1/user/password/reset", form + "newsecret3");
         QCOMPARE(differing.httpStatus, 400);
-        QVERIFY(differing.body.contains("differ"));
+        QVERIFY(says(differing.body, QStringLiteral("两次输入的密码不一致")));
         QCOMPARE(m_server
                      .request("POST", "/api/v1/user/password/reset",
                               "token=" + token + "&password=short&passwordAgain=short")
@@ -189,7 +200,7 @@ private slots:
         const auto set =
             m_server.request("POST", "/api/v1/user/password/reset", form + "newsecret2");
         QCOMPARE(set.httpStatus, 200);
-        QVERIFY(set.body.contains("Password changed"));
+        QVERIFY(says(set.body, QStringLiteral("密码已修改")));
         const QJsonObject post = m_server.requestLog().last();
         QCOMPARE(loginCode("erin", "secret1"), QStringLiteral("s110204"));
         QCOMPARE(loginCode("erin", "newsecret2"), QStringLiteral("s000002"));
@@ -207,7 +218,7 @@ private slots:
             m_server.request("POST", "/api/v1/user/password/reset",
                              "token=" + token + "&password=thirdpass&passwordAgain=thirdpass");
         QCOMPARE(again.httpStatus, 410);
-        QVERIFY(again.body.contains("already been used"));
+        QVERIFY(says(again.body, QStringLiteral("链接已使用")));
         QCOMPARE(m_server.request("GET", link).httpStatus, 410);
         QCOMPARE(loginCode("erin", "newsecret2"), QStringLiteral("s000002"));
 
@@ -264,7 +275,7 @@ private slots:
         const auto unknown =
             m_server.request("GET", "/api/v1/user/password/reset?token=" + QByteArray(64, 'a'));
         QCOMPARE(unknown.httpStatus, 410);
-        QVERIFY(unknown.body.contains("does not set any password"));
+        QVERIFY(says(unknown.body, QStringLiteral("链接无效")));
         const auto hostile = m_server.request(
             "GET", "/api/v1/user/password/reset?token=%3Cscript%3Ealert(1)%3C%2Fscript%3E");
         QCOMPARE(hostile.httpStatus, 410);
@@ -288,7 +299,7 @@ private slots:
               QCryptographicHash::hash(newer, QCryptographicHash::Sha256) }));
         const auto expired = m_server.request("GET", post + "?token=" + newer);
         QCOMPARE(expired.httpStatus, 410);
-        QVERIFY(expired.body.contains("expired"));
+        QVERIFY(says(expired.body, QStringLiteral("链接已过期")));
         QCOMPARE(m_server
                      .request("POST", post,
                               "token=" + newer + "&password=expired1&passwordAgain=expired1")
@@ -488,6 +499,11 @@ private slots:
             QStringLiteral("(/api/v1/user/email/activate\\?token=[0-9a-f]{64})");
         const QByteArray first = newestLink(email, pattern);
         QVERIFY(!first.isEmpty());
+        QCOMPARE(m_server.outbox().last().value(QStringLiteral("subject")).toString(),
+                 QStringLiteral("激活您的商城账户"));
+        const QString mail = m_server.outbox().last().value(QStringLiteral("body")).toString();
+        QVERIFY2(mail.startsWith(QStringLiteral("请打开下面的链接，激活商城账户 ") + email),
+                 qPrintable(mail));
         const QByteArray session = login("dave", "secret1");
 
         QCOMPARE(m_server.request("PUT", kResend).statusCode, QStringLiteral("s110001"));
@@ -496,11 +512,13 @@ private slots:
         const QByteArray second = newestLink(email, pattern);
         QVERIFY(!second.isEmpty());
         QVERIFY(second != first);
-        QCOMPARE(m_server.request("GET", first).httpStatus, 410);
+        const auto replaced = m_server.request("GET", first);
+        QCOMPARE(replaced.httpStatus, 410);
+        QVERIFY(says(replaced.body, QStringLiteral("此激活链接无效")));
 
         const auto page = m_server.request("GET", second);
         QCOMPARE(page.httpStatus, 200);
-        QVERIFY(page.body.contains("activated"));
+        QVERIFY(says(page.body, QStringLiteral("邮箱已激活")));
         QVERIFY(page.body.contains("d&lt;i&gt;ve@example.org"));
         QVERIFY(!page.body.contains("<i>"));
         const auto relogin =

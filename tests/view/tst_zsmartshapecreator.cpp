@@ -259,7 +259,7 @@ private:
         QCOMPARE(shape->fillColor(), QColor(128, 200, 200, 255));
         QCOMPARE(shape->fillStyle(), int(Qt::SolidPattern));
         QCOMPARE(shape->lineWidth(), 0.0);
-        QVERIFY(symbol->name().startsWith(QStringLiteral("Symbol")));
+        QVERIFY(symbol->name().startsWith(QStringLiteral("形状")));
         const QRectF onScreen = m_view->mapRectFromSymbol(symbol, geometry->path().boundingRect());
         QVERIFY(near(onScreen, box, tolerance));
     }

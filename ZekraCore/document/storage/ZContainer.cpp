@@ -1,4 +1,5 @@
 #include "document/storage/ZContainer.h"
+#include "runtime/ZErrorReason.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -702,12 +703,33 @@ ExpandedEntry expandEntry(const QByteArray &pathBlock, const QByteArray &content
     return entry;
 }
 
+// The path stored in a path block, or an empty string when it does not expand to one.
+QString entryPathOf(const QByteArray &pathBlock)
+{
+    QByteArray bytes;
+    if (expandBlock(pathBlock.constData(), pathBlock.size(), zss::kMaxPathBytes, &bytes) !=
+        Expand::Ok)
+        return QString();
+    return QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
 // Unpacks the entry list of length bytes that device reads from its current position. The
 // entries are read in one pass, expanded on worker threads and written in their order, so
 // the result is the one of unpacking them one by one: a later entry of the same path wins,
 // and the limits count in entry order.
-bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const Progress &progress)
+bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const Progress &progress,
+                   zss::UnpackDamage *damage)
 {
+    zss::UnpackDamage found;
+    // An entry left out, named by its path when that could be read.
+    auto leftOut = [&found](const QString &path) {
+        if (path.isEmpty())
+            ++found.unnamed;
+        else if (found.entries.size() < zss::kMaxDamageNames)
+            found.entries.append(path);
+        else
+            ++found.unlisted;
+    };
     struct RawEntry
     {
         QByteArray path;
@@ -769,12 +791,22 @@ bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const
                 if (entries >= zss::kMaxEntries) {
                     qWarning() << "the container holds more than" << zss::kMaxEntries
                                << "entries; the rest is ignored";
+                    leftOut(QString());
                     listEnded = true;
                     break;
                 }
                 ++entries;
-                if (!reader.readBlock(&held.path) || !reader.readBlock(&held.content)) {
+                // A list cut inside an entry loses that entry, named when its path is whole.
+                if (!reader.readBlock(&held.path)) {
                     qWarning() << "the container is truncated";
+                    leftOut(QString());
+                    listEnded = true;
+                    break;
+                }
+                if (!reader.readBlock(&held.content)) {
+                    const QString path = entryPathOf(held.path);
+                    qWarning() << "the container is truncated inside entry" << path;
+                    leftOut(path);
                     listEnded = true;
                     break;
                 }
@@ -816,12 +848,17 @@ bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const
         ready.pop_front();
         if (entry.kind == ExpandedEntry::Refused) {
             qWarning().noquote() << entry.warning;
+            leftOut(entry.path);
         } else if (qint64(entry.declared) > zss::kMaxTotalSize - total) {
             qWarning() << "the container expands to more than" << zss::kMaxTotalSize
                        << "bytes; entry" << entry.path << "and the rest are ignored";
+            leftOut(entry.path);
+            if (!ready.empty() || !costs.empty() || holding || (!listEnded && !reader.atEnd()))
+                leftOut(QString());
             break; // the entries still in flight are dropped with the workers
         } else if (entry.kind == ExpandedEntry::Damaged) {
             qWarning().noquote() << entry.warning;
+            leftOut(entry.path);
         } else {
             total += entry.content.size();
             if (files.write(entry.path, entry.content))
@@ -831,6 +868,8 @@ bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const
         consumed += entry.blockBytes;
         progress(int(consumed * 100 / listSize));
     }
+    if (damage)
+        *damage = found;
     return written > 0;
 }
 
@@ -1109,15 +1148,15 @@ bool packFolder(const QString &containerPath, const QDir &folder, int from, int 
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning() << "can't open the container for writing:" << containerPath
                    << file.errorString();
-        return fail(file.errorString());
+        return fail(ZErrorReason::ofFile(file, ZErrorReason::Access::Write));
     }
     writePoint("begin");
     QString rootPath;
     if (!writeAll(&file, hexField(0)) ||
         !packFolderEntries(&file, folder, rootPath, from, to, report)) {
         const QString cause = file.error() != QFileDevice::NoError
-            ? file.errorString()
-            : QStringLiteral("a file of the folder could not be stored");
+            ? ZErrorReason::ofFile(file, ZErrorReason::Access::Write)
+            : QStringLiteral("有文件无法读取或太大，未能存入");
         file.cancelWriting();
         qWarning() << "packing" << folder.absolutePath() << "failed; the container" << containerPath
                    << "is left as it was";
@@ -1128,7 +1167,7 @@ bool packFolder(const QString &containerPath, const QDir &folder, int from, int 
     writePoint("commit");
     if (!file.commit()) {
         qWarning() << "can't write the container:" << containerPath << file.errorString();
-        return fail(file.errorString());
+        return fail(ZErrorReason::ofFile(file, ZErrorReason::Access::Write));
     }
     return true;
 }
@@ -1313,18 +1352,22 @@ bool addPreviewToCompressFile(const QString &imagePath, const QString &container
 }
 
 bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from, int to,
-                   ProgressReport report)
+                   ProgressReport report, UnpackDamage *damage)
 {
+    if (damage)
+        *damage = UnpackDamage();
     QBuffer buffer;
     buffer.setData(entryList);
     if (entryList.isEmpty() || !buffer.open(QIODevice::ReadOnly))
         return false;
-    return unpackEntries(&buffer, entryList.size(), folder, Progress { from, to, report });
+    return unpackEntries(&buffer, entryList.size(), folder, Progress { from, to, report }, damage);
 }
 
 bool unpackPackageFile(const QString &containerPath, const QDir &folder, int from, int to,
-                       ProgressReport report)
+                       ProgressReport report, UnpackDamage *damage)
 {
+    if (damage)
+        *damage = UnpackDamage();
     QFile file(containerPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -1332,7 +1375,7 @@ bool unpackPackageFile(const QString &containerPath, const QDir &folder, int fro
     qint64 length = 0;
     if (!entryListRange(&file, &start, &length))
         return false;
-    return unpackEntries(&file, length, folder, Progress { from, to, report });
+    return unpackEntries(&file, length, folder, Progress { from, to, report }, damage);
 }
 
 } // namespace zss

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -66,6 +67,28 @@ constexpr int kMaxEntries = 100000;
 constexpr int kMaxPathBytes = 4096;
 constexpr int kMaxPathLevels = 64;
 
+// The most paths of left-out entries an unpack names (the others are only counted).
+constexpr int kMaxDamageNames = 100;
+
+// What an unpack left out of an entry list that is damaged or breaks the readers' limits: an
+// entry whose block does not expand (damaged, cut short, or not matching its stored checksum),
+// whose path is unsafe, or whose size is above the limits; the entry a cut list ends in; the
+// rest of a list that a limit stopped. Entries that could not be written into the folder are
+// not counted: the file is not at fault for them.
+struct UnpackDamage
+{
+    // The paths of the left-out entries that could be read, the first kMaxDamageNames of
+    // them, in list order.
+    QStringList entries;
+    // Left-out entries with a readable path beyond the first kMaxDamageNames.
+    int unlisted = 0;
+    // Left-out parts without a readable path: entries whose path block is damaged, a list cut
+    // inside a path or a number field, the rest of a list that a limit stopped.
+    int unnamed = 0;
+
+    bool isEmpty() const { return entries.isEmpty() && unlisted == 0 && unnamed == 0; }
+};
+
 // Receives the progress of a pack or unpack: percent of the step that covers [from, to] of the
 // whole operation (the core's reportOpenProgress, for one). Without one nothing is reported,
 // and from and to are not used.
@@ -118,14 +141,17 @@ ZEKRACORE_EXPORT bool addPreviewToCompressFile(const QString &imagePath,
                                                const QString &containerPath, const QString &name);
 
 // Writes the files of an entry list into folder. Entries with an unsafe path, a damaged block
-// or a size above the limits are skipped with a warning. True when at least one file was
+// or a size above the limits are skipped with a warning, and so is the entry a cut list ends
+// in; damage (when given) receives what was left out. True when at least one file was
 // written.
 ZEKRACORE_EXPORT bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from,
-                                    int to, ProgressReport report = nullptr);
+                                    int to, ProgressReport report = nullptr,
+                                    UnpackDamage *damage = nullptr);
 // The same for the entry list of a container file, read in one pass without holding it whole.
 // False when the container holds no entry list or nothing was written.
 ZEKRACORE_EXPORT bool unpackPackageFile(const QString &containerPath, const QDir &folder, int from,
-                                        int to, ProgressReport report = nullptr);
+                                        int to, ProgressReport report = nullptr,
+                                        UnpackDamage *damage = nullptr);
 
 } // namespace zss
 

@@ -4,6 +4,7 @@
 #include "document/storage/ZResourcePaths.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZErrorReason.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZTemporaryDir.h"
 #include "runtime/ZekraCore.h"
@@ -641,13 +642,16 @@ bool saveCompressFile(const QUrl &url, int format, bool compressed, int from, in
                       error);
 }
 
-bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to)
+bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to, UnpackDamage *damage)
 {
+    if (damage)
+        *damage = UnpackDamage();
     ZTemporaryDir folder(zekra().tempPath() + QStringLiteral("XXXXXX"));
     if (!folder.isValid())
         return false;
     const QString containerPath = container.toLocalFile();
-    if (!unpackPackageFile(containerPath, QDir(folder.path()), from, to, reportOpenProgress))
+    if (!unpackPackageFile(containerPath, QDir(folder.path()), from, to, reportOpenProgress,
+                           damage))
         return false; // the folder holds nothing of use and is removed with the object
     folder.setAutoRemove(false);
     const QString index = folder.path() + QStringLiteral("/index.zis");
@@ -681,22 +685,26 @@ bool readIndex(const QUrl &url, bool compressed, int from, int to, ReadIndex &in
         if (!file.open(QIODevice::ReadOnly)) {
             qWarning() << "can't read" << indexPath << file.errorString();
             return fail(
-                QStringLiteral("无法读取文件：%1（%2）").arg(indexPath, file.errorString()));
+                QStringLiteral("无法读取文件：%1\n原因：%2")
+                    .arg(indexPath, ZErrorReason::ofFile(file, ZErrorReason::Access::Read)));
         }
     }
     QString unpacked;
+    UnpackDamage damage;
     if (compressed) {
         QUrl indexUrl;
         bool unpackedOk = false;
         if (zekraValid()) {
             const EventProcessingScope events;
-            unpackedOk = unpackDocument(url, indexUrl, from, to);
+            unpackedOk = unpackDocument(url, indexUrl, from, to, &damage);
         }
         if (unpackedOk) {
             indexPath = indexUrl.toLocalFile();
             unpacked = QFileInfo(indexPath).absolutePath();
         } else {
             qWarning() << "can't unpack" << indexPath << "as a container; it is read as an index";
+            // What the failed unpack left out does not belong to a file read as an index.
+            damage = UnpackDamage();
         }
     }
     UnpackedFolderScope cleanup(unpacked);
@@ -717,6 +725,7 @@ bool readIndex(const QUrl &url, bool compressed, int from, int to, ReadIndex &in
     index.json = document.object();
     index.indexPath = indexPath;
     index.unpackedFolder = unpacked;
+    index.damage = damage;
     dropOutsideFileReferences(index.json, QFileInfo(indexPath).absolutePath());
     cleanup.keep();
     return true;
@@ -788,8 +797,13 @@ QStringList unreadableFileReferences(const QJsonObject &json, const QString &fol
         const QString path = root.absoluteFilePath(relative);
         const QFileInfo info(path);
         bool readable = info.isFile();
-        if (readable && relative.startsWith(QLatin1String("image/")))
-            readable = QImageReader(path).canRead();
+        if (readable && relative.startsWith(QLatin1String("image/"))) {
+            // The header must read: a format that tells the size without decoding the picture
+            // tells it from a sound header.
+            QImageReader reader(path);
+            readable = reader.canRead() &&
+                (!reader.supportsOption(QImageIOHandler::Size) || reader.size().isValid());
+        }
         if (!readable)
             found.insert(relative);
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/storage/ZContainer.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QByteArray>
@@ -104,8 +105,10 @@ bool saveToCompressFile(T *object, const QUrl &url, int format, bool compressed,
 
 // Unpacks a document container into a new folder under the engine's temporary folder
 // (progress from..to) and sets indexUrl to its "index.zis" (or to the file named like the
-// container). indexUrl is left unchanged on failure. Needs the started core.
-ZEKRACORE_EXPORT bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to);
+// container). indexUrl is left unchanged on failure. damage (when given) receives what the
+// unpack left out of a damaged container. Needs the started core.
+ZEKRACORE_EXPORT bool unpackDocument(const QUrl &container, QUrl &indexUrl, int from, int to,
+                                     UnpackDamage *damage = nullptr);
 
 // Loads the index at url (a local file), or with compressed true first unpacks the container
 // at url into a new folder under the engine's temporary folder (progress from..to) and reads
@@ -125,12 +128,14 @@ struct ReadIndex
     QString indexPath; // the index file that was read
     QString unpackedFolder; // the folder a container was unpacked into; empty for a plain index
     QJsonObject json; // with the file references that reach outside dropped
+    UnpackDamage damage; // what unpacking the container left out of it
 };
 
 // The reading half of loadIndex: unpacks (compressed) and reads the index into index without
-// loading anything. False when neither the entry list nor the file itself gives an index that
-// parses as a JSON object; reason then names the cause in words for the user, and a folder
-// unpacked on the way is removed again.
+// loading anything. Every entry of a container is expanded on the way, so its stored checksum
+// is checked; index.damage names the entries left out. False when neither the entry list nor
+// the file itself gives an index that parses as a JSON object; reason then names the cause in
+// words for the user, and a folder unpacked on the way is removed again.
 ZEKRACORE_EXPORT bool readIndex(const QUrl &url, bool compressed, int from, int to,
                                 ReadIndex &index, QString *reason = nullptr);
 // The loading half: the load base folder becomes the index's folder and read receives its JSON.
@@ -139,8 +144,9 @@ ZEKRACORE_EXPORT bool loadReadIndex(ReadIndex &index, const JsonReader &read);
 // Removes the folder an index was unpacked into and empties index.
 ZEKRACORE_EXPORT void discardReadIndex(ReadIndex &index);
 // The files that json refers to inside folder ("url(<relative path>)" values) that are missing
-// there or, in the "image" folder, do not read as a picture: their relative paths, sorted, each
-// once.
+// there or, in the "image" folder, do not read as a picture (no picture format recognises the
+// file, or its header gives no size where the format tells one): their relative paths, sorted,
+// each once.
 ZEKRACORE_EXPORT QStringList unreadableFileReferences(const QJsonObject &json,
                                                       const QString &folder);
 

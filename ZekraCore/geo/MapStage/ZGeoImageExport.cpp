@@ -176,24 +176,29 @@ void reportFailure(const QString &file, const QString &reason)
         g_logger->showInfo(QStringLiteral("地图未能输出为图片：%1").arg(file));
 }
 
-void writeGrab(const QImage &grabbed, const GeoImageJob &job)
+// True when the file was written.
+bool writeGrab(const QImage &grabbed, const GeoImageJob &job)
 {
     QString reason;
     if (grabbed.isNull()) {
         reportFailure(job.file, QStringLiteral("the map could not be rendered"));
-        return;
+        return false;
     }
     // A device pixel ratio other than 1 renders another size; the file keeps the stage's.
     const QImage image = grabbed.size() == QSize(job.width, job.height)
         ? grabbed
         : grabbed.scaled(job.width, job.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!writeGeoTiff(image, job, reason))
+    if (!writeGeoTiff(image, job, reason)) {
         reportFailure(job.file, reason);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-bool zekraExportGeoImage(ZMapStage *stage, const QString &file)
+bool zekraExportGeoImage(ZMapStage *stage, const QString &file,
+                         std::function<void(bool written)> done)
 {
     if (!stage || file.isEmpty())
         return false;
@@ -210,12 +215,14 @@ bool zekraExportGeoImage(ZMapStage *stage, const QString &file)
     decoration->holdWholePainting();
     const bool started = ZGrabImage::instance().grabItem(
         stage,
-        [job, decoration](const QImage &image) {
+        [job, decoration, done](const QImage &image) {
             if (decoration)
                 decoration->releaseWholePainting();
-            writeGrab(image, job);
+            const bool written = writeGrab(image, job);
             if (g_engine)
                 g_engine->hideWaitProgress();
+            if (done)
+                done(written);
         },
         true);
     if (!started) {

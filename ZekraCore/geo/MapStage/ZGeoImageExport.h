@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class ZMapStage;
 
 // Renders stage and writes it to file as a 4-band (red, green, blue, alpha) GeoTIFF with the
@@ -13,5 +15,7 @@ class ZMapStage;
 // picture arrives, through a temporary file beside file that replaces it only when complete,
 // and the wait indicator shows meanwhile. A failure leaves file as it was and tells the user.
 // False, with nothing started, for a null stage, an empty path or a stage that no shown
-// window can render.
-ZEKRACORE_EXPORT bool zekraExportGeoImage(ZMapStage *stage, const QString &file);
+// window can render. done, when set, is told once the export has ended whether the file was
+// written, always after this call has returned; it is not called when false is returned.
+ZEKRACORE_EXPORT bool zekraExportGeoImage(ZMapStage *stage, const QString &file,
+                                          std::function<void(bool written)> done = {});

@@ -1,5 +1,6 @@
 #include "geo/MapStage/ZMapStage.h"
 
+#include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
 #include "document/ZSymbol.h"
 #include "document/storage/ZValueString.h"
@@ -66,12 +67,15 @@ struct ZMapStage::Placement
 ZMapStage::ZMapStage()
     : ZStage(), m_mapMargins(30, 30, 30, 30), m_marginColor(Qt::white),
       m_mapDecoration(new ZMapDecoration(this))
-{ }
+{
+    ZNamable::setName(ZDefaultNames::word(ZDefaultNames::Kind::MapSheet));
+}
 
 ZMapStage::ZMapStage(const QRectF &extent, const QString &wkt)
     : ZStage(), m_spatialPosition(isFinite(extent) ? extent : QRectF()),
       m_mapDecoration(new ZMapDecoration(this))
 {
+    ZNamable::setName(ZDefaultNames::word(ZDefaultNames::Kind::MapSheet));
     setSpatialReference(wkt);
 }
 

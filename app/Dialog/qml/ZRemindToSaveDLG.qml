@@ -3,7 +3,8 @@ import Zekra 1.0
 
 // Asks whether to save the document before a command that would discard unsaved changes, and
 // then carries out that pending command: "Save" saves (through the save file dialog when the
-// document has no location yet) and runs it, "Not save" runs it at once, "Cancel" drops it.
+// document has no location yet) and runs it, "Not save" runs it at once, "Cancel" drops it
+// (a document read for a dropped open is let go too).
 ZWarningDialog {
     id: dialog
 
@@ -60,5 +61,10 @@ ZWarningDialog {
 
     closeButtonCallback: function () {
         dialog.runPendingCommand()
+    }
+
+    onCancelButtonClicked: {
+        if (pendingCommand === "OpenDocument")
+            Document.discardPreparedOpen()
     }
 }

@@ -6,6 +6,8 @@ import "qrc:/Welcome/qml"
 // It keeps its drawn size of 1459 x 901 where the screen's free area holds it and otherwise
 // shrinks to that area (the template grid scrolls), so its close button stays on the screen.
 // open() shows it at once; close() and Escape hide it and tell the loader that created it.
+// The main window's shortcuts do not reach this window, so it takes the keys of New, Open and
+// Quit itself (the key sequences of the main window's actions) and does what they do there.
 Window {
     id: dialog
 
@@ -43,6 +45,39 @@ Window {
         visible = false
         if (__loader && typeof __loader.onClose === "function")
             __loader.onClose()
+    }
+
+    // New and Open close the dialog, as its new-document tile does, and go on in the main
+    // window: the save reminder first when there are unsaved changes, then the new-document
+    // dialog or the file dialog.
+    function newDocument() {
+        close()
+        zActions.newDocument()
+    }
+
+    function openDocument() {
+        close()
+        zActions.openDocument()
+    }
+
+    // Quit is the main window's close request, as the Quit action makes it: the save reminder
+    // with unsaved changes, else the designer's queued quit.
+    function quit() {
+        close()
+        zMainWindow.close()
+    }
+
+    Shortcut {
+        sequence: zActions.newFileAction.shortcut
+        onActivated: dialog.newDocument()
+    }
+    Shortcut {
+        sequence: zActions.openFileAction.shortcut
+        onActivated: dialog.openDocument()
+    }
+    Shortcut {
+        sequence: zActions.quitAction.shortcut
+        onActivated: dialog.quit()
     }
 
     Item {

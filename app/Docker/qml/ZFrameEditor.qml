@@ -154,6 +154,7 @@ Item {
         id: pictureDialog
         objectName: "framePictureDialog"
         title: "选取蒙版图片"
+        folderKind: "pictures"
         selectExisting: true
         nameFilters: ["图片文件 ( " + Zekra.supportedReadImage() + ")"]
         onAccepted: frameEditor.pictureChosen(frameEditor.__pickFor, fileUrl)

@@ -704,6 +704,7 @@ FocusScope {
                                     source: member.icon
                                 }
                                 ZTextInput {
+                                    objectName: "memberName"
                                     anchors.left: memberIcon.right
                                     anchors.verticalCenter: parent.verticalCenter
                                     height: manager.rowHeight

@@ -684,11 +684,20 @@ ZTool {
         id: saveDialog
         objectName: "clipperSaveDialog"
         title: qsTr("SaveAsPicture")
+        folderKind: "export"
         selectExisting: false
+        property url target
+
+        // The clip's answer: the file written, or an empty url when it could not be.
+        function clipWritten(written) {
+            reportExport(String(written) !== "" ? written : target, String(written) !== "")
+        }
+
         onAccepted: {
             var filter = selectedNameFilter !== "" ? selectedNameFilter
                                                    : (nameFilters.length > 0 ? nameFilters[0] : "")
-            Designer.clipStageByRect(clipper.__grabRect(), clipper.withFilterSuffix(fileUrl, filter))
+            target = clipper.withFilterSuffix(fileUrl, filter)
+            Designer.clipStageByRect(clipper.__grabRect(), target, saveDialog, "clipWritten")
         }
     }
 }

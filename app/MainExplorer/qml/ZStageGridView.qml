@@ -14,12 +14,23 @@ Rectangle {
     color: "#b2b2b2"
 
     readonly property var stages: Document.allStages
-    readonly property var selectedStages: Designer.stageSelection
+    // The selected stages that the document holds. The designer keeps a stage in its selection
+    // after the stage left the document (removed, or its adding undone) and says nothing of it:
+    // such a stage has no tile and cannot be removed again, so it does not count.
+    readonly property var selectedStages: {
+        var selected = Designer.stageSelection
+        var list = []
+        for (var i = 0; i < selected.length; ++i) {
+            if (selected[i] && stages.indexOf(selected[i]) >= 0)
+                list.push(selected[i])
+        }
+        return list
+    }
     // The selected stages that can be removed: all but the main stage.
     readonly property var removableStages: {
         var list = []
         for (var i = 0; i < selectedStages.length; ++i) {
-            if (selectedStages[i] && !selectedStages[i].isMainStage)
+            if (!selectedStages[i].isMainStage)
                 list.push(selectedStages[i])
         }
         return list
@@ -68,9 +79,14 @@ Rectangle {
             Designer.select(added, true)
     }
 
+    // Removes the selected stages but the main stage, as one step; the removed stages leave
+    // the selection with them.
     function removeStages() {
-        if (removableStages.length > 0)
-            History.removeStages(removableStages)
+        var removing = removableStages
+        if (removing.length === 0)
+            return
+        History.removeStages(removing)
+        Designer.unselectAll()
     }
 
     // Moves the selected stages (but the main stage) before or after the stage of tile.

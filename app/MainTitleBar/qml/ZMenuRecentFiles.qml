@@ -12,13 +12,31 @@ ZMenu {
     title: "最近使用的文档"
     enabled: Document.recentDocuments.length > 0
 
+    // Opens the recent document at path (a local path) as every document is opened: not
+    // twice, and not over unsaved changes without asking. A file that has gone is not tried:
+    // the user is told and may take it out of the list.
+    function openRecent(path) {
+        var url = Zekra.fromLocalFile(path)
+        if (url.toString() !== Document.url.toString() && !Document.recentDocumentExists(path)) {
+            zDialogSet.openCommonOkCancelDialog({
+                msg: "找不到文件：" + path
+                     + "\n它可能已被移动或删除。是否将它从最近使用的文档中移除？",
+                yesButtonCallback: function () { Document.removeRecentDocument(path) }
+            })
+            return
+        }
+        zActions.openDocumentWidthUrl(url)
+    }
+
     Instantiator {
-        model: Document.recentDocuments
+        // The entries' paths, read when the list tells of a change. The list's entry objects
+        // are valid only until its next change, and a save changes it at once but tells only
+        // once the saved page's preview is stored (never, when the document closes first), so
+        // an item keeps the path it was made with, not the entry.
+        model: Document.recentDocuments.map(function (entry) { return entry.url })
         MenuItem {
-            text: modelData.url
-            // Opened as every document is: not twice, and not over unsaved changes
-            // without asking.
-            onTriggered: zActions.openDocumentWidthUrl(Zekra.fromLocalFile(modelData.url))
+            text: modelData
+            onTriggered: recentMenu.openRecent(modelData)
         }
         onObjectAdded: recentMenu.insertItem(index, object)
         onObjectRemoved: recentMenu.removeItem(object)

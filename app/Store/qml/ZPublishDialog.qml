@@ -223,6 +223,7 @@ ZSimpleDialog {
         objectName: "previewPictureDialog"
         property int slot: 0
         title: "选择预览图"
+        folderKind: "pictures"
         selectExisting: true
         selectMultiple: true
         nameFilters: ["图片文件 ( " + Zekra.supportedReadImage() + ")"]

@@ -3,12 +3,12 @@ import Zekra 1.0
 import "StoreCommon.js" as StoreCommon
 
 // The store's popular documents ("商城热门") under the welcome dialog's templates: per
-// category with more than 4 top documents its title and a row of tiles, the first three
-// marked. Hovering a tile shows its name, size, price and whether it is installed. A click on
-// the title opens the store's document templates, a click on a tile the store's page of that
-// package; both close the welcome dialog through done(). The top documents are asked for when
-// the strip is made while the welcome panel shows, and each time it shows while there are
-// none.
+// category with top documents its title and a row of tiles, the first three marked; every
+// document the store sends shows, one as well as many. Hovering a tile shows its name, size,
+// price and whether it is installed. A click on the title opens the store's document
+// templates, a click on a tile the store's page of that package; both close the welcome dialog
+// through done(). The top documents are asked for when the strip is made while the welcome
+// panel shows, and each time it shows while there are none.
 Item {
     id: strip
 
@@ -95,7 +95,7 @@ Item {
                                                  ? [] : Store.getPackagesByTitlesTopDocuments(title)
                 width: column.width
                 spacing: 10
-                visible: documents.length > 4
+                visible: documents.length > 0
 
                 Text {
                     text: category.title

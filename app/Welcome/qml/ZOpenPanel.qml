@@ -12,25 +12,21 @@ Item {
 
     readonly property real sideMargin: 45 * width / 362
 
-    // Opens a recent document as the user asked for it: the open one is only shown, one that
-    // cannot be read is refused (the core says why), and unsaved changes go through the save
-    // reminder first.
+    // Opens a recent document as the user asked for it: the open one is only shown; any other
+    // goes the way of every open (zActions.openDocumentWidthUrl: refused when it cannot be
+    // read, a question first when it reads only in part, then the save reminder when there are
+    // unsaved changes). The dialog closes once the open goes on at once.
     function openRecent(path) {
         var url = Zekra.fromLocalFile(path)
         if (url.toString() === Document.url.toString()) {
             uiManager.topPanelName = ""
             return
         }
-        if (!Designer.prepareOpen(url))
-            return
-        if (!History.isSaved) {
-            remindDocumentSaveDlg.pendingCommand = "OpenDocument"
-            remindDocumentSaveDlg.needOpenUrl = url
-            remindDocumentSaveDlg.open()
-            return
-        }
-        Designer.delayOpen(url)
-        panel.done()
+        zActions.openDocumentWidthUrl(url, function () {
+            // The dialog may have gone while a question was open.
+            if (panel)
+                panel.done()
+        })
     }
 
     Text {

@@ -616,83 +616,104 @@ void TestZContainer::hostileContainers_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("files");
+    // What the unpack reports it left out: the entries named by their paths, and the parts
+    // whose path could not be read.
+    QTest::addColumn<QStringList>("skipped");
+    QTest::addColumn<int>("unnamed");
 
     const QByteArray ok = entry("ok.txt", "ok");
     const QStringList okOnly = { "ok.txt" };
     const QString absolute = parentFolder() + QStringLiteral("/victim.txt");
 
-    QTest::newRow("absolute path") << plain(entry(absolute, "evil") + ok) << true << okOnly;
-    QTest::newRow("parent segment")
-        << plain(entry("../victim.txt", "evil")) << false << QStringList();
-    QTest::newRow("climbs out midway")
-        << plain(entry("a/../../victim.txt", "evil") + ok) << true << okOnly;
+    QTest::newRow("absolute path")
+        << plain(entry(absolute, "evil") + ok) << true << okOnly << QStringList({ absolute }) << 0;
+    QTest::newRow("parent segment") << plain(entry("../victim.txt", "evil")) << false
+                                    << QStringList() << QStringList({ "../victim.txt" }) << 0;
+    QTest::newRow("climbs out midway") << plain(entry("a/../../victim.txt", "evil") + ok) << true
+                                       << okOnly << QStringList({ "a/../../victim.txt" }) << 0;
     QTest::newRow("backslash path")
         << plain(entry("..\\victim.txt", "evil") + entry("a\\b.txt", "evil")) << false
-        << QStringList();
-    QTest::newRow("drive letter") << plain(entry("C:/victim.txt", "evil")) << false
-                                  << QStringList();
-    QTest::newRow("empty segment") << plain(entry("a//b.txt", "evil")) << false << QStringList();
-    QTest::newRow("dot segment") << plain(entry("./a.txt", "evil")) << false << QStringList();
-    QTest::newRow("trailing separator") << plain(entry("a/", "evil")) << false << QStringList();
+        << QStringList() << QStringList({ "..\\victim.txt", "a\\b.txt" }) << 0;
+    QTest::newRow("drive letter") << plain(entry("C:/victim.txt", "evil")) << false << QStringList()
+                                  << QStringList({ "C:/victim.txt" }) << 0;
+    QTest::newRow("empty segment") << plain(entry("a//b.txt", "evil")) << false << QStringList()
+                                   << QStringList({ "a//b.txt" }) << 0;
+    QTest::newRow("dot segment") << plain(entry("./a.txt", "evil")) << false << QStringList()
+                                 << QStringList({ "./a.txt" }) << 0;
+    QTest::newRow("trailing separator")
+        << plain(entry("a/", "evil")) << false << QStringList() << QStringList({ "a/" }) << 0;
     QTest::newRow("null character")
         << plain(entry(QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "evil")) << false
-        << QStringList();
-    QTest::newRow("empty path") << plain(entry("", "evil") + ok) << true << okOnly;
-    QTest::newRow("two dots inside a name")
-        << plain(entry("photo..png", "png")) << true << QStringList({ "photo..png" });
+        << QStringList() << QStringList({ QStringLiteral("a") + QChar(0) + QStringLiteral("b") })
+        << 0;
+    QTest::newRow("empty path") << plain(entry("", "evil") + ok) << true << okOnly << QStringList()
+                                << 1;
+    QTest::newRow("two dots inside a name") << plain(entry("photo..png", "png")) << true
+                                            << QStringList({ "photo..png" }) << QStringList() << 0;
 
     QString levels64;
     for (int i = 0; i < 63; ++i)
         levels64 += QStringLiteral("d/");
     QTest::newRow("64 levels") << plain(entry(levels64 + "x.txt", "x")) << true
-                               << QStringList({ levels64 + "x.txt" });
+                               << QStringList({ levels64 + "x.txt" }) << QStringList() << 0;
     QTest::newRow("65 levels") << plain(entry("d/" + levels64 + "x.txt", "x")) << false
-                               << QStringList();
-    QTest::newRow("path of 4097 bytes")
-        << plain(entry(QString(4097, QLatin1Char('a')), "x") + ok) << true << okOnly;
+                               << QStringList() << QStringList({ "d/" + levels64 + "x.txt" }) << 0;
+    QTest::newRow("path of 4097 bytes") << plain(entry(QString(4097, QLatin1Char('a')), "x") + ok)
+                                        << true << okOnly << QStringList() << 1;
     QTest::newRow("path block declaring gigabytes")
-        << plain(rawEntry(blockDeclaring(0xffffffffu, "a.txt"), block("x")) + ok) << true << okOnly;
+        << plain(rawEntry(blockDeclaring(0xffffffffu, "a.txt"), block("x")) + ok) << true << okOnly
+        << QStringList() << 1;
 
     QTest::newRow("content declaring gigabytes")
         << plain(rawEntry(block("big.txt"), blockDeclaring(0xc0000000u, "small")) + ok) << true
-        << okOnly;
+        << okOnly << QStringList({ "big.txt" }) << 0;
     QTest::newRow("content declaring 1 GiB holding 5 bytes")
         << plain(rawEntry(block("big.txt"), blockDeclaring(0x40000000u, "small"))) << true
-        << QStringList({ "big.txt" });
+        << QStringList({ "big.txt" }) << QStringList() << 0;
     QTest::newRow("content longer than declared")
-        << plain(rawEntry(block("a.txt"), blockDeclaring(3, "hello world")) + ok) << true << okOnly;
+        << plain(rawEntry(block("a.txt"), blockDeclaring(3, "hello world")) + ok) << true << okOnly
+        << QStringList({ "a.txt" }) << 0;
     QTest::newRow("expansion bomb")
         << plain(rawEntry(block("bomb.bin"), blockDeclaring(1000, QByteArray(10 << 20, '\0'))) + ok)
-        << true << okOnly;
+        << true << okOnly << QStringList({ "bomb.bin" }) << 0;
     QByteArray damaged = block("some content that compresses");
     damaged[8] = char(damaged[8] ^ 0x5a);
     damaged[10] = char(damaged[10] ^ 0x5a);
-    QTest::newRow("damaged stream")
-        << plain(rawEntry(block("a.txt"), damaged) + ok) << true << okOnly;
+    QTest::newRow("damaged stream") << plain(rawEntry(block("a.txt"), damaged) + ok) << true
+                                    << okOnly << QStringList({ "a.txt" }) << 0;
     const QByteArray full = block(QByteArray(5000, 'q') + QByteArray::number(12345678));
     QTest::newRow("stream cut short")
-        << plain(rawEntry(block("a.txt"), full.left(full.size() / 2)) + ok) << true << okOnly;
+        << plain(rawEntry(block("a.txt"), full.left(full.size() / 2)) + ok) << true << okOnly
+        << QStringList({ "a.txt" }) << 0;
     QTest::newRow("block shorter than its size prefix")
-        << plain(rawEntry(block("a.txt"), QByteArray(2, '\0')) + ok) << true << okOnly;
+        << plain(rawEntry(block("a.txt"), QByteArray(2, '\0')) + ok) << true << okOnly
+        << QStringList({ "a.txt" }) << 0;
 
     QTest::newRow("path length past the end")
-        << plain(QByteArray("7fffffffffffffff") + block("a.txt")) << false << QStringList();
-    QTest::newRow("path length of 2^64-1")
-        << plain(QByteArray("ffffffffffffffff") + block("a.txt")) << false << QStringList();
+        << plain(QByteArray("7fffffffffffffff") + block("a.txt")) << false << QStringList()
+        << QStringList() << 1;
+    QTest::newRow("path length of 2^64-1") << plain(QByteArray("ffffffffffffffff") + block("a.txt"))
+                                           << false << QStringList() << QStringList() << 1;
     QTest::newRow("content length past the end")
         << plain(ok + hexField(block("b.txt").size()) + block("b.txt") + hexField(1 << 30) + "x")
-        << true << okOnly;
-    QTest::newRow("garbage first field") << QByteArray("zzzzzzzzzzzzzzzz") + ok << true << okOnly;
-    QTest::newRow("first field neither 0 nor 1") << ok << true << okOnly;
+        << true << okOnly << QStringList({ "b.txt" }) << 0;
+    QTest::newRow("garbage first field")
+        << QByteArray("zzzzzzzzzzzzzzzz") + ok << true << okOnly << QStringList() << 0;
+    QTest::newRow("first field neither 0 nor 1") << ok << true << okOnly << QStringList() << 0;
     const QByteArray two = plain(ok + entry("second.txt", QByteArray(3000, 's')));
-    QTest::newRow("truncated in a block") << two.left(two.size() - 20) << true << okOnly;
+    QTest::newRow("truncated in a block")
+        << two.left(two.size() - 20) << true << okOnly << QStringList({ "second.txt" }) << 0;
     QTest::newRow("truncated in a number field")
-        << plain(ok + entry("second.txt", "s")).left(plain(ok).size() + 7) << true << okOnly;
-    QTest::newRow("shorter than a number field") << QByteArray("00001") << false << QStringList();
+        << plain(ok + entry("second.txt", "s")).left(plain(ok).size() + 7) << true << okOnly
+        << QStringList() << 1;
+    QTest::newRow("shorter than a number field")
+        << QByteArray("00001") << false << QStringList() << QStringList() << 0;
     QTest::newRow("previews with directory past the end")
-        << hexField(1) + hexField(qint64(1) << 40) + hexField(0) + ok << true << okOnly;
+        << hexField(1) + hexField(qint64(1) << 40) + hexField(0) + ok << true << okOnly
+        << QStringList() << 0;
     QTest::newRow("previews with directory inside the header")
-        << hexField(1) + hexField(10) + hexField(0) + ok << false << QStringList();
+        << hexField(1) + hexField(10) + hexField(0) + ok << false << QStringList() << QStringList()
+        << 0;
 }
 
 void TestZContainer::hostileContainers()
@@ -700,14 +721,21 @@ void TestZContainer::hostileContainers()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, result);
     QFETCH(QStringList, files);
+    QFETCH(QStringList, skipped);
+    QFETCH(int, unnamed);
     resetParent();
     const auto before = snapshot(parentFolder(), targetFolder());
     const QString container = path(QStringLiteral("hostile.zis"));
     QVERIFY(writeFile(container, bytes));
 
     MessageCatcher messages;
-    QCOMPARE(zss::unpackPackageFile(container, QDir(targetFolder()), 0, 100), result);
+    zss::UnpackDamage damage;
+    QCOMPARE(zss::unpackPackageFile(container, QDir(targetFolder()), 0, 100, nullptr, &damage),
+             result);
     QCOMPARE(filesBelow(targetFolder()), files);
+    QCOMPARE(damage.entries, skipped);
+    QCOMPARE(damage.unnamed, unnamed);
+    QCOMPARE(damage.unlisted, 0);
     QCOMPARE(snapshot(parentFolder(), targetFolder()), before);
 
     // The readers over a byte array agree with the file readers.
@@ -810,8 +838,15 @@ void TestZContainer::entryCountCapped()
         MessageCatcher messages;
         QDir(target).removeRecursively();
         const bool within = before < zss::kMaxEntries;
-        QCOMPARE(zss::unpackPackage(list, QDir(target), -1, -1), within);
+        zss::UnpackDamage damage;
+        QCOMPARE(zss::unpackPackage(list, QDir(target), -1, -1, nullptr, &damage), within);
         QCOMPARE(QFileInfo::exists(target + QStringLiteral("/last.txt")), within);
+        // The refused entries are counted, the first of them named; the rest of a list that
+        // the limit stopped is one part without a name.
+        QCOMPARE(damage.entries.size(), zss::kMaxDamageNames);
+        QCOMPARE(damage.entries.first(), QStringLiteral("../x"));
+        QCOMPARE(damage.unlisted, before - zss::kMaxDamageNames);
+        QCOMPARE(damage.unnamed, within ? 0 : 1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZShapeGroupCommand.h"
 
+#include "document/ZDefaultNames.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
@@ -131,6 +132,11 @@ void ZShapeGroupCommand::redo()
     if (!visual)
         return;
     const QRectF bounds = acc.boundingRect();
+    // Named while the shapes are still on the page: a name of theirs given to the result would
+    // clash when undo puts them back beside it.
+    const QStringList taken = m_page->symbolChildrenName();
+    const QString name = ZDefaultNames::nextName(ZDefaultNames::word(ZDefaultNames::Kind::Shape),
+                                                 QSet<QString>(taken.cbegin(), taken.cend()));
     m_page->removeSymbols(shapes, false);
     auto *geometry = qobject_cast<ZShapePath *>(visual->geometry());
     geometry->setPath(acc);
@@ -138,7 +144,7 @@ void ZShapeGroupCommand::redo()
     visual->copyStyleFrom(qobject_cast<ZStyleShape *>(shapes.first()->visual()));
 
     ZSymbol *result = ZSymbol::createSymbol();
-    result->setName(QObject::tr("Symbol ") + QString::number(m_page->symbolChildrenCount()));
+    result->setName(name);
     result->setVisual(visual, false);
     result->setZ(m_zValues.last());
     result->adjustEditorRectOnSelf(bounds, false);

@@ -17,8 +17,9 @@ class ZSymbol;
 // 0 intersect, 1 unite, 2 subtract (the topmost cut out of the others), 3 exclusive or, -1
 // the paths added side by side.
 //
-// Redo takes the shapes off the page and puts in their place a new symbol named "Symbol "
-// with the page's symbol count, at the topmost shape's z, whose path shape
+// Redo takes the shapes off the page and puts in their place a new symbol named as a new
+// shape among the page's symbols with the shapes still counted ("形状4" beside "形状1" to
+// "形状3"), at the topmost shape's z, whose path shape
 // (createPathShapeVisual) holds the combined outline with the lowest shape's style; the result
 // ends up selected. Undo takes the result off and puts the shapes back with the z values they
 // had. The result is made by the first redo and reused by later ones. Both activate the

@@ -77,7 +77,6 @@ void ZShapeUngroupCommand::redo()
             geometry->setPath(q);
             pieceVisual->copyStyleFrom(visual);
             ZSymbol *piece = ZSymbol::createSymbol();
-            piece->setName(QObject::tr("Symbol ") + QString::number(m_page->symbolChildrenCount()));
             piece->setVisual(pieceVisual, false);
             piece->setZ(m_sourceZ);
             piece->adjustEditorRectOnSelf(bounds, false);

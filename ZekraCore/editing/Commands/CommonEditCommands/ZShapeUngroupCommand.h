@@ -13,8 +13,8 @@ class ZSymbol;
 // Splits a shape symbol into one path shape symbol per separate outline. The parts of a path
 // shape are its outer outlines, each with the holes it holds (ZMath::splitShapesWithHoles);
 // any other closed shape gives its outline, an open line its filled stroke outline
-// (lineStrokeOutline). Each part becomes a new symbol named "Symbol " with the page's symbol
-// count (made unique on the page), at the source's z, whose path shape (createPathShapeVisual)
+// (lineStrokeOutline). Each part becomes a new symbol, which the page names as a new shape
+// ("形状3", "形状4"), at the source's z, whose path shape (createPathShapeVisual)
 // holds the part in page coordinates with the source's style.
 //
 // Redo takes the source off the page, puts the pieces on and selects them; undo takes the

@@ -1,5 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZSymbolGroupCommand.h"
 
+#include "document/ZDefaultNames.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
@@ -23,8 +24,14 @@ ZSymbolGroupCommand::ZSymbolGroupCommand(ZPage *page, const QList<ZSymbol *> &sy
     }
 
     auto *groupPage = new ZPage();
+    // Named as a new group while the symbols are still on the page, so grouping "组合1" and
+    // "组合2" gives "组合3", not a second "组合1".
     ZSymbol *group = ZSymbol::createSymbol();
-    group->setName(QObject::tr("Component"));
+    if (page) {
+        const QStringList taken = page->symbolChildrenName();
+        group->setName(ZDefaultNames::nextName(ZDefaultNames::word(ZDefaultNames::Kind::Group),
+                                               QSet<QString>(taken.cbegin(), taken.cend())));
+    }
     group->setVisual(groupPage, false);
     if (!m_zValues.isEmpty())
         group->setZ(m_zValues.last());

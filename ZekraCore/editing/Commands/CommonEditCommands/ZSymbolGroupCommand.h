@@ -13,8 +13,9 @@ class ZSymbol;
 // Gathers symbols of a page into one component: a new group symbol whose visual is a new
 // page holding them.
 //
-// The constructor builds the group once: a symbol named "Component" at the z of the topmost
-// of the symbols, whose page carries the given blender. Redo clears the selection, moves the
+// The constructor builds the group once: a symbol named as a new group among the page's
+// symbols ("组合1", or "组合3" beside "组合1" and "组合2") at the z of the topmost of the
+// symbols, whose page carries the given blender. Redo clears the selection, moves the
 // symbols (lowest z first) onto the group page, puts the group on the page and selects it.
 // Undo leaves the group if it is being designed, takes the group off the page, gives the
 // symbols back to the page with the z they had and selects them. While undone the command

@@ -207,7 +207,10 @@ ZAttributeEditor {
         nameFilters: ["表格文件 (*.csv)", "所有文件 (*)"]
         selectExisting: true
         selectMultiple: false
-        onAccepted: panel.importTable(importDialog.fileUrl)
+        onAccepted: {
+            Zekra.rememberDialogFolder("geodata", importDialog.fileUrl)
+            panel.importTable(importDialog.fileUrl)
+        }
     }
 
     // A small framed button.
@@ -404,7 +407,12 @@ ZAttributeEditor {
             ChartButton {
                 objectName: "importTable"
                 text: "导入表格"
-                onClicked: importDialog.open()
+                onClicked: {
+                    importDialog.open()
+                    // The folder last chosen for data files (the documents folder the first
+                    // time), set once the system dialog is shown, which takes none before.
+                    importDialog.folder = Zekra.dialogFolderOf("geodata")
+                }
             }
             Text {
                 objectName: "tableSize"

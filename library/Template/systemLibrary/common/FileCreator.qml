@@ -18,6 +18,8 @@
 //                  clicked point
 //   "complete"     false in the step, true at completion
 //   "repeatTool"   true at completion when repeat is set
+// The dialog opens in the folder last chosen for pictures (the user's documents folder the
+// first time) and keeps the folder of the picked file for the next picture choice.
 // Cancelling the dialog draws nothing. place(url) does what picking url does (used when the
 // file is known already).
 import QtQuick 2.5
@@ -56,6 +58,8 @@ CreatorBase {
         _place = Qt.rect(Math.min(a.x, b.x), Math.min(a.y, b.y), Math.abs(b.x - a.x),
                          Math.abs(b.y - a.y))
         dialog.open()
+        // Set once shown: the system dialog takes no folder before its first showing.
+        dialog.folder = Zekra.dialogFolderOf("pictures")
     }
 
     onCleared: _pressing = false
@@ -66,7 +70,10 @@ CreatorBase {
         nameFilters: creator.nameFilters
         selectExisting: true
         selectMultiple: false
-        onAccepted: creator.place(dialog.fileUrl)
+        onAccepted: {
+            Zekra.rememberDialogFolder("pictures", dialog.fileUrl)
+            creator.place(dialog.fileUrl)
+        }
     }
 
     MouseArea {

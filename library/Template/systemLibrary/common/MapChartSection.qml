@@ -363,6 +363,9 @@ Item {
                         picker.dismissPopup()
                         fileLoader.active = true
                         fileLoader.item.open()
+                        // The folder last chosen for geodata (the documents folder the first
+                        // time), set once the system dialog is shown, which takes none before.
+                        fileLoader.item.folder = Zekra.dialogFolderOf("geodata")
                     }
                 }
             }
@@ -377,7 +380,10 @@ Item {
             title: "选择区域图"
             selectExisting: true
             nameFilters: ["区域图 (*.svg *.zmap)"]
-            onAccepted: section.chooseMap(String(fileUrl))
+            onAccepted: {
+                Zekra.rememberDialogFolder("geodata", fileUrl)
+                section.chooseMap(String(fileUrl))
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // The attribute panel of pages (stages and the pages of group symbols), which have no
-// template of their own: it shows what kind of page it is, its name, its size and its page
-// arguments (the typed inputs of a component).
+// template of their own: it shows what kind of page it is ("页面", "组合" or "地图", from the
+// core), its name (a group's page shows its group symbol's), its size (a group's: the box of
+// its members) and its page arguments (the typed inputs of a component).
 import QtQuick 2.5
 import Zekra 1.0
 
@@ -10,6 +11,8 @@ ZAttributeEditor {
     implicitHeight: column.implicitHeight + 20
 
     readonly property var page: target
+    // The group symbol whose page this is; null for a stage.
+    readonly property var group: page && !page.isStage ? page.symbolParent : null
 
     Column {
         id: column
@@ -19,19 +22,25 @@ ZAttributeEditor {
         spacing: 6
 
         Text {
-            text: !editor.page ? "" : editor.page.isStage ? "舞台" : "页面"
+            objectName: "pageKind"
+            text: editor.page ? editor.page.kindName : ""
             font.bold: true
             font.pixelSize: 14
         }
         Text {
+            objectName: "pageName"
             width: parent.width
             elide: Text.ElideRight
-            text: editor.page ? editor.page.name : ""
+            text: editor.group ? editor.group.name : editor.page ? editor.page.name : ""
             font.pixelSize: 12
         }
         Text {
-            text: editor.page ? "尺寸：" + Math.round(editor.page.width) + " × "
-                                + Math.round(editor.page.height) : ""
+            objectName: "pageSize"
+            readonly property size shown: !editor.page ? Qt.size(0, 0)
+                : editor.group ? Qt.size(editor.page.editorRect.width, editor.page.editorRect.height)
+                : Qt.size(editor.page.width, editor.page.height)
+            text: editor.page ? "尺寸：" + Math.round(shown.width) + " × "
+                                + Math.round(shown.height) : ""
             font.pixelSize: 12
         }
         Text {

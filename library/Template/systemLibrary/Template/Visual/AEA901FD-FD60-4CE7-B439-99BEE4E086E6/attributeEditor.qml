@@ -25,7 +25,10 @@ ZAttributeEditor {
             qsTr("All files") + " (*)"]
         selectExisting: true
         selectMultiple: false
-        onAccepted: panel.setValue("texture", dialog.fileUrl)
+        onAccepted: {
+            Zekra.rememberDialogFolder("pictures", dialog.fileUrl)
+            panel.setValue("texture", dialog.fileUrl)
+        }
     }
 
     Column {
@@ -52,7 +55,12 @@ ZAttributeEditor {
             spacing: 6
             Button {
                 text: "选择贴图…"
-                onClicked: dialog.open()
+                onClicked: {
+                    dialog.open()
+                    // The folder last chosen for pictures (the documents folder the first
+                    // time), set once the system dialog is shown, which takes none before.
+                    dialog.folder = Zekra.dialogFolderOf("pictures")
+                }
             }
             Button {
                 text: "清除"
