@@ -962,8 +962,10 @@ void TestZPropertyArea::requestedPanelOpensItsOptions()
     };
     emit designer().requstShowPanel(panel);
     if (opened.isEmpty()) {
-        // Nothing may open: the request is answered on a later turn of the event loop.
-        QTest::qWait(200);
+        // Nothing may open. The strip answers the request with a call queued on the event
+        // loop, which makes any bubble it opens at once: once the posted events are delivered
+        // the answer has been given.
+        QCoreApplication::processEvents();
     } else {
         QTRY_VERIFY(shown(qPrintable(opened)));
     }

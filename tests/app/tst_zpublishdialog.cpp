@@ -146,8 +146,8 @@ private slots:
         QVERIFY(closeByCancel());
         const int again = m_store.mark();
         QVERIFY(open(newPackage(kSymbol)));
-        // With categories, a request, which must not be sent, would reach the server within
-        // this time; without, the request is awaited.
+        // With categories, nothing shows that no request is coming: one sent at the opening
+        // would reach the test server within this time; without, the request is awaited.
         if (serverHasCategories)
             QTest::qWait(200);
         QTRY_COMPARE(

@@ -213,8 +213,8 @@ private slots:
             const QString picture = QStringLiteral("/other/HomeAd/0%1.jpg").arg(n);
             QTRY_VERIFY2(countTargets(peer, picture) == 1, qPrintable(picture));
         }
-        // While the titles are held, the blocks and a request for the packages, which must not
-        // come, would come within this time.
+        // While the titles are held, nothing shows that the blocks and a request for the
+        // packages are not coming: had they been made, they would have come within this time.
         QTest::qWait(300);
         QCOMPARE(m_store.find(QStringLiteral("storeHomeBlock")), nullptr);
         QCOMPARE(m_store.find(QStringLiteral("adImage")), nullptr);
@@ -313,8 +313,9 @@ private slots:
         QVERIFY(click(m_store.window(), controls.at(nth)));
         QTRY_COMPARE(ad->property("currentIndex").toInt(), expected);
         ad->setProperty("interval", 100);
-        // A change, which must not come, would come several times within this time.
-        QTest::qWait(600);
+        // A change, which must not come, would come several times within 40 ticks of the
+        // animation clock that drives the change timer (at least 640 ms of its time).
+        QVERIFY(waitForAnimationTicks(40));
         QCOMPARE(ad->property("currentIndex").toInt(), expected);
 
         const QList<QQuickItem *> markers = visibleItemsByPosition(ad, QStringLiteral("adMarker"));
@@ -363,8 +364,9 @@ private slots:
                 m_store.evaluateInStore(QStringLiteral("storeUIManager.detailPackageId")).toInt(),
                 packageId);
         } else {
-            // A package's page, which must not open, would open within this time.
-            QTest::qWait(200);
+            // The click is answered at once: once the advert's link has been handed on, a
+            // package's page, which must not open, would have opened with it.
+            QTRY_COMPARE(m_store.lastOpenedUrl(), url);
             QVERIFY(!m_store.evaluateInStore(QStringLiteral("storeUIManager.showPackageDetail"))
                          .toBool());
         }

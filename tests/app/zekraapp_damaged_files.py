@@ -30,14 +30,13 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, drawn_over, fail, keys_to, other_windows,
-    red_box, save_screenshot, start, startup_mask_over, title_names, wait_for, wait_settled,
-    window_box)
+    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, drawn_over, fail, keeps_running, keys_to,
+    other_windows, red_box, save_screenshot, start, startup_mask_over, title_names, wait_for,
+    wait_settled, window_box)
 from zekraapp_placement_path import wait_file_dialog  # noqa: E402
 
 # The title bar and the property strip lie above this row.
@@ -333,8 +332,7 @@ def main():
             dismiss(screen, app, "the failed save")
             # Nothing on the screen shows that the quit was dropped; had it gone on, the
             # program would have ended within this time.
-            time.sleep(PENDING_QUIT)
-            if not app.running():
+            if not keeps_running(app, PENDING_QUIT):
                 fail("the program quit after the failed save", app.end())
             screen.send_close_request(main[0])
             if not wait_for(lambda: dialogs(screen, app), STEP_TIMEOUT, app):

@@ -343,14 +343,19 @@ class Screen:
     def move(self, x, y):
         xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
         self.xdisplay.sync()
-        # The pointer rests a moment where it went, as a hand's does, before the next input.
+        # The pointer rests where it went before the next input, as a hand's does: nothing shows
+        # that the window has taken the motion, and Qt Quick takes hover, the item under the
+        # pointer and a drag's start from the last motion it handled, so a press sent with the
+        # motion still queued would land as if the pointer were still where it was.
         time.sleep(0.1)
 
     def click(self, x, y):
         self.move(x, y)
         xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
         self.xdisplay.sync()
-        # The button is held down a moment, as a finger holds it.
+        # The button is held down a moment, as a finger holds it: a press and its release in one
+        # batch of events reach a popup menu or a dialog button before it has drawn its pressed
+        # state, which nothing on the screen lets the script wait for.
         time.sleep(0.05)
         xtest.fake_input(self.xdisplay, X.ButtonRelease, 1)
         self.xdisplay.sync()
@@ -510,6 +515,14 @@ def wait_for(condition, timeout, app):
             return value
         time.sleep(0.2)
     return None
+
+
+def keeps_running(app, seconds):
+    """Whether the program still runs after seconds: the watch for an end that must not come,
+    where nothing on the screen shows that it is not coming. False as soon as the program
+    ends."""
+    wait_for(lambda: False, seconds, app)
+    return app.running()
 
 
 def steady(measure, app, timeout=STEP_TIMEOUT, unlike=None):

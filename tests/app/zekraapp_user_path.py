@@ -15,12 +15,11 @@ program is killed if it outlives them.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    TIMEOUT, Screen, arguments, dialogs, fail, main_takes_mouse, make_document, red_box, start,
-    wait_for)
+    TIMEOUT, Screen, arguments, dialogs, fail, keeps_running, main_takes_mouse, make_document,
+    red_box, start, wait_for)
 
 # The title bar and the property strip lie above this row; the strip shows previews of the
 # selected symbol, which must not count as the rectangle on the page.
@@ -68,8 +67,7 @@ def main():
                 fail("the program ended with unsaved changes", app.end())
             if not reminder:
                 fail("no save reminder opened on the close request", app.end())
-            time.sleep(REMINDER_HOLD)
-            if not app.running():
+            if not keeps_running(app, REMINDER_HOLD):
                 fail("the program ended while the reminder was open", app.end())
         finally:
             app.end()

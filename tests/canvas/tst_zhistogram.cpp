@@ -3,6 +3,7 @@
 // lookup pictures of the "histogram" image provider.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
+#include "ZTestPoints.h"
 #include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
@@ -61,25 +62,6 @@ Bins nonZeroBins(const QVector<int> &bins)
 }
 
 using Points = QList<QPointF>;
-
-bool nearPoints(const Points &actual, const Points &expected, double tolerance)
-{
-    if (actual.size() != expected.size())
-        return false;
-    for (int i = 0; i < actual.size(); ++i) {
-        if (!near(actual.at(i), expected.at(i), tolerance))
-            return false;
-    }
-    return true;
-}
-
-QString describe(const Points &points)
-{
-    QString text;
-    for (const QPointF &point : points)
-        text += QStringLiteral(" (%1, %2)").arg(point.x()).arg(point.y());
-    return text;
-}
 
 } // namespace
 
@@ -324,8 +306,8 @@ private slots:
         QVERIFY(histogram);
         QVERIFY(QMetaObject::invokeMethod(histogram, "write"));
         QCOMPARE(histogram->property("changes").toInt(), 0);
-        QVERIFY(nearPoints(histogram->rgbCurve()->controlPoints(),
-                           { { 0, 0.2 }, { 0.5, 0.3 }, { 1, 0.8 } }, 1e-12));
+        QVERIFY(near(histogram->rgbCurve()->controlPoints(),
+                     { { 0, 0.2 }, { 0.5, 0.3 }, { 1, 0.8 } }, 1e-12));
         QVERIFY(near(histogram->redCurve()->value(0.25), 0.75, 1e-9));
         const QVariantList read = histogram->property("rControlPoints").toList();
         QCOMPARE(read.size(), 2);
@@ -406,8 +388,9 @@ private slots:
         for (auto it = curves.cbegin(); it != curves.cend(); ++it) {
             const bool edited = it.key() == curve;
             const Points expected = edited ? points : identity;
-            QVERIFY2(nearPoints(it.value()->controlPoints(), expected, 1e-9),
-                     qPrintable(it.key() + describe(it.value()->controlPoints())));
+            QVERIFY2(near(it.value()->controlPoints(), expected, 1e-9),
+                     qPrintable(it.key() + QStringLiteral(" ") +
+                                ZTestPoints::describePoints(it.value()->controlPoints())));
             QVERIFY2((spies.value(it.key())->count() > 0) == edited, qPrintable(it.key()));
         }
     }
