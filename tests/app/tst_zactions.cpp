@@ -459,19 +459,7 @@ void TestZActions::mapPictureIsAGeoTiff()
     QFETCH(QString, typed);
     QFETCH(QString, written);
 
-    auto *sheet = qobject_cast<ZSymbolVisual *>(m_core.createQml("import Zekra 1.0\n"
-                                                                 "ZMapStage {}\n"));
-    QVERIFY(sheet);
-    sheet->setSize(QSizeF(160, 120));
-    sheet->setProperty("spatialReference",
-                       QStringLiteral("GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS "
-                                      "84\",6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
-                                      "UNIT[\"degree\",0.0174532925199433]]"));
-    sheet->setProperty("spatialPosition", QRectF(-10, 10, 20, -15));
-    ZSymbol *symbol = ZSymbol::createSymbol();
-    symbol->setVisual(sheet, true);
-    document().mainStage()->appendSymbol(symbol);
-    g_designer->select(QList<ZSymbol *>({ symbol }), true);
+    QVERIFY(addSelectedMapSheet(m_core.engine()));
     evaluate(QStringLiteral("zActions.savePicture()"));
     QTRY_VERIFY(evaluate(QStringLiteral("savePictureDialog.isOpen")).toBool());
     QCOMPARE(evaluate(QStringLiteral("savePictureDialog.nameFilters")).toStringList(),

@@ -301,7 +301,7 @@ private slots:
             evaluate("saveFileDialog.openAsExportDocument(true)");
             evaluate("saveFileDialog.pendingCommand = 'CloseDocument'");
         } else {
-            QVERIFY(addMapSheet());
+            QVERIFY(addSelectedMapSheet(m_core.engine()));
             evaluate("zActions.savePicture()");
             dialog = "savePictureDialog";
         }
@@ -356,26 +356,6 @@ private:
         if (!keepOpen)
             run(dialog + "cancel()");
         return sameOnScreen ? folder : QString();
-    }
-
-    // A map sheet in WGS 84 on the main stage, selected alone.
-    bool addMapSheet()
-    {
-        auto *sheet =
-            qobject_cast<ZSymbolVisual *>(m_core.createQml("import Zekra 1.0\nZMapStage {}\n"));
-        if (!sheet)
-            return false;
-        sheet->setSize(QSizeF(160, 120));
-        sheet->setProperty("spatialReference",
-                           QStringLiteral("GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS "
-                                          "84\",6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
-                                          "UNIT[\"degree\",0.0174532925199433]]"));
-        sheet->setProperty("spatialPosition", QRectF(-10, 10, 20, -15));
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(sheet, true);
-        document().mainStage()->appendSymbol(symbol);
-        g_designer->select(QList<ZSymbol *>({ symbol }), true);
-        return true;
     }
 
     static QByteArray readFile(const QString &path)

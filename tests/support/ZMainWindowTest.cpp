@@ -2,6 +2,10 @@
 #include "ZQuickItems.h"
 
 #include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -86,6 +90,29 @@ QQuickWindow *openWelcomeDialog(QQuickWindow *window)
     if (!welcome || !QTest::qWaitForWindowExposed(welcome))
         return nullptr;
     return welcome;
+}
+
+bool addSelectedMapSheet(QQmlEngine *engine)
+{
+    QQmlComponent component(engine);
+    component.setData("import Zekra 1.0\nZMapStage {}\n",
+                      QUrl(QStringLiteral("qrc:/test/Inline.qml")));
+    auto *sheet = qobject_cast<ZSymbolVisual *>(component.create());
+    if (!sheet) {
+        qWarning() << "no map sheet:" << component.errorString();
+        return false;
+    }
+    sheet->setSize(QSizeF(160, 120));
+    sheet->setProperty("spatialReference",
+                       QStringLiteral("GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS "
+                                      "84\",6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
+                                      "UNIT[\"degree\",0.0174532925199433]]"));
+    sheet->setProperty("spatialPosition", QRectF(-10, 10, 20, -15));
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(sheet, true);
+    document().mainStage()->appendSymbol(symbol);
+    designer().select(QList<ZSymbol *>({ symbol }), true);
+    return true;
 }
 
 bool openNewDocument()

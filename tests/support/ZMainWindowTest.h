@@ -41,6 +41,11 @@ QQuickWindow *openWelcomeDialog(QQuickWindow *window);
 // creates the new one. False, with the reason printed, when a step fails.
 bool openNewDocument();
 
+// A map sheet of 160 x 120 in WGS 84 showing 10 degrees west to 10 east and 10 north to 5 south,
+// made with engine, put on the document's main stage and selected alone. False when the sheet
+// cannot be made.
+bool addSelectedMapSheet(QQmlEngine *engine);
+
 // The dialog window that the expression item names in the window's context (such as
 // "zDialogSet.documentLoader.item") once it is shown and has faded in; null when it does not
 // get there within the usual wait.
