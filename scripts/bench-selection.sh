@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Benchmark of the canvas selections (run by hand; not a test, not run by CI). Builds the
-# benchmark program in its own build tree and runs it: it prints the magic wand's fill and
-# mask outline on 4000 x 4000 rasters (a large smooth region, a noisy raster) beside OpenCV's
-# cv::floodFill and cv::findContours on the same raster, one press of the colour-region brush
-# on 2000 x 2000 rasters through an editor, and pathToPixelRegion of selections of many
+# benchmark program in its own build tree and runs it: it prints a magic wand click (fill and
+# outline) on 4000 x 4000 rasters (a large smooth region, a noisy raster) beside OpenCV's
+# cv::floodFill and cv::findContours on the same raster, the colour-region computation of one
+# press on 2000 x 2000 rasters beside OpenCV, the longest GUI-thread stall during a wand click
+# and a colour-region drag through an editor, and pathToPixelRegion of selections of many
 # pieces, each as the best of RUNS runs.
 # Usage: scripts/bench-selection.sh [RUNS]   (default 3; BENCH_BUILD_DIR overrides build-bench,
 #        BENCH_JOBS the build jobs, all cores by default)

@@ -8,13 +8,21 @@
 #include "runtime/Globals.h"
 #include "view/ZExplorer.h"
 
+#include <QCache>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
+#include <QQuickWindow>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -43,6 +51,55 @@ QSize rasterSize(const QSizeF &size)
     return QSize(int(width), int(height));
 }
 
+// The decoded pictures of canvas files, shared by every canvas. The painted child reads it on
+// the render thread, the canvases on the GUI thread: every use holds the mutex. Costs are in
+// KiB.
+struct RasterCache
+{
+    QMutex mutex;
+    QCache<QString, QImage> pictures { int(ZCanvas::RasterCacheBytes >> 10) };
+};
+
+RasterCache &rasterCache()
+{
+    static RasterCache cache;
+    return cache;
+}
+
+std::atomic<int> s_fileDecodes { 0 };
+
+// The cache key of a local file: its path with its time of change and size, so a file that
+// something else replaced is not taken for its old picture.
+QString cacheKey(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QString();
+    return path + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
+        QLatin1Char('|') + QString::number(info.size());
+}
+
+void cachePicture(const QString &key, const QImage &picture)
+{
+    if (key.isEmpty() || picture.isNull())
+        return;
+    const int cost = int((picture.sizeInBytes() + 1023) >> 10);
+    RasterCache &cache = rasterCache();
+    QMutexLocker lock(&cache.mutex);
+    // A picture over the whole budget is refused (and deleted) by the cache.
+    cache.pictures.insert(key, new QImage(picture), cost);
+}
+
+QImage cachedPicture(const QString &key)
+{
+    if (key.isEmpty())
+        return QImage();
+    RasterCache &cache = rasterCache();
+    QMutexLocker lock(&cache.mutex);
+    const QImage *picture = cache.pictures.object(key);
+    return picture ? *picture : QImage();
+}
+
 QImage transparentImage(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -69,11 +126,111 @@ void ZCanvas::Canvas::paint(QPainter *painter)
         image = m_owner->readFile();
     if (image.isNull())
         return;
+    // The painter maps the item onto the texture; in a reduced texture the raster is scaled
+    // down smoothly, as the GPU's filtering of a full texture would show it.
+    const bool reduced = m_textureScale < 1;
+    if (reduced)
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // A partial repaint's clip lies on whole texture pixels (updateRaster()).
     const QRect clip = painter->clipBoundingRect().toAlignedRect();
     if (!clip.isEmpty())
         painter->drawImage(clip, image, clip);
     else
         painter->drawImage(QPoint(0, 0), image);
+}
+
+void ZCanvas::Canvas::updateRaster(const QRect &rect)
+{
+    // Grown to whole texture pixels (each 1 / scale raster pixels, a power of two): a texture
+    // pixel only partly inside the repainted area would keep its old colour.
+    const int step = int(std::lround(1 / m_textureScale));
+    if (step <= 1) {
+        update(rect);
+        return;
+    }
+    const auto down = [step](int value) {
+        return value >= 0 ? value / step * step : -((-value + step - 1) / step * step);
+    };
+    const int left = down(rect.left());
+    const int top = down(rect.top());
+    const int right = down(rect.left() + rect.width() + step - 1);
+    const int bottom = down(rect.top() + rect.height() + step - 1);
+    update(QRect(left, top, right - left, bottom - top));
+}
+
+void ZCanvas::Canvas::setFollowScreen(bool follow)
+{
+    m_followScreen = follow;
+    m_heldStep = 0;
+    fitTexture();
+}
+
+void ZCanvas::Canvas::holdFullTexture()
+{
+    m_heldStep = screenScaleStep();
+    setTextureScale(1);
+}
+
+double ZCanvas::Canvas::screenScaleStep() const
+{
+    if (!window() || width() <= 0 || height() <= 0)
+        return 1;
+    const QPointF origin = mapToScene(QPointF(0, 0));
+    const QPointF alongX = mapToScene(QPointF(width(), 0)) - origin;
+    const QPointF alongY = mapToScene(QPointF(0, height())) - origin;
+    const double scale = std::max(std::hypot(alongX.x(), alongX.y()) / width(),
+                                  std::hypot(alongY.x(), alongY.y()) / height());
+    if (!std::isfinite(scale) || scale >= 1)
+        return 1;
+    // Halved down to the smallest step that still covers the on-screen size; a texture side
+    // stays at least one pixel.
+    double step = 1;
+    while (step / 2 >= scale && (width() * step / 2 >= 1 || height() * step / 2 >= 1))
+        step /= 2;
+    return step;
+}
+
+void ZCanvas::Canvas::fitTexture()
+{
+    if (!m_followScreen) {
+        setTextureScale(1);
+        return;
+    }
+    const double step = screenScaleStep();
+    if (m_heldStep > 0) {
+        if (step == m_heldStep)
+            return;
+        m_heldStep = 0;
+    }
+    setTextureScale(step);
+}
+
+void ZCanvas::Canvas::setTextureScale(double scale)
+{
+    const QSize size = scale >= 1 ? QSize()
+                                  : QSize(std::max(1, int(std::ceil(width() * scale))),
+                                          std::max(1, int(std::ceil(height() * scale))));
+    m_textureScale = scale >= 1 ? 1 : scale;
+    // An empty texture size is the item's own size: the raster's pixels unscaled.
+    if (size == textureSize())
+        return;
+    setTextureSize(size);
+    update();
+}
+
+void ZCanvas::Canvas::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change != ItemSceneChange)
+        return;
+    QObject::disconnect(m_frameConnection);
+    m_frameConnection = QMetaObject::Connection();
+    // Before every frame, on the GUI thread and before the items are synchronised: a texture
+    // size set then is drawn in that same frame.
+    if (value.window)
+        m_frameConnection = QObject::connect(value.window, &QQuickWindow::afterAnimating, this,
+                                             [this] { fitTexture(); });
+    fitTexture();
 }
 
 // --- ZCanvas -------------------------------------------------------------------------------
@@ -115,6 +272,46 @@ bool ZCanvas::writeModifiedRasters()
     return ok;
 }
 
+void ZCanvas::clearRasterCache()
+{
+    RasterCache &cache = rasterCache();
+    QMutexLocker lock(&cache.mutex);
+    cache.pictures.clear();
+}
+
+qint64 ZCanvas::rasterCacheBytes()
+{
+    RasterCache &cache = rasterCache();
+    QMutexLocker lock(&cache.mutex);
+    return qint64(cache.pictures.totalCost()) << 10;
+}
+
+int ZCanvas::fileDecodeCount()
+{
+    return s_fileDecodes.load();
+}
+
+bool ZCanvas::isFullRender() const
+{
+    return m_canvas->followsScreen();
+}
+
+void ZCanvas::beginFullRender()
+{
+    m_canvas->setFollowScreen(true);
+}
+
+void ZCanvas::endFullRender()
+{
+    m_canvas->setFollowScreen(false);
+}
+
+void ZCanvas::beforeGrabImage()
+{
+    ZSymbolVisual::beforeGrabImage();
+    m_canvas->holdFullTexture();
+}
+
 QRectF ZCanvas::ownBox() const
 {
     QRectF box = bbxOnSelf();
@@ -130,17 +327,31 @@ QImage ZCanvas::readFile() const
 {
     if (!m_url.isLocalFile())
         return QImage();
-    QImageReader reader(m_url.toLocalFile());
+    const QString path = m_url.toLocalFile();
+    const QString key = cacheKey(path);
+    const QImage cached = cachedPicture(key);
+    if (!cached.isNull())
+        return cached;
+    QImageReader reader(path);
     const QSize size = reader.size();
     // Refused before it is decoded: the header alone tells a picture over the limits.
     if (size.isValid() && !fitsRasterLimits(size)) {
         qWarning() << "canvas picture" << m_url << "is larger than a canvas can be:" << size;
         return QImage();
     }
+    ++s_fileDecodes;
     QImage image = reader.read();
     if (image.isNull() || !fitsRasterLimits(image.size()))
         return QImage();
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    cachePicture(key, image);
+    return image;
+}
+
+void ZCanvas::cacheRaster() const
+{
+    if (m_url.isLocalFile() && !m_rasterModified)
+        cachePicture(cacheKey(m_url.toLocalFile()), m_image);
 }
 
 void ZCanvas::setUrl(const QUrl &url)
@@ -180,6 +391,10 @@ bool ZCanvas::releaseRaster()
 {
     if (!writeRaster())
         return false;
+    // The pixels just written (or read) are those of the file: the repaints after the release
+    // draw them without decoding the file.
+    if (!m_image.isNull())
+        cacheRaster();
     m_image = QImage();
     return true;
 }
@@ -192,7 +407,7 @@ void ZCanvas::rasterChanged(const QRect &rect)
     if (rect.isNull())
         m_canvas->update();
     else
-        m_canvas->update(rect);
+        m_canvas->updateRaster(rect);
 }
 
 bool ZCanvas::writeRaster()
@@ -255,6 +470,7 @@ void ZCanvas::onBBXOnSelfChanged()
     m_lastBox = box;
     m_canvas->setPosition(box.topLeft());
     m_canvas->setSize(box.size());
+    m_canvas->fitTexture();
     setEditorRect(box);
 
     if (m_image.isNull())

@@ -21,6 +21,12 @@ class QPainter;
 // saveCanvasImage() and the canvas takes its URL, so a copied canvas sharing a file and a
 // picture the user opened stay untouched.
 //
+// A canvas not being edited keeps no raster of its own, but the pictures of its file stay in a
+// process-wide cache of decoded pictures (RasterCacheBytes at most, the least recently used
+// dropped first), keyed by the file: repaints draw from it, and a file is decoded again only
+// after its picture left the cache. Files are never written over, so a cached picture is
+// always that of its file.
+//
 // A raster is at most MaxSide pixels a side and MaxPixels pixels: a box asking for more is
 // refused whole, and box and raster stay as they were.
 class ZEKRACORE_EXPORT ZCanvas : public ZSymbolVisual
@@ -31,23 +37,74 @@ class ZEKRACORE_EXPORT ZCanvas : public ZSymbolVisual
 public:
     // The painted child item (z -1, transform origin top-left, placed at the box): draws the
     // raster, or the file when the raster is released.
+    //
+    // Its texture follows the size the item shows at on screen: while the canvas shows smaller
+    // than 1:1, the raster is drawn scaled down into a texture of the next power-of-two
+    // fraction of the item's size at or above the on-screen size, so a frame samples that
+    // small texture rather than the whole raster, and the texture is drawn again only when
+    // the raster changes or the scale passes into another step. At 1:1 and above the texture
+    // has the item's size and holds the raster's pixels unscaled. The scale is looked at
+    // before every frame the window draws. Grabs get the full texture: a page grab switches
+    // following off (endFullRender() on the canvas), an object grab holds the full texture
+    // until the on-screen scale changes.
     class ZEKRACORE_EXPORT Canvas : public QQuickPaintedItem
     {
     public:
         explicit Canvas(ZCanvas *owner);
         void paint(QPainter *painter) override;
+        // The fraction of the item's size the texture has now (1 for the full texture).
+        double textureScale() const { return m_textureScale; }
+        // Repaints rect (item pixels), grown to whole pixels of the texture.
+        void updateRaster(const QRect &rect);
+        // Follows the on-screen size (on, the default) or keeps the full texture (off).
+        void setFollowScreen(bool follow);
+        bool followsScreen() const { return m_followScreen; }
+        // Keeps the full texture until the on-screen scale differs from the present one.
+        void holdFullTexture();
+        // Sets the texture for the present on-screen scale.
+        void fitTexture();
+
+    protected:
+        void itemChange(ItemChange change, const ItemChangeData &value) override;
 
     private:
+        // The power-of-two fraction (1, 1/2, 1/4, ...) at or above the item's on-screen scale
+        // along its shorter-shown axis; 1 outside a window or at 1:1 and above.
+        double screenScaleStep() const;
+        void setTextureScale(double scale);
+
         ZCanvas *m_owner;
+        QMetaObject::Connection m_frameConnection;
+        double m_textureScale = 1;
+        bool m_followScreen = true;
+        // While above zero, the scale step at which an object grab asked for the full texture.
+        double m_heldStep = 0;
     };
 
     static constexpr int MaxSide = 16384;
     static constexpr qint64 MaxPixels = qint64(1) << 26;
+    // The budget of the cache of decoded pictures.
+    static constexpr qint64 RasterCacheBytes = qint64(256) << 20;
     // True when a raster of size (each side rounded up, at least 1) keeps to the limits.
     static bool fitsRasterLimits(const QSizeF &size);
     // writeRaster() on every canvas; false when any raster could not be written (the others
     // are written all the same).
     static bool writeModifiedRasters();
+    // Empties the cache of decoded pictures (the memory goes back; repaints decode again).
+    static void clearRasterCache();
+    // The bytes the cache holds now.
+    static qint64 rasterCacheBytes();
+    // How many times a canvas file was decoded in this process; for tests.
+    static int fileDecodeCount();
+
+    // The render switch of page grabs, as a styled shape's: isFullRender() is true while the
+    // painted child's texture follows the on-screen size, endFullRender() gives it the full
+    // texture until beginFullRender().
+    Q_INVOKABLE bool isFullRender() const;
+    Q_INVOKABLE void beginFullRender();
+    Q_INVOKABLE void endFullRender();
+    // The grabbed canvas draws at full resolution (see Canvas).
+    void beforeGrabImage() override;
 
     Q_INVOKABLE explicit ZCanvas(ZSymbol *symbol = nullptr);
     ~ZCanvas() override;
@@ -116,8 +173,10 @@ private:
     // The box without the margins of a frame around the canvas.
     QRectF ownBox() const;
     // The picture of the file, ARGB32 premultiplied; null when it cannot be read or is over
-    // the limits.
+    // the limits. Taken from the cache when it is there, else decoded and put there.
     QImage readFile() const;
+    // Puts the raster into the cache as the picture of the file it was written to.
+    void cacheRaster() const;
 
     Canvas *m_canvas = nullptr;
     QImage m_image;

@@ -10,6 +10,10 @@
 #include "canvas/ZSmearBrush.h"
 #include "canvas/ZSpongeBrush.h"
 #include "canvas/ZTracingRegion.h"
+#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
+#include "editing/ZHistory.h"
+#include "runtime/Globals.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
@@ -279,6 +283,41 @@ void ZCanvasEditor::setSelection(const QPainterPath &path, bool computeRegion)
     update();
 }
 
+QPoint ZCanvasEditor::moveSelection(const QPoint &offset)
+{
+    ZCanvas *c = canvas();
+    if (!c || m_selection.isEmpty() || offset.isNull())
+        return QPoint();
+    // The pixel-aligned region reaches 0.1 beyond its pixels: half a pixel of slack.
+    const QRectF box = c->bbxOnSelf().adjusted(-0.5, -0.5, 0.5, 0.5);
+    const QRectF bounds = m_selection.boundingRect();
+    // The whole offsets along one axis that keep the selection inside [low, high], widened
+    // to 0 so a selection already reaching out may stay or move back in.
+    const auto clampAxis = [](int d, double low, double high, double from, double to) {
+        const int least = std::min(0, int(std::ceil(low - from)));
+        const int most = std::max(0, int(std::floor(high - to)));
+        return std::clamp(d, least, most);
+    };
+    const QPoint applied(
+        clampAxis(offset.x(), box.left(), box.right(), bounds.left(), bounds.right()),
+        clampAxis(offset.y(), box.top(), box.bottom(), bounds.top(), bounds.bottom()));
+    if (!applied.isNull())
+        setSelection(m_selection.translated(applied), false);
+    return applied;
+}
+
+QRect ZCanvasEditor::selectionStrip() const
+{
+    if (m_selection.isEmpty() || !canvas())
+        return QRect();
+    const QRectF bounds = m_selection.boundingRect();
+    const QPolygonF corners({ mapFromCanvas(bounds.topLeft()), mapFromCanvas(bounds.topRight()),
+                              mapFromCanvas(bounds.bottomRight()),
+                              mapFromCanvas(bounds.bottomLeft()) });
+    // The outline is one cosmetic pixel wide; the margin covers its antialiased edge.
+    return corners.boundingRect().toAlignedRect().adjusted(-3, -3, 3, 3);
+}
+
 void ZCanvasEditor::setRubberBand(const QPainterPath &path)
 {
     m_rubberBand = path;
@@ -304,7 +343,22 @@ void ZCanvasEditor::onFutureFinished()
 
 void ZCanvasEditor::onTimer()
 {
-    update();
+    // Only the outline crawls: the rest of the overlay and its texture stay as they are.
+    const QRect strip = selectionStrip();
+    if (m_wholeUpdatePending)
+        update();
+    else if (!strip.isEmpty())
+        update(strip);
+}
+
+void ZCanvasEditor::update(const QRect &rect)
+{
+    // The painted item unites every rect asked for before the next frame, and a null rect
+    // counts only when it comes alone: a strip after it would shrink the whole repaint and
+    // leave what the whole one was for (an abandoned edge, say) on screen.
+    if (rect.isNull())
+        m_wholeUpdatePending = true;
+    ZEditor::update(rect);
 }
 
 void ZCanvasEditor::onDeleteContent()
@@ -586,6 +640,15 @@ void ZCanvasEditor::setDrawToolMode(DrawToolMode mode)
 {
     m_drawToolMode = mode;
     emit drawToolChanged();
+    showToolHint();
+}
+
+void ZCanvasEditor::showToolHint()
+{
+    if (m_mode != Select || m_drawToolMode != Lasso || m_mobile || !zekraValid() || !g_logger ||
+        !isUsing())
+        return;
+    g_logger->showInfo(QStringLiteral("单击添加顶点，双击闭合，Esc 取消"));
 }
 
 bool ZCanvasEditor::paintsWithBrushOutline() const
@@ -629,6 +692,7 @@ void ZCanvasEditor::setMode(int mode)
     emit satOffsetChanged();
     emit valueOffsetChanged();
     emit modeChanged();
+    showToolHint();
 }
 
 // --- Input ---
@@ -790,21 +854,45 @@ template <typename Change> void ZCanvasEditor::recordWholeRaster(const QString &
     step.finish();
 }
 
+void ZCanvasEditor::replaceRaster(const QString &text, const QImage &image)
+{
+    ZCanvas *c = canvas();
+    if (!c || image.isNull() || !ZCanvas::fitsRasterLimits(image.size()))
+        return;
+    closeStroke();
+    QImage next = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A conversion to the same format shares the data: the raster gets its own.
+    if (next.constBits() == image.constBits())
+        next = image.copy();
+    // Outside the editor the raster is read for the change and written and released after.
+    const bool wasLoaded = c->isRasterLoaded();
+    if (!wasLoaded)
+        c->loadRaster();
+
+    if (c->isRasterLoaded() && c->raster().size() == next.size()) {
+        recordWholeRaster(text, [c, &next] { c->raster() = next; });
+        growDirty(next.rect());
+        flushDirty();
+    } else {
+        // Another size: the step holds both rasters whole, and its undo and redo put the
+        // size back with the pixels.
+        const QImage before = c->isRasterLoaded() ? c->raster().copy() : QImage();
+        c->setImage(next);
+        const bool recorded = c != m_previewCanvas && zekraValid();
+        if (recorded && !before.isNull())
+            history().push(new ZModifyCanvasRasterCommand(c, text, before, next));
+    }
+    if (!wasLoaded && c->isRasterLoaded() && !(zekraValid() && isUsing()))
+        c->releaseRaster();
+}
+
 bool ZCanvasEditor::undo()
 {
     ZCanvas *c = canvas();
     if (!c || m_undoSnapshot.isNull() || m_undoSnapshot.width() == 0 ||
         m_undoSnapshot.height() == 0)
         return false;
-    if (c->isRasterLoaded() && c->raster().size() == m_undoSnapshot.size()) {
-        const QImage snapshot = m_undoSnapshot;
-        recordWholeRaster(QStringLiteral("undo canvas"),
-                          [c, &snapshot] { c->raster() = snapshot.copy(); });
-    } else {
-        c->setImage(m_undoSnapshot);
-    }
-    growDirty(m_undoSnapshot.rect());
-    flushDirty();
+    replaceRaster(QStringLiteral("undo canvas"), m_undoSnapshot);
     return true;
 }
 
@@ -833,16 +921,7 @@ void ZCanvasEditor::load(const QUrl &url)
     const QImage image(url.toLocalFile());
     if (image.isNull() || image.width() == 0 || image.height() == 0)
         return;
-    if (c->isRasterLoaded() && c->raster().size() == image.size()) {
-        const QImage converted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        recordWholeRaster(QStringLiteral("load canvas"),
-                          [c, &converted] { c->raster() = converted; });
-    } else {
-        closeStroke();
-        c->setImage(image);
-    }
-    growDirty(image.rect());
-    flushDirty();
+    replaceRaster(QStringLiteral("load canvas"), image);
 }
 
 bool ZCanvasEditor::save(const QUrl &url)
@@ -951,6 +1030,8 @@ void ZCanvasEditor::onInstall(ZExplorer *view)
     const int mode = m_mode;
     m_mode = Select;
     setMode(mode);
+    // The Select mode re-installs without a mode change, which would show the hint.
+    showToolHint();
 }
 
 void ZCanvasEditor::onUninstall(ZExplorer *view)
@@ -983,6 +1064,7 @@ void ZCanvasEditor::updateAuxPoint()
 
 void ZCanvasEditor::paint(QPainter *painter)
 {
+    m_wholeUpdatePending = false;
     if (m_mobile || !canvas())
         return;
     paintOverlay(painter);

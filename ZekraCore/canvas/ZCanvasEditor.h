@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 class QHoverEvent;
@@ -167,6 +168,13 @@ public:
     // task started earlier is no longer awaited). The crawl timer runs while the selection is
     // not empty.
     void setSelection(const QPainterPath &path, bool computeRegion);
+    // Moves the selection by whole pixels, as far as it stays inside the canvas's box (an
+    // axis along which it already reaches out of the box may move only back inwards); gives
+    // the offset applied.
+    QPoint moveSelection(const QPoint &offset);
+    // The strip of the overlay (editor coordinates) that the selection outline covers; empty
+    // without selection.
+    QRect selectionStrip() const;
     // The live outline of a shape being drawn (canvas item coordinates).
     QPainterPath rubberBand() const { return m_rubberBand; }
     void setRubberBand(const QPainterPath &path);
@@ -238,15 +246,16 @@ public:
     // --- Invokable operations ---
     // Removes the overlay and keeps a press outside the canvas on the editor.
     Q_INVOKABLE void setIsMobileVersion(int ctrlSize);
-    // Puts the raster of the last setUndoPoint() back (one history step); false without canvas
-    // or undo point. The point stays, so a second call restores the same pixels again.
+    // Puts the raster of the last setUndoPoint() back, with its size, as one history step;
+    // false without canvas or undo point. The point stays, so a second call restores the same
+    // pixels again.
     Q_INVOKABLE bool undo();
     Q_INVOKABLE void setUndoPoint();
     // Fills the whole raster with color, as one history step.
     Q_INVOKABLE void clearByColor(const QColor &color);
-    // The picture of the local file url becomes the raster (one history step when it has the
-    // raster's size; otherwise the box takes the picture's size). A file that gives no picture
-    // changes nothing; the canvas's file URL stays.
+    // The picture of the local file url becomes the raster as one history step; the box takes
+    // the picture's size, and undoing the step puts the old raster and size back. A file that
+    // gives no picture changes nothing; the canvas's file URL stays.
     Q_INVOKABLE void load(const QUrl &url);
     // Writes the raster into the local file url as PNG; false when it could not.
     Q_INVOKABLE bool save(const QUrl &url);
@@ -268,6 +277,10 @@ public:
     QList<QPointF> handlePoints() const { return m_handles; }
 
     bool enableDelete() const override;
+    // Schedules a repaint of rect, or of the whole overlay for a null rect. A whole repaint
+    // still waiting for its frame stays whole when the outline's crawl later asks for its
+    // strip only.
+    void update(const QRect &rect = QRect());
     void paint(QPainter *painter) override;
     // Loads the canvas's raster and sets up the current mode again.
     void onInstall(ZExplorer *view) override;
@@ -345,6 +358,11 @@ private:
     bool paintsWithBrushOutline() const;
     // Runs change as one history step over the whole raster.
     template <typename Change> void recordWholeRaster(const QString &text, Change change);
+    // image becomes the raster (and its size the box's) as one history step named text.
+    void replaceRaster(const QString &text, const QImage &image);
+    // Shows in the status bar how the current drawing tool is used, for the tools that need
+    // telling (the lasso).
+    void showToolHint();
     // Gives a canvas without a local file a file of its own.
     void ensureCanvasFile(ZCanvas *canvas);
     void paintOverlay(QPainter *painter);
@@ -377,6 +395,8 @@ private:
     QPainterPath m_selection;
     QPainterPath m_rubberBand;
     QTimer m_timer;
+    // Set by a whole-overlay update, cleared by the paint that carries it out.
+    std::atomic<bool> m_wholeUpdatePending { false };
     OperatorMode m_operatorMode = Replace;
     DrawToolMode m_drawToolMode = Rectangle;
     QFutureWatcher<QPainterPath> m_regionWatcher;

@@ -4,10 +4,17 @@
 #include "canvas/ZCanvasEditor.h"
 
 #include <QMouseEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -26,18 +33,313 @@ Direction turnLeft(Direction d)
     return d == East ? North : Direction(d >> 1);
 }
 
-QPoint step(Direction d)
+// A byte per pixel of a width x height picture with a border of one pixel of 0 all round, so
+// that the neighbours of every pixel can be read without a bounds check.
+class PaddedPlane
 {
-    switch (d) {
-    case East:
-        return QPoint(1, 0);
-    case South:
-        return QPoint(0, 1);
-    case West:
-        return QPoint(-1, 0);
-    default:
-        return QPoint(0, -1);
+public:
+    PaddedPlane(int width, int height)
+        : m_width(width), m_height(height), m_stride(size_t(width) + 2),
+          m_bytes(m_stride * (size_t(height) + 2), 0)
+    { }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // Row y (-1 and height are the border rows); index -1 and width are the border columns.
+    uchar *row(int y) { return m_bytes.data() + size_t(y + 1) * m_stride + 1; }
+    const uchar *row(int y) const { return m_bytes.data() + size_t(y + 1) * m_stride + 1; }
+
+private:
+    int m_width;
+    int m_height;
+    size_t m_stride;
+    std::vector<uchar> m_bytes;
+};
+
+bool isCancelled(const std::atomic<bool> *cancelled)
+{
+    return cancelled && cancelled->load(std::memory_order_relaxed);
+}
+
+// True when each of the four bytes of a and b differ by at most limit.
+bool withinLimit(QRgb a, QRgb b, int limit)
+{
+    for (const int shift : { 0, 8, 16, 24 }) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d > limit || -d > limit)
+            return false;
     }
+    return true;
+}
+
+// out[x] becomes 1 where the four bytes of line[x] each differ from seed's by at most limit
+// (0..255), 0 elsewhere.
+void markWithinLimit(const QRgb *line, int width, QRgb seed, int limit, uchar *out)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i seeds = _mm_set1_epi32(int(seed));
+    const __m128i limits = _mm_set1_epi8(char(limit));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i allSet = _mm_set1_epi32(-1);
+    const __m128i one = _mm_set1_epi8(1);
+    for (; x + 16 <= width; x += 16) {
+        __m128i pixels[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + x + 4 * k));
+            // |p - seed| per byte, then 0xFF per byte within the limit, then per pixel.
+            const __m128i d = _mm_or_si128(_mm_subs_epu8(p, seeds), _mm_subs_epu8(seeds, p));
+            const __m128i within = _mm_cmpeq_epi8(_mm_subs_epu8(d, limits), zero);
+            pixels[k] = _mm_cmpeq_epi32(within, allSet);
+        }
+        const __m128i packed = _mm_packs_epi16(_mm_packs_epi32(pixels[0], pixels[1]),
+                                               _mm_packs_epi32(pixels[2], pixels[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_and_si128(packed, one));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = withinLimit(line[x], seed, limit) ? 1 : 0;
+}
+
+// The value of a pixel of the wand's plane once the fill has taken it.
+constexpr uchar kTaken = 2;
+
+// The wand's fill on a premultiplied raster: every pixel of plane is first 1 when its colour
+// is within tolerance of the seed's (0 otherwise), then the pixels joined to the seed over the
+// four neighbours become kTaken. False when cancelled.
+bool wandFill(const QImage &raster, const QPoint &seed, int tolerance, PaddedPlane &plane,
+              const std::atomic<bool> *cancelled)
+{
+    // "Less than tolerance" in whole steps; a tolerance of 0 accepts nothing, not even the
+    // seed.
+    if (tolerance <= 0)
+        return true;
+    const int limit = std::min(tolerance - 1, 255);
+    const int width = raster.width();
+    const int height = raster.height();
+    const QRgb seedColour =
+        reinterpret_cast<const QRgb *>(raster.constScanLine(seed.y()))[seed.x()];
+    for (int y = 0; y < height; ++y) {
+        if ((y & 255) == 0 && isCancelled(cancelled))
+            return false;
+        markWithinLimit(reinterpret_cast<const QRgb *>(raster.constScanLine(y)), width, seedColour,
+                        limit, plane.row(y));
+    }
+
+    // Span by span: each seed taken grows into the accepted run of its row, and the runs
+    // above and below it that touch the run are seeded in turn. The border rows and columns
+    // are 0, so no run reaches past the raster.
+    std::vector<QPoint> seeds { seed };
+    size_t steps = 0;
+    while (!seeds.empty()) {
+        if ((++steps & 0xFFFF) == 0 && isCancelled(cancelled))
+            return false;
+        const QPoint at = seeds.back();
+        seeds.pop_back();
+        uchar *line = plane.row(at.y());
+        if (line[at.x()] != 1)
+            continue;
+        int left = at.x();
+        while (line[left - 1] == 1)
+            --left;
+        int right = at.x();
+        while (line[right + 1] == 1)
+            ++right;
+        std::fill(line + left, line + right + 1, kTaken);
+        for (const int row : { at.y() - 1, at.y() + 1 }) {
+            const uchar *next = plane.row(row);
+            bool inRun = false;
+            for (int x = left; x <= right; ++x) {
+                const bool open = next[x] == 1;
+                if (open && !inRun)
+                    seeds.emplace_back(x, row);
+                inRun = open;
+            }
+        }
+    }
+    return true;
+}
+
+QImage premultiplied(const QImage &raster)
+{
+    return raster.format() == QImage::Format_ARGB32_Premultiplied
+        ? raster
+        : raster.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The contours of the pixels of plane for which inside(byte) holds, along the pixel borders,
+// with a corner only where a contour turns; where two pixels meet only at a corner the contour
+// turns right, round its own pixel. Each contour goes to sink as begin(start), corner(point)
+// for each further corner and end(hole). False when cancelled.
+template <typename Inside, typename Sink>
+bool traceContours(const PaddedPlane &plane, Inside inside, Sink &sink,
+                   const std::atomic<bool> *cancelled)
+{
+    const int width = plane.width();
+    const int height = plane.height();
+    // The edges leaving each grid corner, one byte of Direction bits per corner, and the
+    // corners to come, for a sink to make room at once. Both follow from the four pixels round
+    // the corner (a b over c d): East leaves it along the top of d when b is outside, South
+    // along the right of c when d is outside, West along the bottom of a when c is outside,
+    // North along the left of b when a is outside; one contour turns there when one or three
+    // of the four are inside, two when two diagonal ones are.
+    static const auto patterns = [] {
+        std::array<uchar, 16> bits {};
+        std::array<uchar, 16> turnCounts {};
+        for (int pattern = 0; pattern < 16; ++pattern) {
+            const bool a = pattern & 1;
+            const bool b = pattern & 2;
+            const bool c = pattern & 4;
+            const bool d = pattern & 8;
+            bits[size_t(pattern)] = uchar((d && !b ? East : 0) | (c && !d ? South : 0) |
+                                          (a && !c ? West : 0) | (b && !a ? North : 0));
+            const int count = int(a) + int(b) + int(c) + int(d);
+            turnCounts[size_t(pattern)] = uchar((count & 1) ? 1 : (count == 2 && a == d) ? 2 : 0);
+        }
+        return std::make_pair(bits, turnCounts);
+    }();
+    const ptrdiff_t stride = ptrdiff_t(width) + 1;
+    std::vector<uchar> edges(size_t(stride) * (size_t(height) + 1));
+    size_t turns = 0;
+    for (int y = 0; y <= height; ++y) {
+        if ((y & 255) == 0 && isCancelled(cancelled))
+            return false;
+        const uchar *above = plane.row(y - 1);
+        const uchar *below = plane.row(y);
+        uchar *out = edges.data() + ptrdiff_t(y) * stride;
+        unsigned previous = (inside(above[-1]) ? 1u : 0u) | (inside(below[-1]) ? 4u : 0u);
+        for (int x = 0; x <= width; ++x) {
+            const unsigned right = (inside(above[x]) ? 2u : 0u) | (inside(below[x]) ? 8u : 0u);
+            const unsigned pattern = previous | right;
+            out[x] = patterns.first[pattern];
+            turns += patterns.second[pattern];
+            previous = right >> 1;
+        }
+    }
+    sink.reserve(turns);
+    const auto offset = [stride](Direction d) -> ptrdiff_t {
+        switch (d) {
+        case East:
+            return 1;
+        case South:
+            return stride;
+        case West:
+            return -1;
+        default:
+            return -stride;
+        }
+    };
+    const auto stepX = [](Direction d) { return d == East ? 1 : d == West ? -1 : 0; };
+    const auto stepY = [](Direction d) { return d == South ? 1 : d == North ? -1 : 0; };
+    for (int y = 0; y <= height; ++y) {
+        if ((y & 255) == 0 && isCancelled(cancelled))
+            return false;
+        uchar *row = edges.data() + ptrdiff_t(y) * stride;
+        for (int x = 0; x <= width; ++x) {
+            while (row[x]) {
+                const ptrdiff_t startIndex = ptrdiff_t(y) * stride + x;
+                uchar &startBits = row[x];
+                const Direction first = (startBits & East) ? East
+                    : (startBits & South)                  ? South
+                    : (startBits & West)                   ? West
+                                                           : North;
+                startBits &= uchar(~first);
+                sink.begin(QPoint(x, y));
+                qint64 twiceArea = 0;
+                int cx = x;
+                int cy = y;
+                ptrdiff_t index = startIndex;
+                Direction heading = first;
+                for (;;) {
+                    const int nx = cx + stepX(heading);
+                    const int ny = cy + stepY(heading);
+                    twiceArea += qint64(cx) * ny - qint64(nx) * cy;
+                    cx = nx;
+                    cy = ny;
+                    index += offset(heading);
+                    Direction turn = heading;
+                    bool closed = false;
+                    for (const Direction candidate :
+                         { turnRight(heading), heading, turnLeft(heading) }) {
+                        if (index == startIndex && candidate == first) {
+                            closed = true;
+                            break;
+                        }
+                        if (edges[size_t(index)] & candidate) {
+                            turn = candidate;
+                            break;
+                        }
+                    }
+                    if (closed)
+                        break;
+                    edges[size_t(index)] &= uchar(~turn);
+                    if (turn != heading)
+                        sink.corner(QPoint(cx, cy));
+                    heading = turn;
+                }
+                sink.end(twiceArea < 0);
+            }
+        }
+    }
+    return true;
+}
+
+struct PolygonSink
+{
+    QList<ZMaskPolygon> polygons;
+    QPolygonF current;
+    void begin(const QPoint &start)
+    {
+        // A new polygon each time: clearing one that the list shares would copy it.
+        current = QPolygonF();
+        current.append(QPointF(start));
+    }
+    void corner(const QPoint &point) { current.append(QPointF(point)); }
+    void end(bool hole) { polygons.append({ current, hole }); }
+    void reserve(size_t) { }
+};
+
+// Straight into one odd-even path, as maskOutline() describes.
+struct PathSink
+{
+    QPainterPath path;
+    PathSink() { path.setFillRule(Qt::OddEvenFill); }
+    // A contour has a corner at its start and at least four in all, and its closing adds one
+    // element; a path of millions of elements is not grown and copied piecewise.
+    void reserve(size_t corners)
+    {
+        path.reserve(int(std::min<size_t>(corners + corners / 4 + 1, size_t(INT_MAX / 2))));
+    }
+    void begin(const QPoint &start) { path.moveTo(QPointF(start)); }
+    void corner(const QPoint &point) { path.lineTo(QPointF(point)); }
+    void end(bool) { path.closeSubpath(); }
+};
+
+// The opaque pixels of a mask picture as 1 in a padded plane: non-zero alpha, or for a grey or
+// alpha picture a non-zero byte; a picture without alpha is opaque throughout.
+PaddedPlane planeOfMask(const QImage &image)
+{
+    PaddedPlane plane(image.width(), image.height());
+    const int width = image.width();
+    if (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Alpha8) {
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar *line = image.constScanLine(y);
+            uchar *out = plane.row(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = line[x] ? 1 : 0;
+        }
+        return plane;
+    }
+    const QImage mask = image.format() == QImage::Format_ARGB32 ||
+            image.format() == QImage::Format_ARGB32_Premultiplied
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        uchar *out = plane.row(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = qAlpha(line[x]) ? 1 : 0;
+    }
+    return plane;
 }
 
 } // namespace
@@ -48,191 +350,134 @@ QImage magicWandMask(const QImage &raster, const QPoint &seed, int tolerance)
     mask.fill(0);
     if (raster.isNull() || !raster.rect().contains(seed))
         return mask;
-    const QImage source = raster.format() == QImage::Format_ARGB32_Premultiplied
-        ? raster
-        : raster.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int width = source.width();
-    const int height = source.height();
-    const QRgb seedColour =
-        qUnpremultiply(reinterpret_cast<const QRgb *>(source.constScanLine(seed.y()))[seed.x()]);
-    const int redMin = qRed(seedColour) - tolerance;
-    const int redMax = qRed(seedColour) + tolerance;
-    const int greenMin = qGreen(seedColour) - tolerance;
-    const int greenMax = qGreen(seedColour) + tolerance;
-    const int blueMin = qBlue(seedColour) - tolerance;
-    const int blueMax = qBlue(seedColour) + tolerance;
-
-    const auto accepted = [=](const QRgb *line, int x) {
-        const QRgb colour = qUnpremultiply(line[x]);
-        const int red = qRed(colour);
-        const int green = qGreen(colour);
-        const int blue = qBlue(colour);
-        return red > redMin && red < redMax && green > greenMin && green < greenMax &&
-            blue > blueMin && blue < blueMax;
-    };
-    const auto sourceLine = [&source](int y) {
-        return reinterpret_cast<const QRgb *>(source.constScanLine(y));
-    };
-    const auto maskLine = [&mask](int y) { return reinterpret_cast<QRgb *>(mask.scanLine(y)); };
-
-    // Span by span: each seed taken grows into the accepted run of its row, and the runs
-    // above and below it that touch the run are seeded in turn. The mask marks what is taken.
-    std::vector<QPoint> seeds { seed };
-    while (!seeds.empty()) {
-        const QPoint at = seeds.back();
-        seeds.pop_back();
-        const int y = at.y();
-        const QRgb *line = sourceLine(y);
-        QRgb *out = maskLine(y);
-        if (out[at.x()] || !accepted(line, at.x()))
-            continue;
-        int left = at.x();
-        while (left > 0 && !out[left - 1] && accepted(line, left - 1))
-            --left;
-        int right = at.x();
-        while (right + 1 < width && !out[right + 1] && accepted(line, right + 1))
-            ++right;
-        std::fill(out + left, out + right + 1, 0xFFFFFFFFu);
-        for (const int row : { y - 1, y + 1 }) {
-            if (row < 0 || row >= height)
-                continue;
-            const QRgb *nextLine = sourceLine(row);
-            const QRgb *nextOut = maskLine(row);
-            bool inRun = false;
-            for (int x = left; x <= right; ++x) {
-                const bool open = !nextOut[x] && accepted(nextLine, x);
-                if (open && !inRun)
-                    seeds.push_back(QPoint(x, row));
-                inRun = open;
-            }
-        }
+    PaddedPlane plane(raster.width(), raster.height());
+    wandFill(premultiplied(raster), seed, tolerance, plane, nullptr);
+    for (int y = 0; y < raster.height(); ++y) {
+        const uchar *line = plane.row(y);
+        auto *out = reinterpret_cast<QRgb *>(mask.scanLine(y));
+        for (int x = 0; x < raster.width(); ++x)
+            out[x] = line[x] == kTaken ? 0xFFFFFFFFu : 0u;
     }
     return mask;
 }
 
+QPainterPath magicWandOutline(const QImage &raster, const QPoint &seed, int tolerance,
+                              const std::atomic<bool> *cancelled)
+{
+    if (raster.isNull() || !raster.rect().contains(seed))
+        return QPainterPath();
+    PaddedPlane plane(raster.width(), raster.height());
+    if (!wandFill(premultiplied(raster), seed, tolerance, plane, cancelled))
+        return QPainterPath();
+    PathSink sink;
+    if (!traceContours(
+            plane, [](uchar v) { return v == kTaken; }, sink, cancelled))
+        return QPainterPath();
+    return sink.path;
+}
+
 QList<ZMaskPolygon> maskOutlinePolygons(const QImage &image)
 {
-    QList<ZMaskPolygon> polygons;
-    const QImage mask = image.hasAlphaChannel() && image.depth() == 32
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32);
-    const int width = mask.width();
-    const int height = mask.height();
-    if (width <= 0 || height <= 0)
-        return polygons;
-    const auto opaque = [&mask, width, height](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-            qAlpha(reinterpret_cast<const QRgb *>(mask.constScanLine(y))[x]) != 0;
-    };
-    // The edges leaving each grid corner, one byte of Direction bits per corner.
-    const int stride = width + 1;
-    std::vector<uchar> edges(size_t(stride) * size_t(height + 1), 0);
-    const auto at = [stride](int x, int y) { return size_t(y) * size_t(stride) + size_t(x); };
-    bool any = false;
-    for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (qAlpha(line[x]) == 0)
-                continue;
-            any = true;
-            if (!opaque(x, y - 1))
-                edges[at(x, y)] |= East;
-            if (!opaque(x + 1, y))
-                edges[at(x + 1, y)] |= South;
-            if (!opaque(x, y + 1))
-                edges[at(x + 1, y + 1)] |= West;
-            if (!opaque(x - 1, y))
-                edges[at(x, y + 1)] |= North;
-        }
-    }
-    if (!any)
-        return polygons;
-    for (int y = 0; y <= height; ++y) {
-        for (int x = 0; x <= width; ++x) {
-            while (edges[at(x, y)]) {
-                const QPoint start(x, y);
-                uchar &startBits = edges[at(x, y)];
-                const Direction first = (startBits & East) ? East
-                    : (startBits & South)                  ? South
-                    : (startBits & West)                   ? West
-                                                           : North;
-                startBits &= uchar(~first);
-                QPolygonF polygon;
-                polygon.append(QPointF(start));
-                qint64 twiceArea = 0;
-                QPoint corner = start;
-                Direction heading = first;
-                for (;;) {
-                    const QPoint next = corner + step(heading);
-                    twiceArea += qint64(corner.x()) * next.y() - qint64(next.x()) * corner.y();
-                    corner = next;
-                    // Where two opaque pixels meet only at this corner the contour turns
-                    // right, round its own pixel: diagonal pixels are not joined.
-                    Direction turn = heading;
-                    bool closed = false;
-                    for (const Direction candidate :
-                         { turnRight(heading), heading, turnLeft(heading) }) {
-                        if (corner == start && candidate == first) {
-                            closed = true;
-                            break;
-                        }
-                        if (edges[at(corner.x(), corner.y())] & candidate) {
-                            turn = candidate;
-                            break;
-                        }
-                    }
-                    if (closed)
-                        break;
-                    edges[at(corner.x(), corner.y())] &= uchar(~turn);
-                    if (turn != heading)
-                        polygon.append(QPointF(corner));
-                    heading = turn;
-                }
-                polygons.append({ polygon, twiceArea < 0 });
-            }
-        }
-    }
-    return polygons;
+    if (image.width() <= 0 || image.height() <= 0)
+        return {};
+    PolygonSink sink;
+    traceContours(
+        planeOfMask(image), [](uchar v) { return v != 0; }, sink, nullptr);
+    return sink.polygons;
 }
 
 QPainterPath maskOutline(const QImage &mask)
 {
-    QPainterPath outline;
-    outline.setFillRule(Qt::OddEvenFill);
-    for (const ZMaskPolygon &piece : maskOutlinePolygons(mask)) {
-        outline.addPolygon(piece.polygon);
-        outline.closeSubpath();
-    }
-    return outline;
+    PathSink sink;
+    if (mask.width() <= 0 || mask.height() <= 0)
+        return sink.path;
+    traceContours(
+        planeOfMask(mask), [](uchar v) { return v != 0; }, sink, nullptr);
+    return sink.path;
 }
 
 ZDrawMagic::ZDrawMagic(ZCanvasEditor *editor) : ZAbstractDrawTool(editor) { }
 
-ZDrawMagic::~ZDrawMagic() = default;
+ZDrawMagic::~ZDrawMagic()
+{
+    dropPending();
+}
+
+void ZDrawMagic::dropPending()
+{
+    if (m_cancelled)
+        m_cancelled->store(true);
+    m_cancelled.reset();
+    // The worker keeps its own copies and ends by itself; its result goes nowhere.
+    m_watcher.reset();
+    m_busy = false;
+}
 
 void ZDrawMagic::mousePressEvent(QMouseEvent *event)
 {
+    dropPending();
     setPath(QPainterPath());
     m_wandPath = QPainterPath();
+    m_released = false;
     ZCanvasEditor *e = editor();
     ZCanvas *canvas = e ? e->canvas() : nullptr;
     const QImage *raster = e ? e->raster() : nullptr;
     if (!canvas || !raster || raster->isNull())
         return;
-    // Read in place: nothing changes the raster while the wand reads it on this thread.
-    const QImage &image = *raster;
     const QPointF local = e->mapToCanvasLocal(QPointF(event->pos()));
     const QPoint seed(int(std::floor(local.x())), int(std::floor(local.y())));
     m_tolerance = MagicWandTolerance;
-    m_seedColor = image.rect().contains(seed) ? QColor::fromRgba(qUnpremultiply(image.pixel(seed)))
-                                              : QColor();
-    const QImage mask = magicWandMask(image, seed, m_tolerance);
-    m_wandPath = maskOutline(mask).translated(canvas->bbxOnSelf().topLeft());
+    const bool inside = raster->rect().contains(seed);
+    m_seedColor = inside ? QColor::fromRgba(qUnpremultiply(raster->pixel(seed))) : QColor();
+    if (!inside)
+        return;
+    // A shared copy: a brush that paints meanwhile detaches the canvas's raster from it, so
+    // the worker reads the pixels as they were at the press.
+    const QImage image = *raster;
+    const QPointF origin = canvas->bbxOnSelf().topLeft();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_cancelled = cancelled;
+    m_busy = true;
+    m_watcher = std::make_unique<QFutureWatcher<QPainterPath>>();
+    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(),
+                     [this] { onOutlineReady(); });
+    m_watcher->setFuture(
+        QtConcurrent::run([image, seed, tolerance = m_tolerance, origin, cancelled] {
+            QPainterPath outline = magicWandOutline(image, seed, tolerance, cancelled.get());
+            // Into canvas item coordinates here: a large outline costs a pass over its points.
+            outline.translate(origin);
+            return outline;
+        }));
+}
+
+void ZDrawMagic::onOutlineReady()
+{
+    if (!m_watcher || !m_busy)
+        return;
+    const QFuture<QPainterPath> future = m_watcher->future();
+    m_busy = false;
+    m_wandPath = future.resultCount() > 0 ? future.result() : QPainterPath();
+    if (!m_released)
+        return;
+    setPath(m_wandPath);
+    if (m_resultHandler)
+        m_resultHandler();
+    if (ZCanvasEditor *e = editor())
+        e->update();
 }
 
 void ZDrawMagic::mouseReleaseEvent(QMouseEvent *)
 {
+    m_released = true;
+    // An outline still under way becomes the result when it arrives.
+    if (m_busy)
+        return;
     setPath(m_wandPath);
     if (ZCanvasEditor *e = editor())
         e->update();
+}
+
+void ZDrawMagic::abandon()
+{
+    dropPending();
 }

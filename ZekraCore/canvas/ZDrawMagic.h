@@ -4,24 +4,37 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QPoint>
 #include <QPolygonF>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 // The seed tolerance of the magic wand: a channel is accepted when it differs from the
 // seed's by less than this.
 constexpr int MagicWandTolerance = 25;
 
 // The area of similar colour around seed on raster: the pixels joined to seed through the four
-// neighbours of each, accepting a pixel whose red, green and blue each differ from the seed's
-// by less than tolerance (alpha is not compared). Colours are read unpremultiplied, so a fully
-// transparent pixel reads as black. The result is an ARGB32 mask of the raster's size, opaque
-// white (0xFFFFFFFF) where accepted and transparent elsewhere; a seed outside the raster
-// accepts nothing.
+// neighbours of each, accepting a pixel whose premultiplied red, green, blue and alpha each
+// differ from the seed's by less than tolerance. Transparent and opaque black therefore differ
+// by the full range, and the anti-aliased edge of a stroke joins the stroke or the ground it
+// fades into as far as the tolerance reaches. The result is an ARGB32 mask of the raster's
+// size, opaque white (0xFFFFFFFF) where accepted and transparent elsewhere; a seed outside the
+// raster accepts nothing.
 ZEKRACORE_EXPORT QImage magicWandMask(const QImage &raster, const QPoint &seed,
                                       int tolerance = MagicWandTolerance);
+
+// maskOutline() of magicWandMask(), computed without the ARGB32 mask: what a wand click
+// computes on its worker thread. Empty for a seed outside the raster. cancelled, when given,
+// is read between the steps and inside the long loops; a cancelled call returns an empty path.
+ZEKRACORE_EXPORT QPainterPath magicWandOutline(const QImage &raster, const QPoint &seed,
+                                               int tolerance = MagicWandTolerance,
+                                               const std::atomic<bool> *cancelled = nullptr);
 
 // One contour of a mask outline, along the pixel borders: an outer contour bounds opaque
 // pixels (clockwise on screen, y pointing down), a hole contour bounds transparent pixels
@@ -32,9 +45,10 @@ struct ZMaskPolygon
     bool hole = false;
 };
 
-// The contours of the opaque pixels of mask (any alpha but 0 counts as opaque), with a corner
-// only where the contour turns. Pixels that touch only at a corner are not joined: the
-// contours of the four-neighbourhood. Linear in the mask's size.
+// The contours of the opaque pixels of mask (any alpha but 0 counts as opaque; in a
+// Grayscale8 mask any grey but 0), with a corner only where the contour turns. Pixels that
+// touch only at a corner are not joined: the contours of the four-neighbourhood. Linear in the
+// mask's size and the contours' length.
 ZEKRACORE_EXPORT QList<ZMaskPolygon> maskOutlinePolygons(const QImage &mask);
 
 // The outline of the opaque pixels of mask in its pixel coordinates: the contours of
@@ -43,8 +57,12 @@ ZEKRACORE_EXPORT QList<ZMaskPolygon> maskOutlinePolygons(const QImage &mask);
 ZEKRACORE_EXPORT QPainterPath maskOutline(const QImage &mask);
 
 // The magic wand of the canvas selection. A press selects the area of similar colour around
-// the pressed pixel of the edited canvas (magicWandMask() on a copy of the raster, outlined
-// by maskOutline() and placed in canvas item coordinates); the release makes it the result.
+// the pressed pixel of the edited canvas: magicWandOutline() runs on a worker thread with a
+// shared copy of the raster, and its outline is placed in canvas item coordinates. The
+// release makes it the result; when the outline arrives after the release, the handler set by
+// setResultHandler() is called then, so that the selection brush applies it. Until then the
+// editor keeps showing the selection it had. A new press or abandon() drops an outline still
+// being computed.
 class ZEKRACORE_EXPORT ZDrawMagic : public ZAbstractDrawTool
 {
 public:
@@ -54,14 +72,29 @@ public:
     // The colour of the last pressed pixel (straight ARGB); invalid before the first press.
     QColor seedColor() const { return m_seedColor; }
     int tolerance() const { return m_tolerance; }
-    // The outline of the last press, in canvas item coordinates.
+    // The outline of the last press, in canvas item coordinates; empty until it has arrived.
     QPainterPath wandPath() const { return m_wandPath; }
+    // True from a press until its outline has arrived (or was dropped).
+    bool isBusy() const { return m_busy; }
+    // Called on the GUI thread when an outline arrives after its release has passed.
+    void setResultHandler(std::function<void()> handler) { m_resultHandler = std::move(handler); }
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void abandon() override;
 
 private:
+    // Stops awaiting the outline under way; its worker ends early and its result is dropped.
+    void dropPending();
+    void onOutlineReady();
+
     QColor m_seedColor;
     int m_tolerance = MagicWandTolerance;
     QPainterPath m_wandPath;
+    bool m_busy = false;
+    bool m_released = false;
+    QPointF m_origin;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    std::unique_ptr<QFutureWatcher<QPainterPath>> m_watcher;
+    std::function<void()> m_resultHandler;
 };

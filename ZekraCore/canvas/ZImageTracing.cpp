@@ -100,7 +100,91 @@ QPainterPath traceRows(int width, int height, int turdSize, std::optional<double
     return pathFromPotrace(state->plist).simplified();
 }
 
+// Flattens the cubic from a through b and c to d into lines appended to path, as the path
+// simplification does: points at even steps of the curve parameter, their count growing with
+// the size of the control points' bounds (at least 2 lines, at most 63).
+void appendFlattenedCubic(QPainterPath &path, const QPointF &a, const QPointF &b, const QPointF &c,
+                          const QPointF &d)
+{
+    const double left = std::min({ a.x(), b.x(), c.x(), d.x() });
+    const double right = std::max({ a.x(), b.x(), c.x(), d.x() });
+    const double top = std::min({ a.y(), b.y(), c.y(), d.y() });
+    const double bottom = std::max({ a.y(), b.y(), c.y(), d.y() });
+    const int points = std::max(
+        3, int(std::min(64.0f, float(std::max(right - left, bottom - top) * (2 * 3.14 / 6)))));
+    const double step = 1.0 / (points - 1);
+    for (int i = 1; i < points - 1; ++i) {
+        const double t = i * step;
+        const double u = 1 - t;
+        const double wa = u * u * u;
+        const double wb = 3 * u * u * t;
+        const double wc = 3 * u * t * t;
+        const double wd = t * t * t;
+        path.lineTo(QPointF(wa * a.x() + wb * b.x() + wc * c.x() + wd * d.x(),
+                            wa * a.y() + wb * b.y() + wc * c.y() + wd * d.y()));
+    }
+    path.lineTo(d);
+}
+
 } // namespace
+
+QPainterPath traceMaskFlattened(const QImage &mask, int turdSize, double alphaMax)
+{
+    if (mask.width() <= 0 || mask.height() <= 0 ||
+        (mask.format() != QImage::Format_Grayscale8 && mask.format() != QImage::Format_Alpha8))
+        return QPainterPath();
+    const int width = mask.width();
+    const int height = mask.height();
+    const int wordsPerLine = (width + kWordBits - 1) / kWordBits;
+    std::vector<potrace_word> words(size_t(wordsPerLine) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = mask.constScanLine(y);
+        potrace_word *line = words.data() + size_t(y) * size_t(wordsPerLine);
+        for (int x = 0; x < width; ++x) {
+            if (row[x])
+                line[x / kWordBits] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
+        }
+    }
+    potrace_bitmap_t bitmap;
+    bitmap.w = width;
+    bitmap.h = height;
+    bitmap.dy = wordsPerLine;
+    bitmap.map = words.data();
+    std::unique_ptr<potrace_param_t, ParamDeleter> param(potrace_param_default());
+    if (!param)
+        return QPainterPath();
+    param->turdsize = std::max(0, turdSize);
+    param->alphamax = std::isfinite(alphaMax) ? std::max(0.0, alphaMax) : 0.0;
+    std::unique_ptr<potrace_state_t, StateDeleter> state(potrace_trace(param.get(), &bitmap));
+    if (!state || state->status != POTRACE_STATUS_OK)
+        return QPainterPath();
+
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    int elements = 0;
+    for (const potrace_path_t *traced = state->plist; traced; traced = traced->next)
+        elements += 2 + 8 * std::max(0, traced->curve.n);
+    path.reserve(elements);
+    for (const potrace_path_t *traced = state->plist; traced; traced = traced->next) {
+        const potrace_curve_t &curve = traced->curve;
+        if (curve.n <= 0)
+            continue;
+        QPointF at = toPoint(curve.c[curve.n - 1][2]);
+        path.moveTo(at);
+        for (int i = 0; i < curve.n; ++i) {
+            if (curve.tag[i] == POTRACE_CURVETO) {
+                appendFlattenedCubic(path, at, toPoint(curve.c[i][0]), toPoint(curve.c[i][1]),
+                                     toPoint(curve.c[i][2]));
+            } else {
+                path.lineTo(toPoint(curve.c[i][1]));
+                path.lineTo(toPoint(curve.c[i][2]));
+            }
+            at = toPoint(curve.c[i][2]);
+        }
+        path.closeSubpath();
+    }
+    return path;
+}
 
 QPainterPath traceBitRows(int width, int height,
                           const std::function<void(int y, uchar *bits)> &rowBits)

@@ -38,3 +38,11 @@ ZEKRACORE_EXPORT QPainterPath traceBitRows(int width, int height,
 // give rounder outlines). A negative or non-finite value counts as 0.
 ZEKRACORE_EXPORT QPainterPath traceBitRows(int width, int height, int turdSize, double alphaMax,
                                            const std::function<void(int y, uchar *bits)> &rowBits);
+
+// The outline of the non-zero bytes of an 8-bit mask picture (Format_Grayscale8 or
+// Format_Alpha8), traced with potrace as traceBitRows(width, height, turdSize, alphaMax, ...)
+// traces it, in one odd-even path whose curves are flattened into lines as the simplified
+// path of traceBitRows holds them. It covers the same area as that path but skips the general
+// path simplification, whose cost grows much faster than the outline (a noisy region has
+// thousands of holes). Empty for an empty mask, another format or a failed trace.
+ZEKRACORE_EXPORT QPainterPath traceMaskFlattened(const QImage &mask, int turdSize, double alphaMax);

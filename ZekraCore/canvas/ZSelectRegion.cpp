@@ -101,9 +101,13 @@ void ZSelectRegion::onDrawToolChanged()
     case ZCanvasEditor::Bezier:
         m_drawTool = new ZDrawBezier(e);
         break;
-    case ZCanvasEditor::Magic:
-        m_drawTool = new ZDrawMagic(e);
+    case ZCanvasEditor::Magic: {
+        auto *magic = new ZDrawMagic(e);
+        // The wand's outline may arrive after its release: it is applied then.
+        magic->setResultHandler([this] { applyResult(); });
+        m_drawTool = magic;
         break;
+    }
     case ZCanvasEditor::Lasso:
         m_drawTool = new ZDrawLasso(e);
         break;
@@ -154,20 +158,32 @@ void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
     const QPointF p = mappedPosition(event);
     const QRectF box = c->bbxOnSelf();
     m_lastPoint = p;
+    bool clear = false;
     if (e->operatorMode() == ZCanvasEditor::Replace) {
         // A press on the selection grabs it; a press elsewhere starts a new one.
         if (!e->selection().isEmpty() && e->canEdit(event->pos().x(), event->pos().y()) &&
             box.contains(p)) {
             m_moving = true;
         } else if (!e->selection().isEmpty()) {
-            e->setSelection(QPainterPath(), true);
-            e->update();
+            clear = true;
         }
     }
+    // The wand computes its outline on a worker and its result replaces the selection: until
+    // it arrives the old selection stays in view.
+    auto *magic = dynamic_cast<ZDrawMagic *>(m_drawTool);
+    const bool wandPress = magic && !m_moving && box.contains(p);
+    const auto clearSelection = [e] {
+        e->setSelection(QPainterPath(), true);
+        e->update();
+    };
+    if (clear && !wandPress)
+        clearSelection();
     if (!m_moving && m_drawTool && box.contains(p)) {
         m_resultTaken = false;
         m_drawTool->mousePressEvent(event);
     }
+    if (clear && wandPress && !magic->isBusy())
+        clearSelection();
 }
 
 void ZSelectRegion::mouseMoveEvent(QMouseEvent *event, qreal)
@@ -180,8 +196,9 @@ void ZSelectRegion::mouseMoveEvent(QMouseEvent *event, qreal)
         const QPoint offset = dragOffset(p - m_lastPoint);
         if (offset.isNull())
             return;
-        // Whole pixels: a pixel-aligned selection stays aligned, no region is computed again.
-        e->setSelection(e->selection().translated(offset), false);
+        // Whole pixels: a pixel-aligned selection stays aligned, no region is computed again;
+        // the editor keeps it on the canvas.
+        e->moveSelection(offset);
         m_lastPoint = p;
         e->update();
         return;

@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -92,11 +94,11 @@ template <typename Map> QPainterPath mappedPath(const QPainterPath &path, Map ma
 
 } // namespace
 
-int colourRegionChannelValue(QRgb straight, int channel)
+int colourRegionChannelValue(QRgb rgb, int channel)
 {
-    const int r = qRed(straight);
-    const int g = qGreen(straight);
-    const int b = qBlue(straight);
+    const int r = qRed(rgb);
+    const int g = qGreen(rgb);
+    const int b = qBlue(rgb);
     switch (channel) {
     case 0:
         // An achromatic colour has no hue (-1): it counts as 0.
@@ -119,6 +121,184 @@ int colourRegionChannelValue(QRgb straight, int channel)
     }
 }
 
+namespace {
+
+// A byte per pixel with a border of one 0 pixel all round: the eight neighbours of every
+// pixel are read without a bounds check.
+class RegionPlane
+{
+public:
+    RegionPlane(int width, int height)
+        : m_stride(size_t(width) + 2), m_bytes(m_stride * (size_t(height) + 2), 0)
+    { }
+    uchar *row(int y) { return m_bytes.data() + size_t(y + 1) * m_stride + 1; }
+
+private:
+    size_t m_stride;
+    std::vector<uchar> m_bytes;
+};
+
+constexpr uchar kJoinable = 1;
+constexpr uchar kJoined = 2;
+
+bool isCancelled(const std::atomic<bool> *cancelled)
+{
+    return cancelled && cancelled->load(std::memory_order_relaxed);
+}
+
+// The hue channel value by colour, remembered: QColor's conversion is slow, and a picture
+// repeats its colours.
+class HueValues
+{
+public:
+    HueValues() : m_entries(size_t(1) << 16) { }
+    int value(QRgb rgb)
+    {
+        const quint32 key = (rgb & 0xFFFFFFu) | 0x1000000u;
+        Entry &entry = m_entries[((key * 2654435761u) >> 16) & 0xFFFFu];
+        if (entry.key != key) {
+            entry.key = key;
+            entry.value = colourRegionChannelValue(rgb, 0);
+        }
+        return entry.value;
+    }
+
+private:
+    struct Entry
+    {
+        quint32 key = 0;
+        int value = 0;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// Marks the pixels of a premultiplied raster that may join the region of seed with
+// kJoinable, then those joined to the seed over the eight neighbours with kJoined. False when
+// cancelled.
+bool fillRegion(const QImage &raster, const QPoint &seed, int channel, int tolerance,
+                RegionPlane &plane, const std::atomic<bool> *cancelled)
+{
+    const int width = raster.width();
+    const int height = raster.height();
+    const int limit = std::max(0, tolerance);
+    const QRgb seedPixel = reinterpret_cast<const QRgb *>(raster.constScanLine(seed.y()))[seed.x()];
+    const int seedAlpha = qAlpha(seedPixel);
+    HueValues hues;
+    const auto valueOf = [channel, &hues](QRgb pixel) {
+        return channel == 0 ? hues.value(pixel) : colourRegionChannelValue(pixel, channel);
+    };
+    const int seedValue = valueOf(seedPixel);
+    for (int y = 0; y < height; ++y) {
+        if ((y & 127) == 0 && isCancelled(cancelled))
+            return false;
+        const auto *line = reinterpret_cast<const QRgb *>(raster.constScanLine(y));
+        uchar *out = plane.row(y);
+        if (seedAlpha == 0) {
+            // From a fully transparent seed the region is the transparent area around it.
+            for (int x = 0; x < width; ++x) {
+                const int alpha = qAlpha(line[x]);
+                out[x] = alpha != 255 && alpha <= limit ? kJoinable : 0;
+            }
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = qAlpha(pixel);
+            out[x] = alpha != 0 && std::abs(alpha - seedAlpha) <= limit &&
+                    std::abs(valueOf(pixel) - seedValue) <= limit
+                ? kJoinable
+                : 0;
+        }
+    }
+
+    // Span by span over the eight neighbours: a run taken seeds the runs of the rows above
+    // and below that touch it or its corners. The border is 0, so no run leaves the raster.
+    std::vector<QPoint> seeds { seed };
+    size_t steps = 0;
+    while (!seeds.empty()) {
+        if ((++steps & 0xFFFF) == 0 && isCancelled(cancelled))
+            return false;
+        const QPoint at = seeds.back();
+        seeds.pop_back();
+        uchar *line = plane.row(at.y());
+        if (line[at.x()] != kJoinable)
+            continue;
+        int left = at.x();
+        while (line[left - 1] == kJoinable)
+            --left;
+        int right = at.x();
+        while (line[right + 1] == kJoinable)
+            ++right;
+        std::fill(line + left, line + right + 1, kJoined);
+        for (const int row : { at.y() - 1, at.y() + 1 }) {
+            if (row < 0 || row >= height)
+                continue;
+            const uchar *next = plane.row(row);
+            bool inRun = false;
+            for (int x = left - 1; x <= right + 1; ++x) {
+                const bool open = next[x] == kJoinable;
+                if (open && !inRun)
+                    seeds.emplace_back(x, row);
+                inRun = open;
+            }
+        }
+    }
+    return true;
+}
+
+// The joined pixels of plane as a Grayscale8 mask, and their bounds.
+QImage maskOfPlane(RegionPlane &plane, int width, int height, QRect *bounds)
+{
+    QImage mask(width, height, QImage::Format_Grayscale8);
+    int left = width;
+    int right = -1;
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const uchar *line = plane.row(y);
+        uchar *out = mask.scanLine(y);
+        bool any = false;
+        for (int x = 0; x < width; ++x) {
+            const bool joined = line[x] == kJoined;
+            out[x] = joined ? 255 : 0;
+            if (joined) {
+                any = true;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (any) {
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    if (bounds)
+        *bounds = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return mask;
+}
+
+} // namespace
+
+ZColourRegion colourRegion(const QImage &image, const QPoint &seed, int channel, int tolerance,
+                           int tracingTol, const std::atomic<bool> *cancelled)
+{
+    ZColourRegion region;
+    if (!image.rect().contains(seed))
+        return region;
+    const QImage raster = image.format() == QImage::Format_ARGB32_Premultiplied
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    RegionPlane plane(raster.width(), raster.height());
+    if (!fillRegion(raster, seed, channel, tolerance, plane, cancelled))
+        return region;
+    region.mask = maskOfPlane(plane, raster.width(), raster.height(), &region.bounds);
+    if (isCancelled(cancelled))
+        return ZColourRegion();
+    const double alphaMax = std::clamp(tracingTol, 0, 100) / 100.0;
+    region.outline = traceMaskFlattened(region.mask, kTurdSize, alphaMax);
+    return region;
+}
+
 QImage colourRegionMask(const QImage &image, const QPoint &seed, int channel, int tolerance)
 {
     if (!image.rect().contains(seed))
@@ -126,69 +306,23 @@ QImage colourRegionMask(const QImage &image, const QPoint &seed, int channel, in
     const QImage raster = image.format() == QImage::Format_ARGB32_Premultiplied
         ? image
         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int width = raster.width();
-    const int height = raster.height();
-    QImage mask(width, height, QImage::Format_Grayscale8);
-    mask.fill(0);
-
-    const auto pixelAt = [&raster](int x, int y) {
-        return reinterpret_cast<const QRgb *>(raster.constScanLine(y))[x];
-    };
-    // From a fully transparent seed the region is the transparent area around it: the plane
-    // compared is the inverted alpha, which also masks out fully opaque pixels.
-    const bool transparentSeed = qAlpha(pixelAt(seed.x(), seed.y())) == 0;
-    const auto valueOf = [transparentSeed, channel](QRgb pixel) {
-        return transparentSeed ? 255 - qAlpha(pixel)
-                               : colourRegionChannelValue(qUnpremultiply(pixel), channel);
-    };
-    const auto maskedIn = [transparentSeed](QRgb pixel) {
-        return transparentSeed ? qAlpha(pixel) != 255 : qAlpha(pixel) != 0;
-    };
-    const int seedValue = valueOf(pixelAt(seed.x(), seed.y()));
-    const int limit = std::max(0, tolerance);
-
-    std::vector<QPoint> queue;
-    queue.push_back(seed);
-    mask.scanLine(seed.y())[seed.x()] = 255;
-    for (size_t next = 0; next < queue.size(); ++next) {
-        const QPoint p = queue[next];
-        for (int dy = -1; dy <= 1; ++dy) {
-            const int y = p.y() + dy;
-            if (y < 0 || y >= height)
-                continue;
-            uchar *maskLine = mask.scanLine(y);
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int x = p.x() + dx;
-                if (x < 0 || x >= width || maskLine[x])
-                    continue;
-                const QRgb pixel = pixelAt(x, y);
-                if (!maskedIn(pixel) || std::abs(valueOf(pixel) - seedValue) > limit)
-                    continue;
-                maskLine[x] = 255;
-                queue.emplace_back(x, y);
-            }
-        }
-    }
-    return mask;
+    RegionPlane plane(raster.width(), raster.height());
+    fillRegion(raster, seed, channel, tolerance, plane, nullptr);
+    return maskOfPlane(plane, raster.width(), raster.height(), nullptr);
 }
 
 QPainterPath traceColourRegion(const QImage &raster, const QPoint &seed, int channel, int tolerance,
                                int tracingTol)
 {
-    const QImage mask = colourRegionMask(raster, seed, channel, tolerance);
-    if (mask.isNull())
-        return QPainterPath();
-    const int width = mask.width();
-    const double alphaMax = std::clamp(tracingTol, 0, 100) / 100.0;
-    return traceBitRows(width, mask.height(), kTurdSize, alphaMax,
-                        [&mask, width](int y, uchar *bits) {
-                            std::memcpy(bits, mask.constScanLine(y), size_t(width));
-                        });
+    return colourRegion(raster, seed, channel, tolerance, tracingTol).outline;
 }
 
 ZTracingRegion::ZTracingRegion(ZCanvasEditor *editor) : ZAbstractBrush(editor) { }
 
-ZTracingRegion::~ZTracingRegion() = default;
+ZTracingRegion::~ZTracingRegion()
+{
+    cancelComputing();
+}
 
 void ZTracingRegion::setSeed(const QMouseEvent *event)
 {
@@ -203,10 +337,11 @@ void ZTracingRegion::mousePressEvent(QMouseEvent *event, qreal)
     if (!owner || canvas() != qobject_cast<ZCanvas *>(owner->target()))
         return;
     setSeed(event);
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_active = true;
-    else if (event->button() == Qt::RightButton)
+    } else if (event->button() == Qt::RightButton) {
         m_active = false;
+    }
     computeRegion();
 }
 
@@ -215,8 +350,11 @@ void ZTracingRegion::mouseMoveEvent(QMouseEvent *event, qreal)
     ZCanvasEditor *owner = editor();
     if (!owner || !m_active || !canvas() || canvas() != qobject_cast<ZCanvas *>(owner->target()))
         return;
+    const QPoint before = m_seed;
     setSeed(event);
-    computeRegion();
+    // Within the same pixel nothing changes.
+    if (m_seed != before)
+        computeRegion();
 }
 
 void ZTracingRegion::mouseReleaseEvent(QMouseEvent *, qreal)
@@ -225,21 +363,22 @@ void ZTracingRegion::mouseReleaseEvent(QMouseEvent *, qreal)
     if (!m_active || !owner)
         return;
     m_active = false;
-    switch (owner->mode()) {
-    case ZCanvasEditor::MattingPixel:
-        paintRegion(true, QColor(Qt::transparent));
-        break;
-    case ZCanvasEditor::MattingFill:
-        paintRegion(false, owner->fillColor());
-        break;
-    case ZCanvasEditor::MattingShape:
-        addShapeSymbol();
-        break;
-    default:
-        break;
+    // The region of the last pixel is the one released: when it is still waiting behind an
+    // older computation, that one is called off and the last one started now.
+    if (m_wanted) {
+        const Request wanted = *m_wanted;
+        m_wanted.reset();
+        cancelComputing();
+        if (!regionServes(wanted))
+            startComputing(wanted);
     }
-    m_region = QPainterPath();
-    repaint();
+    if (m_running) {
+        m_applyPending = true;
+        m_applyMode = owner->mode();
+        m_applyFill = owner->fillColor();
+        return;
+    }
+    applyRegion(owner->mode(), owner->fillColor(), false);
 }
 
 void ZTracingRegion::keyPressEvent(QKeyEvent *event)
@@ -262,35 +401,209 @@ void ZTracingRegion::keyPressEvent(QKeyEvent *event)
 
 void ZTracingRegion::computeRegion()
 {
-    m_region = QPainterPath();
     ZCanvasEditor *owner = editor();
     const QImage *raster = owner ? owner->raster() : nullptr;
-    if (m_active && raster && raster->rect().contains(m_seed)) {
-        const int channel = owner->mattingChanel();
-        m_region = traceColourRegion(*raster, m_seed, channel, toleranceOf(owner, channel),
-                                     owner->tracingTol());
+    if (!m_active || !raster || !raster->rect().contains(m_seed)) {
+        if (m_applyPending) {
+            // A release still waits for the region under way: only the newer wish goes.
+            m_wanted.reset();
+        } else {
+            cancelComputing();
+            dropRegion();
+        }
+        repaint();
+        return;
+    }
+    Request request;
+    request.seed = m_seed;
+    request.colour = reinterpret_cast<const QRgb *>(raster->constScanLine(m_seed.y()))[m_seed.x()];
+    request.channel = owner->mattingChanel();
+    request.tolerance = toleranceOf(owner, request.channel);
+    request.tracingTol = owner->tracingTol();
+    request.rasterKey = raster->cacheKey();
+    request.view = currentView();
+    // The outline is drawn in advance for an editor of a sensible size only.
+    const QSize viewSize(int(std::ceil(owner->width())), int(std::ceil(owner->height())));
+    if (!viewSize.isEmpty() && qint64(viewSize.width()) * viewSize.height() <= 4096 * 4096)
+        request.viewSize = viewSize;
+    request.markCorners = owner->mode() == ZCanvasEditor::MattingShape;
+    if (m_running) {
+        // One computation at a time: the newest request waits for the one under way.
+        m_wanted = request;
+        return;
+    }
+    if (regionServes(request)) {
+        m_regionRequest.seed = request.seed;
+        return;
+    }
+    startComputing(request);
+}
+
+bool ZTracingRegion::regionServes(const Request &request) const
+{
+    // The region joined to a pixel of the seed's colour that lies inside it is the same
+    // region: the pixels that may join depend only on that colour.
+    const Request &held = m_regionRequest;
+    return m_haveRegion && held.colour == request.colour && held.channel == request.channel &&
+        held.tolerance == request.tolerance && held.tracingTol == request.tracingTol &&
+        held.rasterKey == request.rasterKey && m_mask.rect().contains(request.seed) &&
+        m_mask.constScanLine(request.seed.y())[request.seed.x()] != 0;
+}
+
+void ZTracingRegion::startComputing(const Request &request)
+{
+    ZCanvasEditor *owner = editor();
+    const QImage *raster = owner ? owner->raster() : nullptr;
+    if (!raster)
+        return;
+    // A shared copy: should the raster change meanwhile, it detaches from the worker's.
+    const QImage image = *raster;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_cancelled = cancelled;
+    m_running = true;
+    m_runningRequest = request;
+    m_runningCanvas = canvas();
+    ++m_computeCount;
+    m_watcher = std::make_unique<QFutureWatcher<Computed>>();
+    connect(m_watcher.get(), &QFutureWatcherBase::finished, this, &ZTracingRegion::onRegionReady);
+    m_watcher->setFuture(QtConcurrent::run([image, request, cancelled] {
+        Computed computed;
+        computed.region = colourRegion(image, request.seed, request.channel, request.tolerance,
+                                       request.tracingTol, cancelled.get());
+        // Stroking a large outline takes long: drawn here, the overlay only copies it.
+        if (!computed.region.outline.isEmpty() && !request.viewSize.isEmpty() &&
+            !isCancelled(cancelled.get())) {
+            computed.drawn = QImage(request.viewSize, QImage::Format_ARGB32_Premultiplied);
+            computed.drawn.fill(Qt::transparent);
+            QPainter painter(&computed.drawn);
+            drawOutline(&painter, computed.region.outline, request.view, request.markCorners);
+        }
+        return computed;
+    }));
+}
+
+void ZTracingRegion::cancelComputing()
+{
+    if (m_cancelled)
+        m_cancelled->store(true);
+    m_cancelled.reset();
+    // The worker keeps its own copy of the raster and ends by itself; its result goes nowhere.
+    if (m_watcher) {
+        m_watcher->disconnect(this);
+        m_watcher.reset();
+    }
+    m_running = false;
+    m_wanted.reset();
+}
+
+void ZTracingRegion::onRegionReady()
+{
+    if (!m_watcher || !m_running)
+        return;
+    const QFuture<Computed> future = m_watcher->future();
+    m_running = false;
+    m_cancelled.reset();
+    const ZCanvasEditor *owner = editor();
+    const QImage *raster = owner ? owner->raster() : nullptr;
+    // A region of a canvas that is no longer edited, or of a raster of another size, is
+    // dropped.
+    const Computed computed = future.resultCount() > 0 ? future.result() : Computed();
+    const ZColourRegion &result = computed.region;
+    if (!result.mask.isNull() && raster && canvas() == m_runningCanvas &&
+        raster->size() == result.mask.size()) {
+        m_region = result.outline;
+        m_mask = result.mask;
+        m_maskBounds = result.bounds;
+        m_drawn = computed.drawn;
+        m_regionRequest = m_runningRequest;
+        m_haveRegion = true;
+    } else {
+        dropRegion();
+    }
+    if (m_applyPending) {
+        m_applyPending = false;
+        applyRegion(m_applyMode, m_applyFill, true);
+    }
+    if (m_wanted) {
+        const Request wanted = *m_wanted;
+        m_wanted.reset();
+        if (regionServes(wanted))
+            m_regionRequest.seed = wanted.seed;
+        else
+            startComputing(wanted);
     }
     repaint();
+}
+
+void ZTracingRegion::applyRegion(int mode, const QColor &fill, bool deferred)
+{
+    switch (mode) {
+    case ZCanvasEditor::MattingPixel:
+        paintRegion(true, QColor(Qt::transparent));
+        break;
+    case ZCanvasEditor::MattingFill:
+        paintRegion(false, fill);
+        break;
+    case ZCanvasEditor::MattingShape:
+        addShapeSymbol();
+        break;
+    default:
+        break;
+    }
+    dropRegion();
+    if (deferred) {
+        if (ZCanvasEditor *owner = editor()) {
+            owner->flushDirty();
+            owner->closeStroke();
+        }
+    }
+    repaint();
+}
+
+void ZTracingRegion::dropRegion()
+{
+    m_region = QPainterPath();
+    m_mask = QImage();
+    m_maskBounds = QRect();
+    m_drawn = QImage();
+    m_haveRegion = false;
 }
 
 void ZTracingRegion::paintRegion(bool clear, const QColor &colour)
 {
     ZCanvasEditor *owner = editor();
     QImage *raster = owner ? owner->raster() : nullptr;
-    if (!raster || m_region.isEmpty())
+    if (!raster || !m_haveRegion || m_mask.size() != raster->size() ||
+        raster->format() != QImage::Format_ARGB32_Premultiplied)
         return;
-    // The painter fills whole pixels whose centres lie inside: the aligned bounds hold them.
-    const QRect bounds = m_region.boundingRect().toAlignedRect() & raster->rect();
+    const QRect bounds = m_maskBounds & raster->rect();
     if (bounds.isEmpty())
         return;
     aboutToPaint(bounds, *raster);
-    {
-        QPainter painter(raster);
-        if (clear) {
-            painter.setCompositionMode(QPainter::CompositionMode_Clear);
-            painter.fillPath(m_region, Qt::black);
-        } else {
-            painter.fillPath(m_region, QBrush(colour, Qt::SolidPattern));
+    // Exactly the region's pixels change: its smooth outline is what is shown, but a pixel the
+    // outline would cut off or take in beside the region keeps its colour, so no halo of
+    // untouched or overpainted pixels follows the outline.
+    const QRgb source = clear ? 0u : qPremultiply(colour.rgba());
+    const uint keep = 255u - qAlpha(source);
+    const auto over = [source, keep](QRgb target) {
+        if (keep == 0)
+            return source;
+        const auto channel = [keep](QRgb value, int shift) {
+            return ((value >> shift) & 0xFFu) * keep;
+        };
+        QRgb out = 0;
+        for (const int shift : { 0, 8, 16, 24 }) {
+            const uint mixed = ((source >> shift) & 0xFFu) + (channel(target, shift) + 127u) / 255u;
+            out |= std::min(mixed, 255u) << shift;
+        }
+        return out;
+    };
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+        const uchar *inside = m_mask.constScanLine(y);
+        auto *line = reinterpret_cast<QRgb *>(raster->scanLine(y));
+        for (int x = bounds.left(); x <= bounds.right(); ++x) {
+            if (inside[x])
+                line[x] = clear ? 0u : over(line[x]);
         }
     }
     growDirty(bounds);
@@ -301,12 +614,13 @@ void ZTracingRegion::addShapeSymbol()
     ZCanvasEditor *owner = editor();
     ZCanvas *c = canvas();
     const QImage *raster = owner ? owner->raster() : nullptr;
-    if (!c || !raster || m_region.isEmpty() || !raster->rect().contains(m_seed) || !zekraValid())
+    if (!c || !raster || m_region.isEmpty() || !m_haveRegion || !zekraValid())
         return;
     ZPage *page = designer().designPage();
     if (!page)
         return;
-    const QColor fill = QColor::fromRgba(qUnpremultiply(raster->pixel(m_seed)));
+    // The colour of the pressed pixel as the region was computed from it.
+    const QColor fill = QColor::fromRgba(qUnpremultiply(m_regionRequest.colour));
     const QPointF corner = c->bbxOnSelf().topLeft();
     const QPainterPath outline = mappedPath(
         m_region, [c, page, corner](const QPointF &p) { return c->mapToItem(page, p + corner); });
@@ -325,28 +639,43 @@ void ZTracingRegion::repaint()
         owner->update();
 }
 
-void ZTracingRegion::paint(QPainter *painter)
+QTransform ZTracingRegion::currentView() const
 {
     ZCanvasEditor *owner = editor();
     ZCanvas *c = canvas();
-    if (!owner || !c || m_region.isEmpty())
-        return;
+    if (!owner || !c)
+        return QTransform();
+    // Raster pixels into the editor: one affine map, taken from three points.
     const QPointF corner = c->bbxOnSelf().topLeft();
-    const QPainterPath shown = mappedPath(
-        m_region, [owner, corner](const QPointF &p) { return owner->mapFromCanvas(p + corner); });
+    const QPointF origin = owner->mapFromCanvas(corner);
+    const QPointF xAxis = owner->mapFromCanvas(corner + QPointF(1, 0)) - origin;
+    const QPointF yAxis = owner->mapFromCanvas(corner + QPointF(0, 1)) - origin;
+    return QTransform(xAxis.x(), xAxis.y(), yAxis.x(), yAxis.y(), origin.x(), origin.y());
+}
+
+void ZTracingRegion::drawOutline(QPainter *painter, const QPainterPath &outline,
+                                 const QTransform &view, bool markCorners)
+{
+    painter->save();
     painter->setBrush(Qt::NoBrush);
-    if (owner->mode() == ZCanvasEditor::MattingShape) {
-        painter->setPen(QPen(Qt::black));
-        painter->drawPath(shown);
+    if (markCorners) {
+        QPen black(Qt::black, 0);
+        black.setCosmetic(true);
+        painter->setTransform(view, true);
+        painter->setPen(black);
+        painter->drawPath(outline);
+        painter->setTransform(view.inverted(), true);
         // A square on every point of the outline but the first control point of each curve.
-        for (int i = 0; i < shown.elementCount(); ++i) {
-            const QPainterPath::Element element = shown.elementAt(i);
+        for (int i = 0; i < outline.elementCount(); ++i) {
+            const QPainterPath::Element element = outline.elementAt(i);
             if (element.isCurveTo())
                 continue;
-            painter->fillRect(QRectF(element.x - kVertexSide / 2, element.y - kVertexSide / 2,
+            const QPointF at = view.map(QPointF(element.x, element.y));
+            painter->fillRect(QRectF(at.x() - kVertexSide / 2, at.y() - kVertexSide / 2,
                                      kVertexSide, kVertexSide),
                               Qt::black);
         }
+        painter->restore();
         return;
     }
     QPen white(Qt::white, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -354,10 +683,29 @@ void ZTracingRegion::paint(QPainter *painter)
     QPen ants(Qt::black, 0);
     ants.setCosmetic(true);
     ants.setDashPattern({ 6, 6 });
+    painter->setTransform(view, true);
     painter->setPen(white);
-    painter->drawPath(shown);
+    painter->drawPath(outline);
     painter->setPen(ants);
-    painter->drawPath(shown);
+    painter->drawPath(outline);
+    painter->restore();
+}
+
+void ZTracingRegion::paint(QPainter *painter)
+{
+    ZCanvasEditor *owner = editor();
+    if (!owner || !canvas() || m_region.isEmpty())
+        return;
+    const QTransform view = currentView();
+    const bool markCorners = owner->mode() == ZCanvasEditor::MattingShape;
+    // The outline drawn in advance serves while the view and the mode are the ones it was
+    // drawn for.
+    if (!m_drawn.isNull() && markCorners == m_regionRequest.markCorners &&
+        view == m_regionRequest.view) {
+        painter->drawImage(QPointF(0, 0), m_drawn);
+        return;
+    }
+    drawOutline(painter, m_region, view, markCorners);
 }
 
 #include "moc_ZTracingRegion.cpp"

@@ -3,21 +3,46 @@
 #include "canvas/ZAbstractBrush.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPainterPath>
 #include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QTransform>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class ZCanvas;
+
+// A colour region: the pixels selected (Format_Grayscale8 of the raster's size, 255 inside),
+// their bounding rectangle and the traced outline in raster pixels.
+struct ZColourRegion
+{
+    QImage mask;
+    QRect bounds;
+    QPainterPath outline;
+};
 
 // The colour-region brush of the canvas editor's three matting modes: a left press grows a
 // region of similar colour from the pressed raster pixel, traces it into a smooth outline and
 // shows it; moving with the button down grows it from the new pixel. The release erases the
-// region (MattingPixel), fills it with the editor's fill colour (MattingFill), each as one
-// history step of the editor's raster stroke, or adds it to the design page as a new shape
-// symbol filled with the pressed pixel's colour (MattingShape), one history step of its own.
-// The keys Up and Down raise and lower the current channel's tolerance by 2.
+// region's pixels (MattingPixel), fills them with the editor's fill colour (MattingFill), each
+// as one history step of the editor's raster stroke, or adds the outline to the design page as
+// a new shape symbol filled with the pressed pixel's colour (MattingShape), one history step of
+// its own. The keys Up and Down raise and lower the current channel's tolerance by 2.
 //
 // The channel compared is the editor's mattingChanel (0 hue, 1 saturation, 2 the mean of red,
 // green and blue, 3 red, 4 green, 5 blue) with that channel's tolerance; the outline's corner
 // threshold is the editor's tracingTol.
+//
+// The region is computed on a worker thread (colourRegion() on a shared copy of the raster),
+// at most one computation at a time: a move onto a pixel of the same colour inside the region
+// keeps it, a move elsewhere asks for the newest pixel's region, computed when the one under way
+// has arrived. The region shown stays until the new one is ready; a release that comes first
+// is carried out when the region of its last pixel arrives.
 class ZEKRACORE_EXPORT ZTracingRegion : public ZAbstractBrush
 {
     Q_OBJECT
@@ -30,8 +55,14 @@ public:
     bool isActive() const { return m_active; }
     // The pressed pixel, canvas-local raster coordinates.
     QPoint seed() const { return m_seed; }
-    // The traced region in raster pixels; empty while inactive.
+    // The traced region in raster pixels; empty while inactive and until the first region of a
+    // press has arrived.
     QPainterPath region() const { return m_region; }
+    // True while a region is being computed or a release waits for one.
+    bool isBusy() const { return m_running || m_applyPending; }
+    // The regions computed since this brush was made (each press, and each move or key that
+    // needed a new one).
+    int computeCount() const { return m_computeCount; }
 
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event, qreal weight) override;
@@ -40,38 +71,104 @@ public:
     void paint(QPainter *painter) override;
 
 private:
+    // What a region is computed from.
+    struct Request
+    {
+        QPoint seed;
+        QRgb colour = 0;
+        int channel = 0;
+        int tolerance = 0;
+        int tracingTol = 0;
+        qint64 rasterKey = 0;
+        // Where the outline is drawn: raster pixels into the editor, the editor's size and
+        // whether the corners are marked, so the worker can draw it in advance.
+        QTransform view;
+        QSize viewSize;
+        bool markCorners = false;
+    };
+    // A worker's result: the region and, when the editor's size allows, its outline drawn as
+    // paint() draws it for the request's view.
+    struct Computed
+    {
+        ZColourRegion region;
+        QImage drawn;
+    };
+
     void setSeed(const QMouseEvent *event);
-    // Clears the region, computes it again from the seed while active and repaints the editor.
+    // Asks for the region of the seed while active (clears it otherwise, or when the seed lies
+    // outside the raster) and repaints the editor.
     void computeRegion();
-    // Changes the raster inside the region as one step of the editor's stroke: cleared, or
-    // filled with colour.
+    // True when the region held is the region of request.
+    bool regionServes(const Request &request) const;
+    void startComputing(const Request &request);
+    void cancelComputing();
+    void onRegionReady();
+    // Carries out the release in mode: changes the region's pixels or adds the shape symbol,
+    // then drops the region. deferred: the release has passed, so the step is closed here.
+    void applyRegion(int mode, const QColor &fill, bool deferred);
+    // Changes the region's pixels as one step of the editor's stroke: cleared, or covered by
+    // colour (source over).
     void paintRegion(bool clear, const QColor &colour);
     void addShapeSymbol();
+    void dropRegion();
     void repaint();
+    // The view of the region for the editor as it is now.
+    QTransform currentView() const;
+    // Draws outline (raster pixels) through view as the region is shown.
+    static void drawOutline(QPainter *painter, const QPainterPath &outline, const QTransform &view,
+                            bool markCorners);
 
     QPoint m_seed;
     bool m_active = false;
     QPainterPath m_region;
+    // The region's pixels (Format_Grayscale8, 255 inside) and their bounds.
+    QImage m_mask;
+    QRect m_maskBounds;
+    // The outline drawn in advance for m_regionRequest's view; null when there is none.
+    QImage m_drawn;
+    Request m_regionRequest;
+    bool m_haveRegion = false;
+
+    bool m_running = false;
+    Request m_runningRequest;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    std::unique_ptr<QFutureWatcher<Computed>> m_watcher;
+    QPointer<ZCanvas> m_runningCanvas;
+    // The newest request while one is under way.
+    std::optional<Request> m_wanted;
+    // A release waiting for the region under way, with its mode and fill colour.
+    bool m_applyPending = false;
+    int m_applyMode = 0;
+    QColor m_applyFill;
+    int m_computeCount = 0;
 };
 
-// The channel value a colour-region fill compares for a pixel of straight (not premultiplied)
-// red, green and blue, as the editor's mattingChanel numbers the channels; 0 for any other
-// channel.
-ZEKRACORE_EXPORT int colourRegionChannelValue(QRgb straight, int channel);
+// The channel value a colour-region fill compares for a pixel's red, green and blue, as the
+// editor's mattingChanel numbers the channels; 0 for any other channel. The region applies it
+// to premultiplied colours.
+ZEKRACORE_EXPORT int colourRegionChannelValue(QRgb rgb, int channel);
 
 // The pixels that a press at seed selects in raster, as a Format_Grayscale8 picture of its size:
-// 255 for a selected pixel, 0 for any other. Filled first in first out over the eight
-// neighbours of each selected pixel. When the seed pixel is visible (alpha above 0), a pixel
-// joins when it is visible and its channel value differs from the seed's by at most tolerance;
-// when the seed is fully transparent, a pixel joins when it is not fully opaque and its alpha is
-// at most tolerance. Channel values are read from the straight colour (a premultiplied raster
-// is unpremultiplied; a fully transparent pixel reads as black). A null picture when seed lies
-// outside the raster.
+// 255 for a selected pixel, 0 for any other: the pixels joined to the seed over the eight
+// neighbours of each. Colours are compared premultiplied, alpha included. When the seed pixel is
+// visible (alpha above 0), a pixel joins when it is visible, its channel value differs from the
+// seed's by at most tolerance and so does its alpha; so transparent and opaque black differ by
+// the full range and the anti-aliased edge of a stroke joins as far as the tolerance reaches.
+// When the seed is fully transparent, a pixel joins when it is not fully opaque and its alpha is
+// at most tolerance. A null picture when seed lies outside the raster.
 ZEKRACORE_EXPORT QImage colourRegionMask(const QImage &raster, const QPoint &seed, int channel,
                                          int tolerance);
 
 // The outline of colourRegionMask(raster, seed, channel, tolerance) in raster pixels, traced
 // with potrace's default parameters and the corner threshold tracingTol / 100 (tracingTol
-// 0..100). Empty when seed lies outside the raster or the trace fails.
+// 0..100), curves flattened into lines (traceMaskFlattened()). Empty when seed lies outside the
+// raster or the trace fails.
 ZEKRACORE_EXPORT QPainterPath traceColourRegion(const QImage &raster, const QPoint &seed,
                                                 int channel, int tolerance, int tracingTol);
+
+// The mask, its bounds and the outline together, as the brush computes them on its worker
+// thread. cancelled, when given, is read between the steps and inside the fill; a cancelled
+// call returns an empty region, as does a seed outside the raster.
+ZEKRACORE_EXPORT ZColourRegion colourRegion(const QImage &raster, const QPoint &seed, int channel,
+                                            int tolerance, int tracingTol,
+                                            const std::atomic<bool> *cancelled = nullptr);

@@ -13,13 +13,17 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 class QPainterPath;
+class QTimer;
 class QUndoCommand;
 class ZArgument;
 class ZBackground;
 class ZEditable;
 class ZGRFeature;
 class ZGRGeometry;
+struct ZGeoProgress;
 class ZGradientModel;
 class ZMapGrid;
 class ZMapStage;
@@ -60,6 +64,10 @@ class ZEKRACORE_EXPORT ZHistory : public QObject
     Q_PROPERTY(bool canRedo READ canRedo NOTIFY canRedoChanged)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChanged)
     Q_PROPERTY(bool isSaved READ isSaved NOTIFY isSavedChanged)
+    // What the progress box of the running geodata imports shows.
+    Q_PROPERTY(bool geoImporting READ geoImporting NOTIFY geoImportChanged)
+    Q_PROPERTY(QString geoImportText READ geoImportText NOTIFY geoImportChanged)
+    Q_PROPERTY(int geoImportPercent READ geoImportPercent NOTIFY geoImportChanged)
 
 public:
     explicit ZHistory(QObject *parent = nullptr);
@@ -260,13 +268,27 @@ public:
 
     // --- Geodata ---
     // The imports run their conversion on a worker thread and add their result when it
-    // arrives, as one step "add geo data". The target is the map sheet being edited (the
-    // current stage when it is a map stage), in its spatial reference; otherwise a new map
-    // sheet in the file's own reference, at the design page's top left, half the page in size
-    // at the extent's aspect. The wait indicator shows while an import runs. An import whose
-    // result cannot be added (the conversion failed, the sheet or the document is gone, the
-    // extent is empty) adds nothing and names the file and the reason on the logger's
-    // information line.
+    // arrives, as one step "add geo data". The target is the map sheet the user points at:
+    // the one selected symbol's map sheet, else the map sheet being edited (the current stage
+    // when it is a map stage), in its spatial reference; otherwise a new map sheet in the
+    // file's own reference, at the design page's top left, half the page in size at the
+    // extent's aspect. The wait indicator shows while an import runs, and geoImporting with
+    // the text and percent of the progress box. An import whose result cannot be added (the
+    // conversion failed, the sheet or the document is gone, the extent is empty) adds nothing,
+    // names the file and the reason in Chinese on the logger's information line and emits
+    // geoImportFailed with that text; the next import that succeeds says so on that line. A
+    // cancelled import adds nothing and leaves no file of its own behind.
+
+    bool geoImporting() const { return !m_geoRunning.isEmpty(); }
+    // "正在导入 <file>…" (with the count when several run); empty while none runs.
+    QString geoImportText() const;
+    // 0 to 100 while every running import knows its progress; -1 otherwise.
+    int geoImportPercent() const;
+    // Stops every running import at its next step.
+    Q_INVOKABLE void cancelGeoImports();
+    // The File menu's raster import: as addGeoImageFile, but a file it refuses is a failed
+    // import (told as above), since the user chose it as geodata.
+    Q_INVOKABLE bool importGeoImageFile(const QUrl &url);
 
     // Offers a local raster file to the import; true when the import takes it (and adds the
     // reprojected picture later). False, with nothing started, for a file GDAL does not read
@@ -390,6 +412,8 @@ signals:
     void canRedoChanged();
     void canUndoChanged();
     void isSavedChanged();
+    void geoImportChanged();
+    void geoImportFailed(const QString &message);
 
 private slots:
     // The document is closing: emits isSavedChanged(), then deletes every command.
@@ -435,10 +459,16 @@ private:
     // What an import captured when it started: the file, the target reference, where the
     // result goes and the vector import's choices.
     struct GeoRequest;
+    // Starts the raster import; false, with reason (when given) saying why in Chinese, when
+    // the file is refused.
+    bool startGeoImage(const QUrl &url, QString *reason);
     void onGeoImageTranslated(const GeoRequest &request, bool ok, const QString &path,
                               const QRectF &extent);
     void onGeoVectorTranslated(const GeoRequest &request, bool ok, const QString &path,
                                const QRectF &extent);
+    // Says on the information line that the import succeeded and selects what it added (the
+    // new sheet, or the sheet or result the user sees).
+    void showGeoResult(const GeoRequest &request, ZSymbol *sheet, ZSymbol *result);
     // A new symbol (on no page, unnamed: page names it when it joins) showing a new map sheet
     // in wkt showing extent, its map area half of page at the extent's aspect; null for an
     // extent or page without area.
@@ -455,15 +485,29 @@ private:
     // multi-part geometry, every hole of a polygon).
     QPainterPath geometryToPath(const ZGRGeometry *geometry, ZMapStage *map) const;
     ZStyleShape *createPointMarkerShape(const QPointF &centre);
-    ZStyleShape *createPathShape(const QPainterPath &path);
-    // The wait indicator shows from the first running import to the end of the last.
-    void beginGeoWait();
-    void endGeoWait();
+    // An editable path shape of path, styled for the geometry kind (2 lines, 3 to 5 areas),
+    // set in one step; null for an empty path.
+    ZStyleShape *createPathShape(const QPainterPath &path, int kind);
+    // The wait indicator shows from the first running import to the end of the last; each
+    // running import is listed with its file and progress for the progress box.
+    void beginGeoWait(const QString &file, const std::shared_ptr<ZGeoProgress> &progress);
+    void endGeoWait(const std::shared_ptr<ZGeoProgress> &progress);
+    void updateGeoPercent();
+    // Names the file and reason on the information line and emits geoImportFailed.
+    void reportGeoFailure(const QString &file, const QString &reason);
 
     QUndoStack m_stack;
     QVector<Macro> m_macros;
     bool m_inMacro = false;
     bool m_canUndo = false;
     bool m_canRedo = false;
-    int m_geoImports = 0;
+    struct RunningGeoImport
+    {
+        QString file;
+        std::shared_ptr<ZGeoProgress> progress;
+    };
+    QList<RunningGeoImport> m_geoRunning;
+    // Reads the running imports' percent, which their workers write, while any runs.
+    QTimer *m_geoPercentTimer = nullptr;
+    int m_geoPercent = -1;
 };

@@ -16,7 +16,9 @@
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZShpReader.h"
 #include "geo/MapStage/ZMapStage.h"
+#include "geo/ZSpatialReference.h"
 #include "resource/ZResource.h"
+#include "resource/ZUsedShapeStyles.h"
 #include "runtime/ZColorDialogHelper.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZLogger.h"
@@ -26,17 +28,20 @@
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <cpl_error.h>
 #include <gdal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -57,23 +62,62 @@ QString existingLocalFile(const QUrl &url)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+// Polls the running imports' progress this often while any runs.
+constexpr int kPercentInterval = 200;
+
 // The projection text of a raster file GDAL reads with at least one band; empty for any
-// other file. GDAL's messages about files it cannot read are kept quiet.
-QString rasterProjection(const QString &path)
+// other file, with reason saying why for the user. GDAL's messages about files it cannot read
+// are kept quiet.
+QString rasterProjection(const QString &path, QString &reason)
 {
     CPLPushErrorHandler(CPLQuietErrorHandler);
     const QByteArray name = path.toUtf8();
     GDALDatasetH dataset =
         GDALOpenEx(name.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     QString wkt;
-    if (dataset) {
+    if (!dataset) {
+        reason = QStringLiteral("无法读取该文件，它不是可识别的影像");
+    } else {
         const char *reference = GDALGetProjectionRef(dataset);
-        if (GDALGetRasterCount(dataset) > 0 && reference)
+        if (GDALGetRasterCount(dataset) < 1)
+            reason = QStringLiteral("影像中没有像素数据");
+        else if (reference)
             wkt = QString::fromUtf8(reference);
+        if (wkt.isEmpty() && reason.isEmpty())
+            reason = QStringLiteral("影像没有坐标系，无法确定它在地图上的位置");
         GDALClose(dataset);
     }
     CPLPopErrorHandler();
     return wkt;
+}
+
+bool readableReference(const QString &wkt)
+{
+    OGRSpatialReferenceH reference = zekraNewSpatialReference(wkt);
+    if (reference)
+        OSRDestroySpatialReference(reference);
+    return reference != nullptr;
+}
+
+// Why a conversion into wkt gave no result: the map sheet's reference, or the data.
+QString conversionFailure(const QString &wkt, bool toSheet)
+{
+    if (toSheet && !readableReference(wkt))
+        return QStringLiteral("目标地图的坐标系无法识别");
+    return toSheet ? QStringLiteral("数据无法转换到目标地图的坐标系")
+                   : QStringLiteral("数据无法读取或转换");
+}
+
+// The map sheet an import goes into: that of the one selected symbol, else the sheet being
+// edited; null when the user points at none.
+ZMapStage *pointedSheet()
+{
+    const QList<ZSymbol *> selection = designer().symbolSelection();
+    if (selection.size() == 1) {
+        if (auto *map = qobject_cast<ZMapStage *>(selection.constFirst()->visual()))
+            return map;
+    }
+    return qobject_cast<ZMapStage *>(designer().currentStage());
 }
 
 bool isFiniteRect(const QRectF &rect)
@@ -105,21 +149,23 @@ bool inDocument(ZPage *page)
     return false;
 }
 
-// The file a converted raster was written to is the import's own, in the temporary folder;
-// it goes when its picture is not added.
-void removeConvertedFile(const QString &path)
+// A converted file in the temporary folder is the import's own (never the source, which a
+// conversion that had nothing to do hands back); it goes when its result is not added, with
+// the folder of its own that a converted vector file has.
+void removeConvertedFile(const QString &path, const QString &source)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() ||
+        QFileInfo(path).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
         return;
     const QString folder = QDir(zekra().tempPath()).absolutePath() + QLatin1Char('/');
-    if (QFileInfo(path).absoluteFilePath().startsWith(folder))
-        QFile::remove(path);
-}
-
-void showImportFailure(const QString &file, const QString &reason)
-{
-    logger().showInfo(
-        QStringLiteral("地理数据未能导入：%1（%2）").arg(QFileInfo(file).fileName(), reason));
+    const QFileInfo info(path);
+    if (!info.absoluteFilePath().startsWith(folder))
+        return;
+    QFile::remove(info.absoluteFilePath());
+    // Only an empty folder goes, and never the temporary folder itself.
+    const QString parent = info.absolutePath() + QLatin1Char('/');
+    if (parent != folder && parent.startsWith(folder))
+        QDir().rmdir(info.absolutePath());
 }
 
 // Symbols an import made that lie on no page; the list deletes those it still holds.
@@ -173,35 +219,62 @@ struct ZHistory::GeoRequest
     bool needShape = false;
     QString mergeField;
     QString textField;
+    // Shared with the worker: its percent, and the user's cancel.
+    std::shared_ptr<ZGeoProgress> progress;
 };
 
 // --- Imports ------------------------------------------------------------------------------------
 
 bool ZHistory::addGeoImageFile(const QUrl &url)
 {
+    return startGeoImage(url, nullptr);
+}
+
+bool ZHistory::importGeoImageFile(const QUrl &url)
+{
+    QString reason;
+    if (startGeoImage(url, &reason))
+        return true;
+    reportGeoFailure(url.isLocalFile() ? url.toLocalFile() : url.toString(), reason);
+    return false;
+}
+
+bool ZHistory::startGeoImage(const QUrl &url, QString *reason)
+{
+    QString why;
     const QString path = existingLocalFile(url);
     ZPage *page = designer().designPage();
-    if (path.isEmpty() || !page)
+    QString sourceWkt;
+    if (path.isEmpty())
+        why = QStringLiteral("文件不存在");
+    else if (!page)
+        why = QStringLiteral("没有打开的文档");
+    else
+        sourceWkt = rasterProjection(path, why);
+    if (sourceWkt.isEmpty()) {
+        if (reason)
+            *reason = why;
         return false;
-    const QString sourceWkt = rasterProjection(path);
-    if (sourceWkt.isEmpty())
-        return false;
+    }
 
     GeoRequest request;
     request.file = path;
     request.page = page;
-    auto *map = qobject_cast<ZMapStage *>(designer().currentStage());
+    ZMapStage *map = pointedSheet();
     request.toSheet = map != nullptr;
     request.map = map;
     request.wkt = map ? map->spatialReference() : sourceWkt;
+    request.progress = std::make_shared<ZGeoProgress>();
 
-    beginGeoWait();
+    beginGeoWait(path, request.progress);
     const QPointer<ZHistory> self(this);
-    ZGeoUtil::translateGeoImage(path, request.wkt,
-                                [self, request](bool ok, const QString &out, const QRectF &rect) {
-                                    if (self)
-                                        self->onGeoImageTranslated(request, ok, out, rect);
-                                });
+    ZGeoUtil::translateGeoImage(
+        path, request.wkt,
+        [self, request](bool ok, const QString &out, const QRectF &rect) {
+            if (self)
+                self->onGeoImageTranslated(request, ok, out, rect);
+        },
+        request.progress);
     return true;
 }
 
@@ -210,7 +283,8 @@ void ZHistory::addShapeFile(const QUrl &url, bool needShape, const QString &merg
 {
     const QString path = existingLocalFile(url);
     if (path.isEmpty()) {
-        showImportFailure(url.toString(), QStringLiteral("文件不存在"));
+        reportGeoFailure(url.isLocalFile() ? url.toLocalFile() : url.toString(),
+                         QStringLiteral("文件不存在"));
         return;
     }
     ZPage *page = designer().designPage();
@@ -218,28 +292,31 @@ void ZHistory::addShapeFile(const QUrl &url, bool needShape, const QString &merg
         return;
     const QString sourceWkt = getVectorFileProjection(path);
     if (sourceWkt.isEmpty()) {
-        showImportFailure(path, QStringLiteral("没有投影"));
+        reportGeoFailure(path, QStringLiteral("无法读取该文件，或它没有坐标系"));
         return;
     }
 
     GeoRequest request;
     request.file = path;
     request.page = page;
-    auto *map = qobject_cast<ZMapStage *>(designer().currentStage());
+    ZMapStage *map = pointedSheet();
     request.toSheet = map != nullptr;
     request.map = map;
     request.wkt = map ? map->spatialReference() : sourceWkt;
     request.needShape = needShape;
     request.mergeField = mergeField;
     request.textField = textField;
+    request.progress = std::make_shared<ZGeoProgress>();
 
-    beginGeoWait();
+    beginGeoWait(path, request.progress);
     const QPointer<ZHistory> self(this);
-    ZGeoUtil::translateGeoVector(path, request.wkt,
-                                 [self, request](bool ok, const QString &out, const QRectF &rect) {
-                                     if (self)
-                                         self->onGeoVectorTranslated(request, ok, out, rect);
-                                 });
+    ZGeoUtil::translateGeoVector(
+        path, request.wkt,
+        [self, request](bool ok, const QString &out, const QRectF &rect) {
+            if (self)
+                self->onGeoVectorTranslated(request, ok, out, rect);
+        },
+        request.progress);
 }
 
 // --- Callbacks ----------------------------------------------------------------------------------
@@ -247,16 +324,23 @@ void ZHistory::addShapeFile(const QUrl &url, bool needShape, const QString &merg
 void ZHistory::onGeoImageTranslated(const GeoRequest &request, bool ok, const QString &path,
                                     const QRectF &extent)
 {
-    endGeoWait();
+    endGeoWait(request.progress);
+    if (request.progress->cancelled || (!ok && path == ZGeoUtil::cancelledText())) {
+        // A result that arrived as the user cancelled is dropped as well.
+        if (ok)
+            removeConvertedFile(path, request.file);
+        logger().showInfo(QStringLiteral("已取消导入 %1").arg(QFileInfo(request.file).fileName()));
+        return;
+    }
     auto fail = [&](const QString &reason) {
         if (ok)
-            removeConvertedFile(path);
-        showImportFailure(request.file, reason);
+            removeConvertedFile(path, request.file);
+        reportGeoFailure(request.file, reason);
     };
     if (!ok)
-        return fail(QStringLiteral("转换失败"));
+        return fail(conversionFailure(request.wkt, request.toSheet));
     if (!hasArea(extent))
-        return fail(QStringLiteral("范围为空"));
+        return fail(QStringLiteral("数据的范围为空"));
 
     LooseSymbols made;
     ZPage *page = nullptr;
@@ -265,7 +349,7 @@ void ZHistory::onGeoImageTranslated(const GeoRequest &request, bool ok, const QS
     if (request.toSheet) {
         map = request.map;
         if (!map || !inDocument(map))
-            return fail(QStringLiteral("地图已不存在"));
+            return fail(QStringLiteral("目标地图已不在文档中"));
     } else {
         page = request.page;
         if (!page || !inDocument(page))
@@ -300,27 +384,30 @@ void ZHistory::onGeoImageTranslated(const GeoRequest &request, bool ok, const QS
         addSymbol(page, sheet);
     addSymbol(map, picture);
     endMacro();
-
-    ZSymbol *shown = sheet ? sheet : picture;
-    if (shown->page() == designer().designPage())
-        designer().select(shown, true);
+    showGeoResult(request, sheet, picture);
 }
 
 void ZHistory::onGeoVectorTranslated(const GeoRequest &request, bool ok, const QString &path,
                                      const QRectF &extent)
 {
-    endGeoWait();
-    auto fail = [&](const QString &reason) { showImportFailure(request.file, reason); };
+    endGeoWait(request.progress);
+    if (request.progress->cancelled || (!ok && path == ZGeoUtil::cancelledText())) {
+        if (ok)
+            removeConvertedFile(path, request.file);
+        logger().showInfo(QStringLiteral("已取消导入 %1").arg(QFileInfo(request.file).fileName()));
+        return;
+    }
+    auto fail = [&](const QString &reason) { reportGeoFailure(request.file, reason); };
     if (!ok)
-        return fail(QStringLiteral("转换失败"));
+        return fail(conversionFailure(request.wkt, request.toSheet));
 
     ZShpReader reader;
     if (!reader.open(path, request.mergeField))
-        return fail(QStringLiteral("无法读取"));
+        return fail(QStringLiteral("无法读取转换后的数据"));
     const QList<ZGRLayer *> layers = reader.layers();
     ZGRLayer *layer = layers.isEmpty() ? nullptr : layers.constFirst();
     if (!layer || !layer->hasFeatures())
-        return fail(QStringLiteral("没有要素"));
+        return fail(QStringLiteral("文件中没有要素"));
 
     LooseSymbols made;
     ZPage *page = nullptr;
@@ -329,13 +416,13 @@ void ZHistory::onGeoVectorTranslated(const GeoRequest &request, bool ok, const Q
     if (request.toSheet) {
         map = request.map;
         if (!map || !inDocument(map))
-            return fail(QStringLiteral("地图已不存在"));
+            return fail(QStringLiteral("目标地图已不在文档中"));
     } else {
         page = request.page;
         if (!page || !inDocument(page))
             return fail(QStringLiteral("文档已关闭"));
         if (!hasArea(extent))
-            return fail(QStringLiteral("范围为空"));
+            return fail(QStringLiteral("数据的范围为空"));
         sheet = createMapStageSymbol(page, request.wkt, extent);
         if (!sheet)
             return fail(QStringLiteral("无法创建地图"));
@@ -369,8 +456,19 @@ void ZHistory::onGeoVectorTranslated(const GeoRequest &request, bool ok, const Q
         addSymbol(page, sheet);
     addSymbol(map, group);
     endMacro();
+    showGeoResult(request, sheet, group);
+}
 
-    ZSymbol *shown = sheet ? sheet : group;
+void ZHistory::showGeoResult(const GeoRequest &request, ZSymbol *sheet, ZSymbol *result)
+{
+    // This line also replaces the note of an import that failed before.
+    logger().showInfo(QStringLiteral("已导入 %1").arg(QFileInfo(request.file).fileName()));
+    // A new sheet is selected; into a selected sheet, that sheet stays selected; into the
+    // sheet being edited, the result is.
+    ZSymbol *shown = sheet ? sheet : result;
+    ZSymbol *pointed = request.map ? request.map->symbolParent() : nullptr;
+    if (shown->page() != designer().designPage() && pointed)
+        shown = pointed;
     if (shown->page() == designer().designPage())
         designer().select(shown, true);
 }
@@ -422,21 +520,14 @@ ZSymbol *ZHistory::createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage *map,
     const ZGRGeometry *geometry = feature ? feature->geometry() : nullptr;
     if (!geometry || !map)
         return nullptr;
+    // The import's shapes are not collected as used styles: each has a colour of its own, and
+    // thousands of them would crowd the styles in use (the shapes of a document that opens are
+    // not collected either). A style the user gives one of them later is collected as usual.
+    const ZUsedShapeStylesPause notCollected;
     // A multi-part geometry is drawn as the kind of its parts: merged lines stay lines.
     const int kind = geometry->basicType();
-    ZStyleShape *shape = nullptr;
-    if (kind == 1) {
-        shape = createPointMarkerShape(map->spatial2Stage(geometry->center()));
-    } else {
-        shape = createPathShape(geometryToPath(geometry, map));
-        if (shape && kind == 2) {
-            shape->setFillStyle(Qt::NoBrush);
-            shape->setStrokeColor(randomColor());
-        } else if (shape && (kind == 3 || kind == 4 || kind == 5)) {
-            shape->setPenFillStyle(Qt::NoBrush);
-            shape->setFillColor(randomColor());
-        }
-    }
+    ZStyleShape *shape = kind == 1 ? createPointMarkerShape(map->spatial2Stage(geometry->center()))
+                                   : createPathShape(geometryToPath(geometry, map), kind);
     if (!shape)
         return nullptr;
     ZSymbol *symbol = ZSymbol::createSymbol();
@@ -464,6 +555,8 @@ ZSymbol *ZHistory::createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage *map,
         return nullptr;
     }
     outline->setArgumentText(text);
+    // A label stays readable at any zoom: it keeps its size and follows its point.
+    ZMapStage::setKeepsPageSize(shape, true);
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(shape, true);
     symbol->setName(text);
@@ -505,37 +598,125 @@ ZStyleShape *ZHistory::createPointMarkerShape(const QPointF &centre)
                       kMarkerSize);
     rectangle->setArgs(rect);
     rectangle->resetEditorRect(rect, false);
+    // A marker is a symbol of the point, not an area of the map: it keeps its size.
+    ZMapStage::setKeepsPageSize(shape, true);
     return shape;
 }
 
-ZStyleShape *ZHistory::createPathShape(const QPainterPath &path)
+ZStyleShape *ZHistory::createPathShape(const QPainterPath &path, int kind)
 {
     if (path.isEmpty())
         return nullptr;
     QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
     auto *shape = qobject_cast<ZStyleShape *>(made);
-    auto *geometry = shape ? qobject_cast<ZShapePath *>(shape->geometry()) : nullptr;
-    if (!geometry) {
+    if (!shape || !qobject_cast<ZShapePath *>(shape->geometry())) {
         delete made;
         return nullptr;
     }
-    const QRectF bounds = path.boundingRect();
-    geometry->setPath(path);
-    geometry->setRect(bounds);
-    shape->adjustEditorRect(bounds, false);
+    // Lines are drawn unfilled in a random colour, areas filled in a random colour without an
+    // outline; other kinds keep the template's style.
+    QBrush brush = shape->brush();
+    QPen pen = shape->pen();
+    QBrush stroke = pen.brush();
+    if (kind == 2) {
+        brush.setStyle(Qt::NoBrush);
+        stroke.setColor(randomColor());
+    } else if (kind == 3 || kind == 4 || kind == 5) {
+        stroke.setStyle(Qt::NoBrush);
+        brush.setColor(randomColor());
+    }
+    pen.setBrush(stroke);
+    // Outline, box and colours in one step: one stroke area and box, not one per setter.
+    shape->setPathAndStyle(path, path.boundingRect(), brush, pen);
     return shape;
 }
 
 // --- Wait indicator -----------------------------------------------------------------------------
 
-void ZHistory::beginGeoWait()
+void ZHistory::beginGeoWait(const QString &file, const std::shared_ptr<ZGeoProgress> &progress)
 {
-    if (m_geoImports++ == 0)
+    m_geoRunning.append({ file, progress });
+    if (m_geoRunning.size() == 1) {
         zekra().showWaitProgress();
+        if (!m_geoPercentTimer) {
+            m_geoPercentTimer = new QTimer(this);
+            m_geoPercentTimer->setInterval(kPercentInterval);
+            connect(m_geoPercentTimer, &QTimer::timeout, this, &ZHistory::updateGeoPercent);
+        }
+        m_geoPercentTimer->start();
+    }
+    m_geoPercent = geoImportPercent();
+    emit geoImportChanged();
 }
 
-void ZHistory::endGeoWait()
+void ZHistory::endGeoWait(const std::shared_ptr<ZGeoProgress> &progress)
 {
-    if (m_geoImports > 0 && --m_geoImports == 0)
+    for (int i = 0; i < m_geoRunning.size(); ++i) {
+        if (m_geoRunning.at(i).progress == progress) {
+            m_geoRunning.removeAt(i);
+            break;
+        }
+    }
+    if (m_geoRunning.isEmpty()) {
+        m_geoPercentTimer->stop();
         zekra().hideWaitProgress();
+    }
+    m_geoPercent = geoImportPercent();
+    emit geoImportChanged();
+}
+
+void ZHistory::updateGeoPercent()
+{
+    const int percent = geoImportPercent();
+    if (percent == m_geoPercent)
+        return;
+    m_geoPercent = percent;
+    emit geoImportChanged();
+}
+
+QString ZHistory::geoImportText() const
+{
+    if (m_geoRunning.isEmpty())
+        return QString();
+    const bool cancelling = std::all_of(
+        m_geoRunning.cbegin(), m_geoRunning.cend(),
+        [](const RunningGeoImport &running) { return running.progress->cancelled.load(); });
+    if (cancelling)
+        return QStringLiteral("正在取消导入…");
+    const QString name = QFileInfo(m_geoRunning.constFirst().file).fileName();
+    if (m_geoRunning.size() == 1)
+        return QStringLiteral("正在导入 %1…").arg(name);
+    return QStringLiteral("正在导入 %1 等 %2 个文件…").arg(name).arg(m_geoRunning.size());
+}
+
+int ZHistory::geoImportPercent() const
+{
+    if (m_geoRunning.isEmpty())
+        return -1;
+    int sum = 0;
+    for (const RunningGeoImport &running : m_geoRunning) {
+        const int percent = running.progress->percent.load();
+        if (percent < 0)
+            return -1;
+        sum += qBound(0, percent, 100);
+    }
+    return sum / m_geoRunning.size();
+}
+
+void ZHistory::cancelGeoImports()
+{
+    if (m_geoRunning.isEmpty())
+        return;
+    for (const RunningGeoImport &running : m_geoRunning)
+        running.progress->cancelled = true;
+    emit geoImportChanged();
+}
+
+void ZHistory::reportGeoFailure(const QString &file, const QString &reason)
+{
+    const QString text =
+        QStringLiteral("地理数据未能导入：%1（%2）").arg(QFileInfo(file).fileName(), reason);
+    qInfo().noquote() << text;
+    logger().showInfo(text);
+    emit geoImportFailed(text);
 }

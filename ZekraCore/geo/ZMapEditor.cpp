@@ -180,9 +180,10 @@ void ZMapEditor::wheelEvent(QWheelEvent *event)
     if (!stage->mapContentRect().contains(point))
         return;
     const QRectF extent = stage->spatialPosition();
-    const QRectF zoomed =
-        zoomedExtent(extent, delta > 0 ? kWheelZoomIn : kWheelZoomOut, stage->stage2Spatial(point));
-    if (!isFinite(zoomed) || zoomed == extent || !g_history)
+    // What the stage would store: on a geographic map a turn out stops at the whole world.
+    const QRectF zoomed = stage->fittedExtent(zoomedExtent(
+        extent, delta > 0 ? kWheelZoomIn : kWheelZoomOut, stage->stage2Spatial(point)));
+    if (zoomed.isNull() || !isFinite(zoomed) || zoomed == extent || !g_history)
         return;
 
     const ulong timestamp = event->timestamp();

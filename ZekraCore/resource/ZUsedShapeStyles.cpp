@@ -13,11 +13,82 @@
 #include <QQmlEngine>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
 
 std::function<void(ZStyleShape *)> g_usedShapeStyleObserver;
+quint64 g_comparisons = 0;
+int g_pauses = 0;
+
+// Look-up keys. Values that compare equal must give equal keys, so a key reads only what the
+// comparisons compare exactly; the rest (textures, transforms, dash patterns) is left to the
+// full comparison.
+uint mix(uint seed, uint value)
+{
+    return seed ^ (value + 0x9e3779b9u + (seed << 6) + (seed >> 2));
+}
+
+uint colorKey(const QColor &color)
+{
+    // RGB colours compare their components exactly; other specifications (HSL fuzzily) are
+    // keyed by their specification and alpha alone.
+    if (color.spec() == QColor::Rgb)
+        return mix(uint(QColor::Rgb), qHash(quint64(color.rgba64())));
+    return mix(uint(color.spec()), uint(color.alpha()));
+}
+
+uint brushKey(const QBrush &brush)
+{
+    uint key = mix(uint(brush.style()), colorKey(brush.color()));
+    if (const QGradient *gradient = brush.gradient()) {
+        key = mix(key, uint(gradient->type()));
+        key = mix(key, uint(gradient->stops().size()));
+    }
+    return key;
+}
+
+uint penKey(const QPen &pen)
+{
+    uint key = mix(uint(pen.style()), uint(pen.capStyle()));
+    key = mix(key, uint(pen.joinStyle()));
+    // qHash of a double gives 0.0 and -0.0 one value, as == does.
+    key = mix(key, qHash(pen.widthF()));
+    return mix(key, brushKey(pen.brush()));
+}
+
+uint arrowKey(const ZLineArrow &arrow)
+{
+    uint key = mix(uint(arrow.beginType()), uint(arrow.endType()));
+    key = mix(key, uint(arrow.beginSize()));
+    return mix(key, uint(arrow.endSize()));
+}
+
+uint styleKey(const QBrush &brush, const QPen &pen, const QBrush &background,
+              const ZLineArrow &arrow)
+{
+    uint key = mix(brushKey(brush), penKey(pen));
+    key = mix(key, brushKey(background));
+    return mix(key, arrowKey(arrow));
+}
+
+// The arrows of a geometry (or of a template), or, without one, the arrows of none made in
+// spare.
+const ZLineArrow &arrowsOr(const ZLineArrow *arrows, std::unique_ptr<ZLineArrow> &spare)
+{
+    if (arrows)
+        return *arrows;
+    spare = std::make_unique<ZLineArrow>();
+    return *spare;
+}
+
+uint templateKey(const ZShapeStyleTemplate *style)
+{
+    std::unique_ptr<ZLineArrow> none;
+    return styleKey(style->brush(), style->pen(), style->background(),
+                    arrowsOr(style->lineArrow(), none));
+}
 
 } // namespace
 
@@ -65,52 +136,48 @@ bool ZUsedShapeStyles::collectUsedShapeStyle(ZSymbolVisual *shape)
     auto *styleShape = qobject_cast<ZStyleShape *>(shape);
     if (g_usedShapeStyleObserver && styleShape)
         g_usedShapeStyleObserver(styleShape);
-    if (!styleShape || !m_categorize)
+    if (!styleShape || !m_categorize || g_pauses > 0)
         return false;
     if (zekraValid() && zekra().isMobile())
         return false;
 
     ZShapeStyleTemplate *match = findSameShapeStyle(styleShape);
     const QObject *key = styleShape;
-    const auto mapped = m_usedShapeStyles.find(key);
-    if (mapped == m_usedShapeStyles.end()) {
+    const auto mapped = m_usedShapeStyles.constFind(key);
+    if (mapped == m_usedShapeStyles.constEnd()) {
         // A shape counted for the first time leaves the counts when it is destroyed.
         connect(styleShape, &QObject::destroyed, this, &ZUsedShapeStyles::shapeDestroyed,
                 Qt::UniqueConnection);
-        if (match) {
-            ++m_styleRefMap[match];
-            m_usedShapeStyles.insert(key, match);
-        } else {
+        if (match)
+            countShape(key, match);
+        else
             addUsedShapeStyle(styleShape);
-        }
         return true;
     }
 
     ZShapeStyleTemplate *old = mapped.value();
-    const auto ref = m_styleRefMap.find(old);
-    Q_ASSERT_X(ref != m_styleRefMap.end(), "ZUsedShapeStyles::collectUsedShapeStyle",
-               "refIt != _styleRefMap.end()");
-    const int count = ref != m_styleRefMap.end() ? ref.value() : 1;
     if (match == old)
         return true;
-    if (match) {
-        mapped.value() = match;
-        ++m_styleRefMap[match];
-        if (count <= 1) {
-            m_styleRefMap.remove(old);
-            m_categorize->takeItems({ { old->guid(), true } });
-            delete old;
-            emit changed();
-        } else {
-            m_styleRefMap[old] = count - 1;
-        }
-    } else if (count <= 1) {
+    const auto entry = m_styles.find(old);
+    Q_ASSERT_X(entry != m_styles.end(), "ZUsedShapeStyles::collectUsedShapeStyle",
+               "refIt != _styleRefMap.end()");
+    const bool known = entry != m_styles.end();
+    const int count = known ? int(entry->shapes.size()) : 1;
+    if (!match && count <= 1 && known) {
+        // The style is this shape's alone: it takes the new style in place, keeping its
+        // place in the list.
+        m_byKey.remove(entry->key, old);
         old->collectFromShape(styleShape);
-    } else {
-        m_styleRefMap[old] = count - 1;
-        m_usedShapeStyles.erase(mapped);
-        addUsedShapeStyle(styleShape);
+        indexStyle(old, entry->listed);
+        return true;
     }
+    uncountShape(key);
+    if (match)
+        countShape(key, match);
+    else
+        addUsedShapeStyle(styleShape);
+    if (count <= 1 && known)
+        removeStyle(old);
     return true;
 }
 
@@ -118,9 +185,57 @@ void ZUsedShapeStyles::addUsedShapeStyle(ZStyleShape *shape)
 {
     auto *style = new ZShapeStyleTemplate(createGuidString(), QString(), shape);
     connect(style, &QObject::destroyed, this, &ZUsedShapeStyles::templateDestroyed);
-    m_styleRefMap.insert(style, 1);
-    m_usedShapeStyles.insert(shape, style);
+    indexStyle(style);
+    countShape(shape, style);
     m_categorize->insertItem(0, style);
+    emit changed();
+}
+
+void ZUsedShapeStyles::indexStyle(ZShapeStyleTemplate *style, quint64 listed)
+{
+    UsedStyle &entry = m_styles[style];
+    entry.style = style;
+    entry.key = templateKey(style);
+    entry.listed = listed ? listed : ++m_listed;
+    m_byKey.insert(entry.key, style);
+}
+
+void ZUsedShapeStyles::countShape(const QObject *shape, ZShapeStyleTemplate *style)
+{
+    m_usedShapeStyles.insert(shape, style);
+    const auto entry = m_styles.find(style);
+    if (entry != m_styles.end())
+        entry->shapes.insert(shape);
+}
+
+int ZUsedShapeStyles::uncountShape(const QObject *shape)
+{
+    const auto mapped = m_usedShapeStyles.find(shape);
+    if (mapped == m_usedShapeStyles.end())
+        return -1;
+    const QObject *style = mapped.value();
+    m_usedShapeStyles.erase(mapped);
+    const auto entry = m_styles.find(style);
+    if (entry == m_styles.end())
+        return -1;
+    entry->shapes.remove(shape);
+    return int(entry->shapes.size());
+}
+
+// The template leaves the index before it is deleted, so templateDestroyed finds nothing left
+// to do for it.
+void ZUsedShapeStyles::removeStyle(ZShapeStyleTemplate *style)
+{
+    const auto entry = m_styles.find(style);
+    if (entry != m_styles.end()) {
+        for (const QObject *shape : qAsConst(entry->shapes))
+            m_usedShapeStyles.remove(shape);
+        m_byKey.remove(entry->key, style);
+        m_styles.erase(entry);
+    }
+    if (m_categorize)
+        m_categorize->takeItems({ { style->guid(), true } });
+    delete style;
     emit changed();
 }
 
@@ -129,16 +244,28 @@ ZShapeStyleTemplate *ZUsedShapeStyles::findSameShapeStyle(ZStyleShape *shape) co
     if (!shape || !m_categorize)
         return nullptr;
     const ZGeometry *geometry = shape->geometry();
-    const ZLineArrow none;
-    const ZLineArrow *arrows = geometry && geometry->lineArrow() ? geometry->lineArrow() : &none;
-    for (ZAbstractCategorizeItem *item : m_categorize->itemList()) {
-        auto *style = qobject_cast<ZShapeStyleTemplate *>(item);
-        if (style && style->brush() == shape->brush() && style->pen() == shape->pen() &&
-            style->background() == shape->background() && style->lineArrow() &&
-            style->lineArrow()->equals(*arrows))
-            return style;
+    std::unique_ptr<ZLineArrow> none;
+    const ZLineArrow &arrows = arrowsOr(geometry ? geometry->lineArrow() : nullptr, none);
+    const QBrush brush = shape->brush();
+    const QPen &pen = shape->pen();
+    const QBrush background = shape->background();
+    // Of several equal templates the one listed last stands first in the list.
+    ZShapeStyleTemplate *found = nullptr;
+    quint64 foundListed = 0;
+    const uint key = styleKey(brush, pen, background, arrows);
+    for (auto it = m_byKey.constFind(key); it != m_byKey.constEnd() && it.key() == key; ++it) {
+        const auto entry = m_styles.constFind(it.value());
+        if (entry == m_styles.constEnd() || entry->listed <= foundListed)
+            continue;
+        ZShapeStyleTemplate *style = entry->style;
+        ++g_comparisons;
+        if (style->brush() == brush && style->pen() == pen && style->background() == background &&
+            style->lineArrow() && style->lineArrow()->equals(arrows)) {
+            found = style;
+            foundListed = entry->listed;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 ZShapeStyleTemplate *ZUsedShapeStyles::usedShapeStyleOf(const ZStyleShape *shape) const
@@ -148,50 +275,59 @@ ZShapeStyleTemplate *ZUsedShapeStyles::usedShapeStyleOf(const ZStyleShape *shape
 
 int ZUsedShapeStyles::usedShapeStyleCount(const ZShapeStyleTemplate *style) const
 {
-    return m_styleRefMap.value(style, 0);
+    const auto entry = m_styles.constFind(style);
+    return entry != m_styles.constEnd() ? int(entry->shapes.size()) : 0;
 }
 
 void ZUsedShapeStyles::clear()
 {
     m_usedShapeStyles.clear();
-    m_styleRefMap.clear();
+    m_styles.clear();
+    m_byKey.clear();
 }
 
+// Only the template's own shapes are visited, however many other shapes are counted.
 void ZUsedShapeStyles::templateDestroyed(QObject *style)
 {
-    m_styleRefMap.remove(style);
-    for (auto it = m_usedShapeStyles.begin(); it != m_usedShapeStyles.end();) {
-        if (static_cast<QObject *>(it.value()) == style)
-            it = m_usedShapeStyles.erase(it);
-        else
-            ++it;
-    }
+    const auto entry = m_styles.find(style);
+    if (entry == m_styles.end())
+        return;
+    for (const QObject *shape : qAsConst(entry->shapes))
+        m_usedShapeStyles.remove(shape);
+    m_byKey.remove(entry->key, style);
+    m_styles.erase(entry);
 }
 
 // The shape no longer counts for its template: the count drops, and at 0 the template leaves
 // the "used" sub-category and is deleted.
 void ZUsedShapeStyles::shapeDestroyed(QObject *shape)
 {
-    const auto mapped = m_usedShapeStyles.find(shape);
-    if (mapped == m_usedShapeStyles.end())
+    const ZShapeStyleTemplate *style = m_usedShapeStyles.value(shape, nullptr);
+    if (uncountShape(shape) != 0 || !style)
         return;
-    ZShapeStyleTemplate *style = mapped.value();
-    m_usedShapeStyles.erase(mapped);
-    const auto ref = m_styleRefMap.find(style);
-    if (ref == m_styleRefMap.end())
-        return;
-    if (--ref.value() > 0)
-        return;
-    m_styleRefMap.erase(ref);
-    if (m_categorize)
-        m_categorize->takeItems({ { style->guid(), true } });
-    delete style;
-    emit changed();
+    const auto entry = m_styles.constFind(style);
+    if (entry != m_styles.constEnd())
+        removeStyle(entry->style);
+}
+
+ZUsedShapeStylesPause::ZUsedShapeStylesPause()
+{
+    ++g_pauses;
+}
+
+ZUsedShapeStylesPause::~ZUsedShapeStylesPause()
+{
+    --g_pauses;
 }
 
 namespace zresource_test {
 void setUsedShapeStyleObserver(std::function<void(ZStyleShape *)> observer)
 {
     g_usedShapeStyleObserver = std::move(observer);
+}
+
+quint64 usedShapeStyleComparisons()
+{
+    return g_comparisons;
 }
 } // namespace zresource_test

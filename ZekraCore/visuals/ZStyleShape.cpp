@@ -9,6 +9,7 @@
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "view/ZExplorer.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZGradientPara.h"
 #include "visuals/ZLineArrow.h"
 #include "visuals/ZStampRandom.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -656,6 +658,36 @@ void ZStyleShape::setStroke(const Stroke &stroke)
     setPenFillTexture(stroke.texture);
 }
 
+// ---- outline and style in one step ------------------------------------------------------------
+
+bool ZStyleShape::setPathAndStyle(const QPainterPath &path, const QRectF &box, const QBrush &brush,
+                                  const QPen &pen)
+{
+    auto *outline = qobject_cast<ZShapePath *>(geometry());
+    if (!outline || m_holdUpdates)
+        return false;
+    m_holdUpdates = true;
+    outline->setPath(path);
+    outline->setRect(box);
+    outline->resetEditorRect(box, false);
+    m_brush = brush;
+    emit fillChanged();
+    m_pen = pen;
+    emit strokeChanged();
+    m_holdUpdates = false;
+
+    const bool bbx = std::exchange(m_bbxPending, false);
+    const bool view = std::exchange(m_viewPending, false);
+    const bool style = std::exchange(m_stylePending, false);
+    if (bbx)
+        updateBBX();
+    else if (view)
+        refreshPainter();
+    if (style)
+        onStyleChanged();
+    return true;
+}
+
 // ---- gradients --------------------------------------------------------------------------------
 
 QVariantList ZStyleShape::gradient() const
@@ -990,6 +1022,10 @@ void ZStyleShape::beforeGrabImage()
 
 void ZStyleShape::updateBBX()
 {
+    if (m_holdUpdates) {
+        m_bbxPending = true;
+        return;
+    }
     ZGeometry *shapeGeometry = geometry();
     if (!shapeGeometry) {
         m_paintPath = QPainterPath();
@@ -999,7 +1035,10 @@ void ZStyleShape::updateBBX()
     m_paintPath = shapeGeometry->path();
     m_strokeOutline = QPainterPath();
     const bool penPaints = m_pen.brush().style() != Qt::NoBrush;
-    if (!m_usePenBrush && (penPaints || m_pen.widthF() > 0))
+    // A stroke area that neither the pen's brush nor its background fills is never drawn and
+    // does not widen the box: an area without outline skips the costly stroking.
+    const bool backgroundPaints = m_penBackground.style() != Qt::NoBrush && m_pen.widthF() > 0;
+    if (!m_usePenBrush && (penPaints || backgroundPaints))
         shapeGeometry->lineArrow()->createStroke(m_pen, shapeGeometry, &m_strokeOutline);
 
     QRectF box = m_paintPath.boundingRect();
@@ -1097,6 +1136,10 @@ void ZStyleShape::updateView()
 
 void ZStyleShape::forceUpdateView()
 {
+    if (m_holdUpdates) {
+        m_viewPending = true;
+        return;
+    }
     refreshPainter();
 }
 
@@ -1107,6 +1150,10 @@ void ZStyleShape::onStrokeChanged()
 
 void ZStyleShape::onStyleChanged()
 {
+    if (m_holdUpdates) {
+        m_stylePending = true;
+        return;
+    }
     // Without the library (before start-up, after teardown) there is nowhere to collect.
     if (m_collectStyle && g_resource)
         g_resource->collectUsedShapeStyle(this);

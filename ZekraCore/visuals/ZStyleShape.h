@@ -248,6 +248,18 @@ public:
     // Pen (strokeChanged), pen background (strokeChanged), then setPenFillTexture(texture).
     void setStroke(const Stroke &stroke);
 
+    // ---- outline and style in one step ------------------------------------------------------
+
+    // For a path geometry (ZShapePath): the geometry takes the outline path, then box as its
+    // rectangle (setPath, setRect), its editor rect is reset to box, and the shape takes brush
+    // as its fill and pen as its stroke, all as one step: the stroke area and the box are
+    // worked out once, the painter is refreshed once, fillChanged and strokeChanged are
+    // emitted once each and the style is reported to the used styles once (when the shape
+    // collects its style). The same calls one by one would each do that work again. False,
+    // with nothing changed, for a shape without a path geometry.
+    bool setPathAndStyle(const QPainterPath &path, const QRectF &box, const QBrush &brush,
+                         const QPen &pen);
+
     // ---- gradients --------------------------------------------------------------------------
 
     // The gradient of the fill (pen) brush as a list: the type (for a linear brush the
@@ -353,7 +365,8 @@ public:
 
     // The outline the painter paints, the geometry's path as the last updateBBX() read it,
     // and the pen's stroke area of it with arrow heads (ZLineArrow::createStroke); both are
-    // empty without a geometry. They are computed on the GUI thread, so that painting on the
+    // empty without a geometry, the stroke area also while neither the pen's brush nor its
+    // background paints. They are computed on the GUI thread, so that painting on the
     // render thread never calls into the geometry (whose outline may be computed by script).
     QPainterPath paintPath() const { return m_paintPath; }
     QPainterPath strokeOutline() const { return m_strokeOutline; }
@@ -464,6 +477,12 @@ private:
     ZGradientParaPen m_penGradientPara;
     bool m_forcedRepaint = true;
     bool m_collectStyle;
+    // Inside setPathAndStyle the box, the painter refresh and the style report wait for its
+    // end, which does each once when it was asked for.
+    bool m_holdUpdates = false;
+    bool m_bbxPending = false;
+    bool m_viewPending = false;
+    bool m_stylePending = false;
     QRectF m_bbxRect = QRectF(0, 0, 0, 0);
     QPainterPath m_paintPath;
     QPainterPath m_strokeOutline;

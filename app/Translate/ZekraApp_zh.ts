@@ -146,10 +146,6 @@
 <context>
     <name>ZActions</name>
     <message>
-        <source>%1 was not imported: it has no projection, or GDAL cannot read it</source>
-        <translation>%1 未导入：文件没有投影信息，或 GDAL 无法读取</translation>
-    </message>
-    <message>
         <source>New</source>
         <translation>新建</translation>
     </message>

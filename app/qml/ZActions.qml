@@ -202,21 +202,14 @@ Item {
     }
 
     // A vector file (by the clipboard's rule for dropped files) goes through its import
-    // dialog; anything else is offered to the raster import, which answers false for a file
-    // without projection or one GDAL cannot read.
+    // dialog; anything else goes to the raster import, which tells the user itself why a
+    // file it refuses (no projection, unreadable) was not imported.
     function importGeoDataUrl(url) {
         if (Clipboard.getVectorFile([url]).toString() !== "") {
             zDialogSet.openVectorImportDialog(url)
             return
         }
-        if (History.addGeoImageFile(url))
-            return
-        var path = url.toString()
-        var name = decodeURIComponent(path.substring(path.lastIndexOf("/") + 1))
-        var tip = qsTr("%1 was not imported: it has no projection, or GDAL cannot read it")
-                      .arg(name)
-        console.info(tip)
-        Logger.showInfo(tip)
+        History.importGeoImageFile(url)
     }
 
     function closeDocument() {

@@ -427,6 +427,14 @@ Window {
         onAccepted: zActions.importGeoDataUrl(fileUrl)
     }
 
+    // A geodata import that failed says why in a message box.
+    Connections {
+        target: History
+        function onGeoImportFailed(message) {
+            zDialogSet.openCommonWarningDlg({ msg: message })
+        }
+    }
+
     ZFileDialog {
         id: savePictureDialog
         objectName: "savePictureDialog"
@@ -618,6 +626,16 @@ Window {
         z: 12
         active: false
         source: "WaitProgress.qml"
+    }
+
+    // While geodata is imported, its progress box stands over the wait indicator.
+    Loader {
+        id: geoImportProgress
+        objectName: "geoImportProgress"
+        anchors.fill: parent
+        z: 13
+        active: History.geoImporting
+        source: "ZGeoImportProgress.qml"
     }
 
     Component.onCompleted: {

@@ -1,7 +1,9 @@
-// Importing geodata from the main window: the File menu's entry and its file dialog, the tip for
-// a raster that is not georeferenced, and the vector import dialog reached from the file dialog
-// and from a drop, whose choices reach the history's vector import.
+// Importing geodata from the main window: the File menu's entry and its file dialog, the message
+// that says in Chinese why an import failed, the vector import dialog reached from the file
+// dialog and from a drop, whose choices reach the history's vector import, the map sheet the
+// user points at as the import's target, and the progress box whose "取消" leaves nothing.
 #include "ZMainWindowTest.h"
+#include "ZPageViewFixture.h"
 #include "ZQuickItems.h"
 #include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
@@ -11,11 +13,16 @@
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -24,6 +31,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <ogr_srs_api.h>
 
 namespace {
 // Three features in WGS 84 (GeoJSON's own reference), each named, two of one kind.
@@ -39,6 +50,46 @@ const char kFeatures[] = R"({
         [ 10.8, 45.8 ], [ 10.2, 45.8 ], [ 10.2, 45.2 ] ] ] } }
   ]
 })";
+
+// Conversions run on a worker thread; a loaded machine gets time.
+constexpr int kImportTimeout = 30000;
+
+// A 3-band GeoTIFF in WGS 84 of size pixels, one opaque colour, whose top-left corner is at
+// (west, north) with pixels of step degrees.
+bool writeGeoTiff(const QString &path, const QSize &size, double west, double north, double step)
+{
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    GDALDatasetH dataset = driver ? GDALCreate(driver, path.toUtf8().constData(), size.width(),
+                                               size.height(), 3, GDT_Byte, nullptr)
+                                  : nullptr;
+    if (!dataset)
+        return false;
+    OGRSpatialReferenceH wgs84 = OSRNewSpatialReference(nullptr);
+    char *wkt = nullptr;
+    double transform[6] = { west, step, 0, north, 0, -step };
+    bool ok = OSRImportFromEPSG(wgs84, 4326) == OGRERR_NONE &&
+        OSRExportToWkt(wgs84, &wkt) == OGRERR_NONE && GDALSetProjection(dataset, wkt) == CE_None &&
+        GDALSetGeoTransform(dataset, transform) == CE_None;
+    CPLFree(wkt);
+    OSRDestroySpatialReference(wgs84);
+    const int values[3] = { 240, 140, 20 };
+    for (int band = 0; ok && band < 3; ++band)
+        ok = GDALFillRaster(GDALGetRasterBand(dataset, band + 1), values[band], 0) == CE_None;
+    GDALClose(dataset);
+    return ok;
+}
+
+// Every file below folder, by path.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    return files;
+}
 } // namespace
 
 class TestZGeodataImport : public QObject
@@ -52,9 +103,13 @@ private slots:
     void cleanup();
 
     void entryFollowsExportWhileADocumentIsOpen();
-    void rasterWithoutProjectionShowsTip();
+    void failedImportSaysWhy_data();
+    void failedImportSaysWhy();
     void vectorFileGoesThroughImportDialog_data();
     void vectorFileGoesThroughImportDialog();
+    void importGoesWhereTheUserPoints_data();
+    void importGoesWhereTheUserPoints();
+    void cancelledImportLeavesNothing();
 
 private:
     QVariant evaluate(const QString &expression) const;
@@ -63,6 +118,10 @@ private:
     static QString tipsShown(const QSignalSpy &tips);
     // The symbols on the main stage whose visual is a page (map sheets, groups).
     QList<ZSymbol *> pageSymbols() const;
+    QString statusText() const;
+    // The message box's text; empty while none is open.
+    QString messageShown() const;
+    bool importsEnded() const;
 
     ZekraCoreFixture m_core;
     QTemporaryDir m_files;
@@ -94,6 +153,25 @@ QString TestZGeodataImport::writeFeatures(const QString &name) const
     if (!file.open(QIODevice::WriteOnly) || file.write(kFeatures) <= 0)
         return QString();
     return path;
+}
+
+QString TestZGeodataImport::statusText() const
+{
+    QQuickItem *text = findItem(m_window->contentItem(), QStringLiteral("statusText"));
+    return text ? text->property("text").toString().trimmed() : QString();
+}
+
+QString TestZGeodataImport::messageShown() const
+{
+    return evaluate(QStringLiteral("zDialogSet.messageLoader.item ?"
+                                   " String(zDialogSet.messageLoader.item.msg) : ''"))
+        .toString();
+}
+
+bool TestZGeodataImport::importsEnded() const
+{
+    return !history().geoImporting() &&
+        !evaluate(QStringLiteral("geoImportProgress.item")).value<QObject *>();
 }
 
 QList<ZSymbol *> TestZGeodataImport::pageSymbols() const
@@ -132,6 +210,11 @@ void TestZGeodataImport::init()
 
 void TestZGeodataImport::cleanup()
 {
+    QTRY_VERIFY_WITH_TIMEOUT(importsEnded(), kImportTimeout);
+    designer().unselectAll();
+    evaluate(QStringLiteral("if (zDialogSet.messageLoader.item)"
+                            " zDialogSet.messageLoader.item.close()"));
+    QTRY_VERIFY(messageShown().isEmpty());
     evaluate(QStringLiteral("importGeoDataDialog.cancel()"));
     QPointer<QObject> dialog =
         evaluate(QStringLiteral("zDialogSet.documentLoader.item")).value<QObject *>();
@@ -167,30 +250,61 @@ void TestZGeodataImport::entryFollowsExportWhileADocumentIsOpen()
     QVERIFY(!evaluate(QStringLiteral("zActions.importGeoDataAction.enabled")).toBool());
 }
 
-// A TIFF without georeference is no geodata: the tip names the file and the reason, and the
-// page stays as it was.
-void TestZGeodataImport::rasterWithoutProjectionShowsTip()
+void TestZGeodataImport::failedImportSaysWhy_data()
 {
-    const QString path = m_files.filePath(QStringLiteral("plain photo.tif"));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("raster");
+    QTest::addColumn<QString>("reason");
+
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
-    QVERIFY(picture.save(path, "TIFF"));
-    QVERIFY(logger());
-    QSignalSpy tips(logger(), &ZLogger::infoChanged);
+    QVERIFY(picture.save(m_files.filePath(QStringLiteral("plain photo.tif")), "TIFF"));
+    QFile notes(m_files.filePath(QStringLiteral("notes.tif")));
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("not a picture\n") > 0);
+    notes.close();
+    QFile empty(m_files.filePath(QStringLiteral("empty.geojson")));
+    QVERIFY(empty.open(QIODevice::WriteOnly) &&
+            empty.write(R"({ "type": "FeatureCollection", "features": [ ] })") > 0);
+    empty.close();
 
-    evaluate(QStringLiteral("zActions.importGeoDataAction.trigger()"));
-    QVERIFY(evaluate(QStringLiteral("importGeoDataDialog.answer('%1', '')")
-                         .arg(QUrl::fromLocalFile(path).toString()))
-                .toBool());
-    QCOMPARE(tips.count(), 1);
-    const QString tip = tips.first().first().toString();
-    QVERIFY2(tip.contains(QStringLiteral("plain photo.tif")) &&
-                 tip.contains(QStringLiteral("GDAL")),
-             qPrintable(tip));
+    QTest::newRow("TIFF without georeference") << "plain photo.tif" << true << "没有坐标系";
+    QTest::newRow("no picture at all") << "notes.tif" << true << "无法读取";
+    QTest::newRow("vector file without features") << "empty.geojson" << false << "没有要素";
+}
+
+// A failed import tells why in a message box and on the status line, in Chinese without a
+// word of the libraries behind it, and adds nothing; the next import that succeeds replaces
+// the status line.
+void TestZGeodataImport::failedImportSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, raster);
+    QFETCH(QString, reason);
+    const QString url = QUrl::fromLocalFile(m_files.filePath(name)).toString();
+
+    if (raster) {
+        evaluate(QStringLiteral("zActions.importGeoDataAction.trigger()"));
+        QVERIFY(evaluate(QStringLiteral("importGeoDataDialog.answer('%1', '')").arg(url)).toBool());
+    } else {
+        evaluate(QStringLiteral("History.addShapeFile('%1', true, '', '')").arg(url));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!messageShown().isEmpty(), kImportTimeout);
+    const QString message = messageShown();
+    QVERIFY2(message.contains(name) && message.contains(reason), qPrintable(message));
+    // Apart from the file's name the message holds no Latin letter: no library, no English.
+    QVERIFY2(
+        !QString(message).remove(name).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+        qPrintable(message));
+    QCOMPARE(statusText(), message);
     QVERIFY(waitForDelayedEvents());
     QVERIFY(!history().canUndo());
     QVERIFY(document().mainStage()->symbolChildren().isEmpty());
-    QVERIFY(!evaluate(QStringLiteral("zDialogSet.documentLoader.item")).value<QObject *>());
+
+    const QString good = writeFeatures(QStringLiteral("good.geojson"));
+    evaluate(QStringLiteral("History.addShapeFile('%1', true, '', '')")
+                 .arg(QUrl::fromLocalFile(good).toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("已导入 good.geojson"), kImportTimeout);
+    QCOMPARE(pageSymbols().size(), 1);
 }
 
 void TestZGeodataImport::vectorFileGoesThroughImportDialog_data()
@@ -274,6 +388,95 @@ void TestZGeodataImport::vectorFileGoesThroughImportDialog()
     // One undo step takes the sheet and its layer away.
     history().undo();
     QVERIFY(pageSymbols().isEmpty());
+}
+
+void TestZGeodataImport::importGoesWhereTheUserPoints_data()
+{
+    QTest::addColumn<bool>("raster");
+    QTest::addColumn<bool>("alone");
+
+    for (bool raster : { true, false }) {
+        const char *kind = raster ? "GeoTIFF" : "GeoJSON";
+        QTest::addRow("%s, one sheet selected", kind) << raster << true;
+        QTest::addRow("%s, a sheet among two selected", kind) << raster << false;
+    }
+}
+
+// With one map sheet selected, the import goes into it, in its reference, as one step, and the
+// sheet stays selected; with more selected, the user points at no one sheet and the import
+// makes a new sheet, as without a selection.
+void TestZGeodataImport::importGoesWhereTheUserPoints()
+{
+    QFETCH(bool, raster);
+    QFETCH(bool, alone);
+    QString path;
+    if (raster) {
+        path = m_files.filePath(QStringLiteral("inside.tif"));
+        QVERIFY(writeGeoTiff(path, QSize(40, 20), 0, 4, 0.05));
+    } else {
+        path = writeFeatures(QStringLiteral("inside.geojson"));
+    }
+    QVERIFY(!path.isEmpty());
+    QVERIFY(addSelectedMapSheet(m_core.engine()));
+    ZSymbol *sheet = document().mainStage()->symbolChildren().constLast();
+    if (!alone) {
+        QVERIFY(addSelectedMapSheet(m_core.engine()));
+        designer().select(QList<ZSymbol *>(document().mainStage()->symbolChildren()), true);
+    }
+    const int sheets = pageSymbols().size();
+    const QString url = QUrl::fromLocalFile(path).toString();
+
+    if (raster)
+        evaluate(QStringLiteral("zActions.importGeoDataUrl('%1')").arg(url));
+    else
+        evaluate(QStringLiteral("History.addShapeFile('%1', true, '', '')").arg(url));
+    QTRY_COMPARE_WITH_TIMEOUT(history().undoStack()->count(), 1, kImportTimeout);
+    QVERIFY2(messageShown().isEmpty(), qPrintable(messageShown()));
+
+    auto *map = qobject_cast<ZMapStage *>(sheet->visual());
+    QVERIFY(map);
+    if (alone) {
+        QCOMPARE(pageSymbols().size(), sheets);
+        QCOMPARE(map->symbolChildrenCount(), 1);
+        QCOMPARE(designer().symbolSelection(), QList<ZSymbol *> { sheet });
+        history().undo();
+        QCOMPARE(map->symbolChildrenCount(), 0);
+    } else {
+        QCOMPARE(pageSymbols().size(), sheets + 1);
+        QCOMPARE(map->symbolChildrenCount(), 0);
+    }
+}
+
+// While a raster import runs, the progress box says which file it imports; "取消" ends it with
+// nothing added and no file of its own left in the temporary folder.
+void TestZGeodataImport::cancelledImportLeavesNothing()
+{
+    const QString path = m_files.filePath(QStringLiteral("large.tif"));
+    QVERIFY(writeGeoTiff(path, QSize(3000, 2000), 0, 20, 0.01));
+    const QString temporary = zekra().tempPath();
+    const QStringList before = filesBelow(temporary);
+
+    evaluate(QStringLiteral("zActions.importGeoDataUrl('%1')")
+                 .arg(QUrl::fromLocalFile(path).toString()));
+    QVERIFY(history().geoImporting());
+    auto *box = evaluate(QStringLiteral("geoImportProgress.item")).value<QQuickItem *>();
+    QVERIFY(box);
+    QQuickItem *text = findItem(box, QStringLiteral("geoImportText"));
+    QQuickItem *cancel = findItem(box, QStringLiteral("geoImportCancel"));
+    QVERIFY(text && cancel);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("正在导入 large.tif…"));
+    QCOMPARE(cancel->property("text").toString(), QStringLiteral("取消"));
+    QVERIFY(cancel->isVisible());
+    ZPageViewFixture::saveScreenshot(m_window->grabWindow(), QStringLiteral("geodata_progress"));
+
+    clickItem(cancel);
+    QTRY_VERIFY_WITH_TIMEOUT(importsEnded(), kImportTimeout);
+    QCOMPARE(statusText(), QStringLiteral("已取消导入 large.tif"));
+    QVERIFY(messageShown().isEmpty());
+    QVERIFY(waitForDelayedEvents());
+    QCOMPARE(history().undoStack()->count(), 0);
+    QVERIFY(document().mainStage()->symbolChildren().isEmpty());
+    QCOMPARE(filesBelow(temporary), before);
 }
 
 ZEKRA_TEST_MAIN(TestZGeodataImport)

@@ -5,7 +5,8 @@
    empty page;
 2. File -> "导入地理数据…" opens the file dialog titled "导入地理数据"; the typed path of a generated GeoTIFF (orange with a blue top
    band, in WGS 84) and Enter put a new map sheet with the picture on the page;
-3. the same with a TIFF without georeference adds nothing and prints the tip naming the file;
+3. the same with a TIFF without georeference adds nothing and shows a message naming the file
+   and why (it has no coordinate system), which Enter closes;
 4. a double click enters the sheet; the import of a generated shapefile (two polygons, fields
    "kind" and "name") opens the vector import dialog, where the label field's list is set to
    "name" (a click on its arrow, then on its third entry) and OK adds the polygons over the picture:
@@ -14,8 +15,9 @@
 6. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
    the sheet with the picture and the layer's group of two shapes and two labels, and the
    program started on it shows the picture with the polygons again.
-The screens of the new sheet and of the sheet with the shapes are saved as "geodata_sheet.png"
-and "geodata_shapes.png" into OUTPUT_FOLDER.
+The screens of the new sheet, of the refusal's message and of the sheet with the shapes are
+saved as "geodata_sheet.png", "geodata_refused.png" and "geodata_shapes.png" into
+OUTPUT_FOLDER.
 
 Usage: zekraapp_geodata_path.py PROGRAM MAKE_DOCUMENT GEO_FIXTURE OUTPUT_FOLDER
 MAKE_DOCUMENT writes the starting document (zekra_make_document); GEO_FIXTURE writes the
@@ -31,10 +33,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, colour_points, fail, keys_to, make_document,
-    offscreen_environment, other_windows, save_screenshot, start, steady, wait_for, wait_settled,
-    window_drawn)
-from zekraapp_damaged_files import output, type_path  # noqa: E402
+    STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, colour_points, drawn_over, fail, keys_to,
+    make_document, offscreen_environment, other_windows, save_screenshot, start, steady, wait_for,
+    wait_settled, window_drawn)
+from zekraapp_damaged_files import dismiss, type_path, wait_message  # noqa: E402
 from zekraapp_military_path import double_click, empty_page, save_and_quit  # noqa: E402
 
 MAP_GUID = "DC86AB76-CCF0-4E64-A6FD-769610B9CACF"
@@ -64,9 +66,11 @@ SHOTS = ["."]
 # A pause before a click that follows another at the same place, so the two make no double
 # click (the double-click interval is 400 ms).
 CLICK_APART = 0.5
-# Seconds in which the import of the TIFF without georeference, once its tip is printed, must
+# Seconds in which the import of the TIFF without georeference, once its message is closed, must
 # add nothing to the page: nothing shows when an import adds nothing.
 NOTHING_ADDED = 1
+# The start of the refusal's message (also printed), before the reason's end.
+REFUSED = "地理数据未能导入：%s（影像没有坐标系"
 
 
 def box_of(points):
@@ -268,12 +272,16 @@ def geodata_path(program, document, folders, files, output_folder, screen):
             fail("the picture %s does not keep the GeoTIFF's aspect 2:1" % (picture,), app.end())
         save_screenshot(screen, output_folder, "geodata_sheet.png")
 
-        # 3: the TIFF without georeference.
+        # 3: the TIFF without georeference: its message, closed by Enter.
+        before = screen.pixels()
         import_through_menu(screen, app, main, files["plaintiff"])
         name = os.path.basename(files["plaintiff"])
-        if not wait_for(lambda: name in output(app), STEP_TIMEOUT, app):
-            fail("the TIFF without georeference showed no tip naming it", app.end())
-        time.sleep(NOTHING_ADDED)  # no window and no sheet follows the tip
+        message = wait_message(screen, app, main, REFUSED % name, "the TIFF without georeference")
+        if not drawn_over(screen, app, message, before):
+            fail("the message about the TIFF without georeference was never drawn", app.end())
+        save_screenshot(screen, output_folder, "geodata_refused.png")
+        dismiss(screen, app, "the TIFF without georeference")
+        time.sleep(NOTHING_ADDED)  # no window and no sheet follows the message
         if other_windows(screen, app, main) or orange_box(screen, page) != sheet:
             fail("the TIFF without georeference changed the page", app.end())
 

@@ -34,9 +34,8 @@ from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, area_box, arguments, fail, keys_to, picture_changed, save_screenshot, start,
     steady, wait_for, wait_settled)
 from zekraapp_map_path import (  # noqa: E402
-    SEA, SHEET_DRAG, choose_map_creator, drag_selecting, sea_box)
+    SEA, draw_sheet, sea_box)
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
-from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 from zekraapp_utm_sheet import (  # noqa: E402
     import_picture, reopened_picture, saved_listing, show_grid_page, strip_area, top_cluster,
     utm_session)
@@ -86,14 +85,7 @@ def red_count(screen, box):
 
 def world_sheet(screen, app, main, centre, page, output_folder):
     """Step 2: the drawn world sheet shows its graticule; Ctrl+Z takes it away."""
-    rectangle = rectangle_creator(screen, main)
-    if rectangle is None:
-        fail("the creator buttons were not found", app.end())
-    choose_map_creator(screen, app, main, rectangle)
-    start_point = (centre[0] + SHEET_DRAG[0][0], centre[1] + SHEET_DRAG[0][1])
-    end_point = (centre[0] + SHEET_DRAG[1][0], centre[1] + SHEET_DRAG[1][1])
-    selected = drag_selecting(screen, app, main, start_point, end_point)
-    sheet = selected and steady(lambda: sea_box(screen, page), app)
+    _, _, sheet = draw_sheet(screen, app, main, centre, page)
     if not sheet:
         save_screenshot(screen, output_folder, "map_grid_world.png")
         fail("the drag drew no map sheet", app.end())

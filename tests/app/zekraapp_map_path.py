@@ -9,15 +9,16 @@
 3. a double click on the sheet enters it: the page view shows the sheet's stage alone,
    larger, with the drawn sheet's shape; the rectangle's button and a drag put a rectangle on
    the map;
-4. the map editor's button in the tools column's fixed group becomes the current tool; a drag
-   on the map pans it (the rectangle follows the pointer) and two forward wheel turns zoom it
-   about the pointer (the rectangle grows 1.21 times);
+4. the map editor's button in the tools column's fixed group becomes the current tool; two
+   forward wheel turns zoom the map about the pointer (the rectangle grows 1.21 times) and a
+   drag on the map pans it (the rectangle follows the pointer); the sheet shows as much of the
+   world as fits at one scale, so the map is zoomed in before it has room to move;
 5. Escape leaves the map editor, a second Escape the sheet: the page shows the sheet where it
    was drawn, the same size;
 6. with the sheet selected, Ctrl+P opens the picture dialog, a typed name without suffix and
    Enter write "<name>.tif": GDAL reads a four-band GeoTIFF of the sheet's aspect in WGS 84
-   whose pixel size is that of the world extent shrunk by the zoom (1.21) and whose corner
-   moved with the pan;
+   whose pixel size is that of the world fitted to the sheet shrunk by the zoom (1.21) and
+   whose corner moved with the pan;
 7. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
    the map sheet.
 The screens of the drawn sheet and of the entered map are saved as "map_sheet.png" and
@@ -66,8 +67,9 @@ MAP_EDITOR_BUTTON = (0, -51)
 IN_USE = (211, 211, 211)
 # The sheet's drag, from the middle of the main window.
 SHEET_DRAG = ((-220, -150), (220, 130))
-# The pan, in screen pixels, and the forward wheel turns.
-PAN = (90, 60)
+# The pan, in screen pixels, and the forward wheel turns: after the zoom the world leaves the
+# map room to move this far right and up.
+PAN = (60, -20)
 WHEEL_TURNS = 2
 ZOOM = 1.1 ** WHEEL_TURNS
 # The pacing of a hand's input, where nothing on the screen tells when the program has taken
@@ -205,6 +207,21 @@ def drag_selecting(screen, app, main, start, end, steps=12):
     return picture_changed(screen, strip, before, app) is not None
 
 
+def draw_sheet(screen, app, main, centre, page, drag=SHEET_DRAG):
+    """The map sheet's button, then a drag between drag's two offsets from centre: gives the
+    dragged points and the drawn sheet's map area once it holds still (None when the drag
+    selected nothing)."""
+    rectangle = rectangle_creator(screen, main)
+    if rectangle is None:
+        fail("the creator buttons were not found", app.end())
+    choose_map_creator(screen, app, main, rectangle)
+    start_point = (centre[0] + drag[0][0], centre[1] + drag[0][1])
+    end_point = (centre[0] + drag[1][0], centre[1] + drag[1][1])
+    selected = drag_selecting(screen, app, main, start_point, end_point)
+    sheet = selected and steady(lambda: sea_box(screen, page), app)
+    return start_point, end_point, sheet
+
+
 def click_selecting(screen, app, main, point, what):
     """A click at point that selects a symbol or takes the selection away: waits until the
     property strip and the layout toolbar show the change. what names the click in the
@@ -224,14 +241,7 @@ def map_path(program, document, folders, output_folder, info_program, screen):
         main, centre, page = empty_page(screen, app, main)
 
         # 2: the map sheet's button and a drag.
-        rectangle = rectangle_creator(screen, main)
-        if rectangle is None:
-            fail("the creator buttons were not found", app.end())
-        choose_map_creator(screen, app, main, rectangle)
-        start_point = (centre[0] + SHEET_DRAG[0][0], centre[1] + SHEET_DRAG[0][1])
-        end_point = (centre[0] + SHEET_DRAG[1][0], centre[1] + SHEET_DRAG[1][1])
-        selected = drag_selecting(screen, app, main, start_point, end_point)
-        sheet = selected and steady(lambda: sea_box(screen, page), app)
+        start_point, end_point, sheet = draw_sheet(screen, app, main, centre, page)
         if not sheet:
             save_screenshot(screen, output_folder, "map_sheet.png")
             fail("the drag drew no map sheet", app.end())
@@ -260,7 +270,8 @@ def map_path(program, document, folders, output_folder, info_program, screen):
         if abs(size(entered)[0] * outer[1] / (size(entered)[1] * outer[0]) - 1) > 0.03:
             fail("the entered sheet %s does not keep the shape of the drawn one %s"
                  % (entered, dragged), app.end())
-        if not choose_tool(screen, app, main, rectangle):
+        rectangle = rectangle_creator(screen, main)
+        if rectangle is None or not choose_tool(screen, app, main, rectangle):
             fail("a click on the rectangle creator did not choose it", app.end())
         mx, my = (entered[0] + entered[2]) // 2, (entered[1] + entered[3]) // 2
         selected = drag_selecting(screen, app, main, (mx - 60, my - 40), (mx + 20, my + 10))
@@ -273,35 +284,36 @@ def map_path(program, document, folders, output_folder, info_program, screen):
         drawn = steady(lambda: fill_box(screen, entered), app)
         save_screenshot(screen, output_folder, "map_entered.png")
 
-        # 4: the map editor's button; a drag pans, the wheel zooms.
+        # 4: the map editor's button; the wheel zooms, a drag pans.
         button = (rectangle[0] + MAP_EDITOR_BUTTON[0], rectangle[1] + MAP_EDITOR_BUTTON[1])
         screen.click(*button)
         # The highlight's corner, beside the 32-pixel icon.
         if not wait_for(lambda: screen.pixel(screen.pixels(), button[0] - 17,
                                              button[1] - 17) == IN_USE, STEP_TIMEOUT, app):
             fail("the map editor's button is not shown in use after its click", app.end())
+        wheel(screen, (drawn[0], drawn[1]), WHEEL_TURNS, box=area_box(entered))
+
+        def zoomed_about_corner(zoomed):
+            grown = (size(zoomed)[0] / size(drawn)[0], size(zoomed)[1] / size(drawn)[1]) \
+                if zoomed else (0, 0)
+            return all(abs(g - ZOOM) < 0.05 for g in grown) and \
+                near_box(zoomed[:2], drawn[:2], 2)
+        zoomed = steady(lambda: (lambda box: box if zoomed_about_corner(box) else None)(
+            fill_box(screen, entered)), app) or fill_box(screen, entered)
+        if not zoomed_about_corner(zoomed):
+            fail("two wheel turns at the rectangle's corner %s did not zoom it %.2f times about "
+                 "that corner (%s, now %s)" % (drawn[:2], ZOOM, drawn, zoomed), app.end())
         grab = (mx + 40, my + 40)
         drag_held(screen, grab, (grab[0] + PAN[0], grab[1] + PAN[1]))
-        expected = (drawn[0] + PAN[0], drawn[1] + PAN[1], drawn[2] + PAN[0], drawn[3] + PAN[1])
+        expected = (zoomed[0] + PAN[0], zoomed[1] + PAN[1], zoomed[2] + PAN[0],
+                    zoomed[3] + PAN[1])
         # The map follows the pointer while it moves: the rectangle is measured once it is
         # where the pan takes it and stays there.
         panned = steady(lambda: (lambda box: box if near_box(box, expected, 2) else None)(
             fill_box(screen, entered)), app) or fill_box(screen, entered)
         if not near_box(panned, expected, 2):
             fail("the pan did not move the map's rectangle %s by %s (now %s)"
-                 % (drawn, PAN, panned), app.end())
-        wheel(screen, (panned[0], panned[1]), WHEEL_TURNS, box=area_box(entered))
-
-        def zoomed_about_corner(zoomed):
-            grown = (size(zoomed)[0] / size(panned)[0], size(zoomed)[1] / size(panned)[1]) \
-                if zoomed else (0, 0)
-            return all(abs(g - ZOOM) < 0.05 for g in grown) and \
-                near_box(zoomed[:2], panned[:2], 2)
-        zoomed = steady(lambda: (lambda box: box if zoomed_about_corner(box) else None)(
-            fill_box(screen, entered)), app) or fill_box(screen, entered)
-        if not zoomed_about_corner(zoomed):
-            fail("two wheel turns at the rectangle's corner %s did not zoom it %.2f times about "
-                 "that corner (%s, now %s)" % (panned[:2], ZOOM, panned, zoomed), app.end())
+                 % (zoomed, PAN, panned), app.end())
 
         # 5: Escape twice.
         keys_to(screen, main[0], "Escape")
@@ -341,8 +353,8 @@ def map_path(program, document, folders, output_folder, info_program, screen):
 
 def check_geotiff(app, info_program, picture, sheet):
     """The GeoTIFF of the sheet whose map area showed as the screen box sheet: four bands, the
-    sheet's aspect, WGS 84, north up, its pixels WORLD / ZOOM wide and its corner away from the
-    world's."""
+    sheet's aspect, WGS 84, north up, its pixels those of the world fitted to the sheet shrunk
+    ZOOM times and its corner away from the world's."""
     info, output = geotiff_info(info_program, picture)
     try:
         width, height = (int(v) for v in info["size"])
@@ -357,11 +369,11 @@ def check_geotiff(app, info_program, picture, sheet):
             abs(content[0] / content[1] - shown[0] / shown[1]) > 0.05 * shown[0] / shown[1]:
         fail("the GeoTIFF is not a four-band picture of the sheet %s in WGS 84" % (shown,),
              output + app.end())
-    # The world's extent, widened about its centre to the map area's aspect, north up.
+    # As much of the world as fits the map area at one scale, north up, about its centre.
     if content[0] * 180 > content[1] * 360:
-        world = (180 * content[0] / content[1], 180)
-    else:
         world = (360, 360 * content[1] / content[0])
+    else:
+        world = (180 * content[0] / content[1], 180)
     pixel = world[0] / content[0]
     corner = (-world[0] / 2 - MARGIN * pixel, world[1] / 2 + MARGIN * pixel)
     # The sheet's size in stage units need not be whole: the picture's whole pixels differ

@@ -11,12 +11,19 @@
    most populous in the ramp's last colour);
 4. in the chart's panel the second measure's "柱" shows it as small bar charts on the
    provinces (bars in the palette's first colour);
-5. a second chart drawn beside the first; in its panel the region map's preview opens the
-   picker, whose second tile, the collected outline, becomes its region map; turning the
-   first measure off fills the three outlines with the palette's colours;
-6. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
+5. a second chart drawn beside the first; in its panel "饼" shows the second measure as small
+   pies on the provinces (sectors in the palette's first colour), sized by the provinces'
+   values;
+6. the region map's preview opens the picker, whose tile "其他文件…" opens the file dialog; the
+   typed name of a shapefile in the documents folder, which is no region map, leaves the chart as it was (its
+   provinces and pies) and the status bar says why;
+7. the picker again: its second tile, the collected outline, becomes the second chart's
+   region map; turning the first measure off fills the three outlines with the palette's
+   colours;
+8. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
    the two map charts.
-The screen with both charts is saved as "map_chart_path.png" into OUTPUT_FOLDER.
+The screen with the bars beside the pies is saved as "map_chart_pies.png", the one at the end
+of step 7 as "map_chart_path.png" into OUTPUT_FOLDER.
 
 Usage: zekraapp_mapchart_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT OUTPUT_FOLDER
 MAKE_DOCUMENT writes the starting document (zekra_make_document); READ_DOCUMENT opens a
@@ -30,10 +37,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, arguments, colour_box, colour_count as count, colour_points,
-    document_session, fail, keys_to, main_takes_mouse, main_window, other_windows, picture_changed,
-    read_document, red_box, save_screenshot, shipped_resources_copy, start, wait_for, wait_settled,
-    window_box, window_drawn)
+    STATUS_BAR_HEIGHT, STEP_TIMEOUT, TIMEOUT, arguments, colour_box, colour_count as count,
+    colour_points, document_session, fail, keys_to, main_takes_mouse, main_window, other_windows,
+    picture_changed, read_document, red_box, save_screenshot, shipped_resources_copy, start,
+    wait_for, wait_settled, window_box, window_drawn)
 from zekraapp_map_path import drag_selecting, strip_box  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_tools import STRIP, click_end_creator, strip_area  # noqa: E402
@@ -66,10 +73,21 @@ MAP_TAB = 2
 TAB_STEP = 38
 KIND_BLUE = (48, 112, 184)
 KIND_STEP = (20, 18)
-# The region map picker: tiles of 96 x 72 pixels, 6 apart, 8 pixels inside its window.
+# The region map picker: tiles of 96 x 72 pixels, 6 apart, 8 pixels inside its window; the
+# shipped region map, the collected outline, then "其他文件…".
 TILE = (96, 72)
 TILE_GAP = 6
 TILE_INSET = 8
+COLLECTED_TILE = 1
+FILE_TILE = 2
+# A shapefile's header, typed into the region map's file dialog by its path.
+SHAPEFILE_NAME = "roads.shp"
+SHAPEFILE_HEADER = bytes.fromhex("0000270a") + bytes(96)
+
+
+def area_size(area):
+    """An area (left, top, right, bottom) as a box (left, top, width, height)."""
+    return (area[0], area[1], area[2] - area[0], area[3] - area[1])
 
 
 def box_of_drag(centre, drag):
@@ -199,9 +217,9 @@ def click_kind(screen, corner, measure, kind):
     screen.click(corner[0] + kind * KIND_STEP[0] + 9, corner[1] + measure * KIND_STEP[1] + 8)
 
 
-def pick_collected_map(screen, app, main, corner, output_folder):
-    """Step 5: the region map's preview, left of the kinds in the panel, opens the picker; its
-    second tile is the collected outline."""
+def open_picker(screen, app, main, corner, output_folder):
+    """The region map's preview, left of the kinds in the panel, opens the picker; gives the
+    picker's window once it is drawn."""
     preview = colour_box(screen, None,
                          (corner[0] - 200, main[2] + STRIP[0], corner[0], main[2] + STRIP[1]),
                          REGION_FILLS[0], tolerance=3)
@@ -216,15 +234,64 @@ def pick_collected_map(screen, app, main, corner, output_folder):
     picker = window_drawn(screen, app, picker[0])
     if picker is None:
         fail("the region map picker did not settle on the screen", app.end())
+    return picker
+
+
+def click_tile(screen, picker, tile):
     _window, x, y, _width, _height = picker
+    screen.click(x + TILE_INSET + tile * (TILE[0] + TILE_GAP) + TILE[0] // 2,
+                 y + TILE_INSET + TILE[1] // 2)
+
+
+def pick_collected_map(screen, app, main, corner, output_folder):
+    """Step 7: the picker's second tile is the collected outline."""
+    picker = open_picker(screen, app, main, corner, output_folder)
     save_screenshot(screen, output_folder, "map_chart_picker.png")
-    screen.click(x + TILE_INSET + TILE[0] + TILE_GAP + TILE[0] // 2, y + TILE_INSET + TILE[1] // 2)
+    click_tile(screen, picker, COLLECTED_TILE)
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
         fail("a click on the collected outline's tile did not close the picker", app.end())
 
 
+def pick_shapefile(screen, app, main, corner, chart, folders, output_folder):
+    """Step 6: "其他文件…" in the picker, the typed name of a shapefile in the documents
+    folder (folders) and Enter; the chart keeps its picture and the status bar changes to say
+    why."""
+    shapefile = os.path.join(folders, SHAPEFILE_NAME)
+    with open(shapefile, "wb") as out:
+        out.write(SHAPEFILE_HEADER)
+    bar = (main[1], main[2] + main[4] - STATUS_BAR_HEIGHT, main[3], STATUS_BAR_HEIGHT)
+    before = screen.grab(area_size(chart))
+    picker = open_picker(screen, app, main, corner, output_folder)
+    status = screen.grab(bar)
+    click_tile(screen, picker, FILE_TILE)
+    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                               if w[0].id != picker[0].id], STEP_TIMEOUT, app)
+    if not dialog:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("\"其他文件…\" opened no file dialog", app.end())
+    # The file dialog lists its folder before its name field takes keys.
+    if window_drawn(screen, app, dialog[0]) is None:
+        fail("the region map's file dialog did not settle on the screen", app.end())
+    # The dialog starts in the documents folder, which holds the shapefile: its name is typed,
+    # the dot by its key name.
+    screen.focus(dialog[0][0])
+    for char in SHAPEFILE_NAME:
+        screen.key("period" if char == "." else char)
+    screen.key("Return")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("Enter did not close the region map's file dialog", app.end())
+    if picture_changed(screen, bar, status, app) is None:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("the status bar did not say why the shapefile was not taken", app.end())
+    save_screenshot(screen, output_folder, "map_chart_refused.png")
+    if screen.grab(area_size(chart)) != before:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("the chart changed when a shapefile was chosen as its region map", app.end())
+
+
 def chart_path(program, document, folders, output_folder, screen):
-    """Steps 1 to 6 up to the program's end; gives the saved file."""
+    """Steps 1 to 8 up to the program's end; gives the saved file."""
     resources = shipped_resources_copy(program, folders, "mapchart")
     add_package(resources)
     app, main = start(program, folders, "mapchart", screen, document, resources=resources)
@@ -248,9 +315,22 @@ def chart_path(program, document, folders, output_folder, screen):
             fail("\"柱\" did not draw bars on the provinces (%d bar pixels)"
                  % count(screen, first, BAR), app.end())
 
-        # 5: a second chart on the collected outline, its first measure off.
+        # 5: a second chart, its second measure as pies.
         second = draw_chart(screen, app, main, centre, SECOND_DRAG, output_folder)
         corner = show_map_page(screen, app, main, output_folder)
+        click_kind(screen, corner, 1, 3)
+        if not wait_for(lambda: count(screen, second, BAR) > 150, STEP_TIMEOUT, app):
+            save_screenshot(screen, output_folder, "map_chart_path.png")
+            fail("\"饼\" did not draw pies on the provinces (%d sector pixels)"
+                 % count(screen, second, BAR), app.end())
+        screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
+        wait_settled(screen, window_box(main), app)  # no hover left on the charts
+        save_screenshot(screen, output_folder, "map_chart_pies.png")
+
+        # 6: a shapefile typed into the picker's file dialog is refused.
+        pick_shapefile(screen, app, main, corner, second, folders, output_folder)
+
+        # 7: the second chart on the collected outline, its first measure off.
         pick_collected_map(screen, app, main, corner, output_folder)
         if not wait_for(lambda: count(screen, second, RAMP_LAST, 3) == 0, STEP_TIMEOUT, app):
             fail("the second chart still shows the shipped region map", app.end())
@@ -267,7 +347,7 @@ def chart_path(program, document, folders, output_folder, screen):
         wait_settled(screen, window_box(main), app)  # no hover left on the charts
         save_screenshot(screen, output_folder, "map_chart_path.png")
 
-        # 6: Ctrl+S, a typed name, Enter; Ctrl+Q.
+        # 8: Ctrl+S, a typed name, Enter; Ctrl+Q.
         saved = save_and_quit(screen, app, main, folders, DOCUMENT_NAME)
     app.wait_exit("Ctrl+Q")
     return saved
@@ -283,8 +363,9 @@ def main():
         if len(charts) != 2:
             fail("the saved document holds %d map charts, not 2" % len(charts), output)
     print("PASS: a group of named shapes was collected as a region map; a map chart on the "
-          "shipped region map showed a measure as bars, and a second one took the collected "
-          "outline from the picker; both were saved")
+          "shipped region map showed a measure as bars, and a second one as pies; a typed "
+          "shapefile left the second chart as it was, which then took the collected outline "
+          "from the picker; both were saved")
 
 
 if __name__ == "__main__":

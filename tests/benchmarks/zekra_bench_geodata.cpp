@@ -3,22 +3,29 @@
 //
 // It writes a 4000 x 4000 RGB GeoTIFF in EPSG:4326 (longitude 14..16, latitude 45..47) and
 // reprojects it into UTM zone 33N (EPSG:32633) in three ways, interleaved in each run so that
-// all three see the same load: the whole ZGeoUtil::translateGeoImage (warp, resample, PNG), its
-// warp alone (warpImg), and the program gdalwarp with the same options ("-overwrite -of GTiff
-// -t_srs <wkt> -r bilinear -wo NUM_THREADS=ALL_CPUS"; its time includes its process start). It
-// prints the medians and the ratios to gdalwarp, then compares the import's PNG with gdalwarp's
-// output: the largest RGB difference and the number of pixels differing by more than 1 DN,
-// both over the PNG's opaque pixels, and whether the georeferenced rectangles agree.
+// all three see the same load: the whole ZGeoUtil::translateGeoImage (warp into memory, PNG),
+// the GeoTIFF warp alone (warpImg), and the program gdalwarp with the same options ("-overwrite
+// -of GTiff -t_srs <wkt> -r bilinear -wo NUM_THREADS=ALL_CPUS"; its time includes its process
+// start). It prints the medians and the ratios to gdalwarp and the PNG's size, then compares
+// the import's PNG with gdalwarp's output: the largest RGB difference and the number of pixels
+// differing by more than 1 DN, both over the PNG's opaque pixels, and whether the
+// georeferenced rectangles agree.
 //
 // Usage: zekra_bench_geodata [runs] [gdalwarp]   (5 runs; gdalwarp from PATH by default)
+//
+// Then the vector import of generated polygon files (1k, 10k and 50k features) against
+// ogr2ogr, each size in a child process of its own (see geodata/ZBenchVectorImport.cpp).
+// zekra_bench_geodata --vector [sizes...] runs the vector half alone.
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZGeoWarp.h"
+#include "geodata/ZBenchVectorImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -29,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <cpl_conv.h>
@@ -112,7 +120,13 @@ Import runImport(const QString &source, const QString &wkt)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], ZBenchVectorImport::kChildSwitch) == 0)
+        return ZBenchVectorImport::child(argc, argv);
     QCoreApplication app(argc, argv);
+    const QString ogr2ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
+    if (argc > 1 && std::strcmp(argv[1], "--vector") == 0)
+        return ZBenchVectorImport::run(QCoreApplication::applicationFilePath(), ogr2ogr,
+                                       QCoreApplication::arguments().mid(2));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const QString gdalwarp = argc > 2 ? QString::fromLocal8Bit(argv[2])
                                       : QStandardPaths::findExecutable(QStringLiteral("gdalwarp"));
@@ -193,6 +207,7 @@ int main(int argc, char **argv)
     std::printf("warpImg            %9.1f ms   ratio to gdalwarp %.2f\n", warpMedian,
                 warpMedian / referenceMedian);
     std::printf("gdalwarp           %9.1f ms\n", referenceMedian);
+    std::printf("PNG                %9.1f MB\n", QFileInfo(last.png).size() / 1048576.0);
 
     // The import's picture against gdalwarp's output.
     const QImage picture = QImage(last.png).convertToFormat(QImage::Format_ARGB32);
@@ -252,5 +267,5 @@ int main(int argc, char **argv)
                 last.rect.height(), expected.left(), expected.top(), expected.width(),
                 expected.height());
     GDALClose(dataset);
-    return 0;
+    return ZBenchVectorImport::run(QCoreApplication::applicationFilePath(), ogr2ogr, {});
 }

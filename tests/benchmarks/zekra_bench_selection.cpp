@@ -1,10 +1,15 @@
-// Prints how long the canvas selections take on large rasters:
-//  - the magic wand's fill and the outline of its mask on 4000 x 4000 pixels, for a large
-//    smooth region and for a noisy raster (a region full of holes), beside OpenCV's
-//    cv::floodFill (4-connectivity, fixed range 24, the wand's acceptance) and
-//    cv::findContours on the same raster and mask;
-//  - one press of the colour-region brush (magic eraser) on 2000 x 2000 pixels, through an
-//    editor, for the same two kinds of raster;
+// Prints how long the canvas selections take on large rasters, each beside what it is held to:
+//  - a magic wand click (its fill and the outline of the selected pixels) on 4000 x 4000
+//    pixels, for a large smooth region and for a noisy raster (a region full of holes),
+//    beside OpenCV's cv::floodFill (4-connectivity, fixed range 24, the wand's acceptance) and
+//    cv::findContours on the same raster and mask, in total and step by step;
+//  - the colour-region computation of one press (magic eraser) on 2000 x 2000 pixels, for the
+//    same two kinds of raster, beside OpenCV's cv::floodFill (8-connectivity) on the channel
+//    plane with cv::findContours of its mask;
+//  - the longest stall of the GUI thread (the lateness of a 5 ms timer) during a wand click
+//    through an editor on the noisy 4000 x 4000 raster, and during a colour-region press, a
+//    drag over 60 pixels (one move per 16 ms frame) and the release on the noisy 2000 x 2000
+//    raster, with how many regions that drag computed;
 //  - pathToPixelRegion of selections of many pieces.
 // Usage: zekra_bench_selection [runs]   (3 runs by default; the best run is printed)
 #include "canvas/ZCanvas.h"
@@ -13,6 +18,7 @@
 #include "canvas/ZSelectRegion.h"
 #include "canvas/ZTracingRegion.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,6 +26,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <opencv2/imgproc.hpp>
 
@@ -87,17 +94,9 @@ qint64 opaqueCount(const QImage &mask)
     return count;
 }
 
-void benchWand(const char *name, const QImage &raster, int runs)
+// The same raster as OpenCV reads it: blue, green, red bytes (the rasters are opaque).
+cv::Mat bgrOf(const QImage &raster)
 {
-    const QPoint seed(raster.width() / 2, raster.height() / 2);
-    QImage mask;
-    const double fillMs = bestMs(runs, [&] { mask = magicWandMask(raster, seed); });
-    QList<ZMaskPolygon> contours;
-    const double contoursMs = bestMs(runs, [&] { contours = maskOutlinePolygons(mask); });
-    QPainterPath outline;
-    const double outlineMs = bestMs(runs, [&] { outline = maskOutline(mask); });
-
-    // The same raster as OpenCV reads it: blue, green, red bytes (the raster is opaque).
     cv::Mat bgr(raster.height(), raster.width(), CV_8UC3);
     for (int y = 0; y < raster.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(raster.constScanLine(y));
@@ -108,6 +107,22 @@ void benchWand(const char *name, const QImage &raster, int runs)
             row[3 * x + 2] = uchar(qRed(line[x]));
         }
     }
+    return bgr;
+}
+
+void benchWand(const char *name, const QImage &raster, int runs)
+{
+    const QPoint seed(raster.width() / 2, raster.height() / 2);
+    QPainterPath clickOutline;
+    const double clickMs = bestMs(runs, [&] { clickOutline = magicWandOutline(raster, seed); });
+    QImage mask;
+    const double fillMs = bestMs(runs, [&] { mask = magicWandMask(raster, seed); });
+    QList<ZMaskPolygon> contours;
+    const double contoursMs = bestMs(runs, [&] { contours = maskOutlinePolygons(mask); });
+    QPainterPath outline;
+    const double outlineMs = bestMs(runs, [&] { outline = maskOutline(mask); });
+
+    const cv::Mat bgr = bgrOf(raster);
     cv::Mat cvMask;
     int cvArea = 0;
     const double cvFillMs = bestMs(runs, [&] {
@@ -125,11 +140,16 @@ void benchWand(const char *name, const QImage &raster, int runs)
         cvContours.clear();
         cv::findContours(work, cvContours, hierarchy, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     });
+    const double cvClickMs = cvFillMs + cvContoursMs;
 
-    std::printf("%s %d x %d: wand selects %lld pixels (OpenCV %d)\n", name, raster.width(),
+    std::printf("wand %s %d x %d: selects %lld pixels (OpenCV %d)\n", name, raster.width(),
                 raster.height(), static_cast<long long>(opaqueCount(mask)), cvArea);
-    std::printf("  fill      %9.1f ms   cv::floodFill    %9.1f ms   (x %.2f)\n", fillMs, cvFillMs,
-                fillMs / cvFillMs);
+    std::printf("  click     %9.1f ms   cv::floodFill + cv::findContours %9.1f ms   (x %.2f)   "
+                "outline of %d path elements\n",
+                clickMs, cvClickMs, clickMs / cvClickMs, clickOutline.elementCount());
+    std::printf("  fill      %9.1f ms   cv::floodFill    %9.1f ms   (x %.2f)   (with an ARGB32 "
+                "mask)\n",
+                fillMs, cvFillMs, fillMs / cvFillMs);
     std::printf("  contours  %9.1f ms   cv::findContours %9.1f ms   (x %.2f)   %d contours "
                 "(OpenCV %zu)\n",
                 contoursMs, cvContoursMs, contoursMs / cvContoursMs, contours.size(),
@@ -139,49 +159,257 @@ void benchWand(const char *name, const QImage &raster, int runs)
     std::fflush(stdout);
 }
 
+// The colour-region computation of one press, beside OpenCV on the channel plane it compares
+// (the mean of red, green and blue; the rasters are opaque, so alpha takes no part).
+void benchColourRegion(const char *name, const QImage &raster, int runs)
+{
+    const QPoint seed(raster.width() / 2, raster.height() / 2);
+    constexpr int channel = 2;
+    constexpr int tolerance = 15;
+    ZColourRegion region;
+    const double oursMs =
+        bestMs(runs, [&] { region = colourRegion(raster, seed, channel, tolerance, 80); });
+    QImage mask;
+    const double maskMs =
+        bestMs(runs, [&] { mask = colourRegionMask(raster, seed, channel, tolerance); });
+
+    cv::Mat plane(raster.height(), raster.width(), CV_8UC1);
+    for (int y = 0; y < raster.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(raster.constScanLine(y));
+        auto *row = plane.ptr<uchar>(y);
+        for (int x = 0; x < raster.width(); ++x)
+            row[x] = uchar(colourRegionChannelValue(line[x], channel));
+    }
+    cv::Mat cvMask;
+    const double cvFillMs = bestMs(runs, [&] {
+        cvMask = cv::Mat::zeros(raster.height() + 2, raster.width() + 2, CV_8UC1);
+        cv::floodFill(plane, cvMask, cv::Point(seed.x(), seed.y()), cv::Scalar(), nullptr,
+                      cv::Scalar(tolerance), cv::Scalar(tolerance),
+                      8 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+    });
+    std::vector<std::vector<cv::Point>> cvContours;
+    const double cvContoursMs = bestMs(runs, [&] {
+        cv::Mat work = cvMask(cv::Rect(1, 1, raster.width(), raster.height())).clone();
+        cvContours.clear();
+        cv::findContours(work, cvContours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    });
+    std::printf("colour region %s %d x %d: press computes %9.1f ms (mask %.1f ms; traced outline "
+                "of %d path elements)   cv::floodFill + cv::findContours %9.1f ms\n",
+                name, raster.width(), raster.height(), oursMs, maskMs,
+                region.outline.elementCount(), cvFillMs + cvContoursMs);
+    std::fflush(stdout);
+}
+
+// The lateness of a timer of 5 ms on the GUI thread: the longest gap between its ticks, less
+// the interval.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_worst = 0;
+        m_timer.start();
+    }
+    // The longest stall since start(), in milliseconds.
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return qMax(0.0, m_worst / 1e6 - 5.0);
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_worst = qMax(m_worst, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+// Runs the event loop until done holds or timeoutMs passes; false on the timeout.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 // The editor's input handlers, as the page view calls them.
 class BenchEditor : public ZCanvasEditor
 {
 public:
+    using ZCanvasEditor::mouseMoveEvent;
     using ZCanvasEditor::mousePressEvent;
     using ZCanvasEditor::mouseReleaseEvent;
 };
 
-void benchTracingPress(const char *name, const QImage &raster, int runs)
+// A canvas holding raster, bound to editor; null when the editor has no raster for it.
+ZCanvas *canvasFor(BenchEditor &editor, const QImage &raster)
 {
     auto *canvas = new ZCanvas();
     canvas->setImage(raster);
-    BenchEditor editor;
     editor.setTarget(canvas);
     // An editor that is not installed leaves the raster in its file.
     canvas->loadRaster();
-    editor.setMode(ZCanvasEditor::MattingPixel);
     if (!editor.raster()) {
-        std::printf("tracing region %s: the canvas has no raster\n", name);
+        editor.setTarget(nullptr);
         delete canvas;
+        return nullptr;
+    }
+    return canvas;
+}
+
+QPointF pixelInEditor(BenchEditor &editor, ZCanvas *canvas, const QPoint &pixel)
+{
+    // A quarter into the pixel: the wand reads the event's whole-pixel position, rounded.
+    return editor.mapFromCanvas(canvas->bbxOnSelf().topLeft() + QPointF(pixel) +
+                                QPointF(0.25, 0.25));
+}
+
+void mouse(BenchEditor &editor, QEvent::Type type, const QPointF &at, Qt::MouseButton button)
+{
+    QMouseEvent event(type, at, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+                      Qt::NoModifier);
+    if (type == QEvent::MouseButtonPress)
+        editor.mousePressEvent(&event);
+    else if (type == QEvent::MouseMove)
+        editor.mouseMoveEvent(&event);
+    else
+        editor.mouseReleaseEvent(&event);
+}
+
+// A wand click through the editor's Select mode: the longest GUI-thread stall from the press
+// until the outline has become the selection.
+void benchWandStall(const char *name, const QImage &raster)
+{
+    BenchEditor editor;
+    ZCanvas *canvas = canvasFor(editor, raster);
+    if (!canvas) {
+        std::printf("wand stall %s: the canvas has no raster\n", name);
         return;
     }
+    editor.setMode(ZCanvasEditor::Select);
+    editor.setDrawToolMode(ZCanvasEditor::Magic);
     const QPointF at =
-        editor.mapFromCanvas(canvas->bbxOnSelf().topLeft() +
-                             QPointF(raster.width() / 2 + 0.5, raster.height() / 2 + 0.5));
-    auto *brush = qobject_cast<ZTracingRegion *>(editor.brush());
-    QPainterPath region;
-    const double pressMs = bestMs(runs, [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        editor.mousePressEvent(&press);
-        if (brush)
-            region = brush->region();
-        // A right press drops the region, so the release changes no pixel.
-        QMouseEvent cancel(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton,
-                           Qt::NoModifier);
-        editor.mousePressEvent(&cancel);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton,
-                            Qt::NoModifier);
-        editor.mouseReleaseEvent(&release);
+        pixelInEditor(editor, canvas, QPoint(raster.width() / 2, raster.height() / 2));
+    StallMeter meter;
+    QElapsedTimer clock;
+    meter.start();
+    clock.start();
+    QTimer::singleShot(20, [&] {
+        mouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(editor, QEvent::MouseButtonRelease, at, Qt::LeftButton);
     });
-    std::printf("tracing region press %s %d x %d: %9.1f ms   (outline of %d path elements)\n", name,
-                raster.width(), raster.height(), pressMs, region.elementCount());
+    const bool arrived = runUntil([&] { return !editor.selection().isEmpty(); }, 120000);
+    const double elapsed = clock.nsecsElapsed() / 1e6 - 20;
+    const double stall = meter.stop();
+    std::printf("wand click %s %d x %d through the editor: selection after %9.1f ms%s, longest "
+                "GUI-thread stall %6.1f ms\n",
+                name, raster.width(), raster.height(), elapsed, arrived ? "" : " (timed out)",
+                stall);
+    std::fflush(stdout);
+    // The pixel-aligned region of so large an outline takes its worker a while; the editor
+    // waits for it when it goes.
+    QElapsedTimer regionClock;
+    regionClock.start();
+    runUntil([&] { return !editor.isRegionTaskRunning(); }, 300000);
+    std::printf("  (its pixel-aligned region arrived %.1f s later, on a worker)\n",
+                regionClock.nsecsElapsed() / 1e9);
+    editor.setTarget(nullptr);
+    delete canvas;
+}
+
+// One colour-region press through the editor (magic eraser), best of runs, from the press to
+// the region; then a press, a drag over 60 pixels and the release, with the GUI-thread stall.
+void benchTracingDrag(const char *name, const QImage &raster, int runs)
+{
+    BenchEditor editor;
+    ZCanvas *canvas = canvasFor(editor, raster);
+    if (!canvas) {
+        std::printf("tracing region %s: the canvas has no raster\n", name);
+        return;
+    }
+    // The size of the overlay below, as a page view gives its editor.
+    editor.setSize(QSizeF(1000, 800));
+    editor.setMode(ZCanvasEditor::MattingPixel);
+    auto *brush = qobject_cast<ZTracingRegion *>(editor.brush());
+    if (!brush) {
+        std::printf("tracing region %s: no colour-region brush\n", name);
+        return;
+    }
+    const QPoint middle(raster.width() / 2, raster.height() / 2);
+    const QPointF at = pixelInEditor(editor, canvas, middle);
+    int elements = 0;
+    const double pressMs = bestMs(runs, [&] {
+        mouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        runUntil([&] { return !brush->isBusy(); }, 120000);
+        elements = brush->region().elementCount();
+        // A right press drops the region, so the release changes no pixel.
+        mouse(editor, QEvent::MouseButtonPress, at, Qt::RightButton);
+        mouse(editor, QEvent::MouseButtonRelease, at, Qt::RightButton);
+    });
+    std::printf("tracing region press %s %d x %d through the editor: %9.1f ms to the region   "
+                "(outline of %d path elements)\n",
+                name, raster.width(), raster.height(), pressMs, elements);
+
+    // The drag: a move each 16 ms, over 60 pixels to the right; each new region is painted
+    // once, as the overlay paints it when the brush asks for a repaint.
+    QImage overlay(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    const int computedBefore = brush->computeCount();
+    StallMeter meter;
+    QElapsedTimer clock;
+    meter.start();
+    clock.start();
+    int step = 0;
+    QPainterPath painted;
+    QTimer frames;
+    frames.setTimerType(Qt::PreciseTimer);
+    frames.setInterval(16);
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        if (step == 0) {
+            mouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        } else if (step <= 60) {
+            mouse(editor, QEvent::MouseMove,
+                  pixelInEditor(editor, canvas, middle + QPoint(step, 0)), Qt::LeftButton);
+        } else if (step == 61) {
+            mouse(editor, QEvent::MouseButtonRelease,
+                  pixelInEditor(editor, canvas, middle + QPoint(60, 0)), Qt::LeftButton);
+            frames.stop();
+        }
+        ++step;
+        const QPainterPath region = brush->region();
+        if (region == painted)
+            return;
+        painted = region;
+        overlay.fill(Qt::transparent);
+        QPainter painter(&overlay);
+        brush->paint(&painter);
+    });
+    frames.start();
+    const bool done = runUntil([&] { return step > 61 && !brush->isBusy(); }, 300000);
+    const double elapsed = clock.nsecsElapsed() / 1e6;
+    const double stall = meter.stop();
+    std::printf("  press, drag over 60 pixels and release: done after %9.1f ms%s, %d regions "
+                "computed, longest GUI-thread stall %6.1f ms\n",
+                elapsed, done ? "" : " (timed out)", brush->computeCount() - computedBefore, stall);
     std::fflush(stdout);
     editor.setTarget(nullptr);
     delete canvas;
@@ -204,11 +432,20 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     std::printf("best of %d runs\n", runs);
 
-    benchWand("smooth", smoothRaster(4000), runs);
-    benchWand("noisy", noisyRaster(4000), runs);
+    const QImage smooth4000 = smoothRaster(4000);
+    const QImage noisy4000 = noisyRaster(4000);
+    benchWand("smooth", smooth4000, runs);
+    benchWand("noisy", noisy4000, runs);
 
-    benchTracingPress("smooth", smoothRaster(2000), runs);
-    benchTracingPress("noisy", noisyRaster(2000), runs);
+    const QImage smooth2000 = smoothRaster(2000);
+    const QImage noisy2000 = noisyRaster(2000);
+    benchColourRegion("smooth", smooth2000, runs);
+    benchColourRegion("noisy", noisy2000, runs);
+    benchTracingDrag("smooth", smooth2000, runs);
+    benchTracingDrag("noisy", noisy2000, runs);
+
+    benchWandStall("smooth", smooth4000);
+    benchWandStall("noisy", noisy4000);
 
     // A 50 x 50 grid of discs, and the wand outline of a noisy region.
     QPainterPath discs;

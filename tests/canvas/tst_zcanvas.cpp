@@ -15,6 +15,7 @@
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "runtime/ZekraCore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QQuickView>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -413,7 +415,162 @@ private slots:
         QCOMPARE(fileImage(canvas->url()), halves(30, 90));
     }
 
+    // A canvas not being edited draws from the cache of decoded pictures: a file is decoded
+    // at most once however often the canvas repaints, and a raster released after editing is
+    // cached as the picture of the file it was written to, so its repaints decode nothing.
+    void repaintsDecodeOnce_data()
+    {
+        QTest::addColumn<bool>("edited");
+        // Decodes of the first paint after the release.
+        QTest::addColumn<int>("firstDecodes");
+        QTest::newRow("read from its file") << false << 1;
+        QTest::newRow("released after editing") << true << 0;
+    }
+    void repaintsDecodeOnce()
+    {
+        QFETCH(bool, edited);
+        QFETCH(int, firstDecodes);
+        auto canvas = canvasOf(halves(60, 40));
+        QVERIFY(!canvas->isRasterLoaded());
+        ZCanvas::clearRasterCache();
+        if (edited) {
+            QVERIFY(canvas->loadRaster());
+            canvas->raster().fill(kRed);
+            canvas->rasterChanged();
+            QVERIFY(canvas->releaseRaster());
+        }
+        const QImage expected = edited ? fileImage(canvas->url()) : halves(60, 40);
+        const auto paint = [&canvas] {
+            QImage target(60, 40, QImage::Format_ARGB32_Premultiplied);
+            target.fill(Qt::transparent);
+            QPainter painter(&target);
+            canvas->canvas()->paint(&painter);
+            return target;
+        };
+        const int decodes = ZCanvas::fileDecodeCount();
+        QCOMPARE(paint(), expected);
+        QCOMPARE(ZCanvas::fileDecodeCount(), decodes + firstDecodes);
+        QCOMPARE(paint(), expected);
+        QCOMPARE(paint(), expected);
+        QCOMPARE(ZCanvas::fileDecodeCount(), decodes + firstDecodes);
+        QVERIFY(!canvas->isRasterLoaded());
+        QVERIFY(ZCanvas::rasterCacheBytes() >= 60 * 40 * 4);
+
+        // An emptied cache (the memory given back) costs one decode, then none again.
+        ZCanvas::clearRasterCache();
+        QCOMPARE(ZCanvas::rasterCacheBytes(), qint64(0));
+        QCOMPARE(paint(), expected);
+        QCOMPARE(paint(), expected);
+        QCOMPARE(ZCanvas::fileDecodeCount(), decodes + firstDecodes + 1);
+    }
+
+    // The cache knows a file by its content's date and size too: a file replaced by another
+    // program is read again, not drawn from its old picture.
+    void replacedFileReadAgain()
+    {
+        auto canvas = canvasOf(halves(20, 20));
+        QVERIFY(canvas->loadRaster());
+        QCOMPARE(canvas->raster(), halves(20, 20));
+        canvas->releaseRaster();
+        QImage blue(30, 20, QImage::Format_ARGB32_Premultiplied);
+        blue.fill(kBlue);
+        QFile file(canvas->url().toLocalFile());
+        // A later time of change, as a replacing program leaves it.
+        QVERIFY(blue.save(file.fileName(), "png"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(canvas->loadRaster());
+        QCOMPARE(canvas->raster(), blue);
+    }
+
+    // Shown smaller than 1:1 the canvas draws into a texture of the next power-of-two fraction
+    // of its size at or above the on-screen size (at 1:1 its own size, the pixels unscaled); a
+    // partial repaint leaves the texture as a whole repaint would draw it, and grabs get the
+    // full texture.
+    void textureFollowsScreenScale_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QSize>("texture");
+        QTest::newRow("1:1") << 1.0 << QSize();
+        QTest::newRow("enlarged") << 2.0 << QSize();
+        QTest::newRow("half") << 0.5 << QSize(200, 100);
+        QTest::newRow("0.3") << 0.3 << QSize(200, 100);
+        QTest::newRow("0.2") << 0.2 << QSize(100, 50);
+    }
+    void textureFollowsScreenScale()
+    {
+        QFETCH(double, zoom);
+        QFETCH(QSize, texture);
+        QQuickView view;
+        view.resize(820, 420);
+        QQuickItem zoomed(view.contentItem());
+        zoomed.setTransformOrigin(QQuickItem::TopLeft);
+        zoomed.setScale(zoom);
+        auto canvas = canvasOf(halves(400, 200));
+        canvas->setParentItem(&zoomed);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ZCanvas::Canvas *item = canvas->canvas();
+        QTRY_COMPARE(item->textureSize(), texture);
+
+        const auto shown = [&view] {
+            view.update();
+            return view.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage whole = shown();
+        if (zoom == 1.0)
+            QCOMPARE(whole.copy(0, 0, 400, 200), halves(400, 200));
+        QCOMPARE(whole.pixel(int(100 * zoom), int(50 * zoom)), kRed);
+        QCOMPARE(whole.pixel(int(300 * zoom), int(50 * zoom)), kBlue);
+
+        // A band changed on pixels that do not fall on the texture's grid.
+        QVERIFY(canvas->loadRaster());
+        const QRect band(37, 13, 101, 77);
+        QPainter(&canvas->raster()).fillRect(band, Qt::green);
+        canvas->rasterChanged(band);
+        const QImage partial = shown();
+        item->update();
+        QVERIFY(fuzzyEqual(partial, shown()));
+
+        // Page grabs switch to the full texture and back; an object grab holds it while the
+        // scale stays.
+        canvas->endFullRender();
+        QVERIFY(!canvas->isFullRender());
+        QCOMPARE(item->textureSize(), QSize());
+        canvas->beginFullRender();
+        QVERIFY(canvas->isFullRender());
+        QCOMPARE(item->textureSize(), texture);
+        canvas->beforeGrabImage();
+        QCOMPARE(item->textureSize(), QSize());
+        shown();
+        QCOMPARE(item->textureSize(), QSize());
+        zoomed.setScale(zoom / 4);
+        QTRY_VERIFY(item->textureSize().isValid());
+        canvas->setParentItem(nullptr);
+    }
+
 private:
+    // Equal within 2 per channel: smooth scaling of a part may round apart from the whole's.
+    static bool fuzzyEqual(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                if (qAbs(qRed(p) - qRed(q)) > 2 || qAbs(qGreen(p) - qGreen(q)) > 2 ||
+                    qAbs(qBlue(p) - qBlue(q)) > 2 || qAbs(qAlpha(p) - qAlpha(q)) > 2) {
+                    qWarning() << "differs at" << x << y << Qt::hex << p << q;
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     ZekraCoreFixture m_core;
     QTemporaryDir m_files;
 };

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <tuple>
+
 namespace {
 const QString kCanvasGuid = QStringLiteral("55D7F63D-F30F-43F1-B1E4-F5D293991CC2");
 
@@ -291,6 +293,178 @@ private slots:
         QVERIFY(editor.save(QUrl::fromLocalFile(saved)));
         QCOMPARE(QImage(saved).convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  canvas->raster());
+    }
+
+    // undo() to a raster of another size and load() of a picture of another size are each one
+    // history step, whose undo and redo put back the pixels and the box's size (the box keeps
+    // its place), also for an editor bound to a canvas it does not edit.
+    void otherSizeIsOneStep_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("load() larger") << "load" << QSize(120, 90) << true;
+        QTest::newRow("load() smaller, not installed") << "load" << QSize(30, 20) << false;
+        QTest::newRow("undo() to the larger raster") << "undo" << QSize(50, 40) << true;
+        QTest::newRow("undo(), not installed") << "undo" << QSize(50, 40) << false;
+    }
+    void otherSizeIsOneStep()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QSize, size);
+        QFETCH(bool, installed);
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 80, 60), Qt::red);
+        ZCanvasEditor editor;
+        editor.setGuidTemplate(kCanvasGuid);
+        editor.setTarget(canvas);
+        if (installed)
+            m_fixture.explorer()->setCurrentTool(&editor);
+        else
+            canvas->releaseRaster();
+        const QString path = m_dir.filePath(QStringLiteral("green%1.png").arg(size.width()));
+        QImage green(size, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(path));
+        // The box's size and the colour of its pixels; the raster is read from its file when
+        // it is released.
+        const auto state = [canvas] {
+            const QImage raster =
+                canvas->isRasterLoaded() ? canvas->raster() : QImage(canvas->url().toLocalFile());
+            const QColor colour = raster.isNull() ? QColor() : raster.pixelColor(1, 1);
+            return std::make_tuple(canvas->bbxOnSelf(), raster.size(), colour.rgba());
+        };
+        const QPointF corner = canvas->bbxOnSelf().topLeft();
+        const auto redState =
+            std::make_tuple(QRectF(corner, QSizeF(80, 60)), QSize(80, 60), QColor(Qt::red).rgba());
+        const auto greenState =
+            std::make_tuple(QRectF(corner, size), size, QColor(Qt::green).rgba());
+
+        if (operation == QLatin1String("undo")) {
+            if (!installed)
+                QVERIFY(canvas->loadRaster());
+            editor.setUndoPoint();
+            editor.load(QUrl::fromLocalFile(path));
+            QCOMPARE(state(), greenState);
+            const int steps = stack()->count();
+            QVERIFY(editor.undo());
+            QCOMPARE(state(), redState);
+            QCOMPARE(stack()->count(), steps + 1);
+            history().undo();
+            QCOMPARE(state(), greenState);
+            history().redo();
+            QCOMPARE(state(), redState);
+        } else {
+            const int steps = stack()->count();
+            editor.load(QUrl::fromLocalFile(path));
+            QCOMPARE(state(), greenState);
+            QCOMPARE(stack()->count(), steps + 1);
+            history().undo();
+            QCOMPARE(state(), redState);
+            history().redo();
+            QCOMPARE(state(), greenState);
+        }
+        QCOMPARE(canvas->isRasterLoaded(), installed);
+        m_fixture.explorer()->setCurrentTool(&selector());
+    }
+
+    // A drag that starts inside the selection moves it only as far as it stays on the canvas;
+    // a selection that reaches beyond the canvas already may still move back in.
+    void selectionMoveStaysOnCanvas_data()
+    {
+        QTest::addColumn<QRectF>("selected"); // canvas-local pixels
+        QTest::addColumn<QPoint>("drag"); // window pixels at zoom 1
+        QTest::addColumn<QPointF>("moved");
+        QTest::newRow("within") << QRectF(20, 20, 30, 20) << QPoint(15, 10) << QPointF(15, 10);
+        QTest::newRow("beyond the right")
+            << QRectF(20, 20, 30, 20) << QPoint(300, 0) << QPointF(100, 0);
+        QTest::newRow("beyond the top left")
+            << QRectF(20, 20, 30, 20) << QPoint(-100, -100) << QPointF(-20, -20);
+        QTest::newRow("beyond the bottom")
+            << QRectF(20, 20, 30, 20) << QPoint(5, 200) << QPointF(5, 40);
+        QTest::newRow("out already, back in")
+            << QRectF(-10, 20, 30, 20) << QPoint(12, 0) << QPointF(12, 0);
+        QTest::newRow("out already, not further")
+            << QRectF(-10, 20, 30, 20) << QPoint(-12, 0) << QPointF(0, 0);
+    }
+    void selectionMoveStaysOnCanvas()
+    {
+        QFETCH(QRectF, selected);
+        QFETCH(QPoint, drag);
+        QFETCH(QPointF, moved);
+        // The box covers stage (100, 100) to (250, 180), the window point of stage (0, 0) is
+        // (100, 100): a canvas-local pixel p lies at window point p + (200, 200).
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 150, 80), Qt::white);
+        ZCanvasEditor editor;
+        install(editor, canvas);
+        editor.setMode(ZCanvasEditor::Select);
+        QPainterPath path;
+        path.addRect(selected.translated(canvas->bbxOnSelf().topLeft()));
+        editor.setSelection(path, false);
+        const QRectF before = editor.selection().boundingRect();
+        QQuickWindow *window = m_fixture.window();
+        const QPointF inside = (selected & QRectF(0, 0, 150, 80)).center();
+        const QPoint press =
+            m_fixture.stageToWindow(canvas->bbxOnSelf().topLeft() + QPointF(100, 100) + inside);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseMove(window, press + drag * i / 5);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, press + drag);
+        QCOMPARE(editor.selection().boundingRect(), before.translated(moved));
+        m_fixture.explorer()->setCurrentTool(&selector());
+    }
+
+    // Escape drops the outline being drawn by the lasso or the rectangle: nothing is shown
+    // and no selection comes of it; the editor stays.
+    void escapeDropsOutline_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::newRow("lasso") << int(ZCanvasEditor::Lasso);
+        QTest::newRow("rectangle") << int(ZCanvasEditor::Rectangle);
+    }
+    void escapeDropsOutline()
+    {
+        QFETCH(int, tool);
+        // Clear of the standard symbols, grey: the lasso's red line and the rectangle's white
+        // and black dashes both show on it.
+        ZCanvas *canvas = addCanvas(QRectF(420, 20, 150, 100), Qt::lightGray);
+        ZCanvasEditor editor;
+        install(editor, canvas);
+        editor.setMode(ZCanvasEditor::Select);
+        editor.setDrawToolMode(ZCanvasEditor::DrawToolMode(tool));
+        QQuickWindow *window = m_fixture.window();
+        const auto at = [this](double x, double y) {
+            return m_fixture.stageToWindow(QPointF(420 + x, 20 + y));
+        };
+        // The outline shows as pixels changed along the line from (20, 30) to (100, 30).
+        const QImage plain = m_fixture.grabWindow();
+        const auto outlineShown = [this, &at, &plain] {
+            const QImage grab = m_fixture.grabWindow();
+            int marked = 0;
+            for (int x = 40; x <= 80; ++x)
+                marked += grab.pixel(at(x, 30)) != plain.pixel(at(x, 30)) ? 1 : 0;
+            return marked > 10;
+        };
+        QTest::mouseMove(window, at(20, 30));
+        if (tool == ZCanvasEditor::Lasso) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(20, 30));
+            QTest::mouseMove(window, at(100, 30));
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(100, 30));
+            QTest::mouseMove(window, at(100, 60));
+        } else {
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(20, 30));
+            QTest::mouseMove(window, at(60, 45));
+            QTest::mouseMove(window, at(100, 60));
+        }
+        QVERIFY(outlineShown());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!outlineShown());
+        // The rectangle's release comes after the Escape and makes no selection either.
+        if (tool == ZCanvasEditor::Rectangle)
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(100, 60));
+        QVERIFY(editor.selection().isEmpty());
+        QVERIFY(editor.rubberBand().isEmpty());
+        QCOMPARE(m_fixture.explorer()->currentTool(), &editor);
+        m_fixture.explorer()->setCurrentTool(&selector());
     }
 
     // Key presses in the page view reach the current brush; what its keys change shows in

@@ -149,13 +149,13 @@ private slots:
         QTest::newRow("diagonal contact does not join")
             << QStringList { "..XX", "..XX", "XX..", "XX.." } << QPoint(0, 0)
             << QStringList { "##..", "##..", "....", "...." };
-        // Transparent pixels read as black: an opaque near-black pixel joins them, a light
-        // nearly transparent one (dark when premultiplied) does not; alpha is not compared.
+        // Colours are compared premultiplied with their alpha: from a transparent seed a light
+        // but nearly transparent pixel joins (premultiplied it is nearly transparent black), an
+        // opaque near-black one does not.
         QTest::newRow("transparent seed")
-            << QStringList { "  kg ", "XXXXX", "     " } << QPoint(0, 0)
-            << QStringList { "###..", ".....", "....." };
-        QTest::newRow("half transparent ground joins the ground")
-            << QStringList { "..h..", "XXXXX" } << QPoint(0, 0) << QStringList { "#####", "....." };
+            << QStringList { " g k ", "XXXXX" } << QPoint(0, 0) << QStringList { "###..", "....." };
+        QTest::newRow("half transparent ground differs from the ground")
+            << QStringList { "..h..", "XXXXX" } << QPoint(0, 0) << QStringList { "##...", "....." };
         QTest::newRow("uniform raster") << QStringList { "...", "...", "..." } << QPoint(2, 1)
                                         << QStringList { "###", "###", "###" };
         QTest::newRow("ring leaves its centre")
@@ -179,8 +179,11 @@ private slots:
     // rasters of a few colours, some of them within the tolerance of each other.
     void fillOfRandomRasters()
     {
-        const QVector<QRgb> colours { qRgb(100, 100, 100), qRgb(120, 110, 90), qRgb(130, 100, 100),
-                                      qRgba(0, 0, 0, 0), qRgb(20, 10, 0) };
+        // Premultiplied: transparent, opaque and half transparent pixels among them.
+        const QVector<QRgb> colours { qRgb(100, 100, 100),   qRgb(120, 110, 90),
+                                      qRgb(130, 100, 100),   qRgba(0, 0, 0, 0),
+                                      qRgb(20, 10, 0),       qRgba(10, 10, 10, 10),
+                                      qRgba(50, 50, 50, 240) };
         QRandomGenerator random(25);
         for (int round = 0; round < 100; ++round) {
             const int width = 1 + int(random.bounded(20));
@@ -191,12 +194,13 @@ private slots:
                     raster.setPixel(x, y, colours.at(int(random.bounded(colours.size()))));
             }
             const QPoint seed(int(random.bounded(width)), int(random.bounded(height)));
-            const QRgb seedColour = qUnpremultiply(raster.pixel(seed));
+            const QRgb seedColour = raster.pixel(seed);
             const auto accepted = [&](const QPoint &p) {
-                const QRgb c = qUnpremultiply(raster.pixel(p));
+                const QRgb c = raster.pixel(p);
                 return std::abs(qRed(c) - qRed(seedColour)) < 25 &&
                     std::abs(qGreen(c) - qGreen(seedColour)) < 25 &&
-                    std::abs(qBlue(c) - qBlue(seedColour)) < 25;
+                    std::abs(qBlue(c) - qBlue(seedColour)) < 25 &&
+                    std::abs(qAlpha(c) - qAlpha(seedColour)) < 25;
             };
             QStringList expected;
             for (int y = 0; y < height; ++y)
@@ -354,6 +358,8 @@ private slots:
         QMouseEvent release(QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         magic.mouseReleaseEvent(&release);
+        // The outline comes from a worker: the release makes it the result when it arrives.
+        QTRY_VERIFY(!magic.isBusy());
         const QPointF origin = canvas->bbxOnSelf().topLeft();
         QVERIFY(near(magic.path().boundingRect(), QRectF(origin + QPointF(20, 10), QSizeF(40, 30)),
                      1e-9));
@@ -364,6 +370,7 @@ private slots:
         QMouseEvent pressOutside(QEvent::MouseButtonPress, outside, Qt::LeftButton, Qt::LeftButton,
                                  Qt::NoModifier);
         magic.mousePressEvent(&pressOutside);
+        QVERIFY(!magic.isBusy());
         magic.mouseReleaseEvent(&release);
         QVERIFY(magic.path().isEmpty());
     }

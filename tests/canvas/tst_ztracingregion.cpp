@@ -9,6 +9,7 @@
 
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
+#include "canvas/ZDrawMagic.h"
 #include "canvas/ZTracingRegion.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -52,6 +53,65 @@ int selectedCount(const QImage &mask)
 QColor straightAt(const QImage &raster, const QPoint &p)
 {
     return QColor::fromRgba(qUnpremultiply(raster.pixel(p)));
+}
+
+// A black stroke drawn anti-aliased on a transparent raster of size: opaque along its middle,
+// fading to transparent over its edges. Its middle passes through strokeCore(size).
+QImage strokeOnTransparent(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 7, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(size.width() * 0.15, size.height() * 0.75),
+                     QPointF(size.width() * 0.85, size.height() * 0.25));
+    return image;
+}
+
+QPoint strokeCore(const QSize &size)
+{
+    return QPoint(size.width() / 2, size.height() / 2);
+}
+
+// The pixels joined to seed (over four or eight neighbours) whose alpha lies in [low, high], as
+// a Grayscale8 mask of 255 and 0: on a black stroke over transparent pixels the premultiplied
+// colours differ only by their alpha.
+QImage alphaComponent(const QImage &raster, const QPoint &seed, int low, int high, bool diagonals)
+{
+    QImage mask(raster.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
+    const auto fits = [&](const QPoint &p) {
+        const int alpha = qAlpha(raster.pixel(p));
+        return alpha >= low && alpha <= high;
+    };
+    const auto taken = [&mask](const QPoint &p) -> uchar & { return mask.scanLine(p.y())[p.x()]; };
+    QVector<QPoint> queue { seed };
+    taken(seed) = 255;
+    for (int next = 0; next < queue.size(); ++next) {
+        const QPoint p = queue.at(next);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint n = p + QPoint(dx, dy);
+                if ((!diagonals && dx && dy) || !raster.rect().contains(n) || taken(n) || !fits(n))
+                    continue;
+                taken(n) = 255;
+                queue.append(n);
+            }
+        }
+    }
+    return mask;
+}
+
+// A wand mask (opaque white where selected) as a Grayscale8 mask of 255 and 0.
+QImage greyOfWandMask(const QImage &wandMask)
+{
+    QImage mask(wandMask.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < wandMask.height(); ++y) {
+        for (int x = 0; x < wandMask.width(); ++x)
+            mask.scanLine(y)[x] = qAlpha(wandMask.pixel(x, y)) ? 255 : 0;
+    }
+    return mask;
 }
 
 using ZTestCompare::near;
@@ -130,10 +190,14 @@ private slots:
             << 1 << 100 << red << QColor(255, 128, 128) << false;
         QTest::newRow("green") << 4 << 0 << QColor(0, 200, 0) << QColor(255, 200, 255) << true;
         QTest::newRow("blue") << 5 << 4 << QColor(0, 0, 200) << QColor(0, 0, 205) << false;
-        // Premultiplied, the half-transparent red would read 78; unpremultiplied it reads
-        // within rounding of 200.
-        QTest::newRow("straight colour of a half-transparent pixel")
-            << 3 << 2 << QColor(200, 0, 0) << QColor(200, 0, 0, 100) << true;
+        // Colours are compared premultiplied with their alpha: the same red at another
+        // opacity differs as far as its alpha does.
+        QTest::newRow("a half-transparent pixel differs by its alpha")
+            << 3 << 2 << QColor(200, 0, 0) << QColor(200, 0, 0, 100) << false;
+        QTest::newRow("a nearly opaque pixel within the tolerance joins")
+            << 3 << 30 << QColor(200, 0, 0) << QColor(200, 0, 0, 230) << true;
+        QTest::newRow("its alpha alone beyond the tolerance keeps it out")
+            << 3 << 30 << QColor(200, 0, 0) << QColor(200, 0, 0, 220) << false;
         QTest::newRow("an invisible pixel never joins a visible seed")
             << 2 << 0 << QColor(0, 0, 0) << QColor(0, 0, 0, 0) << false;
         QTest::newRow("transparent seed: alpha at the tolerance")
@@ -155,6 +219,58 @@ private slots:
         const QImage mask = colourRegionMask(raster, QPoint(1, 1), channel, tolerance);
         QCOMPARE(mask.size(), raster.size());
         QCOMPARE(selectedCount(mask), joins ? 48 : 24);
+    }
+
+    // A black anti-aliased stroke on a transparent raster: the wand and the colour region at
+    // the stroke take only the stroke and the part of its fading edge within the tolerance; at
+    // the empty area only the empty area and the faintest part of the edge.
+    void antiAliasedStroke_data()
+    {
+        QTest::addColumn<bool>("wand");
+        QTest::addColumn<bool>("atStroke");
+        QTest::addColumn<int>("tolerance");
+        QTest::addColumn<int>("lowAlpha");
+        QTest::addColumn<int>("highAlpha");
+        // The wand takes a difference below its tolerance of 25, over four neighbours.
+        QTest::newRow("wand at the stroke") << true << true << 25 << 231 << 255;
+        QTest::newRow("wand at the empty area") << true << false << 25 << 0 << 24;
+        // The colour region takes a difference up to its tolerance, over eight neighbours.
+        QTest::newRow("region at the stroke, tolerance 0") << false << true << 0 << 255 << 255;
+        QTest::newRow("region at the stroke, tolerance 60") << false << true << 60 << 195 << 255;
+        QTest::newRow("region at the empty area, tolerance 0") << false << false << 0 << 0 << 0;
+        QTest::newRow("region at the empty area, tolerance 60") << false << false << 60 << 0 << 60;
+    }
+
+    void antiAliasedStroke()
+    {
+        QFETCH(bool, wand);
+        QFETCH(bool, atStroke);
+        QFETCH(int, tolerance);
+        QFETCH(int, lowAlpha);
+        QFETCH(int, highAlpha);
+        const QSize size(80, 50);
+        const QImage raster = strokeOnTransparent(size);
+        const QPoint seed = atStroke ? strokeCore(size) : QPoint(1, 1);
+        QCOMPARE(qAlpha(raster.pixel(seed)), atStroke ? 255 : 0);
+        const QImage expected = alphaComponent(raster, seed, lowAlpha, highAlpha, !wand);
+        if (wand) {
+            const QImage mask = magicWandMask(raster, seed, tolerance);
+            QCOMPARE(greyOfWandMask(mask), expected);
+            // The click's outline, traced without the ARGB mask, is the mask's outline.
+            QCOMPARE(magicWandOutline(raster, seed, tolerance), maskOutline(mask));
+        } else {
+            QCOMPARE(colourRegionMask(raster, seed, 2, tolerance), expected);
+        }
+        // The edge is there to be told apart: pixels between the two ends that the selection
+        // leaves out.
+        int faded = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int alpha = qAlpha(raster.pixel(x, y));
+                faded += alpha > 0 && alpha < 255 && !expected.constScanLine(y)[x] ? 1 : 0;
+            }
+        }
+        QVERIFY(faded > 10);
     }
 
     // Diagonal neighbours join; the fill stops at a barrier; a seed outside selects nothing.
@@ -248,7 +364,8 @@ private slots:
         QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
         QVERIFY(tracing());
         QVERIFY(tracing()->isActive());
-        QVERIFY(tracing()->region().contains(QPointF(kBlock.center())));
+        // The region comes from a worker.
+        QTRY_VERIFY(tracing()->region().contains(QPointF(kBlock.center())));
         QCOMPARE(m_canvas->raster(), before);
         QImage frame = m_fixture.grabWindow();
         QCOMPARE(frame.pixelColor(onBlock), QColor(Qt::red));
@@ -256,6 +373,7 @@ private slots:
 
         QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
         QVERIFY(!tracing()->isActive());
+        QTRY_VERIFY(!tracing()->isBusy());
         QVERIFY(tracing()->region().isEmpty());
         const QColor expected = erases ? ground : blue;
         frame = m_fixture.grabWindow();
@@ -275,6 +393,80 @@ private slots:
         QCOMPARE(m_fixture.grabWindow().pixelColor(onBlock), QColor(Qt::red));
         history().redo();
         QCOMPARE(m_canvas->raster(), after);
+    }
+
+    // The paint bucket at tolerance 0 on a black anti-aliased stroke over transparent pixels:
+    // from the empty area it fills exactly the transparent pixels, from the stroke exactly its
+    // opaque ones. The fading edge keeps its pixels, so no halo of untouched or overpainted
+    // pixels follows the smooth outline. A click releases before the region has come from its
+    // worker: the fill follows when it arrives, as one undo step.
+    void bucketWithoutHalo_data()
+    {
+        QTest::addColumn<bool>("atStroke");
+        QTest::newRow("at the empty area") << false;
+        QTest::newRow("at the stroke") << true;
+    }
+
+    void bucketWithoutHalo()
+    {
+        QFETCH(bool, atStroke);
+        const QSize size = kBox.size().toSize();
+        const QImage before = strokeOnTransparent(size);
+        setUpCanvas(before, ZCanvasEditor::MattingFill);
+        m_editor->setFillColor(QColor(255, 0, 0));
+        m_editor->setMattingChanel(2);
+        m_editor->setMattingValTol(0);
+        const QPoint seed = atStroke ? strokeCore(size) : QPoint(3, 3);
+        const int seedAlpha = atStroke ? 255 : 0;
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, toWindow(seed));
+        QTRY_COMPARE(stack()->count(), 1);
+        QVERIFY(!tracing()->isBusy());
+
+        const QImage filledPixels = alphaComponent(before, seed, seedAlpha, seedAlpha, true);
+        const QImage after = m_canvas->raster();
+        int wrong = 0;
+        int filledCount = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const bool fill = filledPixels.constScanLine(y)[x];
+                filledCount += fill ? 1 : 0;
+                wrong += after.pixel(x, y) != (fill ? qRgb(255, 0, 0) : before.pixel(x, y)) ? 1 : 0;
+            }
+        }
+        QVERIFY(filledCount > 100);
+        QCOMPARE(wrong, 0);
+        history().undo();
+        QCOMPARE(m_canvas->raster(), before);
+    }
+
+    // A drag over pixels of the region's own colour keeps the region it has; a move onto
+    // another colour computes the new one, and the release erases that.
+    void dragComputesOnNewColour()
+    {
+        const QImage before = filled(kBox.size().toSize(), Qt::white, kBlock, Qt::red);
+        setUpCanvas(before, ZCanvasEditor::MattingPixel);
+        m_editor->setMattingChanel(2);
+        const int start = tracing()->computeCount();
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier,
+                          toWindow(kBlock.topLeft() + QPoint(2, 2)));
+        QTRY_VERIFY(!tracing()->isBusy());
+        QCOMPARE(tracing()->computeCount(), start + 1);
+        for (int dx = 0; dx < 30; dx += 3)
+            QTest::mouseMove(window(), toWindow(kBlock.topLeft() + QPoint(4 + dx, 6)));
+        QVERIFY(!tracing()->isBusy());
+        QCOMPARE(tracing()->computeCount(), start + 1);
+        QVERIFY(tracing()->region().contains(QPointF(kBlock.center())));
+
+        const QPoint ground(150, 100);
+        QTest::mouseMove(window(), toWindow(ground));
+        QTRY_VERIFY(!tracing()->isBusy());
+        QCOMPARE(tracing()->computeCount(), start + 2);
+        QVERIFY(tracing()->region().contains(QPointF(ground) + QPointF(0.5, 0.5)));
+        QVERIFY(!tracing()->region().contains(QPointF(kBlock.center())));
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, toWindow(ground));
+        QTRY_COMPARE(stack()->count(), 1);
+        QCOMPARE(qAlpha(m_canvas->raster().pixel(ground)), 0);
+        QCOMPARE(straightAt(m_canvas->raster(), kBlock.center()), QColor(Qt::red));
     }
 
     // A right press shows no region, and its release, like a release after it, changes
@@ -324,6 +516,7 @@ private slots:
 
         QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
         QCOMPARE(tracing()->seed(), kBlock.topLeft() + QPoint(2, 2));
+        QTRY_VERIFY(!tracing()->isBusy());
         const QRectF bounds = tracing()->region().boundingRect();
         QVERIFY(near(bounds.topLeft(), QPointF(kBlock.topLeft()), 0.01));
         QVERIFY(near(bounds.bottomRight(), QPointF(kBlock.topLeft() + QPoint(60, 40)), 0.01));
@@ -384,14 +577,17 @@ private slots:
         m_editor->setMattingChanel(2);
         m_editor->setMattingValTol(1);
         QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, toWindow(QPoint(55, 50)));
+        QTRY_VERIFY(!tracing()->isBusy());
         QVERIFY(near(tracing()->region().boundingRect().width(), 10, 0.01));
         QTest::keyClick(window(), Qt::Key_Up);
         QTest::keyClick(window(), Qt::Key_Up);
         QCOMPARE(m_editor->mattingValTol(), 5);
+        QTRY_VERIFY(!tracing()->isBusy());
         QVERIFY(near(tracing()->region().boundingRect().left(), 40, 0.01));
         QVERIFY(near(tracing()->region().boundingRect().width(), 30, 0.01));
         QCOMPARE(stack()->count(), 0);
         QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, toWindow(QPoint(55, 50)));
+        QTRY_VERIFY(!tracing()->isBusy());
         QCOMPARE(qAlpha(m_canvas->raster().pixel(45, 50)), 0);
         QCOMPARE(qAlpha(m_canvas->raster().pixel(65, 50)), 0);
         QCOMPARE(qAlpha(m_canvas->raster().pixel(35, 50)), 255);
@@ -409,6 +605,7 @@ private slots:
         const QList<ZSymbol *> old = m_fixture.symbols();
         const QPoint onBlock = toWindow(kBlock.center());
         QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
+        QTRY_VERIFY(!tracing()->isBusy());
         // While pressed the outline shows a black square on each of its corners.
         const QPoint corner = m_fixture.stageToWindow(kBox.topLeft() + QPointF(kBlock.topLeft()));
         const QImage frame = m_fixture.grabWindow();
@@ -416,6 +613,7 @@ private slots:
             QCOMPARE(frame.pixelColor(corner + d), QColor(Qt::black));
         QCOMPARE(m_fixture.symbols(), old);
         QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
+        QVERIFY(!tracing()->isBusy());
 
         const QList<ZSymbol *> now = m_fixture.symbols();
         QCOMPARE(now.size(), old.size() + 1);

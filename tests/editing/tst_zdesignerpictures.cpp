@@ -3,6 +3,7 @@
 // switch and the context menu.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
+#include "ZTestGeo.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -375,6 +376,9 @@ void TestZDesignerPictures::mapSymbolExportsItsMap()
 {
     auto *map = new ZMapStage();
     map->setSize(QSizeF(300, 200));
+    // A GeoTIFF needs the sheet's system and an extent with area.
+    map->setSpatialReference(ZTestGeo::epsgWkt(4326));
+    map->setSpatialPosition(QRectF(-30, 20, 60, -40));
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(map, true);
     symbol->setPosition(QPointF(20, 20));

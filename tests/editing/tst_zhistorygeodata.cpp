@@ -17,6 +17,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "geo/MapStage/ZMapStage.h"
+#include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZResource.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QVariantMap>
@@ -39,6 +41,7 @@
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 
+#include <cmath>
 #include <memory>
 
 using ZTestCompare::near;
@@ -309,6 +312,7 @@ private slots:
     void importsSideBySideShareTheIndicator();
     void vectorShapesAndLabels();
     void vectorWithoutShapesOrLabels();
+    void vectorImportOfManyFeatures();
     void failedImports_data();
     void failedImports();
     void targetGoneBeforeResult_data();
@@ -570,6 +574,121 @@ void TestZHistoryGeodata::vectorShapesAndLabels()
     QCOMPARE(map->symbolChildrenCount(), 0);
     stack()->redo();
     QCOMPARE(map->symbolChildrenCount(), 1);
+}
+
+// A file of many polygons and lines: a shape per feature named by its merge value, whose
+// outline is the one the path setters give the feature's points (the reader keeps a ring's
+// points last to first) and whose colours are the import's; a label per feature. The shapes'
+// random colours are not listed as used styles; a colour the user gives a shape later is.
+void TestZHistoryGeodata::vectorImportOfManyFeatures()
+{
+    constexpr int kPolygons = 150;
+    constexpr int kLines = 30;
+    const QPointF origin(420000, 5680000);
+    // Polygon i: twelve vertices around its centre, every other one drawn in.
+    auto vertices = [&](int i) {
+        const QPointF centre = origin + QPointF(i % 15 * 10000, -(i / 15) * 10000);
+        QList<QPointF> points;
+        for (int k = 0; k < 12; ++k) {
+            const double angle = 2 * M_PI * k / 12;
+            const double radius = k % 2 ? 2500 : 4000;
+            // Whole metres, which the file's text holds exactly.
+            points << centre +
+                    QPointF(std::round(radius * std::cos(angle)),
+                            std::round(radius * std::sin(angle)));
+        }
+        return points;
+    };
+    auto wktOf = [](const QList<QPointF> &points, bool closed) {
+        QStringList texts;
+        for (const QPointF &p : points)
+            texts << QStringLiteral("%1 %2").arg(p.x(), 0, 'f', 3).arg(p.y(), 0, 'f', 3);
+        if (closed)
+            texts << texts.constFirst();
+        return closed ? QStringLiteral("POLYGON ((%1))").arg(texts.join(QLatin1Char(',')))
+                      : QStringLiteral("LINESTRING (%1)").arg(texts.join(QLatin1Char(',')));
+    };
+    auto lineOf = [&](int i) {
+        const QPointF start = origin + QPointF(i * 5000, -160000);
+        return QList<QPointF> { start, start + QPointF(3000, -8000),
+                                start + QPointF(1000, -15000) };
+    };
+    QList<Row> rows;
+    for (int i = 0; i < kPolygons; ++i)
+        rows << Row { wktOf(vertices(i), true).toUtf8(), QByteArray("P") + QByteArray::number(i),
+                      QByteArray("L") + QByteArray::number(i) };
+    for (int i = 0; i < kLines; ++i)
+        rows << Row { wktOf(lineOf(i), false).toUtf8(), QByteArray("R") + QByteArray::number(i),
+                      QByteArray() };
+    const QString path = file("many.gpkg");
+    QVERIFY(writeVector(path, "GPKG", 32633, wkbUnknown, rows));
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    ZSubCategorize *used = resource().usedShapeStyleCategorize();
+    const int usedBefore = used->count();
+
+    history().addShapeFile(QUrl::fromLocalFile(path), true, QStringLiteral("name"),
+                           QStringLiteral("label"));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+    QVERIFY2(importTips().isEmpty(), qPrintable(importTips().join(QLatin1Char('\n'))));
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    ZPage *page = pageOf(map->symbolChildren().constFirst());
+    QVERIFY(page);
+    QCOMPARE(page->symbolChildrenCount(), kPolygons + kLines + kPolygons);
+    // The labels, all in the text template's style, count for one used style at most.
+    QVERIFY(used->count() <= usedBefore + 1);
+
+    // The outline the path setters give the points, last to first, on the map.
+    auto bySetters = [&](QList<QPointF> points, bool closed) {
+        if (closed)
+            points << points.constFirst();
+        QPainterPath expected;
+        for (int k = points.size() - 1; k >= 0; --k) {
+            const QPointF p = map->spatial2Stage(points.at(k));
+            if (k == points.size() - 1)
+                expected.moveTo(p);
+            else
+                expected.lineTo(p);
+        }
+        std::unique_ptr<QObject> made(
+            resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant()));
+        auto *shape = qobject_cast<ZStyleShape *>(made.get());
+        auto *outline = shape ? qobject_cast<ZShapePath *>(shape->geometry()) : nullptr;
+        if (!outline)
+            return QPainterPath();
+        outline->setPath(expected);
+        outline->setRect(expected.boundingRect());
+        shape->adjustEditorRect(expected.boundingRect(), false);
+        return outline->path();
+    };
+    QSet<QRgb> colours;
+    for (int i = 0; i < kPolygons; ++i) {
+        ZSymbol *symbol = childNamed(page, QStringLiteral("P%1").arg(i));
+        QVERIFY2(symbol, qPrintable(QStringLiteral("P%1").arg(i)));
+        ZStyleShape *shape = shapeOf(symbol);
+        QVERIFY(!resource().usedShapeStyleOf(shape));
+        QCOMPARE(outlineOf(symbol), bySetters(vertices(i), true));
+        QCOMPARE(shape->fillStyle(), int(Qt::SolidPattern));
+        QCOMPARE(shape->penFillStyle(), int(Qt::NoBrush));
+        colours.insert(shape->fillColor().rgba());
+        QVERIFY(childNamed(page, QStringLiteral("L%1").arg(i)));
+    }
+    for (int i = 0; i < kLines; ++i) {
+        ZSymbol *symbol = childNamed(page, QStringLiteral("R%1").arg(i));
+        QVERIFY(symbol);
+        QVERIFY(!resource().usedShapeStyleOf(shapeOf(symbol)));
+        QCOMPARE(outlineOf(symbol), bySetters(lineOf(i), false));
+        QCOMPARE(shapeOf(symbol)->fillStyle(), int(Qt::NoBrush));
+        QCOMPARE(shapeOf(symbol)->penFillStyle(), int(Qt::SolidPattern));
+    }
+    // Random colours: far more than one among the polygons.
+    QVERIFY(colours.size() > kPolygons / 2);
+
+    const int listed = used->count();
+    ZStyleShape *first = shapeOf(childNamed(page, QStringLiteral("P0")));
+    first->setFillColor(QColor(12, 34, 56));
+    QVERIFY(resource().usedShapeStyleOf(first));
+    QCOMPARE(used->count(), listed + 1);
 }
 
 // Without shapes and without a label field the layer still gives its group, empty, here on a

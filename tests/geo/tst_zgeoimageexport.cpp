@@ -113,12 +113,14 @@ private slots:
     void bandOutsideTheViewIsWritten();
     void unwritableTargetWritesNothing_data();
     void unwritableTargetWritesNothing();
+    void noGeoreferenceFails_data();
+    void noGeoreferenceFails();
     void stageDeletedBeforeItsPicture();
     void refusals();
 
 private:
-    // A map stage of size with the UTM extent, margins margin and a white band, shown as a
-    // symbol at the main stage's top left.
+    // A map stage of size with the UTM extent (none for a null rectangle), margins margin and
+    // a white band, shown as a symbol at the main stage's top left.
     ZMapStage *addMap(const QSizeF &size, const QRectF &extent, double margin);
     QString newFolder();
     int shown() const { return m_overlay->property("shown").toInt(); }
@@ -178,7 +180,8 @@ ZMapStage *TestZGeoImageExport::addMap(const QSizeF &size, const QRectF &extent,
     map->setMapMargin(margin);
     map->setMarginColor(Qt::white);
     map->setSpatialReference(m_wkt);
-    map->setSpatialPosition(extent);
+    if (!extent.isNull())
+        map->setSpatialPosition(extent);
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(map, true);
     symbol->setPosition(QPointF(0, 0));
@@ -190,24 +193,24 @@ ZMapStage *TestZGeoImageExport::addMap(const QSizeF &size, const QRectF &extent,
 void TestZGeoImageExport::writesProjectionAndGeotransform_data()
 {
     QTest::addColumn<double>("margin");
+    QTest::addColumn<QRectF>("extent");
     QTest::addColumn<QList<double>>("transform");
 
     // 8000 x 6000 units over 800 x 600 pixels: 10 units a pixel.
-    QTest::newRow("no margins") << 0.0 << QList<double> { 500000, 10, 0, 4000000, 0, -10 };
-    // The content is 740 x 540 pixels from (30, 30): 8000 / 740 and 6000 / 540 units a
-    // pixel, and the image's corner lies one band width beyond the extent's.
-    const double sx = 8000.0 / 740;
-    const double sy = -6000.0 / 540;
-    QTest::newRow("margins 30") << 30.0 << QList<double> { 500000 - 30 * sx,  sx, 0,
-                                                           4000000 - 30 * sy, 0,  sy };
+    QTest::newRow("no margins") << 0.0 << QRectF(500000, 4000000, 8000, -6000)
+                                << QList<double> { 500000, 10, 0, 4000000, 0, -10 };
+    // The content is 740 x 540 pixels from (30, 30), 10 units a pixel; the image's corner lies
+    // one band width beyond the extent's.
+    QTest::newRow("margins 30") << 30.0 << QRectF(500000, 4000000, 7400, -5400)
+                                << QList<double> { 500000 - 300, 10, 0, 4000000 + 300, 0, -10 };
 }
 
 void TestZGeoImageExport::writesProjectionAndGeotransform()
 {
     QFETCH(double, margin);
+    QFETCH(QRectF, extent);
     QFETCH(QList<double>, transform);
 
-    const QRectF extent(500000, 4000000, 8000, -6000);
     ZMapStage *map = addMap(QSizeF(800, 600), extent, margin);
     // A red symbol covering the whole stage: the band is painted over it, the content shows it.
     m_fixture.addRectangle(QRectF(0, 0, 800, 600), QColor(255, 0, 0), QPen(Qt::NoPen), QString(),
@@ -215,9 +218,11 @@ void TestZGeoImageExport::writesProjectionAndGeotransform()
     QVERIFY(m_fixture.renderFrame());
 
     const QString path = QDir(newFolder()).filePath(QStringLiteral("map.tif"));
-    QVERIFY(zekraExportGeoImage(map, path));
+    QList<bool> written;
+    QVERIFY(zekraExportGeoImage(map, path, [&written](bool ok) { written.append(ok); }));
     QCOMPARE(shown(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
+    QCOMPARE(written, QList<bool> { true });
 
     const GeoTiff tiff = readGeoTiff(path);
     QVERIFY(tiff.opened);
@@ -322,6 +327,54 @@ void TestZGeoImageExport::unwritableTargetWritesNothing()
                  QByteArray("old"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("sub") });
     }
+}
+
+void TestZGeoImageExport::noGeoreferenceFails_data()
+{
+    QTest::addColumn<QString>("wkt");
+    QTest::addColumn<QRectF>("extent");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<QString>("tip");
+
+    const QRectF utm(500000, 4000000, 2000, -1000);
+    const QString unknownReference = QStringLiteral("地图的坐标系无法识别");
+    const QString noPlace = QStringLiteral("地图范围为空，无法确定图片的地理位置");
+    QTest::newRow("unreadable reference") << "no such reference" << utm << 10.0 << unknownReference;
+    QTest::newRow("no reference") << "" << utm << 10.0 << unknownReference;
+    // A stage that never got an extent keeps (0, 0, 0, 0): a zero-width extent.
+    QTest::newRow("zero-width extent") << "utm" << QRectF() << 10.0 << noPlace;
+    // Margins of 50 leave the 100 high stage no content area to spread the extent over.
+    QTest::newRow("no content area") << "utm" << utm << 50.0 << noPlace;
+}
+
+// A picture that could not carry its projection or geotransform is no georeferenced picture:
+// the export fails, says why, leaves no file (partial or final) and tells its caller.
+void TestZGeoImageExport::noGeoreferenceFails()
+{
+    QFETCH(QString, wkt);
+    QFETCH(QRectF, extent);
+    QFETCH(double, margin);
+    QFETCH(QString, tip);
+
+    ZMapStage *map = addMap(QSizeF(200, 100), extent, margin);
+    if (wkt != QLatin1String("utm"))
+        map->setSpatialReference(wkt);
+    if (extent.isNull())
+        QCOMPARE(map->spatialPosition(), QRectF(0, 0, 0, 0));
+    QVERIFY(m_fixture.renderFrame());
+    const QString folder = newFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("map.tif"));
+    QSignalSpy info(&logger(), &ZLogger::infoChanged);
+
+    QList<bool> written;
+    QVERIFY(zekraExportGeoImage(map, path, [&written](bool ok) { written.append(ok); }));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
+    QCOMPARE(written, QList<bool> { false });
+    QCOMPARE(info.count(), 1);
+    const QString shownTip = info.first().first().toString();
+    QVERIFY2(shownTip.contains(path) && shownTip.contains(tip), qPrintable(shownTip));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 void TestZGeoImageExport::stageDeletedBeforeItsPicture()

@@ -1,7 +1,8 @@
 // The geodata import service on GeoTIFFs and vector files that the test writes with GDAL: the
-// size cap and the pixel rules of the raster conversion, reprojection and when it is skipped,
-// vector extents and projections, field names, temporary files, the callback contract and
-// hostile inputs.
+// size cap and the pixel rules of the raster conversion, its pixels against the two-step warp
+// and resampling through GeoTIFFs, reprojection and when it is skipped, vector extents and
+// projections, field names, temporary files, the callback contract, progress and cancelling,
+// and hostile inputs.
 #include "ZTestCompare.h"
 #include "ZTestFiles.h"
 #include "ZTestGeo.h"
@@ -14,6 +15,7 @@
 #include "runtime/ZThread.h"
 #include "runtime/ZekraCore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +76,18 @@ bool writeGeoTiff(const QString &path, int width, int height, int bands, int cod
 int gradient(int x, int y, int band)
 {
     return 1 + (x * 7 + y * 3 + band * 50) % 250;
+}
+
+// Smooth fields with a little noise, no pixel black.
+int photo(int x, int y, int band)
+{
+    return 20 + (x / 3 * (band + 1) + y / 5 * (3 - band)) % 200 + (x * 31 + y * 17 + band) % 7;
+}
+
+// A smooth ramp in each band, no pixel black.
+int ramp(int x, int y, int band)
+{
+    return 10 + (x * (band + 1) + y * (3 - band)) / 8;
 }
 
 struct VectorLayer
@@ -146,19 +160,24 @@ struct Outcome
     QRectF rect;
 };
 
-using Conversion = void (*)(const QString &, const QString &, ZGeoUtil::Callback);
+using Conversion = void (*)(const QString &, const QString &, ZGeoUtil::Callback,
+                            std::shared_ptr<ZGeoProgress>);
 
-std::shared_ptr<Outcome> start(Conversion conversion, const QString &source, const QString &wkt)
+std::shared_ptr<Outcome> start(Conversion conversion, const QString &source, const QString &wkt,
+                               const std::shared_ptr<ZGeoProgress> &progress = {})
 {
     auto outcome = std::make_shared<Outcome>();
     QThread *starting = QThread::currentThread();
-    conversion(source, wkt, [outcome, starting](bool ok, const QString &path, const QRectF &rect) {
-        ++outcome->calls;
-        outcome->onStartingThread = QThread::currentThread() == starting;
-        outcome->ok = ok;
-        outcome->path = path;
-        outcome->rect = rect;
-    });
+    conversion(
+        source, wkt,
+        [outcome, starting](bool ok, const QString &path, const QRectF &rect) {
+            ++outcome->calls;
+            outcome->onStartingThread = QThread::currentThread() == starting;
+            outcome->ok = ok;
+            outcome->path = path;
+            outcome->rect = rect;
+        },
+        progress);
     outcome->callsWhenReturned = outcome->calls;
     return outcome;
 }
@@ -175,6 +194,84 @@ Outcome convert(Conversion conversion, const QString &source, const QString &wkt
 QStringList filesIn(const QString &folder, const QString &pattern)
 {
     return QDir(folder).entryList({ pattern }, QDir::Files);
+}
+
+// The picture the import made of a raster before it warped into memory: the GeoTIFF warpImg
+// writes (when wkt is not empty), scaled by resample to size, read band by band with the
+// import's pixel rules for three bands. A null image when a step fails.
+QImage twoStepPicture(const QString &source, const QString &wkt, const QSize &size,
+                      const QString &folder)
+{
+    QString current = source;
+    if (!wkt.isEmpty()) {
+        current = folder + QStringLiteral("/two-step-warped.tif");
+        if (!warpImg(source, current, wkt))
+            return QImage();
+    }
+    const QString resampled = folder + QStringLiteral("/two-step-resampled.tif");
+    if (!resample(current, resampled, size.width(), size.height()))
+        return QImage();
+    GDALDatasetH dataset = GDALOpen(resampled.toUtf8().constData(), GA_ReadOnly);
+    if (!dataset)
+        return QImage();
+    QImage image(size, QImage::Format_ARGB32);
+    QByteArray bands[3];
+    bool ok = true;
+    for (int b = 0; ok && b < 3; ++b) {
+        bands[b].resize(size.width() * size.height());
+        ok = GDALRasterIO(GDALGetRasterBand(dataset, b + 1), GF_Read, 0, 0, size.width(),
+                          size.height(), bands[b].data(), size.width(), size.height(), GDT_Byte, 0,
+                          0) == CE_None;
+    }
+    GDALClose(dataset);
+    if (!ok)
+        return QImage();
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int i = y * size.width() + x;
+            const int r = quint8(bands[0][i]), g = quint8(bands[1][i]), b = quint8(bands[2][i]);
+            image.setPixel(x, y, qRgba(r, g, b, r + g + b > 0 ? 255 : 0));
+        }
+    }
+    return image;
+}
+
+// How two pictures of one size differ: the largest difference of a colour channel where both
+// are opaque within two pixels each way (away from the data's border, where black outside it
+// may blend in), and the number of pixels opaque in one and transparent in the other.
+struct Difference
+{
+    int largest = 0;
+    int opacity = 0;
+};
+
+Difference difference(const QImage &first, const QImage &second)
+{
+    const int margin = 2;
+    auto opaqueAround = [&](int x, int y) {
+        for (int v = y - margin; v <= y + margin; ++v) {
+            for (int u = x - margin; u <= x + margin; ++u) {
+                if (!first.valid(u, v) || qAlpha(first.pixel(u, v)) == 0 ||
+                    qAlpha(second.pixel(u, v)) == 0)
+                    return false;
+            }
+        }
+        return true;
+    };
+    Difference result;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb a = first.pixel(x, y), b = second.pixel(x, y);
+            if (qAlpha(a) != qAlpha(b))
+                ++result.opacity;
+            else if (opaqueAround(x, y))
+                result.largest =
+                    qMax(result.largest,
+                         qMax(qAbs(qRed(a) - qRed(b)),
+                              qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)))));
+        }
+    }
+    return result;
 }
 
 // The messages written through Qt's logging while the object lives.
@@ -223,6 +320,8 @@ private slots:
     void pixelRules_data();
     void pixelRules();
     void reprojectsIntoTarget();
+    void pixelsAsTwoSteps_data();
+    void pixelsAsTwoSteps();
     void vectorConversion();
     void extentAndProjection_data();
     void extentAndProjection();
@@ -236,6 +335,8 @@ private slots:
     void hostileInputs();
     void conversionsSideBySide();
     void stopEndsRunningWarp();
+    void progressAndCancel_data();
+    void progressAndCancel();
     void quitRequestsStop();
 
 private:
@@ -280,8 +381,9 @@ void TestZGeoUtil::capsAndResamples_data()
     QTest::newRow("within the cap") << QSize(30, 20) << QSize(30, 20);
 }
 
-// A raster already in the target projection, named by other text, is only resampled; the
-// rectangle covers the source's area and no intermediate GeoTIFF stays behind.
+// A raster already in the target projection, named by other text, is not warped and is
+// resampled only when it is over the cap; the rectangle covers the source's area and no
+// intermediate GeoTIFF stays behind.
 void TestZGeoUtil::capsAndResamples()
 {
     QFETCH(QSize, source);
@@ -293,7 +395,7 @@ void TestZGeoUtil::capsAndResamples()
     const Outcome outcome = convert(ZGeoUtil::translateGeoImage, path, QStringLiteral("EPSG:4326"));
     QVERIFY(outcome.ok);
     QCOMPARE(zekra_test::geoWarpCalls().warpImg, 0);
-    QCOMPARE(zekra_test::geoWarpCalls().resample, 1);
+    QCOMPARE(zekra_test::geoWarpCalls().resample, expected == source ? 0 : 1);
     QCOMPARE(QImage(outcome.path).size(), expected);
     QVERIFY2(
         near(outcome.rect, QRectF(10, 50, source.width() * 0.01, -source.height() * 0.01), 1e-9),
@@ -363,8 +465,9 @@ void TestZGeoUtil::pixelRules()
     }
 }
 
-// EPSG:4326 into UTM zone 33N: warped once, capped, the rectangle's top edge first and its
-// corners within a pixel of the source's boundary carried over by GDAL's transformation.
+// EPSG:4326 into UTM zone 33N: warped once straight to the capped size, the rectangle's top
+// edge first and its corners within a pixel of the source's boundary carried over by GDAL's
+// transformation.
 void TestZGeoUtil::reprojectsIntoTarget()
 {
     const QString path = fixture(QStringLiteral("wgs84.tif"));
@@ -375,7 +478,7 @@ void TestZGeoUtil::reprojectsIntoTarget()
     const Outcome outcome = convert(ZGeoUtil::translateGeoImage, path, m_utm33);
     QVERIFY(outcome.ok);
     QCOMPARE(zekra_test::geoWarpCalls().warpImg, 1);
-    QCOMPARE(zekra_test::geoWarpCalls().resample, 1);
+    QCOMPARE(zekra_test::geoWarpCalls().resample, 0);
     const QImage image(outcome.path);
     QCOMPARE(qMax(image.width(), image.height()), 80);
     QVERIFY(outcome.rect.height() < 0);
@@ -414,6 +517,71 @@ void TestZGeoUtil::reprojectsIntoTarget()
     QVERIFY2(near(outcome.rect.top(), maxY, pixelY), qPrintable(QString::number(maxY)));
     QVERIFY2(near(outcome.rect.top() + outcome.rect.height(), minY, pixelY),
              qPrintable(QString::number(minY)));
+}
+
+void TestZGeoUtil::pixelsAsTwoSteps_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<PixelFunction>("value");
+    QTest::addColumn<bool>("reproject");
+    QTest::addColumn<QSize>("cap");
+    QTest::addColumn<int>("tolerance"); // largest colour difference where both are opaque
+
+    // Within the cap the warp into memory gives the GeoTIFF's pixels, and a raster already in
+    // the target projection keeps its own.
+    QTest::newRow("reprojected within the cap")
+        << QSize(300, 200) << PixelFunction(photo) << true << QSize(800, 800) << 0;
+    QTest::newRow("same projection within the cap")
+        << QSize(300, 200) << PixelFunction(photo) << false << QSize(800, 800) << 0;
+    QTest::newRow("same projection over the cap")
+        << QSize(300, 200) << PixelFunction(photo) << false << QSize(120, 120) << 0;
+    // Over the cap one warp at the capped size replaces a warp and a resampling: on a smooth
+    // picture the same within a few levels, opacity differing only along the border.
+    QTest::newRow("reprojected over the cap")
+        << QSize(300, 200) << PixelFunction(ramp) << true << QSize(120, 120) << 2;
+}
+
+// The import's PNG against the picture the import made through warpImg's and resample's
+// GeoTIFFs, with the same rectangle.
+void TestZGeoUtil::pixelsAsTwoSteps()
+{
+    QFETCH(QSize, source);
+    QFETCH(PixelFunction, value);
+    QFETCH(bool, reproject);
+    QFETCH(QSize, cap);
+    QFETCH(int, tolerance);
+    zekra_test::setGeoMaxPixelSize(cap);
+    const QString path = fixture(QStringLiteral("two-step.tif"));
+    QVERIFY(writeGeoTiff(path, source.width(), source.height(), 3, 4326, 14, 46, 0.004, value));
+    const QString wkt = reproject ? m_utm33 : m_wgs84;
+
+    const Outcome outcome = convert(ZGeoUtil::translateGeoImage, path, wkt);
+    QVERIFY(outcome.ok);
+    const QImage picture = QImage(outcome.path).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(qMax(picture.width(), picture.height()) <= qMax(cap.width(), cap.height()));
+
+    const QImage expected =
+        twoStepPicture(path, reproject ? m_utm33 : QString(), picture.size(), m_dir.path());
+    QVERIFY(!expected.isNull());
+    const Difference found = difference(picture, expected);
+    if (tolerance == 0) {
+        QVERIFY(picture == expected);
+    } else {
+        QVERIFY2(found.opacity <= 2 * (picture.width() + picture.height()),
+                 qPrintable(QString::number(found.opacity)));
+    }
+    QVERIFY2(found.largest <= tolerance, qPrintable(QString::number(found.largest)));
+
+    GDALDatasetH resampled = GDALOpen(
+        m_dir.filePath(QStringLiteral("two-step-resampled.tif")).toUtf8().constData(), GA_ReadOnly);
+    QVERIFY(resampled);
+    double transform[6];
+    QCOMPARE(GDALGetGeoTransform(resampled, transform), CE_None);
+    GDALClose(resampled);
+    QVERIFY(near(outcome.rect,
+                 QRectF(transform[0], transform[3], picture.width() * transform[1],
+                        picture.height() * transform[5]),
+                 1e-6 * qAbs(transform[1])));
 }
 
 // A vector file in another projection becomes a GeoPackage that keeps long field names, with
@@ -742,6 +910,77 @@ void TestZGeoUtil::stopEndsRunningWarp()
     QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, kWait);
     QVERIFY(!outcome->ok);
     requestGeoWarpStop(false);
+}
+
+void TestZGeoUtil::progressAndCancel_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<QString>("when"); // "never", "before", "running", "after"
+
+    QTest::newRow("raster, not cancelled") << true << QStringLiteral("never");
+    QTest::newRow("raster, cancelled before it starts") << true << QStringLiteral("before");
+    QTest::newRow("raster, cancelled while it runs") << true << QStringLiteral("running");
+    QTest::newRow("raster, cancelled after its work") << true << QStringLiteral("after");
+    QTest::newRow("vector, not cancelled") << false << QStringLiteral("never");
+    QTest::newRow("vector, cancelled before it starts") << false << QStringLiteral("before");
+    QTest::newRow("vector, cancelled after its work") << false << QStringLiteral("after");
+}
+
+// The percent grows to 100 on success. Cancelled at any point, also once the work has ended
+// but before the callback, a conversion calls back (false, "已取消") and leaves no file or
+// folder in the temporary folder.
+void TestZGeoUtil::progressAndCancel()
+{
+    QFETCH(bool, image);
+    QFETCH(QString, when);
+    QString source;
+    if (image) {
+        source = fixture(QStringLiteral("progress.tif"));
+        const int side = when == QLatin1String("running") ? 2000 : 200;
+        zekra_test::setGeoMaxPixelSize(QSize(side, side));
+        QVERIFY(writeGeoTiff(source, side, side, 3, 4326, 14, 46, 0.5 / side, gradient));
+    } else {
+        source = fixture(QStringLiteral("progress.geojson"));
+        QFile::remove(source);
+        QVERIFY(writeVector(source, "GeoJSON", 4326, { polygonLayer() }));
+    }
+    QDir().mkpath(m_tempFolder);
+    const QStringList before =
+        QDir(m_tempFolder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+
+    auto progress = std::make_shared<ZGeoProgress>();
+    QCOMPARE(progress->percent.load(), -1);
+    if (when == QLatin1String("before"))
+        progress->cancelled = true;
+    const std::shared_ptr<Outcome> outcome =
+        start(image ? ZGeoUtil::translateGeoImage : ZGeoUtil::translateGeoVector, source, m_utm33,
+              progress);
+    if (when == QLatin1String("running")) {
+        QVERIFY(QTest::qWaitFor([&] { return progress->percent > 0; }, kWait));
+        progress->cancelled = true;
+    } else if (when == QLatin1String("after")) {
+        // The worker sets 100 when its work has ended; the callback waits for this thread's
+        // event loop, which does not run here.
+        QDeadlineTimer deadline(kWait);
+        while (progress->percent < 100 && !deadline.hasExpired())
+            QThread::msleep(5);
+        QCOMPARE(progress->percent.load(), 100);
+        QCOMPARE(outcome->calls, 0);
+        progress->cancelled = true;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, kWait);
+
+    if (when == QLatin1String("never")) {
+        QVERIFY(outcome->ok);
+        QCOMPARE(progress->percent.load(), 100);
+        return;
+    }
+    QVERIFY(!outcome->ok);
+    QCOMPARE(outcome->path, QStringLiteral("已取消"));
+    QCOMPARE(outcome->path, ZGeoUtil::cancelledText());
+    QVERIFY(outcome->rect.isNull());
+    QCOMPARE(QDir(m_tempFolder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), before);
+    QVERIFY(QFileInfo::exists(source));
 }
 
 // The geodata module stops its warps when the application's event loop quits.

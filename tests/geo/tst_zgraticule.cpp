@@ -41,12 +41,17 @@ QString proj4Wkt(const char *definition)
     return wkt;
 }
 
-// A map stage of size showing extent (projected units, north-up when its height is negative)
-// in wkt, without margins, so that its content rectangle is the whole stage.
-std::unique_ptr<ZMapStage> makeMap(const QString &wkt, const QRectF &extent, const QSizeF &size)
+// A map stage showing extent (projected units, north-up when its height is negative) in wkt
+// on a content rectangle of size, inside a margin band of margin on every side (none by
+// default, so that the content rectangle is the whole stage).
+std::unique_ptr<ZMapStage> makeMap(const QString &wkt, const QRectF &extent, const QSizeF &size,
+                                   double margin = 0)
 {
-    auto map = std::make_unique<ZMapStage>(extent, wkt);
-    map->setSize(size);
+    auto map = std::make_unique<ZMapStage>();
+    map->setSize(size + QSizeF(2 * margin, 2 * margin));
+    map->setMapMargin(margin);
+    map->setSpatialReference(wkt);
+    map->setSpatialPosition(extent);
     return map;
 }
 
@@ -112,6 +117,11 @@ private slots:
 
     void lineValues_data();
     void lineValues();
+    void fineIntervals_data();
+    void fineIntervals();
+    void labelTexts_data();
+    void labelTexts();
+    void labelsReadInsideTheSheet();
     void worldWithDefaultIntervals();
     void meridianCrossingBottomAndTop();
     void coincidingAntimeridianUnlabelled();
@@ -137,8 +147,8 @@ void TestZGraticule::lineValues_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<double>("stored");
 
-    // 30 degrees wide, 20 high: intervals below a hundredth of the span become 1.
-    const QRectF region(0, 20, 30, -20);
+    // 30 degrees wide, 15 high: intervals below a hundredth of the span become 1.
+    const QRectF region(0, 15, 30, -15);
     QTest::newRow("30 degrees, 0.1") << region << 0.1 << 0.0 << 1.0 << 30.0 << 31 << 1.0;
     QTest::newRow("30 degrees, 0") << region << 0.0 << 0.0 << 1.0 << 30.0 << 31 << 0.0;
     QTest::newRow("30 degrees, -5") << region << -5.0 << 0.0 << 1.0 << 30.0 << 31 << -5.0;
@@ -176,6 +186,156 @@ void TestZGraticule::lineValues()
     QCOMPARE(changes.count(), 0);
 }
 
+void TestZGraticule::fineIntervals_data()
+{
+    QTest::addColumn<QRectF>("extent");
+    QTest::addColumn<double>("interval");
+    // The interval the grid draws with: the one set unless it is finer than a hundredth of the
+    // span, which raises it to whole degrees.
+    QTest::addColumn<double>("drawn");
+
+    // 1.2 degrees square, no line on an edge: 115.9 to 117.1 east, 39.45 to 40.65 north.
+    const QRectF sheet(115.9, 40.65, 1.2, -1.2);
+    QTest::newRow("1.2 degrees, 0.2") << sheet << 0.2 << 0.2;
+    QTest::newRow("1.2 degrees, 0.25") << sheet << 0.25 << 0.25;
+    QTest::newRow("1.2 degrees, 0.01 raised to 1") << sheet << 0.01 << 1.0;
+    // 0.6 degrees square between whole degrees: no sample of the one-degree sampling falls on
+    // the map, every line only passes through it.
+    const QRectF small(116.205, 39.805, 0.6, -0.6);
+    QTest::newRow("0.6 degrees, 0.01") << small << 0.01 << 0.01;
+    QTest::newRow("0.6 degrees, 0.25") << small << 0.25 << 0.25;
+}
+
+// Every meridian and parallel whose value lies on the map is drawn across it, from edge to
+// edge, at its place; none is lost to rounding or to the lines far from the map.
+void TestZGraticule::fineIntervals()
+{
+    QFETCH(QRectF, extent);
+    QFETCH(double, interval);
+    QFETCH(double, drawn);
+
+    auto map = makeMap(m_wgs84, extent, QSizeF(480, 480), 30);
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    grid.setXInterval(interval);
+    grid.setYInterval(interval);
+    const QRectF r = contentOf(*map);
+    const double perDegree = r.width() / extent.width();
+
+    for (bool meridian : { true, false }) {
+        const double lo = meridian ? extent.left() : extent.top() + extent.height();
+        const double hi = lo + std::abs(meridian ? extent.width() : extent.height());
+        const double first = meridian ? -180 : -90;
+        // Counted in hundredths of a degree, so that the expected values are exact.
+        const long long step = std::llround(drawn * 100);
+        QList<double> expected;
+        for (long long k = 0; first * 100 + k * step <= hi * 100; ++k) {
+            const double v = double(std::llround(first * 100) + k * step) / 100;
+            if (v > lo)
+                expected.append(v);
+        }
+        QVERIFY(!expected.isEmpty());
+
+        const QList<ZGraticuleLine> lines = meridian ? ZGraticule::meridians(&grid, map.get(), r)
+                                                     : ZGraticule::parallels(&grid, map.get(), r);
+        QCOMPARE(valuesOf(lines), expected);
+        for (const ZGraticuleLine &line : lines) {
+            const QRectF box = line.path.boundingRect();
+            const QString where = QStringLiteral("%1: %2 %3 %4 %5")
+                                      .arg(line.value)
+                                      .arg(box.left())
+                                      .arg(box.top())
+                                      .arg(box.right())
+                                      .arg(box.bottom());
+            if (meridian) {
+                const double x = r.left() + (line.value - extent.left()) * perDegree;
+                QVERIFY2(near(box.left(), x, 1e-6) && near(box.right(), x, 1e-6),
+                         qPrintable(where));
+                QVERIFY2(near(box.top(), r.top(), 1e-6) && near(box.bottom(), r.bottom(), 1e-6),
+                         qPrintable(where));
+            } else {
+                const double y = r.top() + (extent.top() - line.value) * perDegree;
+                QVERIFY2(near(box.top(), y, 1e-6) && near(box.bottom(), y, 1e-6),
+                         qPrintable(where));
+                QVERIFY2(near(box.left(), r.left(), 1e-6) && near(box.right(), r.right(), 1e-6),
+                         qPrintable(where));
+            }
+        }
+    }
+    QCOMPARE(grid.xInterval(), drawn);
+    QCOMPARE(grid.yInterval(), drawn);
+}
+
+void TestZGraticule::labelTexts_data()
+{
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<bool>("latitude");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("latitude, minutes") << 39.8 << true << QStringLiteral("39°48′N");
+    QTest::newRow("longitude, whole") << 116.0 << false << QStringLiteral("116°E");
+    QTest::newRow("longitude west, seconds")
+        << -(0.5 + 15.0 / 3600) << false << QStringLiteral("0°30′15″W");
+    QTest::newRow("latitude south") << -33.25 << true << QStringLiteral("33°15′S");
+    QTest::newRow("seconds without minutes") << 116.01 << false << QStringLiteral("116°0′36″E");
+    QTest::newRow("tenths of a second") << 0.001 << false << QStringLiteral("0°0′3.6″E");
+    QTest::newRow("rounding carried into the degrees")
+        << 29.9999999999 << false << QStringLiteral("30°E");
+    QTest::newRow("equator") << 0.0 << true << QStringLiteral("0°");
+    QTest::newRow("prime meridian") << -0.0 << false << QStringLiteral("0°");
+    QTest::newRow("180th meridian, east") << 180.0 << false << QStringLiteral("180°");
+    QTest::newRow("180th meridian, west") << -180.0 << false << QStringLiteral("180°");
+    QTest::newRow("north pole") << 90.0 << true << QStringLiteral("90°N");
+    QTest::newRow("not a number") << std::nan("") << true << QString();
+}
+
+void TestZGraticule::labelTexts()
+{
+    QFETCH(double, degrees);
+    QFETCH(bool, latitude);
+    QFETCH(QString, label);
+    ZMapStage map;
+    QCOMPARE(map.getDFMLabel(
+                 degrees, latitude ? ZMapStage::DFMAxis::Latitude : ZMapStage::DFMAxis::Longitude),
+             label);
+}
+
+// The labels of a small sheet with a narrow margin band: whole inside the sheet (moved in where
+// the band is too narrow), with their hemisphere, the same text on both sides.
+void TestZGraticule::labelsReadInsideTheSheet()
+{
+    auto map = makeMap(m_wgs84, QRectF(115.9, 40.65, 1.2, -1.2), QSizeF(480, 480), 20);
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    grid.setXInterval(0.2);
+    grid.setYInterval(0.2);
+    grid.setLabelFontSize(10);
+    const QRectF r = contentOf(*map);
+    const QFontMetricsF metrics(grid.labelFont());
+    const QRectF sheet(0, 0, map->width(), map->height());
+
+    const QList<ZGraticuleLabel> labels = ZGraticule::labels(&grid, map.get(), r, metrics);
+    for (const ZGraticuleLabel &label : labels) {
+        QVERIFY2(within(sheet, label.rect), qPrintable(label.text));
+        // The whole text, descent included, stays on the sheet.
+        QVERIFY2(label.baseline.y() + metrics.descent() <= sheet.bottom() + 1e-6,
+                 qPrintable(label.text));
+        QVERIFY2(label.text.endsWith(label.meridian ? QLatin1Char('E') : QLatin1Char('N')),
+                 qPrintable(label.text));
+    }
+    const QList<ZGraticuleLabel> parallel = labelsOf(labels, 39.8, false);
+    QCOMPARE(parallel.size(), 2);
+    QCOMPARE(parallel.at(0).text, QStringLiteral("39°48′N"));
+    QCOMPARE(parallel.at(1).text, parallel.at(0).text);
+    // The left label did not fit into the band beside the graticule: it starts at the
+    // sheet's edge.
+    const ZGraticuleLabel left =
+        parallel.at(0).rect.left() < parallel.at(1).rect.left() ? parallel.at(0) : parallel.at(1);
+    QVERIFY(r.left() - 5 - left.rect.width() < 0);
+    QVERIFY(near(left.rect.left(), 0, 1e-6));
+    const QList<ZGraticuleLabel> meridian = labelsOf(labels, 116.0, true);
+    QCOMPARE(meridian.size(), 2);
+    QCOMPARE(meridian.at(0).text, QStringLiteral("116°E"));
+}
+
 void TestZGraticule::worldWithDefaultIntervals()
 {
     auto map = makeMap(m_wgs84, kWorld, QSizeF(720, 360));
@@ -206,9 +366,11 @@ void TestZGraticule::worldWithDefaultIntervals()
 
 void TestZGraticule::meridianCrossingBottomAndTop()
 {
-    // 120 degrees square on 480 units: 4 units a degree; meridian 0 at x 240.
-    auto map = makeMap(m_wgs84, QRectF(-60, 60, 120, -120), QSizeF(480, 480));
+    // 120 degrees square on 480 units: 4 units a degree; meridian 0 at x 60 + 240, inside a
+    // band wide enough for the labels. Labels small enough for neighbours to stand apart.
+    auto map = makeMap(m_wgs84, QRectF(-60, 60, 120, -120), QSizeF(480, 480), 60);
     ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    grid.setLabelFontSize(8);
     const QRectF r = contentOf(*map);
     const QFontMetricsF metrics(grid.labelFont());
     const double h = grid.labelHeight();
@@ -217,8 +379,8 @@ void TestZGraticule::meridianCrossingBottomAndTop()
     const QList<ZGraticuleLabel> zero = labelsOf(labels, 0, true);
     QCOMPARE(zero.size(), 2);
     for (const ZGraticuleLabel &label : zero) {
-        QCOMPARE(label.text, map->getDFMLabel(0));
-        QVERIFY(near(label.rect.center().x(), 240, 1e-6));
+        QCOMPARE(label.text, QStringLiteral("0°"));
+        QVERIFY(near(label.rect.center().x(), 300, 1e-6));
         QVERIFY(near(label.rect.height(), h, 1e-9));
     }
     // Above the top edge and below the bottom edge, 5 units away.
@@ -235,7 +397,7 @@ void TestZGraticule::meridianCrossingBottomAndTop()
     const QList<ZGraticuleLabel> equator = labelsOf(labels, 0, false);
     QCOMPARE(equator.size(), 2);
     for (const ZGraticuleLabel &label : equator) {
-        QVERIFY(near(label.rect.center().y(), 240, 1e-6));
+        QVERIFY(near(label.rect.center().y(), 300, 1e-6));
         QVERIFY(near(label.rect.right(), r.left() - 5, 1e-6) ||
                 near(label.rect.left(), r.right() + 5, 1e-6));
     }
@@ -246,7 +408,7 @@ void TestZGraticule::coincidingAntimeridianUnlabelled()
     // Centred on the 180th meridian: -180 and 180 both fall on x = 0, in the middle.
     const QString wkt = proj4Wkt("+proj=eqc +lon_0=180 +datum=WGS84 +units=m +no_defs");
     QVERIFY(!wkt.isEmpty());
-    auto map = makeMap(wkt, QRectF(-10e6, 8e6, 20e6, -16e6), QSizeF(1000, 400));
+    auto map = makeMap(wkt, QRectF(-10e6, 4e6, 20e6, -8e6), QSizeF(1000, 400));
     ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
     // Small enough for neighbouring meridian labels to stand side by side.
     grid.setLabelFontSize(8);
@@ -278,9 +440,12 @@ void TestZGraticule::labelsNeverOverlap()
     const QList<ZGraticuleLabel> labels =
         ZGraticule::labels(&grid, map.get(), r, QFontMetricsF(grid.labelFont()));
     QVERIFY(!labels.isEmpty());
+    // Kept labels do not run together: a quarter of the label height lies between any two.
+    const double gap = grid.labelHeight() / 4 - 1e-6;
     for (int i = 0; i < labels.size(); ++i) {
+        const QRectF spaced = labels.at(i).rect.adjusted(-gap, -gap, gap, gap);
         for (int j = i + 1; j < labels.size(); ++j)
-            QVERIFY2(!labels.at(i).rect.intersects(labels.at(j).rect),
+            QVERIFY2(!spaced.intersects(labels.at(j).rect),
                      qPrintable(labels.at(i).text + QLatin1Char(' ') + labels.at(j).text));
     }
     // Some meridian labels had to be left out; the first along the top is kept.
@@ -296,7 +461,7 @@ void TestZGraticule::utmCurvedMeridians()
     // UTM zone 33N (central meridian 15) from about 11 to 19 degrees east, 45 to 50 north.
     const QString utm = epsgWkt(32633);
     QVERIFY(!utm.isEmpty());
-    auto map = makeMap(utm, QRectF(200000, 5550000, 600000, -550000), QSizeF(600, 550));
+    auto map = makeMap(utm, QRectF(200000, 5550000, 600000, -550000), QSizeF(600, 550), 80);
     ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
     grid.setXInterval(2);
     grid.setYInterval(2);
@@ -343,8 +508,11 @@ void TestZGraticule::mercatorReachingThePoles()
     const QString mercator = epsgWkt(3857);
     QVERIFY(!mercator.isEmpty());
     const double x = 20037508.34;
-    auto map = makeMap(mercator, QRectF(-x, 2.6e7, 2 * x, -5.2e7), QSizeF(400, 520));
+    auto map = makeMap(mercator, QRectF(-x, 2.6e7, 2 * x, -5.2e7), QSizeF(400, 520), 40);
     ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    // Meridians 50 units apart, labels small enough to stand beside each other.
+    grid.setXInterval(45);
+    grid.setLabelFontSize(6);
     const QRectF r = contentOf(*map);
 
     const QList<ZGraticuleLine> meridians = ZGraticule::meridians(&grid, map.get(), r);

@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 using ZTestCompare::near;
 using ZTestCompare::nearRgba;
 
@@ -38,6 +40,38 @@ const QByteArray kThreeSquares = "<?xml version=\"1.0\"?>\n"
                                  "  </g>\n"
                                  "  <path title=\"C\" d=\"M200 0 H300 V100 H200 Z\"/>\n"
                                  "</svg>\n";
+
+// Seven named squares of side 100 in a row, named as the table rows of sevenRegionHost().
+const QStringList kSevenNames { "北原", "湖滨", "西漠", "中州", "东岭", "南湾", "海岬" };
+QByteArray sevenSquares()
+{
+    QByteArray svg = "<svg>";
+    for (int i = 0; i < kSevenNames.size(); ++i)
+        svg += QStringLiteral("<path title=\"%1\" d=\"M%2 0 h100 v100 h-100 z\"/>")
+                   .arg(kSevenNames.at(i))
+                   .arg(i * 100)
+                   .toUtf8();
+    return svg + "</svg>";
+}
+// In a 720 x 120 view with margin 10 the seven squares are 100 pixels wide: square i is
+// centred at (60 + 100 i, 60), and its small chart covers 35 + 100 i .. 84 + 100 i across and
+// 35 .. 84 down.
+const QSize kSevenViewSize(720, 120);
+QPoint sevenCentre(int i)
+{
+    return QPoint(60 + 100 * i, 60);
+}
+
+// How much of the line of pixels from `from` in steps of `step` (n pixels) is covered by a
+// colour without green over a white region: the sum of each pixel's share, so an antialiased
+// edge counts in part.
+double coveredLength(const QImage &image, QPoint from, QPoint step, int n)
+{
+    double length = 0;
+    for (int k = 0; k < n; ++k, from += step)
+        length += (255 - qGreen(image.pixel(from))) / 255.0;
+    return length;
+}
 
 // In a 620 x 220 view with margin 10 the squares are 200 pixels wide, centred at these points.
 const QSize kViewSize(620, 220);
@@ -139,6 +173,11 @@ private slots:
     void miniCharts_data();
     void miniCharts();
     void miniBarChartTakesPerValueColours();
+    void barsShareTheirColumnsAxis_data();
+    void barsShareTheirColumnsAxis();
+    void piesSizedByRowTotals();
+    void regionMapProblems_data();
+    void regionMapProblems();
     void outlinesInStrokeColour();
     void previewTile();
 
@@ -379,9 +418,10 @@ void TestZMapChart::miniCharts_data()
         << QList<QColor> { Qt::black, Qt::white }
         << QList<QPoint> { { -25, 0 }, { -25, -20 }, { 0, 24 }, { -24, 24 } }
         << QList<QColor> { Qt::white, Qt::white, Qt::white, Qt::white };
-    // Two bars of 10 and 5: the first full height, the second in the lower half.
+    // Two bars of 10 and 5, each on its column's axis: pop's largest value is C's 10, so its
+    // bar is full height; gdp's is B's 10, so C's 5 fills the lower half.
     QTest::newRow("pop and gdp as bars side by side")
-        << QVariantMap { { "pop", 2 }, { "gdp", 2 } } << QVariantList { 0, 0, 0, 0, 10, 5 }
+        << QVariantMap { { "pop", 2 }, { "gdp", 2 } } << QVariantList { 0, 0, 0, 10, 10, 5 }
         << QList<QColor> { Qt::red, Qt::blue }
         << QList<QPoint> { { -13, -15 }, { 12, -15 }, { 12, 15 }, { -13, 15 } }
         << QList<QColor> { Qt::red, Qt::white, Qt::blue, Qt::red };
@@ -432,10 +472,162 @@ void TestZMapChart::miniBarChartTakesPerValueColours()
     QCOMPARE(chart->layers().size(), 1);
     const ZChart::Layer *layer = chart->layers().first();
     QCOMPARE(layer->dataSets.size(), 1);
-    QCOMPARE(layer->dataSets.first().values, QVector<double>({ 3, 4 }));
+    // Row 1's values as shares of their columns' largest values, on a fixed axis of 0 to 1.
+    QCOMPARE(layer->dataSets.first().values, QVector<double>({ 3.0 / 5, 4.0 / 6 }));
+    double low = -1;
+    double high = -1;
+    chart->yRange(&low, &high);
+    QCOMPARE(low, 0.0);
+    QCOMPARE(high, 1.0);
     // Opaque black stays opaque black; half-transparent blue keeps its transparency.
     QCOMPARE(layer->valueColors, QVector<ZChart::Color>({ 0x00000000u, 0x7F0000FFu }));
     QVERIFY(!host.chart->miniPieChart(1));
+}
+
+void TestZMapChart::barsShareTheirColumnsAxis_data()
+{
+    QTest::addColumn<QVariantList>("values");
+
+    // The seven provinces' output, 6 to 54.
+    QTest::newRow("values 6 to 54") << QVariantList { 18, 21, 6, 54, 33, 29, 38 };
+    // The first region raised past the others: it alone reaches the top, every other bar
+    // shrinks, 54 to half height.
+    QTest::newRow("one value raised to 108") << QVariantList { 108, 21, 6, 54, 33, 29, 38 };
+    QTest::newRow("zero and negative values draw no bar")
+        << QVariantList { 18, 0, -12, 54, 33, 29, 38 };
+    QTest::newRow("a column of zeros draws no bar") << QVariantList { 0, 0, 0, 0, 0, 0, 0 };
+}
+
+// One column as bars on seven regions: each region's bar is its value's share of the column's
+// largest value, so the bars stand in the order of the values across the map. Measured on the
+// picture, down the middle of each small chart.
+void TestZMapChart::barsShareTheirColumnsAxis()
+{
+    QFETCH(QVariantList, values);
+    const QString path = writeFile("seven.svg", sevenSquares());
+    MapChartHost host(path, kSevenViewSize);
+    host.view.setRows(QVariantList(kSevenNames.begin(), kSevenNames.end()));
+    host.view.setCols({ "产值" });
+    host.view.setData(values);
+    host.view.setDataPalette(colours({ Qt::red }));
+    host.chart->setMapStyle({ { "产值", ZMapChart::MS_Bar } });
+    const QImage image = host.render();
+
+    double largest = 0;
+    for (const QVariant &value : values)
+        largest = qMax(largest, value.toDouble());
+    QVector<double> heights;
+    for (int i = 0; i < values.size(); ++i) {
+        const QPoint top = sevenCentre(i) - QPoint(0, ZMapChart::kMiniChartSize / 2);
+        heights << coveredLength(image, top, QPoint(0, 1), ZMapChart::kMiniChartSize);
+        const double value = values.at(i).toDouble();
+        const double expected = value > 0 ? value / largest * ZMapChart::kMiniChartSize : 0;
+        QVERIFY2(near(heights.last(), expected, 0.6),
+                 qPrintable(QStringLiteral("%1: %2 px for %3, expected %4")
+                                .arg(kSevenNames.at(i))
+                                .arg(heights.last())
+                                .arg(value)
+                                .arg(expected)));
+    }
+    // Bars stand in the order of their values.
+    for (int i = 0; i < values.size(); ++i) {
+        for (int j = 0; j < values.size(); ++j) {
+            if (values.at(i).toDouble() > qMax(0.0, values.at(j).toDouble()))
+                QVERIFY2(heights.at(i) > heights.at(j) + 0.5,
+                         qPrintable(kSevenNames.at(i) + " / " + kSevenNames.at(j)));
+        }
+    }
+}
+
+// Two columns as pies on seven regions: each pie's area follows its row's total (negative
+// values count as 0) against the largest total, whose pie has the full radius; a total of 0
+// draws no pie. Measured on the picture, across and down each pie's centre.
+void TestZMapChart::piesSizedByRowTotals()
+{
+    const QString path = writeFile("seven.svg", sevenSquares());
+    MapChartHost host(path, kSevenViewSize);
+    host.view.setRows(QVariantList(kSevenNames.begin(), kSevenNames.end()));
+    host.view.setCols({ "人口", "产值" });
+    // Totals 50, 2, 0, 12.5, 24.5, 8, 40.5 (the fourth row's -3 counts as 0).
+    host.view.setData({ 30, 20, 1, 1, 0, 0, 12.5, -3, 12, 12.5, 8, 0, 20.5, 20 });
+    host.view.setDataPalette(colours({ Qt::red, Qt::blue }));
+    host.chart->setMapStyle({ { "人口", ZMapChart::MS_Pie }, { "产值", ZMapChart::MS_Pie } });
+    const QImage image = host.render();
+
+    const QVector<double> totals { 50, 2, 0, 12.5, 24.5, 8, 40.5 };
+    const int half = ZMapChart::kMiniChartSize / 2;
+    for (int i = 0; i < totals.size(); ++i) {
+        const QPoint centre = sevenCentre(i);
+        const double across =
+            coveredLength(image, centre - QPoint(half, 0), QPoint(1, 0), 2 * half);
+        const double down = coveredLength(image, centre - QPoint(0, half), QPoint(0, 1), 2 * half);
+        const double expected = totals.at(i) > 0
+            ? 2 * qRound(ZMapChart::kMiniPieRadius * std::sqrt(totals.at(i) / 50))
+            : 0.0;
+        const QString what = QStringLiteral("%1: %2 x %3 px, expected %4")
+                                 .arg(kSevenNames.at(i))
+                                 .arg(across)
+                                 .arg(down)
+                                 .arg(expected);
+        QVERIFY2(near(across, expected, 1.0) && near(down, expected, 1.0), qPrintable(what));
+    }
+    QCOMPARE(host.chart->miniPieChart(0)->radius(), ZMapChart::kMiniPieRadius);
+    QVERIFY(!host.chart->miniPieChart(2));
+}
+
+void TestZMapChart::regionMapProblems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("error");
+
+    const QByteArray none; // no file is written
+    QTest::newRow("a region map") << "fine.svg" << kThreeSquares << int(ZRegionMapError::None);
+    QTest::newRow("a .zmap region map")
+        << "fine.zmap" << zmap(QJsonObject { { "S", squareBase64(0, 0, 10) } })
+        << int(ZRegionMapError::None);
+    QTest::newRow("missing") << "gone.svg" << none << int(ZRegionMapError::Missing);
+    QTest::newRow("a folder") << "folder.svg" << QByteArray("/") << int(ZRegionMapError::NotAFile);
+    // A shapefile's header: a geodata file, not a region map.
+    QTest::newRow("a shapefile") << "roads.shp" << QByteArray::fromHex("0000270a00000000")
+                                 << int(ZRegionMapError::WrongSuffix);
+    QTest::newRow("not XML") << "text.svg" << QByteArray("<<< no region map >>>")
+                             << int(ZRegionMapError::Malformed);
+    QTest::newRow("paths as an array")
+        << "array.zmap" << zmap(QJsonArray { "x" }) << int(ZRegionMapError::Malformed);
+    QTest::newRow("no path element")
+        << "empty.svg" << QByteArray("<svg><rect/></svg>") << int(ZRegionMapError::NoRegions);
+    QTest::newRow("one point") << "point.svg"
+                               << QByteArray("<svg><path title=\"A\" d=\"M5 5\"/></svg>")
+                               << int(ZRegionMapError::NoRegions);
+    QByteArray oversized = kThreeSquares;
+    oversized.replace("</svg>", QByteArray(kMaxRegionMapBytes, ' ') + "</svg>");
+    QTest::newRow("over the size cap") << "big.svg" << oversized << int(ZRegionMapError::TooLarge);
+}
+
+// Why a file cannot serve as a region map, and the sentence the picker shows for it: Chinese,
+// naming the file; none for a file that draws.
+void TestZMapChart::regionMapProblems()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, error);
+    QString path = m_dir.filePath(QStringLiteral("problems/") + name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (content == "/")
+        QVERIFY(QDir().mkpath(path));
+    else if (!content.isEmpty())
+        QVERIFY(ZTestFiles::writeBytes(path, content));
+
+    QCOMPARE(int(checkRegionMap(path)), error);
+    const QString problem = ZMapChartPreview().regionMapProblem(QUrl::fromLocalFile(path));
+    QCOMPARE(problem, regionMapProblem(path));
+    if (error == int(ZRegionMapError::None)) {
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        return;
+    }
+    QVERIFY2(problem.contains(name), qPrintable(problem));
+    QVERIFY2(problem.contains(QStringLiteral("无法使用区域图")), qPrintable(problem));
 }
 
 void TestZMapChart::outlinesInStrokeColour()

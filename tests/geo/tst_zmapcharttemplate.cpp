@@ -24,6 +24,7 @@
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZResource.h"
 #include "resource/ZResourcePackage.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
@@ -37,6 +38,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -308,6 +310,68 @@ private slots:
         QCOMPARE(urls.count(outline.toString()), 1);
         QCOMPARE(names.at(urls.indexOf(outline.toString())), QStringLiteral("收藏的轮廓"));
         QCOMPARE(urls.removeDuplicates(), 0);
+    }
+
+    // A file the picker is handed that gives no region map (a typed shapefile, a missing or a
+    // damaged file) leaves the chart's region map and picture as they were and puts the reason
+    // into the status bar; a region map that reads is taken.
+    void unreadableRegionMapKeepsChart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("a shapefile")
+            << QStringLiteral("roads.shp") << QByteArray::fromHex("0000270a0000000000000000");
+        QTest::newRow("missing") << QStringLiteral("gone.svg") << QByteArray();
+        QTest::newRow("damaged") << QStringLiteral("cut.svg")
+                                 << QByteArray("<svg><path title=\"A\" d=\"M0 0 H5");
+    }
+    void unreadableRegionMapKeepsChart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(name);
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+
+        ZSymbolVisual *chart = addChart(QRectF(20, 20, 360, 280));
+        QVERIFY(chart);
+        QPointer<ZAttributeEditor> panel = chart->attributeEditor();
+        QVERIFY(panel);
+        QQuickItem *loader = findItem(panel, QStringLiteral("mapChartSection"));
+        QObject *section = loader ? loader->property("item").value<QObject *>() : nullptr;
+        QVERIFY(section);
+        const QString before = mapSourceOf(chart)->value().toString();
+        const QImage drawn = paintChart(chart);
+        const int steps = history().undoStack()->count();
+
+        QSignalSpy shown(&logger(), &ZLogger::infoChanged);
+        QVariant taken;
+        QVERIFY(QMetaObject::invokeMethod(section, "chooseMap", Q_RETURN_ARG(QVariant, taken),
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(path).toString())));
+        QCOMPARE(taken, QVariant(false));
+        QCOMPARE(mapSourceOf(chart)->value().toString(), before);
+        QCOMPARE(history().undoStack()->count(), steps);
+        QCOMPARE(paintChart(chart), drawn);
+        QCOMPARE(shown.size(), 1);
+        const QString message = shown.first().first().toString();
+        QVERIFY2(message.contains(name) && message.contains(QStringLiteral("无法使用区域图")),
+                 qPrintable(message));
+
+        // A region map that reads is taken, in one undo step.
+        const QString good = folder.filePath(QStringLiteral("good.svg"));
+        QVERIFY(QFile::copy(
+            sourceLibrary() + QStringLiteral("/Resource/svgmap/system/zekrania.svg"), good));
+        QVERIFY(QMetaObject::invokeMethod(section, "chooseMap", Q_RETURN_ARG(QVariant, taken),
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(good).toString())));
+        QCOMPARE(taken, QVariant(true));
+        QCOMPARE(mapSourceOf(chart)->value().toString(), QUrl::fromLocalFile(good).toString());
+        QCOMPARE(history().undoStack()->count(), steps + 1);
+        QCOMPARE(shown.size(), 1);
     }
 
     // Each click on a kind in the panel's section is one undo step that the undo takes back to

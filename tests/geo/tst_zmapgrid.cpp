@@ -2,6 +2,7 @@
 // grid list with its saved form and repainting, the pixels of kilometre and index grids and of
 // the margin band, the line pen, the undo steps of the history's grid edits, and hostile
 // values from a document that must still draw in bounded time.
+#include "ZTestGeo.h"
 #include "ZTestMapRender.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -36,14 +37,16 @@ const QString kKilometer = QStringLiteral("Kilometer");
 const QString kIndexGrid = QStringLiteral("IndexGrid");
 const QString kGraticule = QStringLiteral("Graticule");
 
-// A 400 x 300 map with margins margin (white band) over extent; its content rectangle is
-// (margin, margin, 400 - 2 margin, 300 - 2 margin).
+// A 400 x 300 map in UTM zone 33N (metres, so that it shows kilometre grids) with margins
+// margin (white band) over extent; its content rectangle is (margin, margin, 400 - 2 margin,
+// 300 - 2 margin).
 std::unique_ptr<ZMapStage> makeMap(const QRectF &extent, double margin = 30)
 {
     auto map = std::make_unique<ZMapStage>();
     map->setSize(QSizeF(400, 300));
     map->setMapMargin(margin);
     map->setMarginColor(Qt::white);
+    map->setSpatialReference(ZTestGeo::epsgWkt(32633));
     map->setSpatialPosition(extent);
     return map;
 }
@@ -192,6 +195,8 @@ private slots:
     void marginBand();
     void kilometreLines_data();
     void kilometreLines();
+    void kilometreOnlyInMetres_data();
+    void kilometreOnlyInMetres();
     void indexGridPixels();
     void strokeStyles_data();
     void strokeStyles();
@@ -300,12 +305,12 @@ void TestZMapGrid::drawnIntervals_data()
     QTest::newRow("index, 1 column, 51 rows") << kIndexGrid << kExtent << 1.0 << 51.0 << 2.0 << 2.0;
     QTest::newRow("index, 50 columns") << kIndexGrid << kExtent << 50.0 << 2.0 << 50.0 << 2.0;
     // On a north-up map the negative height never raises yInterval.
-    QTest::newRow("kilometre, 1 on 500000 wide")
-        << kKilometer << QRectF(0, 0, 500000, -500000) << 1.0 << 1.0 << 5000.0 << 1.0;
+    QTest::newRow("kilometre, 1 on 510000 wide")
+        << kKilometer << QRectF(0, 0, 510000, -360000) << 1.0 << 1.0 << 5100.0 << 1.0;
     QTest::newRow("kilometre, 0 and -5 count as 1000, stored as they are")
         << kKilometer << kExtent << 0.0 << -5.0 << 0.0 << -5.0;
     QTest::newRow("kilometre, south-up map raises yInterval")
-        << kKilometer << QRectF(0, 0, 500000, 500000) << 1.0 << 1.0 << 5000.0 << 5000.0;
+        << kKilometer << QRectF(0, 0, 510000, 360000) << 1.0 << 1.0 << 5100.0 << 3600.0;
 }
 
 void TestZMapGrid::drawnIntervals()
@@ -558,6 +563,43 @@ void TestZMapGrid::kilometreLines()
     QVERIFY2(runsAt(shownColumns, columns), qPrintable(text(shownColumns)));
     const QList<int> shownRows = darkRuns(image, 155, 34, 266, true);
     QVERIFY2(runsAt(shownRows, rows), qPrintable(text(shownRows)));
+}
+
+void TestZMapGrid::kilometreOnlyInMetres_data()
+{
+    QTest::addColumn<int>("epsg");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("UTM zone 33N, metres") << 32633 << true;
+    QTest::newRow("WGS 84, degrees") << 4326 << false;
+    QTest::newRow("projected in US feet") << 2227 << false;
+    QTest::newRow("no reference") << 0 << false;
+}
+
+// A kilometre grid marks kilometres only where the map has them: on any other sheet it draws
+// no line and no label, and its intervals stay as set, while its border still shows.
+void TestZMapGrid::kilometreOnlyInMetres()
+{
+    QFETCH(int, epsg);
+    QFETCH(bool, shown);
+
+    auto map = makeMap(kExtent);
+    const QString wkt = epsg > 0 ? ZTestGeo::epsgWkt(epsg) : QString();
+    QVERIFY(epsg == 0 || !wkt.isEmpty());
+    map->setSpatialReference(wkt);
+    QCOMPARE(ZMapGrid::kilometerGridAllowed(map.get()), shown);
+    auto *grid = new ZMapGrid(map.get(), kKilometer);
+    grid->setXInterval(1);
+    grid->setMapBorderType(1);
+    map->mapDecoration()->appendMapGrid(grid);
+    const QImage image = renderMapDecoration(map->mapDecoration());
+
+    // The content and its band, clear of the border along the sheet's edge.
+    const int drawn = darkPixels(image, QRect(3, 3, 394, 294));
+    QVERIFY2(shown ? drawn > 0 : drawn == 0, qPrintable(QString::number(drawn)));
+    QVERIFY(isDark(image, 0, 150) && isDark(image, 200, 299));
+    // Drawing raises a too-fine interval only where it draws.
+    QCOMPARE(grid->xInterval(), shown ? 34.0 : 1.0);
 }
 
 void TestZMapGrid::indexGridPixels()

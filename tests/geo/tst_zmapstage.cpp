@@ -11,6 +11,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/storage/ZValueString.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
@@ -142,6 +143,34 @@ bool isFinite(const QPointF &p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
+// Projected units per stage unit along x and y.
+QPointF unitsPerStageUnit(const ZMapStage *map)
+{
+    const QRectF content = map->mapContentRect();
+    const QRectF e = map->spatialPosition();
+    return QPointF(std::abs(e.width()) / content.width(), std::abs(e.height()) / content.height());
+}
+
+bool hasOneScale(const ZMapStage *map)
+{
+    const QPointF units = unitsPerStageUnit(map);
+    return std::abs(units.x() - units.y()) <= 1e-9 * units.x();
+}
+
+// A group of the children on page, as an import makes one.
+ZSymbol *groupOf(ZPage *page, const QList<ZSymbol *> &children)
+{
+    auto *groupPage = new ZPage();
+    ZSymbol *group = ZSymbol::createSymbol();
+    group->setVisual(groupPage, true);
+    for (ZSymbol *child : children) {
+        child->page()->removeSymbol(child, false);
+        groupPage->appendSymbol(child);
+    }
+    page->appendSymbol(group);
+    return group;
+}
+
 QString describe(const QRectF &r)
 {
     return QStringLiteral("(%1, %2, %3, %4)")
@@ -194,7 +223,14 @@ private slots:
     void extentSignals();
     void childrenKeepProjectedCorners_data();
     void childrenKeepProjectedCorners();
+    void oneScale_data();
+    void oneScale();
+    void geographicExtentStaysInTheWorld_data();
+    void geographicExtentStaysInTheWorld();
+    void keepPageSizeChildren_data();
+    void keepPageSizeChildren();
     void jsonRoundTrip();
+    void savedTwoScalesOpenWidened();
     void badSavedExtent_data();
     void badSavedExtent();
     void constructorsAndQml();
@@ -318,7 +354,7 @@ void TestZMapStage::spatialReference()
     QFETCH(QString, wkt);
     QFETCH(bool, converts);
 
-    ZMapStage *map = placeMap(QSizeF(400, 300), 30, kUtmExtent, wgs84Wkt());
+    ZMapStage *map = placeMap(QSizeF(400, 300), 30, kUtmExtent, mercator180Wkt());
     QSignalSpy changed(map, &ZMapStage::spatialReferenceChanged);
     map->setSpatialReference(wkt);
     map->setSpatialReference(wkt);
@@ -401,9 +437,11 @@ void TestZMapStage::geoExtent()
     QFETCH(double, south);
     QFETCH(double, north);
 
-    ZMapStage *map = placeMap(QSizeF(400, 300), 30, extent, wkt);
-    QCOMPARE(map->spatialPosition(), extent);
-    const ZGeoExtent g = map->geoExtent();
+    // The constructor stores the extent as it is, so the rule meets extents that the stage's
+    // own fitting would never let through.
+    ZMapStage map(extent, wkt);
+    QCOMPARE(map.spatialPosition(), extent);
+    const ZGeoExtent g = map.geoExtent();
     const QString text =
         QStringLiteral("%1 %2 %3 %4").arg(g.west).arg(g.east).arg(g.south).arg(g.north);
     QVERIFY2(near(g.west, west, 0.001) && near(g.east, east, 0.001) &&
@@ -522,7 +560,8 @@ void TestZMapStage::zoomMapAt()
     QCOMPARE(moved.count(), scale == 1.0 ? 0 : 1);
 }
 
-// Only what changed is announced; an extent with a value that is not finite is refused.
+// Only what changed is announced; an extent with a zero side or a value that is not finite is
+// refused.
 void TestZMapStage::extentSignals()
 {
     ZMapStage *map = placeMap(QSizeF(400, 300), 30, kUtmExtent, m_utm);
@@ -530,9 +569,13 @@ void TestZMapStage::extentSignals()
     QSignalSpy width(map, &ZMapStage::spatialWidthChanged);
     QSignalSpy height(map, &ZMapStage::spatialHeightChanged);
 
-    map->setSpatialPosition(QRectF(400000, 5000000, 3400, -3000));
+    map->setSpatialPosition(kUtmExtent.translated(-100000, 0));
     QCOMPARE(position.count(), 1);
     QCOMPARE(width.count(), 0);
+    QCOMPARE(height.count(), 0);
+    map->setSpatialPosition(QRectF(400000, 5000000, 4250, -3000));
+    QCOMPARE(position.count(), 2);
+    QCOMPARE(width.count(), 1);
     QCOMPARE(height.count(), 1);
     QCOMPARE(map->spatialHeight(), -3000.0);
 
@@ -541,8 +584,12 @@ void TestZMapStage::extentSignals()
     map->setSpatialPosition(QRectF(kNaN, 0, 10, 10));
     map->setSpatialPosition(QRectF(0, 0, kInf, 10));
     map->setProperty("spatialPosition", QRectF(0, kNaN, 10, 10));
-    QCOMPARE(position.count(), 1);
+    map->setSpatialPosition(QRectF(400000, 5000000, 0, -3000));
+    map->setSpatialPosition(QRectF(400000, 5000000, 4250, 0));
+    QCOMPARE(position.count(), 2);
     QCOMPARE(map->spatialPosition(), kept);
+    QVERIFY(map->fittedExtent(QRectF(0, 0, 0, 10)).isNull());
+    QVERIFY(map->fittedExtent(QRectF(0, 0, kNaN, 10)).isNull());
 }
 
 void TestZMapStage::childrenKeepProjectedCorners_data()
@@ -612,6 +659,182 @@ void TestZMapStage::childrenKeepProjectedCorners()
     QCOMPARE(map->symbolChildren().first()->rotationZ(), rotation);
 }
 
+void TestZMapStage::oneScale_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QRectF>("value");
+    QTest::addColumn<QPointF>("projected");
+    QTest::addColumn<QPointF>("stagePlace");
+    QTest::addColumn<double>("units");
+
+    // The 400 x 300 stage shows kUtmExtent at 10 units per stage unit; the content's centre
+    // (200, 150) shows (501700, 4998800), its corner (30, 30) shows (500000, 5000000).
+    const QPointF centre(501700, 4998800);
+    const QPointF corner(500000, 5000000);
+    QTest::newRow("resized by a corner")
+        << "resize" << QRectF(0, 0, 600, 500) << centre << QPointF(300, 250) << 10.0;
+    QTest::newRow("resized by one side")
+        << "resize" << QRectF(0, 0, 400, 500) << centre << QPointF(200, 250) << 10.0;
+    QTest::newRow("resized by the top-left corner")
+        << "resize" << QRectF(-100, -50, 500, 350) << centre << QPointF(250, 175) << 10.0;
+    QTest::newRow("smaller margins")
+        << "margin" << QRectF(10, 0, 0, 0) << corner << QPointF(30, 30) << 10.0;
+    QTest::newRow("two scales, wider") << "extent" << QRectF(500000, 5000000, 6800, -2400)
+                                       << QPointF(503400, 4998800) << QPointF(200, 150) << 20.0;
+    QTest::newRow("two scales, taller") << "extent" << QRectF(500000, 5000000, 3400, -4800)
+                                        << QPointF(501700, 4997600) << QPointF(200, 150) << 20.0;
+    QTest::newRow("two scales, south up") << "extent" << QRectF(500000, 4997600, 6800, 2400)
+                                          << QPointF(503400, 4998800) << QPointF(200, 150) << 20.0;
+    QTest::newRow("pan") << "extent" << kUtmExtent.translated(1000, -500) << corner
+                         << QPointF(-70, -20) << 10.0;
+    QTest::newRow("zoom in") << "zoom" << QRectF(4, 0, 0, 0) << QPointF(501000, 4999000)
+                             << QPointF(130, 130) << 2.5;
+    QTest::newRow("zoom out") << "zoom" << QRectF(0.125, 0, 0, 0) << QPointF(501000, 4999000)
+                              << QPointF(130, 130) << 80.0;
+}
+
+// Whatever changes the extent, the stage or its margins, the map keeps one scale: a resize keeps
+// the scale and the centre and shows more or less of the map, margins leave the map where it
+// is, an extent of two scales is widened about its centre, a pan moves the map and a zoom
+// keeps its point.
+void TestZMapStage::oneScale()
+{
+    QFETCH(QString, change);
+    QFETCH(QRectF, value);
+    QFETCH(QPointF, projected);
+    QFETCH(QPointF, stagePlace);
+    QFETCH(double, units);
+
+    ZMapStage *map = placeMap(QSizeF(400, 300), 30, kUtmExtent, m_utm);
+    QVERIFY(hasOneScale(map));
+    if (change == QLatin1String("resize")) {
+        map->adjustEditorRect(value);
+        QCOMPARE(map->size(), value.size());
+    } else if (change == QLatin1String("margin")) {
+        map->setMapMargin(value.x());
+    } else if (change == QLatin1String("extent")) {
+        map->setSpatialPosition(value);
+    } else if (change == QLatin1String("zoom")) {
+        map->zoomMapAt(value.x(), projected);
+    }
+    QVERIFY2(hasOneScale(map), qPrintable(describe(map->spatialPosition())));
+    QVERIFY2(near(unitsPerStageUnit(map).x(), units, 1e-9 * units),
+             qPrintable(describe(map->spatialPosition())));
+    QVERIFY(map->spatialPosition().height() * value.height() >= 0 || change != "extent");
+    const QPointF shown = map->spatial2Stage(projected);
+    QVERIFY2(near(shown, stagePlace, 1e-6),
+             qPrintable(QStringLiteral("(%1, %2)").arg(shown.x()).arg(shown.y())));
+}
+
+void TestZMapStage::geographicExtentStaysInTheWorld_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QRectF>("value");
+    QTest::addColumn<QRectF>("extent");
+
+    // 340 x 240 of content: the world's width at one scale is 360 x 254, too high; its height
+    // is 255 x 180. The sheet starts at 0.1 degree per stage unit about (17, -2).
+    QTest::newRow("the world asked for")
+        << "extent" << QRectF(-180, 90, 360, -180) << QRectF(-127.5, 90, 255, -180);
+    QTest::newRow("beyond the date line")
+        << "extent" << QRectF(170, 10, 34, -24) << QRectF(146, 10, 34, -24);
+    QTest::newRow("zoomed far out")
+        << "zoom" << QRectF(0.001, 0, 0, 0) << QRectF(-110.5, 90, 255, -180);
+    QTest::newRow("resized much wider")
+        << "resize" << QRectF(0, 0, 4000, 300)
+        << QRectF(-180, -2 + 120 * 360 / 3940.0, 360, -240 * 360 / 3940.0);
+}
+
+// On a geographic sheet no extent reaches past longitude ±180 or latitude ±90, and it keeps one
+// scale while it is shrunk into the world.
+void TestZMapStage::geographicExtentStaysInTheWorld()
+{
+    QFETCH(QString, change);
+    QFETCH(QRectF, value);
+    QFETCH(QRectF, extent);
+
+    ZMapStage *map = placeMap(QSizeF(400, 300), 30, QRectF(0, 10, 34, -24), wgs84Wkt());
+    QVERIFY(map->isGeographic());
+    QCOMPARE(map->spatialPosition(), QRectF(0, 10, 34, -24));
+    if (change == QLatin1String("extent"))
+        map->setSpatialPosition(value);
+    else if (change == QLatin1String("zoom"))
+        map->zoomMapAt(value.x(), QPointF(17, -2));
+    else
+        map->adjustEditorRect(value);
+    const QRectF e = map->spatialPosition();
+    QVERIFY2(near(e, extent, 1e-4), qPrintable(describe(e)));
+    QVERIFY(hasOneScale(map));
+    QVERIFY(e.left() >= -180 && e.right() <= 180 && e.bottom() >= -90 && e.top() <= 90);
+    QVERIFY(!map->fittedExtent(QRectF(-1000, 500, 2000, -1000)).isNull());
+}
+
+void TestZMapStage::keepPageSizeChildren_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<double>("factor");
+
+    QTest::newRow("zoom x8") << "zoom" << 8.0;
+    QTest::newRow("zoom x1/8") << "zoom" << 0.125;
+    QTest::newRow("pan") << "pan" << 1.0;
+    QTest::newRow("resized") << "resize" << 1.0;
+    QTest::newRow("extent set") << "extent" << 2.0;
+}
+
+// A symbol marked to keep its page size (an imported label or point marker) keeps its size
+// whatever the extent or the stage does, and its centre stays on its projected point, on the
+// stage and in a group on it; the other symbols in that group scale with the map.
+void TestZMapStage::keepPageSizeChildren()
+{
+    QFETCH(QString, change);
+    QFETCH(double, factor);
+
+    ZMapStage *map = placeMap(QSizeF(400, 300), 30, kUtmExtent, m_utm);
+    ZSymbol *pinned = placeBox(map, QRectF(100, 60, 8, 6));
+    ZSymbol *inGroupPinned = placeBox(map, QRectF(200, 100, 12, 10));
+    ZSymbol *inGroupArea = placeBox(map, QRectF(220, 160, 40, 20));
+    QVERIFY(pinned && inGroupPinned && inGroupArea);
+    ZMapStage::setKeepsPageSize(pinned->visual(), true);
+    ZMapStage::setKeepsPageSize(inGroupPinned->visual(), true);
+    QVERIFY(ZMapStage::keepsPageSize(pinned) && !ZMapStage::keepsPageSize(inGroupArea));
+    ZSymbol *group = groupOf(map, { inGroupPinned, inGroupArea });
+    QCOMPARE(map->symbolChildren().size(), 2);
+
+    const QList<ZSymbol *> symbols { pinned, inGroupPinned, inGroupArea };
+    auto centreOnStage = [map](ZSymbol *symbol) {
+        return symbol->page()->mapToItem(map, symbol->editorRectOnParent().center());
+    };
+    QList<QPointF> anchors;
+    QList<QSizeF> sizes;
+    for (ZSymbol *symbol : symbols) {
+        anchors << map->stage2Spatial(centreOnStage(symbol));
+        sizes << symbol->editorRectOnParent().size();
+    }
+
+    if (change == QLatin1String("zoom")) {
+        map->zoomMapAt(factor, QPointF(501500, 4999000));
+    } else if (change == QLatin1String("pan")) {
+        map->setSpatialPosition(kUtmExtent.translated(-700, 400));
+    } else if (change == QLatin1String("resize")) {
+        map->adjustEditorRect(QRectF(0, 0, 700, 200));
+    } else {
+        map->setSpatialPosition(QRectF(500500, 4999500, 1700, -1200));
+    }
+
+    for (int i = 0; i < symbols.size(); ++i) {
+        const QSizeF expected = i < 2 ? sizes.at(i) : sizes.at(i) * factor;
+        const QSizeF size = symbols.at(i)->editorRectOnParent().size();
+        QVERIFY2(
+            near(size.width(), expected.width(), 1e-6) &&
+                near(size.height(), expected.height(), 1e-6),
+            qPrintable(
+                QStringLiteral("symbol %1: %2 x %3").arg(i).arg(size.width()).arg(size.height())));
+        QVERIFY2(near(centreOnStage(symbols.at(i)), map->spatial2Stage(anchors.at(i)), 1e-6),
+                 qPrintable(QStringLiteral("symbol %1 off its point").arg(i)));
+    }
+    QCOMPARE(symbols.at(1)->page(), group->visual());
+}
+
 // Saving writes the stage's own keys; reading them into a stage that shows another extent
 // restores the values and leaves the loaded children where they were saved.
 void TestZMapStage::jsonRoundTrip()
@@ -631,6 +854,7 @@ void TestZMapStage::jsonRoundTrip()
 
     ZMapStage loaded;
     loaded.setSize(QSizeF(400, 300));
+    loaded.setMapMargin(20);
     loaded.setSpatialPosition(QRectF(0, 0, 100, -100));
     QSignalSpy positionChanged(&loaded, &ZMapStage::spatialPositionChanged);
     QVERIFY(loaded.onSerialize(json, true));
@@ -638,7 +862,7 @@ void TestZMapStage::jsonRoundTrip()
     QCOMPARE(loaded.mapMargins(), QMarginsF(20, 20, 20, 20));
     QCOMPARE(loaded.marginColor(), QColor(10, 20, 30, 200));
     QCOMPARE(loaded.spatialReference(), m_utm);
-    QCOMPARE(loaded.spatialPosition(), kUtmExtent);
+    QCOMPARE(loaded.spatialPosition(), map->spatialPosition());
     QCOMPARE(positionChanged.count(), 1);
     QCOMPARE(loaded.mapDecoration()->mapGrids().size(), 1);
     QCOMPARE(loaded.mapDecoration()->mapGrids().first()->gridType(), QStringLiteral("Graticule"));
@@ -648,32 +872,89 @@ void TestZMapStage::jsonRoundTrip()
     QVERIFY(loaded.spatial2geog(QPointF(500000, 5000000), geographic));
 }
 
+// A document saved while its extent had two scales opens with the extent widened to one about
+// its centre; a box follows to its projected place, a symbol that keeps its page size keeps it.
+void TestZMapStage::savedTwoScalesOpenWidened()
+{
+    ZMapStage *map = placeMap(QSizeF(400, 300), 30, kUtmExtent, m_utm);
+    ZSymbol *box = placeBox(map, QRectF(100, 60, 80, 40));
+    ZSymbol *label = placeBox(map, QRectF(250, 200, 30, 10));
+    QVERIFY(box && label);
+    ZMapStage::setKeepsPageSize(label->visual(), true);
+    QJsonObject json;
+    QVERIFY(map->onSerialize(json, false));
+    // As a sheet stretched by an earlier version: x at 10, y at 20 units per stage unit.
+    const QRectF stretched(500000, 5000000, 3400, -4800);
+    json.insert("spatialPosition", zss::rectToString(stretched));
+
+    ZMapStage loaded;
+    QVERIFY(loaded.onSerialize(json, true));
+    QCOMPARE(loaded.size(), QSizeF(400, 300));
+    QVERIFY(hasOneScale(&loaded));
+    QVERIFY2(near(loaded.spatialPosition(), QRectF(498300, 5000000, 6800, -4800), 1e-6),
+             qPrintable(describe(loaded.spatialPosition())));
+    const QList<ZSymbol *> children = loaded.symbolChildren();
+    QCOMPARE(children.size(), 2);
+    // The box covered the projected rectangle its stage place had under the saved extent.
+    const QRectF boxProjected(500700, 4999400, 800, -800);
+    QVERIFY2(
+        near(children.at(0)->editorRectOnParent(), loaded.spatial2StageRect(boxProjected), 1e-6),
+        qPrintable(describe(children.at(0)->editorRectOnParent())));
+    QCOMPARE(children.at(1)->editorRectOnParent().size(), QSizeF(30, 10));
+    QVERIFY(near(children.at(1)->editorRectOnParent().center(),
+                 loaded.spatial2Stage(QPointF(502350, 4996500)), 1e-6));
+}
+
 void TestZMapStage::badSavedExtent_data()
 {
     QTest::addColumn<QJsonValue>("saved");
+    QTest::addColumn<QString>("wkt");
     QTest::addColumn<QRectF>("extent");
 
-    QTest::newRow("not a value string") << QJsonValue("somewhere") << QRectF();
-    QTest::newRow("a point") << QJsonValue("point(1,2)") << QRectF();
-    QTest::newRow("not finite") << QJsonValue("rect(nan,0,10,10)") << QRectF();
-    QTest::newRow("not text") << QJsonValue(12.5) << kUtmExtent;
+    QTest::newRow("not a value string, no reference")
+        << QJsonValue("somewhere") << QString() << QRectF();
+    QTest::newRow("a point, no reference") << QJsonValue("point(1,2)") << QString() << QRectF();
+    QTest::newRow("not finite, no reference")
+        << QJsonValue("rect(nan,0,10,10)") << QString() << QRectF();
+    QTest::newRow("zero width, WGS 84: the world")
+        << QJsonValue("rect(10,20,0,-5)") << wgs84Wkt() << QRectF(-127.5, 90, 255, -180);
+    QTest::newRow("not finite, UTM 33N: its zone")
+        << QJsonValue("rect(nan,0,10,10)") << utmWkt() << QRectF(1, 1, 1, 1);
+    QTest::newRow("not text") << QJsonValue(12.5) << utmWkt() << kUtmExtent;
 }
 
-// A saved extent that is no rectangle reads as (0, 0, 0, 0), one of the wrong JSON type is
-// skipped; the children stay where they are, also when the next extent comes.
+// A saved extent that is no rectangle, or one without area, reads as the reference's own area
+// fitted to the sheet, or as (0, 0, 0, 0) when the reference names none; one of the wrong JSON
+// type is skipped. The children stay where they are; without an extent, also when the next
+// extent comes.
 void TestZMapStage::badSavedExtent()
 {
     QFETCH(QJsonValue, saved);
+    QFETCH(QString, wkt);
     QFETCH(QRectF, extent);
 
     ZMapStage *map = placeMap(QSizeF(400, 300), 30, kUtmExtent, m_utm);
     QVERIFY(placeBox(map, QRectF(100, 60, 80, 40)));
     const QList<QRectF> before = stageRects(map);
 
-    QJsonObject json { { "spatialPosition", saved } };
+    QJsonObject json { { "spatialPosition", saved }, { "spatialRefInfo", wkt } };
     QVERIFY(map->onSerialize(json, true));
-    QCOMPARE(map->spatialPosition(), extent);
     QCOMPARE(stageRects(map), before);
+    const QRectF e = map->spatialPosition();
+    if (extent == QRectF(1, 1, 1, 1)) {
+        // UTM zone 33N covers 12° to 18° east, from the equator to 84° north.
+        QVERIFY(hasOneScale(map));
+        const QRectF area = e.normalized();
+        for (const QPointF &corner :
+             { QPointF(12, 0.01), QPointF(18, 0.01), QPointF(12, 84), QPointF(18, 84) }) {
+            QPointF projected;
+            QVERIFY(map->geog2spatial(corner, projected));
+            QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(projected), qPrintable(describe(e)));
+        }
+        QVERIFY(e.height() < 0);
+        return;
+    }
+    QVERIFY2(near(e, extent, 1e-9), qPrintable(describe(e)));
     if (extent.isNull()) {
         map->setSpatialPosition(kUtmExtent.translated(700, 0));
         QCOMPARE(stageRects(map), before);
@@ -700,14 +981,14 @@ void TestZMapStage::constructorsAndQml()
                          "  property ZMapDecoration extra: ZMapDecoration {}\n"
                          "  property ZMapGrid grid: ZMapGrid { gridType: \"Kilometer\" }\n"
                          "  width: 400; height: 300\n"
-                         "  spatialPosition: Qt.rect(10, 20, 30, -40)\n"
+                         "  spatialPosition: Qt.rect(10, 20, 34, -24)\n"
                          "  Component.onCompleted: zoomMapAt(2, Qt.point(10, 20))\n"
                          "}"));
     auto *map = qobject_cast<ZMapStage *>(qml.data());
     QVERIFY(map);
     QCOMPARE(map->mapMargin(), 30.0);
     QCOMPARE(map->marginColor(), QColor(Qt::white));
-    QCOMPARE(map->spatialPosition(), QRectF(10, 20, 15, -20));
+    QCOMPARE(map->spatialPosition(), QRectF(10, 20, 17, -12));
     QVERIFY(map->property("mapDecoration").value<ZMapDecoration *>() == map->mapDecoration());
     QVERIFY(qobject_cast<ZMapDecoration *>(map->property("extra").value<QObject *>()));
     auto *grid = qobject_cast<ZMapGrid *>(map->property("grid").value<QObject *>());

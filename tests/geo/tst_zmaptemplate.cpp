@@ -11,6 +11,7 @@
 
 #include "document/ZAttributeEditor.h"
 #include "document/ZDocument.h"
+#include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
@@ -24,16 +25,20 @@
 #include "view/ZExplorer.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QPointer>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QVariantMap>
 
 #include <cpl_conv.h>
 #include <ogr_srs_api.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -118,7 +123,7 @@ private slots:
     void cleanup() { m_fixture.tearDownPage(); }
 
     // The sheet is its map area plus a band of 30 on each side; without an extent it shows the
-    // world in WGS 84, widened about its centre to the map area's aspect.
+    // world in WGS 84 at one scale, as much of it as the map area's aspect lets fit.
     void creationArguments_data()
     {
         QTest::addColumn<QVariantMap>("args");
@@ -137,16 +142,16 @@ private slots:
             << QRectF(-180, 90, 360, -180) << false;
         QTest::newRow("content higher than the world")
             << QVariantMap { { "content", QRectF(0, 0, 400, 400) } } << QRectF(0, 0, 460, 460)
-            << QRectF(-180, 180, 360, -360) << false;
+            << QRectF(-90, 90, 180, -180) << false;
         QTest::newRow("content wider than the world")
             << QVariantMap { { "content", QRectF(0, 0, 1000, 200) } } << QRectF(0, 0, 1060, 260)
-            << QRectF(-450, 90, 900, -180) << false;
+            << QRectF(-180, 36, 360, -72) << false;
         QTest::newRow("dragged rectangle")
             << QVariantMap { { "rect", QRectF(100, 50, 460, 260) } } << QRectF(100, 50, 460, 260)
             << QRectF(-180, 90, 360, -180) << false;
         QTest::newRow("no usable rectangle: the template's own sheet")
             << QVariantMap { { "rect", QStringLiteral("none") } } << QRectF(0, 0, 1600, 1000)
-            << QRectF(-180, 180 * 940.0 / 1540, 360, -360 * 940.0 / 1540) << false;
+            << QRectF(-90 * 1540.0 / 940, 90, 180 * 1540.0 / 940, -180) << false;
     }
     void creationArguments()
     {
@@ -203,12 +208,15 @@ private slots:
         QVERIFY(symbol);
         ZMapStage *map = mapOf(symbol);
         map->setMapMargin(20);
+        // The narrower band shows more of the map at the same scale.
+        QVERIFY(near(map->spatialPosition(), QRectF(499800, 4000200, 8400, -6400), 1e-6));
         map->setMarginColor(QColor(220, 232, 242));
         symbol->setPosition(QPointF(50, 40));
         history().addSymbol(m_fixture.stage(), symbol);
         QVERIFY(addRectangle(map, QRectF(60, 50, 80, 40)));
         QVERIFY(addRectangle(map, QRectF(250, 200, 30, 60)));
         const QRectF content = map->mapContentRect();
+        const QRectF shownExtent = map->spatialPosition();
         QList<QRectF> places;
         for (ZSymbol *child : map->symbolChildren())
             places << child->editorRectOnParent();
@@ -240,7 +248,7 @@ private slots:
         QVERIFY(reopened);
         QCOMPARE(reopened->getTypeInfo(), QStringLiteral("MAPSTAGE:") + kMapGuid);
         QVERIFY(sameReference(reopened->spatialReference(), m_utm));
-        QCOMPARE(reopened->spatialPosition(), extent);
+        QCOMPARE(reopened->spatialPosition(), shownExtent);
         QCOMPARE(reopened->mapMargin(), 20.0);
         QCOMPARE(reopened->marginColor(), QColor(220, 232, 242));
         QCOMPARE(reopened->mapContentRect(), content);
@@ -374,6 +382,63 @@ private slots:
         QCOMPARE(chosen(), kilometre.data());
     }
 
+    // "+公里" adds a kilometre grid only to a sheet projected in metres; on another sheet it is
+    // unavailable, says why, and a click adds nothing. The interval fields show a kilometre
+    // interval of a thousand kilometres whole, in metres.
+    void kilometreGridOffer_data()
+    {
+        QTest::addColumn<int>("epsg");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("UTM zone 33N") << 32633 << true;
+        QTest::newRow("WGS 84") << 4326 << false;
+    }
+    void kilometreGridOffer()
+    {
+        QFETCH(int, epsg);
+        QFETCH(bool, offered);
+        ZSymbol *symbol = mapSymbol(QVariantMap { { "content", QRectF(0, 0, 400, 300) },
+                                                  { "spatialReference", epsgWkt(epsg) } });
+        QVERIFY(symbol);
+        history().addSymbol(m_fixture.stage(), symbol);
+        ZMapStage *map = mapOf(symbol);
+        QPointer<ZAttributeEditor> panel = map->attributeEditor();
+        QVERIFY(panel);
+        QQuickItem *add = findItem(panel, QStringLiteral("addGrid_Kilometer"));
+        QVERIFY(add);
+        QCOMPARE(add->property("available").toBool(), offered);
+        const QString tip = add->property("tip").toString();
+        QVERIFY2(offered ? tip.isEmpty() : tip.contains(QStringLiteral("米为单位")),
+                 qPrintable(tip));
+        const QStringList before = gridTypes(map);
+        QVERIFY(clickMouseArea(add));
+        QCOMPARE(gridTypes(map),
+                 offered ? before + QStringList { QStringLiteral("Kilometer") } : before);
+        // The other grids stay on offer.
+        QVERIFY(
+            findItem(panel, QStringLiteral("addGrid_Graticule"))->property("available").toBool());
+
+        if (!offered)
+            return;
+        // The kilometre grid's interval of a thousand kilometres fits its field.
+        ZMapGrid *kilometre = map->mapDecoration()->mapGrids().last();
+        QVERIFY(panel->setProperty("chosenIndex", map->mapDecoration()->mapGrids().size() - 1));
+        history().modifyItemAttribute(kilometre, QStringLiteral("xInterval"), 1000000.0);
+        QQuickItem *field = findItem(panel, QStringLiteral("grid_xInterval"));
+        QVERIFY(field);
+        QQuickItem *input = nullptr;
+        QList<QQuickItem *> pending { field };
+        while (!pending.isEmpty() && !input) {
+            QQuickItem *item = pending.takeFirst();
+            if (QByteArray(item->metaObject()->className()).startsWith("QQuickTextInput"))
+                input = item;
+            pending += item->childItems();
+        }
+        QVERIFY(input);
+        QTRY_COMPARE(input->property("text").toString(), QStringLiteral("1000000"));
+        QVERIFY2(input->property("contentWidth").toDouble() <= input->width(),
+                 qPrintable(QString::number(input->property("contentWidth").toDouble())));
+    }
+
     // The sheet's panel names its projection and edits the margin, its colour and the extent,
     // each change one undo step.
     void attributePanel()
@@ -397,11 +462,13 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(margin, "updateValue", Q_ARG(QVariant, 12.5),
                                           Q_ARG(QVariant, QVariant(false))));
         QCOMPARE(map->mapMargin(), 12.5);
+        const QRectF wider = map->spatialPosition();
+        QVERIFY(near(wider, QRectF(499650, 4000350, 8700, -6700), 1e-6));
         QQuickItem *west = findItem(panel, QStringLiteral("extent_x"));
         QVERIFY(west);
         QVERIFY(QMetaObject::invokeMethod(west, "updateValue", Q_ARG(QVariant, 501000.0),
                                           Q_ARG(QVariant, QVariant(false))));
-        QCOMPARE(map->spatialPosition(), QRectF(501000, 4000000, 8000, -6000));
+        QCOMPARE(map->spatialPosition(), QRectF(501000, wider.y(), wider.width(), wider.height()));
         QQuickItem *swatch = findItem(panel, QStringLiteral("marginColor_3"));
         QVERIFY(swatch);
         QVERIFY(QMetaObject::invokeMethod(panel, "setValue", Q_ARG(QVariant, "marginColor"),
@@ -412,9 +479,165 @@ private slots:
         history().undo();
         QCOMPARE(map->marginColor(), QColor(Qt::white));
         history().undo();
-        QCOMPARE(map->spatialPosition(), extent);
+        QCOMPARE(map->spatialPosition(), wider);
         history().undo();
         QCOMPARE(map->mapMargin(), 30.0);
+        QVERIFY(near(map->spatialPosition(), extent, 1e-6));
+    }
+
+    // A vector import's labels and point markers keep their size on the page when the sheet
+    // zooms, following their points; the polygon scales with the map.
+    void importedLabelsAndMarkersKeepTheirSize_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::newRow("zoom x8") << 8.0;
+        QTest::newRow("zoom x1/8") << 0.125;
+    }
+
+    void importedLabelsAndMarkersKeepTheirSize()
+    {
+        QFETCH(double, factor);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("places.geojson"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({ "type": "FeatureCollection", "features": [
+  { "type": "Feature", "properties": { "name": "Well" },
+    "geometry": { "type": "Point", "coordinates": [ 11.0, 46.0 ] } },
+  { "type": "Feature", "properties": { "name": "Spring" },
+    "geometry": { "type": "Point", "coordinates": [ 11.6, 45.5 ] } },
+  { "type": "Feature", "properties": { "name": "Lake" },
+    "geometry": { "type": "Polygon", "coordinates": [ [ [ 10.2, 45.2 ], [ 10.8, 45.2 ],
+      [ 10.8, 45.8 ], [ 10.2, 45.8 ], [ 10.2, 45.2 ] ] ] } } ] })");
+        file.close();
+
+        ZStage *stage = m_fixture.stage();
+        const int before = stage->symbolChildrenCount();
+        history().addShapeFile(QUrl::fromLocalFile(path), true, QString(), QStringLiteral("name"));
+        QTRY_COMPARE_WITH_TIMEOUT(stage->symbolChildrenCount(), before + 1, 30000);
+        ZMapStage *map = mapOf(stage->symbolChildren().constLast());
+        QVERIFY(map);
+        QCOMPARE(map->symbolChildrenCount(), 1);
+        auto *layer = qobject_cast<ZPage *>(map->symbolChildren().constFirst()->visual());
+        QVERIFY(layer);
+        QList<ZSymbol *> kept;
+        QList<ZSymbol *> scaled;
+        for (ZSymbol *symbol : layer->symbolChildren())
+            (ZMapStage::keepsPageSize(symbol) ? kept : scaled).append(symbol);
+        // Two markers and three labels keep their size; the lake scales.
+        QCOMPARE(kept.size(), 5);
+        QCOMPARE(scaled.size(), 1);
+
+        auto centreOnMap = [map](ZSymbol *symbol) {
+            return symbol->page()->mapToItem(map, symbol->editorRectOnParent().center());
+        };
+        QList<QSizeF> sizes;
+        QList<QPointF> points;
+        for (ZSymbol *symbol : kept + scaled) {
+            sizes << symbol->editorRectOnParent().size();
+            points << map->stage2Spatial(centreOnMap(symbol));
+        }
+        map->zoomMapAt(factor, map->spatialPosition().center());
+
+        const QList<ZSymbol *> all = kept + scaled;
+        for (int i = 0; i < all.size(); ++i) {
+            const QSizeF size = all.at(i)->editorRectOnParent().size();
+            const QSizeF expected = i < kept.size() ? sizes.at(i) : sizes.at(i) * factor;
+            QVERIFY2(near(size.width(), expected.width(), 1e-6 * expected.width()) &&
+                         near(size.height(), expected.height(), 1e-6 * expected.height()),
+                     qPrintable(QStringLiteral("%1: %2 x %3, was %4 x %5")
+                                    .arg(all.at(i)->name())
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(sizes.at(i).width())
+                                    .arg(sizes.at(i).height())));
+            QVERIFY(near(centreOnMap(all.at(i)), map->spatial2Stage(points.at(i)), 1e-6));
+        }
+    }
+
+    // A typed extent value: left and top move the map; a width or height, shown positive, sets
+    // the scale about the top-left corner with the other side following from the map area, and
+    // a north-up map stays north up; a size that is not positive is refused with a message and
+    // changes nothing. On a sheet in degrees the result stays inside the world. The fields are
+    // wide enough for the values they show.
+    void typedExtent_data()
+    {
+        QTest::addColumn<bool>("degrees");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<QRectF>("extent");
+
+        // A 400 x 300 map area showing (500000, 4000000, 8000, -6000), or in degrees
+        // (10, 50, 8, -6).
+        QTest::newRow("left") << false << "x" << 501000.0 << QRectF(501000, 4000000, 8000, -6000);
+        QTest::newRow("top") << false << "y" << 3407322.0 << QRectF(500000, 3407322, 8000, -6000);
+        QTest::newRow("width") << false << "width" << 4000.0
+                               << QRectF(500000, 4000000, 4000, -3000);
+        QTest::newRow("positive height")
+            << false << "height" << 3000.0 << QRectF(500000, 4000000, 4000, -3000);
+        QTest::newRow("zero width refused") << false << "width" << 0.0 << QRectF();
+        QTest::newRow("negative height refused") << false << "height" << -6000.0 << QRectF();
+        QTest::newRow("degrees, wider than the world")
+            << true << "width" << 500.0 << QRectF(-60, 90, 240, -180);
+        QTest::newRow("degrees, top beyond the pole")
+            << true << "y" << 120.0 << QRectF(10, 90, 8, -6);
+    }
+
+    void typedExtent()
+    {
+        QFETCH(bool, degrees);
+        QFETCH(QString, field);
+        QFETCH(double, typed);
+        QFETCH(QRectF, extent);
+
+        const QRectF start = degrees ? QRectF(10, 50, 8, -6) : QRectF(500000, 4000000, 8000, -6000);
+        QVariantMap args { { "content", QRectF(0, 0, 400, 300) }, { "spatialPosition", start } };
+        if (!degrees)
+            args.insert(QStringLiteral("spatialReference"), m_utm);
+        ZSymbol *symbol = mapSymbol(args);
+        QVERIFY(symbol);
+        history().addSymbol(m_fixture.stage(), symbol);
+        ZMapStage *map = mapOf(symbol);
+        QCOMPARE(map->isGeographic(), degrees);
+        QCOMPARE(map->spatialPosition(), start);
+        QPointer<ZAttributeEditor> panel = map->attributeEditor();
+        QVERIFY(panel);
+        QQuickItem *input = findItem(panel, QStringLiteral("extent_") + field);
+        QQuickItem *message = findItem(panel, QStringLiteral("extentMessage"));
+        QVERIFY(input && message);
+        const int steps = history().undoStack()->count();
+
+        QVERIFY(QMetaObject::invokeMethod(input, "updateValue", Q_ARG(QVariant, typed),
+                                          Q_ARG(QVariant, QVariant(false))));
+        if (extent.isNull()) {
+            QCOMPARE(map->spatialPosition(), start);
+            QCOMPARE(history().undoStack()->count(), steps);
+            QVERIFY(!message->property("text").toString().isEmpty());
+            return;
+        }
+        QVERIFY2(near(map->spatialPosition(), extent, 1e-6),
+                 qPrintable(text(map->spatialPosition())));
+        QCOMPARE(message->property("text").toString(), QString());
+        // The shown values: the sides positive, each within its field.
+        const QRectF e = map->spatialPosition();
+        const QMap<QString, double> shown { { "x", e.x() },
+                                            { "y", e.y() },
+                                            { "width", std::abs(e.width()) },
+                                            { "height", std::abs(e.height()) } };
+        for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
+            QQuickItem *item = findItem(panel, QStringLiteral("extent_") + it.key());
+            QVERIFY(item);
+            QVERIFY(near(item->property("text").toString().toDouble(), it.value(), 1e-9));
+            for (QQuickItem *child : item->findChildren<QQuickItem *>()) {
+                if (QByteArray(child->metaObject()->className()).startsWith("QQuickTextInput")) {
+                    QVERIFY2(child->property("contentWidth").toDouble() <= child->width(),
+                             qPrintable(child->property("text").toString()));
+                }
+            }
+        }
+        history().undo();
+        QCOMPARE(map->spatialPosition(), start);
     }
 
     // A sheet drawn with its creator is entered by a double click like a group: its stage

@@ -33,6 +33,7 @@
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZResource.h"
 #include "resource/ZResourcePackage.h"
+#include "resource/ZUsedShapeStyles.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
@@ -44,12 +45,15 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLinearGradient>
+#include <QPen>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -928,6 +932,154 @@ private slots:
         for (ZStyleShape *shape : { a, b })
             QVERIFY(used->itemList().contains(library.usedShapeStyleOf(shape)));
         QVERIFY(!library.collectUsedShapeStyle(m_fixture.stage()));
+    }
+
+    // Finding a style compares only the listed templates of its key: as many full
+    // comparisons among thousands of listed styles as among one.
+    void usedStyleLookUpDoesNotGrow_data()
+    {
+        QTest::addColumn<int>("listed");
+        QTest::newRow("1 style") << 1;
+        QTest::newRow("100 styles") << 100;
+        QTest::newRow("3000 styles") << 3000;
+    }
+
+    void usedStyleLookUpDoesNotGrow()
+    {
+        QFETCH(int, listed);
+        ZResource &library = resource();
+        const int before = library.usedShapeStyleCategorize()->count();
+        std::vector<std::unique_ptr<ZStyleShape>> shapes;
+        for (int i = 0; i < listed; ++i) {
+            auto shape = std::make_unique<ZStyleShape>(false);
+            shape->setBrush(QBrush(QColor(i % 256, i / 256, 7)));
+            shape->setLineWidth(1 + i % 3);
+            QVERIFY(library.collectUsedShapeStyle(shape.get()));
+            shapes.push_back(std::move(shape));
+        }
+        QCOMPARE(library.usedShapeStyleCategorize()->count(), before + listed);
+
+        ZStyleShape probe(false);
+        for (int i : { 0, listed / 2, listed - 1 }) {
+            probe.setBrush(shapes.at(size_t(i))->brush());
+            probe.setLineWidth(shapes.at(size_t(i))->lineWidth());
+            const quint64 start = zresource_test::usedShapeStyleComparisons();
+            QCOMPARE(library.findSameShapeStyle(&probe),
+                     library.usedShapeStyleOf(shapes.at(size_t(i)).get()));
+            QCOMPARE(zresource_test::usedShapeStyleComparisons() - start, quint64(1));
+        }
+        probe.setBrush(QBrush(QColor(3, 250, 250)));
+        const quint64 start = zresource_test::usedShapeStyleComparisons();
+        QVERIFY(!library.findSameShapeStyle(&probe));
+        QVERIFY(zresource_test::usedShapeStyleComparisons() - start <= 1);
+    }
+
+    // Styles count as one exactly when brush, pen, background and line arrows compare equal,
+    // also where the look-up key cannot tell them apart (dash patterns, gradient stops) or
+    // where equal colours differ in their numbers (HSL compares within a tolerance).
+    void usedStylesMatchAsCompared_data()
+    {
+        QTest::addColumn<QBrush>("brushA");
+        QTest::addColumn<QPen>("penA");
+        QTest::addColumn<QBrush>("brushB");
+        QTest::addColumn<QPen>("penB");
+        QTest::addColumn<int>("arrowB");
+        QTest::addColumn<bool>("same");
+
+        const QPen pen(QBrush(Qt::black), 1.5);
+        const QBrush red(QColor(200, 0, 0));
+        QPen dashes = pen;
+        dashes.setDashPattern({ 2, 2 });
+        QPen longDashes = pen;
+        longDashes.setDashPattern({ 4, 2 });
+        QLinearGradient blueRamp(0, 0, 1, 0);
+        blueRamp.setColorAt(0, Qt::red);
+        blueRamp.setColorAt(1, Qt::blue);
+        QLinearGradient greenRamp = blueRamp;
+        greenRamp.setColorAt(1, Qt::green);
+        const QBrush hsl(QColor::fromHslF(0.3, 0.5, 0.5));
+        const QBrush nearHsl(QColor::fromHslF(0.3, 0.5003, 0.5));
+
+        QTest::newRow("equal") << red << pen << red << pen << 0 << true;
+        QTest::newRow("colours one step apart")
+            << red << pen << QBrush(QColor(201, 0, 0)) << pen << 0 << false;
+        QTest::newRow("pen widths")
+            << red << pen << red << QPen(QBrush(Qt::black), 2.0) << 0 << false;
+        QTest::newRow("dash patterns") << red << dashes << red << longDashes << 0 << false;
+        QTest::newRow("equal dash patterns") << red << dashes << red << dashes << 0 << true;
+        QTest::newRow("gradient stops")
+            << QBrush(blueRamp) << pen << QBrush(greenRamp) << pen << 0 << false;
+        QTest::newRow("equal gradients")
+            << QBrush(blueRamp) << pen << QBrush(blueRamp) << pen << 0 << true;
+        QTest::newRow("HSL colours within the tolerance")
+            << hsl << pen << nearHsl << pen << 0 << true;
+        QTest::newRow("line arrows") << red << pen << red << pen << 2 << false;
+    }
+
+    void usedStylesMatchAsCompared()
+    {
+        QFETCH(QBrush, brushA);
+        QFETCH(QPen, penA);
+        QFETCH(QBrush, brushB);
+        QFETCH(QPen, penB);
+        QFETCH(int, arrowB);
+        QFETCH(bool, same);
+        QCOMPARE(brushA == brushB && penA == penB && arrowB == 0, same);
+
+        ZResource &library = resource();
+        const int before = library.usedShapeStyleCategorize()->count();
+        ZStyleShape a(false);
+        ZStyleShape b(false);
+        for (ZStyleShape *shape : { &a, &b })
+            shape->setGeometry(new ZRectangle(), true);
+        a.setBrush(brushA);
+        a.setPen(penA);
+        b.setBrush(brushB);
+        b.setPen(penB);
+        b.geometry()->setArrowEndType(arrowB);
+        QVERIFY(library.collectUsedShapeStyle(&a));
+        QVERIFY(library.collectUsedShapeStyle(&b));
+        QCOMPARE(library.usedShapeStyleOf(&a) == library.usedShapeStyleOf(&b), same);
+        QCOMPARE(library.usedShapeStyleCategorize()->count(), before + (same ? 1 : 2));
+    }
+
+    // A used-style template deleted from outside takes its own shapes out of the counts; the
+    // others keep theirs, the look-up no longer finds it, and its style is listed anew.
+    void usedStyleTemplateDestroyed()
+    {
+        ZResource &library = resource();
+        ZSubCategorize *used = library.usedShapeStyleCategorize();
+        const int before = used->count();
+        ZStyleShape a(false);
+        ZStyleShape b(false);
+        ZStyleShape c(false);
+        a.setBrush(QBrush(Qt::red));
+        b.setBrush(QBrush(Qt::red));
+        c.setBrush(QBrush(Qt::blue));
+        for (ZStyleShape *shape : { &a, &b, &c })
+            QVERIFY(library.collectUsedShapeStyle(shape));
+        QPointer<ZShapeStyleTemplate> red = library.usedShapeStyleOf(&a);
+        QPointer<ZShapeStyleTemplate> blue = library.usedShapeStyleOf(&c);
+        QCOMPARE(library.usedShapeStyleCount(red), 2);
+
+        delete red.data();
+        QVERIFY(!library.usedShapeStyleOf(&a));
+        QVERIFY(!library.usedShapeStyleOf(&b));
+        QCOMPARE(library.usedShapeStyleOf(&c), blue.data());
+        QCOMPARE(library.usedShapeStyleCount(blue), 1);
+        QCOMPARE(used->count(), before + 1);
+        ZStyleShape probe(false);
+        probe.setBrush(QBrush(Qt::red));
+        QVERIFY(!library.findSameShapeStyle(&probe));
+
+        QVERIFY(library.collectUsedShapeStyle(&a));
+        QVERIFY(library.collectUsedShapeStyle(&b));
+        QPointer<ZShapeStyleTemplate> again = library.usedShapeStyleOf(&a);
+        QVERIFY(again && again != blue);
+        QCOMPARE(library.usedShapeStyleOf(&b), again.data());
+        QCOMPARE(library.usedShapeStyleCount(again), 2);
+        QCOMPARE(library.findSameShapeStyle(&probe), again.data());
+        QCOMPARE(used->count(), before + 2);
     }
 
     // A deleted shape leaves the counts; a document close empties them, and shapes of the

@@ -10,6 +10,7 @@
 #include "resource/ZResource.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QDir>
@@ -17,12 +18,15 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+
+Q_DECLARE_METATYPE(QPainterPath)
 
 namespace {
 
@@ -372,6 +376,99 @@ private slots:
         QCOMPARE(shape.penBackground(), QBrush(Qt::cyan));
         QCOMPARE(stroke.count(), 2);
         QVERIFY(shape.stroke().texture.isEmpty());
+    }
+
+    // Outline, box and colours in one step give the shape that the setters one by one give
+    // (geometry, editor rect, box, style), with one change signal of each kind and one style
+    // report.
+    void pathAndStyleInOneStep_data()
+    {
+        QTest::addColumn<QPainterPath>("path");
+        QTest::addColumn<QBrush>("brush");
+        QTest::addColumn<QPen>("pen");
+
+        QPainterPath line;
+        line.moveTo(10, 80);
+        line.lineTo(60, 20);
+        line.lineTo(140, 35);
+        QPainterPath area;
+        area.moveTo(0, 0);
+        area.lineTo(120, 10);
+        area.lineTo(90, 70);
+        area.lineTo(0, 0);
+        QPainterPath holed = area;
+        holed.moveTo(40, 20);
+        holed.lineTo(70, 20);
+        holed.lineTo(60, 40);
+        holed.lineTo(40, 20);
+        QPainterPath parts = area;
+        parts.addPath(line.translated(200, 0));
+        QPen noOutline(Qt::black, 1.5);
+        noOutline.setBrush(QBrush(Qt::black, Qt::NoBrush));
+        const QPen stroke(QBrush(QColor(30, 140, 60)), 1.5, Qt::SolidLine, Qt::FlatCap,
+                          Qt::MiterJoin);
+
+        QTest::newRow("line, unfilled") << line << QBrush(Qt::red, Qt::NoBrush) << stroke;
+        QTest::newRow("area, no outline") << area << QBrush(QColor(200, 30, 90)) << noOutline;
+        QTest::newRow("area with a hole") << holed << QBrush(QColor(20, 30, 190)) << noOutline;
+        QTest::newRow("two parts") << parts << QBrush(QColor(90, 90, 0)) << stroke;
+    }
+
+    void pathAndStyleInOneStep()
+    {
+        QFETCH(QPainterPath, path);
+        QFETCH(QBrush, brush);
+        QFETCH(QPen, pen);
+        const QRectF box = path.boundingRect();
+
+        ZStyleShape bySetters(false);
+        bySetters.setGeometry(new ZShapePath(), true);
+        auto *settersOutline = qobject_cast<ZShapePath *>(bySetters.geometry());
+        settersOutline->setPath(path);
+        settersOutline->setRect(box);
+        bySetters.adjustEditorRect(box, false);
+        bySetters.setBrush(brush);
+        bySetters.setPen(pen);
+
+        ZStyleShape inOneStep(true);
+        inOneStep.setGeometry(new ZShapePath(), true);
+        QSignalSpy fill(&inOneStep, &ZStyleShape::fillChanged);
+        QSignalSpy stroke(&inOneStep, &ZStyleShape::strokeChanged);
+        int reports = 0;
+        zresource_test::setUsedShapeStyleObserver([&](ZStyleShape *shape) {
+            if (shape == &inOneStep)
+                ++reports;
+        });
+        const bool set = inOneStep.setPathAndStyle(path, box, brush, pen);
+        zresource_test::setUsedShapeStyleObserver(nullptr);
+        QVERIFY(set);
+        QCOMPARE(fill.count(), 1);
+        QCOMPARE(stroke.count(), 1);
+        QCOMPARE(reports, 1);
+
+        ZGeometry *outline = inOneStep.geometry();
+        QCOMPARE(outline->path(), settersOutline->path());
+        QCOMPARE(qobject_cast<ZShapePath *>(outline)->rect(), settersOutline->rect());
+        QCOMPARE(outline->controlPoint(0), settersOutline->controlPoint(0));
+        QCOMPARE(outline->controlPoint(2), settersOutline->controlPoint(2));
+        QCOMPARE(inOneStep.bbxRect(), bySetters.bbxRect());
+        QCOMPARE(inOneStep.brush(), brush);
+        QCOMPARE(inOneStep.pen(), pen);
+        QVERIFY(inOneStep.bbxRect().contains(box));
+    }
+
+    // A geometry that is no editable path takes no outline: nothing changes.
+    void pathAndStyleNeedsAPath()
+    {
+        auto shape = makeShape(true);
+        const QRectF before = shape->bbxRect();
+        QSignalSpy fill(shape.get(), &ZStyleShape::fillChanged);
+        QPainterPath path;
+        path.addEllipse(0, 0, 30, 30);
+        QVERIFY(!shape->setPathAndStyle(path, path.boundingRect(), QBrush(Qt::red), QPen()));
+        QCOMPARE(fill.count(), 0);
+        QCOMPARE(shape->fillColor(), QColor(128, 200, 200, 255));
+        QCOMPARE(shape->bbxRect(), before);
     }
 
     void copyStyleFrom()

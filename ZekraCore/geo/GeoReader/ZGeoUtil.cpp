@@ -28,8 +28,12 @@
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +47,16 @@ const int kMaxNameTries = 256;
 const QString kImageKey = QStringLiteral("img");
 const QString kFileKey = QStringLiteral("file");
 const QString kRectKey = QStringLiteral("rect");
+// Worker-to-callback keys of this file: the run was cancelled; the file or folder the run made
+// for its result.
+const QString kCancelledKey = QStringLiteral("cancelled");
+const QString kMadeKey = QStringLiteral("made");
+
+// The raster conversion's course: the warp or the resampling up to this percent, then the
+// picture, whose encoding takes about half as long as the warp.
+const int kRasterWarpShare = 70;
+// Rows of the picture written between two looks at the progress object.
+const int kPngRowsPerStep = 64;
 
 // The temporary folder of the core, ending in "/".
 QString baseTempFolder()
@@ -223,9 +237,12 @@ QSize cappedSize(qint64 width, qint64 height, qint64 maxWidth, qint64 maxHeight)
 struct TaskResult
 {
     bool ok = false;
+    bool cancelled = false;
     QString path;
     QRectF rect;
     QString reason;
+    // The file or folder the task made for its result (empty when it hands on the source).
+    QString made;
 };
 
 TaskResult failure(const QString &reason)
@@ -235,9 +252,22 @@ TaskResult failure(const QString &reason)
     return result;
 }
 
-// The PNG picture of the open raster: with three bands or more, bands 1 to 3 as red, green
-// and blue, black transparent; with two, grey and alpha; with one, grey with 0 transparent.
-// A null image when it has no band or a band does not read.
+TaskResult cancelledRun()
+{
+    TaskResult result;
+    result.cancelled = true;
+    result.reason = QStringLiteral("cancelled");
+    return result;
+}
+
+bool isCancelled(const std::shared_ptr<ZGeoProgress> &progress)
+{
+    return progress && progress->cancelled;
+}
+
+// The picture of the open raster, read straight into the image's pixels: with three bands or
+// more, bands 1 to 3 as red, green and blue, black transparent; with two, grey and alpha; with
+// one, grey with 0 transparent. A null image when it has no band or a band does not read.
 QImage rasterPicture(GDALDatasetH dataset)
 {
     const int width = GDALGetRasterXSize(dataset);
@@ -245,35 +275,48 @@ QImage rasterPicture(GDALDatasetH dataset)
     const int bandCount = GDALGetRasterCount(dataset);
     if (bandCount < 1 || width < 1 || height < 1)
         return QImage();
-    const int used = bandCount >= 3 ? 3 : bandCount;
-    const size_t pixels = size_t(width) * size_t(height);
-    std::vector<std::vector<quint8>> bands(used);
-    for (int i = 0; i < used; ++i) {
-        try {
-            bands[i].resize(pixels);
-        } catch (const std::bad_alloc &) {
-            return QImage();
-        }
-        if (GDALRasterIO(GDALGetRasterBand(dataset, i + 1), GF_Read, 0, 0, width, height,
-                         bands[i].data(), width, height, GDT_Byte, 0, 0) != CE_None)
-            return QImage();
-    }
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         return QImage();
+    // The bytes of a QRgb in memory: blue, green, red, alpha on a little-endian machine; the
+    // three colour bands in the order their bytes follow each other.
+    const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const int blueByte = little ? 0 : 3, alphaByte = little ? 3 : 0;
+    const int firstColourByte = little ? 0 : 1;
+    int colourBands[3] = { little ? 3 : 1, 2, little ? 1 : 3 };
+    uchar *bits = image.bits();
+    const GSpacing pixelSpace = 4;
+    const GSpacing lineSpace = image.bytesPerLine();
+    auto read = [&](int band, int byte) {
+        return GDALRasterIO(GDALGetRasterBand(dataset, band), GF_Read, 0, 0, width, height,
+                            bits + byte, width, height, GDT_Byte, int(pixelSpace),
+                            int(lineSpace)) == CE_None;
+    };
+    const int used = bandCount >= 3 ? 3 : bandCount;
+    if (used == 3) {
+        // One read of the three bands into their bytes of each pixel.
+        if (GDALDatasetRasterIOEx(dataset, GF_Read, 0, 0, width, height, bits + firstColourByte,
+                                  width, height, GDT_Byte, 3, colourBands, pixelSpace, lineSpace, 1,
+                                  nullptr) != CE_None)
+            return QImage();
+    } else if (used == 2) {
+        if (!read(1, blueByte) || !read(2, alphaByte))
+            return QImage();
+    } else if (!read(1, blueByte)) {
+        return QImage();
+    }
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const size_t row = size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
-            const size_t i = row + size_t(x);
+            const QRgb pixel = line[x];
             if (used == 3) {
-                const int r = bands[0][i], g = bands[1][i], b = bands[2][i];
-                line[x] = qRgba(r, g, b, r + g + b > 0 ? 255 : 0);
+                const QRgb colour = pixel & 0x00ffffffu;
+                line[x] = colour ? colour | 0xff000000u : 0u;
             } else if (used == 2) {
-                const int v = bands[0][i];
-                line[x] = qRgba(v, v, v, bands[1][i]);
+                const int v = qBlue(pixel);
+                line[x] = qRgba(v, v, v, qAlpha(pixel));
             } else {
-                const int v = bands[0][i];
+                const int v = qBlue(pixel);
                 line[x] = qRgba(v, v, v, v > 0 ? 255 : 0);
             }
         }
@@ -281,10 +324,78 @@ QImage rasterPicture(GDALDatasetH dataset)
     return image;
 }
 
-TaskResult geoImageTask(const QString &source, const QString &wkt, const QSize &maxSize,
-                        const QString &tempFolder)
+// libpng's error function: leaves the write through the jump buffer.
+void pngError(png_structp png, png_const_charp message)
 {
+    qWarning("writing the picture failed: %s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) { }
+
+// Writes the rows of the picture as set up; false when libpng fails or span asks to stop. Holds
+// no object with a destructor, as libpng's errors leave it by a long jump.
+bool writePngRows(png_structp png, png_infop info, const QImage &image,
+                  const ZGeoProgressSpan &span)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    // The resolution Qt's own writer would store.
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0)
+        png_set_pHYs(png, info, png_uint_32(image.dotsPerMeterX()),
+                     png_uint_32(image.dotsPerMeterY()), PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_bgr(png);
+#else
+    png_set_swap_alpha(png);
+#endif
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        if (y % kPngRowsPerStep == 0 && geoSpanStopped(span, double(y) / height))
+            return false;
+        png_write_row(png, image.constScanLine(y));
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// Writes the picture as an 8-bit RGBA PNG at path, which exists. Deflate at level 1 with
+// run-length matching over the SUB filter: a large photo-like picture is written several times
+// faster than at Qt's default setting, losslessly and about as small. False when a write fails
+// or span asks to stop; the caller removes the file then.
+bool writeFastPng(const QImage &image, const QString &path, const ZGeoProgressSpan &span)
+{
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (png && info) {
+        png_init_io(png, file);
+        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        // Larger chunks of compressed data: fewer, longer writes.
+        png_set_compression_buffer_size(png, 256 * 1024);
+        ok = writePngRows(png, info, image, span);
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    const bool written = std::ferror(file) == 0;
+    return std::fclose(file) == 0 && written && ok;
+}
+
+TaskResult geoImageTask(const QString &source, const QString &wkt, const QSize &maxSize,
+                        const QString &tempFolder, const std::shared_ptr<ZGeoProgress> &progress)
+{
+    if (progress)
+        progress->percent = 0;
     QString projection;
+    QSize sourceSize;
     {
         Dataset input(openDataset(source, GDAL_OF_RASTER));
         if (!input)
@@ -292,120 +403,164 @@ TaskResult geoImageTask(const QString &source, const QString &wkt, const QSize &
         if (GDALGetRasterCount(input.get()) < 1)
             return failure(QStringLiteral("the raster has no band"));
         projection = QString::fromUtf8(GDALGetProjectionRef(input.get()));
+        sourceSize = QSize(GDALGetRasterXSize(input.get()), GDALGetRasterYSize(input.get()));
     }
     if (projection.isEmpty())
         return failure(QStringLiteral("the raster has no projection"));
     if (!readableReference(wkt))
         return failure(QStringLiteral("the target projection does not read"));
+    if (isCancelled(progress))
+        return cancelledRun();
 
-    ScratchFile warped;
-    QString current = source;
+    // One pass into memory at the final size. The cap applies to the reprojected raster, as a
+    // warp changes the size and the aspect; a raster within the cap keeps its own pixels, one
+    // over it is warped or scaled straight to the capped size.
+    const ZGeoProgressSpan warpSpan { progress.get(), 0, kRasterWarpShare };
+    Dataset output;
     if (!sameReference(projection, wkt)) {
-        ScratchFile target(makeTempFileIn(tempFolder, QString(), QStringLiteral("tiff")));
-        if (target.path().isEmpty())
-            return failure(QStringLiteral("no temporary file"));
-        if (!warpImg(source, target.path(), wkt))
+        const QSize full = warpedImgSize(source, wkt);
+        if (full.isEmpty())
             return failure(QStringLiteral("the reprojection failed"));
-        warped.reset(target.release());
-        current = warped.path();
+        const QSize size =
+            cappedSize(full.width(), full.height(), maxSize.width(), maxSize.height());
+        output.reset(warpImgToMemory(source, wkt, size == full ? QSize() : size, warpSpan));
+        if (!output)
+            return isCancelled(progress) ? cancelledRun()
+                                         : failure(QStringLiteral("the reprojection failed"));
+    } else {
+        const QSize size =
+            cappedSize(sourceSize.width(), sourceSize.height(), maxSize.width(), maxSize.height());
+        if (size == sourceSize) {
+            output.reset(openDataset(source, GDAL_OF_RASTER));
+            if (!output)
+                return failure(QStringLiteral("the file does not open as a raster"));
+        } else {
+            output.reset(resampleToMemory(source, size.width(), size.height(), warpSpan));
+            if (!output)
+                return isCancelled(progress) ? cancelledRun()
+                                             : failure(QStringLiteral("the resampling failed"));
+        }
     }
-
-    // The cap applies to the raster that is resampled: a warp changes the size and the aspect,
-    // and capping the warped raster keeps its pixels square.
-    QSize size;
-    {
-        Dataset input(openDataset(current, GDAL_OF_RASTER));
-        if (!input)
-            return failure(QStringLiteral("the reprojected raster does not open"));
-        size = cappedSize(GDALGetRasterXSize(input.get()), GDALGetRasterYSize(input.get()),
-                          maxSize.width(), maxSize.height());
-    }
-
-    ScratchFile resampled(makeTempFileIn(tempFolder, QString(), QStringLiteral("tiff")));
-    if (resampled.path().isEmpty())
-        return failure(QStringLiteral("no temporary file"));
-    if (!resample(current, resampled.path(), size.width(), size.height()))
-        return failure(QStringLiteral("the resampling failed"));
 
     QRectF rect;
-    QImage picture;
     {
-        Dataset output(openDataset(resampled.path(), GDAL_OF_RASTER));
-        if (!output)
-            return failure(QStringLiteral("the resampled raster does not open"));
         double transform[6];
         if (GDALGetGeoTransform(output.get(), transform) != CE_None)
             return failure(QStringLiteral("the raster has no geotransform"));
         const int width = GDALGetRasterXSize(output.get());
         const int height = GDALGetRasterYSize(output.get());
         rect = QRectF(transform[0], transform[3], width * transform[1], height * transform[5]);
-        picture = rasterPicture(output.get());
     }
+    const QImage picture = rasterPicture(output.get());
+    output.reset();
     if (picture.isNull())
         return failure(QStringLiteral("the raster's bands do not read"));
+    if (isCancelled(progress))
+        return cancelledRun();
 
     ScratchFile png(makeTempFileIn(tempFolder, QString(), QStringLiteral("png")));
     if (png.path().isEmpty())
         return failure(QStringLiteral("no temporary file"));
-    if (!picture.save(png.path(), "PNG"))
-        return failure(QStringLiteral("the picture could not be written"));
+    if (!writeFastPng(picture, png.path(), { progress.get(), kRasterWarpShare, 100 }))
+        return isCancelled(progress) ? cancelledRun()
+                                     : failure(QStringLiteral("the picture could not be written"));
 
     TaskResult result;
     result.ok = true;
     result.path = png.release();
+    result.made = result.path;
     result.rect = rect;
     return result;
 }
 
-TaskResult geoVectorTask(const QString &source, const QString &wkt, const QString &tempFolder)
+TaskResult geoVectorTask(const QString &source, const QString &wkt, const QString &tempFolder,
+                         const std::shared_ptr<ZGeoProgress> &progress)
 {
+    if (progress)
+        progress->percent = 0;
     const QString projection = getVectorFileProjection(source);
     if (projection.isEmpty())
         return failure(QStringLiteral("the file does not open as vector data or has no "
                                       "projection"));
     if (!readableReference(wkt))
         return failure(QStringLiteral("the target projection does not read"));
+    if (isCancelled(progress))
+        return cancelledRun();
     QString current = source;
+    QString made;
     if (!sameReference(projection, wkt)) {
         // A folder of its own, made exclusively, holds the GeoPackage; it stays for the reader.
         ZTemporaryDir folder(tempFolder + QStringLiteral("XXXXXX"));
         if (!folder.isValid())
             return failure(QStringLiteral("no temporary folder"));
         const QString target = folder.path() + QStringLiteral("/layers.gpkg");
-        if (!warpShp(source, target, wkt))
-            return failure(QStringLiteral("the reprojection failed"));
+        if (!warpShp(source, target, wkt, { progress.get(), 0, 100 }))
+            return isCancelled(progress) ? cancelledRun()
+                                         : failure(QStringLiteral("the reprojection failed"));
         folder.setAutoRemove(false);
         current = target;
+        made = folder.path();
     }
     TaskResult result;
     result.ok = true;
     result.path = current;
+    result.made = made;
     result.rect = getVectorFileExtent(current);
     return result;
 }
 
-// Runs task on a worker and the callback with its result on the calling thread afterwards.
+// Removes a file or folder a conversion made in the temporary folder.
+void removeMade(const QString &made)
+{
+    if (made.isEmpty())
+        return;
+    const QFileInfo info(made);
+    if (info.isDir() && !info.isSymLink())
+        QDir(made).removeRecursively();
+    else
+        QFile::remove(made);
+}
+
+// Runs task on a worker and the callback with its result on the calling thread afterwards. A
+// run cancelled through progress, also one whose task ended just before, calls back with
+// (false, ZGeoUtil::cancelledText()) and leaves no file behind.
 void startTask(std::function<TaskResult()> task, const QString &source, const QString &pathKey,
-               ZGeoUtil::Callback callback, const char *name)
+               ZGeoUtil::Callback callback, std::shared_ptr<ZGeoProgress> progress,
+               const char *name)
 {
     new ZThread(
-        [task, pathKey, source, name](ZThread *thread) {
+        [task, pathKey, source, name, progress](ZThread *thread) {
             ZGdalMessages messages;
             const TaskResult result = task();
+            QVariantMap map;
             if (!result.ok) {
+                if (result.cancelled) {
+                    map.insert(kCancelledKey, true);
+                    thread->setResult(map);
+                    return;
+                }
                 qWarning().noquote()
                     << name << "failed:" << source << "-" << result.reason << messages.text();
                 return;
             }
-            QVariantMap map;
+            if (progress)
+                progress->percent = 100;
             map.insert(pathKey, result.path);
             map.insert(kRectKey, result.rect);
+            map.insert(kMadeKey, result.made);
             thread->setResult(map);
         },
-        [callback, pathKey](ZThread *thread) {
+        [callback, pathKey, progress](ZThread *thread) {
+            const QVariantMap map = thread->result().toMap();
+            const bool cancelled = map.contains(kCancelledKey) || isCancelled(progress);
+            if (cancelled)
+                removeMade(map.value(kMadeKey).toString());
             if (!callback)
                 return;
-            const QVariantMap map = thread->result().toMap();
+            if (cancelled) {
+                callback(false, ZGeoUtil::cancelledText(), QRectF());
+                return;
+            }
             if (!map.contains(pathKey)) {
                 callback(false, QString(), QRectF());
                 return;
@@ -427,7 +582,8 @@ QStringList ZGeoUtil::getShapeFileFields(const QUrl &url)
     return reader->getFields(url.isLocalFile() ? url.toLocalFile() : QString());
 }
 
-void ZGeoUtil::translateGeoImage(const QString &source, const QString &wkt, Callback callback)
+void ZGeoUtil::translateGeoImage(const QString &source, const QString &wkt, Callback callback,
+                                 std::shared_ptr<ZGeoProgress> progress)
 {
     // Read here, on the calling thread: the task touches no document object.
     QSize maxSize = zekra_test::geoMaxPixelSize();
@@ -437,15 +593,21 @@ void ZGeoUtil::translateGeoImage(const QString &source, const QString &wkt, Call
                              : QSize(kDefaultMaxPixels, kDefaultMaxPixels);
     }
     const QString tempFolder = baseTempFolder();
-    startTask([=] { return geoImageTask(source, wkt, maxSize, tempFolder); }, source, kImageKey,
-              std::move(callback), "translateGeoImage");
+    startTask([=] { return geoImageTask(source, wkt, maxSize, tempFolder, progress); }, source,
+              kImageKey, std::move(callback), progress, "translateGeoImage");
 }
 
-void ZGeoUtil::translateGeoVector(const QString &source, const QString &wkt, Callback callback)
+void ZGeoUtil::translateGeoVector(const QString &source, const QString &wkt, Callback callback,
+                                  std::shared_ptr<ZGeoProgress> progress)
 {
     const QString tempFolder = baseTempFolder();
-    startTask([=] { return geoVectorTask(source, wkt, tempFolder); }, source, kFileKey,
-              std::move(callback), "translateGeoVector");
+    startTask([=] { return geoVectorTask(source, wkt, tempFolder, progress); }, source, kFileKey,
+              std::move(callback), progress, "translateGeoVector");
+}
+
+QString ZGeoUtil::cancelledText()
+{
+    return QStringLiteral("已取消");
 }
 
 QString makeTempFilePath(const QString &subFolder, const QString &extension)

@@ -8,7 +8,18 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+
+// The course of one conversion, shared between the thread that shows it and the worker that
+// runs it. The worker writes percent (-1 while it is not known, then 0 to 100, growing); the
+// other side sets cancelled to stop the conversion at its next step.
+struct ZGeoProgress
+{
+    std::atomic<bool> cancelled { false };
+    std::atomic<int> percent { -1 };
+};
 
 // The geodata services, QML singleton "GeoUtil": the field names of a vector file, and the two
 // conversions that bring geodata into a map's projection on a worker thread.
@@ -16,7 +27,9 @@
 // A conversion's callback runs exactly once, on the thread that started the conversion and
 // after the starting call has returned: callback(true, path, rect) with the result file and
 // its georeferenced rectangle in projected units (top-left corner, negative height for
-// north-up data), or callback(false, QString(), QRectF()) when the conversion failed.
+// north-up data), or callback(false, QString(), QRectF()) when the conversion failed. A
+// conversion cancelled through its progress object removes every file it wrote and calls
+// callback(false, ZGeoUtil::cancelledText(), QRectF()).
 class ZEKRACORE_EXPORT ZGeoUtil : public QObject
 {
     Q_OBJECT
@@ -34,10 +47,15 @@ public:
     // Reprojects the raster file source into wkt (unless it already is in that projection),
     // shrinks it to the document's maximum pixel size keeping its aspect, and writes it as a
     // PNG (black, or grey 0, becomes transparent); the callback gets the PNG and its rectangle.
-    static void translateGeoImage(const QString &source, const QString &wkt, Callback callback);
+    // A raster larger than the cap is reprojected straight to the capped size.
+    static void translateGeoImage(const QString &source, const QString &wkt, Callback callback,
+                                  std::shared_ptr<ZGeoProgress> progress = {});
     // Reprojects the vector file source into wkt (unless it already is in that projection);
     // the callback gets the file to read with ZShpReader and its extent.
-    static void translateGeoVector(const QString &source, const QString &wkt, Callback callback);
+    static void translateGeoVector(const QString &source, const QString &wkt, Callback callback,
+                                   std::shared_ptr<ZGeoProgress> progress = {});
+    // The path text of a cancelled conversion's callback: "已取消".
+    static QString cancelledText();
 };
 
 // A new empty file (mode 0600) in the per-user temporary folder, or in its sub-folder

@@ -13,18 +13,51 @@
 // QThread). GDAL's messages raised during a call are collected for the calling thread alone and
 // logged when the call fails.
 
+struct ZGeoProgress;
+
+// The share of a conversion's progress that one call fills: the call reports its course on
+// progress as a percent between from and to, and stops, and fails, once progress is cancelled.
+// Without progress only a stop request stops the call.
+struct ZGeoProgressSpan
+{
+    ZGeoProgress *progress = nullptr;
+    int from = 0;
+    int to = 100;
+};
+
+// An open GDAL dataset (GDALDatasetH); the caller closes it with GDALClose.
+using ZGdalDatasetHandle = void *;
+
 // Reprojects the raster source into the spatial reference wkt and writes it as a GeoTIFF at
 // destination, replacing the file there (bilinear, on all processors).
 ZEKRACORE_EXPORT bool warpImg(const QString &source, const QString &destination,
                               const QString &wkt);
+// The pixel size of the raster that warpImg writes for the same source and wkt, worked out
+// without warping a pixel; empty when the source does not open or does not reproject.
+ZEKRACORE_EXPORT QSize warpedImgSize(const QString &source, const QString &wkt);
+// Reprojects the raster source into wkt as warpImg does, into a dataset in memory of exactly
+// size pixels (an empty size: the size warpImg gives it, with the same pixels), covering the
+// same georeferenced area. Null on failure or when stopped.
+ZEKRACORE_EXPORT ZGdalDatasetHandle warpImgToMemory(const QString &source, const QString &wkt,
+                                                    const QSize &size,
+                                                    const ZGeoProgressSpan &span = {});
 // Writes the raster source scaled to exactly width x height pixels (bilinear) as a GeoTIFF at
 // destination, covering the same georeferenced area.
 ZEKRACORE_EXPORT bool resample(const QString &source, const QString &destination, int width,
                                int height);
+// The raster source scaled as resample scales it, into a dataset in memory. Null on failure or
+// when stopped.
+ZEKRACORE_EXPORT ZGdalDatasetHandle resampleToMemory(const QString &source, int width, int height,
+                                                     const ZGeoProgressSpan &span = {});
 // Reprojects every layer of the vector source into wkt and writes them as a new GeoPackage at
 // destination, which must not exist. Field names keep their full length.
-ZEKRACORE_EXPORT bool warpShp(const QString &source, const QString &destination,
-                              const QString &wkt);
+ZEKRACORE_EXPORT bool warpShp(const QString &source, const QString &destination, const QString &wkt,
+                              const ZGeoProgressSpan &span = {});
+
+// Whether the call that reports on span is to stop: a stop request, an interruption request on
+// the calling thread, or span's progress cancelled. Otherwise, when fraction (0 to 1) is not
+// negative, it is written into span's progress as a percent.
+ZEKRACORE_EXPORT bool geoSpanStopped(const ZGeoProgressSpan &span, double fraction = -1);
 
 // Makes every running and later call of the layer stop and fail (true), or allows calls again
 // (false). The core requests it when the application's event loop quits, so that shutdown does
@@ -52,7 +85,8 @@ private:
 };
 
 namespace zekra_test {
-// Test hooks. The number of calls of each function of the layer since the last reset.
+// Test hooks. The number of calls of each function of the layer since the last reset: warpImg
+// counts warpImgToMemory too, resample resampleToMemory.
 struct GeoWarpCalls
 {
     int warpImg = 0;

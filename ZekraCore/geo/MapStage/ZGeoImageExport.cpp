@@ -2,6 +2,7 @@
 
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapStage.h"
+#include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
@@ -78,8 +79,9 @@ QString partialNameFor(const QString &path)
 
 // Writes image (already W x H) as a 4-band byte GeoTIFF with the job's projection and
 // geotransform, through a temporary file beside the target that then replaces it. On failure
-// nothing is left behind, the target is untouched and reason says why.
-bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason)
+// nothing is left behind, the target is untouched, reason says why for the log and tip, when
+// the map itself is the cause, says it to the user.
+bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason, QString &tip)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGBA8888);
     if (image.isNull()) {
@@ -118,22 +120,28 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason)
         return false;
     }
 
+    // A georeferenced picture without its projection or its geotransform would be placed
+    // wrongly, or nowhere, by every program that reads it: either missing fails the export.
     bool ok = true;
-    if (!job.wkt.isEmpty()) {
-        const QByteArray wkt = job.wkt.toUtf8();
-        if (GDALSetProjection(dataset, wkt.constData()) != CE_None)
-            qWarning() << "exportToGeoImage: the projection was not written:"
-                       << CPLGetLastErrorMsg();
+    OGRSpatialReferenceH reference = zekraNewSpatialReference(job.wkt);
+    if (!reference || GDALSetSpatialRef(dataset, reference) != CE_None) {
+        reason = QStringLiteral("the projection could not be written: %1")
+                     .arg(job.wkt.isEmpty() ? QStringLiteral("the map has none")
+                                            : QString::fromUtf8(CPLGetLastErrorMsg()));
+        tip = QStringLiteral("地图的坐标系无法识别");
+        ok = false;
     }
+    if (reference)
+        OSRDestroySpatialReference(reference);
     double transform[6];
-    if (geoTransform(job, transform)) {
-        if (GDALSetGeoTransform(dataset, transform) != CE_None) {
-            reason = QStringLiteral("the geotransform could not be written");
-            ok = false;
-        }
-    } else {
-        qWarning() << "exportToGeoImage: the map has no content area or a zero-sized extent;"
-                   << "the picture carries no geotransform";
+    if (ok && !geoTransform(job, transform)) {
+        reason = QStringLiteral("the map has no content area or a zero-sized extent");
+        tip = QStringLiteral("地图范围为空，无法确定图片的地理位置");
+        ok = false;
+    } else if (ok && GDALSetGeoTransform(dataset, transform) != CE_None) {
+        reason = QStringLiteral("the geotransform could not be written: %1")
+                     .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+        ok = false;
     }
 
     static const GDALColorInterp kBands[] = { GCI_RedBand, GCI_GreenBand, GCI_BlueBand,
@@ -169,17 +177,20 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason)
     return false;
 }
 
-void reportFailure(const QString &file, const QString &reason)
+void reportFailure(const QString &file, const QString &reason, const QString &tip = QString())
 {
     qWarning() << "exportToGeoImage:" << file << "was not written:" << reason;
-    if (g_logger)
-        g_logger->showInfo(QStringLiteral("地图未能输出为图片：%1").arg(file));
+    if (!g_logger)
+        return;
+    const QString text = QStringLiteral("地图未能输出为图片：%1").arg(file);
+    g_logger->showInfo(tip.isEmpty() ? text : QStringLiteral("%1（%2）").arg(text, tip));
 }
 
 // True when the file was written.
 bool writeGrab(const QImage &grabbed, const GeoImageJob &job)
 {
     QString reason;
+    QString tip;
     if (grabbed.isNull()) {
         reportFailure(job.file, QStringLiteral("the map could not be rendered"));
         return false;
@@ -188,8 +199,8 @@ bool writeGrab(const QImage &grabbed, const GeoImageJob &job)
     const QImage image = grabbed.size() == QSize(job.width, job.height)
         ? grabbed
         : grabbed.scaled(job.width, job.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!writeGeoTiff(image, job, reason)) {
-        reportFailure(job.file, reason);
+    if (!writeGeoTiff(image, job, reason, tip)) {
+        reportFailure(job.file, reason, tip);
         return false;
     }
     return true;

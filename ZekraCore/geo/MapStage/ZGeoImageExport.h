@@ -13,7 +13,9 @@ class ZMapStage;
 // projected units, so the content rectangle lands on the extent and the margin band lies
 // outside it. The projection, extent and margins are taken now; the write happens when the
 // picture arrives, through a temporary file beside file that replaces it only when complete,
-// and the wait indicator shows meanwhile. A failure leaves file as it was and tells the user.
+// and the wait indicator shows meanwhile. A failure leaves file as it was and tells the user;
+// a map whose spatial reference does not read, or whose extent or content area has a zero
+// side, fails so, since its picture could carry no georeference.
 // False, with nothing started, for a null stage, an empty path or a stage that no shown
 // window can render. done, when set, is told once the export has ended whether the file was
 // written, always after this call has returned; it is not called when false is returned.

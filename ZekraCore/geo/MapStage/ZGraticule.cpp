@@ -16,7 +16,7 @@
 
 namespace {
 
-// A drawing direction draws at most this many lines, however fine its interval.
+// A drawing direction tries at most this many line values, however fine its interval.
 constexpr int kMaxLines = 1000;
 
 // What differs between meridians and parallels.
@@ -69,6 +69,47 @@ bool crossEdge(const QRectF &r, const QPointF &a, const QPointF &b, QPointF &cro
         }
     }
     return false;
+}
+
+// The part of the segment from a to b inside r (Liang-Barsky): its entry and exit points and
+// the edges (left, bottom, right, top codes) they lie on, 0 for an end inside r. False when
+// the segment misses r or only touches it.
+bool clipSegment(const QRectF &r, const QPointF &a, const QPointF &b, QPointF &entry,
+                 int &entryEdge, QPointF &exit, int &exitEdge)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4] = { a.x() - r.left(), r.right() - a.x(), a.y() - r.top(),
+                          r.bottom() - a.y() };
+    const int edges[4] = { ZGraticuleLine::Left, ZGraticuleLine::Right, ZGraticuleLine::Top,
+                           ZGraticuleLine::Bottom };
+    double t0 = 0.0;
+    double t1 = 1.0;
+    entryEdge = 0;
+    exitEdge = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            if (t > t0) {
+                t0 = t;
+                entryEdge = edges[i];
+            }
+        } else if (t < t1) {
+            t1 = t;
+            exitEdge = edges[i];
+        }
+    }
+    if (!(t0 < t1))
+        return false;
+    entry = QPointF(a.x() + t0 * dx, a.y() + t0 * dy);
+    exit = QPointF(a.x() + t1 * dx, a.y() + t1 * dy);
+    return true;
 }
 
 // The interval of one direction: 1 for a value not above 0 or not finite; raised to
@@ -202,12 +243,65 @@ ZGraticuleLine makeLine(ZMapStage *stage, OGRCoordinateTransformationH transform
                 path.drawTo(c);
                 path.drawTo(next);
             } else {
+                // Both ends outside: a segment that passes through r (a sheet smaller than
+                // the one-degree sampling) still draws its part inside r.
                 path.up();
+                QPointF entry;
+                QPointF exit;
+                int entryEdge = 0;
+                int exitEdge = 0;
+                if (clipSegment(r, c, next, entry, entryEdge, exit, exitEdge)) {
+                    if (entryEdge == dir.entering)
+                        addCandidate(entry, dir.entering);
+                    if (exitEdge == dir.leaving)
+                        addCandidate(exit, dir.leaving);
+                    path.drawTo(entry);
+                    path.drawTo(exit);
+                    path.up();
+                }
             }
         }
     }
     line.path = path.path();
     return line;
+}
+
+// The range of longitudes (meridians) or latitudes (parallels) that r shows, from points
+// spread over it; false when some point has no geographic place or the range may wrap around
+// the 180th meridian, so that every value must be tried.
+bool visibleRange(ZMapStage *stage, const QRectF &r, bool meridian, double &lo, double &hi)
+{
+    constexpr int kSteps = 16;
+    lo = qInf();
+    hi = -qInf();
+    for (int i = 0; i <= kSteps; ++i) {
+        for (int j = 0; j <= kSteps; ++j) {
+            const QPointF p(r.left() + r.width() * i / kSteps, r.top() + r.height() * j / kSteps);
+            QPointF g;
+            CPLPushErrorHandler(CPLQuietErrorHandler);
+            const bool ok = stage->stage2Geo(p, g);
+            CPLPopErrorHandler();
+            const double v = meridian ? g.x() : g.y();
+            if (!ok || !std::isfinite(v))
+                return false;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    // A pole inside r: every meridian meets there, and the latitudes reach it.
+    for (double latitude : { -90.0, 90.0 }) {
+        QPointF pole;
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        const bool ok = stage->geog2Stage(QPointF(0, latitude), pole);
+        CPLPopErrorHandler();
+        if (ok && inRect(r, pole)) {
+            if (meridian)
+                return false;
+            lo = std::min(lo, latitude);
+            hi = std::max(hi, latitude);
+        }
+    }
+    return !(meridian && hi - lo > 180);
 }
 
 QList<ZGraticuleLine> makeLines(ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
@@ -221,17 +315,38 @@ QList<ZGraticuleLine> makeLines(ZMapGrid *grid, ZMapStage *stage, const QRectF &
         return lines;
     const QRectF r = rect.normalized();
     const double interval = directionInterval(grid, stage, dir.meridian);
-    double v = dir.first;
-    for (int made = 0; made < kMaxLines; ++made) {
+    // The values are first + k * interval for k = 0 .. steps, the last one clamped to the
+    // second bound. Each is computed from k, not by adding up the interval, so that no
+    // rounding creeps in (116 stays 116 at an interval of 0.2).
+    const double span = dir.last - dir.first;
+    const double steps = interval >= span ? 1.0 : std::ceil(span / interval - 1e-9);
+    const auto valueAt = [&](double k) {
+        if (k >= steps)
+            return dir.last;
+        const double v = dir.first + k * interval;
+        return std::min(dir.last, std::round(v * 1e9) / 1e9);
+    };
+    // Only the values around what r shows are tried, so that a fine interval does not spend
+    // the line budget on lines far from the map.
+    double kFirst = 0.0;
+    double kLast = steps;
+    double lo = 0.0;
+    double hi = 0.0;
+    if (visibleRange(stage, r, dir.meridian, lo, hi)) {
+        const double pad = interval + (hi - lo) * 0.1 + 0.01;
+        kFirst = std::max(0.0, std::floor((lo - pad - dir.first) / interval));
+        kLast = std::min(steps, std::ceil((hi + pad - dir.first) / interval));
+    }
+    double previous = -qInf();
+    int tried = 0;
+    for (double k = kFirst; k <= kLast && tried < kMaxLines; ++k, ++tried) {
+        const double v = valueAt(k);
+        if (!(v > previous))
+            continue;
+        previous = v;
         ZGraticuleLine line = makeLine(stage, transformation, dir, v, r);
         if (!line.path.isEmpty())
             lines.append(line);
-        if (v >= dir.last)
-            break;
-        const double next = std::min(v + interval, dir.last);
-        if (!(next > v))
-            break;
-        v = next;
     }
     return lines;
 }
@@ -321,22 +436,47 @@ QList<ZGraticuleLabel> placeLabels(QList<ZGraticuleLine> meridians, QList<ZGrati
 {
     const QRectF r = rect.normalized();
     const double h = grid->labelHeight();
+    // The glyphs may reach above the label height and below the baseline: the sheet and the
+    // overlap test take the whole text.
+    const double above = std::max(h, metrics.ascent());
+    const double below = metrics.descent();
+    // Labels closer than this run together and read as one.
+    const double gap = std::max(2.0, h / 4);
+    const QRectF sheet(0, 0, stage->width(), stage->height());
     QList<ZGraticuleLabel> placed;
+    QList<QRectF> inked;
     const auto place = [&](const ZGraticuleLine &line, bool meridian, const QString &text,
-                           const QPointF &baseline, double w) {
-        const QRectF box(baseline.x(), baseline.y() - h, w, h);
-        for (const ZGraticuleLabel &other : qAsConst(placed)) {
-            if (box.intersects(other.rect))
+                           QPointF baseline, double w) {
+        QRectF ink(baseline.x(), baseline.y() - above, w, above + below);
+        // Kept inside the sheet, whose edge would cut it; a label larger than the sheet is
+        // left out.
+        if (sheet.width() > 0 && sheet.height() > 0) {
+            if (ink.width() > sheet.width() || ink.height() > sheet.height())
+                return;
+            const double dx = ink.left() < sheet.left()
+                ? sheet.left() - ink.left()
+                : std::min(0.0, sheet.right() - ink.right());
+            const double dy = ink.top() < sheet.top()
+                ? sheet.top() - ink.top()
+                : std::min(0.0, sheet.bottom() - ink.bottom());
+            baseline += QPointF(dx, dy);
+            ink.translate(dx, dy);
+        }
+        const QRectF spaced = ink.adjusted(-gap, -gap, gap, gap);
+        for (const QRectF &other : qAsConst(inked)) {
+            if (spaced.intersects(other))
                 return;
         }
+        const QRectF box(baseline.x(), baseline.y() - h, w, h);
         placed.append(ZGraticuleLabel { line.value, meridian, text, baseline, box });
+        inked.append(ink);
     };
 
     for (ZGraticuleLine &line : meridians)
         reduceCandidates(line, r, true);
     dropCoincidingEnds(meridians);
     for (const ZGraticuleLine &line : qAsConst(meridians)) {
-        const QString text = stage->getDFMLabel(line.value);
+        const QString text = stage->getDFMLabel(line.value, ZMapStage::DFMAxis::Longitude);
         const double w = metrics.horizontalAdvance(text);
         for (int i = 0; i < line.labelPoints.size(); ++i) {
             const QPointF p = line.labelPoints.at(i);
@@ -347,7 +487,7 @@ QList<ZGraticuleLabel> placeLabels(QList<ZGraticuleLine> meridians, QList<ZGrati
     }
     for (ZGraticuleLine &line : parallels) {
         reduceCandidates(line, r, false);
-        const QString text = stage->getDFMLabel(line.value);
+        const QString text = stage->getDFMLabel(line.value, ZMapStage::DFMAxis::Latitude);
         const double w = metrics.horizontalAdvance(text);
         for (int i = 0; i < line.labelPoints.size(); ++i) {
             const QPointF p = line.labelPoints.at(i);

@@ -30,8 +30,10 @@ struct ZGraticuleLabel
 namespace ZGraticule {
 
 // The meridians (vertical) or parallels of grid on stage inside rect (stage units), with
-// their visible paths and label candidates; empty without a usable spatial reference. May
-// store a corrected interval in the grid without a signal.
+// their visible paths and label candidates; empty without a usable spatial reference. Only
+// the values near the part of the globe rect shows are tried, so every interval down to the
+// finest the grid keeps draws its lines. May store a corrected interval in the grid without
+// a signal.
 ZEKRACORE_EXPORT QList<ZGraticuleLine> meridians(ZMapGrid *grid, ZMapStage *stage,
                                                  const QRectF &rect);
 ZEKRACORE_EXPORT QList<ZGraticuleLine> parallels(ZMapGrid *grid, ZMapStage *stage,
@@ -39,7 +41,9 @@ ZEKRACORE_EXPORT QList<ZGraticuleLine> parallels(ZMapGrid *grid, ZMapStage *stag
 
 // The labels drawn for grid on stage inside rect, in drawing order, with text widths from
 // metrics: each line's candidates reduced to its outermost ones, the coinciding -180 and 180
-// meridians left unlabelled, and every label that overlaps an earlier one left out.
+// meridians left unlabelled, texts with their hemisphere ("39°48′N", "116°E"), each label
+// moved inside the stage where its edge would cut it, and every label that overlaps an
+// earlier one, or comes closer to it than a quarter of the label height, left out.
 ZEKRACORE_EXPORT QList<ZGraticuleLabel> labels(ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
                                                const QFontMetricsF &metrics);
 // Draws the lines (when showLine) and the labels that do not overlap one already drawn (when

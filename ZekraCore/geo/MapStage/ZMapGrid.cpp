@@ -249,6 +249,11 @@ QString ZMapGrid::indexColumnLabel(int n)
     return indexColumnLabel(n / 26 - 1) + letters.at(n % 26);
 }
 
+bool ZMapGrid::kilometerGridAllowed(const ZMapStage *stage)
+{
+    return stage && stage->isProjectedInMetres();
+}
+
 void ZMapGrid::draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect)
 {
     if (!painter)
@@ -275,7 +280,8 @@ void ZMapGrid::draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect)
 
 void ZMapGrid::drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &rect)
 {
-    if (!stage)
+    // On a geographic sheet the lines would be degrees labelled as kilometres.
+    if (!kilometerGridAllowed(stage))
         return;
     double xi = kilometerInterval(m_xInterval);
     double yi = kilometerInterval(m_yInterval);
@@ -283,8 +289,9 @@ void ZMapGrid::drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &
     const QPointF topLeft = stage->stage2Spatial(rect.topLeft());
     const QPointF bottomRight = stage->stage2Spatial(rect.bottomRight());
     const QRectF s(topLeft, bottomRight);
+    // An extent without area has no kilometres to mark.
     if (!std::isfinite(s.x()) || !std::isfinite(s.y()) || !std::isfinite(s.width()) ||
-        !std::isfinite(s.height()))
+        !std::isfinite(s.height()) || s.width() == 0 || s.height() == 0)
         return;
 
     // Lines closer than a hundredth of the extent are thinned; a negative extent side (a

@@ -81,6 +81,10 @@ public:
 
     ZMapBorderBase *mapBorder() const { return m_border; }
 
+    // Whether stage can show a kilometre grid: only a projected spatial reference in metres
+    // has kilometres to mark. A kilometre grid on any other stage draws only its border.
+    static bool kilometerGridAllowed(const ZMapStage *stage);
+
     // Store an interval the drawing corrected, without gridStyleChanged.
     void storeXInterval(double interval) { m_xInterval = interval; }
     void storeYInterval(double interval) { m_yInterval = interval; }

@@ -3,6 +3,7 @@
 #include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
 #include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
 #include "document/storage/ZValueString.h"
 #include "editing/ZDesigner.h"
 #include "geo/MapStage/ZGeoImageExport.h"
@@ -37,6 +38,62 @@ bool hasZeroSide(const QRectF &extent)
     return extent.width() == 0 || extent.height() == 0;
 }
 
+// The object name that marks a visual whose symbol keeps its page size on a map.
+const QString kKeepsPageSize = QStringLiteral("ZMapKeepsPageSize");
+
+// The world of a geographic reference, in degrees.
+constexpr double kWorldWidth = 360;
+constexpr double kWorldHeight = 180;
+
+// rect with the given absolute size about the same centre, keeping the signs of its sides.
+QRectF resizedAboutCentre(const QRectF &rect, double width, double height)
+{
+    const QPointF centre = rect.center();
+    const double w = std::copysign(width, rect.width());
+    const double h = std::copysign(height, rect.height());
+    return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
+}
+
+// The area of use of reference in degrees. A reference read from WKT 1 carries none of its
+// own; the EPSG code it names has one.
+bool areaOfUse(OGRSpatialReferenceH reference, double &west, double &south, double &east,
+               double &north)
+{
+    const char *name = nullptr;
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    bool found = OSRGetAreaOfUse(reference, &west, &south, &east, &north, &name);
+    const char *authority = OSRGetAuthorityName(reference, nullptr);
+    const char *code = OSRGetAuthorityCode(reference, nullptr);
+    if (!found && authority && code &&
+        QByteArray(authority).compare("EPSG", Qt::CaseInsensitive) == 0) {
+        bool number = false;
+        const int epsg = QByteArray(code).toInt(&number);
+        OGRSpatialReferenceH named = number ? OSRNewSpatialReference(nullptr) : nullptr;
+        if (named && OSRImportFromEPSG(named, epsg) == OGRERR_NONE)
+            found = OSRGetAreaOfUse(named, &west, &south, &east, &north, &name);
+        if (named)
+            OSRDestroySpatialReference(named);
+    }
+    CPLPopErrorHandler();
+    // An area across the 180th meridian has its west east of its east: the whole band then.
+    if (found && west > east) {
+        west = -180;
+        east = 180;
+    }
+    return found;
+}
+
+// The shift that brings the interval [low, low + length] inside [-bound, bound]; length is at
+// most 2 * bound.
+double shiftInside(double low, double length, double bound)
+{
+    if (low < -bound)
+        return -bound - low;
+    if (low + length > bound)
+        return bound - (low + length);
+    return 0;
+}
+
 // Transforms point in place; false, with point unchanged, when there is no transformation or
 // GDAL cannot transform it. GDAL's messages stay quiet: a point outside the projection's
 // domain is an ordinary outcome here.
@@ -60,8 +117,30 @@ bool transformPoint(OGRCoordinateTransformationH transformation, QPointF &point)
 
 struct ZMapStage::Placement
 {
+    enum Kind {
+        // A child of the stage on its projected rectangle.
+        Rectangle,
+        // A symbol that keeps its page size: its centre on a projected point.
+        Anchor,
+        // A symbol in a group: its centre on a projected point, its size scaled with the map.
+        Scaled,
+        // A group holding symbols that keep their page size: its symbols one by one.
+        Group
+    };
     QPointer<ZSymbol> symbol;
+    // The page the symbol was on.
+    QPointer<ZPage> page;
+    Kind kind = Rectangle;
     QRectF projected;
+    QPointF anchor;
+    QList<Placement> children;
+};
+
+struct ZMapStage::Places
+{
+    QList<Placement> list;
+    // Stage units per projected unit along x and y.
+    QSizeF scale;
 };
 
 ZMapStage::ZMapStage()
@@ -128,52 +207,259 @@ bool ZMapStage::contentIsPositive(const QSizeF &stageSize) const
         stageSize.height() - m_mapMargins.top() - m_mapMargins.bottom() > 0;
 }
 
-QList<ZMapStage::Placement> ZMapStage::projectedPlaces() const
+QSizeF ZMapStage::contentSize(const QSizeF &stageSize) const
 {
-    QList<Placement> places;
-    const QList<ZSymbol *> children = symbolChildren();
-    places.reserve(children.size());
-    for (ZSymbol *symbol : children)
-        places.append({ symbol, stage2SpatialRect(symbol->editorRectOnParent()) });
+    return QSizeF(stageSize.width() - m_mapMargins.left() - m_mapMargins.right(),
+                  stageSize.height() - m_mapMargins.top() - m_mapMargins.bottom());
+}
+
+void ZMapStage::setKeepsPageSize(QQuickItem *visual, bool keep)
+{
+    if (visual)
+        visual->setObjectName(keep ? kKeepsPageSize : QString());
+}
+
+bool ZMapStage::keepsPageSize(const ZSymbol *symbol)
+{
+    const ZSymbolVisual *visual = symbol ? symbol->visual() : nullptr;
+    return visual && visual->objectName() == kKeepsPageSize;
+}
+
+namespace {
+
+// A group whose symbols the stage places one by one: a plain group page (no stage, no blender,
+// whose own box is then that of its symbols) holding a symbol that keeps its page size.
+ZPage *groupToWalk(const ZSymbol *symbol)
+{
+    auto *page = qobject_cast<ZPage *>(symbol->visual());
+    if (!page || qobject_cast<ZStage *>(page) || !page->guidBlender().isEmpty())
+        return nullptr;
+    const QList<ZSymbol *> children = page->symbolChildren();
+    for (const ZSymbol *child : children) {
+        if (ZMapStage::keepsPageSize(child) || groupToWalk(child))
+            return page;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ZMapStage::collectPlaces(ZPage *page, bool nested, QList<Placement> &out) const
+{
+    const QList<ZSymbol *> children = page->symbolChildren();
+    for (ZSymbol *symbol : children) {
+        Placement place;
+        place.symbol = symbol;
+        place.page = page;
+        const QRectF rect = symbol->editorRectOnParent();
+        const QPointF centre = page == this ? rect.center() : page->mapToItem(this, rect.center());
+        if (keepsPageSize(symbol)) {
+            place.kind = Placement::Anchor;
+            place.anchor = stage2Spatial(centre);
+        } else if (ZPage *group = groupToWalk(symbol)) {
+            place.kind = Placement::Group;
+            collectPlaces(group, true, place.children);
+        } else if (nested) {
+            place.kind = Placement::Scaled;
+            place.anchor = stage2Spatial(centre);
+        } else {
+            place.projected = stage2SpatialRect(rect);
+        }
+        out.append(place);
+    }
+}
+
+ZMapStage::Places ZMapStage::projectedPlaces() const
+{
+    Places places;
+    const QSizeF content = contentSize(size());
+    places.scale = QSizeF(content.width() / m_spatialPosition.width(),
+                          content.height() / m_spatialPosition.height());
+    collectPlaces(const_cast<ZMapStage *>(this), false, places.list);
     return places;
 }
 
-void ZMapStage::placeAtProjected(const QList<Placement> &places)
+void ZMapStage::placeAtProjected(const Places &places)
 {
-    for (const Placement &place : places) {
+    const QSizeF content = contentSize(size());
+    const QSizeF scale(content.width() / m_spatialPosition.width(),
+                       content.height() / m_spatialPosition.height());
+    placeAll(places.list,
+             QSizeF(std::fabs(scale.width() / places.scale.width()),
+                    std::fabs(scale.height() / places.scale.height())));
+}
+
+void ZMapStage::placeAll(const QList<Placement> &list, const QSizeF &factor)
+{
+    for (const Placement &place : list) {
         ZSymbol *symbol = place.symbol.data();
-        if (!symbol || symbol->page() != this)
+        ZPage *page = place.page.data();
+        if (!symbol || !page || symbol->page() != page)
             continue;
-        const QRectF target = spatial2StageRect(place.projected);
-        if (!isFinite(target))
+        if (place.kind == Placement::Group) {
+            placeAll(place.children, factor);
             continue;
-        // The visual takes the new size where it stands; moving the symbol then puts the
-        // centre on the target's. This holds for rotated symbols too, whose rectangle on the
-        // stage is their unrotated box about the rotated centre.
-        const QRectF self = symbol->editorRectOnSelf();
-        symbol->adjustEditorRectOnSelf(QRectF(self.topLeft(), target.size()), false);
+        }
+        QPointF target;
+        if (place.kind == Placement::Rectangle) {
+            const QRectF rect = spatial2StageRect(place.projected);
+            if (!isFinite(rect))
+                continue;
+            // The visual takes the new size where it stands; moving the symbol then puts the
+            // centre on the target's. This holds for rotated symbols too, whose rectangle on
+            // the stage is their unrotated box about the rotated centre.
+            const QRectF self = symbol->editorRectOnSelf();
+            symbol->adjustEditorRectOnSelf(QRectF(self.topLeft(), rect.size()), false);
+            target = rect.center();
+        } else {
+            const QPointF onStage = spatial2Stage(place.anchor);
+            target = page == this ? onStage : page->mapFromItem(this, onStage);
+            if (place.kind == Placement::Scaled && (factor.width() != 1 || factor.height() != 1)) {
+                const QRectF self = symbol->editorRectOnSelf();
+                const QSizeF scaled(self.width() * factor.width(), self.height() * factor.height());
+                if (!std::isfinite(scaled.width()) || !std::isfinite(scaled.height()))
+                    continue;
+                symbol->adjustEditorRectOnSelf(QRectF(self.topLeft(), scaled), false);
+            }
+        }
         const QPointF now = symbol->editorRectOnParent().center();
-        if (isFinite(now))
-            symbol->setPosition(symbol->position() + target.center() - now);
+        if (isFinite(now) && isFinite(target))
+            symbol->setPosition(symbol->position() + target - now);
     }
+}
+
+QRectF ZMapStage::fitExtent(const QRectF &rect, const QSizeF &content) const
+{
+    QRectF extent = rect;
+    const double cw = content.width();
+    const double ch = content.height();
+    double width = std::fabs(extent.width());
+    double height = std::fabs(extent.height());
+    const bool positive = cw > 0 && ch > 0;
+    if (positive) {
+        // One scale: the larger of the two, so nothing the rectangle asked to show is lost.
+        const double scale = std::max(width / cw, height / ch);
+        width = scale * cw;
+        height = scale * ch;
+        if (width != std::fabs(extent.width()) || height != std::fabs(extent.height()))
+            extent = resizedAboutCentre(extent, width, height);
+    }
+    if (!isGeographic())
+        return extent;
+    // Inside the world: shrink about the centre (at one scale where there is one), then move.
+    double shrink = 1;
+    if (positive) {
+        shrink = std::min({ 1.0, kWorldWidth / width, kWorldHeight / height });
+        width *= shrink;
+        height *= shrink;
+    } else {
+        width = std::min(width, kWorldWidth);
+        height = std::min(height, kWorldHeight);
+    }
+    if (width != std::fabs(extent.width()) || height != std::fabs(extent.height()))
+        extent = resizedAboutCentre(extent, width, height);
+    const double left = std::min(extent.left(), extent.right());
+    const double bottom = std::min(extent.top(), extent.bottom());
+    extent.translate(shiftInside(left, width, kWorldWidth / 2),
+                     shiftInside(bottom, height, kWorldHeight / 2));
+    return extent;
+}
+
+QRectF ZMapStage::fittedExtent(const QRectF &rect) const
+{
+    if (!isFinite(rect) || hasZeroSide(rect))
+        return QRectF();
+    const QRectF extent = fitExtent(rect, contentSize(size()));
+    return isFinite(extent) && !hasZeroSide(extent) ? extent : QRectF();
+}
+
+bool ZMapStage::isGeographic() const
+{
+    return m_projectedReference && OSRIsGeographic(m_projectedReference);
+}
+
+QRectF ZMapStage::rescaledExtent(const QSizeF &oldContent, const QSizeF &content) const
+{
+    const QRectF &e = m_spatialPosition;
+    if (hasZeroSide(e) || !(content.width() > 0 && content.height() > 0))
+        return e;
+    if (!(oldContent.width() > 0 && oldContent.height() > 0))
+        return fitExtent(e, content);
+    const double scale = std::max(std::fabs(e.width()) / oldContent.width(),
+                                  std::fabs(e.height()) / oldContent.height());
+    return fitExtent(resizedAboutCentre(e, scale * content.width(), scale * content.height()),
+                     content);
+}
+
+QRectF ZMapStage::referenceExtent() const
+{
+    const QSizeF content = contentSize(size());
+    if (isGeographic())
+        return fitExtent(QRectF(-kWorldWidth / 2, kWorldHeight / 2, kWorldWidth, -kWorldHeight),
+                         content);
+    double west = 0;
+    double south = 0;
+    double east = 0;
+    double north = 0;
+    if (!m_projectedReference || !m_geographicToProjected ||
+        !areaOfUse(m_projectedReference, west, south, east, north) || !(east > west) ||
+        !(north > south))
+        return QRectF();
+    // The projected bounds of the area's edges, sampled, since a projection bends them.
+    constexpr int kSteps = 16;
+    QRectF bounds;
+    bool any = false;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = double(i) / kSteps;
+        const QPointF edges[] = { { west + t * (east - west), south },
+                                  { west + t * (east - west), north },
+                                  { west, south + t * (north - south) },
+                                  { east, south + t * (north - south) } };
+        for (QPointF point : edges) {
+            if (!transformPoint(m_geographicToProjected, point))
+                continue;
+            if (!any) {
+                bounds = QRectF(point.x(), point.y(), 0, 0);
+                any = true;
+            } else {
+                bounds.setLeft(std::min(bounds.left(), point.x()));
+                bounds.setRight(std::max(bounds.right(), point.x()));
+                bounds.setTop(std::min(bounds.top(), point.y()));
+                bounds.setBottom(std::max(bounds.bottom(), point.y()));
+            }
+        }
+    }
+    if (!any || bounds.width() <= 0 || bounds.height() <= 0)
+        return QRectF();
+    // North up: the northern edge at the top.
+    return fitExtent(QRectF(bounds.left(), bounds.bottom(), bounds.width(), -bounds.height()),
+                     content);
+}
+
+void ZMapStage::storeExtent(const QRectF &extent)
+{
+    const QRectF old = m_spatialPosition;
+    m_spatialPosition = extent;
+    if (extent.x() == old.x() && extent.y() == old.y() && extent.width() == old.width() &&
+        extent.height() == old.height())
+        return;
+    emit spatialPositionChanged();
+    if (old.width() != extent.width())
+        emit spatialWidthChanged();
+    if (old.height() != extent.height())
+        emit spatialHeightChanged();
 }
 
 void ZMapStage::setSpatialPosition(const QRectF &rect)
 {
-    if (!isFinite(rect) || rect == m_spatialPosition)
+    const QRectF extent = fittedExtent(rect);
+    if (extent.isNull() || extent == m_spatialPosition)
         return;
     // Children follow their projected places only where both mappings are defined; otherwise
     // their places on the stage are all that is known, and they keep them.
-    const bool replace =
-        contentIsPositive(size()) && !hasZeroSide(m_spatialPosition) && !hasZeroSide(rect);
-    const QList<Placement> places = replace ? projectedPlaces() : QList<Placement>();
-    const QRectF old = m_spatialPosition;
-    m_spatialPosition = rect;
-    emit spatialPositionChanged();
-    if (old.width() != rect.width())
-        emit spatialWidthChanged();
-    if (old.height() != rect.height())
-        emit spatialHeightChanged();
+    const bool replace = contentIsPositive(size()) && !hasZeroSide(m_spatialPosition);
+    const Places places = replace ? projectedPlaces() : Places();
+    storeExtent(extent);
     if (replace)
         placeAtProjected(places);
 }
@@ -182,7 +468,11 @@ void ZMapStage::setMapMargin(double margin)
 {
     if (!std::isfinite(margin) || margin == m_mapMargins.left())
         return;
+    const QSizeF oldContent = contentSize(size());
     m_mapMargins = QMarginsF(margin, margin, margin, margin);
+    // Equal margins keep the content's centre where it was: with the scale and the centre of
+    // the extent kept, every stage point shows the same projected point as before.
+    storeExtent(rescaledExtent(oldContent, contentSize(size())));
     emit mapMarginsChanged();
 }
 
@@ -391,6 +681,48 @@ QString ZMapStage::getDFMLabel(double degrees) const
         .arg(QString::number(whole), QString::number(minute), QString::number(second));
 }
 
+QString ZMapStage::getDFMLabel(double degrees, DFMAxis axis) const
+{
+    if (!std::isfinite(degrees))
+        return QString();
+    const double value = std::fabs(degrees);
+    QString text;
+    char hemisphere = 0;
+    if (value >= 1e12) {
+        text = QString::number(value, 'g', 6) + QChar(0x00B0);
+        hemisphere = degrees > 0 ? 1 : -1;
+    } else {
+        // Hundredths of a second; carrying falls out of splitting the rounded total.
+        constexpr qint64 kPerDegree = 360000;
+        const qint64 total = qRound64(value * kPerDegree);
+        const qint64 whole = total / kPerDegree;
+        const qint64 minute = total % kPerDegree / 6000;
+        const qint64 hundredths = total % 6000;
+        text = QString::number(whole) + QChar(0x00B0);
+        if (minute != 0 || hundredths != 0)
+            text += QString::number(minute) + QChar(0x2032);
+        if (hundredths != 0) {
+            QString seconds = QString::number(hundredths / 100);
+            if (hundredths % 100 != 0) {
+                seconds += QLatin1Char('.') +
+                    QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+                while (seconds.endsWith(QLatin1Char('0')))
+                    seconds.chop(1);
+            }
+            text += seconds + QChar(0x2033);
+        }
+        const bool onDividingLine =
+            total == 0 || (axis == DFMAxis::Longitude && total == 180 * kPerDegree);
+        if (!onDividingLine)
+            hemisphere = degrees > 0 ? 1 : -1;
+    }
+    if (hemisphere == 0)
+        return text;
+    if (axis == DFMAxis::Longitude)
+        return text + QLatin1Char(hemisphere > 0 ? 'E' : 'W');
+    return text + QLatin1Char(hemisphere > 0 ? 'N' : 'S');
+}
+
 void ZMapStage::zoomMapAt(double factor, const QPointF &at)
 {
     if (factor == 0 || !std::isfinite(factor) || !isFinite(at))
@@ -416,11 +748,13 @@ void ZMapStage::adjustEditorRect(const QRectF &rect, bool editing)
     Q_UNUSED(editing)
     if (!isFinite(rect))
         return;
+    const QSizeF oldContent = contentSize(size());
     const bool replace = contentIsPositive(size()) && contentIsPositive(rect.size()) &&
         !hasZeroSide(m_spatialPosition);
-    const QList<Placement> places = replace ? projectedPlaces() : QList<Placement>();
+    const Places places = replace ? projectedPlaces() : Places();
     setPosition(rect.topLeft());
     setSize(rect.size());
+    storeExtent(rescaledExtent(oldContent, contentSize(size())));
     if (replace)
         placeAtProjected(places);
     emit editorRectChanged();
@@ -473,6 +807,23 @@ bool ZMapStage::onSerialize(QJsonObject &json, bool load)
                 emit spatialWidthChanged();
             if (old.height() != extent.height())
                 emit spatialHeightChanged();
+        }
+        // An extent the map cannot have is mended: one without area gives way to the
+        // reference's own area; one of two scales, or beyond the world, to its fitted extent,
+        // the children following from their saved places to their projected ones.
+        if (contentIsPositive(size())) {
+            if (hasZeroSide(extent)) {
+                const QRectF area = referenceExtent();
+                if (isFinite(area) && !hasZeroSide(area))
+                    storeExtent(area);
+            } else {
+                const QRectF fitted = fittedExtent(extent);
+                if (!fitted.isNull() && fitted != extent) {
+                    const Places places = projectedPlaces();
+                    storeExtent(fitted);
+                    placeAtProjected(places);
+                }
+            }
         }
     }
     const QJsonValue color = json.value(QStringLiteral("marginColor"));

@@ -30,6 +30,14 @@ typedef void *OGRCoordinateTransformationH;
 // The content rectangle is the stage without its margin band. The child symbols keep their
 // projected places whenever the extent changes or the stage is resized.
 //
+// The extent has one scale: the same projected units per stage unit along x and y, so the map
+// is never stretched. An extent of two scales is widened about its centre to the larger one;
+// resizing the stage or its margins keeps the scale and the centre and shows more or less of
+// the map. On a geographic reference (degrees) the extent stays inside the world, longitudes
+// -180 to 180 and latitudes -90 to 90. Symbols marked to keep their page size (the labels and
+// point markers of an import, see setKeepsPageSize) only follow their projected place, also
+// inside groups; everything else scales with the map.
+//
 // The stage owns a map decoration, the overlay with the margin band and the map grids, made
 // with the stage and never replaced, and the GDAL handles of its spatial reference.
 class ZEKRACORE_EXPORT ZMapStage : public ZStage
@@ -62,20 +70,33 @@ public:
 
     // --- Extent ---
     QRectF spatialPosition() const { return m_spatialPosition; }
-    // Nothing for the current extent (fuzzy) or a rectangle with a value that is not finite.
-    // Otherwise the new extent is stored with spatialPositionChanged (then
-    // spatialWidthChanged and spatialHeightChanged when those changed) and the child symbols
-    // are re-placed at their projected rectangles. When the old or the new content size is
-    // not positive, or the old or the new extent has a zero side, the children keep their
-    // stage rectangles.
+    // Nothing for a rectangle with a zero side or a value that is not finite, or one that
+    // fits to the current extent (fuzzy). Otherwise its fitted extent (fittedExtent) is stored
+    // with spatialPositionChanged (then spatialWidthChanged and spatialHeightChanged when those
+    // changed) and the child symbols are re-placed at their projected places. When the content
+    // size is not positive, or the old extent has a zero side, the children keep their stage
+    // rectangles.
     void setSpatialPosition(const QRectF &rect);
+    // The extent setSpatialPosition stores for rect: rect widened about its centre to one
+    // scale for the current content rectangle (as it is while the content has no positive
+    // size), then on a geographic reference shrunk about its centre until it fits the world
+    // and moved inside it. The signs of width and height are kept. A null rectangle for a
+    // rectangle setSpatialPosition refuses.
+    Q_INVOKABLE QRectF fittedExtent(const QRectF &rect) const;
+    // Whether the spatial reference is a geographic one (longitude and latitude in degrees).
+    Q_INVOKABLE bool isGeographic() const;
+    // The area of the spatial reference as an extent fitted to the content, north up: the
+    // world on a geographic reference, the area of use of a projection that names one; null
+    // without either.
+    Q_INVOKABLE QRectF referenceExtent() const;
     double spatialWidth() const { return m_spatialPosition.width(); }
     double spatialHeight() const { return m_spatialPosition.height(); }
 
     // --- Margin band ---
     double mapMargin() const { return m_mapMargins.left(); }
     QMarginsF mapMargins() const { return m_mapMargins; }
-    // All four margins take margin.
+    // All four margins take margin; the extent keeps its scale and centre, so the map does not
+    // move on the stage.
     void setMapMargin(double margin);
     QColor marginColor() const { return m_marginColor; }
     void setMarginColor(const QColor &color);
@@ -84,6 +105,13 @@ public:
 
     // Never null.
     ZMapDecoration *mapDecoration() const { return m_mapDecoration; }
+
+    // --- Symbols that keep their page size ---
+    // Marks visual so that its symbol, on a map stage or in a group on one, keeps its size
+    // when the extent changes and only follows the projected place of its centre. The mark is
+    // the visual's object name, which documents save with the visual.
+    static void setKeepsPageSize(QQuickItem *visual, bool keep);
+    static bool keepsPageSize(const ZSymbol *symbol);
 
     // --- Stage and projected units ---
     // (0, 0) on a stage whose content size is not positive.
@@ -128,6 +156,13 @@ public:
     // The absolute value of degrees as a label: whole degrees "30°", otherwise degrees,
     // minutes and whole seconds.
     QString getDFMLabel(double degrees) const;
+    // Which coordinate a graticule label names.
+    enum class DFMAxis { Longitude, Latitude };
+    // degrees as a graticule label: the degrees, then the minutes and seconds only as far as
+    // they are not 0 (seconds to a hundredth), then the hemisphere: E or W for a longitude, N
+    // or S for a latitude, none on the equator, the prime meridian and the 180th meridian.
+    // "39°48′N", "116°E", "0°30′15″W". Empty for a value that is not finite.
+    QString getDFMLabel(double degrees, DFMAxis axis) const;
 
     // Zooms by |factor| about at (projected): above 1 in, below 1 out; 0 or a factor that is
     // not finite does nothing.
@@ -141,13 +176,20 @@ public:
     // --- Overrides ---
     // The stage item's own geometry.
     QRectF editorRect() const override;
-    // Moves and sizes the stage to rect, keeping the extent: the children keep their
-    // projected places (see setSpatialPosition for the cases in which they keep their stage
-    // rectangles instead).
+    // Moves and sizes the stage to rect. The extent keeps its scale and its centre, so the
+    // map shows more or less of itself (on a geographic reference within the world), and the
+    // children keep their projected places. From a stage without positive content size the
+    // extent is widened to one scale for the new one, and the children keep their stage
+    // rectangles.
     void adjustEditorRect(const QRectF &rect, bool editing = false) override;
     // The stage's keys, then "mapMargin", "spatialRefInfo", "spatialPosition", "marginColor"
     // and the decoration's "grids". False, with no key of its own touched, when the stage's
-    // part fails.
+    // part fails. A loaded extent of two scales is widened to one about its centre, and one
+    // outside the world of a geographic reference brought into it, with the children re-placed
+    // at their projected places; a loaded extent with a zero side or a value that is not
+    // finite gives the reference's area (the world, or the area of use of a projection) fitted
+    // to the content, with the children left where they were saved, or (0, 0, 0, 0) when the
+    // reference names no area.
     bool onSerialize(QJsonObject &json, bool load) override;
 
 signals:
@@ -158,17 +200,32 @@ signals:
     void mapMarginsChanged();
 
 private:
-    // A child symbol with its rectangle in projected units.
+    // A child symbol with its projected place.
     struct Placement;
+    // The projected places of the children, with the stage units per projected unit they
+    // were taken at.
+    struct Places;
 
     void releaseReferences();
     // Whether a stage of stageSize has a content rectangle of positive width and height.
     bool contentIsPositive(const QSizeF &stageSize) const;
-    // The projected rectangles of the child symbols' rectangles on the stage.
-    QList<Placement> projectedPlaces() const;
-    // Moves and sizes each child still on the stage so that its rectangle on the stage is its
-    // projected rectangle mapped with the current extent and size.
-    void placeAtProjected(const QList<Placement> &places);
+    QSizeF contentSize(const QSizeF &stageSize) const;
+    // rect widened to one scale for content (unchanged without positive content), then kept
+    // inside the world on a geographic reference.
+    QRectF fitExtent(const QRectF &rect, const QSizeF &content) const;
+    // The extent of the same scale and centre as the current one for content.
+    QRectF rescaledExtent(const QSizeF &oldContent, const QSizeF &content) const;
+    // Stores extent and announces what changed; the children are not touched.
+    void storeExtent(const QRectF &extent);
+    // The projected places of the child symbols: a symbol's rectangle on the stage, the centre
+    // of a symbol that keeps its page size, and the symbols inside groups that hold such
+    // symbols one by one.
+    Places projectedPlaces() const;
+    void collectPlaces(ZPage *page, bool nested, QList<Placement> &out) const;
+    // Moves and sizes each child still where it was so that it is on its projected place
+    // mapped with the current extent and size.
+    void placeAtProjected(const Places &places);
+    void placeAll(const QList<Placement> &list, const QSizeF &factor);
 
     QString m_spatialReference;
     OGRSpatialReferenceH m_projectedReference = nullptr;

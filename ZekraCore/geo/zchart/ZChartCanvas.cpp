@@ -410,6 +410,15 @@ void Axis::setMargin(int top, int bottom)
     marginBottom = std::max(0, bottom);
 }
 
+void Axis::setLinearScale(double low, double high)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low))
+        return;
+    fixedScale = true;
+    scaleLow = low;
+    scaleHigh = high;
+}
+
 void Layer::addDataSet(const QVector<double> &values, Color color, const QString &name)
 {
     dataSets.append(DataSet { values, color, name });
@@ -475,6 +484,13 @@ const QVector<Layer *> XYChart::layers() const
 
 void XYChart::yRange(double *low, double *high) const
 {
+    if (m_yAxis.fixedScale) {
+        if (low)
+            *low = m_yAxis.scaleLow;
+        if (high)
+            *high = m_yAxis.scaleHigh;
+        return;
+    }
     bool any = false;
     double lowest = 0;
     double highest = 0;

@@ -129,10 +129,17 @@ struct ZEKRACORE_EXPORT Axis
     int marginBottom = 0;
     // The colour of the axis line, its ticks and its labels; Transparent hides them.
     Color color = 0x00000000u;
+    // A range set with setLinearScale(): the axis shows exactly low to high instead of a range
+    // taken from the data.
+    bool fixedScale = false;
+    double scaleLow = 0.0;
+    double scaleHigh = 1.0;
     void setLabels(const QStringList &l) { labels = l; }
     void setColors(Color axisColor) { color = axisColor; }
     void setTitle(const QString &text, const QString &font, double size, Color color);
     void setMargin(int top, int bottom);
+    // Fixes the axis to low .. high; ignored unless both are finite and high > low.
+    void setLinearScale(double low, double high);
 };
 
 struct ZEKRACORE_EXPORT DataSet
@@ -187,8 +194,8 @@ public:
     Layer *addSplineLayer(const QVector<double> &values, Color color, const QString &name);
     const QVector<Layer *> layers() const;
 
-    // The y range the axis shows: from the smaller of 0 and the lowest value to the next
-    // 1, 2 or 5 x 10^n at or above the highest value.
+    // The y range the axis shows: the y axis's fixed scale when set, else from the smaller of 0
+    // and the lowest value to the next 1, 2 or 5 x 10^n at or above the highest value.
     void yRange(double *low, double *high) const;
 
 protected:

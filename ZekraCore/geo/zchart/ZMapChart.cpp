@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -129,11 +130,46 @@ double ZMapChart::columnMaximum(int column, double floor) const
     return maximum;
 }
 
+double ZMapChart::rowTotal(int row, const QVector<int> &columns) const
+{
+    double total = 0;
+    for (int column : columns) {
+        const double value = view()->getData(row, column);
+        if (std::isfinite(value) && value > 0)
+            total += value;
+    }
+    return total;
+}
+
+double ZMapChart::largestRowTotal(const QVector<int> &columns) const
+{
+    double largest = 0;
+    for (int row = 0; row < view()->rowCount(); ++row)
+        largest = qMax(largest, rowTotal(row, columns));
+    return largest;
+}
+
 std::unique_ptr<ZChart::XYChart> ZMapChart::miniBarChart(int row) const
 {
     const QVector<int> columns = columnsOfKind(MS_Bar);
+    QVector<double> maxima;
+    for (int column : columns)
+        maxima << columnMaximum(column, 0);
+    return miniBarChart(row, columns, maxima);
+}
+
+std::unique_ptr<ZChart::XYChart> ZMapChart::miniBarChart(int row, const QVector<int> &columns,
+                                                         const QVector<double> &maxima) const
+{
     if (columns.isEmpty())
         return nullptr;
+    // Every column has its own axis from 0 to its largest value over all rows; on a shared axis
+    // of 0 to 1 each bar is its value's share of that largest value.
+    QVector<double> shares;
+    for (int i = 0; i < columns.size(); ++i) {
+        const double share = view()->getData(row, columns.at(i)) / maxima.at(i);
+        shares << (std::isfinite(share) ? qBound(0.0, share, 1.0) : 0.0);
+    }
     auto chart = std::make_unique<ZChart::XYChart>(kMiniChartSize, kMiniChartSize,
                                                    ZChart::Transparent, ZChart::Transparent);
     chart->setPlotArea(0, 0, kMiniChartSize, kMiniChartSize, ZChart::Transparent,
@@ -142,18 +178,34 @@ std::unique_ptr<ZChart::XYChart> ZMapChart::miniBarChart(int row) const
     // A small chart on the map shows its bars only: no axis lines and no axis labels.
     chart->xAxis()->setColors(ZChart::Transparent);
     chart->yAxis()->setColors(ZChart::Transparent);
-    chart->addBarLayer(rowValues(row, columns), miniChartColors(columns.size()), QStringList(), 0);
+    chart->yAxis()->setLinearScale(0, 1);
+    chart->addBarLayer(shares, miniChartColors(columns.size()), QStringList(), 0);
     return chart;
 }
 
 std::unique_ptr<ZChart::PieChart> ZMapChart::miniPieChart(int row) const
 {
     const QVector<int> columns = columnsOfKind(MS_Pie);
+    return miniPieChart(row, columns, largestRowTotal(columns));
+}
+
+std::unique_ptr<ZChart::PieChart> ZMapChart::miniPieChart(int row, const QVector<int> &columns,
+                                                          double largestTotal) const
+{
     if (columns.isEmpty())
         return nullptr;
+    const double total = rowTotal(row, columns);
+    if (!(total > 0) || !(largestTotal > 0))
+        return nullptr;
+    // The pie's area, not its radius, follows the total, as the eye compares areas; a total too
+    // small for a pixel still shows as a dot. Totals that overflow to infinity count as the
+    // largest.
+    const double share = total / largestTotal;
+    const double area = std::isfinite(share) ? qBound(0.0, share, 1.0) : 1.0;
+    const int radius = qMax(1, qRound(kMiniPieRadius * std::sqrt(area)));
     auto chart = std::make_unique<ZChart::PieChart>(kMiniChartSize, kMiniChartSize,
                                                     ZChart::Transparent, ZChart::Transparent);
-    chart->setPieSize(kMiniChartSize / 2, kMiniChartSize / 2, kMiniChartSize / 2 - 2);
+    chart->setPieSize(kMiniChartSize / 2, kMiniChartSize / 2, radius);
     chart->setData(rowValues(row, columns), QStringList());
     for (int i = 0; i < columns.size(); ++i) {
         ZChart::Sector *sector = chart->sector(i);
@@ -223,7 +275,7 @@ void ZMapChart::draw(QPainter *painter)
     }
 
     // Small bar charts, then small pie charts, centred on their regions and drawn onto
-    // transparent pictures.
+    // transparent pictures. The scales they share over all rows are found once.
     const auto drawMiniCharts = [&](auto build) {
         for (int row = 0; row < rows.size(); ++row) {
             const QPainterPath *region = findRegion(regions, rows.at(row));
@@ -231,15 +283,25 @@ void ZMapChart::draw(QPainter *painter)
                 continue;
             const auto chart = build(row);
             if (!chart)
-                return;
+                continue;
             const QPointF centre = region->boundingRect().center();
             painter->drawImage(QPoint(int(centre.x() - kMiniChartSize / 2.0),
                                       int(centre.y() - kMiniChartSize / 2.0)),
                                chart->makeImage());
         }
     };
-    drawMiniCharts([this](int row) { return miniBarChart(row); });
-    drawMiniCharts([this](int row) { return miniPieChart(row); });
+    const QVector<int> barColumns = columnsOfKind(MS_Bar);
+    if (!barColumns.isEmpty()) {
+        QVector<double> maxima;
+        for (int column : barColumns)
+            maxima << columnMaximum(column, 0);
+        drawMiniCharts([&](int row) { return miniBarChart(row, barColumns, maxima); });
+    }
+    const QVector<int> pieColumns = columnsOfKind(MS_Pie);
+    if (!pieColumns.isEmpty()) {
+        const double largestTotal = largestRowTotal(pieColumns);
+        drawMiniCharts([&](int row) { return miniPieChart(row, pieColumns, largestTotal); });
+    }
 
     if (m_showName)
         drawRegionNames(painter, regions, Qt::black);

@@ -30,8 +30,10 @@ public:
     enum MapChartStyle : int { MS_Color = 0, MS_Symbol = 1, MS_Bar = 2, MS_Pie = 3 };
     Q_ENUM(MapChartStyle)
 
-    // Width and height of the small bar and pie charts, and the radius of the dots, in pixels.
+    // Width and height of the small bar and pie charts, the radius of the pie of the largest
+    // row total, and the radius of the dots, in pixels.
     static constexpr int kMiniChartSize = 50;
+    static constexpr int kMiniPieRadius = kMiniChartSize / 2 - 2;
     static constexpr int kSymbolRadius = 20;
 
     explicit ZMapChart(QObject *parent = nullptr);
@@ -61,9 +63,15 @@ public:
     // The region map fitted into the view, as the draws read it.
     const ZRegionMap &regionMap();
 
-    // The small charts drawn on the region of row: the row's values of the columns shown as bars
-    // (or pies), coloured by the view's palette in column order. Null without a view or without
-    // such columns.
+    // The small charts drawn on the region of row, coloured by the view's palette in column
+    // order, so that regions compare at a glance:
+    // - bars: one bar per column shown as bars, its height the row's value as a share of the
+    //   column's largest value over all rows (a full-height bar is the column's maximum; values
+    //   at or below 0 draw no bar). The chart's values are those shares on a fixed axis of 0 to 1.
+    // - pie: the sectors of the row's values of the columns shown as pies, the pie's area in
+    //   proportion to the row's total (negative values count as 0) against the largest row
+    //   total: the largest total has the radius kMiniPieRadius.
+    // Null without a view or without such columns; a pie is also null for a row whose total is 0.
     std::unique_ptr<ZChart::XYChart> miniBarChart(int row) const;
     std::unique_ptr<ZChart::PieChart> miniPieChart(int row) const;
 
@@ -84,6 +92,14 @@ private:
     QVector<ZChart::Color> miniChartColors(int count) const;
     // The largest value of column over all rows, never below floor.
     double columnMaximum(int column, double floor) const;
+    // The sum of the row's values of columns that are above 0.
+    double rowTotal(int row, const QVector<int> &columns) const;
+    // The largest rowTotal over all rows.
+    double largestRowTotal(const QVector<int> &columns) const;
+    std::unique_ptr<ZChart::XYChart> miniBarChart(int row, const QVector<int> &columns,
+                                                  const QVector<double> &maxima) const;
+    std::unique_ptr<ZChart::PieChart> miniPieChart(int row, const QVector<int> &columns,
+                                                   double largestTotal) const;
 
     QMap<QString, int> m_styles;
     QUrl m_mapSource;

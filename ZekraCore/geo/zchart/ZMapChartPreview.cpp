@@ -82,6 +82,11 @@ const ZRegionMap &ZMapChartPreview::regionMap()
     return m_regions.map(m_source.toLocalFile(), width(), height(), kMargin);
 }
 
+QString ZMapChartPreview::regionMapProblem(const QUrl &url) const
+{
+    return ::regionMapProblem(url.toLocalFile());
+}
+
 void ZMapChartPreview::paint(QPainter *painter)
 {
     const ZRegionMap &regions = regionMap();

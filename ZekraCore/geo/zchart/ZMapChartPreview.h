@@ -45,6 +45,11 @@ public:
     // The region map fitted into the item, as the paints read it.
     const ZRegionMap &regionMap();
 
+    // Why the region-map file at url (a local file URL, as a map chart reads it) cannot be
+    // used, as a sentence for the user; empty when it gives regions to draw. The picker asks
+    // before it hands a file to a chart.
+    Q_INVOKABLE QString regionMapProblem(const QUrl &url) const;
+
     void paint(QPainter *painter) override;
     void classBegin() override;
     void componentComplete() override;

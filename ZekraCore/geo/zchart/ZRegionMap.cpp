@@ -22,21 +22,22 @@ namespace {
 
 QAtomicInt g_fileReads;
 
-// The bytes of a regular file of at most kMaxRegionMapBytes; false for anything else. The size
-// is checked before the file is opened and again on the bytes read, for a file that grows.
-bool readCapped(const QString &path, QByteArray *bytes)
+// The bytes of the regular file at path, of at most kMaxRegionMapBytes; None, or why not. The
+// size is checked before the file is opened and again on the bytes read, for a file that grows.
+ZRegionMapError readCapped(const QString &path, QByteArray *bytes)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxRegionMapBytes)
-        return false;
+    if (info.size() > kMaxRegionMapBytes)
+        return ZRegionMapError::TooLarge;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return ZRegionMapError::Unreadable;
     *bytes = file.read(kMaxRegionMapBytes + 1);
-    return bytes->size() <= kMaxRegionMapBytes;
+    return bytes->size() <= kMaxRegionMapBytes ? ZRegionMapError::None : ZRegionMapError::TooLarge;
 }
 
-ZRegionMap parseSvg(const QByteArray &bytes)
+// An empty map for a file that is not well-formed.
+ZRegionMap parseSvg(const QByteArray &bytes, bool *ok)
 {
     ZRegionMap regions;
     QXmlStreamReader xml(bytes);
@@ -49,20 +50,21 @@ ZRegionMap parseSvg(const QByteArray &bytes)
             attributes.value(QLatin1String("title")).toString(),
             zss::svgPathDataToPainterPath(attributes.value(QLatin1String("d")).toString()));
     }
-    if (xml.hasError())
-        return ZRegionMap();
-    return regions;
+    *ok = !xml.hasError();
+    return *ok ? regions : ZRegionMap();
 }
 
-ZRegionMap parseZmap(const QByteArray &bytes)
+ZRegionMap parseZmap(const QByteArray &bytes, bool *ok)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    *ok = false;
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return ZRegionMap();
     const QJsonValue paths = document.object().value(QLatin1String("paths"));
     if (!paths.isObject())
         return ZRegionMap();
+    *ok = true;
     ZRegionMap regions;
     const QJsonObject outlines = paths.toObject();
     for (auto it = outlines.constBegin(); it != outlines.constEnd(); ++it)
@@ -72,15 +74,78 @@ ZRegionMap parseZmap(const QByteArray &bytes)
 
 } // namespace
 
-ZRegionMap readRegionMap(const QString &path)
+ZRegionMap readRegionMap(const QString &path, ZRegionMapError *error)
 {
     g_fileReads.fetchAndAddRelaxed(1);
+    const auto failed = [error](ZRegionMapError why) {
+        if (error)
+            *error = why;
+        return ZRegionMap();
+    };
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return failed(ZRegionMapError::Missing);
+    if (!info.isFile())
+        return failed(ZRegionMapError::NotAFile);
     const bool svg = path.endsWith(QLatin1String("svg"));
     const bool zmap = !svg && path.endsWith(QLatin1String(".zmap"));
+    if (!svg && !zmap)
+        return failed(ZRegionMapError::WrongSuffix);
     QByteArray bytes;
-    if ((!svg && !zmap) || !readCapped(path, &bytes))
-        return ZRegionMap();
-    return svg ? parseSvg(bytes) : parseZmap(bytes);
+    const ZRegionMapError read = readCapped(path, &bytes);
+    if (read != ZRegionMapError::None)
+        return failed(read);
+    bool ok = false;
+    const ZRegionMap regions = svg ? parseSvg(bytes, &ok) : parseZmap(bytes, &ok);
+    if (!ok)
+        return failed(ZRegionMapError::Malformed);
+    if (error)
+        *error = ZRegionMapError::None;
+    return regions;
+}
+
+ZRegionMapError checkRegionMap(const QString &path)
+{
+    ZRegionMapError error = ZRegionMapError::None;
+    const ZRegionMap regions = readRegionMap(path, &error);
+    if (error != ZRegionMapError::None)
+        return error;
+    // Any target with room inside its margin fits a map that draws.
+    return fitRegionMap(regions, 100, 100, 0).isEmpty() ? ZRegionMapError::NoRegions
+                                                        : ZRegionMapError::None;
+}
+
+QString regionMapProblem(const QString &path)
+{
+    QString reason;
+    switch (checkRegionMap(path)) {
+    case ZRegionMapError::None:
+        return QString();
+    case ZRegionMapError::Missing:
+        reason = QStringLiteral("文件不存在");
+        break;
+    case ZRegionMapError::NotAFile:
+        reason = QStringLiteral("这不是一个文件");
+        break;
+    case ZRegionMapError::WrongSuffix:
+        reason = QStringLiteral("只能使用 SVG 或 .zmap 格式的区域图文件");
+        break;
+    case ZRegionMapError::TooLarge:
+        reason = QStringLiteral("文件超过 %1 MB").arg(kMaxRegionMapBytes / (1024 * 1024));
+        break;
+    case ZRegionMapError::Unreadable:
+        reason = QStringLiteral("文件无法打开");
+        break;
+    case ZRegionMapError::Malformed:
+        reason = QStringLiteral("文件已损坏或格式不对");
+        break;
+    case ZRegionMapError::NoRegions:
+        reason = QStringLiteral("文件中没有可以显示的区域");
+        break;
+    }
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? QStringLiteral("无法使用该区域图：%1").arg(reason)
+                          : QStringLiteral("无法使用区域图“%1”：%2").arg(name, reason);
 }
 
 ZRegionMap fitRegionMap(const ZRegionMap &regions, double width, double height, double margin)

@@ -28,10 +28,29 @@ using ZRegionMap = QMap<QString, QPainterPath>;
 // The largest region-map file read, in bytes.
 constexpr qint64 kMaxRegionMapBytes = 32 * 1024 * 1024;
 
+// Why a region-map file gives nothing to draw.
+enum class ZRegionMapError {
+    None, // the file gives regions to draw
+    Missing, // no file at the path (or no local path at all)
+    NotAFile, // a folder or another thing that is not a regular file
+    WrongSuffix, // neither "svg" nor ".zmap"
+    TooLarge, // over kMaxRegionMapBytes
+    Unreadable, // the file does not open
+    Malformed, // not well-formed XML, or not the JSON object of a ".zmap" file
+    NoRegions, // parsed, but no region with an outline of some width and height
+};
+
 // The regions of the file at path in the file's own coordinates; empty when the file does not
 // open, is not a regular file, is larger than kMaxRegionMapBytes, does not parse, or has a
-// suffix other than "svg" and ".zmap".
-ZEKRACORE_EXPORT ZRegionMap readRegionMap(const QString &path);
+// suffix other than "svg" and ".zmap". error, when given, receives why the map is empty
+// (None for a file that parsed, even when it holds no region).
+ZEKRACORE_EXPORT ZRegionMap readRegionMap(const QString &path, ZRegionMapError *error = nullptr);
+
+// Whether the file at path gives a region map that draws, and if not, why.
+ZEKRACORE_EXPORT ZRegionMapError checkRegionMap(const QString &path);
+
+// A sentence for the user saying why the region map at path cannot be used; empty when it can.
+ZEKRACORE_EXPORT QString regionMapProblem(const QString &path);
 
 // The regions scaled with their aspect kept and centred in width x height inside margin. Empty
 // when the regions' bounding box has no width or no height (no regions, a single point or a

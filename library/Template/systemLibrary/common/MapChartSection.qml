@@ -111,9 +111,20 @@ Item {
         return dot > 0 ? name.substring(0, dot) : name
     }
 
+    // Makes url the chart's region map; a file that gives no regions to draw (missing, of
+    // another kind, damaged) leaves the chart as it was, and the status bar says why. False
+    // when the chart keeps its map.
     function chooseMap(url) {
-        if (url !== "" && url !== section.mapUrl)
-            setValue("mapSource", url)
+        url = String(url)
+        if (url === "" || url === section.mapUrl)
+            return false
+        var problem = currentPreview.regionMapProblem(url)
+        if (problem !== "") {
+            Logger.showInfo(problem)
+            return false
+        }
+        setValue("mapSource", url)
+        return true
     }
 
     Row {
@@ -133,6 +144,7 @@ Item {
                 // Painted at twice the size and shown at half: the preview keeps a margin of
                 // 20 pixels, which would leave a small tile almost no map.
                 ZMapChartPreview {
+                    id: currentPreview
                     x: 1
                     y: 1
                     width: (parent.width - 2) * 2

@@ -5,7 +5,9 @@
 //   selection outline and the four ways it combines with the selection; in the colour-region
 //   modes (magic eraser, paint bucket, cut out shape) the colour channel compared, its
 //   tolerance, the smoothness of the traced outline and the bucket's fill colour;
-//   "笔刷": the current brush's size, flow, span and angle;
+//   "笔刷": the current brush's size, flow, span and angle, and "收藏画笔", which keeps the
+//   brush with its settings and a sample stroke in one of the user's brush-style packages
+//   (through the favourites dialog);
 //   "抖动": its jitters of size, flow, angle, place, hue, saturation and lightness.
 // The last two pages belong to the painting modes only.
 // Everything here belongs to the canvas editor and its current brush, not to the
@@ -469,17 +471,22 @@ ZAttributeEditor {
         }
     }
 
-    Grid {
+    // The brush's values and, below them, "收藏画笔"; the strip is too narrow for a column
+    // beside them.
+    Column {
         id: brushPage
 
-        objectName: "canvasPen"
         anchors.left: tabs.right
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
+        spacing: 3
+        visible: panel.page === "brush"
+
+    Grid {
+        objectName: "canvasPen"
         columns: 2
         columnSpacing: 12
-        rowSpacing: 8
-        visible: panel.page === "brush"
+        rowSpacing: 3
         enabled: !!panel.brush
 
         Repeater {
@@ -501,6 +508,17 @@ ZAttributeEditor {
                 onUpdateValue: panel.write(modelData.name, Math.round(newValue))
             }
         }
+    }
+
+    // Keeps the current brush as a brush style: the favourites dialog asks for the package
+    // (or offers to make one when the user has none of that kind).
+    ZDialogButton {
+        objectName: "canvasCollectBrush"
+        height: 22
+        text: qsTr("收藏画笔")
+        enabled: !!panel.brush && !!panel.actions
+        onClicked: panel.actions.collectDecide("setCollectBrushStyle", Resource.PT_BrushStyle)
+    }
     }
 
     // The jitters: how far each dab's size, flow, angle, place and colour may stray.

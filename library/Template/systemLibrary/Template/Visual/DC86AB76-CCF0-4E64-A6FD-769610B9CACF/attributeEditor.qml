@@ -39,6 +39,12 @@ ZAttributeEditor {
     readonly property var gridKinds: [{ type: "Graticule", name: "经纬网", add: "+经纬" },
         { type: "Kilometer", name: "公里网", add: "+公里" },
         { type: "IndexGrid", name: "索引网格", add: "+索引" }]
+    // A kilometre grid is offered only on a sheet projected in metres: on any other sheet its
+    // lines would not be kilometres. The spatial reference is read so that a change of it
+    // asks again.
+    readonly property bool kilometerOffered: !!panel.map && panel.map.spatialReference !== ""
+                                             && panel.map.isProjectedInMetres()
+    readonly property string kilometerTip: "地图不是以米为单位的投影坐标系，不能添加公里网"
     // The sheet's grids in drawing order, and the index of the one whose style the grid page
     // edits: the first at the start, a new grid once added, a neighbour once the chosen one is
     // gone. No property holds a grid itself: QML would notify such a property while the grid is
@@ -106,11 +112,53 @@ ZAttributeEditor {
             History.modifyItemAttributeMerge(grid, name, value, editStart)
     }
 
+    // Why the last typed extent value was refused; empty after an accepted one.
+    property string extentMessage: ""
+
+    // The extent with one value typed: left and top move the map; a width or height (shown
+    // positive, whatever the sign the extent keeps for north up) sets the scale, the other side
+    // following from the map area, about the top-left corner. A size that is not positive or
+    // a value that is not finite is refused with a message; the sheet fits the rest (one
+    // scale, inside the world for degrees).
     function setExtent(key, value, editStart) {
+        var map = panel.map
+        if (!map)
+            return
+        if (typeof value !== "number" || !isFinite(value)) {
+            panel.extentMessage = "请输入有效的数值"
+            return
+        }
+        if ((key === "width" || key === "height") && !(value > 0)) {
+            panel.extentMessage = "宽和高必须大于0"
+            return
+        }
         var e = panel.extent
+        var contentWidth = map.width - 2 * map.mapMargin
+        var contentHeight = map.height - 2 * map.mapMargin
         var next = { x: e.x, y: e.y, width: e.width, height: e.height }
-        next[key] = value
-        setValue("spatialPosition", Qt.rect(next.x, next.y, next.width, next.height), editStart)
+        var sx = e.width < 0 ? -1 : 1
+        var sy = e.height < 0 ? -1 : 1
+        if (key === "x" || key === "y") {
+            next[key] = value
+        } else if (!(contentWidth > 0 && contentHeight > 0)) {
+            next[key] = (key === "width" ? sx : sy) * value
+        } else if (key === "width") {
+            next.width = sx * value
+            next.height = sy * value * contentHeight / contentWidth
+        } else {
+            next.height = sy * value
+            next.width = sx * value * contentWidth / contentHeight
+        }
+        var fitted = map.fittedExtent(Qt.rect(next.x, next.y, next.width, next.height))
+        if (fitted.width === 0 || fitted.height === 0) {
+            panel.extentMessage = "地图无法显示这个范围"
+            return
+        }
+        panel.extentMessage = ""
+        if (fitted.x === e.x && fitted.y === e.y && fitted.width === e.width
+                && fitted.height === e.height)
+            return
+        setValue("spatialPosition", fitted, editStart)
     }
 
     Row {
@@ -188,19 +236,20 @@ ZAttributeEditor {
             }
         }
 
-        // The extent in projected units: its top-left corner and its size (a negative height
-        // is north up).
-        Column {
-            spacing: 4
+        // The extent in projected units (degrees on a geographic sheet): the top-left corner
+        // of the map area and the size, both sides shown positive, one value a row so the
+        // fields are wide enough for projected metres (eight digits and a sign) at the shown
+        // decimals within the strip. Why a typed value was refused shows beside them.
+        Row {
+            spacing: 6
 
             Text {
                 text: "范围"
                 font.pixelSize: 12
             }
-            Grid {
-                columns: 2
-                rowSpacing: 4
-                columnSpacing: 8
+            Column {
+                spacing: 2
+
                 Repeater {
                     model: [{ key: "x", label: "左" }, { key: "y", label: "上" },
                         { key: "width", label: "宽" }, { key: "height", label: "高" }]
@@ -212,16 +261,39 @@ ZAttributeEditor {
                             font.pixelSize: 12
                         }
                         ZDoubleInput {
+                            readonly property bool inDegrees: !!panel.map
+                                                              && panel.map.spatialReference
+                                                              !== undefined
+                                                              && panel.map.isGeographic()
+                            readonly property real value: panel.extent[modelData.key]
+
                             objectName: "extent_" + modelData.key
-                            width: 76
-                            height: 22
-                            fixedCount: 3
-                            text: String(panel.extent[modelData.key])
+                            width: 104
+                            height: 18
+                            fixedCount: inDegrees ? 4 : 2
+                            text: String(modelData.key === "width" || modelData.key === "height"
+                                         ? Math.abs(value) : value)
                             onUpdateValue: panel.setExtent(modelData.key, newValue,
                                                            editStartTime)
                         }
                     }
                 }
+            }
+            // Another sheet starts without the last one's refusal.
+            Connections {
+                target: panel
+                function onMapChanged() {
+                    panel.extentMessage = ""
+                }
+            }
+            Text {
+                objectName: "extentMessage"
+                width: 84
+                visible: text !== ""
+                wrapMode: Text.Wrap
+                text: panel.extentMessage
+                color: "#d02020"
+                font.pixelSize: 12
             }
         }
     }
@@ -265,35 +337,80 @@ ZAttributeEditor {
         spacing: 12
         visible: panel.page === 1
 
-        // The buttons that add a grid, the list, and the chosen grid's removal and switches.
+        // The buttons that add a grid, the list, and the chosen grid's removal and switches;
+        // the chosen grid's stroke style beside the tabs.
         Column {
             spacing: 3
 
-            Item {
-                width: tabs.width
-                height: tabs.height
+            Row {
+                spacing: 3
+                Item {
+                    width: tabs.width + 1
+                    height: tabs.height
+                }
+                Row {
+                    spacing: 3
+                    enabled: !!panel.chosenGrid()
+                    opacity: enabled ? 1 : 0.4
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "线型"
+                        font.pixelSize: 12
+                    }
+                    ZIntInput {
+                        objectName: "gridStrokeStyle"
+                        width: 28
+                        height: 18
+                        minimumValue: 0
+                        maximumValue: 10
+                        text: panel.chosenGrid() ? String(panel.chosenGrid().strokeStyle) : ""
+                        onUpdateValue: panel.setGrid("strokeStyle", newValue, editStartTime)
+                    }
+                }
             }
             Row {
                 spacing: 2
                 Repeater {
                     model: panel.gridKinds
                     delegate: Rectangle {
+                        id: addButton
+
+                        readonly property bool available: !!panel.map
+                                                          && (modelData.type !== "Kilometer"
+                                                              || panel.kilometerOffered)
+                        // Why the button does nothing; empty while it adds its grid.
+                        readonly property string tip: !!panel.map && !available
+                                                      ? panel.kilometerTip : ""
+
                         objectName: "addGrid_" + modelData.type
                         width: 40
                         height: 18
-                        color: addArea.pressed ? "#e6e6e6" : "white"
-                        border.color: addArea.containsMouse ? "#a70000" : "#a0a0a0"
+                        opacity: available ? 1 : 0.4
+                        color: addArea.pressed && available ? "#e6e6e6" : "white"
+                        border.color: addArea.containsMouse && available ? "#a70000" : "#a0a0a0"
                         Text {
                             anchors.centerIn: parent
                             text: modelData.add
                             font.pixelSize: 12
                         }
+                        // The area stays enabled while the button is unavailable, so that the
+                        // tip still shows why.
                         MouseArea {
                             id: addArea
                             anchors.fill: parent
                             hoverEnabled: true
                             enabled: !!panel.map
-                            onClicked: History.addMapGrid(panel.map, modelData.type)
+                            onContainsMouseChanged: {
+                                if (containsMouse && addButton.tip !== "")
+                                    ToolTip.showText(addArea, Qt.point(mouseX, mouseY),
+                                                     addButton.tip)
+                                else
+                                    ToolTip.hideText()
+                            }
+                            onClicked: {
+                                if (addButton.available)
+                                    History.addMapGrid(panel.map, modelData.type)
+                            }
                         }
                     }
                 }
@@ -376,10 +493,10 @@ ZAttributeEditor {
             }
         }
 
-        // The chosen grid's style: line colour and width, stroke style (0 none, 1 solid, 2 to
-        // 5 dashes and dots, 7 to 10 finer dashes), intervals (degrees for a graticule,
+        // The chosen grid's style: line colour and width, intervals (degrees for a graticule,
         // projected units for a kilometre grid, columns and rows for an index grid), label
-        // colour, size and font family.
+        // colour, size and font family. Its stroke style (0 none, 1 solid, 2 to 5 dashes and
+        // dots, 7 to 10 finer dashes) stands beside the tabs.
         Column {
             spacing: 3
             enabled: !!panel.chosenGrid()
@@ -428,35 +545,31 @@ ZAttributeEditor {
                     onUpdateValue: panel.setGrid("lineWidth", newValue, editStartTime)
                 }
             }
+            // The intervals: degrees to a hundredth for a graticule, whole metres for a
+            // kilometre grid, whole columns and rows for an index grid. The fields are wide
+            // enough for seven digits, a kilometre grid's interval in metres.
             Row {
                 spacing: 3
                 Text {
                     width: 26
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "线型"
-                    font.pixelSize: 12
-                }
-                ZIntInput {
-                    objectName: "gridStrokeStyle"
-                    width: 28
-                    height: 18
-                    minimumValue: 0
-                    maximumValue: 10
-                    text: panel.chosenGrid() ? String(panel.chosenGrid().strokeStyle) : ""
-                    onUpdateValue: panel.setGrid("strokeStyle", newValue, editStartTime)
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
                     text: "间隔"
                     font.pixelSize: 12
+                }
+                TextMetrics {
+                    id: intervalMetrics
+                    font.family: uiStyle.basicFontFamily
+                    font.pixelSize: uiStyle.basicFontSize
+                    text: "0000000"
                 }
                 Repeater {
                     model: ["xInterval", "yInterval"]
                     delegate: ZDoubleInput {
                         objectName: "grid_" + modelData
-                        width: 52
+                        width: Math.ceil(intervalMetrics.advanceWidth) + 10
                         height: 18
-                        fixedCount: 2
+                        fixedCount: !!panel.chosenGrid()
+                                    && panel.chosenGrid().gridType === "Graticule" ? 2 : 0
                         minimumValue: 0
                         text: panel.chosenGrid() ? String(panel.chosenGrid()[modelData]) : ""
                         onUpdateValue: panel.setGrid(modelData, newValue, editStartTime)
@@ -516,7 +629,7 @@ ZAttributeEditor {
                 }
                 ZTextInput {
                     objectName: "gridLabelFontFamily"
-                    width: 84
+                    width: 72
                     height: 18
                     showBackground: true
                     text: panel.chosenGrid() ? panel.chosenGrid().labelFontFamily : ""

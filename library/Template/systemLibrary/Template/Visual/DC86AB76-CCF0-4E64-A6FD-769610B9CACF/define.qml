@@ -14,9 +14,10 @@ import Zekra 1.0
 //                       the margin on each side, at (0, 0);
 //   "spatialReference"  the WKT text of the spatial reference (else WGS 84);
 //   "spatialPosition"   the extent in projected units, (x, y) at the map area's top left and a
-//                       negative height for north up (else the world, widened about its
-//                       centre to the map area's aspect).
-// Arguments without a usable rectangle change nothing.
+//                       negative height for north up (else the reference's area: the world
+//                       for degrees, a projection's area of use).
+// Arguments without a usable rectangle change nothing. The stage fits every extent to the map
+// area at one scale, inside the world for degrees, so the map is never stretched.
 //
 // A new sheet has one graticule, 10 degrees between its meridians and between its parallels.
 ZMapStage {
@@ -52,26 +53,11 @@ ZMapStage {
             && finite(r.y) && finite(r.width) && finite(r.height)
     }
 
-    // Longitude -180 to 180 and latitude -90 to 90, north up, the shorter side widened about
-    // the centre so the extent has the aspect of a map area width by height.
-    function worldExtent(width, height) {
-        var w = 360
-        var h = 180
-        if (width > 0 && height > 0) {
-            if (width * h > height * w)
-                w = h * width / height
-            else
-                h = w * height / width
-        }
-        return Qt.rect(-w / 2, h / 2, w, -h)
-    }
-
-    function contentWidth() {
-        return width - 2 * mapMargin
-    }
-
-    function contentHeight() {
-        return height - 2 * mapMargin
+    // The reference's area as the stage fits it to the map area; the world, north up, when the
+    // reference names none.
+    function areaExtent() {
+        var area = referenceExtent()
+        return area.width !== 0 && area.height !== 0 ? area : Qt.rect(-180, 90, 360, -180)
     }
 
     function onSetArgs(args) {
@@ -91,14 +77,13 @@ ZMapStage {
         }
         if (typeof args.spatialReference === "string" && args.spatialReference !== "")
             spatialReference = args.spatialReference
-        spatialPosition = isRect(args.spatialPosition)
-            ? args.spatialPosition : worldExtent(contentWidth(), contentHeight())
+        spatialPosition = isRect(args.spatialPosition) ? args.spatialPosition : areaExtent()
     }
 
     Component.onCompleted: {
         // A document being opened sets its own reference, extent and background after this.
         spatialReference = worldReference
-        spatialPosition = worldExtent(contentWidth(), contentHeight())
+        spatialPosition = areaExtent()
         // A pale sea under the white band, so a new sheet shows on a white page.
         if (background && background.attributeObject
                 && background.attributeObject.color !== undefined)

@@ -1,0 +1,418 @@
+// The vector half of zekra_bench_geodata.
+//
+// For each size it writes a shapefile in EPSG:4326 of that many twelve-vertex polygons (a grid
+// over longitude 14..16, latitude 45..47, each with a unique "name" and "label" text) and, in a
+// child process of its own with the core started on the offscreen platform, imports it onto a
+// UTM zone 33N map sheet that is being edited, through ZHistory::addShapeFile, as a user does:
+//   shapes  the polygons as shapes, no merge field, no labels;
+//   merged  the polygons as shapes named by the merge field "name" (all values differ);
+//   labels  the labels alone (text field "label").
+// It prints the whole import's time (conversion on the worker, reading, symbols, the undo step),
+// the time per feature, the CPU time of the process over the import (all threads; steadier than
+// the time on a loaded machine), the resident memory after the import and the peak of the
+// process, and, for the shapes, the conversion alone (ZGeoUtil::translateGeoVector) against
+// gdal-bin's ogr2ogr with the same options on the same file (medians of three; ogr2ogr's time
+// includes its process start). Last comes the growth of the time per feature from size to size,
+// which is 1.0 for an import whose time is linear in the number of features.
+#include "ZBenchVectorImport.h"
+
+#include "ZTestGeo.h"
+#include "ZekraCoreFixture.h"
+
+#include "document/ZDocument.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "geo/GeoReader/ZGeoUtil.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "resource/ZResource.h"
+#include "runtime/ZLogger.h"
+#include "runtime/ZekraCore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <gdal.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
+
+namespace ZBenchVectorImport {
+
+namespace {
+
+    const QString kMapGuid = QStringLiteral("DC86AB76-CCF0-4E64-A6FD-769610B9CACF");
+    constexpr int kVertices = 12;
+    // A child that takes longer than this is stopped and its size reported as not finished.
+    constexpr int kChildTimeoutMs = 10 * 60 * 1000;
+
+    double median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values.at(values.size() / 2);
+    }
+
+    // CPU time of the whole process (every thread) in milliseconds.
+    double cpuMs()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    }
+
+    // A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when it does not read.
+    long statusKb(const char *field)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray prefix = QByteArray(field) + ':';
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+        }
+        return 0;
+    }
+
+    // count twelve-vertex polygons on a grid over longitude 14..16, latitude 45..47.
+    bool writePolygons(const QString &path, int count)
+    {
+        GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
+        if (!driver)
+            return false;
+        GDALDatasetH dataset =
+            GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+        if (!dataset)
+            return false;
+        OGRSpatialReferenceH reference = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(reference, 4326);
+        OGRLayerH layer =
+            GDALDatasetCreateLayer(dataset, "polygons", reference, wkbPolygon, nullptr);
+        OSRDestroySpatialReference(reference);
+        bool ok = layer != nullptr;
+        for (const char *field : { "name", "label" }) {
+            if (!ok)
+                break;
+            OGRFieldDefnH definition = OGR_Fld_Create(field, OFTString);
+            ok = OGR_L_CreateField(layer, definition, TRUE) == OGRERR_NONE;
+            OGR_Fld_Destroy(definition);
+        }
+        const int side = int(std::ceil(std::sqrt(double(count))));
+        const double cell = 2.0 / side;
+        for (int i = 0; ok && i < count; ++i) {
+            const double cx = 14 + (i % side + 0.5) * cell;
+            const double cy = 47 - (i / side + 0.5) * cell;
+            OGRGeometryH ring = OGR_G_CreateGeometry(wkbLinearRing);
+            for (int k = 0; k <= kVertices; ++k) {
+                const double angle = 2 * M_PI * (k % kVertices) / kVertices;
+                // Every other vertex drawn in, so no two polygons share a simple outline.
+                const double radius = cell * (k % 2 ? 0.3 : 0.42);
+                OGR_G_AddPoint_2D(ring, cx + radius * std::cos(angle),
+                                  cy + radius * std::sin(angle));
+            }
+            OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon);
+            OGR_G_AddGeometryDirectly(polygon, ring);
+            OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+            OGR_F_SetFieldString(feature, 0,
+                                 QByteArray("P").append(QByteArray::number(i)).constData());
+            OGR_F_SetFieldString(feature, 1,
+                                 QByteArray("L").append(QByteArray::number(i)).constData());
+            OGR_F_SetGeometryDirectly(feature, polygon);
+            ok = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(dataset);
+        return ok;
+    }
+
+    // The conversion alone, as the import runs it on its worker; milliseconds, negative on failure.
+    double convertOnce(const QString &source, const QString &wkt)
+    {
+        QEventLoop loop;
+        bool succeeded = false;
+        QElapsedTimer timer;
+        timer.start();
+        ZGeoUtil::translateGeoVector(source, wkt, [&](bool ok, const QString &, const QRectF &) {
+            succeeded = ok;
+            loop.quit();
+        });
+        loop.exec();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        return succeeded ? ms : -1;
+    }
+
+    // ogr2ogr with the options of the conversion (GeoPackage, the target reference).
+    double ogr2ogrOnce(const QString &ogr2ogr, const QString &source, const QString &wkt,
+                       const QString &target)
+    {
+        QFile::remove(target);
+        QElapsedTimer timer;
+        timer.start();
+        const int code = QProcess::execute(ogr2ogr,
+                                           { QStringLiteral("-f"), QStringLiteral("GPKG"),
+                                             QStringLiteral("-t_srs"), wkt, target, source });
+        const double ms = timer.nsecsElapsed() / 1e6;
+        return code == 0 ? ms : -1;
+    }
+
+    // Imports the file onto the map being edited and waits for its undo step; milliseconds,
+    // negative when the import reported a failure or did not end.
+    double importOnce(const QString &source, const QString &kind)
+    {
+        QUndoStack *stack = history().undoStack();
+        const int before = stack->count();
+        QEventLoop loop;
+        bool failed = false;
+        const auto done = QObject::connect(stack, &QUndoStack::indexChanged, &loop, [&] {
+            if (stack->count() > before)
+                loop.quit();
+        });
+        const auto tip =
+            QObject::connect(&logger(), &ZLogger::infoChanged, &loop, [&](const QString &info) {
+                if (info.contains(QStringLiteral("地理数据"))) {
+                    std::fprintf(stderr, "%s\n", qPrintable(info));
+                    failed = true;
+                    loop.quit();
+                }
+            });
+        QTimer::singleShot(kChildTimeoutMs, &loop, [&] {
+            failed = true;
+            loop.quit();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const bool shapes = kind != QLatin1String("labels");
+        history().addShapeFile(QUrl::fromLocalFile(source), shapes,
+                               kind == QLatin1String("merged") ? QStringLiteral("name") : QString(),
+                               shapes ? QString() : QStringLiteral("label"));
+        if (stack->count() == before && !failed)
+            loop.exec();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        QObject::disconnect(done);
+        QObject::disconnect(tip);
+        return failed ? -1 : ms;
+    }
+
+    struct Result
+    {
+        QString kind;
+        int count = 0;
+        double importMs = -1;
+        double cpuMs = -1;
+        long rssKb = 0;
+        long peakKb = 0;
+        double convertMs = -1;
+        double ogr2ogrMs = -1;
+    };
+
+    QList<Result> parse(const QByteArray &output)
+    {
+        QList<Result> results;
+        for (const QByteArray &line : output.split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() != 9 || words.at(0) != "RESULT")
+                continue;
+            Result result;
+            result.kind = QString::fromLatin1(words.at(1));
+            result.count = words.at(2).toInt();
+            result.importMs = words.at(3).toDouble();
+            result.cpuMs = words.at(4).toDouble();
+            result.rssKb = words.at(5).toLong();
+            result.peakKb = words.at(6).toLong();
+            result.convertMs = words.at(7).toDouble();
+            result.ogr2ogrMs = words.at(8).toDouble();
+            results.append(result);
+        }
+        return results;
+    }
+
+} // namespace
+
+int child(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
+    QStandardPaths::setTestModeEnabled(true);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 5)
+        return 2;
+    const QString kind = arguments.at(2);
+    const int count = arguments.at(3).toInt();
+    const QString ogr2ogr = arguments.at(4);
+    QTemporaryDir work;
+    if (count <= 0 || !work.isValid())
+        return 2;
+
+    ZekraCoreFixture core;
+    if (!core.installTemplateCopy(ZekraCoreFixture::shippedTemplateFolder()) || !core.start()) {
+        std::fprintf(stderr, "vector import: the core does not start\n");
+        return 1;
+    }
+    const QString source = work.filePath(QStringLiteral("polygons.shp"));
+    if (!writePolygons(source, count)) {
+        std::fprintf(stderr, "vector import: cannot write the polygons\n");
+        return 1;
+    }
+    const QString utm = ZTestGeo::epsgWkt(32633);
+
+    double convertMs = 0;
+    double ogr2ogrMs = 0;
+    if (kind == QLatin1String("shapes")) {
+        std::vector<double> converts, references;
+        const QString target = work.filePath(QStringLiteral("ogr2ogr.gpkg"));
+        // Three interleaved runs after a warm-up of each.
+        for (int run = 0; run <= 3; ++run) {
+            const double convert = convertOnce(source, utm);
+            const double reference = ogr2ogrOnce(ogr2ogr, source, utm, target);
+            if (convert < 0 || reference < 0) {
+                std::fprintf(stderr, "vector import: a conversion failed\n");
+                return 1;
+            }
+            if (run > 0) {
+                converts.push_back(convert);
+                references.push_back(reference);
+            }
+        }
+        convertMs = median(converts);
+        ogr2ogrMs = median(references);
+    }
+
+    // A UTM zone 33N sheet covering the polygons, entered for editing, as a user imports
+    // onto a sheet.
+    if (!document().create())
+        return 1;
+    ZStage *stage = document().mainStage();
+    designer().setDesignPage(nullptr);
+    stage->setSize(QSizeF(800, 1000));
+    const QVariantMap args { { "spatialReference", utm },
+                             { "spatialPosition", QRectF(400000, 5250000, 200000, -300000) },
+                             { "content", QRectF(0, 0, 500, 750) } };
+    auto *map = qobject_cast<ZMapStage *>(resource().createVisualByGuid(kMapGuid, args));
+    if (!map)
+        return 1;
+    ZSymbol *sheet = ZSymbol::createSymbol();
+    sheet->setVisual(map, true);
+    stage->appendSymbol(sheet);
+    designer().setDesignPage(map);
+
+    const double cpuBefore = cpuMs();
+    const double importMs = importOnce(source, kind);
+    const double importCpuMs = cpuMs() - cpuBefore;
+    const long rss = statusKb("VmRSS");
+    const long peak = statusKb("VmHWM");
+    if (importMs < 0)
+        return 1;
+    // What the import made: one group holding a symbol per feature.
+    const QList<ZSymbol *> children = map->symbolChildren();
+    auto *group = children.isEmpty() ? nullptr : qobject_cast<ZPage *>(children.last()->visual());
+    const int made = group ? group->symbolChildrenCount() : 0;
+    if (made != count) {
+        std::fprintf(stderr, "vector import: %d symbols for %d features\n", made, count);
+        return 1;
+    }
+    std::printf("RESULT %s %d %.1f %.1f %ld %ld %.1f %.1f\n", qPrintable(kind), count, importMs,
+                importCpuMs, rss, peak, convertMs, ogr2ogrMs);
+    std::fflush(stdout);
+    // The document's tens of thousands of symbols are not torn down one by one: the figures
+    // are printed, and the process ends here.
+    std::_Exit(0);
+}
+
+int run(const QString &program, const QString &ogr2ogr, const QStringList &sizes)
+{
+    if (ogr2ogr.isEmpty()) {
+        std::fprintf(stderr, "zekra_bench_geodata: ogr2ogr is needed (gdal-bin)\n");
+        return 1;
+    }
+    const QStringList counts = sizes.isEmpty()
+        ? QStringList { QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("50000") }
+        : sizes;
+    const QStringList kinds { QStringLiteral("shapes"), QStringLiteral("merged"),
+                              QStringLiteral("labels") };
+    std::printf("\nvector import: twelve-vertex polygons in EPSG:4326 onto a UTM zone 33N sheet "
+                "(each size in a process of its own)\n");
+    std::printf("%-7s %8s %11s %10s %11s %9s %9s %11s %11s %7s\n", "kind", "features", "import ms",
+                "us/feature", "CPU ms", "RSS MB", "peak MB", "convert ms", "ogr2ogr ms", "ratio");
+    std::fflush(stdout);
+    int failures = 0;
+    QMap<QString, QList<Result>> byKind;
+    for (const QString &kind : kinds) {
+        for (const QString &count : counts) {
+            QTemporaryDir temp;
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            environment.insert(QStringLiteral("TMPDIR"), temp.path());
+            environment.insert(QStringLiteral("ZEKRA_TEST_SOURCE_DIR"),
+                               QStringLiteral(ZEKRA_BENCH_TESTS_DIR));
+            process.setProcessEnvironment(environment);
+            process.start(program, { QString::fromLatin1(kChildSwitch), kind, count, ogr2ogr });
+            const bool finished = process.waitForFinished(kChildTimeoutMs + 60000);
+            if (!finished) {
+                process.kill();
+                process.waitForFinished(10000);
+            }
+            const QList<Result> results = parse(process.readAllStandardOutput());
+            if (!finished || process.exitCode() != 0 || results.isEmpty()) {
+                ++failures;
+                std::printf("%-7s %8s %s\n", qPrintable(kind), qPrintable(count),
+                            finished ? "failed" : "not finished in time");
+                // The core's start-up notes are left out; the child's last lines say why.
+                const QList<QByteArray> lines = process.readAllStandardError().split('\n');
+                for (const QByteArray &line : lines.mid(std::max(0, lines.size() - 8)))
+                    std::printf("    %s\n", line.constData());
+                std::fflush(stdout);
+                continue;
+            }
+            const Result &r = results.constFirst();
+            byKind[kind].append(r);
+            std::printf("%-7s %8d %11.1f %10.1f %11.1f %9.1f %9.1f", qPrintable(r.kind), r.count,
+                        r.importMs, 1000.0 * r.importMs / r.count, r.cpuMs, r.rssKb / 1024.0,
+                        r.peakKb / 1024.0);
+            if (r.ogr2ogrMs > 0)
+                std::printf(" %11.1f %11.1f %7.2f", r.convertMs, r.ogr2ogrMs,
+                            r.convertMs / r.ogr2ogrMs);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+    std::printf("growth of the time per feature (1.0 is linear):\n");
+    for (const QString &kind : kinds) {
+        const QList<Result> &results = byKind.value(kind);
+        if (results.size() < 2)
+            continue;
+        std::printf("  %-7s", qPrintable(kind));
+        for (int i = 1; i < results.size(); ++i) {
+            const Result &a = results.at(i - 1);
+            const Result &b = results.at(i);
+            std::printf("  %d -> %d: %.2f (CPU %.2f)", a.count, b.count,
+                        (b.importMs / b.count) / (a.importMs / a.count),
+                        (b.cpuMs / b.count) / (a.cpuMs / a.count));
+        }
+        std::printf("\n");
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace ZBenchVectorImport
