@@ -2,6 +2,7 @@
 
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
+#include "canvas/ZPixelPlane.h"
 
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
@@ -31,33 +32,6 @@ Direction turnRight(Direction d)
 Direction turnLeft(Direction d)
 {
     return d == East ? North : Direction(d >> 1);
-}
-
-// A byte per pixel of a width x height picture with a border of one pixel of 0 all round, so
-// that the neighbours of every pixel can be read without a bounds check.
-class PaddedPlane
-{
-public:
-    PaddedPlane(int width, int height)
-        : m_width(width), m_height(height), m_stride(size_t(width) + 2),
-          m_bytes(m_stride * (size_t(height) + 2), 0)
-    { }
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    // Row y (-1 and height are the border rows); index -1 and width are the border columns.
-    uchar *row(int y) { return m_bytes.data() + size_t(y + 1) * m_stride + 1; }
-    const uchar *row(int y) const { return m_bytes.data() + size_t(y + 1) * m_stride + 1; }
-
-private:
-    int m_width;
-    int m_height;
-    size_t m_stride;
-    std::vector<uchar> m_bytes;
-};
-
-bool isCancelled(const std::atomic<bool> *cancelled)
-{
-    return cancelled && cancelled->load(std::memory_order_relaxed);
 }
 
 // True when each of the four bytes of a and b differ by at most limit.
@@ -106,7 +80,7 @@ constexpr uchar kTaken = 2;
 // The wand's fill on a premultiplied raster: every pixel of plane is first 1 when its colour
 // is within tolerance of the seed's (0 otherwise), then the pixels joined to the seed over the
 // four neighbours become kTaken. False when cancelled.
-bool wandFill(const QImage &raster, const QPoint &seed, int tolerance, PaddedPlane &plane,
+bool wandFill(const QImage &raster, const QPoint &seed, int tolerance, ZPixelPlane &plane,
               const std::atomic<bool> *cancelled)
 {
     // "Less than tolerance" in whole steps; a tolerance of 0 accepts nothing, not even the
@@ -119,44 +93,13 @@ bool wandFill(const QImage &raster, const QPoint &seed, int tolerance, PaddedPla
     const QRgb seedColour =
         reinterpret_cast<const QRgb *>(raster.constScanLine(seed.y()))[seed.x()];
     for (int y = 0; y < height; ++y) {
-        if ((y & 255) == 0 && isCancelled(cancelled))
+        if ((y & 255) == 0 && isPlaneWorkCancelled(cancelled))
             return false;
         markWithinLimit(reinterpret_cast<const QRgb *>(raster.constScanLine(y)), width, seedColour,
                         limit, plane.row(y));
     }
 
-    // Span by span: each seed taken grows into the accepted run of its row, and the runs
-    // above and below it that touch the run are seeded in turn. The border rows and columns
-    // are 0, so no run reaches past the raster.
-    std::vector<QPoint> seeds { seed };
-    size_t steps = 0;
-    while (!seeds.empty()) {
-        if ((++steps & 0xFFFF) == 0 && isCancelled(cancelled))
-            return false;
-        const QPoint at = seeds.back();
-        seeds.pop_back();
-        uchar *line = plane.row(at.y());
-        if (line[at.x()] != 1)
-            continue;
-        int left = at.x();
-        while (line[left - 1] == 1)
-            --left;
-        int right = at.x();
-        while (line[right + 1] == 1)
-            ++right;
-        std::fill(line + left, line + right + 1, kTaken);
-        for (const int row : { at.y() - 1, at.y() + 1 }) {
-            const uchar *next = plane.row(row);
-            bool inRun = false;
-            for (int x = left; x <= right; ++x) {
-                const bool open = next[x] == 1;
-                if (open && !inRun)
-                    seeds.emplace_back(x, row);
-                inRun = open;
-            }
-        }
-    }
-    return true;
+    return fillPlaneSpans(plane, seed, 1, kTaken, false, cancelled);
 }
 
 QImage premultiplied(const QImage &raster)
@@ -171,7 +114,7 @@ QImage premultiplied(const QImage &raster)
 // turns right, round its own pixel. Each contour goes to sink as begin(start), corner(point)
 // for each further corner and end(hole). False when cancelled.
 template <typename Inside, typename Sink>
-bool traceContours(const PaddedPlane &plane, Inside inside, Sink &sink,
+bool traceContours(const ZPixelPlane &plane, Inside inside, Sink &sink,
                    const std::atomic<bool> *cancelled)
 {
     const int width = plane.width();
@@ -201,7 +144,7 @@ bool traceContours(const PaddedPlane &plane, Inside inside, Sink &sink,
     std::vector<uchar> edges(size_t(stride) * (size_t(height) + 1));
     size_t turns = 0;
     for (int y = 0; y <= height; ++y) {
-        if ((y & 255) == 0 && isCancelled(cancelled))
+        if ((y & 255) == 0 && isPlaneWorkCancelled(cancelled))
             return false;
         const uchar *above = plane.row(y - 1);
         const uchar *below = plane.row(y);
@@ -231,7 +174,7 @@ bool traceContours(const PaddedPlane &plane, Inside inside, Sink &sink,
     const auto stepX = [](Direction d) { return d == East ? 1 : d == West ? -1 : 0; };
     const auto stepY = [](Direction d) { return d == South ? 1 : d == North ? -1 : 0; };
     for (int y = 0; y <= height; ++y) {
-        if ((y & 255) == 0 && isCancelled(cancelled))
+        if ((y & 255) == 0 && isPlaneWorkCancelled(cancelled))
             return false;
         uchar *row = edges.data() + ptrdiff_t(y) * stride;
         for (int x = 0; x <= width; ++x) {
@@ -316,9 +259,9 @@ struct PathSink
 
 // The opaque pixels of a mask picture as 1 in a padded plane: non-zero alpha, or for a grey or
 // alpha picture a non-zero byte; a picture without alpha is opaque throughout.
-PaddedPlane planeOfMask(const QImage &image)
+ZPixelPlane planeOfMask(const QImage &image)
 {
-    PaddedPlane plane(image.width(), image.height());
+    ZPixelPlane plane(image.width(), image.height());
     const int width = image.width();
     if (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Alpha8) {
         for (int y = 0; y < image.height(); ++y) {
@@ -350,7 +293,7 @@ QImage magicWandMask(const QImage &raster, const QPoint &seed, int tolerance)
     mask.fill(0);
     if (raster.isNull() || !raster.rect().contains(seed))
         return mask;
-    PaddedPlane plane(raster.width(), raster.height());
+    ZPixelPlane plane(raster.width(), raster.height());
     wandFill(premultiplied(raster), seed, tolerance, plane, nullptr);
     for (int y = 0; y < raster.height(); ++y) {
         const uchar *line = plane.row(y);
@@ -366,7 +309,7 @@ QPainterPath magicWandOutline(const QImage &raster, const QPoint &seed, int tole
 {
     if (raster.isNull() || !raster.rect().contains(seed))
         return QPainterPath();
-    PaddedPlane plane(raster.width(), raster.height());
+    ZPixelPlane plane(raster.width(), raster.height());
     if (!wandFill(premultiplied(raster), seed, tolerance, plane, cancelled))
         return QPainterPath();
     PathSink sink;

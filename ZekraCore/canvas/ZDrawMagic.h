@@ -59,10 +59,10 @@ ZEKRACORE_EXPORT QPainterPath maskOutline(const QImage &mask);
 // The magic wand of the canvas selection. A press selects the area of similar colour around
 // the pressed pixel of the edited canvas: magicWandOutline() runs on a worker thread with a
 // shared copy of the raster, and its outline is placed in canvas item coordinates. The
-// release makes it the result; when the outline arrives after the release, the handler set by
-// setResultHandler() is called then, so that the selection brush applies it. Until then the
-// editor keeps showing the selection it had. A new press or abandon() drops an outline still
-// being computed.
+// release makes it the result. An outline that arrives after the release goes to the handler
+// set by setResultHandler(), through which the selection brush applies it; while it is being
+// computed the editor shows the selection it had. A new press or abandon() drops an outline
+// still being computed.
 class ZEKRACORE_EXPORT ZDrawMagic : public ZAbstractDrawTool
 {
 public:

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,21 +65,21 @@ QPainterPath pathFromPotrace(const potrace_path_t *first)
     return path;
 }
 
-// The tracing of traceBitRows; alphaMax replaces potrace's default corner threshold when set.
-QPainterPath traceRows(int width, int height, int turdSize, std::optional<double> alphaMax,
-                       const std::function<void(int y, uchar *bits)> &rowBits)
+using TracedState = std::unique_ptr<potrace_state_t, StateDeleter>;
+
+// potrace's tracing of a width x height bitmap whose row y has a pixel set where the byte
+// row(y) gives is not 0; alphaMax replaces potrace's default corner threshold when set. Null
+// when potrace fails.
+TracedState traceBitmap(int width, int height, int turdSize, std::optional<double> alphaMax,
+                        const std::function<const uchar *(int y)> &row)
 {
-    if (width <= 0 || height <= 0)
-        return QPainterPath();
     const int wordsPerLine = (width + kWordBits - 1) / kWordBits;
     std::vector<potrace_word> words(size_t(wordsPerLine) * size_t(height), 0);
-    std::vector<uchar> row(size_t(width), 0);
     for (int y = 0; y < height; ++y) {
-        std::fill(row.begin(), row.end(), uchar(0));
-        rowBits(y, row.data());
+        const uchar *bytes = row(y);
         potrace_word *line = words.data() + size_t(y) * size_t(wordsPerLine);
         for (int x = 0; x < width; ++x) {
-            if (row[size_t(x)])
+            if (bytes[x])
                 line[x / kWordBits] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
         }
     }
@@ -90,14 +91,30 @@ QPainterPath traceRows(int width, int height, int turdSize, std::optional<double
 
     std::unique_ptr<potrace_param_t, ParamDeleter> param(potrace_param_default());
     if (!param)
-        return QPainterPath();
+        return nullptr;
     param->turdsize = turdSize;
     if (alphaMax)
         param->alphamax = *alphaMax;
-    std::unique_ptr<potrace_state_t, StateDeleter> state(potrace_trace(param.get(), &bitmap));
+    TracedState state(potrace_trace(param.get(), &bitmap));
     if (!state || state->status != POTRACE_STATUS_OK)
+        return nullptr;
+    return state;
+}
+
+// The tracing of traceBitRows.
+QPainterPath traceRows(int width, int height, int turdSize, std::optional<double> alphaMax,
+                       const std::function<void(int y, uchar *bits)> &rowBits)
+{
+    if (width <= 0 || height <= 0)
         return QPainterPath();
-    return pathFromPotrace(state->plist).simplified();
+    std::vector<uchar> bytes(size_t(width), 0);
+    const TracedState state =
+        traceBitmap(width, height, turdSize, alphaMax, [&bytes, &rowBits](int y) {
+            std::fill(bytes.begin(), bytes.end(), uchar(0));
+            rowBits(y, bytes.data());
+            return bytes.data();
+        });
+    return state ? pathFromPotrace(state->plist).simplified() : QPainterPath();
 }
 
 // Flattens the cubic from a through b and c to d into lines appended to path, as the path
@@ -133,30 +150,10 @@ QPainterPath traceMaskFlattened(const QImage &mask, int turdSize, double alphaMa
     if (mask.width() <= 0 || mask.height() <= 0 ||
         (mask.format() != QImage::Format_Grayscale8 && mask.format() != QImage::Format_Alpha8))
         return QPainterPath();
-    const int width = mask.width();
-    const int height = mask.height();
-    const int wordsPerLine = (width + kWordBits - 1) / kWordBits;
-    std::vector<potrace_word> words(size_t(wordsPerLine) * size_t(height), 0);
-    for (int y = 0; y < height; ++y) {
-        const uchar *row = mask.constScanLine(y);
-        potrace_word *line = words.data() + size_t(y) * size_t(wordsPerLine);
-        for (int x = 0; x < width; ++x) {
-            if (row[x])
-                line[x / kWordBits] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
-        }
-    }
-    potrace_bitmap_t bitmap;
-    bitmap.w = width;
-    bitmap.h = height;
-    bitmap.dy = wordsPerLine;
-    bitmap.map = words.data();
-    std::unique_ptr<potrace_param_t, ParamDeleter> param(potrace_param_default());
-    if (!param)
-        return QPainterPath();
-    param->turdsize = std::max(0, turdSize);
-    param->alphamax = std::isfinite(alphaMax) ? std::max(0.0, alphaMax) : 0.0;
-    std::unique_ptr<potrace_state_t, StateDeleter> state(potrace_trace(param.get(), &bitmap));
-    if (!state || state->status != POTRACE_STATUS_OK)
+    const TracedState state = traceBitmap(mask.width(), mask.height(), std::max(0, turdSize),
+                                          std::isfinite(alphaMax) ? std::max(0.0, alphaMax) : 0.0,
+                                          [&mask](int y) { return mask.constScanLine(y); });
+    if (!state)
         return QPainterPath();
 
     QPainterPath path;

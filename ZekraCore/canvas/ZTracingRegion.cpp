@@ -3,6 +3,7 @@
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZImageTracing.h"
+#include "canvas/ZPixelPlane.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
@@ -123,28 +124,8 @@ int colourRegionChannelValue(QRgb rgb, int channel)
 
 namespace {
 
-// A byte per pixel with a border of one 0 pixel all round: the eight neighbours of every
-// pixel are read without a bounds check.
-class RegionPlane
-{
-public:
-    RegionPlane(int width, int height)
-        : m_stride(size_t(width) + 2), m_bytes(m_stride * (size_t(height) + 2), 0)
-    { }
-    uchar *row(int y) { return m_bytes.data() + size_t(y + 1) * m_stride + 1; }
-
-private:
-    size_t m_stride;
-    std::vector<uchar> m_bytes;
-};
-
 constexpr uchar kJoinable = 1;
 constexpr uchar kJoined = 2;
-
-bool isCancelled(const std::atomic<bool> *cancelled)
-{
-    return cancelled && cancelled->load(std::memory_order_relaxed);
-}
 
 // The hue channel value by colour, remembered: QColor's conversion is slow, and a picture
 // repeats its colours.
@@ -176,7 +157,7 @@ private:
 // kJoinable, then those joined to the seed over the eight neighbours with kJoined. False when
 // cancelled.
 bool fillRegion(const QImage &raster, const QPoint &seed, int channel, int tolerance,
-                RegionPlane &plane, const std::atomic<bool> *cancelled)
+                ZPixelPlane &plane, const std::atomic<bool> *cancelled)
 {
     const int width = raster.width();
     const int height = raster.height();
@@ -189,7 +170,7 @@ bool fillRegion(const QImage &raster, const QPoint &seed, int channel, int toler
     };
     const int seedValue = valueOf(seedPixel);
     for (int y = 0; y < height; ++y) {
-        if ((y & 127) == 0 && isCancelled(cancelled))
+        if ((y & 127) == 0 && isPlaneWorkCancelled(cancelled))
             return false;
         const auto *line = reinterpret_cast<const QRgb *>(raster.constScanLine(y));
         uchar *out = plane.row(y);
@@ -211,43 +192,11 @@ bool fillRegion(const QImage &raster, const QPoint &seed, int channel, int toler
         }
     }
 
-    // Span by span over the eight neighbours: a run taken seeds the runs of the rows above
-    // and below that touch it or its corners. The border is 0, so no run leaves the raster.
-    std::vector<QPoint> seeds { seed };
-    size_t steps = 0;
-    while (!seeds.empty()) {
-        if ((++steps & 0xFFFF) == 0 && isCancelled(cancelled))
-            return false;
-        const QPoint at = seeds.back();
-        seeds.pop_back();
-        uchar *line = plane.row(at.y());
-        if (line[at.x()] != kJoinable)
-            continue;
-        int left = at.x();
-        while (line[left - 1] == kJoinable)
-            --left;
-        int right = at.x();
-        while (line[right + 1] == kJoinable)
-            ++right;
-        std::fill(line + left, line + right + 1, kJoined);
-        for (const int row : { at.y() - 1, at.y() + 1 }) {
-            if (row < 0 || row >= height)
-                continue;
-            const uchar *next = plane.row(row);
-            bool inRun = false;
-            for (int x = left - 1; x <= right + 1; ++x) {
-                const bool open = next[x] == kJoinable;
-                if (open && !inRun)
-                    seeds.emplace_back(x, row);
-                inRun = open;
-            }
-        }
-    }
-    return true;
+    return fillPlaneSpans(plane, seed, kJoinable, kJoined, true, cancelled);
 }
 
 // The joined pixels of plane as a Grayscale8 mask, and their bounds.
-QImage maskOfPlane(RegionPlane &plane, int width, int height, QRect *bounds)
+QImage maskOfPlane(ZPixelPlane &plane, int width, int height, QRect *bounds)
 {
     QImage mask(width, height, QImage::Format_Grayscale8);
     int left = width;
@@ -288,11 +237,11 @@ ZColourRegion colourRegion(const QImage &image, const QPoint &seed, int channel,
     const QImage raster = image.format() == QImage::Format_ARGB32_Premultiplied
         ? image
         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    RegionPlane plane(raster.width(), raster.height());
+    ZPixelPlane plane(raster.width(), raster.height());
     if (!fillRegion(raster, seed, channel, tolerance, plane, cancelled))
         return region;
     region.mask = maskOfPlane(plane, raster.width(), raster.height(), &region.bounds);
-    if (isCancelled(cancelled))
+    if (isPlaneWorkCancelled(cancelled))
         return ZColourRegion();
     const double alphaMax = std::clamp(tracingTol, 0, 100) / 100.0;
     region.outline = traceMaskFlattened(region.mask, kTurdSize, alphaMax);
@@ -306,7 +255,7 @@ QImage colourRegionMask(const QImage &image, const QPoint &seed, int channel, in
     const QImage raster = image.format() == QImage::Format_ARGB32_Premultiplied
         ? image
         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    RegionPlane plane(raster.width(), raster.height());
+    ZPixelPlane plane(raster.width(), raster.height());
     fillRegion(raster, seed, channel, tolerance, plane, nullptr);
     return maskOfPlane(plane, raster.width(), raster.height(), nullptr);
 }
@@ -472,7 +421,7 @@ void ZTracingRegion::startComputing(const Request &request)
                                        request.tracingTol, cancelled.get());
         // Stroking a large outline takes long: drawn here, the overlay only copies it.
         if (!computed.region.outline.isEmpty() && !request.viewSize.isEmpty() &&
-            !isCancelled(cancelled.get())) {
+            !isPlaneWorkCancelled(cancelled.get())) {
             computed.drawn = QImage(request.viewSize, QImage::Format_ARGB32_Premultiplied);
             computed.drawn.fill(Qt::transparent);
             QPainter painter(&computed.drawn);

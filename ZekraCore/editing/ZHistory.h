@@ -459,6 +459,11 @@ private:
     // What an import captured when it started: the file, the target reference, where the
     // result goes and the vector import's choices.
     struct GeoRequest;
+    // request completed for an import of path that starts now: the file, the page, the
+    // target (the sheet the user points at, else a new sheet in sourceWkt) and a progress the
+    // wait panel shows from now on.
+    GeoRequest startGeoRequest(const QString &path, ZPage *page, const QString &sourceWkt,
+                               GeoRequest request);
     // Starts the raster import; false, with reason (when given) saying why in Chinese, when
     // the file is refused.
     bool startGeoImage(const QUrl &url, QString *reason);

@@ -239,6 +239,20 @@ bool ZHistory::importGeoImageFile(const QUrl &url)
     return false;
 }
 
+ZHistory::GeoRequest ZHistory::startGeoRequest(const QString &path, ZPage *page,
+                                               const QString &sourceWkt, GeoRequest request)
+{
+    request.file = path;
+    request.page = page;
+    ZMapStage *map = pointedSheet();
+    request.toSheet = map != nullptr;
+    request.map = map;
+    request.wkt = map ? map->spatialReference() : sourceWkt;
+    request.progress = std::make_shared<ZGeoProgress>();
+    beginGeoWait(path, request.progress);
+    return request;
+}
+
 bool ZHistory::startGeoImage(const QUrl &url, QString *reason)
 {
     QString why;
@@ -257,16 +271,7 @@ bool ZHistory::startGeoImage(const QUrl &url, QString *reason)
         return false;
     }
 
-    GeoRequest request;
-    request.file = path;
-    request.page = page;
-    ZMapStage *map = pointedSheet();
-    request.toSheet = map != nullptr;
-    request.map = map;
-    request.wkt = map ? map->spatialReference() : sourceWkt;
-    request.progress = std::make_shared<ZGeoProgress>();
-
-    beginGeoWait(path, request.progress);
+    const GeoRequest request = startGeoRequest(path, page, sourceWkt, {});
     const QPointer<ZHistory> self(this);
     ZGeoUtil::translateGeoImage(
         path, request.wkt,
@@ -296,19 +301,11 @@ void ZHistory::addShapeFile(const QUrl &url, bool needShape, const QString &merg
         return;
     }
 
-    GeoRequest request;
-    request.file = path;
-    request.page = page;
-    ZMapStage *map = pointedSheet();
-    request.toSheet = map != nullptr;
-    request.map = map;
-    request.wkt = map ? map->spatialReference() : sourceWkt;
-    request.needShape = needShape;
-    request.mergeField = mergeField;
-    request.textField = textField;
-    request.progress = std::make_shared<ZGeoProgress>();
-
-    beginGeoWait(path, request.progress);
+    GeoRequest fields;
+    fields.needShape = needShape;
+    fields.mergeField = mergeField;
+    fields.textField = textField;
+    const GeoRequest request = startGeoRequest(path, page, sourceWkt, fields);
     const QPointer<ZHistory> self(this);
     ZGeoUtil::translateGeoVector(
         path, request.wkt,

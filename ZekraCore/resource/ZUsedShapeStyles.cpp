@@ -32,8 +32,8 @@ uint mix(uint seed, uint value)
 
 uint colorKey(const QColor &color)
 {
-    // RGB colours compare their components exactly; other specifications (HSL fuzzily) are
-    // keyed by their specification and alpha alone.
+    // RGB colours compare their components exactly; colours of another kind (HSL, compared
+    // loosely) are keyed by their kind and alpha alone.
     if (color.spec() == QColor::Rgb)
         return mix(uint(QColor::Rgb), qHash(quint64(color.rgba64())));
     return mix(uint(color.spec()), uint(color.alpha()));

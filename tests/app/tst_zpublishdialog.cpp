@@ -146,8 +146,9 @@ private slots:
         QVERIFY(closeByCancel());
         const int again = m_store.mark();
         QVERIFY(open(newPackage(kSymbol)));
-        // With categories, nothing shows that no request is coming: one sent at the opening
-        // would reach the test server within this time; without, the request is awaited.
+        // With categories the wait proves that the opening sends no request for them: one sent
+        // would reach the test server well within 200 ms, and nothing on screen marks its
+        // absence. Without categories the request is awaited below.
         if (serverHasCategories)
             QTest::qWait(200);
         QTRY_COMPARE(

@@ -213,8 +213,9 @@ private slots:
             const QString picture = QStringLiteral("/other/HomeAd/0%1.jpg").arg(n);
             QTRY_VERIFY2(countTargets(peer, picture) == 1, qPrintable(picture));
         }
-        // While the titles are held, nothing shows that the blocks and a request for the
-        // packages are not coming: had they been made, they would have come within this time.
+        // The wait proves that, while the titles are held, the page makes no blocks and asks
+        // for no packages: had it done either, the block or the request would show within
+        // 300 ms, and nothing marks their absence.
         QTest::qWait(300);
         QCOMPARE(m_store.find(QStringLiteral("storeHomeBlock")), nullptr);
         QCOMPARE(m_store.find(QStringLiteral("adImage")), nullptr);

@@ -96,62 +96,8 @@ bool writeGeoTiff(const QString &path, const QSize &size, const QPointF &origin,
     return ok;
 }
 
-// One feature: its geometry as WKT and its "name" and "label" values.
-struct Row
-{
-    QByteArray wkt;
-    QByteArray name;
-    QByteArray label;
-};
-
-// A vector file of GDAL's driver of that name, one layer named after the file with the text
-// fields "name" and "label", in the reference of the EPSG code (none for 0).
-bool writeVector(const QString &path, const char *driverName, int epsg, OGRwkbGeometryType type,
-                 const QList<Row> &rows)
-{
-    GDALDriverH driver = GDALGetDriverByName(driverName);
-    if (!driver)
-        return false;
-    GDALDatasetH dataset =
-        GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
-    if (!dataset)
-        return false;
-    OGRSpatialReferenceH reference = nullptr;
-    if (epsg) {
-        reference = OSRNewSpatialReference(nullptr);
-        OSRImportFromEPSG(reference, epsg);
-    }
-    const QByteArray layerName = QFileInfo(path).completeBaseName().toUtf8();
-    OGRLayerH layer =
-        GDALDatasetCreateLayer(dataset, layerName.constData(), reference, type, nullptr);
-    if (reference)
-        OSRDestroySpatialReference(reference);
-    bool ok = layer != nullptr;
-    for (const char *field : { "name", "label" }) {
-        if (!ok)
-            break;
-        OGRFieldDefnH definition = OGR_Fld_Create(field, OFTString);
-        ok = OGR_L_CreateField(layer, definition, TRUE) == OGRERR_NONE;
-        OGR_Fld_Destroy(definition);
-    }
-    for (const Row &row : rows) {
-        if (!ok)
-            break;
-        OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
-        OGR_F_SetFieldString(feature, 0, row.name.constData());
-        OGR_F_SetFieldString(feature, 1, row.label.constData());
-        QByteArray wkt = row.wkt;
-        char *text = wkt.data();
-        OGRGeometryH geometry = nullptr;
-        ok = OGR_G_CreateFromWkt(&text, nullptr, &geometry) == OGRERR_NONE;
-        if (ok)
-            OGR_F_SetGeometryDirectly(feature, geometry);
-        ok = ok && OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
-        OGR_F_Destroy(feature);
-    }
-    GDALClose(dataset);
-    return ok;
-}
+using Row = ZTestGeo::Feature;
+using ZTestGeo::writeVector;
 
 bool writeShapefile(const QString &path, int epsg, OGRwkbGeometryType type, const QList<Row> &rows)
 {

@@ -2,6 +2,7 @@
 // kept through the decoration's saved form, and the pixels the double line draws along the
 // edge of the map.
 #include "ZTestMapRender.h"
+#include "ZTestPictures.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -19,6 +20,8 @@
 
 namespace {
 
+using ZTestPictures::isDark;
+
 // A 400 x 300 map without margins.
 std::unique_ptr<ZMapStage> makeMap()
 {
@@ -27,11 +30,6 @@ std::unique_ptr<ZMapStage> makeMap()
     map->setMapMargin(0);
     map->setSpatialPosition(QRectF(500000, 4000000, 4000, -3000));
     return map;
-}
-
-bool isDark(const QImage &image, int x, int y)
-{
-    return qGray(image.pixel(x, y)) < 128;
 }
 
 // The dark pixels along row y (or, when vertical, along column y).

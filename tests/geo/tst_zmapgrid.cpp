@@ -4,6 +4,7 @@
 // values from a document that must still draw in bounded time.
 #include "ZTestGeo.h"
 #include "ZTestMapRender.h"
+#include "ZTestPictures.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -33,6 +34,9 @@
 
 namespace {
 
+using ZTestPictures::darkPixels;
+using ZTestPictures::isDark;
+
 const QString kKilometer = QStringLiteral("Kilometer");
 const QString kIndexGrid = QStringLiteral("IndexGrid");
 const QString kGraticule = QStringLiteral("Graticule");
@@ -54,11 +58,6 @@ std::unique_ptr<ZMapStage> makeMap(const QRectF &extent, double margin = 30)
 // A 3400 x 2400 north-up extent: on the standard map 10 projected units are one pixel, the
 // projected x 500000 lies at x 30 and the projected y 4000000 at y 30.
 const QRectF kExtent(500000, 4000000, 3400, -2400);
-
-bool isDark(const QImage &image, int x, int y)
-{
-    return qGray(image.pixel(x, y)) < 128;
-}
 
 // The centres of the runs of dark pixels along row at (or, when vertical, along column at)
 // from from to to.
@@ -103,15 +102,6 @@ QString text(const QList<int> &values)
 bool darkNear(const QImage &image, int x, int y)
 {
     return isDark(image, x - 1, y) || isDark(image, x, y) || isDark(image, x + 1, y);
-}
-
-int darkPixels(const QImage &image, const QRect &rect)
-{
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            count += isDark(image, x, y) ? 1 : 0;
-    return count;
 }
 
 // A 400 x 300 paint device that counts the lines painted on it and paints nothing.

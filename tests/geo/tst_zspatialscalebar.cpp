@@ -1,6 +1,7 @@
 // The scale bar: relayouts coalesced within a turn of the event loop, the labels and sizes,
 // the centimetre at the document's or the screen's resolution, the drawn shapes of each type
 // and the distances per centimetre it refuses.
+#include "ZTestPictures.h"
 #include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -23,6 +24,9 @@
 
 namespace {
 
+using ZTestPictures::darkPixels;
+using ZTestPictures::isDark;
+
 // At 254 dots per inch a centimetre is 100 pixels.
 constexpr double kDpi = 254;
 
@@ -37,12 +41,6 @@ QImage render(ZSpatialScaleBar *bar)
     return image;
 }
 
-bool isDark(const QImage &image, int x, int y)
-{
-    const QRgb pixel = image.pixel(x, y);
-    return qAlpha(pixel) > 128 && qGray(pixel) < 128;
-}
-
 // Whether a pixel of the 3 x 3 square about (x, y) is dark: aliased lines of half-integer
 // coordinates may fall on either side.
 bool darkNear(const QImage &image, int x, int y)
@@ -55,16 +53,6 @@ bool darkNear(const QImage &image, int x, int y)
         }
     }
     return false;
-}
-
-int darkPixels(const QImage &image, const QRect &rect)
-{
-    int count = 0;
-    const QRect inside = rect & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            count += isDark(image, x, y) ? 1 : 0;
-    return count;
 }
 
 bool isBlank(const QImage &image)

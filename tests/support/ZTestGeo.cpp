@@ -1,8 +1,11 @@
 #include "ZTestGeo.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <cpl_conv.h>
+#include <gdal.h>
+#include <ogr_api.h>
 #include <ogr_srs_api.h>
 
 namespace ZTestGeo {
@@ -31,6 +34,53 @@ bool sameReference(const QString &a, const QString &b)
     OSRDestroySpatialReference(first);
     OSRDestroySpatialReference(second);
     return same;
+}
+
+bool writeVector(const QString &path, const char *driverName, int epsg, int type,
+                 const QList<Feature> &rows)
+{
+    GDALDriverH driver = GDALGetDriverByName(driverName);
+    if (!driver)
+        return false;
+    GDALDatasetH dataset =
+        GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!dataset)
+        return false;
+    OGRSpatialReferenceH reference = nullptr;
+    if (epsg) {
+        reference = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(reference, epsg);
+    }
+    const QByteArray layerName = QFileInfo(path).completeBaseName().toUtf8();
+    OGRLayerH layer = GDALDatasetCreateLayer(dataset, layerName.constData(), reference,
+                                             OGRwkbGeometryType(type), nullptr);
+    if (reference)
+        OSRDestroySpatialReference(reference);
+    bool ok = layer != nullptr;
+    for (const char *field : { "name", "label" }) {
+        if (!ok)
+            break;
+        OGRFieldDefnH definition = OGR_Fld_Create(field, OFTString);
+        ok = OGR_L_CreateField(layer, definition, TRUE) == OGRERR_NONE;
+        OGR_Fld_Destroy(definition);
+    }
+    for (const Feature &row : rows) {
+        if (!ok)
+            break;
+        OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+        OGR_F_SetFieldString(feature, 0, row.name.constData());
+        OGR_F_SetFieldString(feature, 1, row.label.constData());
+        QByteArray wkt = row.wkt;
+        char *text = wkt.data();
+        OGRGeometryH geometry = nullptr;
+        ok = OGR_G_CreateFromWkt(&text, nullptr, &geometry) == OGRERR_NONE;
+        if (ok)
+            OGR_F_SetGeometryDirectly(feature, geometry);
+        ok = ok && OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(dataset);
+    return ok;
 }
 
 } // namespace ZTestGeo

@@ -107,4 +107,21 @@ bool allTransparent(const QImage &image)
     return true;
 }
 
+bool isDark(const QImage &image, int x, int y)
+{
+    const QRgb pixel = image.pixel(x, y);
+    return qAlpha(pixel) > 128 && qGray(pixel) < 128;
+}
+
+int darkPixels(const QImage &image, const QRect &rect)
+{
+    int count = 0;
+    const QRect inside = rect & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += isDark(image, x, y) ? 1 : 0;
+    }
+    return count;
+}
+
 } // namespace ZTestPictures

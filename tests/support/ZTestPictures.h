@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 
@@ -33,5 +34,10 @@ QImage windowWithPopups(QQuickWindow *window, const QImage &frame);
 
 // True when every pixel of image has alpha 0 (an empty image too).
 bool allTransparent(const QImage &image);
+
+// Whether the pixel at (x, y) is dark ink: more than half opaque and darker than mid grey.
+bool isDark(const QImage &image, int x, int y);
+// The number of dark pixels of image inside rect (clipped to the image).
+int darkPixels(const QImage &image, const QRect &rect);
 
 } // namespace ZTestPictures

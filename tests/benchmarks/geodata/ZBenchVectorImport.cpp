@@ -52,8 +52,6 @@
 
 #include <sys/resource.h>
 
-#include <gdal.h>
-#include <ogr_api.h>
 #include <ogr_srs_api.h>
 
 namespace ZBenchVectorImport {
@@ -97,52 +95,28 @@ namespace {
     // count twelve-vertex polygons on a grid over longitude 14..16, latitude 45..47.
     bool writePolygons(const QString &path, int count)
     {
-        GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
-        if (!driver)
-            return false;
-        GDALDatasetH dataset =
-            GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
-        if (!dataset)
-            return false;
-        OGRSpatialReferenceH reference = OSRNewSpatialReference(nullptr);
-        OSRImportFromEPSG(reference, 4326);
-        OGRLayerH layer =
-            GDALDatasetCreateLayer(dataset, "polygons", reference, wkbPolygon, nullptr);
-        OSRDestroySpatialReference(reference);
-        bool ok = layer != nullptr;
-        for (const char *field : { "name", "label" }) {
-            if (!ok)
-                break;
-            OGRFieldDefnH definition = OGR_Fld_Create(field, OFTString);
-            ok = OGR_L_CreateField(layer, definition, TRUE) == OGRERR_NONE;
-            OGR_Fld_Destroy(definition);
-        }
+        QList<ZTestGeo::Feature> rows;
+        rows.reserve(count);
         const int side = int(std::ceil(std::sqrt(double(count))));
         const double cell = 2.0 / side;
-        for (int i = 0; ok && i < count; ++i) {
+        for (int i = 0; i < count; ++i) {
             const double cx = 14 + (i % side + 0.5) * cell;
             const double cy = 47 - (i / side + 0.5) * cell;
-            OGRGeometryH ring = OGR_G_CreateGeometry(wkbLinearRing);
+            QByteArray wkt("POLYGON ((");
             for (int k = 0; k <= kVertices; ++k) {
                 const double angle = 2 * M_PI * (k % kVertices) / kVertices;
                 // Every other vertex drawn in, so no two polygons share a simple outline.
                 const double radius = cell * (k % 2 ? 0.3 : 0.42);
-                OGR_G_AddPoint_2D(ring, cx + radius * std::cos(angle),
-                                  cy + radius * std::sin(angle));
+                if (k > 0)
+                    wkt += ',';
+                wkt += QByteArray::number(cx + radius * std::cos(angle), 'g', 17) + ' ' +
+                    QByteArray::number(cy + radius * std::sin(angle), 'g', 17);
             }
-            OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon);
-            OGR_G_AddGeometryDirectly(polygon, ring);
-            OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
-            OGR_F_SetFieldString(feature, 0,
-                                 QByteArray("P").append(QByteArray::number(i)).constData());
-            OGR_F_SetFieldString(feature, 1,
-                                 QByteArray("L").append(QByteArray::number(i)).constData());
-            OGR_F_SetGeometryDirectly(feature, polygon);
-            ok = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
-            OGR_F_Destroy(feature);
+            wkt += "))";
+            rows.append({ wkt, QByteArray("P") + QByteArray::number(i),
+                          QByteArray("L") + QByteArray::number(i) });
         }
-        GDALClose(dataset);
-        return ok;
+        return ZTestGeo::writeVector(path, "ESRI Shapefile", 4326, wkbPolygon, rows);
     }
 
     // The conversion alone, as the import runs it on its worker; milliseconds, negative on failure.
