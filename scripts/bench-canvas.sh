@@ -10,7 +10,8 @@
 # scripts/bench-canvas.sh idle [SECONDS]
 #   The idle cost: a 4000 x 4000 canvas in a shown window (on a private Xvfb with Mesa's
 #   software OpenGL) left alone for SECONDS (default 10) outside edit mode, in the editor
-#   without and with a crawling selection; prints the CPU share of one core and the frames
+#   without and with a selection (once its outline holds still), and the cost of the outline's
+#   crawl in the seconds after a pointer move; prints the CPU share of one core and the frames
 #   drawn in each state, and the CPU time of one repaint of the canvas outside edit mode.
 #
 # BENCH_BUILD_DIR overrides build-bench, BENCH_JOBS the build jobs (all cores by default).

@@ -2,29 +2,75 @@
 # Builds the fuzzers (clang, libFuzzer, AddressSanitizer) in their own build tree and runs one
 # of them for a bounded time. Not part of the normal build or of CI.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET]   (default 300; FUZZ_BUILD_DIR overrides build-fuzz)
-# TARGET is "container" (the default: the core's container readers) or "thumbnail" (the
+# TARGET is "container" (the default: the core's container readers), "thumbnail" (the
 # thumbnailer's reader, seeded with the container seeds and a real document made by
 # zekra_make_document from ZEKRA_MAKE_DOCUMENT, by default build/bin/zekra_make_document,
-# when it is built).
+# when it is built) or "document" (the document loader on a core started without a window,
+# seeded with the indexes of documents the core makes and of zekra_make_document's
+# document). The document fuzzer needs the whole core: it is built with gcc, AddressSanitizer
+# and block coverage in <build>/core (long: the whole core library), or taken from
+# FUZZ_CORE_BUILD, a build tree of the core with the sanitizers (such as build-asan of
+# scripts/sanitize.sh), whose blocks then give no coverage.
 # A crash leaves its input in <build>/artifacts/; replay it with
-#   <build>/ZContainerFuzzer <build>/artifacts/crash-...   (or ZThumbnailReaderFuzzer)
+#   <build>/ZContainerFuzzer <build>/artifacts/crash-...   (or ZThumbnailReaderFuzzer,
+#   ZDocumentFuzzer with <build>/artifacts-document/)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds="${1:-300}"
 target="${2:-container}"
 build="${FUZZ_BUILD_DIR:-$here/build-fuzz}"
 case "$target" in
-    container | thumbnail) ;;
+    container | thumbnail | document) ;;
     *)
-        echo "fuzz.sh: unknown target '$target' (container or thumbnail)" >&2
+        echo "fuzz.sh: unknown target '$target' (container, thumbnail or document)" >&2
         exit 2
         ;;
 esac
 
 bash "$here/scripts/install-deps.sh" clang libclang-rt-14-dev zlib1g-dev
 
+if [ "$target" = document ]; then
+    core="${FUZZ_CORE_BUILD:-}"
+    if [ -z "$core" ]; then
+        core="$build/core"
+        # The core's executables are not built here; the test programs CMake links while
+        # configuring do not define the coverage callback.
+        cmake -S "$here" -B "$core" -G Ninja -DZEKRA_BUILD_TESTS=OFF \
+            "-DCMAKE_CXX_FLAGS=-fsanitize=address -fsanitize-coverage=trace-pc -fno-omit-frame-pointer" \
+            -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address \
+            -DCMAKE_EXE_LINKER_FLAGS=-Wl,--unresolved-symbols=ignore-all
+        ninja -C "$core" ZekraCore
+    fi
+    cmake -S "$here/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+        "-DZEKRA_FUZZ_CORE_BUILD=$(cd "$core" && pwd)"
+    ninja -C "$build" ZDocumentFuzzer
+    corpus="$build/corpus-document"
+    artifacts="$build/artifacts-document"
+    mkdir -p "$corpus" "$artifacts"
+    maker="${ZEKRA_MAKE_DOCUMENT:-$here/build/bin/zekra_make_document}"
+    if [ -x "$maker" ] && command -v xvfb-run > /dev/null; then
+        made=$(mktemp -d)
+        ZEKRA_TEST_SOURCE_DIR="$here/tests" LC_ALL=C.UTF-8 \
+            xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+            "$maker" "$made/document.zis" > /dev/null 2>&1 &&
+            python3 "$here/fuzz/container_index.py" "$made/document.zis" "$corpus/made-document.json" ||
+            echo "fuzz.sh: no document made with $maker" >&2
+        rm -rf "$made"
+    fi
+    export ZEKRA_FUZZ_SEEDS="$corpus"
+    export LC_ALL=C.UTF-8
+    # gcc's AddressSanitizer runs in the core; libFuzzer's own leak check needs clang's.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allocator_may_return_null=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    # The core's AddressSanitizer runtime is gcc's: it must be the first library loaded.
+    LD_PRELOAD="$(gcc -print-file-name=libasan.so)" "$build/ZDocumentFuzzer" "$corpus" \
+        -max_total_time="$seconds" -max_len=262144 -timeout=60 -rss_limit_mb=6144 \
+        -malloc_limit_mb=3072 -artifact_prefix="$artifacts/" -print_final_stats=1
+    exit 0
+fi
+
 cmake -S "$here/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++
-ninja -C "$build"
+ninja -C "$build" ZContainerFuzzer ZContainerSeeds ZThumbnailReaderFuzzer
 
 if [ "$target" = thumbnail ]; then
     corpus="$build/corpus-thumbnail"

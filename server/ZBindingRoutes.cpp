@@ -23,6 +23,7 @@ const QString kInvalidEMail = QStringLiteral("s110110");
 const QString kInvalidToken = QStringLiteral("s110112");
 const QString kLoginPassword = QStringLiteral("s110204");
 const QString kDbError = QStringLiteral("s121000");
+const QString kOperateTooMuch = QStringLiteral("s110006");
 
 // True when any account, the asking one included, has the address or number; *failed on a
 // database error.
@@ -134,6 +135,9 @@ ZStoreReply ZBindingRoutes::requestCode(const ZStoreRequest &request, Kind kind,
     if (email ? !ZStoreAccounts::isEMailAddress(value) : !isPhone(value))
         return ZStoreReply::api(email ? kInvalidEMail : kInvalidPhone);
 
+    if (!m_outbox.admit(value, request.remoteAddress))
+        return ZStoreReply::api(kOperateTooMuch);
+
     const QString purpose = email ? ZStoreCodes::kEMailChange : ZStoreCodes::kPhoneBinding;
     bool taken = false;
     const bool sent =
@@ -160,6 +164,10 @@ ZStoreReply ZBindingRoutes::requestSignUpPhoneCode(const ZStoreRequest &request)
     const QString phone = request.field(QStringLiteral("phone"));
     if (!isPhone(phone))
         return ZStoreReply::api(kInvalidPhone);
+    // No login is needed here, so the limits per number and per client are all that keep
+    // this route from sending without end.
+    if (!m_outbox.admit(phone, request.remoteAddress))
+        return ZStoreReply::api(kOperateTooMuch);
     bool taken = false;
     const bool sent =
         m_outbox.withMessages([&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> &messages) {

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <cstdio>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
@@ -154,9 +155,11 @@ QJsonObject packageJson(QSqlDatabase &db, const QSqlQuery &query)
 }
 
 // A text member of the package information, trimmed and bounded.
+// Never a null text: a null one would be bound as NULL, which the NOT NULL columns refuse.
 QString text(const QJsonObject &info, const char *name)
 {
-    return info.value(QLatin1String(name)).toString().trimmed().left(kMaxTextLength);
+    const QString value = info.value(QLatin1String(name)).toString().trimmed().left(kMaxTextLength);
+    return value.isNull() ? QStringLiteral("") : value;
 }
 
 // A number member written as a number or as text; the fallback otherwise.
@@ -188,6 +191,30 @@ void ZReviewRoutes::setup(const QString &dataDir, const QString &reviewer)
 {
     m_dataDir = dataDir;
     m_reviewer = reviewer.trimmed();
+    QDir uploads(
+        QDir(dataDir).filePath(kDesFolder + QLatin1Char('/') + QLatin1String(kUploadSubDir)));
+    if (!uploads.exists())
+        return;
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const QStringList entries = uploads.entryList(QDir::Dirs | QDir::Files | QDir::Hidden |
+                                                  QDir::NoDotAndDotDot | QDir::System);
+    for (const QString &entry : entries) {
+        bool stale = entry.startsWith(QLatin1String(".incoming-"));
+        if (!stale) {
+            QSqlQuery query(db);
+            if (!run(query, QStringLiteral("SELECT 1 FROM packages WHERE md5 = ? AND sub_dir = ?"),
+                     { entry, QLatin1String(kUploadSubDir) }))
+                continue;
+            stale = !query.next();
+        }
+        if (!stale)
+            continue;
+        const QString path = uploads.filePath(entry);
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
 }
 
 void ZReviewRoutes::addTo(ZStoreRouter &router) const
@@ -214,10 +241,12 @@ void ZReviewRoutes::addTo(ZStoreRouter &router) const
 
 bool ZReviewRoutes::isReviewer(QSqlDatabase &db, const ZStoreRequest &request) const
 {
+    // The right belongs to the account recorded for the role, whatever name it goes by now.
     if (m_reviewer.isEmpty())
         return false;
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
-    return account >= 0 && accountName(db, account) == m_reviewer;
+    return account >= 0 &&
+        account == ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole);
 }
 
 ZStoreReply ZReviewRoutes::packageStatus(const ZStoreRequest &request) const
@@ -315,9 +344,14 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
     if (!unpackPictures(desPart->content, staging.path(), &pictures))
         return ZStoreReply::api(kClientError);
 
+    // The package waits in the staging folder too; nothing reaches its place before the row
+    // that lists it is about to commit.
     const QString fileName = md5 + QStringLiteral(".zpk");
+    const QString packagePath =
+        QDir(m_dataDir).filePath(kPackagesFolder + QLatin1Char('/') + fileName);
+    const QString stagedPackage = staging.path() + QStringLiteral("/package.zpk");
     if (packagePart) {
-        QSaveFile file(QDir(m_dataDir).filePath(kPackagesFolder + QLatin1Char('/') + fileName));
+        QSaveFile file(stagedPackage);
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(packagePart->content) != packagePart->content.size() || !file.commit())
             return ZStoreReply::api(kDbError);
@@ -333,8 +367,9 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
         if (pictures.contains(overview) && !overviews.contains(overview))
             overviews.append(overview);
     }
-    const QString icon =
-        pictures.contains(QStringLiteral("icon.png")) ? QStringLiteral("icon.png") : QString();
+    // A package without an icon is stored with none.
+    const QString icon = pictures.contains(QStringLiteral("icon.png")) ? QStringLiteral("icon.png")
+                                                                       : QStringLiteral("");
     QStringList tags;
     for (const QString &tag : text(info, "tags").split(QLatin1Char('#'), Qt::SkipEmptyParts)) {
         const QString trimmed = tag.trimmed();
@@ -344,11 +379,10 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
 
     const QString target = uploadRoot + md5;
     const QString replaced = staging.path() + QStringLiteral("/.replaced");
-    if (QFileInfo::exists(target) && !QDir().rename(target, replaced))
-        return ZStoreReply::api(kDbError);
-    if (!QDir().rename(staging.path() + QStringLiteral("/pictures"), target))
-        return ZStoreReply::api(kDbError);
-
+    const bool packageExisted = QFileInfo::exists(packagePath);
+    bool oldPicturesMoved = false;
+    bool picturesMoved = false;
+    bool packageMoved = false;
     const bool stored = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
         QSqlQuery write(tdb);
         const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -406,8 +440,33 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
                      { id, tag }))
                 return false;
         }
+        // The files go into place last, while the write lock is held, and are put back when
+        // the commit fails below.
+        if (QFileInfo::exists(target)) {
+            if (!QDir().rename(target, replaced))
+                return false;
+            oldPicturesMoved = true;
+        }
+        if (!QDir().rename(staging.path() + QStringLiteral("/pictures"), target))
+            return false;
+        picturesMoved = true;
+        if (packagePart) {
+            if (::rename(QFile::encodeName(stagedPackage).constData(),
+                         QFile::encodeName(packagePath).constData()) != 0)
+                return false;
+            packageMoved = true;
+        }
         return true;
     });
+    if (!stored) {
+        if (picturesMoved)
+            QDir(target).removeRecursively();
+        if (oldPicturesMoved)
+            QDir().rename(replaced, target);
+        // A package of the same MD5 that was there before has the same bytes.
+        if (packageMoved && !packageExisted)
+            QFile::remove(packagePath);
+    }
     return ZStoreReply::api(stored ? kUploaded : kDbError);
 }
 

@@ -24,15 +24,17 @@ public:
     static constexpr int kMaxDesEntries = 1000;
     static constexpr qint64 kMaxPictureBytes = 16 * 1024 * 1024;
     static constexpr qint64 kMaxDesTotalBytes = 64 * 1024 * 1024;
-    // Largest picture side kept, in pixels.
-    static constexpr int kMaxPictureSide = 8192;
+    // Largest picture side kept, in pixels, read from the picture's header before it is
+    // decoded: a picture of this size decodes to 64 MiB.
+    static constexpr int kMaxPictureSide = 4096;
     // Packages per page of a review list.
     static constexpr int kPageSize = 50;
     // The folder below "packageDes" that holds the uploads' pictures.
     static const char *const kUploadSubDir;
 
     // The data folder whose "packages" and "packageDes" folders receive the uploads, and the
-    // reviewer's account name (empty: nobody may review).
+    // reviewer's account name (empty: nobody may review). Removes what uploads cut short
+    // left: staging folders, and picture folders of uploads whose row was never stored.
     void setup(const QString &dataDir, const QString &reviewer);
 
     void addTo(ZStoreRouter &router) const;

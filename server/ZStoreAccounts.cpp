@@ -11,6 +11,44 @@
 #include <QVariant>
 
 const char *const ZStoreAccounts::kSessionCookie = "zekra_session";
+const QString ZStoreAccounts::kReviewerRole = QStringLiteral("reviewer");
+
+qint64 ZStoreAccounts::roleAccount(QSqlDatabase &db, const QString &role)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT account_id FROM account_roles WHERE role = ?"));
+    query.addBindValue(role);
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
+}
+
+bool ZStoreAccounts::setRoleAccount(QSqlDatabase &db, const QString &role, qint64 accountId)
+{
+    QSqlQuery query(db);
+    if (accountId < 0) {
+        query.prepare(QStringLiteral("DELETE FROM account_roles WHERE role = ?"));
+        query.addBindValue(role);
+    } else {
+        query.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO account_roles (role, account_id) VALUES (?, ?)"));
+        query.addBindValue(role);
+        query.addBindValue(accountId);
+    }
+    return query.exec();
+}
+
+bool ZStoreAccounts::recordReviewer(QSqlDatabase &db, const QString &name)
+{
+    if (name.isEmpty())
+        return true;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT id FROM accounts WHERE name = ?"));
+    query.addBindValue(name);
+    if (!query.exec())
+        return false;
+    return setRoleAccount(db, kReviewerRole, query.next() ? query.value(0).toLongLong() : -1);
+}
 
 ZStoreAccounts::NameKind ZStoreAccounts::kindOf(const QString &loginName)
 {

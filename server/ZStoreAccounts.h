@@ -39,6 +39,18 @@ public:
     // True when the digest derives the account's stored key.
     static bool checkPassword(QSqlDatabase &db, qint64 accountId, const QString &passwordDigest);
 
+    // The reviewer's role: held by one account id, recorded when the server starts with a
+    // reviewer's name or when that name is first registered.
+    static const QString kReviewerRole;
+    // The account holding the role, -1 when none does (or the database fails).
+    static qint64 roleAccount(QSqlDatabase &db, const QString &role);
+    // Gives the role to the account (-1: to none); in the caller's transaction or alone.
+    static bool setRoleAccount(QSqlDatabase &db, const QString &role, qint64 accountId);
+    // Records the reviewer at the server's start: the account named name; with no such
+    // account the role waits for the registration of the name. An empty name leaves the role
+    // as it is.
+    static bool recordReviewer(QSqlDatabase &db, const QString &name);
+
     // Starts a login session for the account and returns its token (hex text), empty on
     // failure; runs in the caller's transaction.
     static QByteArray startSession(QSqlDatabase &db, qint64 accountId);

@@ -30,6 +30,8 @@ const QString kDbError = QStringLiteral("s121000");
 const QString kPackagesPath = QStringLiteral("/api/v1/store/packages");
 const QString kFilesPath = QStringLiteral("/api/v1/store/files");
 const QString kDesFolder = QStringLiteral("packageDes");
+// The sub-folder of uploaded packages' pictures.
+const QString kUploadFolder = QStringLiteral("uploads");
 const QString kAdvertFolder = QStringLiteral("other");
 const QString kAdvertSubFolder = QStringLiteral("HomeAd");
 const QString kPackagesFolder = QStringLiteral("packages");
@@ -267,8 +269,8 @@ void ZStoreCatalogueRoutes::addTo(ZStoreRouter &router) const
     for (int depth = 1; depth <= kMaxPictureDepth; ++depth) {
         picturePattern += QStringLiteral("/{}");
         router.add(get, picturePattern,
-                   [this](const ZStoreRequest &, const QStringList &arguments) {
-                       return picture(arguments);
+                   [this](const ZStoreRequest &request, const QStringList &arguments) {
+                       return picture(request, arguments);
                    });
     }
 }
@@ -545,7 +547,9 @@ ZStoreReply ZStoreCatalogueRoutes::packageFile(const ZStoreRequest &request,
     if (!refusal.isEmpty())
         return ZStoreReply::api(refusal);
     ZStoreReply reply;
-    if (!ZStoreFiles::read(m_dataDir, { kPackagesFolder, fileName }, &reply.body))
+    // Streamed from the disk: a package may be 100 MiB, and many may be downloaded at once.
+    reply.file = ZStoreFiles::open(m_dataDir, { kPackagesFolder, fileName });
+    if (!reply.file)
         return ZStoreReply::httpError(404);
     reply.contentType = QByteArrayLiteral("application/octet-stream");
     reply.headers.append({ QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store") });
@@ -554,8 +558,30 @@ ZStoreReply ZStoreCatalogueRoutes::packageFile(const ZStoreRequest &request,
     return reply;
 }
 
-ZStoreReply ZStoreCatalogueRoutes::picture(const QStringList &names) const
+ZStoreReply ZStoreCatalogueRoutes::picture(const ZStoreRequest &request,
+                                           const QStringList &names) const
 {
+    if (names.first() == kUploadFolder) {
+        // Staging folders and pictures of uploads without a committed row match no package.
+        if (names.size() < 3)
+            return ZStoreReply::httpError(404);
+        QSqlDatabase db = ZStoreDatabase::connection();
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT author_id, state FROM packages"
+                                     " WHERE md5 = ? AND sub_dir = ?"));
+        query.addBindValue(names.at(1));
+        query.addBindValue(kUploadFolder + QLatin1Char('/'));
+        if (!query.exec() || !query.next())
+            return ZStoreReply::httpError(404);
+        if (query.value(1).toInt() != 1) {
+            const qint64 account = ZStoreAccounts::requestAccount(db, request);
+            const bool own = account >= 0 &&
+                (query.value(0).toLongLong() == account ||
+                 ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) == account);
+            if (!own)
+                return ZStoreReply::httpError(404);
+        }
+    }
     ZStoreReply reply;
     if (!ZStoreFiles::read(m_dataDir, QStringList(kDesFolder) + names, &reply.body))
         return ZStoreReply::httpError(404);

@@ -45,7 +45,9 @@ public:
     // Answers a permitted download with a redirect to the file route and counts it.
     ZStoreReply download(const ZStoreRequest &request, const QString &id) const;
     ZStoreReply packageFile(const ZStoreRequest &request, const QString &id) const;
-    ZStoreReply picture(const QStringList &names) const;
+    // Pictures under "uploads/" belong to an uploaded package: served when it is online, else
+    // only to its author and the reviewer; other folders hold the operator's own pictures.
+    ZStoreReply picture(const ZStoreRequest &request, const QStringList &names) const;
     // One of the advert pictures "01.jpg" ... "05.jpg"; 404 for any other name.
     ZStoreReply advert(const QString &name) const;
 

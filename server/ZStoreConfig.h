@@ -2,6 +2,30 @@
 
 #include <QString>
 
+#include <cstddef>
+
+// What one client may make the server spend on one request.
+struct ZStoreLimits
+{
+    // The request line and headers together, and how many header lines they may have.
+    size_t maxHeadBytes = 64u * 1024u;
+    int maxHeaderLines = 100;
+    // Bytes of a body however it is framed (a length, chunks or multipart parts); chunk framing
+    // may add up to the same again before the connection is dropped.
+    size_t maxBodyBytes = 128u * 1024u * 1024u;
+    // From the connection's acceptance until the whole request has arrived.
+    int requestSeconds = 30;
+    // How long one write to a peer that does not read may wait.
+    int writeSeconds = 10;
+    // Workers that run requests whose head has arrived; connections still sending their head
+    // wait in one thread without a worker.
+    size_t workers = 48;
+    // Connections the kernel queues for acceptance.
+    int backlog = 1024;
+    // Connections waiting for their head at once; more are closed at acceptance.
+    size_t maxWaiting = 4096;
+};
+
 // What the command line sets for one run of the server.
 struct ZStoreConfig
 {
@@ -19,4 +43,6 @@ struct ZStoreConfig
     int kdfIterations = 100000;
     // Account name of the one reviewer of uploaded packages; empty: nobody reviews.
     QString reviewer;
+    // What one request may make the server spend.
+    ZStoreLimits limits;
 };

@@ -158,6 +158,15 @@ const QList<QStringList> &schemaSteps()
                            " ON alipay_changes(account_id, changed)"),
             QStringLiteral("CREATE INDEX purchases_package ON purchases(package_id)"),
         },
+        {
+            // Rights held by an account, by its id: the name it goes by can change.
+            QStringLiteral(
+                "CREATE TABLE account_roles ("
+                " role TEXT PRIMARY KEY,"
+                " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE)"),
+            // The outbox keeps no message text, which may hold a token or a code.
+            QStringLiteral("UPDATE outbox SET body = ''"),
+        },
     };
     return steps;
 }

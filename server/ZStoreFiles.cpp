@@ -45,40 +45,64 @@ bool ZStoreFiles::isPlainName(const QString &name)
     return true;
 }
 
-bool ZStoreFiles::read(const QString &dataDir, const QStringList &names, QByteArray *bytes)
+ZStoreOpenFile::~ZStoreOpenFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+qint64 ZStoreOpenFile::readAt(qint64 offset, char *data, qint64 length) const
+{
+    for (;;) {
+        const ssize_t count = ::pread(m_fd, data, size_t(length), off_t(offset));
+        if (count < 0 && errno == EINTR)
+            continue;
+        return count;
+    }
+}
+
+std::shared_ptr<ZStoreOpenFile> ZStoreFiles::open(const QString &dataDir, const QStringList &names)
 {
     if (names.isEmpty())
-        return false;
+        return nullptr;
     for (const QString &name : names) {
         if (!isPlainName(name))
-            return false;
+            return nullptr;
     }
     Descriptor folder(
         ::open(QFile::encodeName(dataDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
-        return false;
+        return nullptr;
     for (int i = 0; i + 1 < names.size(); ++i) {
         const int next = ::openat(folder.get(), QFile::encodeName(names.at(i)).constData(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
-            return false;
+            return nullptr;
         folder.reset(next);
     }
     // Non-blocking, so that opening a FIFO put there does not wait for a writer.
-    Descriptor file(::openat(folder.get(), QFile::encodeName(names.last()).constData(),
-                             O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0)
-        return false;
+    const int fd = ::openat(folder.get(), QFile::encodeName(names.last()).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
     struct stat status;
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
-        status.st_size > kMaxFileSize)
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+        status.st_size > kMaxFileSize) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<ZStoreOpenFile>(fd, qint64(status.st_size));
+}
+
+bool ZStoreFiles::read(const QString &dataDir, const QStringList &names, QByteArray *bytes)
+{
+    const std::shared_ptr<ZStoreOpenFile> file = open(dataDir, names);
+    if (!file)
         return false;
-    QByteArray data(int(status.st_size), Qt::Uninitialized);
+    QByteArray data(int(file->size()), Qt::Uninitialized);
     qint64 done = 0;
     while (done < data.size()) {
-        const ssize_t count = ::read(file.get(), data.data() + done, size_t(data.size() - done));
-        if (count < 0 && errno == EINTR)
-            continue;
+        const qint64 count = file->readAt(done, data.data() + done, data.size() - done);
         if (count <= 0)
             return false;
         done += count;

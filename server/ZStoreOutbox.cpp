@@ -1,6 +1,7 @@
 #include "ZStoreOutbox.h"
 
 #include "ZStoreDatabase.h"
+#include "ZStoreThrottle.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,7 +17,18 @@
 const QString ZStoreOutbox::kMail = QStringLiteral("mail");
 const QString ZStoreOutbox::kTextMessage = QStringLiteral("sms");
 
-ZStoreOutbox::ZStoreOutbox(const QString &mailDir) : m_mailDir(mailDir) { }
+ZStoreOutbox::ZStoreOutbox(const QString &mailDir)
+    : m_mailDir(mailDir), m_perRecipient(std::make_unique<ZStoreRateLimit>(kMaxPerRecipient, 3600)),
+      m_perAddress(std::make_unique<ZStoreRateLimit>(kMaxPerAddress, 3600))
+{ }
+
+ZStoreOutbox::~ZStoreOutbox() = default;
+
+bool ZStoreOutbox::admit(const QString &recipient, const QString &address) const
+{
+    // The address is counted only when the recipient may still get one.
+    return m_perRecipient->take(recipient.toLower()) && m_perAddress->take(address);
+}
 
 bool ZStoreOutbox::prepare(QString *error) const
 {
@@ -30,7 +42,7 @@ bool ZStoreOutbox::prepare(QString *error) const
 }
 
 qint64 ZStoreOutbox::add(QSqlDatabase &db, const QString &kind, const QString &recipient,
-                         const QString &subject, const QString &body) const
+                         const QString &subject) const
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO outbox (kind, recipient, subject, body, created)"
@@ -39,27 +51,31 @@ qint64 ZStoreOutbox::add(QSqlDatabase &db, const QString &kind, const QString &r
     query.addBindValue(recipient);
     // A null text would be bound as NULL.
     query.addBindValue(subject.isNull() ? QStringLiteral("") : subject);
-    query.addBindValue(body);
+    query.addBindValue(QStringLiteral(""));
     query.addBindValue(QDateTime::currentSecsSinceEpoch());
     if (!query.exec())
         return -1;
     return query.lastInsertId().toLongLong();
 }
 
-void ZStoreOutbox::writeFile(qint64 id, const QString &kind, const QString &recipient,
-                             const QString &subject, const QString &body) const
+bool ZStoreOutbox::writeFile(qint64 id, const QString &kind, const QString &recipient,
+                             const QString &subject, const QString &body, QString *path) const
 {
     if (m_mailDir.isEmpty())
-        return;
+        return true;
     // The name holds only the id and the kind, which this program chose; the file is new and
-    // owner-only whatever the umask.
-    const QString path = QDir(m_mailDir).filePath(
+    // owner-only whatever the umask. A file of that name can only be left from a transaction
+    // that never committed (a row's id is taken again only after a rollback): it goes.
+    *path = QDir(m_mailDir).filePath(
         QStringLiteral("%1-%2.txt").arg(id, 8, 10, QLatin1Char('0')).arg(kind));
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray name = QFile::encodeName(*path);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(name.constData(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(name.constData()) == 0)
+        fd = ::open(name.constData(), flags, 0600);
     if (fd < 0) {
-        qWarning("store outbox: cannot write %s", qPrintable(path));
-        return;
+        qWarning("store outbox: cannot write %s", qPrintable(*path));
+        return false;
     }
     ::fchmod(fd, 0600);
     const QByteArray text =
@@ -73,37 +89,44 @@ void ZStoreOutbox::writeFile(qint64 id, const QString &kind, const QString &reci
             break;
         written += n;
     }
-    if (written < text.size())
-        qWarning("store outbox: cannot write %s", qPrintable(path));
+    const bool complete = written == text.size() && ::fsync(fd) == 0;
     ::close(fd);
+    if (!complete) {
+        qWarning("store outbox: cannot write %s", qPrintable(*path));
+        ::unlink(name.constData());
+        return false;
+    }
+    return true;
 }
 
 bool ZStoreOutbox::withMessages(
     const std::function<bool(QSqlDatabase &, QList<Message> &)> &change) const
 {
     QList<Message> messages;
-    QList<qint64> ids;
+    QStringList written;
     const bool stored = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
         messages.clear();
-        ids.clear();
         if (!change(tx, messages))
             return false;
         for (const Message &message : qAsConst(messages)) {
-            const qint64 id =
-                add(tx, message.kind, message.recipient, message.subject, message.body);
+            const qint64 id = add(tx, message.kind, message.recipient, message.subject);
             if (id < 0)
                 return false;
-            ids.append(id);
+            QString path;
+            if (!writeFile(id, message.kind, message.recipient, message.subject, message.body,
+                           &path))
+                return false;
+            if (!path.isEmpty())
+                written.append(path);
         }
         return true;
     });
-    if (!stored)
-        return false;
-    for (int i = 0; i < messages.size(); ++i) {
-        const Message &message = messages.at(i);
-        writeFile(ids.at(i), message.kind, message.recipient, message.subject, message.body);
+    // Files of messages whose transaction did not commit would announce what never happened.
+    if (!stored) {
+        for (const QString &path : qAsConst(written))
+            QFile::remove(path);
     }
-    return true;
+    return stored;
 }
 
 bool ZStoreOutbox::sendWith(const std::function<bool(QSqlDatabase &)> &change,

@@ -6,6 +6,10 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
+class ZStoreOpenFile;
+
 // What a route answers: an API reply (HTTP 200 with a JSON object holding "statusCode" and
 // "message", refusals included, since the clients turn every HTTP error into a connection
 // failure) or a plain HTTP error for requests that reach no route.
@@ -14,6 +18,8 @@ struct ZStoreReply
     int httpStatus = 200;
     QByteArray contentType;
     QByteArray body;
+    // When set, the body is this file, streamed out in pieces in place of body.
+    std::shared_ptr<ZStoreOpenFile> file;
     QList<QPair<QByteArray, QByteArray>> headers;
     // The status code of an API reply, empty for any other reply.
     QString statusCode;

@@ -106,6 +106,7 @@ ZStoreRequest::Parse ZStoreRequest::parse(const httplib::Request &raw, ZStoreReq
 {
     out->method = fromStd(raw.method);
     out->userAgent = fromStd(raw.get_header_value("User-Agent"));
+    out->remoteAddress = fromStd(raw.remote_addr);
     const std::string declared = raw.get_header_value("Content-Length");
     qint64 length = -1;
     out->declaredLength =

@@ -61,6 +61,8 @@ public:
     // Cookie names and their raw values.
     QList<QPair<QString, QByteArray>> cookies;
     QString userAgent;
+    // The client's address, which limits of failed logins and sent codes count by.
+    QString remoteAddress;
     // The Content-Length header, -1 without one.
     qint64 declaredLength = -1;
     // The body bytes read, the multipart parts' bytes for a multipart body.

@@ -33,13 +33,36 @@ QJsonObject fieldObject(const QList<QPair<QString, QString>> &fields)
     return object;
 }
 
+const QStringList passwordRoute = { QStringLiteral("api"), QStringLiteral("v1"),
+                                    QStringLiteral("user"), QStringLiteral("password") };
+
+// A path that could not be routed, as sent (percent-encoded where it is not plain), except
+// that every segment after the password route, which may carry password digests, is replaced
+// by its length, whatever escapes it holds.
+QString unparsedPath(const QByteArray &rawPath)
+{
+    const QList<QByteArray> segments = rawPath.split('/');
+    QList<QByteArray> plain;
+    for (const QByteArray &segment : segments) {
+        if (!segment.isEmpty())
+            plain.append(segment);
+    }
+    bool underRoute = plain.size() > passwordRoute.size();
+    for (int i = 0; underRoute && i < passwordRoute.size(); ++i)
+        underRoute = plain.at(i) == passwordRoute.at(i).toLatin1();
+    if (!underRoute)
+        return QString::fromUtf8(rawPath.toPercentEncoding("/"));
+    QStringList parts = passwordRoute;
+    for (int i = passwordRoute.size(); i < plain.size(); ++i)
+        parts.append(QString::number(plain.at(i).size()));
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
 // The path as it was sent, except that a path under the password route may carry old and
 // new password digests as segments: those are replaced by their lengths. The route's own
 // pages ("change", "reset") are logged as they are.
 QString loggedPath(const ZStoreRequest &request)
 {
-    const QStringList passwordRoute = { QStringLiteral("api"), QStringLiteral("v1"),
-                                        QStringLiteral("user"), QStringLiteral("password") };
     const QStringList pages = { QStringLiteral("change"), QStringLiteral("reset") };
     if (request.segments.size() > passwordRoute.size() &&
         request.segments.mid(0, passwordRoute.size()) == passwordRoute &&
@@ -95,8 +118,7 @@ void ZStoreRequestLog::write(const ZStoreRequest &request, bool parsed, int http
     QJsonObject line;
     line.insert(QStringLiteral("method"), request.method);
     line.insert(QStringLiteral("path"),
-                parsed ? loggedPath(request)
-                       : QString::fromUtf8(request.rawPath.toPercentEncoding("/")));
+                parsed ? loggedPath(request) : unparsedPath(request.rawPath));
     line.insert(QStringLiteral("query"), fieldObject(request.query));
     line.insert(QStringLiteral("form"), fieldObject(request.form));
     QJsonObject parts;

@@ -1,13 +1,17 @@
 #include "ZStoreServer.h"
 
 #include "ZCreditRoutes.h"
+#include "ZStoreAccounts.h"
 #include "ZStoreDatabase.h"
+#include "ZStoreFiles.h"
 #include "ZStoreRequest.h"
 #include "ZStoreSearchRoutes.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstdlib>
 #include <httplib.h>
 #include <sys/stat.h>
 
@@ -18,7 +22,9 @@ thread_local bool t_logged = false;
 } // namespace
 
 ZStoreServer::ZStoreServer(const ZStoreConfig &config)
-    : m_config(config), m_http(std::make_unique<httplib::Server>()), m_outbox(config.mailDir),
+    : m_config(config), m_http(std::make_unique<ZStoreHttpServer>(config.limits)),
+      m_outbox(config.mailDir),
+      m_catalogueCache(QDir(config.dataDir).filePath(QStringLiteral("store.sqlite"))),
       m_requestLog(config.requestLogPath), m_bindingRoutes(m_outbox), m_withdrawRoutes(m_outbox)
 { }
 
@@ -35,51 +41,66 @@ int ZStoreServer::start(QString *error)
                               error) ||
         !m_outbox.prepare(error) || !m_requestLog.open(error))
         return -1;
+    // Review rights go to the account that holds the name now, by its id.
+    if (!m_config.reviewer.isEmpty() && !ZStoreDatabase::transaction([this](QSqlDatabase &tx) {
+            return ZStoreAccounts::recordReviewer(tx, m_config.reviewer);
+        })) {
+        *error = QStringLiteral("cannot record the reviewer %1").arg(m_config.reviewer);
+        return -1;
+    }
 
-    m_http->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    // One request per connection: the HTTP layer reads ahead into a buffer that lives for one
-    // request only, so a request pipelined behind another on a kept-alive connection would be
-    // dropped unanswered. Every reply says "Connection: close", and clients (Qt Quick's picture
-    // loader pipelines) then send each request on a connection of its own.
-    m_http->set_keep_alive_max_count(1);
-    m_http->set_keep_alive_timeout(kKeepAliveSeconds);
-    m_http->set_payload_max_length(kMaxPayload);
     // Every method goes through one handler, which applies the wire rules itself; the
-    // pattern also matches paths with line breaks.
+    // pattern also matches paths with line breaks. Bodies are read by the handler, through
+    // their cap whatever their framing.
     const auto handler = [this](const httplib::Request &raw, httplib::Response &response) {
         handle(raw, response);
     };
+    const auto bodyHandler = [this](const httplib::Request &raw, httplib::Response &response,
+                                    const httplib::ContentReader &reader) {
+        handleWithBody(raw, response, reader);
+    };
     const std::string anyPath = "[\\s\\S]*";
     m_http->Get(anyPath, handler);
-    m_http->Post(anyPath, handler);
-    m_http->Put(anyPath, handler);
+    m_http->Post(anyPath, bodyHandler);
+    m_http->Put(anyPath, bodyHandler);
+    m_http->Delete(anyPath, bodyHandler);
+    // A DELETE without a body goes to the handler without a reader.
     m_http->Delete(anyPath, handler);
-    m_http->set_pre_routing_handler([](const httplib::Request &raw, httplib::Response &response) {
-        t_logged = false;
-        // The handlers' path pattern is matched by a recursive regular expression engine,
-        // whose depth grows with the path: long targets stop here.
-        if (raw.target.size() > kMaxTarget) {
-            response.status = 414;
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    m_http->set_pre_routing_handler(
+        [this](const httplib::Request &raw, httplib::Response &response) {
+            t_logged = false;
+            // The handlers' path pattern is matched by a recursive regular expression engine,
+            // whose depth grows with the path: long targets stop here.
+            if (raw.target.size() > kMaxTarget) {
+                response.status = 414;
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            // A declared length over the cap is refused before any of the body is read.
+            const std::string declared = raw.get_header_value("Content-Length");
+            if (!declared.empty()) {
+                const size_t cap = bodyCap(raw);
+                errno = 0;
+                char *end = nullptr;
+                const unsigned long long length = std::strtoull(declared.c_str(), &end, 10);
+                if (errno != 0 || *end != '\0' || length > cap) {
+                    response.status = 413;
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     m_http->set_logger([this](const httplib::Request &raw, const httplib::Response &response) {
         log(raw, response);
     });
 
-    const std::string host = m_config.host.toStdString();
-    int port = m_config.port;
-    if (port == 0)
-        port = m_http->bind_to_any_port(host);
-    else if (!m_http->bind_to_port(host, port))
-        port = -1;
+    const int port = m_http->bindPort(m_config.host.toStdString(), m_config.port);
     if (port <= 0) {
         *error = QStringLiteral("cannot listen on %1:%2").arg(m_config.host).arg(m_config.port);
         return -1;
     }
     const QString baseUrl = QStringLiteral("http://%1:%2").arg(m_config.host).arg(port);
     m_userRoutes = std::make_unique<ZUserRoutes>(m_outbox, baseUrl, m_config.kdfIterations);
+    m_userRoutes->setReviewer(m_config.reviewer);
     m_userRoutes->addTo(m_router);
     // After the account routes, whose ".../email/signUpEmailActiveLink" the e-mail change's
     // ".../email/{}" would take.
@@ -129,13 +150,16 @@ void ZStoreServer::handle(const httplib::Request &raw, httplib::Response &respon
         const QString method =
             request.method == QLatin1String("HEAD") ? QStringLiteral("GET") : request.method;
         QStringList arguments;
+        QByteArray stamp;
         const ZStoreRouter::Handler *route = m_router.find(method, request.segments, &arguments);
         if (!route)
             reply = ZStoreReply::httpError(404);
         else if (parse == ZStoreRequest::Parse::BadFields)
             reply = ZStoreReply::api(QStringLiteral("s110000"));
-        else
+        else if (!m_catalogueCache.find(request, raw.target, &reply, &stamp)) {
             reply = (*route)(request, arguments);
+            m_catalogueCache.keep(request, raw.target, stamp, reply);
+        }
     }
     // The line is written before the reply goes out, so a client that has the reply finds it.
     m_requestLog.write(request, parse != ZStoreRequest::Parse::BadPath, reply.httpStatus,
@@ -144,7 +168,82 @@ void ZStoreServer::handle(const httplib::Request &raw, httplib::Response &respon
     response.status = reply.httpStatus;
     for (const auto &header : qAsConst(reply.headers))
         response.set_header(header.first.toStdString(), header.second.toStdString());
-    response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    if (!reply.file) {
+        response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        return;
+    }
+    // A file goes out in pieces read as the peer takes them, so a download holds one piece
+    // in memory; a peer that stops reading is dropped after the write timeout.
+    const std::shared_ptr<ZStoreOpenFile> file = reply.file;
+    response.set_content_provider(size_t(file->size()), reply.contentType.toStdString(),
+                                  [file](size_t offset, size_t length, httplib::DataSink &sink) {
+                                      constexpr size_t kPiece = 64 * 1024;
+                                      char piece[kPiece];
+                                      const qint64 count = file->readAt(
+                                          qint64(offset), piece, qint64(qMin(length, kPiece)));
+                                      return count > 0 && sink.write(piece, size_t(count));
+                                  });
+}
+
+size_t ZStoreServer::bodyCap(const httplib::Request &raw) const
+{
+    if (raw.is_multipart_form_data())
+        return m_config.limits.maxBodyBytes;
+    const std::string type = raw.get_header_value("Content-Type");
+    return type.rfind("application/x-www-form-urlencoded", 0) == 0 ? kMaxFormBody : kMaxOtherBody;
+}
+
+void ZStoreServer::handleWithBody(const httplib::Request &raw, httplib::Response &response,
+                                  const httplib::ContentReader &reader)
+{
+    httplib::Request full = raw;
+    const bool multipart = raw.is_multipart_form_data();
+    const size_t cap = bodyCap(raw);
+    size_t received = 0;
+    bool tooLarge = false;
+    const auto within = [&](size_t length) {
+        received += length;
+        tooLarge = received > cap;
+        return !tooLarge;
+    };
+    bool read = false;
+    if (multipart) {
+        auto current = full.files.end();
+        read = reader(
+            [&](const httplib::MultipartFormData &part) {
+                // Parts beyond the field limit are refused by the request parser; one more
+                // than that is enough to tell.
+                if (full.files.size() > size_t(ZStoreRequest::kMaxFields)) {
+                    current = full.files.end();
+                    return true;
+                }
+                current = full.files.emplace(part.name, part);
+                return within(part.name.size() + part.filename.size());
+            },
+            [&](const char *data, size_t length) {
+                if (!within(length))
+                    return false;
+                if (current != full.files.end())
+                    current->second.content.append(data, length);
+                return true;
+            });
+    } else {
+        read = reader([&](const char *data, size_t length) {
+            if (!within(length))
+                return false;
+            full.body.append(data, length);
+            return true;
+        });
+    }
+    if (tooLarge) {
+        response.status = 413;
+        return;
+    }
+    if (!read) {
+        response.status = ZStoreHttpServer::deadlinePassed() ? 408 : 400;
+        return;
+    }
+    handle(full, response);
 }
 
 void ZStoreServer::log(const httplib::Request &raw, const httplib::Response &response)

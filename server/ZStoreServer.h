@@ -4,8 +4,10 @@
 #include "ZCreditHistoryRoutes.h"
 #include "ZRechargeRoutes.h"
 #include "ZReviewRoutes.h"
+#include "ZStoreCatalogueCache.h"
 #include "ZStoreCatalogueRoutes.h"
 #include "ZStoreConfig.h"
+#include "ZStoreHttpServer.h"
 #include "ZStoreOutbox.h"
 #include "ZStoreRequestLog.h"
 #include "ZStoreRouter.h"
@@ -15,26 +17,20 @@
 
 #include <memory>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 // The HTTP side of the store: binds the loopback port, reads each request through the wire
-// rules (bounded bodies, the raw target split before decoding), routes it, writes the
-// reply and the request log line.
+// rules (bounded heads and bodies, a deadline per request, the raw target split before
+// decoding), routes it (the anonymous catalogue lists kept while the database is unchanged),
+// writes the reply (files streamed from the disk) and the request log line.
 class ZStoreServer
 {
 public:
-    // Largest request body: a publish carries a package of up to 100 MiB and its description.
-    static constexpr size_t kMaxPayload = 128u * 1024u * 1024u;
-    // More workers than the clients open parallel connections, so no request waits behind
-    // another client's connection that has not sent its request yet.
-    static constexpr size_t kWorkerThreads = 48;
-    // How long a new connection may stay silent before its request comes; each connection
-    // carries one request.
-    static constexpr int kKeepAliveSeconds = 2;
+    // Largest form body (fields of a page), and largest body of another kind that is not
+    // multipart. A multipart body (a publish: a package of up to 100 MiB and its description)
+    // may take the limits' body cap.
+    static constexpr size_t kMaxFormBody = 8192;
+    static constexpr size_t kMaxOtherBody = 1024u * 1024u;
+    // The cap for a request's body by its content type.
+    size_t bodyCap(const httplib::Request &raw) const;
     // Longest request target (path and query) taken.
     static constexpr size_t kMaxTarget = 4096;
 
@@ -51,11 +47,15 @@ public:
 
 private:
     void handle(const httplib::Request &raw, httplib::Response &response);
+    // Reads a body through its cap, then handles the request; 413 past the cap.
+    void handleWithBody(const httplib::Request &raw, httplib::Response &response,
+                        const httplib::ContentReader &reader);
     void log(const httplib::Request &raw, const httplib::Response &response);
 
     ZStoreConfig m_config;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<ZStoreHttpServer> m_http;
     ZStoreOutbox m_outbox;
+    ZStoreCatalogueCache m_catalogueCache;
     ZStoreRequestLog m_requestLog;
     ZStoreRouter m_router;
     std::unique_ptr<ZUserRoutes> m_userRoutes;

@@ -6,6 +6,7 @@
 #include "ZStoreOutbox.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreThrottle.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -45,6 +46,9 @@ const QString kLoginNoUser = QStringLiteral("s110201");
 const QString kLoginNoPhone = QStringLiteral("s110202");
 const QString kLoginNoEMail = QStringLiteral("s110203");
 const QString kLoginPassword = QStringLiteral("s110204");
+// Too many failed logins of the account or from the address: locked for a while.
+const QString kLoginLocked = QStringLiteral("s110205");
+const QString kOperateTooMuch = QStringLiteral("s110006");
 const QString kDbError = QStringLiteral("s121000");
 const QString kUserInsertError = QStringLiteral("s121001");
 
@@ -303,8 +307,11 @@ ZStoreReply activatedPage(const QString &email)
 } // namespace
 
 ZUserRoutes::ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl, int kdfIterations)
-    : m_outbox(outbox), m_baseUrl(baseUrl), m_kdfIterations(kdfIterations)
+    : m_outbox(outbox), m_baseUrl(baseUrl), m_kdfIterations(kdfIterations),
+      m_loginGuard(std::make_unique<ZStoreLoginGuard>())
 { }
+
+ZUserRoutes::~ZUserRoutes() = default;
 
 void ZUserRoutes::addTo(ZStoreRouter &router) const
 {
@@ -410,6 +417,10 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
     bool failed = false;
     if (!name.isEmpty() && taken(db, "name", name, &failed))
         return ZStoreReply::api(kRepeatUser);
+    // The reviewer's name is registered once, by the account that then holds the role.
+    const bool reviewerName = !m_reviewer.isEmpty() && name == m_reviewer;
+    if (reviewerName && ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) >= 0)
+        return ZStoreReply::api(kRepeatUser);
     if (!email.isEmpty() && taken(db, "email", email, &failed))
         return ZStoreReply::api(kRepeatEMail);
     if (!phone.isEmpty() && taken(db, "phone", phone, &failed))
@@ -452,6 +463,12 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
             insert.addBindValue(QDate::currentDate().toString(Qt::ISODate));
             if (!insert.exec())
                 return false;
+            if (reviewerName) {
+                if (ZStoreAccounts::roleAccount(tx, ZStoreAccounts::kReviewerRole) >= 0 ||
+                    !ZStoreAccounts::setRoleAccount(tx, ZStoreAccounts::kReviewerRole,
+                                                    insert.lastInsertId().toLongLong()))
+                    return false;
+            }
             if (!email.isEmpty())
                 messages.append({ ZStoreOutbox::kMail, email, activationSubject(),
                                   activationBody(email, activation) });
@@ -475,7 +492,22 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
 
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::findAccount(db, nep);
+    // Failed password logins count per account (per name while it names none) and per
+    // client address; a remembered login's token is too long to be guessed.
+    const QString guardKey = account >= 0 ? QStringLiteral("#%1").arg(account) : nep.toLower();
+    if (!byToken) {
+        switch (m_loginGuard->admit(guardKey, request.remoteAddress)) {
+        case ZStoreLoginGuard::Verdict::Locked:
+            return ZStoreReply::api(kLoginLocked);
+        case ZStoreLoginGuard::Verdict::TooSoon:
+            return ZStoreReply::api(kOperateTooMuch);
+        case ZStoreLoginGuard::Verdict::Allowed:
+            break;
+        }
+    }
     if (account < 0) {
+        if (!byToken && m_loginGuard->failed(guardKey, request.remoteAddress))
+            return ZStoreReply::api(kLoginLocked);
         switch (ZStoreAccounts::kindOf(nep)) {
         case ZStoreAccounts::NameKind::EMail:
             return ZStoreReply::api(kLoginNoEMail);
@@ -485,6 +517,16 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
             break;
         }
         return ZStoreReply::api(kLoginNoUser);
+    }
+
+    // The key derivation takes tens of milliseconds: it runs before and outside the write
+    // transaction, so parallel logins do not queue on the database's write lock.
+    if (!byToken) {
+        if (!ZStoreAccounts::checkPassword(db, account, password)) {
+            const bool locked = m_loginGuard->failed(guardKey, request.remoteAddress);
+            return ZStoreReply::api(locked ? kLoginLocked : kLoginPassword);
+        }
+        m_loginGuard->succeeded(guardKey);
     }
 
     QByteArray newToken;
@@ -498,9 +540,6 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
             }
             if (!ZStoreAccounts::endSession(tx, token))
                 return false;
-        } else if (!ZStoreAccounts::checkPassword(tx, account, password)) {
-            refused = true;
-            return false;
         }
         newToken = ZStoreAccounts::startSession(tx, account);
         return !newToken.isEmpty();
@@ -604,6 +643,11 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
         const QString refusal = nameRefusal(name);
         if (!refusal.isEmpty())
             return ZStoreReply::api(refusal);
+        // The reviewer's name is never taken by a rename: rights go by the account, and a
+        // name that reads as the reviewer's would mislead.
+        if (!m_reviewer.isEmpty() && name == m_reviewer &&
+            ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) != account)
+            return ZStoreReply::api(kRepeatUser);
         columns << QStringLiteral("name");
         values << name;
     }
@@ -762,6 +806,8 @@ ZStoreReply ZUserRoutes::retrievePassword(const ZStoreRequest &request) const
     const QString address = query.value(1).toString();
     if (address.isEmpty())
         return ZStoreReply::api(kLoginNoPhone);
+    if (!m_outbox.admit(address, request.remoteAddress))
+        return ZStoreReply::api(kOperateTooMuch);
 
     const QByteArray token = ZStoreAccounts::randomBytes(ZStoreAccounts::kTokenBytes).toHex();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -923,6 +969,8 @@ ZStoreReply ZUserRoutes::resendActivation(const ZStoreRequest &request) const
         return ZStoreReply::api(kInsufficientField);
     if (query.value(1).toInt() != 0)
         return ZStoreReply::api(kResendActivationSuccess);
+    if (!m_outbox.admit(email, request.remoteAddress))
+        return ZStoreReply::api(kOperateTooMuch);
 
     const QByteArray token = ZStoreAccounts::randomBytes(ZStoreAccounts::kTokenBytes).toHex();
     const QString subject = activationSubject();

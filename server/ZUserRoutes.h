@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class ZStoreLoginGuard;
 class ZStoreOutbox;
 class ZStoreRequest;
 class ZStoreRouter;
@@ -18,8 +21,12 @@ class ZUserRoutes
 public:
     // baseUrl: "http://host:port" of this server, for the links it mails.
     ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl, int kdfIterations);
+    ~ZUserRoutes();
 
     void addTo(ZStoreRouter &router) const;
+    // The reviewer's account name: no account may take it by a rename, and only its first
+    // registration, which receives the reviewer's role, while no account holds the role.
+    void setReviewer(const QString &name) { m_reviewer = name; }
 
     ZStoreReply registerUser(const ZStoreRequest &request) const;
     ZStoreReply login(const ZStoreRequest &request) const;
@@ -51,4 +58,6 @@ private:
     const ZStoreOutbox &m_outbox;
     QString m_baseUrl;
     int m_kdfIterations;
+    QString m_reviewer;
+    std::unique_ptr<ZStoreLoginGuard> m_loginGuard;
 };

@@ -254,6 +254,8 @@ ZStoreReply ZWithdrawRoutes::requestPhoneCode(const ZStoreRequest &request,
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
         return ZStoreReply::api(kNeedLogin);
+    if (!m_outbox.admit(phone, request.remoteAddress))
+        return ZStoreReply::api(kOperateTooMuch);
     bool refused = false;
     const bool sent =
         m_outbox.withMessages([&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> &messages) {

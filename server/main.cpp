@@ -85,8 +85,16 @@ int main(int argc, char **argv)
                                             QStringLiteral("Account name of the reviewer of "
                                                            "uploaded packages."),
                                             QStringLiteral("NAME"));
+    const QCommandLineOption requestTimeoutOption(
+        QStringLiteral("request-timeout"),
+        QStringLiteral("Seconds a client has to send a whole request. Default 30."),
+        QStringLiteral("S"));
+    const QCommandLineOption writeTimeoutOption(
+        QStringLiteral("write-timeout"),
+        QStringLiteral("Seconds a reply may wait for a client that does not read. Default 10."),
+        QStringLiteral("S"));
     parser.addOptions({ dataOption, portOption, mailOption, logOption, kdfOption, seedOption,
-                        seedDirOption, reviewerOption });
+                        seedDirOption, reviewerOption, requestTimeoutOption, writeTimeoutOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -108,6 +116,13 @@ int main(int argc, char **argv)
     if (parser.isSet(kdfOption) &&
         !readNumber(parser.value(kdfOption), 1000, 10000000, &config.kdfIterations))
         return fail(QStringLiteral("--kdf-iterations takes a number from 1000 to 10000000"));
+
+    if (parser.isSet(requestTimeoutOption) &&
+        !readNumber(parser.value(requestTimeoutOption), 1, 3600, &config.limits.requestSeconds))
+        return fail(QStringLiteral("--request-timeout takes a number from 1 to 3600"));
+    if (parser.isSet(writeTimeoutOption) &&
+        !readNumber(parser.value(writeTimeoutOption), 1, 3600, &config.limits.writeSeconds))
+        return fail(QStringLiteral("--write-timeout takes a number from 1 to 3600"));
 
     if (parser.isSet(reviewerOption)) {
         config.reviewer = parser.value(reviewerOption).trimmed();

@@ -198,6 +198,19 @@ QPainterPath ZMTwoArrow::computeMark(bool)
         const QPointF along = (b - a) / baseLength;
         const QPointF middle = midpoint(a, b);
         d = c - 2 * QPointF::dotProduct(c - middle, along) * along;
+        const double ahead =
+            std::abs(QPointF::dotProduct(c - middle, QPointF(-along.y(), along.x())));
+        if (ZMath::distance(c, d) < baseLength / 2 && ahead > baseLength * 1e-6) {
+            // A third point near the bisector (and off the base) is where the pincer points,
+            // not one tip: its mirror would fall on it and put both tips (and both head
+            // handles) in one place. The tips go apart, each in front of the middle of its own half
+            // of the base, so that each arm can be reshaped on its own.
+            const QPointF firstTip = c + (a - middle) / 2;
+            const QPointF secondTip = c + (b - middle) / 2;
+            c = swapped ? firstTip : secondTip;
+            d = swapped ? secondTip : firstTip;
+            m_innerCps[2] = c;
+        }
         m_innerCps.append(d);
     } else {
         d = points.at(3);

@@ -24,6 +24,9 @@ class ZMilitaryMarkBase;
 class ZEKRACORE_EXPORT ZMilitaryGeometry : public ZNativeGeometry
 {
     Q_OBJECT
+    // A mark drawn with its creator keeps the dark outline its template gives it, as the
+    // marks of the library's package have it (a closed shape is drawn without one otherwise).
+    Q_CLASSINFO("createOutlined", "true")
     Q_PROPERTY(QString mgName READ mgName WRITE setMgName NOTIFY mgChanged)
 public:
     explicit ZMilitaryGeometry(QObject *parent = nullptr);

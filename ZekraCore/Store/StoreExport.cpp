@@ -136,6 +136,11 @@ ZPackagePublisher &publisher()
     return checked(s_publisher, "g_publisher");
 }
 
+ZNetHelper *netHelperPtr()
+{
+    return s_netHelper.data();
+}
+
 ZUser *userPtr()
 {
     return s_user.data();

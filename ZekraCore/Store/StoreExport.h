@@ -24,6 +24,8 @@ ZEKRACORE_EXPORT void storeUninitialize();
 ZEKRACORE_EXPORT ZUser &user();
 ZEKRACORE_EXPORT ZStore &store();
 ZEKRACORE_EXPORT ZNetHelper &netHelper();
+// The address helper, or null before storeInitialize and after storeUninitialize.
+ZEKRACORE_EXPORT ZNetHelper *netHelperPtr();
 ZEKRACORE_EXPORT ZPackagesDownloader &downloader();
 ZEKRACORE_EXPORT ZPackagePublisher &publisher();
 // The user account, or null while it does not exist (the request frame sends no cookie then).

@@ -1,5 +1,6 @@
 #include "Store/ZHttpRequest.h"
 
+#include "Store/ZJsonHelper.h"
 #include "Store/ZNetHelper.h"
 #include "Store/ZNetworkCookieJar.h"
 #include "runtime/Globals.h"
@@ -28,6 +29,8 @@ QByteArray dispositionName(const QString &name)
     return bytes;
 }
 } // namespace
+
+const QString ZHttpRequest::FailureReply = QStringLiteral("{\"statusCode\":\"s100001\"}");
 
 ZHttpRequest::ZHttpRequest(QObject *parent) : QObject(parent) { }
 
@@ -250,18 +253,33 @@ void ZHttpRequest::onFinished()
     if (!m_tooLarge)
         onReadyRead();
     const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    const bool image = !m_imageSuffix.isEmpty();
+    bool failed = false;
     if (m_tooLarge) {
         // Already reported; nothing is written.
-    } else if (reply->error() != QNetworkReply::NoError) {
+    } else if (reply->error() != QNetworkReply::NoError && (image || !hasStatusCode(m_buffer))) {
         // The error text names the whole URL; the log keeps its query out.
         qDebug() << "Request failed:" << reply->error()
                  << reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        failed = true;
     } else if (redirect.isValid()) {
         qDebug() << "redirection url" << redirect.toUrl().toString(QUrl::RemoveQuery);
-    } else if (!m_imageSuffix.isEmpty()) {
+        failed = true;
+    } else if (image) {
         saveDownloadedImage();
+    } else if (!hasStatusCode(m_buffer)) {
+        // A proxy's page or a cut reply: the server did not answer.
+        qDebug() << "Request failed: the reply carries no status code"
+                 << reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        failed = true;
     } else {
         m_replyInfo = QString::fromUtf8(m_buffer);
+        emit replyInfoChanged();
+    }
+    // A page waits on replyInfo: a store request that failed answers with the code of a
+    // failed connection, so the page says so instead of staying empty.
+    if (failed && !image) {
+        m_replyInfo = FailureReply;
         emit replyInfoChanged();
     }
     m_reply = nullptr;
@@ -271,6 +289,11 @@ void ZHttpRequest::onFinished()
     m_tooLarge = false;
     deQueue();
     emit requestingChanged();
+}
+
+bool ZHttpRequest::hasStatusCode(const QByteArray &reply)
+{
+    return !ZJsonHelper::statusCodeOf(reply).isEmpty();
 }
 
 void ZHttpRequest::saveDownloadedImage()

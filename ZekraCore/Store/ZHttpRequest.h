@@ -19,8 +19,10 @@ class QNetworkReply;
 // queue of at most queueMax entries (the oldest is dropped beyond it) and goes out when the
 // running reply ends. queueMax 1 aborts the running reply for the new request; 0 never
 // queues. replyInfo holds the text of the last completed reply, reported at every reply even
-// when the text repeats, or the path of the last saved image; a failed or aborted request
-// never changes it. requestFinished() comes first when a reply ends, before anything changes.
+// when the text repeats, or the path of the last saved image. A request that failed (no
+// connection, a timeout, a redirection, a reply without a status code) reports FailureReply,
+// the reply of a failed connection; an aborted request and a failed image download never
+// change it. requestFinished() comes first when a reply ends, before anything changes.
 class ZEKRACORE_EXPORT ZHttpRequest : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ class ZEKRACORE_EXPORT ZHttpRequest : public QObject
 public:
     // The largest image that downImage accepts; a larger reply is aborted.
     static constexpr qint64 MaxImageBytes = 50 * 1024 * 1024;
+    // The reply text of a request that failed: status code "s100001".
+    static const QString FailureReply;
 
     explicit ZHttpRequest(QObject *parent = nullptr);
     ~ZHttpRequest() override;
@@ -97,6 +101,8 @@ private:
     void onReadyRead();
     void onFinished();
     void saveDownloadedImage();
+    // True when reply is a JSON object with a status code.
+    static bool hasStatusCode(const QByteArray &reply);
 
     QNetworkAccessManager *m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;

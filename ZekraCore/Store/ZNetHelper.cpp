@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QUuid>
@@ -141,7 +142,8 @@ QString ZNetHelper::allowedOrigin(const QString &text, QString *lookupHost)
     origin.setScheme(scheme);
     origin.setHost(host);
     origin.setPort(url.port());
-    if (lookupHost && !loopback && QHostAddress(host).isNull())
+    // A name, "localhost" too, is used once a look-up found it; an address literal at once.
+    if (lookupHost && QHostAddress(host).isNull())
         *lookupHost = host;
     return origin.toString(QUrl::FullyEncoded);
 }
@@ -157,6 +159,11 @@ void ZNetHelper::refreshOrigin()
     m_origin = allowedOrigin(configured, &m_lookupHost);
     m_lastLookup = QDateTime::currentDateTimeUtc().addDays(-1);
     m_address.clear();
+    // Requests waiting for the old address go on with the new one.
+    if (m_lookupRunning) {
+        m_lookupRunning = false;
+        QMetaObject::invokeMethod(this, &ZNetHelper::releaseWaiters, Qt::QueuedConnection);
+    }
     if (m_origin.isEmpty())
         qWarning() << "store server address refused (plain http goes only to this computer):"
                    << configured;
@@ -180,6 +187,8 @@ void ZNetHelper::parseServerHost()
 void ZNetHelper::startLookup(bool check)
 {
     const int generation = m_generation;
+    if (!check)
+        m_lookupRunning = true;
     auto done = [this, generation, check](const QStringList &addresses) {
         // An answer for an address configured before is of no use.
         if (generation != m_generation)
@@ -187,14 +196,50 @@ void ZNetHelper::startLookup(bool check)
         if (check) {
             if (addresses.isEmpty())
                 m_address.clear();
-        } else if (!addresses.isEmpty()) {
-            m_address = addresses.first();
+            return;
         }
+        if (!addresses.isEmpty())
+            m_address = addresses.first();
+        m_lookupRunning = false;
+        releaseWaiters();
     };
     if (s_lookup)
         s_lookup(m_lookupHost, this, done);
     else
         systemLookup(m_lookupHost, this, done);
+}
+
+void ZNetHelper::whenAddressKnown(QObject *context, std::function<void()> done)
+{
+    if (!m_lookupRunning) {
+        done();
+        return;
+    }
+    m_waiters.append({ QPointer<QObject>(context), std::move(done) });
+    if (!m_waitLimit) {
+        m_waitLimit = new QTimer(this);
+        m_waitLimit->setSingleShot(true);
+        // A look-up that never answers holds no request longer than its transfer would take.
+        connect(m_waitLimit, &QTimer::timeout, this, [this] {
+            qDebug() << "server look-up did not answer in time";
+            releaseWaiters();
+        });
+    }
+    if (!m_waitLimit->isActive())
+        m_waitLimit->start(transferTimeout());
+}
+
+void ZNetHelper::releaseWaiters()
+{
+    if (m_waitLimit)
+        m_waitLimit->stop();
+    // A waiter may ask to wait again; it joins the next round.
+    const auto waiters = std::move(m_waiters);
+    m_waiters.clear();
+    for (const auto &waiter : waiters) {
+        if (waiter.first)
+            waiter.second();
+    }
 }
 
 QString ZNetHelper::packageServiceHost()

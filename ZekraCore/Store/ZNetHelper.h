@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class QTimer;
 
 // The request method of every store client; any other value sends a GET.
 enum RT_TYPE { RT_GET = 0, RT_PUT = 1, RT_POST = 2, RT_DELETE = 3 };
@@ -30,8 +32,9 @@ using ZHostLookup = std::function<void(const QString &host, QObject *context,
 // The server is named by ZEKRA_STORE_URL, else the setting "store/url", else
 // "http://127.0.0.1:51018". Plain http goes only to a loopback host ("localhost", 127.0.0.0/8,
 // [::1]), decided from the text without a look-up; any other host needs https. A host given by
-// name (other than "localhost") counts once a look-up, which never blocks, found an address;
-// an address literal counts at once.
+// name (also "localhost") counts once a look-up, which never blocks, found an address; an
+// address literal counts at once. A request made while that look-up runs waits for its answer
+// (whenAddressKnown) instead of failing for want of an address.
 class ZEKRACORE_EXPORT ZNetHelper : public QObject
 {
     Q_OBJECT
@@ -68,6 +71,12 @@ public:
     // forgets its address when none is found, so the next packageServiceHost() looks it up
     // (within the 120 s rule). A found address is not taken over.
     void checkServer();
+    // True while a look-up of the server's host has not answered.
+    bool lookupRunning() const { return m_lookupRunning; }
+    // Calls done once the server's address is known or cannot be: at once when no look-up
+    // runs, else when the running look-up answers, at the latest after the transfer timeout.
+    // Nothing is called once context is gone.
+    void whenAddressKnown(QObject *context, std::function<void()> done);
 
     // The configured server address as written: ZEKRA_STORE_URL, else the setting
     // "store/url", else the default.
@@ -116,6 +125,7 @@ private:
     // Follows a change of the configured address: a new origin starts unresolved.
     void refreshOrigin();
     void startLookup(bool check);
+    void releaseWaiters();
 
     bool m_initialized = false;
     QString m_hardId;
@@ -128,6 +138,9 @@ private:
     QDateTime m_lastLookup;
     int m_generation = 0;
     int m_checkTimer = 0;
+    bool m_lookupRunning = false;
+    QList<QPair<QPointer<QObject>, std::function<void()>>> m_waiters;
+    QTimer *m_waitLimit = nullptr;
 };
 
 // The network access of a QML engine (QQmlEngine::setNetworkAccessManagerFactory()): the

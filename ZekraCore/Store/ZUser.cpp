@@ -267,12 +267,32 @@ void ZUser::setRememberPassword(bool rememberPassword)
 
 void ZUser::setReplyInfo(const QString &replyInfo)
 {
+    // The session ends before the pages see the reply: a page that answers it finds the user
+    // logged out already. The login dialog that says so opens after the pages had the reply.
+    const bool expired = m_logined && ZJsonHelper::statusCodeOf(replyInfo.toUtf8()) == kLoginNeeded;
+    if (expired)
+        endSession();
     m_replyInfo = replyInfo;
     emit replyInfoChanged();
-    if (m_logined && ZJsonHelper::statusCodeOf(replyInfo.toUtf8()) == kLoginNeeded) {
-        logoutLocally();
-        emit userInfoChanged();
-    }
+    if (expired)
+        emit sessionExpired();
+}
+
+void ZUser::expireSession()
+{
+    if (!m_logined)
+        return;
+    endSession();
+    emit sessionExpired();
+}
+
+void ZUser::endSession()
+{
+    qDebug() << "session expired";
+    logoutLocally();
+    // The refused session's token is of no further use: the next start does not replay it.
+    writeConfig();
+    emit userInfoChanged();
 }
 
 QList<QObject *> ZUser::historyUsers() const
@@ -287,8 +307,7 @@ void ZUser::reset()
 {
     m_birthday = kDefaultDate;
     m_regTime = kDefaultDate;
-    m_rememberPassword = true;
-    m_autoLogin = true;
+    // "记住密码" and "自动登录" stay as the user left them: nothing ticks them on its own.
     m_passwordLevel = 0;
     m_sex = 0;
     m_interest.clear();
@@ -682,6 +701,28 @@ void ZUser::request(const QString &host, const QString &path, int rt, const QStr
         }
         return;
     }
+    if (host.isEmpty() && netHelperPtr() && netHelperPtr()->lookupRunning()) {
+        // The server's address is still being looked up (at start-up, the remembered login):
+        // the request goes out once the look-up answered, or fails then.
+        m_pending = Pending { host, path, rt, content, tokenLoginNEP };
+        m_hasPending = true;
+        if (!m_waitingForHost) {
+            m_waitingForHost = true;
+            netHelperPtr()->whenAddressKnown(this, [this] {
+                m_waitingForHost = false;
+                if (m_reply || !m_hasPending)
+                    return;
+                Pending pending = m_pending;
+                m_pending = Pending();
+                m_hasPending = false;
+                if (pending.host.isEmpty() && netHelperPtr())
+                    pending.host = netHelperPtr()->packageServiceHost();
+                request(pending.host, pending.path, pending.rt, pending.content,
+                        pending.tokenLoginNEP);
+            });
+        }
+        return;
+    }
     if (host.isEmpty()) {
         qDebug() << "can't connect to server";
         QMetaObject::invokeMethod(
@@ -771,7 +812,13 @@ void ZUser::parseResponse()
     qDebug() << "user reply" << code;
     const QString text = QString::fromUtf8(buffer);
 
-    if (!tokenLoginNEP.isEmpty() && code != kLoginSucceeded) {
+    const bool tokenRefused = !tokenLoginNEP.isEmpty() && code != kLoginSucceeded;
+    // A login refusal (s1102xx, or the token is unknown or expired), not a failure of the
+    // server: the user is asked to log in again.
+    const bool tokenExpired = tokenRefused &&
+        (code.startsWith(QLatin1String("s1102")) || code == kLoginNeeded ||
+         code == QLatin1String("s110112"));
+    if (tokenRefused) {
         // The server refused the remembered token: it is of no further use.
         if (ZUserRecord *record = m_history->find(tokenLoginNEP)) {
             record->setToken(QString());
@@ -808,5 +855,8 @@ void ZUser::parseResponse()
     } else {
         // A "login needed" reply logs out through the reply channel.
         setReplyInfo(text);
+        // The user typed no password: a refused remembered login is an expired one.
+        if (tokenExpired)
+            emit sessionExpired();
     }
 }

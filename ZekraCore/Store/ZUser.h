@@ -109,7 +109,7 @@ public:
 
     // The reply channel of the store pages: the text of the last reply. Every write is
     // reported, also one that repeats the previous text; a reply whose "statusCode" is
-    // "s110001" (login needed) logs the user out.
+    // "s110001" (login needed) ends the session first (expireSession).
     QString replyInfo() const { return m_replyInfo; }
     void setReplyInfo(const QString &replyInfo);
 
@@ -126,6 +126,9 @@ public:
     Q_INVOKABLE void login(const QString &nep, const QString &passwd, int passwordLength);
     // Leaves the logged-in state at once and tells the server; nothing while logged out.
     Q_INVOKABLE void logout();
+    // The server no longer knows the session: logs out here without asking the server,
+    // forgets the remembered token and emits sessionExpired(). Nothing while logged out.
+    Q_INVOKABLE void expireSession();
     // Nothing (log "Need more fields") when both email and phone are empty. Does not log in.
     Q_INVOKABLE void registerUser(const QString &name, const QString &passwd, const QString &email,
                                   const QString &phone, int passwdLevel, int passwdLength);
@@ -195,6 +198,9 @@ signals:
     void userInfoChanged();
     void historyUsersChanged();
     void replyInfoChanged();
+    // The session ended without the user asking (a "login needed" reply), or the server
+    // refused a remembered login: the user is to log in again.
+    void sessionExpired();
 
 private:
     struct Pending
@@ -217,6 +223,8 @@ private:
     void reset();
     // Leaves the logged-in state locally.
     void logoutLocally();
+    // Ends a session the server no longer knows: logs out locally, forgets the token.
+    void endSession();
 
     bool m_initialized = false;
     ZNetworkCookieJar *m_cookieJar = nullptr;
@@ -228,6 +236,8 @@ private:
     QString m_runningTokenLoginNEP;
     Pending m_pending;
     bool m_hasPending = false;
+    // The pending request waits for the server's host look-up to answer.
+    bool m_waitingForHost = false;
     ZUserHistory *m_history = nullptr;
     QString m_protocol;
     // The login token of the current session, from the login reply's cookie.

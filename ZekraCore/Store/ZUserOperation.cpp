@@ -149,6 +149,14 @@ void ZUserOperation::postReport(const QMap<QString, int> &operations)
 {
     ZNetHelper *helper = netHelper();
     const QString host = helper ? helper->packageServiceHost() : QString();
+    if (host.isEmpty() && helper && helper->lookupRunning()) {
+        // The report at start-up waits for the server's address instead of being lost.
+        helper->whenAddressKnown(this, [this, helper, operations] {
+            if (!helper->packageServiceHost().isEmpty())
+                postReport(operations);
+        });
+        return;
+    }
     if (host.isEmpty())
         return;
     // The bound counts from the first unanswered report: later reports do not extend it.

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
+#include <QQuickWindow>
 #include <QTouchEvent>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
@@ -278,8 +279,8 @@ void ZCanvasEditor::setSelection(const QPainterPath &path, bool computeRegion)
     }
     if (m_selection.isEmpty())
         m_timer.stop();
-    else if (!m_timer.isActive())
-        m_timer.start();
+    else
+        wakeCrawl();
     update();
 }
 
@@ -341,8 +342,29 @@ void ZCanvasEditor::onFutureFinished()
     update();
 }
 
+bool ZCanvasEditor::mayCrawl() const
+{
+    if (m_selection.isEmpty())
+        return false;
+    const QQuickWindow *w = window();
+    return !w || w->isActive();
+}
+
+void ZCanvasEditor::wakeCrawl()
+{
+    m_sinceInput.start();
+    if (mayCrawl() && !m_timer.isActive())
+        m_timer.start();
+}
+
 void ZCanvasEditor::onTimer()
 {
+    // An idle editor costs no frames: with no input for a while, or in a window that is not
+    // active, the outline holds still as last drawn.
+    if (!mayCrawl() || !m_sinceInput.isValid() || m_sinceInput.elapsed() >= CrawlHold) {
+        m_timer.stop();
+        return;
+    }
     // Only the outline crawls: the rest of the overlay and its texture stay as they are.
     const QRect strip = selectionStrip();
     if (m_wholeUpdatePending)
@@ -699,6 +721,7 @@ void ZCanvasEditor::setMode(int mode)
 
 void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
 {
+    wakeCrawl();
     ZCanvas *c = canvas();
     if (!c) {
         event->ignore();
@@ -724,6 +747,7 @@ void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
 
 void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
 {
+    wakeCrawl();
     m_stroking = false;
     if (canvas()) {
         if (m_activeHandle < 0 && m_brush) {
@@ -742,6 +766,7 @@ void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
 
 void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
 {
+    wakeCrawl();
     if (m_brush) {
         m_brush->mouseReleaseEvent(event, 1.0);
         flushDirty();
@@ -751,6 +776,7 @@ void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
 
 void ZCanvasEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    wakeCrawl();
     if (m_brush) {
         m_brush->mouseDoubleClickEvent(event);
         flushDirty();
@@ -767,6 +793,10 @@ void ZCanvasEditor::mouseUngrabEvent()
 
 void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
 {
+    // The window repeats a hover at the pointer's place after frames that moved items; only
+    // a pointer that moved is input.
+    if (!m_hovering || event->posF() != m_hoverPosition)
+        wakeCrawl();
     if (canvas() && m_activeHandle < 0 && m_brush) {
         m_brush->hoverMoveEvent(event);
         flushDirty();
@@ -779,6 +809,7 @@ void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
 
 void ZCanvasEditor::keyPressEvent(QKeyEvent *event)
 {
+    wakeCrawl();
     // Space pans the page view; shortcuts with Ctrl, Alt or Meta belong to the interface.
     if (event->key() == Qt::Key_Space ||
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {

@@ -4,6 +4,7 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QList>
@@ -108,6 +109,9 @@ public:
     static constexpr int PreviewHeight = 70;
     // The interval of the selection outline's crawl, in milliseconds.
     static constexpr int CrawlInterval = 100;
+    // How long the outline crawls after the last input to the editor or change of the
+    // selection, in milliseconds; then it holds still until the next one.
+    static constexpr int CrawlHold = 3000;
 
     explicit ZCanvasEditor(QQuickItem *parent = nullptr);
     // Closes an open stroke, waits for a running region task and deletes the brushes;
@@ -165,8 +169,8 @@ public:
     QPainterPath selection() const { return m_selection; }
     // Stores path (canvas item coordinates) as the selection; computeRegion starts the
     // pixel-aligned region on a worker thread, which replaces the selection when it arrives (a
-    // task started earlier is no longer awaited). The crawl timer runs while the selection is
-    // not empty.
+    // task started earlier is no longer awaited). A selection that is not empty starts the
+    // crawl (see crawling()).
     void setSelection(const QPainterPath &path, bool computeRegion);
     // Moves the selection by whole pixels, as far as it stays inside the canvas's box (an
     // axis along which it already reaches out of the box may move only back inwards); gives
@@ -180,6 +184,10 @@ public:
     void setRubberBand(const QPainterPath &path);
     // True while a region task runs.
     bool isRegionTaskRunning() const;
+    // True while the selection outline crawls: the selection is not empty, the editor's window
+    // (if it has one) is active, and input reached the editor or the selection changed less
+    // than CrawlHold ago. Held still, the outline stays as last drawn and costs no frames;
+    // the next input over the editor starts it again.
     bool crawling() const { return m_timer.isActive(); }
 
     // --- Properties ---
@@ -366,6 +374,10 @@ private:
     // Gives a canvas without a local file a file of its own.
     void ensureCanvasFile(ZCanvas *canvas);
     void paintOverlay(QPainter *painter);
+    // Input arrived or the selection changed: the outline crawls (again) for CrawlHold.
+    void wakeCrawl();
+    // Whether the outline may crawl now: a selection, and an active window when shown.
+    bool mayCrawl() const;
     void paintBrushOutline(QPainter *painter);
 
     QColor m_color = QColor(0, 0, 0, 255);
@@ -395,6 +407,8 @@ private:
     QPainterPath m_selection;
     QPainterPath m_rubberBand;
     QTimer m_timer;
+    // Since the last input or selection change, for the crawl's hold.
+    QElapsedTimer m_sinceInput;
     // Set by a whole-overlay update, cleared by the paint that carries it out.
     std::atomic<bool> m_wholeUpdatePending { false };
     OperatorMode m_operatorMode = Replace;

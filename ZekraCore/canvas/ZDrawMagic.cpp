@@ -241,19 +241,24 @@ struct PolygonSink
     void reserve(size_t) { }
 };
 
-// Straight into one odd-even path, as maskOutline() describes.
+// Straight into one odd-even path, as maskOutline() describes, each corner moved by origin
+// (a large outline is not translated by another pass over its points).
 struct PathSink
 {
     QPainterPath path;
-    PathSink() { path.setFillRule(Qt::OddEvenFill); }
+    QPointF origin;
+    explicit PathSink(const QPointF &at = QPointF()) : origin(at)
+    {
+        path.setFillRule(Qt::OddEvenFill);
+    }
     // A contour has a corner at its start and at least four in all, and its closing adds one
     // element; a path of millions of elements is not grown and copied piecewise.
     void reserve(size_t corners)
     {
         path.reserve(int(std::min<size_t>(corners + corners / 4 + 1, size_t(INT_MAX / 2))));
     }
-    void begin(const QPoint &start) { path.moveTo(QPointF(start)); }
-    void corner(const QPoint &point) { path.lineTo(QPointF(point)); }
+    void begin(const QPoint &start) { path.moveTo(origin + QPointF(start)); }
+    void corner(const QPoint &point) { path.lineTo(origin + QPointF(point)); }
     void end(bool) { path.closeSubpath(); }
 };
 
@@ -305,14 +310,14 @@ QImage magicWandMask(const QImage &raster, const QPoint &seed, int tolerance)
 }
 
 QPainterPath magicWandOutline(const QImage &raster, const QPoint &seed, int tolerance,
-                              const std::atomic<bool> *cancelled)
+                              const std::atomic<bool> *cancelled, const QPointF &origin)
 {
     if (raster.isNull() || !raster.rect().contains(seed))
         return QPainterPath();
     ZPixelPlane plane(raster.width(), raster.height());
     if (!wandFill(premultiplied(raster), seed, tolerance, plane, cancelled))
         return QPainterPath();
-    PathSink sink;
+    PathSink sink(origin);
     if (!traceContours(
             plane, [](uchar v) { return v == kTaken; }, sink, cancelled))
         return QPainterPath();
@@ -386,10 +391,8 @@ void ZDrawMagic::mousePressEvent(QMouseEvent *event)
                      [this] { onOutlineReady(); });
     m_watcher->setFuture(
         QtConcurrent::run([image, seed, tolerance = m_tolerance, origin, cancelled] {
-            QPainterPath outline = magicWandOutline(image, seed, tolerance, cancelled.get());
-            // Into canvas item coordinates here: a large outline costs a pass over its points.
-            outline.translate(origin);
-            return outline;
+            // Straight into canvas item coordinates.
+            return magicWandOutline(image, seed, tolerance, cancelled.get(), origin);
         }));
 }
 

@@ -29,12 +29,14 @@ constexpr int MagicWandTolerance = 25;
 ZEKRACORE_EXPORT QImage magicWandMask(const QImage &raster, const QPoint &seed,
                                       int tolerance = MagicWandTolerance);
 
-// maskOutline() of magicWandMask(), computed without the ARGB32 mask: what a wand click
-// computes on its worker thread. Empty for a seed outside the raster. cancelled, when given,
-// is read between the steps and inside the long loops; a cancelled call returns an empty path.
+// maskOutline() of magicWandMask(), computed without the ARGB32 mask and moved by origin: what
+// a wand click computes on its worker thread. Empty for a seed outside the raster. cancelled,
+// when given, is read between the steps and inside the long loops; a cancelled call returns
+// an empty path.
 ZEKRACORE_EXPORT QPainterPath magicWandOutline(const QImage &raster, const QPoint &seed,
                                                int tolerance = MagicWandTolerance,
-                                               const std::atomic<bool> *cancelled = nullptr);
+                                               const std::atomic<bool> *cancelled = nullptr,
+                                               const QPointF &origin = QPointF());
 
 // One contour of a mask outline, along the pixel borders: an outer contour bounds opaque
 // pixels (clockwise on screen, y pointing down), a hole contour bounds transparent pixels

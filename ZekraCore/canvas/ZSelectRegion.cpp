@@ -345,18 +345,12 @@ int rightOf(int bit)
 // The same union as unitedGrownRects, traced from a pixel mask: the outlines of the pixel set
 // run with the pixels on their right; where two pixels meet only at a corner the outline
 // turns left, which joins them (as their grown squares overlap there). Each corner moves 0.1
-// outward along both edges it joins.
-QPainterPath tracedGrownOutline(const QRegion &region)
+// outward along both edges it joins. inside holds a byte per pixel of box, row by row, 1 for a
+// pixel of the set.
+QPainterPath tracedGrownOutline(const std::vector<quint8> &inside, const QRect &box)
 {
-    const QRect box = region.boundingRect();
     const int w = box.width();
     const int h = box.height();
-    std::vector<quint8> inside(size_t(w) * size_t(h), 0);
-    for (const QRect &r : region) {
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(inside.begin() + (size_t(y - box.top()) * w + (r.left() - box.left())),
-                        r.width(), quint8(1));
-    }
     const auto in = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < w && y < h && inside[size_t(y) * w + x];
     };
@@ -423,19 +417,106 @@ QPainterPath tracedGrownOutline(const QRegion &region)
     return outline;
 }
 
+QPainterPath tracedGrownOutline(const QRegion &region)
+{
+    const QRect box = region.boundingRect();
+    const int w = box.width();
+    std::vector<quint8> inside(size_t(w) * size_t(box.height()), 0);
+    for (const QRect &r : region) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(inside.begin() + (size_t(y - box.top()) * w + (r.left() - box.left())),
+                        r.width(), quint8(1));
+    }
+    return tracedGrownOutline(inside, box);
+}
+
 // The largest pixel mask traced; larger regions take the general union.
 constexpr qint64 kMaxTracedPixels = qint64(8192) * 8192;
+
+// The pixels whose centres path holds, as a painter's clip region takes them, when the path
+// consists of straight lines along the pixel borders only (every point on whole pixel
+// coordinates, every segment, the closing ones too, horizontal or vertical): a byte per pixel
+// of box in inside (1 within), box the path's bounds. Such outlines (the wand's, rectangles on
+// whole pixels, selections moved by whole pixels) need no polygon region: each vertical edge
+// adds its direction to the crossing count of the pixels on its right in its rows, and a pass
+// along each row tells the pixels inside by the path's fill rule, in time linear in the box
+// and the outline. False, with nothing computed, for any other path.
+bool pixelAlignedMask(const QPainterPath &path, std::vector<quint8> &inside, QRect &box)
+{
+    const int count = path.elementCount();
+    // The corners, checked first: nothing is allocated for a path that does not qualify.
+    const auto whole = [](double v) { return std::abs(v) < 1e8 && v == std::floor(v); };
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if ((!e.isMoveTo() && !e.isLineTo()) || !whole(e.x) || !whole(e.y))
+            return false;
+    }
+    const QRectF bounds = path.controlPointRect();
+    box = QRect(int(bounds.left()), int(bounds.top()), int(bounds.width()), int(bounds.height()));
+    if (box.isEmpty()) {
+        inside.clear();
+        return true;
+    }
+    const int width = box.width();
+    const int height = box.height();
+    if (qint64(width) * height > kMaxTracedPixels)
+        return false;
+    const size_t stride = size_t(width) + 1;
+    std::vector<int> crossings(stride * size_t(height), 0);
+    const auto addEdge = [&](const QPointF &from, const QPointF &to) {
+        if (from.x() != to.x())
+            return from.y() == to.y();
+        const int x = int(from.x()) - box.left();
+        const int direction = to.y() > from.y() ? 1 : -1;
+        const int top = int(std::min(from.y(), to.y())) - box.top();
+        const int bottom = int(std::max(from.y(), to.y())) - box.top();
+        for (int y = top; y < bottom; ++y)
+            crossings[size_t(y) * stride + size_t(x)] += direction;
+        return true;
+    };
+    for (int i = 0; i < count;) {
+        // One subpath: from its move to the next, closed back to its start for the fill.
+        const QPointF start = path.elementAt(i);
+        QPointF at = start;
+        int j = i + 1;
+        for (; j < count && path.elementAt(j).isLineTo(); ++j) {
+            const QPointF next = path.elementAt(j);
+            if (!addEdge(at, next))
+                return false;
+            at = next;
+        }
+        if (!addEdge(at, start))
+            return false;
+        i = j;
+    }
+    const bool oddEven = path.fillRule() == Qt::OddEvenFill;
+    inside.assign(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const int *row = crossings.data() + size_t(y) * stride;
+        quint8 *out = inside.data() + size_t(y) * size_t(width);
+        int winding = 0;
+        for (int x = 0; x < width; ++x) {
+            winding += row[x];
+            out[x] = (oddEven ? (winding & 1) != 0 : winding != 0) ? 1 : 0;
+        }
+    }
+    return true;
+}
 } // namespace
 
 QPainterPath pathToPixelRegion(const QPainterPath &path, int width, int height)
 {
     if (path.isEmpty() || width <= 0 || height <= 0)
         return QPainterPath();
+    std::vector<quint8> inside;
+    QRect box;
+    if (pixelAlignedMask(path, inside, box))
+        return box.isEmpty() ? QPainterPath() : tracedGrownOutline(inside, box);
     const QRegion region = pixelRegionOf(path);
     if (region.isEmpty())
         return QPainterPath();
-    const QRect box = region.boundingRect();
-    if (qint64(box.width()) * box.height() > kMaxTracedPixels)
+    const QRect bounds = region.boundingRect();
+    if (qint64(bounds.width()) * bounds.height() > kMaxTracedPixels)
         return unitedGrownRects(region);
     return tracedGrownOutline(region);
 }

@@ -4,6 +4,7 @@
 #include "document/storage/ZContainer.h"
 #include "document/storage/ZFolderSave.h"
 #include "document/storage/ZStagePreviews.h"
+#include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "resource/Categorize/ZSubCategorize.h"
@@ -15,12 +16,16 @@
 #include "view/ZExplorerReferece.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariant>
+
+#include <functional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -125,6 +130,122 @@ QString shortened(const QString &text)
     return text.left(3) + QStringLiteral("...") + text.right(12);
 }
 
+// The pictures of the "image" folder that json refers to and whose header gives a size
+// above the largest side a picture is decoded at, as "image/a.png（16000×16000）", sorted,
+// at most kDamageLines of them.
+QStringList oversizedPictures(const QJsonObject &json, const QString &folder)
+{
+    QSet<QString> seen;
+    QStringList found;
+    const QDir root(folder);
+    std::function<void(const QJsonValue &)> visit = [&](const QJsonValue &value) {
+        if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                visit(it.value());
+        } else if (value.isArray()) {
+            const QJsonArray array = value.toArray();
+            for (const QJsonValue &element : array)
+                visit(element);
+        } else if (value.isString()) {
+            const QString text = value.toString();
+            if (!text.startsWith(QLatin1String("url(image/")) || !text.endsWith(QLatin1Char(')')))
+                return;
+            const QString relative = text.mid(4, text.size() - 5);
+            if (seen.contains(relative))
+                return;
+            seen.insert(relative);
+            const QSize size = QImageReader(root.absoluteFilePath(relative)).size();
+            if (size.width() > ZDocument::kMaxPictureSide ||
+                size.height() > ZDocument::kMaxPictureSide)
+                found.append(QStringLiteral("%1（%2×%3）")
+                                 .arg(displayedName(relative))
+                                 .arg(size.width())
+                                 .arg(size.height()));
+        }
+    };
+    visit(json);
+    found.sort();
+    return found.mid(0, kDamageLines);
+}
+
+// What an index asks the loader to make: its stages, its symbols (objects in a "children"
+// list, at any depth) and the deepest nesting of symbols in symbols.
+struct IndexDemand
+{
+    int stages = 0;
+    qint64 symbols = 0;
+    int symbolDepth = 0;
+};
+
+void countSymbols(const QJsonValue &value, int depth, IndexDemand &demand)
+{
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &element : array)
+            countSymbols(element, depth, demand);
+        return;
+    }
+    if (!value.isObject())
+        return;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == QLatin1String("children") && it.value().isArray()) {
+            const QJsonArray children = it.value().toArray();
+            for (const QJsonValue &child : children) {
+                if (!child.isObject())
+                    continue;
+                ++demand.symbols;
+                demand.symbolDepth = qMax(demand.symbolDepth, depth + 1);
+                countSymbols(child, depth + 1, demand);
+            }
+        } else {
+            countSymbols(it.value(), depth, demand);
+        }
+    }
+}
+
+IndexDemand demandOf(const QJsonObject &json)
+{
+    IndexDemand demand;
+    const QJsonValue main = json.value(kMainStage);
+    if (main.isObject()) {
+        demand.stages = 1;
+        countSymbols(main, 0, demand);
+    }
+    const QJsonValue stages = json.value(kStages);
+    if (stages.isArray()) {
+        const QJsonArray array = stages.toArray();
+        for (const QJsonValue &stage : array) {
+            if (!stage.isObject())
+                continue;
+            ++demand.stages;
+            countSymbols(stage, 0, demand);
+        }
+    }
+    return demand;
+}
+
+// The message of a document that asks for more than a limit allows.
+QString limitMessage(const QString &what, qint64 asked, qint64 limit)
+{
+    return QStringLiteral("文档无法打开：%1为 %2，超过了上限 %3。").arg(what).arg(asked).arg(limit);
+}
+
+// Why an index is refused for the document limits; empty when it keeps within them.
+QString limitRefusal(const QJsonObject &json)
+{
+    const IndexDemand demand = demandOf(json);
+    if (demand.stages > ZDocument::kMaxStages)
+        return limitMessage(QStringLiteral("页面数"), demand.stages, ZDocument::kMaxStages);
+    if (demand.symbols > ZDocument::kMaxSymbols)
+        return limitMessage(QStringLiteral("符号数"), demand.symbols, ZDocument::kMaxSymbols);
+    if (demand.symbolDepth > ZDocument::kMaxSymbolDepth)
+        return limitMessage(QStringLiteral("符号的嵌套层数"), demand.symbolDepth,
+                            ZDocument::kMaxSymbolDepth);
+    return QString();
+}
+
 } // namespace
 
 struct ZDocument::PreparedOpen
@@ -143,6 +264,10 @@ ZDocument::ZDocument(QObject *parent) : QObject(parent) { }
 ZDocument::~ZDocument()
 {
     discardPreparedOpen();
+    if (!m_unpackedFolder.isEmpty())
+        m_retiredFolders.append(m_unpackedFolder);
+    m_unpackedFolder.clear();
+    removeRetiredFolders(true);
     // Stages are normally gone through close(); delete any left so none outlives the document
     // that names them.
     delete m_documentTemplate;
@@ -194,6 +319,13 @@ bool ZDocument::prepareOpen(const QUrl &url)
     if (!ok) {
         removeRecentDocument(url.toLocalFile());
         showWarning(reason);
+        return false;
+    }
+    // A document beyond the limits is refused before anything is made of it.
+    const QString refusal = limitRefusal(prepared->index.json);
+    if (!refusal.isEmpty()) {
+        zss::discardReadIndex(prepared->index);
+        showWarning(refusal);
         return false;
     }
     const QStringList unreadable = zss::unreadableFileReferences(
@@ -263,18 +395,31 @@ bool ZDocument::open(const QUrl &url, bool readonly)
     setDesignerDelaying(true);
     close();
     beginMissingFontCheck();
+    m_loadRefusal.clear();
+    ZGrabObject::beginLoadReport();
     const bool ok = zss::loadReadIndex(
         prepared->index, [this](QJsonObject &json) { return onSerialize(json, true); });
+    int lostCount = 0;
+    const QStringList lost = ZGrabObject::takeLoadReport(&lostCount);
     const QStringList missing = takeMissingFonts();
+    // A file marked to open untitled gets no location and no place in the recent list.
+    const bool untitled = m_untitledUrls.remove(url);
     if (ok) {
-        m_url = url;
+        m_url = untitled ? QUrl() : url;
+        if (untitled)
+            m_untitledFile = url.toLocalFile();
         emit documentChanged();
         emit stagesChanged();
         emit urlChanged();
-        addRecentDocument(url.toLocalFile());
-        emit recentDocumentsChanged();
+        if (!untitled) {
+            addRecentDocument(url.toLocalFile());
+            emit recentDocumentsChanged();
+        }
+        m_unpackedFolder = prepared->index.unpackedFolder;
         setDesignerDelaying(false);
         showMissingFonts(missing);
+        // What the user is told of the open, in one message.
+        QStringList notes;
         if (!prepared->damage.isEmpty()) {
             emit openedInPart();
             // An open the user confirmed knowing the damage is not told of it again.
@@ -282,14 +427,36 @@ bool ZDocument::open(const QUrl &url, bool readonly)
                 QStringList lines = prepared->damage.mid(0, kDamageLines);
                 if (prepared->damageCount > lines.size())
                     lines.append(QStringLiteral("……共 %1 项").arg(prepared->damageCount));
-                showWarning(
+                notes.append(
                     QStringLiteral("文件部分内容已损坏：%1\n以下内容缺失或无法读取，未能打开：\n%2")
                         .arg(url.toLocalFile(), lines.join(QLatin1Char('\n'))));
             }
         }
+        if (!lost.isEmpty()) {
+            // Parts the program cannot make are left out: the user hears of it before a save
+            // makes it final, and the document counts as changed.
+            if (prepared->damage.isEmpty())
+                emit openedInPart();
+            QStringList lines = lost.mid(0, kDamageLines);
+            if (lostCount > lines.size())
+                lines.append(QStringLiteral("……共 %1 项").arg(lostCount));
+            notes.append(QStringLiteral("文档中有内容无法读取，打开时已略去：%1\n%2")
+                             .arg(url.toLocalFile(), lines.join(QLatin1Char('\n'))));
+        }
+        const QStringList large = oversizedPictures(
+            prepared->index.json, QFileInfo(prepared->index.indexPath).absolutePath());
+        if (!large.isEmpty()) {
+            notes.append(QStringLiteral("以下图片大于 %1×%1 像素，按缩小的尺寸显示：\n%2")
+                             .arg(kMaxPictureSide)
+                             .arg(large.join(QLatin1Char('\n'))));
+        }
+        if (!notes.isEmpty())
+            showWarning(notes.join(QStringLiteral("\n\n")));
         return true;
     }
     zss::discardReadIndex(prepared->index);
+    if (!m_loadRefusal.isEmpty())
+        showWarning(m_loadRefusal);
     // Whatever was read before the failure goes: the document is empty after a failed open.
     if (!empty()) {
         delete m_documentTemplate;
@@ -304,6 +471,12 @@ bool ZDocument::open(const QUrl &url, bool readonly)
     removeRecentDocument(url.toLocalFile());
     setDesignerDelaying(false);
     return false;
+}
+
+void ZDocument::markOpenUntitled(const QUrl &url)
+{
+    if (url.isLocalFile())
+        m_untitledUrls.insert(url);
 }
 
 bool ZDocument::loadFromUrl(const QUrl &url, bool unpack)
@@ -372,9 +545,22 @@ void ZDocument::close()
         emit documentChanged();
         emit stagesChanged();
     }
+    // The temporary file an untitled document came from goes with it (unless it was saved
+    // over, which no save dialog offers).
+    if (!m_untitledFile.isEmpty()) {
+        if (m_url.toLocalFile() != m_untitledFile)
+            QFile::remove(m_untitledFile);
+        m_untitledFile.clear();
+    }
     m_url = QUrl(QString());
     emit urlChanged();
     setDesignerDelaying(false);
+    // The unpacked copy of the closed document goes, unless the clipboard may still hold
+    // symbols that refer to its pictures: then it goes at a later close.
+    if (!m_unpackedFolder.isEmpty())
+        m_retiredFolders.append(m_unpackedFolder);
+    m_unpackedFolder.clear();
+    removeRetiredFolders(false);
     if (ZExplorerReferece *reference = explorerReferece())
         reference->reset();
     m_explorerReference = QJsonObject();
@@ -527,6 +713,61 @@ void ZDocument::setMainStage(ZStage *stage, bool del)
     emit stagesChanged();
 }
 
+void ZDocument::loadStages(const QJsonObject &json)
+{
+    // A stage object without a type-info is read as a plain stage (the kind every document
+    // written by the program names); one that names anything else is left out and reported.
+    const auto load = [](QJsonObject object) -> ZStage * {
+        if (!object.contains(QLatin1String("type_info")))
+            object.insert(QStringLiteral("type_info"), QStringLiteral("STAGE"));
+        ZGrabObject *result = ZGrabObject::loadFromJson(object);
+        auto *stage = qobject_cast<ZStage *>(result);
+        if (result && !stage)
+            ZGrabObject::discardLoaded(result, object);
+        return stage;
+    };
+    const QJsonValue main = json.value(kMainStage);
+    // A main stage that cannot be made is named in the load report by load(); an empty one
+    // takes its place.
+    ZStage *mainStage = main.isObject() ? load(main.toObject()) : nullptr;
+    if (mainStage || main.isObject() || !m_mainStage)
+        setMainStage(mainStage ? mainStage : new ZStage, true);
+
+    const QJsonValue stages = json.value(kStages);
+    if (!stages.isArray())
+        return;
+    // Names are made unique against a set of those taken, not by asking every sibling.
+    QSet<QString> names;
+    for (const ZNamable *child : childrenNamable())
+        names.insert(child->name());
+    const QJsonArray array = stages.toArray();
+    bool added = false;
+    for (const QJsonValue &element : array) {
+        if (!element.isObject())
+            continue;
+        ZStage *stage = load(element.toObject());
+        if (!stage)
+            continue;
+        m_stages.append(stage);
+        stage->setName(stage->name(), names);
+        added = true;
+    }
+    if (added)
+        fireStageChanged();
+}
+
+void ZDocument::removeRetiredFolders(bool all)
+{
+    // Symbols or stages on the clipboard keep the paths of their pictures.
+    if (!all && g_clipboard && g_clipboard->canPaste())
+        return;
+    for (const QString &folder : qAsConst(m_retiredFolders)) {
+        if (!QDir(folder).removeRecursively())
+            qWarning() << "can't remove the unpacked folder" << folder;
+    }
+    m_retiredFolders.clear();
+}
+
 void ZDocument::fireStageChanged()
 {
     for (int i = 0; i < m_stages.size(); ++i)
@@ -632,32 +873,16 @@ bool ZDocument::onSerialize(QJsonObject &json, bool load)
         return true;
     }
 
+    // The limits are checked before anything is made: a refused index leaves nothing behind.
+    // (An open checks them before it closes the open document, in prepareOpen().)
+    m_loadRefusal = limitRefusal(json);
+    if (!m_loadRefusal.isEmpty())
+        return false;
+
     const QJsonValue switcher = json.value(kUniformSwitcher);
     if (switcher.isString())
         m_uniformSwitcher = switcher.toString();
-    const QJsonValue main = json.value(kMainStage);
-    if (main.isObject()) {
-        QJsonObject object = main.toObject();
-        ZGrabObject *result = ZGrabObject::loadFromJson(object);
-        if (auto *stage = qobject_cast<ZStage *>(result))
-            setMainStage(stage, true);
-        else
-            delete result;
-    }
-    const QJsonValue stages = json.value(kStages);
-    if (stages.isArray()) {
-        const QJsonArray array = stages.toArray();
-        for (const QJsonValue &element : array) {
-            if (!element.isObject())
-                continue;
-            QJsonObject object = element.toObject();
-            ZGrabObject *result = ZGrabObject::loadFromJson(object);
-            if (auto *stage = qobject_cast<ZStage *>(result))
-                insertStage(stageCount(), stage);
-            else
-                delete result;
-        }
-    }
+    loadStages(json);
     const QJsonValue reference = json.value(kExpRef);
     if (reference.isObject()) {
         QJsonObject object = reference.toObject();

@@ -57,6 +57,8 @@ public:
     // is: unpacks it into a new folder under the temporary folder (expanding every entry, so
     // each stored checksum is checked) and reads its index. False when its entry list or index
     // cannot be read: warningMessage() then tells why and the path leaves the recent list.
+    // False too, with a warningMessage() naming the limit, for a document beyond kMaxStages,
+    // kMaxSymbols or kMaxSymbolDepth.
     // True when it can be opened, whole or in part (see preparedOpenDamage()). An open() of the
     // same url loads what was read here, without reading the file again; a later prepareOpen(),
     // discardPreparedOpen() or close() drops it.
@@ -76,17 +78,36 @@ public:
     Q_INVOKABLE void confirmPreparedOpen(const QUrl &url);
     // Drops what prepareOpen() read, removing its unpacked folder; nothing when nothing was read.
     Q_INVOKABLE void discardPreparedOpen();
+    // What a document may ask for at open: more is refused with a message naming the limit.
+    // Each lies far above what the program writes.
+    static constexpr int kMaxStages = 5000;
+    static constexpr int kMaxSymbols = 100000;
+    // Symbols inside groups inside groups, counted from the page.
+    static constexpr int kMaxSymbolDepth = 64;
+    // The largest side a picture of an image visual is decoded at (its template's maxSide):
+    // an open names the pictures above it.
+    static constexpr int kMaxPictureSide = 4096;
+
     // Opens the document at url (a container, or a plain JSON index); readonly has no effect.
     // False, with nothing changed, for the url already open and for a file whose entry list or
     // index cannot be read (see prepareOpen()). Otherwise the current document is closed and
     // the one read is loaded: url is set and the path goes first in the recent list. A file
     // that opens only in part (see preparedOpenDamage()) loads whatever else it holds, emits
     // openedInPart() and, unless confirmPreparedOpen() took the damage, lists it in a
-    // warningMessage().
+    // warningMessage(). Parts that cannot be made (a stage or visual whose type or template is
+    // unknown) are left out, named in a warningMessage() with openedInPart(); a main stage
+    // that cannot be made is replaced by an empty one. Pictures larger than kMaxPictureSide
+    // are named too. A file that asks for more than kMaxStages, kMaxSymbols or
+    // kMaxSymbolDepth is refused like one that cannot be read, the message naming the limit.
     Q_INVOKABLE bool open(const QUrl &url, bool readonly);
     Q_INVOKABLE bool open(const QUrl &url) { return open(url, false); }
     Q_INVOKABLE bool open(const QString &filename, bool readonly);
     Q_INVOKABLE bool open(const QString &filename) { return open(filename, false); }
+    // Marks url, a file that came from outside into the temporary folder (a document the
+    // linked phone sent), to open untitled: when open() loads it, the document keeps no url
+    // (its first save asks where), the file stays out of the recent list, and the file is
+    // removed when that document closes. The mark goes when open() loads the file or fails to.
+    void markOpenUntitled(const QUrl &url);
     // Closes the current document and builds a new one from docTemplate (owned from now on;
     // null: a single default main stage). Always true.
     Q_INVOKABLE bool create(ZDocumentTemplate *docTemplate);
@@ -231,6 +252,13 @@ private:
 
     // Installs stage as the main stage (named "Home", index -1), deleting the old one with del.
     void setMainStage(ZStage *stage, bool del);
+    // Loads the stages of an index: the main stage, then the others appended in order, each
+    // named once against the names taken so far (linear in the number of stages). A stage
+    // that cannot be made is named in the load report; without a main stage an empty one
+    // takes its place, so that a save still writes one.
+    void loadStages(const QJsonObject &json);
+    // Removes the unpacked folders of closed documents that nothing may still refer to.
+    void removeRetiredFolders(bool all);
     // Renumbers the stages by position, then emits stagesChanged().
     void fireStageChanged();
     QList<QObject *> stagesObj() const;
@@ -258,4 +286,14 @@ private:
     // as they were read.
     QJsonObject m_explorerReference;
     std::unique_ptr<PreparedOpen> m_preparedOpen;
+    // The folder the open document was unpacked into, and those of closed documents that the
+    // clipboard may still refer to; removed at a later close and with the document.
+    QString m_unpackedFolder;
+    QStringList m_retiredFolders;
+    // Why the last load refused the index (a document limit), for the open's message.
+    QString m_loadRefusal;
+    // Files marked by markOpenUntitled() that no open() has taken yet, and the file the open
+    // untitled document came from (removed when it closes).
+    QSet<QUrl> m_untitledUrls;
+    QString m_untitledFile;
 };

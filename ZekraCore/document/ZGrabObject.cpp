@@ -73,6 +73,57 @@ ZGrabObject *createFromTemplate(const QString &kind, const QString &guid)
     return library.createBackgroundByGuid(guid, QVariant());
 }
 
+// The load report: open while a document loads (see ZGrabObject::beginLoadReport).
+struct LoadReport
+{
+    bool open = false;
+    QStringList lines;
+    int count = 0;
+};
+
+LoadReport &loadReport()
+{
+    static LoadReport report;
+    return report;
+}
+
+// The part of a document that json describes, in words for the user: its kind by the
+// type-info and its name when it has one, e.g. "页面“页面2”" or "图形（模板 {…}）".
+QString describeLoaded(const QJsonObject &json)
+{
+    const QString typeInfo = json.value(QStringLiteral("type_info")).toString();
+    const QString kind = typeInfo.section(QLatin1Char(':'), 0, 0);
+    const QString guid = typeInfo.section(QLatin1Char(':'), 1, 1);
+    QString what;
+    if (kind == QLatin1String("STAGE") || kind == QLatin1String("MAPSTAGE"))
+        what = QStringLiteral("页面");
+    else if (kind == QLatin1String("SYMBOL"))
+        what = QStringLiteral("符号");
+    else if (kind == QLatin1String("VISUAL") || kind == QLatin1String("PAGE"))
+        what = QStringLiteral("图形");
+    else if (kind == QLatin1String("EFFECT"))
+        what = QStringLiteral("特效");
+    else if (kind == QLatin1String("FRAME"))
+        what = QStringLiteral("边框");
+    else if (kind == QLatin1String("BACKGROUND"))
+        what = QStringLiteral("背景");
+    else
+        what = QStringLiteral("无法识别的内容");
+    // Names come from the file: kept short, and without characters that a text item could
+    // take for markup or that break the line.
+    QString name = json.value(QStringLiteral("name")).toString().left(40);
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&'))
+            c = QLatin1Char(' ');
+    }
+    if (!name.trimmed().isEmpty())
+        what += QStringLiteral("“%1”").arg(name);
+    if (!guid.isEmpty())
+        what += QStringLiteral("（模板 %1）").arg(guid.left(40));
+    return what;
+}
+
 bool fuzzyEqual(double a, double b)
 {
     return qFuzzyCompare(a, b) || (qFuzzyIsNull(a) && qFuzzyIsNull(b));
@@ -210,7 +261,44 @@ ZGrabObject *ZGrabObject::loadFromJson(QJsonObject &json)
     ZGrabObject *item = createByTypeInfo(json.value(QStringLiteral("type_info")).toString());
     if (item)
         item->onSerialize(json, true);
+    else
+        reportLoadLoss(describeLoaded(json));
     return item;
+}
+
+void ZGrabObject::beginLoadReport()
+{
+    LoadReport &report = loadReport();
+    report = LoadReport();
+    report.open = true;
+}
+
+QStringList ZGrabObject::takeLoadReport(int *count)
+{
+    LoadReport &report = loadReport();
+    if (count)
+        *count = report.count;
+    const QStringList lines = report.lines;
+    report = LoadReport();
+    return lines;
+}
+
+void ZGrabObject::discardLoaded(ZGrabObject *loaded, const QJsonObject &json)
+{
+    if (!loaded)
+        return;
+    reportLoadLoss(describeLoaded(json));
+    delete loaded;
+}
+
+void ZGrabObject::reportLoadLoss(const QString &line)
+{
+    LoadReport &report = loadReport();
+    if (!report.open)
+        return;
+    ++report.count;
+    if (report.lines.size() < kMaxLoadReportLines)
+        report.lines.append(line);
 }
 
 ZGrabObject *ZGrabObject::loadFromUrl(const QUrl &url, bool compressed)
@@ -345,7 +433,12 @@ void ZGrabObject::followChildren(bool follow)
 
 void ZGrabObject::followChild(QQuickItem *child, bool follow)
 {
-    if (!child || qobject_cast<ZGrabObject *>(child))
+    if (!child)
+        return;
+    // A child leaving may be one being destroyed (~QQuickItem takes it off its parent after
+    // its own destructor ran): it is not asked what class it is, and disconnecting what was
+    // never connected is harmless. Scene items that come in are not followed.
+    if (follow && qobject_cast<ZGrabObject *>(child))
         return;
     if (follow) {
         connect(child, &QQuickItem::xChanged, this, &ZGrabObject::onChildRectChanged,

@@ -74,6 +74,20 @@ public:
     // createByTypeInfo of json's "type_info", then the new item reads json (its result is not
     // looked at); null when no item results.
     static ZGrabObject *loadFromJson(QJsonObject &json);
+    // What a document load could not make. Between beginLoadReport() and takeLoadReport()
+    // every loadFromJson() that makes no item (a missing or unknown type-info, a template
+    // the library does not have) and every discardLoaded() adds a line naming the part that
+    // is left out, such as "图形“矩形1”（模板 …）", at most kMaxLoadReportLines of them;
+    // takeLoadReport() ends the report and gives its lines and, in count, how many parts
+    // were left out in all. Outside a report nothing is collected.
+    static void beginLoadReport();
+    static QStringList takeLoadReport(int *count = nullptr);
+    // Deletes an item that loadFromJson() made but that is of another kind than its place
+    // asks for (an effect where a visual belongs), naming it in the load report.
+    static void discardLoaded(ZGrabObject *loaded, const QJsonObject &json);
+    // Adds a line to the load report (when one is open).
+    static void reportLoadLoss(const QString &line);
+    static constexpr int kMaxLoadReportLines = 100;
     // Loads an item saved with saveToUrl (compressed: a container, unpacked first with
     // progress 0 to 95); null when the file cannot be read or names no item.
     static ZGrabObject *loadFromUrl(const QUrl &url, bool compressed);

@@ -678,9 +678,13 @@ QRectF ZPage::editorRect() const
         return QRectF();
     if (m_blender)
         return m_blender->sourceRect();
+    // Each symbol's editor rectangle as it lies on the page, turned with the symbol: a
+    // rotated member's corners stick out of its unturned box, and the group's box holds them.
     QRectF rect;
-    for (const ZSymbol *symbol : m_children)
-        rect = rect.united(symbol->editorRectOnParent());
+    for (const ZSymbol *symbol : m_children) {
+        if (symbol->visual())
+            rect = rect.united(symbol->mapRectToItem(this, symbol->editorRectOnSelf()));
+    }
     return rect;
 }
 

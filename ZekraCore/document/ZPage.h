@@ -189,7 +189,7 @@ public:
     ZPage *page() const override;
     bool isPage() const override;
     // Empty without symbols; the blender's sourceRect with a blender; else the union of the
-    // symbols' editorRectOnParent().
+    // boxes of the symbols' editor rectangles mapped onto the page (rotation included).
     QRectF editorRect() const override;
     // Scales and moves the symbols so that the editor rectangle becomes rect; negative
     // factors mirror the symbols' rotations. Emits editorRectChanged.

@@ -269,7 +269,7 @@ bool ZStage::onSerialize(QJsonObject &json, bool load)
         auto *newBackground = qobject_cast<ZBackground *>(loaded);
         // Anything else the type-info names is not kept.
         if (loaded && !newBackground)
-            delete loaded;
+            ZGrabObject::discardLoaded(loaded, object);
         setBackground(newBackground, true);
     } else {
         releaseBackground(true);

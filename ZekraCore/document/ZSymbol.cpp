@@ -851,7 +851,7 @@ void ZSymbol::loadElements(QJsonObject &json)
         ZGrabObject *loaded = ZGrabObject::loadFromJson(object);
         auto *visual = qobject_cast<ZSymbolVisual *>(loaded);
         if (loaded && !visual)
-            delete loaded;
+            ZGrabObject::discardLoaded(loaded, object);
         setVisual(visual, false);
     }
     const QJsonValue attributes = json.value(QLatin1String("item_attributes"));
@@ -864,7 +864,7 @@ void ZSymbol::loadElements(QJsonObject &json)
         ZGrabObject *loaded = ZGrabObject::loadFromJson(object);
         auto *frame = qobject_cast<ZSymbolFrame *>(loaded);
         if (loaded && !frame)
-            delete loaded;
+            ZGrabObject::discardLoaded(loaded, object);
         // A frame the size limit refuses has no other owner.
         if (!setFrame(frame, false, false))
             delete frame;

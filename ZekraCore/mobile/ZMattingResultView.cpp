@@ -57,6 +57,28 @@ void clearArea(QImage &image, const QPainterPath &area)
     painter.fillPath(area, Qt::black);
 }
 
+// The smallest rectangle holding every pixel that is not fully transparent; empty when the
+// picture has none. The picture is 32-bit ARGB.
+QRect opaqueBounds(const QImage &image)
+{
+    int left = image.width();
+    int right = -1;
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 QPainterPath closedCopy(QPainterPath path)
 {
     path.closeSubpath();
@@ -372,24 +394,11 @@ void ZMattingResultView::retrace(bool crop, bool fullResolution)
     }
 
     if (crop && !m_image.isNull()) {
-        int left = w;
-        int right = -1;
-        int top = h;
-        int bottom = -1;
-        for (int y = 0; y < h; ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(m_image.constScanLine(y));
-            for (int x = 0; x < w; ++x) {
-                if (qAlpha(line[x]) == 0)
-                    continue;
-                left = qMin(left, x);
-                right = qMax(right, x);
-                top = qMin(top, y);
-                bottom = qMax(bottom, y);
-            }
-        }
-        if (right > left && bottom > top) {
-            m_image = m_image.copy(left, top, right - left + 1, bottom - top + 1);
-            path.translate(-left, -top);
+        const QRect box = opaqueBounds(m_image);
+        // A box of one column or one row keeps the picture as it is.
+        if (box.width() > 1 && box.height() > 1) {
+            m_image = m_image.copy(box);
+            path.translate(-box.left(), -box.top());
         }
     }
     m_resultPath = path;
@@ -520,7 +529,11 @@ QUrl ZMattingResultView::getResultImageUrl()
     const QString path = terminal->createTempFilePath(QStringLiteral(".png"));
     if (path.isEmpty())
         return QUrl();
-    if (!m_image.save(path, "PNG", 100)) {
+    // The cut-out is what is handed on: the picture trimmed to its opaque part (the whole
+    // picture when nothing of it is opaque).
+    const QRect box = opaqueBounds(m_image);
+    const QImage result = box.isEmpty() ? m_image : m_image.copy(box);
+    if (!result.save(path, "PNG", 100)) {
         qWarning() << "the cut-out picture cannot be written:" << path;
         QFile::remove(path);
         return QUrl();

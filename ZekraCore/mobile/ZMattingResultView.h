@@ -106,8 +106,9 @@ public:
     Q_INVOKABLE void easerEdge();
     // Crops the picture to its non-transparent part.
     Q_INVOKABLE void easerTransparent();
-    // The picture as a new PNG file of the mobile terminal's temporary folder; empty without
-    // a picture or when it cannot be written.
+    // The cut-out as a new PNG file of the mobile terminal's temporary folder: the picture
+    // trimmed to its pixels that are not fully transparent. Empty without a picture or when it
+    // cannot be written.
     Q_INVOKABLE QUrl getResultImageUrl();
     // Sends the result path to the linked desktop as a shape; nothing while not linked or
     // without an outline.

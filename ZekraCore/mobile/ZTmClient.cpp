@@ -372,7 +372,12 @@ void ZTmClient::receiveFavoriteDocument(const QByteArray &data)
             QFile::remove(path);
         return;
     }
-    g_designer->delayOpen(QUrl::fromLocalFile(path));
+    // Opened untitled: nothing saves into the temporary folder without asking, and the file
+    // goes when the document closes.
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (g_document)
+        g_document->markOpenUntitled(url);
+    g_designer->delayOpen(url);
     ZMobileUtil::toast(QStringLiteral("收到一个PC端文档收藏"), kToastDuration);
 }
 

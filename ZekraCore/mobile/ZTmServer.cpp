@@ -4,6 +4,7 @@
 #include "canvas/ZCanvasEditor.h"
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -15,10 +16,12 @@
 #include "editing/ZPathShapeSymbol.h"
 #include "mobile/ZTmPayload.h"
 #include "mobile/ZTmServerConnector.h"
+#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZColorDialogHelper.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
+#include "view/ZExplorer.h"
 #include "view/ZTool.h"
 
 #include <QBuffer>
@@ -63,9 +66,30 @@ bool coreRunning()
     return g_engine && g_document && g_designer && g_history && g_resource && g_clipboard;
 }
 
-QPointF pageCentre(const ZPage *page)
+// Where something the phone sends goes on the page: at most the page's size (a larger box is
+// scaled down, keeping its proportions), centred on the part of the page the view shows (the
+// whole page when the view shows none of it), and moved inside the page where it would
+// reach out of it. The result is in page coordinates.
+QRectF placeOnPage(ZPage *page, const QSizeF &size)
 {
-    return QPointF(page->width() * 0.5, page->height() * 0.5);
+    const QRectF pageRect(0, 0, page->width(), page->height());
+    QRectF visible;
+    if (ZExplorer *view = explorer(); view && view->width() > 0 && view->height() > 0)
+        visible = view->mapRectToPage(QRectF(0, 0, view->width(), view->height())) & pageRect;
+    if (visible.isEmpty())
+        visible = pageRect;
+    double scale = 1;
+    if (size.width() > pageRect.width() && size.width() > 0)
+        scale = pageRect.width() / size.width();
+    if (size.height() * scale > pageRect.height() && size.height() > 0)
+        scale = pageRect.height() / size.height();
+    const QSizeF placed = size * scale;
+    const QPointF centre = visible.center();
+    const double x = qBound(0.0, centre.x() - placed.width() * 0.5,
+                            qMax(0.0, pageRect.width() - placed.width()));
+    const double y = qBound(0.0, centre.y() - placed.height() * 0.5,
+                            qMax(0.0, pageRect.height() - placed.height()));
+    return QRectF(QPointF(x, y), placed);
 }
 
 // Whether the file is a picture the picture reader recognises by its content and whose
@@ -241,7 +265,29 @@ void ZTmServer::addImage(const QByteArray &data)
         g_history->modifyItemAttribute(selection.first()->visual(), QStringLiteral("file"), url);
         return;
     }
-    g_clipboard->dropUrls(pageCentre(page), { url }, true);
+    addPictureSymbol(page, url);
+}
+
+ZSymbol *ZTmServer::addPictureSymbol(ZPage *page, const QUrl &url)
+{
+    QImageReader reader(url.toLocalFile());
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return nullptr;
+    const QVariantMap args { { QStringLiteral("url"), url },
+                             { QStringLiteral("openDocument"), false },
+                             { QStringLiteral("rect"), placeOnPage(page, QSizeF(size)) } };
+    auto *visual = qobject_cast<ZSymbolVisual *>(
+        g_resource->createVisualByGuid(ZKnownTemplates::ImageVisual, args));
+    if (!visual)
+        return nullptr;
+    g_designer->unselectAll();
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    g_history->addSymbol(page, symbol);
+    g_designer->select(symbol, false);
+    return symbol;
 }
 
 void ZTmServer::setPenShape(const QByteArray &data)
@@ -266,7 +312,8 @@ void ZTmServer::addCanvas(const QByteArray &data)
     const QUrl url = receivePicture(data);
     if (url.isEmpty())
         return;
-    g_clipboard->dropUrls(pageCentre(page), { url }, true);
+    if (!addPictureSymbol(page, url))
+        return;
     ZStage *stage = g_designer->currentStage();
     const QList<ZSymbol *> symbols = stage ? stage->symbolChildren() : QList<ZSymbol *>();
     if (symbols.isEmpty())
@@ -327,11 +374,17 @@ void ZTmServer::createShape(const QByteArray &data)
     QPainterPath path;
     if (!ZTmPayload::decodePath(data, &path))
         return;
-    // Centred on the page at the path's own size.
+    // Where the user looks, at the path's own size unless larger than the page.
     const QRectF bounds = path.boundingRect();
-    const QPointF topLeft(page->width() * 0.5 - bounds.width() * 0.5,
-                          page->height() * 0.5 - bounds.height() * 0.5);
-    path = QTransform::fromTranslate(topLeft.x() - bounds.x(), topLeft.y() - bounds.y()).map(path);
+    const QRectF place = placeOnPage(page, bounds.size());
+    const double scale = bounds.width() > 0 ? place.width() / bounds.width()
+        : bounds.height() > 0               ? place.height() / bounds.height()
+                                            : 1.0;
+    QTransform transform;
+    transform.translate(place.x(), place.y());
+    transform.scale(scale, scale);
+    transform.translate(-bounds.x(), -bounds.y());
+    path = transform.map(path);
     ZSymbol *symbol = makePathShapeSymbol(path, QColor(0, 0, 255, 255));
     if (!symbol)
         return;
@@ -402,7 +455,12 @@ void ZTmServer::receiveDocument(const QByteArray &data)
     if (data.isEmpty())
         return;
     // Written as a document: a picture reader must not take the package for a picture.
-    requestOpen(writeTempFile(QStringLiteral(".zis"), data));
+    const QUrl url = writeTempFile(QStringLiteral(".zis"), data);
+    // The file lies in the private temporary folder: the document opens untitled, so the
+    // first save asks where, and the file goes when the document closes.
+    if (!url.isEmpty())
+        g_document->markOpenUntitled(url);
+    requestOpen(url);
 }
 
 // Favourites

@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QUrl>
 
+class ZPage;
+class ZSymbol;
+
 // The desktop end of the mobile link, QML singleton "TmServer": listens for the mobile while
 // the link is switched on and takes its messages once it presented the session's token.
 //
@@ -17,7 +20,9 @@
 // files in the folder "tm" of the temporary folder; a picture is kept only when it reads as
 // one, under one of the extensions ".png", ".jpg", ".bmp" and ".gif". A document the mobile
 // sends never replaces the open one directly: openDocumentRequested lets the shell ask about
-// unsaved changes first.
+// unsaved changes first; it opens untitled (ZDocument::markOpenUntitled). Pictures and shapes
+// go where the user looks: centred on the part of the page the view shows, inside the page,
+// scaled down to the page's size when larger.
 class ZEKRACORE_EXPORT ZTmServer : public ZTmTerminal
 {
     Q_OBJECT
@@ -63,6 +68,9 @@ private:
     bool sendChecked(const char *command, const QByteArray &data, const char *tooLarge);
 
     void addImage(const QByteArray &data);
+    // The picture at url as a new image symbol of the page, placed where the user looks (see
+    // placeOnPage) and selected; null when it has no size or no symbol could be made.
+    ZSymbol *addPictureSymbol(ZPage *page, const QUrl &url);
     void setPenShape(const QByteArray &data);
     void addCanvas(const QByteArray &data);
     void addTexture(const QByteArray &data);

@@ -2,6 +2,7 @@
 
 #include "view/ZTool.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -61,6 +62,9 @@ public:
 
     private:
         QPointF m_startPoint;
+        // The geometry's saved state at the press: the release puts it back before the
+        // command records the drag, so undo returns to it exactly.
+        QJsonObject m_startState;
         int m_index = -1;
         QPointer<ZGeometry> m_geometry;
         QPointer<ZSymbol> m_anchorTarget;

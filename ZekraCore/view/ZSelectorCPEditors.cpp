@@ -7,6 +7,7 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
+#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZMath.h"
@@ -134,6 +135,7 @@ void ZSelector::ZShapeInnerCPEditor::resetPress()
     m_geometry = nullptr;
     m_anchorTarget = nullptr;
     m_anchorIndex = -1;
+    m_startState = QJsonObject();
 }
 
 // The first inner point of an editable symbol of selection whose hit square holds point: its
@@ -180,6 +182,7 @@ bool ZSelector::ZShapeInnerCPEditor::press(const QList<ZSymbol *> &selection, QM
     m_geometry = shape->geometry();
     m_index = index;
     m_startPoint = m_geometry->controlPoint(index);
+    m_startState = ZShapeModifyControlPointCommand::geometryState(m_geometry);
     return true;
 }
 
@@ -235,6 +238,12 @@ bool ZSelector::ZShapeInnerCPEditor::release(QMouseEvent *event)
     if (!geometry)
         return false;
     auto *shape = qobject_cast<ZShape *>(geometry->shape());
+    // The point goes back to the press position and the geometry to its state at the press:
+    // moving the point alone would not give back what the drag derived from it.
+    const auto putBack = [this](ZGeometry *g) {
+        g->setControlPoint(m_index, m_startPoint, 0, false);
+        ZShapeModifyControlPointCommand::restoreGeometryState(g, m_startState);
+    };
     history().beginMacro(QStringLiteral("MoveControl"));
     const ZGeometry::ZControlPointType kind = geometry->controlPointType(m_index);
     QPointF final = geometry->controlPoint(m_index);
@@ -245,7 +254,7 @@ bool ZSelector::ZShapeInnerCPEditor::release(QMouseEvent *event)
         ZSymbol *target = m_anchorIndex >= 0 ? m_anchorTarget.data() : nullptr;
         // The anchor command keeps the end's position to put a freed end back on undo, so
         // it must see the press position, not the dragged one.
-        geometry->setControlPoint(m_index, m_startPoint, 0, false);
+        putBack(geometry);
         history().modifyShapeAnchor(shape, kind == ZGeometry::ZP_BEGIN, target,
                                     target ? m_anchorIndex : -1);
         // An attached end sits on its anchor point now.
@@ -255,8 +264,8 @@ bool ZSelector::ZShapeInnerCPEditor::release(QMouseEvent *event)
     }
     m_anchorTarget = nullptr;
     m_anchorIndex = -1;
-    // The command takes the point from the press position, which undo restores.
-    geometry->setControlPoint(m_index, m_startPoint, 0, false);
+    // The command takes the point and the state from the press, which undo restores.
+    putBack(geometry);
     if (shape)
         history().modifyGeometryControlPoint(shape, m_index, final, false, 0);
     history().endMacro();

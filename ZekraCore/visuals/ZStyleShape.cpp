@@ -1227,7 +1227,10 @@ void ZStyleShape::applyCreateStyle(const QVariant &args)
     m_background = QBrush();
 
     ZGeometry *shapeGeometry = geometry();
-    if (shapeGeometry && shapeGeometry->isClosed()) {
+    // A geometry class may keep the outline of an open line on its closed shapes.
+    const bool outlined =
+        shapeGeometry && shapeGeometry->metaObject()->indexOfClassInfo("createOutlined") >= 0;
+    if (shapeGeometry && shapeGeometry->isClosed() && !outlined) {
         QBrush penBrush = m_pen.brush();
         penBrush.setStyle(Qt::NoBrush);
         m_pen.setBrush(penBrush);

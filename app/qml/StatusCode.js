@@ -101,7 +101,8 @@ var statusCode = {
     revenueInsertError: "s121003",
     rechargeInsertError: "s121004",
     phoneVerifiedInsertError: "s121005",
-    mailVerifiedInsertError: "s121006"
+    mailVerifiedInsertError: "s121006",
+    loginLocked: "s110205"
 }
 
 // The message for each code that the pages show; codes without an entry show nothing.
@@ -135,7 +136,8 @@ var statusCodeToTip = {
     "s110302": qsTr("该手机号未注册"),
     "s110400": qsTr("素材包导出失败"),
     "s110402": qsTr("素材包超过100M，无法上传"),
-    "s120000": qsTr("服务异常！\n请稍后再试。")
+    "s120000": qsTr("服务异常！\n请稍后再试。"),
+    "s110205": qsTr("登录失败次数过多，请稍后再试")
 }
 
 // The message for a status code, empty for a code without one.

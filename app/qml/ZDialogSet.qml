@@ -1,4 +1,5 @@
 import QtQuick 2.5
+import Zekra 1.0
 
 // The dialog openers of the main window. Three loaders each hold at most one dialog: document
 // dialogs, account dialogs and messages.
@@ -79,6 +80,21 @@ Item {
         p.yesButtonLabel = "确定"
         p.cancelButtonLabel = "取消"
         messageLoader.setSourceEx(messageDialogSource, p)
+    }
+
+    // A session the server no longer knows, or a refused remembered login: the login dialog
+    // says so.
+    Connections {
+        target: User
+        function onSessionExpired() {
+            var shown = accountLoader.item
+            if (shown && shown.visible && shown.openingTip !== undefined) {
+                // The login dialog that sent the remembered login says it itself.
+                shown.tipText = "登录已过期，请重新登录"
+                return
+            }
+            dialogSet.openLoginDlg({ openingTip: "登录已过期，请重新登录" })
+        }
     }
 
     ZLoader {

@@ -120,10 +120,15 @@ Window {
     }
 
     function applyTmOpening() {
-        if (uiManager.tmOpening)
+        if (uiManager.tmOpening) {
             TmServer.start()
-        else
+            // A link that cannot listen (its port taken) turns the switch back off; the link
+            // dialog shows why.
+            if (TmServer.state === 0)
+                uiManager.tmOpening = false
+        } else {
             TmServer.stop()
+        }
     }
 
     function isEmptyUrl(url) {

@@ -15,12 +15,14 @@ endforeach()
 function(zekra_mirror_folder source target)
     file(GLOB_RECURSE shipped LIST_DIRECTORIES false RELATIVE "${source}" "${source}/*")
     foreach(file ${shipped})
-        # copy_if_different leaves an unchanged file (and its time stamp) alone.
-        execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different
-            "${source}/${file}" "${target}/${file}"
-            RESULT_VARIABLE failed)
+        # ONLY_IF_DIFFERENT leaves an unchanged file (and its time stamp) alone. The copy runs in
+        # this process: a child process per file made the copy of a few hundred files take
+        # minutes on a busy machine.
+        get_filename_component(folder "${target}/${file}" DIRECTORY)
+        file(MAKE_DIRECTORY "${folder}")
+        file(COPY_FILE "${source}/${file}" "${target}/${file}" RESULT failed ONLY_IF_DIFFERENT)
         if(failed)
-            message(FATAL_ERROR "can't copy ${source}/${file} to ${target}")
+            message(FATAL_ERROR "can't copy ${source}/${file} to ${target}: ${failed}")
         endif()
     endforeach()
 

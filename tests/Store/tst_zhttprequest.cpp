@@ -24,6 +24,7 @@
 #include <QNetworkCookie>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 namespace {
 const QString kCategories = QStringLiteral("/api/v1/store/categories");
@@ -264,7 +265,7 @@ private slots:
     }
 
     // A peer that accepts and stays silent ends the request after the transfer timeout, as a
-    // failed request: replyInfo stays.
+    // failed request: replyInfo reports the failed connection.
     void silentPeerTimesOut()
     {
         m_peer.silent = true;
@@ -280,10 +281,58 @@ private slots:
         m_peer.silent = false;
         QCOMPARE(m_peer.requests.size(), 1);
         QVERIFY(!request.requesting());
-        QCOMPARE(request.replyInfo(), QStringLiteral("earlier"));
+        QCOMPARE(request.replyInfo(), ZHttpRequest::FailureReply);
     }
 
-    // A redirection is not followed and leaves replyInfo as it was.
+    void failuresSaySo_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no server")
+            << QByteArray("200 OK") << QByteArray() << true << ZHttpRequest::FailureReply;
+        QTest::newRow("a page that is no reply")
+            << QByteArray("200 OK") << QByteArray("<html>proxy</html>") << false
+            << ZHttpRequest::FailureReply;
+        QTest::newRow("a cut reply") << QByteArray("200 OK") << QByteArray("{\"statusCode\":\"s00")
+                                     << false << ZHttpRequest::FailureReply;
+        QTest::newRow("an error page") << QByteArray("502 Bad Gateway") << QByteArray("bad gateway")
+                                       << false << ZHttpRequest::FailureReply;
+        QTest::newRow("an error status with the server's reply")
+            << QByteArray("500 Internal Server Error") << QByteArray("{\"statusCode\":\"s120000\"}")
+            << false << QStringLiteral("{\"statusCode\":\"s120000\"}");
+    }
+
+    // A request that reaches no server, or gets no reply of the server's, reports the failed
+    // connection's code, so the page says so; a reply of the server's goes as it is.
+    void failuresSaySo()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refused);
+        QFETCH(QString, expected);
+        QString host = m_peer.url();
+        if (refused) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            host = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        }
+        m_peer.status = status;
+        m_peer.body = body;
+        ZHttpRequest request;
+        request.setReplyInfo(QStringLiteral("earlier"));
+        QSignalSpy changes(&request, &ZHttpRequest::replyInfoChanged);
+        changes.clear();
+        request.request(host, QStringLiteral("/api/v1/store/packages"), RT_GET, QString());
+        QVERIFY(waitIdle(request));
+        m_peer.status = "200 OK";
+        m_peer.body.clear();
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(request.replyInfo(), expected);
+    }
+
+    // A redirection is not followed; it is a failed request.
     void redirectionNotFollowed()
     {
         m_peer.requests.clear();
@@ -296,7 +345,7 @@ private slots:
         QVERIFY(waitIdle(request));
         m_peer.status = "200 OK";
         m_peer.headers.clear();
-        QCOMPARE(request.replyInfo(), QStringLiteral("earlier"));
+        QCOMPARE(request.replyInfo(), ZHttpRequest::FailureReply);
         // A second request, had it been made, would reach the peer within this time.
         QTest::qWait(100);
         QCOMPARE(m_peer.requests.size(), 1);

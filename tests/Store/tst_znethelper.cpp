@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 // Answers look-ups from a table, later from the event loop, and counts them; a host that is
@@ -82,9 +83,10 @@ private slots:
         QTest::newRow("environment over setting") << "http://127.0.0.1:5001"
                                                   << "http://127.0.0.1:5002"
                                                   << "http://127.0.0.1:5001" << none;
-        QTest::newRow("setting over default") << ""
-                                              << "http://localhost:5002"
-                                              << "http://localhost:5002" << none;
+        QTest::newRow("setting over default")
+            << ""
+            << "http://localhost:5002"
+            << "http://localhost:5002" << QStringList { "localhost" };
         QTest::newRow("default") << ""
                                  << ""
                                  << "http://127.0.0.1:51018" << none;
@@ -132,6 +134,7 @@ private slots:
         QFETCH(QStringList, lookups);
         FakeResolver resolver;
         resolver.addresses.insert(QStringLiteral("store.example.org"), { "203.0.113.9" });
+        resolver.addresses.insert(QStringLiteral("localhost"), { "127.0.0.1" });
         zekra_test::setHostLookup(resolver.lookup());
         if (!environment.isEmpty())
             qputenv("ZEKRA_STORE_URL", environment.toUtf8());
@@ -173,6 +176,47 @@ private slots:
         QCOMPARE(helper.packageServiceHost(), QStringLiteral("https://store.example.org:8443"));
         QCOMPARE(helper.hardType(), 0);
         QVERIFY(!helper.hardId().isEmpty());
+    }
+
+    // A request made while the look-up runs waits for its answer, at most for the transfer
+    // timeout; one made without a look-up running, or for a gone context, does not wait.
+    void waitsForTheLookUp()
+    {
+        QList<std::function<void(const QStringList &)>> pending;
+        zekra_test::setHostLookup(
+            [&](const QString &, QObject *, std::function<void(const QStringList &)> done) {
+                pending.append(done);
+            });
+        qputenv("ZEKRA_STORE_URL", "https://store.example.org:8443");
+        ZNetHelper helper;
+        int calls = 0;
+        helper.whenAddressKnown(&helper, [&] { ++calls; });
+        QCOMPARE(calls, 1);
+        QVERIFY(helper.initialize());
+        QVERIFY(helper.lookupRunning());
+        QStringList hosts;
+        auto context = std::make_unique<QObject>();
+        helper.whenAddressKnown(context.get(), [&] { ++calls; });
+        context.reset();
+        helper.whenAddressKnown(&helper, [&] { hosts.append(helper.packageServiceHost()); });
+        QCOMPARE(calls, 1);
+        QVERIFY(hosts.isEmpty());
+        pending.first()({ QStringLiteral("203.0.113.9") });
+        QCOMPARE(hosts, QStringList { QStringLiteral("https://store.example.org:8443") });
+        QCOMPARE(calls, 1);
+        QVERIFY(!helper.lookupRunning());
+
+        // A look-up that never answers holds a request for the transfer timeout only.
+        zekra_test::setStoreTransferTimeout(200);
+        qputenv("ZEKRA_STORE_URL", "https://other.example.org:8443");
+        QCOMPARE(helper.packageServiceHost(), QString());
+        QVERIFY(helper.lookupRunning());
+        bool released = false;
+        helper.whenAddressKnown(&helper, [&] { released = true; });
+        QTest::ignoreMessage(QtDebugMsg, "server look-up did not answer in time");
+        QTRY_VERIFY(released);
+        zekra_test::setStoreTransferTimeout(0);
+        QCOMPARE(helper.packageServiceHost(), QString());
     }
 
     // The periodic check forgets an address that no longer resolves; the next request for

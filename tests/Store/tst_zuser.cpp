@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -121,7 +122,8 @@ private slots:
     }
 
     // The interface's view: writes report once per change; a logout leaves the logged-in
-    // state at once and keeps the login name, the name and the id, and resets the profile.
+    // state at once and keeps the login name, the name, the id and the login choices (never
+    // ticked on their own), and resets the profile.
     void fromQml()
     {
         QScopedPointer<QObject> probe(m_core.createQml(R"(
@@ -157,8 +159,8 @@ private slots:
         QMetaObject::invokeMethod(probe.data(), "logOut", Q_RETURN_ARG(QVariant, state));
         QCOMPARE(state.toList(),
                  (QVariantList { false, QStringLiteral("anna"), 4294967297.0, QString(), 0.0,
-                                 QStringLiteral("2014-08-01"), QStringLiteral("2014-08-01"), true,
-                                 true }));
+                                 QStringLiteral("2014-08-01"), QStringLiteral("2014-08-01"), false,
+                                 false }));
         QCOMPARE(probe->property("changes").toInt(), 6);
         // The server is told; its answer still reaches the channel and changes nothing.
         QVERIFY(waitReply(replies));
@@ -496,8 +498,9 @@ private slots:
         QCOMPARE(account.replyInfo(), QStringLiteral(R"({"statusCode":"s100001"})"));
     }
 
-    // What a reply changes: "login needed" logs out and resets the profile; a profile reply
-    // sets only profile members; a login reply takes name, id and verification.
+    // What a reply changes: "login needed" logs out and resets the profile, leaving the login
+    // choices as they were; a profile reply sets only profile members; a login reply takes
+    // name, id and verification.
     void replies_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -510,8 +513,8 @@ private slots:
                                                        { "uid", 42 },
                                                        { "birthday", "2014-08-01" },
                                                        { "regTime", "2014-08-01" },
-                                                       { "rememberPassword", true },
-                                                       { "autoLogin", true },
+                                                       { "rememberPassword", false },
+                                                       { "autoLogin", false },
                                                        { "credits", 0 },
                                                        { "email", "" } };
         QTest::newRow("profile with foreign members")
@@ -760,6 +763,57 @@ private slots:
             QVERIFY(reread.read(path, netHelper().hardId()));
             QCOMPARE(reread.find(nep)->token(), QString());
         }
+    }
+
+    // At start-up the server named by host name is still being looked up: the remembered
+    // login waits for the look-up's answer and logs in, instead of failing for want of an
+    // address.
+    void rememberedLoginWaitsForLookUp()
+    {
+        const QString nep = QStringLiteral("slowlookup");
+        QCOMPARE(m_store
+                     .request("POST", "/api/v1/user",
+                              ZNetHelper::formText({ { "name", nep },
+                                                     { "email", "slowlookup@example.org" },
+                                                     { "password", kDigest },
+                                                     { "passwordLevel", "2" } })
+                                  .toUtf8())
+                     .statusCode,
+                 QStringLiteral("s000001"));
+        {
+            ZUser account;
+            account.setAutoLogin(true);
+            QSignalSpy replies(&account, &ZUser::replyInfoChanged);
+            account.login(nep, kDigest, 12);
+            QVERIFY(waitReply(replies));
+            QVERIFY(account.logined());
+        }
+
+        QStringList asked;
+        zekra_test::setHostLookup([&asked](const QString &host, QObject *context,
+                                           std::function<void(const QStringList &)> done) {
+            asked.append(host);
+            // A resolver that answers after 100 ms.
+            QTimer::singleShot(100, context, [done] { done({ QStringLiteral("127.0.0.1") }); });
+        });
+        const QString byName =
+            QString(m_storeUrl).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+        QVERIFY(byName != m_storeUrl);
+        qputenv("ZEKRA_STORE_URL", byName.toUtf8());
+        netHelper().initialize();
+        QVERIFY(netHelper().lookupRunning());
+        const int logged = m_store.requestLog().size();
+        ZUser account;
+        QSignalSpy replies(&account, &ZUser::replyInfoChanged);
+        account.initialize();
+        QVERIFY(waitReply(replies));
+        zekra_test::setHostLookup({});
+        QVERIFY2(account.logined(), qPrintable(account.replyInfo()));
+        QCOMPARE(replies.count(), 1);
+        QCOMPARE(asked, QStringList { QStringLiteral("localhost") });
+        const QJsonObject form = m_store.requestLog().mid(logged).first().value("form").toObject();
+        QCOMPARE(form.keys(), (QStringList { "nep", "token" }));
+        account.logout();
     }
 
 private:

@@ -21,7 +21,9 @@ private slots:
 
 void TestZekraAppDocument::documentOnCommandLineIsOpened()
 {
-    // A document saved by the core: a 640 x 480 main stage and one further stage.
+    // A document saved by the core: a 640 x 480 main stage and one further stage, both
+    // without a background. The program runs on an empty template library, where a
+    // background's template would be missing and reported as lost at open.
     QTemporaryDir files;
     QVERIFY(files.isValid());
     const QString path = QDir(files.path()).filePath(QStringLiteral("some.zis"));
@@ -32,6 +34,8 @@ void TestZekraAppDocument::documentOnCommandLineIsOpened()
         QVERIFY(document().create());
         document().mainStage()->setSize(QSizeF(640, 480));
         document().appendStage(new ZStage());
+        for (ZStage *stage : { document().mainStage(), document().getStageAt(0) })
+            stage->setBackground(nullptr);
         QVERIFY(document().save(QUrl::fromLocalFile(path), false));
         document().close();
         core.stop();

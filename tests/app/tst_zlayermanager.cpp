@@ -55,6 +55,8 @@ private slots:
     void dropBelowLastRowMovesBeforeTheLastSymbol();
     void lockedSymbolIsNeitherSelectedNorEntered();
     void doubleClicksEnterAndLeaveAGroup();
+    void memberClickSelectsItAndTheStatusBarNamesIt_data();
+    void memberClickSelectsItAndTheStatusBarNamesIt();
     void renameIsCutAt15AndOneStep();
     void longListScrolls();
     void blenderMenu_data();
@@ -492,6 +494,56 @@ void TestZLayerManager::doubleClicksEnterAndLeaveAGroup()
     // On the stage there is no level above.
     QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, rowPoint(8));
     QCOMPARE(designer().designPage(), static_cast<ZPage *>(document().mainStage()));
+    QCOMPARE(steps(), 0);
+}
+
+void TestZLayerManager::memberClickSelectsItAndTheStatusBarNamesIt_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::newRow("icon") << QStringLiteral("memberIcon");
+    QTest::newRow("name") << QStringLiteral("memberName");
+}
+
+// A click on a member row of an expanded group selects the member as the page does: inside the
+// group's page, alone. The status bar names every selection, from the list as from the page.
+void TestZLayerManager::memberClickSelectsItAndTheStatusBarNamesIt()
+{
+    QFETCH(QString, part);
+    addSymbols(3);
+    ZSymbol *g = group({ QStringLiteral("S0"), QStringLiteral("S1") });
+    QVERIFY(g);
+    QTRY_COMPARE(rowNames(), QStringList({ "S2", "G" }));
+    QQuickItem *status = findItem(m_window->contentItem(), QStringLiteral("statusText"));
+    QVERIFY(status);
+    auto statusText = [status] { return status->property("text").toString(); };
+
+    // A top-level row first: the status bar names it too.
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    QTRY_COMPARE(selectedNames(), QStringList({ "S2" }));
+    QVERIFY2(statusText().contains(QStringLiteral("S2")), qPrintable(statusText()));
+
+    // Rows: S2, G, then G's members S1 and S0.
+    ZSymbol *s0 = nullptr;
+    for (ZSymbol *member : qobject_cast<ZPage *>(g->visual())->symbolChildren()) {
+        if (member->name() == QLatin1String("S0"))
+            s0 = member;
+    }
+    QVERIFY(s0);
+    const QPoint at = rowItemPoint(3, part);
+    QVERIFY(!at.isNull());
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_COMPARE(designer().designPage(), qobject_cast<ZPage *>(g->visual()));
+    QTRY_VERIFY(s0->selected());
+    QCOMPARE(designer().symbolSelection(), QList<ZSymbol *>({ s0 }));
+    QTRY_VERIFY2(statusText().contains(QStringLiteral("S0")), qPrintable(statusText()));
+    QVERIFY(statusText().contains(QStringLiteral("已选择")));
+    QTRY_COMPARE(rowNames(), QStringList({ "S1", "S0" }));
+
+    // Emptying the selection takes the name away again; selecting two names the count.
+    designer().unselectAll();
+    QTRY_VERIFY2(!statusText().contains(QStringLiteral("S0")), qPrintable(statusText()));
+    designer().selectAll();
+    QTRY_VERIFY2(statusText().contains(QStringLiteral("2")), qPrintable(statusText()));
     QCOMPARE(steps(), 0);
 }
 

@@ -73,6 +73,7 @@ private slots:
     void creatorClickInstallsItsCreator();
     void fixedTools();
     void layoutToolbarFollowsItsActions();
+    void layoutToolbarMakesRoomForHandles();
     void unitCornerChoosesTheRulerUnit();
     void statusBarSwitches_data();
     void statusBarSwitches();
@@ -391,6 +392,37 @@ void TestZMainFrame::layoutToolbarFollowsItsActions()
                  action.value<QObject *>() &&
                      action.value<QObject *>()->property("enabled").toBool());
     }
+}
+
+// The layout toolbar keeps off the selection's handles: it moves to the bottom edge while the
+// selected symbol lies under it at the top of the view, and comes back when the symbol leaves.
+void TestZMainFrame::layoutToolbarMakesRoomForHandles()
+{
+    openDocument();
+    explorer()->setCurrentTool(&selector());
+    history().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
+    QCOMPARE(designer().symbolSelection().size(), 1);
+    QQuickItem *toolbar = item("liteToolbar");
+    QVERIFY(toolbar);
+    QTRY_VERIFY(toolbar->isVisible());
+    QQuickItem *frame = toolbar->parentItem();
+    QQuickItem *visual = designer().symbolSelection().first()->visual();
+    QVERIFY(visual);
+    const QRectF rect = visual->property("editorRect").toRectF();
+    // Moves the page so that the symbol's box stands at y in the middle of the frame.
+    auto placeAt = [&](qreal y) {
+        const QRectF shown = visual->mapRectToItem(frame, rect);
+        const QPointF shift(frame->width() / 2 - shown.center().x(), y - shown.top());
+        explorer()->setPageOffset(explorer()->pageOffset() + shift);
+    };
+    QTRY_COMPARE(toolbar->y(), -1.0);
+    placeAt(10);
+    QTRY_VERIFY2(toolbar->y() > frame->height() / 2, qPrintable(QString::number(toolbar->y())));
+    QCOMPARE(toolbar->y() + toolbar->height(), frame->height() + 1);
+    placeAt(frame->height() / 2 - rect.height() / 2);
+    QTRY_COMPARE(toolbar->y(), -1.0);
+    history().undo();
+    QVERIFY(history().isSaved());
 }
 
 void TestZMainFrame::unitCornerChoosesTheRulerUnit()

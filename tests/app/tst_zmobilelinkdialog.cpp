@@ -11,6 +11,8 @@
 #include "mobile/ZTmClient.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -199,8 +201,50 @@ private slots:
         QVERIFY(!connects(port));
     }
 
-    // A port that is taken cannot be opened: the server stays Idle and the dialog shows the
-    // server's error under the state.
+    // A phone's name is its own text: characters that look like markup are shown as they
+    // are, as wide as the characters themselves, and the picture differs from the same
+    // characters taken as markup.
+    void phoneNameIsPlainText()
+    {
+        if (evaluate("Document.empty").toBool())
+            QVERIFY(openNewDocument());
+        QQuickWindow *dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(click(dialog, "linkSwitch"));
+        QTRY_COMPARE(state(), int(Waiting));
+        const QString name = QStringLiteral("<b>x</b><img src=\"file:///etc/hostname\">");
+        ZTmClient phone;
+        phone.setLocalName(name);
+        QVERIFY(phone.linkText(m_server->property("pairingText").toString()));
+        QTRY_COMPARE(state(), int(Linked));
+        QQuickItem *remote = child(dialog, "remoteNameText");
+        QTRY_VERIFY(remote->isVisible());
+        QCOMPARE(remote->property("text").toString(), QStringLiteral("手机：") + name);
+        QCOMPARE(remote->property("textFormat").toInt(), 0); // Text.PlainText
+        // Laid out as the literal characters: as wide as they are in the item's font.
+        const QString shownText = remote->property("text").toString();
+        const qreal literal =
+            QFontMetricsF(remote->property("font").value<QFont>()).horizontalAdvance(shownText);
+        QVERIFY2(qAbs(remote->property("implicitWidth").toReal() - literal) < 2,
+                 qPrintable(QStringLiteral("%1 wide, the characters %2")
+                                .arg(remote->property("implicitWidth").toReal())
+                                .arg(literal)));
+        const QImage shown = grabItem(dialog, remote);
+        saveShot(dialog, "mobile-link-markup-name.png");
+        // The same item taking the characters as markup (as the automatic format does) shows
+        // something else: a bold x and a picture.
+        remote->setProperty("textFormat", 2); // Text.StyledText
+        const QImage markup = grabItem(dialog, remote);
+        remote->setProperty("textFormat", 0);
+        phone.stop();
+        QTRY_VERIFY(state() != Linked);
+
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown != markup);
+    }
+
+    // A port that is taken cannot be opened: the server stays Idle, the switch turns back off
+    // and the dialog shows the reason under the state.
     void takenPortShowsError()
     {
         QTcpServer blocker;
@@ -214,12 +258,25 @@ private slots:
         QTRY_VERIFY(!m_server->property("connectResult").toString().isEmpty());
         QCOMPARE(state(), int(Idle));
         QCOMPARE(changes.count(), 0);
+        QTRY_VERIFY(!evaluate("uiManager.tmOpening").toBool());
+        QVERIFY(!child(dialog, "linkSwitch")->property("checked").toBool());
         QQuickItem *error = child(dialog, "errorText");
         QVERIFY(error->isVisible());
+        // The reason in Chinese, with the system's own words after it.
         QCOMPARE(error->property("text").toString(),
                  m_server->property("connectResult").toString());
+        QVERIFY2(error->property("text").toString().startsWith(QStringLiteral("端口已被占用")),
+                 qPrintable(error->property("text").toString()));
         QCOMPARE(text(dialog, "stateText"), QStringLiteral("未开启"));
         QVERIFY(!child(dialog, "qrFrame")->isVisible());
+        saveShot(dialog, "mobile-link-port-taken.png");
+
+        // Freed, the port opens with the next switch-on, and the reason goes.
+        blocker.close();
+        QVERIFY(click(dialog, "linkSwitch"));
+        QTRY_COMPARE(state(), int(Waiting));
+        QVERIFY(child(dialog, "linkSwitch")->property("checked").toBool());
+        QVERIFY(!child(dialog, "errorText")->isVisible());
     }
 
 private:
@@ -274,6 +331,15 @@ private:
         QVERIFY(waitForStillWindow(window));
         QDir().mkpath(QStringLiteral("/tmp/shots"));
         window->grabWindow().save(QStringLiteral("/tmp/shots/") + QLatin1String(name));
+    }
+
+    // The window's picture of the item's rectangle, once the window holds still.
+    static QImage grabItem(QQuickWindow *window, QQuickItem *item)
+    {
+        if (!waitForStillWindow(window))
+            return QImage();
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return window->grabWindow().copy(box.toAlignedRect());
     }
 
     static QString iconOf(QQuickItem *button) { return button->property("icon").toString(); }

@@ -117,6 +117,7 @@ private slots:
     void detailAreaHostsTheAttributeEditor();
     void sizeRowHiddenInsideAGroup();
     void groupShowsItsKindAndName();
+    void groupSizeIsItsBox();
     void backgroundKindChoosesItsProperties_data();
     void backgroundKindChoosesItsProperties();
     void rotation_data();
@@ -381,6 +382,39 @@ void TestZPropertyArea::groupShowsItsKindAndName()
 
     QVERIFY(m_fixture.renderFrame());
     QVERIFY(!m_host.saveScreenshotWithPopups(QStringLiteral("property-strip-group")).isEmpty());
+}
+
+// A group holding a turned member shows the size of its box, which holds the member's
+// corners, at once and again after an undo and a redo of the grouping.
+void TestZPropertyArea::groupSizeIsItsBox()
+{
+    ZSymbol *red = m_fixture.symbol(QStringLiteral("Red"));
+    ZSymbol *green = m_fixture.symbol(QStringLiteral("Green"));
+    red->setRotationZ(30);
+    designer().select(QList<ZSymbol *> { red, green }, true);
+    history().composeComponent(QString());
+    ZSymbol *group = designer().symbolSelection().value(0);
+    QVERIFY(group && group->isPageVisual());
+    QCOMPARE(selectOne(group), group);
+
+    const QRectF box = group->visual()->editorRect();
+    const QRectF turned = red->mapRectToItem(group->visual(), red->editorRectOnSelf());
+    QVERIFY(box.contains(turned.adjusted(1e-6, 1e-6, -1e-6, -1e-6)));
+    const QString expected =
+        QStringLiteral("尺寸：%1 × %2").arg(qRound(box.width())).arg(qRound(box.height()));
+    QQuickItem *area = stripChild("detailArea");
+    const auto shown = [&area] {
+        QQuickItem *item = findItem(area, QStringLiteral("pageSize"));
+        return item ? item->property("text").toString() : QString();
+    };
+    QTRY_COMPARE(shown(), expected);
+    history().undo();
+    history().redo();
+    group = designer().symbolSelection().value(0);
+    QVERIFY(group);
+    QCOMPARE(selectOne(group), group);
+    area = stripChild("detailArea");
+    QTRY_COMPARE(shown(), expected);
 }
 
 void TestZPropertyArea::backgroundKindChoosesItsProperties_data()

@@ -8,15 +8,18 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
-#include "ZPageViewFixture.h"
+#include "ZTestTemplateLibrary.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZStageThumbnail.h"
+#include "visuals/ZStyleShape.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -75,11 +78,23 @@ private:
 
 namespace {
 // A red rectangle over the middle of stage.
+// A red rectangle shape of the test library's template, so that it is read again when the
+// document is reopened.
 ZSymbol *redRectangle(const ZStage *stage)
 {
     const QRectF rect(stage->width() * 0.3, stage->height() * 0.3, stage->width() * 0.4,
                       stage->height() * 0.4);
-    return ZPageViewFixture::rectangleSymbol(rect, Qt::red);
+    auto *shape = qobject_cast<ZStyleShape *>(
+        resource().createVisualByGuid(ZTestTemplateLibrary::rectangleShapeGuid(), QVariant()));
+    if (!shape)
+        return nullptr;
+    shape->setPen(QPen(QBrush(Qt::NoBrush), 0));
+    shape->setBrush(Qt::red);
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(shape, true);
+    shape->geometry()->resetEditorRect(QRectF(QPointF(0, 0), rect.size()), false);
+    symbol->setPosition(rect.topLeft());
+    return symbol;
 }
 
 // Whether the middle of image is the red of redRectangle.
@@ -97,6 +112,7 @@ void TestZStageGrid::initTestCase()
     initProgramResources();
     QVERIFY(m_files.isValid());
     QVERIFY(m_core.installTestTemplates());
+    QVERIFY(ZTestTemplateLibrary(m_core.templateFolder()).addShapeTemplates());
     QVERIFY(m_core.start());
     m_window = createMainWindow(m_core.engine());
     QVERIFY(m_window);

@@ -359,7 +359,8 @@ private slots:
         QFETCH(QString, kind);
         QQuickItem *page = openPage(kind, QStringLiteral("bindlock"));
         QVERIFY(page);
-        page->setProperty("resendInterval", 6000);
+        // The lock holds for the page's full interval while the checks below run, however long
+        // a loaded machine takes for them; it is shortened only when they are done.
         const QString value = freshValue(kind, QStringLiteral("lock"));
         const int mark = m_store.mark();
         QVERIFY(requestCode(page, QStringLiteral("secret1"), value));
@@ -375,7 +376,10 @@ private slots:
         // The code went out for the first value only: the second cannot be saved.
         QVERIFY(typeInto(QStringLiteral("storeBindCode"), m_store.server().latestCode(value)));
         QVERIFY(greyed(QStringLiteral("storeBindSave")));
+        QVERIFY(greyed(QStringLiteral("storeBindSend")));
 
+        // The lock ends when its time is up.
+        page->setProperty("resendInterval", 200);
         QTRY_VERIFY_WITH_TIMEOUT(!greyed(QStringLiteral("storeBindSend")), 20000);
         QCOMPARE(status(), QString());
     }

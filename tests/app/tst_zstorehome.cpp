@@ -147,6 +147,12 @@ private slots:
         QVERIFY(m_store.closeStore());
         QVERIFY(closeWelcomeDialog(m_store.window()));
         m_store.setStoreUrl();
+        // The catalogue client queues its requests: what a store closed by the last test asked
+        // for may still wait there and would reach the server after this test's marks,
+        // counted as this test's requests.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return !m_store.evaluate(QStringLiteral("Store.requesting()")).toBool(); },
+            20000));
     }
 
     void cleanup()

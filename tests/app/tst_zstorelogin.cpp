@@ -372,8 +372,9 @@ private slots:
         QVERIFY(!evaluate(QStringLiteral("User.logined")).toBool());
     }
 
-    // A remembered token the server no longer knows is refused and forgotten: the placeholder
-    // goes, so the next login needs the typed password.
+    // A remembered token the server no longer knows is refused and forgotten: the user, who
+    // typed no password, reads that the login expired (not a wrong password), and the
+    // placeholder goes, so the next login needs the typed password.
     void refusedTokenDropsThePlaceholder()
     {
         QVERIFY(rememberUser(QStringLiteral("dora"), QStringLiteral("secret1")));
@@ -384,7 +385,7 @@ private slots:
         QVERIFY(click(dialog, QStringLiteral("loginButton")));
 
         QTRY_COMPARE_WITH_TIMEOUT(textOf(dialog, QStringLiteral("tipText")),
-                                  QStringLiteral("密码错误"), 10000);
+                                  QStringLiteral("登录已过期，请重新登录"), 10000);
         QCOMPARE(textOf(dialog, QStringLiteral("passwordInput")), QString());
         QVERIFY(!dialogValue(QStringLiteral("rememberedShown")).toBool());
         QCOMPARE(evaluate(QStringLiteral("User.passwordOfNEP(\"dora\")")).toString(), QString());

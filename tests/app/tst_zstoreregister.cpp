@@ -58,6 +58,7 @@ private slots:
         m_store.evaluate(kAccountDialog + QStringLiteral(" && ") + kAccountDialog +
                          QStringLiteral(".close()"));
         QTRY_VERIFY(m_store.evaluate(kAccountDialog + QStringLiteral(" === null")).toBool());
+        QVERIFY(m_store.closeTip());
     }
 
     // The checks of "注  册" in their order. Every row also leaves the picture code wrong and
@@ -206,6 +207,9 @@ private slots:
         const QList<QJsonObject> sent = m_store.requestsSince(mark);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().value(QStringLiteral("path")).toString(), kRegisterPath);
+        // The user learns that the activation mail went to the address.
+        QTRY_VERIFY(m_store.tipText().contains(QStringLiteral("激活邮件已发送至 ") + email));
+        QVERIFY(m_store.closeTip());
         QCOMPARE(m_store.server()
                      .rows(QStringLiteral("SELECT id FROM accounts WHERE email = ?"), { email })
                      .size(),

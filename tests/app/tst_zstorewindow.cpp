@@ -442,8 +442,9 @@ private slots:
         QVERIFY(m_store.find(QStringLiteral("storeHome")));
     }
 
-    // Logged in, the personal centre shows the account's name, and the user button logs out
-    // and leaves that tab for the search of all packages.
+    // Logged in, the personal centre shows the account's name; the user button opens it, and
+    // "退出登录" logs out once the user confirmed it, leaving that tab for the search of all
+    // packages.
     void profileAndLogout()
     {
         QVERIFY(m_store.login(QStringLiteral("storewindowuser")));
@@ -456,7 +457,17 @@ private slots:
         QCOMPARE(name->property("text").toString(), QStringLiteral("storewindowuser"));
         QCOMPARE(user->property("text").toString(), QStringLiteral("storewindowuser"));
 
+        QVERIFY(m_store.clickOn(QStringLiteral("storeTabWatch")));
         QVERIFY(m_store.clickOn(QStringLiteral("storeUserButton")));
+        QTRY_COMPARE(inStore(QStringLiteral("storeUIManager.currentTab")).toString(),
+                     QStringLiteral("个人中心"));
+        QVERIFY(m_store.evaluate(QStringLiteral("User.logined")).toBool());
+
+        QVERIFY(m_store.clickOn(QStringLiteral("storeLogoutButton")));
+        QTRY_COMPARE(m_store.tipText(), QStringLiteral("确定退出登录吗？"));
+        // Still logged in while the question is open.
+        QVERIFY(m_store.evaluate(QStringLiteral("User.logined")).toBool());
+        m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item.acceptRequested()"));
         QVERIFY(QTest::qWaitFor(
             [this] { return !m_store.evaluate(QStringLiteral("User.logined")).toBool(); }));
         QCOMPARE(inStore(QStringLiteral("storeUIManager.currentTab")).toString(),

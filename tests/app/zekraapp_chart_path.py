@@ -103,18 +103,29 @@ def reddish(colour):
 
 
 def middle_pie(screen, chart):
-    """The box of the red and dark red pixels in the middle third of the chart: the middle
-    pie of three."""
+    """The box of the red and dark red pixels of the middle pie of three: of the runs of
+    columns with such pixels in the middle third of the chart, the widest (a neighbour's edge
+    may reach into the third, the pies standing right of the legend)."""
     data = screen.pixels()
     left, top, right, bottom = chart
     third = (right - left) // 3
-    found = None
+    found = {}
     for y in range(top, bottom):
-        xs = [x for x in range(left + third, right - third) if reddish(screen.pixel(data, x, y))]
-        if xs:
-            found = (min(xs[0], found[0]), found[1], max(xs[-1], found[2]), y) if found else \
-                (xs[0], y, xs[-1], y)
-    return found
+        for x in range(left + third, right - third):
+            if reddish(screen.pixel(data, x, y)):
+                low, high = found.get(x, (y, y))
+                found[x] = (min(low, y), max(high, y))
+    runs = []
+    for x in sorted(found):
+        if runs and x == runs[-1][-1] + 1:
+            runs[-1].append(x)
+        else:
+            runs.append([x])
+    if not runs:
+        return None
+    widest = max(runs, key=len)
+    return (widest[0], min(found[x][0] for x in widest), widest[-1],
+            max(found[x][1] for x in widest))
 
 
 def import_table(screen, app, main, button, path):

@@ -4,8 +4,10 @@
 // as a share of one core, with the frames drawn in that time:
 //   outside edit mode   the selection tool is the page view's tool;
 //   edit, no selection  the canvas editor is installed in the pen mode;
-//   edit, selection     the editor in the select mode with a selection of 3000 x 3000
-//                       pixels, whose outline crawls;
+//   edit, crawling      the editor in the select mode with a selection of 3000 x 3000
+//                       pixels, whose outline crawls after a pointer move over the canvas
+//                       (measured for the time the crawl lasts, less a margin);
+//   edit, selection     the same once the crawl holds still, with no input;
 // and, outside edit mode, the CPU time of one repaint of the canvas (median of 5).
 // Usage: zekra_bench_canvas_idle [SECONDS]   (10 by default)
 // Needs a display with OpenGL (xvfb-run).
@@ -61,19 +63,21 @@ QImage noisyPicture()
     return image;
 }
 
-// Lets the window settle (its frames for the last change drawn), then runs the event loop for
-// seconds and prints the CPU share and the frames drawn.
-void measureIdle(ZPageViewFixture &page, const char *what, int seconds)
+// Lets the window settle (its frames for the last change drawn) unless told not to, then runs
+// the event loop for seconds and prints the CPU share and the frames drawn.
+void measureIdle(ZPageViewFixture &page, const char *what, double seconds, bool settle = true)
 {
-    page.renderFrame();
-    QTest::qWait(1000);
+    if (settle) {
+        page.renderFrame();
+        QTest::qWait(1000);
+    }
     // On standard error, for a profiler to start on.
     std::fprintf(stderr, "measuring: %s\n", what);
     QSignalSpy frames(page.window(), &QQuickWindow::frameSwapped);
     QElapsedTimer wall;
     const double cpu0 = cpuMs();
     wall.start();
-    QTest::qWait(seconds * 1000);
+    QTest::qWait(int(seconds * 1000));
     const double cpu = cpuMs() - cpu0;
     const double elapsed = double(wall.elapsed());
     std::printf("  %-20s CPU %7.1f ms in %5.1f s = %5.2f %% of a core, %d frames\n", what, cpu,
@@ -127,6 +131,17 @@ int main(int argc, char **argv)
     regionWait.start();
     while (editor->isRegionTaskRunning() && regionWait.elapsed() < 20000)
         QTest::qWait(20);
+    // The crawl: a pointer move over the canvas starts it for CrawlHold.
+    QTest::mouseMove(page.window(), page.stageToWindow(QPointF(2000, 2000)));
+    QTest::qWait(100);
+    std::printf("  crawling after the move: %s\n", editor->crawling() ? "yes" : "no");
+    measureIdle(page, "edit, crawling", (ZCanvasEditor::CrawlHold - 400) / 1000.0, false);
+    QElapsedTimer holdWait;
+    holdWait.start();
+    while (editor->crawling() && holdWait.elapsed() < 20000)
+        QTest::qWait(20);
+    std::printf("  crawl held still %.1f s after the move\n",
+                (holdWait.elapsed() + 100 + ZCanvasEditor::CrawlHold - 400) / 1000.0);
     measureIdle(page, "edit, selection", seconds);
     const QSize texture = canvas->canvas()->textureSize();
     std::printf("  canvas texture %d x %d (empty: the item's own size)\n", texture.width(),

@@ -549,6 +549,32 @@ private slots:
         QVERIFY(!editor.enableDelete());
     }
 
+    // With no input the crawl holds still after CrawlHold, so an idle editor draws no frames;
+    // a pointer move over the canvas starts it again, and an empty selection stops it.
+    void crawlHoldsStillUntilInput()
+    {
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 100, 60), Qt::white);
+        ZCanvasEditor editor;
+        install(editor, canvas);
+        editor.setMode(ZCanvasEditor::Select);
+        QPainterPath drawn;
+        drawn.addRect(110, 110, 20, 20);
+        editor.setSelection(drawn, true);
+        QVERIFY(editor.crawling());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.crawling(), ZCanvasEditor::CrawlHold + 10000);
+        QVERIFY(!editor.selection().isEmpty());
+
+        QTest::mouseMove(m_fixture.window(), m_fixture.stageToWindow(QPointF(150, 130)));
+        QTRY_VERIFY(editor.crawling());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.crawling(), ZCanvasEditor::CrawlHold + 10000);
+
+        // A new selection starts it at once.
+        editor.setSelection(drawn.translated(2, 0), false);
+        QVERIFY(editor.crawling());
+        editor.setSelection(QPainterPath(), false);
+        QVERIFY(!editor.crawling());
+    }
+
     // An editor destroyed while bound to a canvas and with a region task running.
     void destroyedWithTask()
     {

@@ -10,6 +10,7 @@
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZDrawBezier.h"
+#include "canvas/ZDrawMagic.h"
 #include "canvas/ZDrawPolygon.h"
 #include "canvas/ZSelectRegion.h"
 #include "document/ZStage.h"
@@ -437,6 +438,30 @@ private slots:
         corners.addRect(8, 0, 4, 4);
         QTest::newRow("corner to corner")
             << corners << QSize(20, 20) << 48 << QRectF(-0.1, -0.1, 12.2, 8.2);
+        // Overlapping pieces under the winding rule count once.
+        QPainterPath overlap;
+        overlap.setFillRule(Qt::WindingFill);
+        overlap.addRect(10, 10, 20, 20);
+        overlap.addRect(20, 20, 20, 20);
+        QTest::newRow("winding overlap")
+            << overlap << QSize(50, 50) << 700 << QRectF(9.9, 9.9, 30.2, 30.2);
+        QTest::newRow("reaching out") << rectPath(QRectF(-5, -5, 20, 20)) << QSize(100, 100) << 225
+                                      << QRectF(-5.1, -5.1, 20.2, 20.2);
+        // A mask outline as the wand gives it: pieces with holes, pixels touching only at a
+        // corner, a piece at the raster's edge.
+        QImage mask(24, 24, QImage::Format_ARGB32);
+        mask.fill(Qt::transparent);
+        int maskPixels = 0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 3; x < 24; ++x) {
+                if ((x * 7 + y * 3) % 5 != 0 && (x + y) % 11 != 0) {
+                    mask.setPixel(x, y, 0xFFFFFFFFu);
+                    ++maskPixels;
+                }
+            }
+        }
+        QTest::newRow("mask outline")
+            << maskOutline(mask) << QSize(24, 24) << maskPixels << QRectF(2.9, -0.1, 21.2, 24.2);
         QPainterPath ring;
         ring.addEllipse(QRectF(10, 10, 60, 60));
         ring.addEllipse(QRectF(30, 30, 20, 20));

@@ -7,6 +7,7 @@
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
+#include "document/ZGrabObject.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
@@ -396,15 +397,21 @@ private slots:
         QCOMPARE(document().uniformSwitcher(), QStringLiteral("kept"));
         QCOMPARE(document().mainStage()->name(), QStringLiteral("Home"));
 
-        // A main stage of another type loads no main stage; elements that are not stages are
-        // skipped.
+        // A main stage of another type is replaced by an empty one, so that a save still
+        // writes a main stage; it and the other element of another type are named in the load
+        // report. Elements that are not objects are skipped.
         document().close();
         QJsonObject page { { "type_info", "PAGE" } };
         QJsonObject odd { { "mainStage", page },
                           { "stages",
                             QJsonArray { page, 5, "x", json.value("stages").toArray().at(0) } } };
+        ZGrabObject::beginLoadReport();
         QVERIFY(document().onSerialize(odd, true));
-        QCOMPARE(document().mainStage(), nullptr);
+        int lost = 0;
+        QCOMPARE(ZGrabObject::takeLoadReport(&lost).size(), 2);
+        QCOMPARE(lost, 2);
+        QVERIFY(document().mainStage());
+        QVERIFY(document().mainStage()->storedSymbols().isEmpty());
         QCOMPARE(document().stageCount(), 1);
         document().setDPI(96);
         document().setUniformSwitcher(QString());

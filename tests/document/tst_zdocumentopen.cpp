@@ -15,8 +15,10 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -373,14 +375,17 @@ void TestZDocumentOpen::preparedOpenReadsTheFileOnce()
     QCOMPARE(doc.stageCount(), 1);
 
     // An open that does not come (cancelled at the save reminder) leaves no folder behind once
-    // the document closes.
+    // the document closes, and the open document's unpacked copy goes with it.
     const QString other = path("other.zis");
     QVERIFY(writeBytes(other, m_savedBytes));
     const QStringList folders = temporaryFolders();
     QVERIFY(doc.prepareOpen(QUrl::fromLocalFile(other)));
     QCOMPARE(temporaryFolders().size(), folders.size() + 1);
+    QGuiApplication::clipboard()->clear();
     doc.close();
-    QCOMPARE(temporaryFolders(), folders);
+    QCOMPARE(temporaryFolders().size(), folders.size() - 1);
+    for (const QString &folder : temporaryFolders())
+        QVERIFY(folders.contains(folder));
 }
 
 // A save into a folder that was replaced by a file fails, names the file, keeps the change

@@ -138,6 +138,14 @@ private slots:
     void plotAreaBands();
     void multiChartPlacesCharts();
     void degenerateChartsDrawNothing();
+    void readableOnFill_data();
+    void readableOnFill();
+    void innerLabelsReadOnTheirSectors_data();
+    void innerLabelsReadOnTheirSectors();
+    void legendDrawnInsideItsBox_data();
+    void legendDrawnInsideItsBox();
+    void clearOfLegend_data();
+    void clearOfLegend();
 };
 
 void TestZChartCanvas::colourConversions_data()
@@ -515,6 +523,189 @@ void TestZChartCanvas::degenerateChartsDrawNothing()
     multi.addChart(0, 0, nullptr);
     QCOMPARE(multi.chartCount(), 0);
     QVERIFY(allTransparent(multi.makeImage()));
+}
+
+void TestZChartCanvas::readableOnFill_data()
+{
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("white") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("pale yellow") << QColor(255, 240, 176) << QColor(Qt::black);
+    QTest::newRow("pale pink") << QColor(255, 200, 200) << QColor(Qt::black);
+    QTest::newRow("light grey") << QColor(Qt::lightGray) << QColor(Qt::black);
+    QTest::newRow("yellow") << QColor(Qt::yellow) << QColor(Qt::black);
+    QTest::newRow("cyan") << QColor(Qt::cyan) << QColor(Qt::black);
+    QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("dark red") << QColor(139, 0, 0) << QColor(Qt::white);
+    QTest::newRow("green") << QColor(0, 128, 0) << QColor(Qt::white);
+    QTest::newRow("blue") << QColor(Qt::blue) << QColor(Qt::white);
+    QTest::newRow("dim grey") << QColor(105, 105, 105) << QColor(Qt::white);
+    // Relative luminance 0.18 lies where both contrasts are about equal: just below and above.
+    QTest::newRow("grey 117") << QColor(117, 117, 117) << QColor(Qt::white);
+    QTest::newRow("grey 119") << QColor(119, 119, 119) << QColor(Qt::black);
+}
+
+void TestZChartCanvas::readableOnFill()
+{
+    QFETCH(QColor, fill);
+    QFETCH(QColor, text);
+    QCOMPARE(ZChart::readableOn(fill), text);
+    // Transparency of the fill does not change the choice.
+    QColor faded = fill;
+    faded.setAlpha(40);
+    QCOMPARE(ZChart::readableOn(faded), text);
+}
+
+void TestZChartCanvas::innerLabelsReadOnTheirSectors_data()
+{
+    QTest::addColumn<ZChart::Color>("labelColor");
+    QTest::addColumn<int>("shading");
+    // The pie chart style asks for white labels inside the pie on black text; a text colour
+    // that is not black or white does not change the choice either.
+    QTest::newRow("white asked") << ZChart::Color(0x00FFFFFFu) << 0;
+    QTest::newRow("black asked") << ZChart::Color(0x00000000u) << 0;
+    QTest::newRow("orange asked") << ZChart::Color(0x00FF8000u) << 0;
+    QTest::newRow("gradient shading") << ZChart::Color(0x00FFFFFFu) << 2;
+}
+
+void TestZChartCanvas::innerLabelsReadOnTheirSectors()
+{
+    QFETCH(ZChart::Color, labelColor);
+    QFETCH(int, shading);
+    // A pale right half and a dark left half, each labelled halfway along its radius.
+    auto pie = std::make_unique<ZChart::PieChart>(200, 200, ZChart::Transparent);
+    pie->setPieSize(100, 100, kPieRadius);
+    pie->setData({ 1, 1 }, { QStringLiteral("a"), QStringLiteral("b") });
+    const QColor pale(255, 240, 176);
+    const QColor dark(0, 0, 128);
+    pie->sector(0)->color = ZChart::fromQColor(pale);
+    pie->sector(1)->color = ZChart::fromQColor(dark);
+    pie->setSectorStyle(shading);
+    pie->setLabelFormat(QStringLiteral("{percent}%"));
+    pie->setLabelPos(-kPieRadius / 2, ZChart::NoColor);
+    pie->setLabelStyle(QString(), 14, labelColor);
+    const QImage image = pie->makeImage();
+
+    // Ink of a label: pixels far from the sector's colour beside the label (the box's corner),
+    // counted in a box around the label's middle (3 and 9 o'clock, half way out), split into
+    // dark and light ink.
+    auto ink = [&](const QPointF &middle, int *darkInk, int *lightInk) {
+        *darkInk = *lightInk = 0;
+        const int left = int(middle.x()) - 20;
+        const int top = int(middle.y()) - 8;
+        const QColor fill = QColor::fromRgba(image.pixel(left, top));
+        for (int y = top; y <= top + 16; ++y) {
+            for (int x = left; x <= left + 40; ++x) {
+                const QColor c = QColor::fromRgba(image.pixel(x, y));
+                const int away =
+                    qMax(qAbs(c.red() - fill.red()),
+                         qMax(qAbs(c.green() - fill.green()), qAbs(c.blue() - fill.blue())));
+                if (away < 60)
+                    continue;
+                if (c.red() < 70 && c.green() < 70 && c.blue() < 70)
+                    ++*darkInk;
+                else if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                    ++*lightInk;
+            }
+        }
+    };
+    int darkInk = 0;
+    int lightInk = 0;
+    ink(kPieCentre + QPointF(kPieRadius / 2, 0), &darkInk, &lightInk);
+    QVERIFY2(darkInk > 10,
+             qPrintable(QStringLiteral("dark ink on the pale half: %1").arg(darkInk)));
+    QCOMPARE(lightInk, 0);
+    ink(kPieCentre - QPointF(kPieRadius / 2, 0), &darkInk, &lightInk);
+    QVERIFY2(lightInk > 10,
+             qPrintable(QStringLiteral("light ink on the dark half: %1").arg(lightInk)));
+    QCOMPARE(darkInk, 0);
+}
+
+void TestZChartCanvas::legendDrawnInsideItsBox_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QPoint>("pos");
+    QTest::newRow("one under the other") << true << QPoint(0, 0);
+    QTest::newRow("side by side") << false << QPoint(0, 0);
+    QTest::newRow("side by side, moved") << false << QPoint(30, 150);
+}
+
+void TestZChartCanvas::legendDrawnInsideItsBox()
+{
+    QFETCH(bool, vertical);
+    QFETCH(QPoint, pos);
+    // A chart with nothing but its legend of three keys, drawn in black.
+    ZChart::PieChart chart(400, 200, ZChart::Transparent);
+    ZChart::Legend *legend = chart.addLegend(pos.x(), pos.y(), vertical, QString(), 12);
+    legend->text.color = 0x00000000u;
+    legend->addKey(QStringLiteral("东部地区"), kRed);
+    legend->addKey(QStringLiteral("West"), kGreen);
+    legend->addKey(QStringLiteral("南"), kBlue);
+    const QImage image = chart.makeImage();
+
+    const QRectF box = ZChart::legendBox(*legend, legend->keys, chart.defaultFont());
+    QCOMPARE(box.topLeft(), QPointF(pos));
+    QVERIFY(!box.isEmpty());
+    const QRect inked = box.toAlignedRect();
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(inked.contains(drawn),
+             qPrintable(QStringLiteral("drawn %1,%2 %3x%4 outside the box %5,%6 %7x%8")
+                            .arg(drawn.x())
+                            .arg(drawn.y())
+                            .arg(drawn.width())
+                            .arg(drawn.height())
+                            .arg(inked.x())
+                            .arg(inked.y())
+                            .arg(inked.width())
+                            .arg(inked.height())));
+    // Keys one under the other stand three rows high and as wide as the widest key; side by
+    // side they take one row and the keys' widths together. The ink fills most of the box.
+    ZChart::Legend other = *legend;
+    other.vertical = !vertical;
+    const QRectF otherBox = ZChart::legendBox(other, legend->keys, chart.defaultFont());
+    const QRectF tall = vertical ? box : otherBox;
+    const QRectF wide = vertical ? otherBox : box;
+    QCOMPARE(tall.height(), 3 * wide.height());
+    QVERIFY(wide.width() > tall.width());
+    QVERIFY(drawn.width() > box.width() * 0.8 && drawn.height() > box.height() * 0.6);
+    QVERIFY(ZChart::legendBox(*legend, {}, chart.defaultFont()).isEmpty());
+}
+
+void TestZChartCanvas::clearOfLegend_data()
+{
+    QTest::addColumn<QRectF>("box");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QRect>("rest");
+    const QRect area(0, 0, 400, 300);
+    QTest::newRow("vertical at the left")
+        << QRectF(0, 0, 60.5, 90) << true << QRect(69, 0, 331, 300);
+    QTest::newRow("vertical at the right")
+        << QRectF(340, 10, 60, 90) << true << QRect(0, 0, 332, 300);
+    QTest::newRow("horizontal at the top")
+        << QRectF(0, 0, 250, 19.5) << false << QRect(0, 28, 400, 272);
+    QTest::newRow("horizontal at the bottom")
+        << QRectF(20, 280, 250, 20) << false << QRect(0, 0, 400, 272);
+    QTest::newRow("no keys") << QRectF() << true << area;
+    QTest::newRow("outside the chart") << QRectF(500, 0, 50, 50) << true << area;
+    QTest::newRow("wider than the chart") << QRectF(0, 0, 900, 20) << true << QRect(908, 0, 0, 0);
+}
+
+void TestZChartCanvas::clearOfLegend()
+{
+    QFETCH(QRectF, box);
+    QFETCH(bool, vertical);
+    QFETCH(QRect, rest);
+    const QRect result = ZChart::clearOfLegend(QRect(0, 0, 400, 300), box, vertical, 8);
+    if (rest.isEmpty())
+        QVERIFY(result.isEmpty());
+    else
+        QCOMPARE(result, rest);
 }
 
 ZEKRA_TEST_MAIN(TestZChartCanvas)

@@ -9,6 +9,8 @@
 #include "geo/zchart/ZPieLayout.h"
 #include "geo/zchart/ZSplineChart.h"
 
+#include <QDir>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -85,6 +87,9 @@ private slots:
     void xyCharts_data();
     void xyCharts();
     void barStyleStaysBar2D();
+    void legendKeepsClear_data();
+    void legendKeepsClear();
+    void screenshots();
 };
 
 void TestZCharts::pieGrid_data()
@@ -508,6 +513,123 @@ void TestZCharts::barStyleStaysBar2D()
     QCOMPARE(bar.barStyle(), ZBarChart::Bar2D);
     QCOMPARE(bar.property("barStyle").toInt(), int(ZBarChart::Bar2D));
     QCOMPARE(changed.count(), 0);
+}
+
+void TestZCharts::legendKeepsClear_data()
+{
+    QTest::addColumn<int>("kind"); // 0 pie, 1 bar, 2 spline
+    QTest::addColumn<int>("legendStyle");
+    QTest::addColumn<QPoint>("legendPosition");
+    const int h = int(ZChartView::DefaultHLegend);
+    const int v = int(ZChartView::DefaultVLegend);
+    QTest::newRow("pie, side by side") << 0 << h << QPoint(0, 0);
+    QTest::newRow("pie, one under the other") << 0 << v << QPoint(0, 0);
+    QTest::newRow("pie, side by side at the bottom") << 0 << h << QPoint(10, 440);
+    QTest::newRow("bar, side by side") << 1 << h << QPoint(0, 0);
+    QTest::newRow("bar, one under the other") << 1 << v << QPoint(0, 0);
+    QTest::newRow("bar, one under the other at the right") << 1 << v << QPoint(560, 20);
+    QTest::newRow("spline, one under the other") << 2 << v << QPoint(0, 0);
+}
+
+void TestZCharts::legendKeepsClear()
+{
+    QFETCH(int, kind);
+    QFETCH(int, legendStyle);
+    QFETCH(QPoint, legendPosition);
+    ZChartDirectorStyle *style = kind == 0 ? static_cast<ZChartDirectorStyle *>(new ZPieChart)
+        : kind == 1                        ? static_cast<ZChartDirectorStyle *>(new ZBarChart)
+                                           : new ZSplineChart;
+    ChartFixture fixture(style, { "华东地区", "西部", "南" }, { "一月份", "二月", "三月" },
+                         sequence(9));
+    fixture.view.setLegendStyle(ZChartView::LegendStyle(legendStyle));
+    fixture.view.setLegendPosition(legendPosition);
+    const std::unique_ptr<ZChart::BaseChart> chart = style->buildChart(640, 480);
+    QVERIFY(chart);
+    renderChartImage(style, chart.get(), 640, 480); // adds the legend to the chart
+    const ZChart::Legend *legend = chart->legend();
+    QVERIFY(legend);
+    QVector<ZChart::LegendKey> keys;
+    for (const QString &name : kind == 0 ? fixture.view.colNames() : fixture.view.seriesNames())
+        keys.append(ZChart::LegendKey { name, 0, 0 });
+    QVERIFY(legend->keys.size() == (kind == 0 ? 3 : 0));
+    const QRectF box = ZChart::legendBox(*legend, keys, chart->defaultFont());
+    QVERIFY(!box.isEmpty());
+
+    // What the legend must keep clear of: each pie's cell with its title on top, or the plot
+    // area together with the bands of the axis labels and titles around it (50 pixels at the
+    // sides, 25 above and below).
+    QVector<QRect> kept;
+    if (kind == 0) {
+        const auto *multi = static_cast<const ZChart::MultiChart *>(chart.get());
+        QCOMPARE(multi->chartCount(), 3);
+        for (int i = 0; i < multi->chartCount(); ++i) {
+            const ZChart::BaseChart *pie = multi->chart(i);
+            kept.append(QRect(multi->chartPos(i), QSize(pie->width(), pie->height())));
+            // The pies are no smaller than a third of the chart's width less the legend.
+            QVERIFY(pie->width() > 100);
+        }
+    } else {
+        const QRect plot = static_cast<const ZChart::XYChart *>(chart.get())->plotArea().rect;
+        QVERIFY(plot.width() > 300 && plot.height() > 250);
+        kept.append(plot.adjusted(-50, -25, 50, 25));
+    }
+    for (const QRect &rect : kept) {
+        QVERIFY2(!box.intersects(QRectF(rect)),
+                 qPrintable(QStringLiteral("legend %1,%2 %3x%4 over %5,%6 %7x%8")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(rect.x())
+                                .arg(rect.y())
+                                .arg(rect.width())
+                                .arg(rect.height())));
+        QVERIFY(QRect(0, 0, 640, 480).contains(rect));
+    }
+}
+
+// Pictures to look at: pies of pale and dark slices with their labels inside, and a bar
+// chart under a legend of keys side by side, each on white as a page shows them.
+void TestZCharts::screenshots()
+{
+    auto shot = [](ZChartDirectorStyle *style, ZChartView &view, int width, int height,
+                   const QString &name) {
+        const std::unique_ptr<ZChart::BaseChart> chart = style->buildChart(width, height);
+        QVERIFY(chart);
+        QImage page(width, height, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.drawImage(0, 0, renderChartImage(style, chart.get(), width, height));
+        painter.end();
+        // Saved where the page view tests save theirs.
+        QString folder = qEnvironmentVariable("ZEKRA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            folder = QDir::currentPath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
+        QVERIFY(page.save(path, "PNG"));
+        qInfo().noquote() << "screenshot:" << path;
+        Q_UNUSED(view)
+    };
+
+    auto *pie = new ZPieChart;
+    ChartFixture pies(pie, { "东部", "西部" }, { "浅黄", "浅粉", "浅青", "深蓝", "白" },
+                      { 30, 25, 20, 15, 10, 10, 20, 30, 25, 15 });
+    pies.view.setLegendStyle(ZChartView::DefaultHLegend);
+    pies.view.setTextColor(Qt::black);
+    pies.view.setDataPalette({ QColor(255, 240, 176), QColor(255, 205, 210), QColor(200, 245, 245),
+                               QColor(20, 40, 120), QColor(Qt::white) });
+    pie->setRadius(0.8);
+    shot(pie, pies.view, 640, 360, QStringLiteral("chart-pie-pale-slices"));
+
+    auto *bar = new ZBarChart;
+    ChartFixture bars(bar, { "二〇二四年", "二〇二五年" }, { "一月", "二月", "三月", "四月" },
+                      { 120, 80, 150, 95, 60, 130, 110, 170 });
+    bars.view.setLegendStyle(ZChartView::DefaultHLegend);
+    bars.view.setTextColor(Qt::black);
+    shot(bar, bars.view, 640, 400, QStringLiteral("chart-bar-horizontal-legend"));
+    bars.view.setLegendStyle(ZChartView::DefaultVLegend);
+    shot(bar, bars.view, 640, 400, QStringLiteral("chart-bar-vertical-legend"));
 }
 
 ZEKRA_TEST_MAIN(TestZCharts)

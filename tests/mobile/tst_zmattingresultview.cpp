@@ -616,11 +616,27 @@ void TestZMattingResultView::patchHole()
     QCOMPARE(view->resultImage(), holed);
 }
 
-// The picture goes out as a PNG in the link's temporary folder "tm"; no picture, no file.
+// The cut-out goes out as a PNG in the link's temporary folder "tm", trimmed to its pixels
+// that are not fully transparent; no picture, no file.
 void TestZMattingResultView::resultImageUrl()
 {
     ZMattingResultView &view = *m_view;
     QCOMPARE(view.getResultImageUrl(), QUrl());
+    // A 30 x 20 opaque block with one half-transparent pixel at its corner, in a transparent
+    // 200 x 100 picture: only the block goes out.
+    QImage block(200, 100, QImage::Format_ARGB32);
+    block.fill(Qt::transparent);
+    for (int y = 40; y < 60; ++y) {
+        for (int x = 50; x < 80; ++x)
+            block.setPixel(x, y, qRgba(200, 10, 10, 255));
+    }
+    block.setPixel(79, 59, qRgba(200, 10, 10, 1));
+    QVERIFY(load(view, block));
+    const QImage trimmed(view.getResultImageUrl().toLocalFile(), "PNG");
+    QCOMPARE(trimmed.size(), QSize(30, 20));
+    QCOMPARE(trimmed.pixel(0, 0), qRgba(200, 10, 10, 255));
+    QCOMPARE(qAlpha(trimmed.pixel(29, 19)), 1);
+
     QVERIFY(load(view, discPicture()));
     view.setMarkRect(QRectF(0.25, 0.25, 0.5, 0.5));
 
@@ -631,7 +647,18 @@ void TestZMattingResultView::resultImageUrl()
     QCOMPARE(file.absoluteDir().absolutePath(),
              QDir(zekra().tempPath()).absoluteFilePath(QStringLiteral("tm")));
     QImage written(file.filePath(), "PNG");
-    QCOMPARE(written.convertToFormat(QImage::Format_ARGB32), view.resultImage());
+    // The disc cut out of the marked rectangle, without the cleared ground around it.
+    QVERIFY(written.width() <= kSide / 2 && written.height() <= kSide / 2);
+    QVERIFY(written.width() > kSide / 4 && written.height() > kSide / 4);
+    const QImage result = view.resultImage();
+    QRect opaque;
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x) {
+            if (qAlpha(result.pixel(x, y)) != 0)
+                opaque |= QRect(x, y, 1, 1);
+        }
+    }
+    QCOMPARE(written.convertToFormat(QImage::Format_ARGB32), result.copy(opaque));
     QVERIFY(view.getResultImageUrl() != url);
 }
 

@@ -182,6 +182,8 @@ private slots:
     void addTextureTwiceKeepsOneEffect();
     void setBackgroundIsOneStep();
     void createShapeBlueAndCentred();
+    void placedWhereTheUserLooks_data();
+    void placedWhereTheUserLooks();
     void pickColors_data();
     void pickColors();
     void setPenShapeReachesTheBrush();
@@ -415,7 +417,7 @@ void TestZTmDesktopCommands::pictureExtension_data()
 }
 
 // The picture lands in the folder "tm" under a safe extension and becomes a new image symbol
-// placed at the page centre.
+// centred on the page (which the view shows whole).
 void TestZTmDesktopCommands::pictureExtension()
 {
     QFETCH(QString, sent);
@@ -438,7 +440,7 @@ void TestZTmDesktopCommands::pictureExtension()
     QVERIFY2(isReceivedFile(file), qPrintable(file.toString()));
     QCOMPARE(QFileInfo(file.toLocalFile()).suffix(), written);
     QCOMPARE(readFile(file.toLocalFile()), bytes);
-    QCOMPARE(symbol->position(), kStageCentre);
+    QCOMPARE(symbol->editorRectOnParent(), QRectF(380, 285, 40, 30));
     QCOMPARE(steps()->count(), 1);
 }
 
@@ -486,7 +488,7 @@ void TestZTmDesktopCommands::addImageReplacesOrAdds()
         QTRY_COMPARE(m_fixture.symbols().size(), count + 1);
         ZSymbol *added = m_fixture.symbols().constLast();
         QCOMPARE(readFile(visualFile(added).toLocalFile()), bytes);
-        QCOMPARE(added->position(), kStageCentre);
+        QCOMPARE(added->editorRectOnParent().center(), kStageCentre);
         QCOMPARE(visualFile(first), firstFile);
         QCOMPARE(steps()->count(), 1);
     }
@@ -649,6 +651,71 @@ void TestZTmDesktopCommands::createShapeBlueAndCentred()
     QCOMPARE(steps()->count(), 1);
 }
 
+void TestZTmDesktopCommands::placedWhereTheUserLooks_data()
+{
+    QTest::addColumn<bool>("shape");
+    QTest::addColumn<QSize>("size");
+    // The page offset of the view at zoom 1; the view (1000 x 800) shows the page (800 x 600)
+    // whole at (100, 100).
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<QRectF>("box");
+    for (const bool shape : { false, true }) {
+        const char *kind = shape ? "shape" : "picture";
+        QTest::addRow("%s, page shown whole", kind)
+            << shape << QSize(40, 30) << QPointF(100, 100) << QRectF(380, 285, 40, 30);
+        // The view shows the page's lower right quarter, from (400, 300).
+        QTest::addRow("%s, lower right quarter shown", kind)
+            << shape << QSize(40, 30) << QPointF(-400, -300) << QRectF(580, 435, 40, 30);
+        // Only a 10 pixels wide strip at the right edge is shown: the box stays inside.
+        QTest::addRow("%s, right edge shown", kind)
+            << shape << QSize(40, 30) << QPointF(-790, 100) << QRectF(760, 285, 40, 30);
+        // Twice the page's width: scaled to the page's width, keeping its proportions.
+        QTest::addRow("%s, wider than the page", kind)
+            << shape << QSize(1600, 600) << QPointF(100, 100) << QRectF(0, 150, 800, 300);
+    }
+}
+
+// A picture or shape from the phone lands centred on the part of the page the view shows, at
+// its own size unless larger than the page, and never reaching out of the page.
+void TestZTmDesktopCommands::placedWhereTheUserLooks()
+{
+    QFETCH(bool, shape);
+    QFETCH(QSize, size);
+    QFETCH(QPointF, offset);
+    QFETCH(QRectF, box);
+    ZExplorer *view = m_fixture.explorer();
+    QVERIFY(view);
+    const QPointF before = view->pageOffset();
+    view->setPageOffset(offset);
+    QCOMPARE(view->pageOffset(), offset);
+    designer().unselectAll();
+    const int count = m_fixture.symbols().size();
+    if (shape) {
+        QPainterPath path;
+        path.addRect(QRectF(QPointF(-7, 3), QSizeF(size)));
+        m_client->send(kCreateShape, ZTmPayload::encodePath(path));
+    } else {
+        QImage picture(size, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        sendPicture(kAddImage, QStringLiteral(".png"), bytes);
+    }
+    QTRY_COMPARE(m_fixture.symbols().size(), count + 1);
+    const QRectF placed = m_fixture.symbols().constLast()->editorRectOnParent();
+    view->setPageOffset(before);
+    QVERIFY2(qAbs(placed.x() - box.x()) < 0.01 && qAbs(placed.y() - box.y()) < 0.01 &&
+                 qAbs(placed.width() - box.width()) < 0.01 &&
+                 qAbs(placed.height() - box.height()) < 0.01,
+             qPrintable(QStringLiteral("placed at %1, %2, %3 x %4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())));
+}
+
 void TestZTmDesktopCommands::pickColors_data()
 {
     QTest::addColumn<QList<QColor>>("colors");
@@ -719,7 +786,7 @@ void TestZTmDesktopCommands::addCanvasRasterizes()
     QCOMPARE(m_fixture.symbols().size(), count + 1);
     ZSymbol *top = m_fixture.symbols().constLast();
     QVERIFY(top->isImageVisual());
-    QCOMPARE(top->editorRectOnParent().topLeft(), kStageCentre);
+    QCOMPARE(top->editorRectOnParent().center(), kStageCentre);
 }
 
 void TestZTmDesktopCommands::shareImage()
@@ -843,15 +910,43 @@ void TestZTmDesktopCommands::clientDocumentOpens()
     QVERIFY(designer().pendingEvents().isEmpty());
     QCOMPARE(document().mainStage(), m_fixture.stage());
 
-    // Nothing connected, nothing unsaved: opened as a document.
+    // Nothing connected, nothing unsaved: opened as a new, untitled document. Its file stays
+    // in the private folder, out of the recent list, and goes when the document closes.
     history().save(QUrl::fromLocalFile(m_files.filePath(QStringLiteral("saved.zis"))));
     QVERIFY(history().isSaved());
+    const auto received = [] {
+        return QDir(receivedFolder()).entryList({ QStringLiteral("*.zis") }, QDir::Files);
+    };
+    const QStringList before = received();
+    ZStage *old = document().mainStage();
     m_client->send(kClientDocument, bytes);
-    QTRY_VERIFY_WITH_TIMEOUT(isReceivedFile(document().url()), 10000);
-    QCOMPARE(QFileInfo(document().url().toLocalFile()).suffix(), QStringLiteral("zis"));
+    QTRY_VERIFY_WITH_TIMEOUT(document().mainStage() && document().mainStage() != old, 10000);
+    QCOMPARE(document().url(), QUrl());
+    QStringList added = received();
+    for (const QString &name : before)
+        added.removeAll(name);
+    QCOMPARE(added.size(), 1);
+    const QString file = QDir(receivedFolder()).filePath(added.first());
+    QCOMPARE(readFile(file), bytes);
+    QFile recent(document().recentFilesPath());
+    QVERIFY(!recent.open(QIODevice::ReadOnly) ||
+            !recent.readAll().contains(added.first().toUtf8()));
     ZStage *opened = document().mainStage();
     QVERIFY(opened);
     QCOMPARE(opened->symbolChildren().size(), symbolCount);
+    // Linked, the phone learns that the document has no name.
+    QTRY_COMPARE(m_client->received(kDocumentName).constLast(), QByteArray());
+
+    // Saved where the user chose, the document takes that place and the received file is
+    // left as it came.
+    const QUrl chosen = QUrl::fromLocalFile(m_files.filePath(QStringLiteral("chosen.zis")));
+    QVERIFY(document().save(chosen, false));
+    QCOMPARE(document().url(), chosen);
+    QCOMPARE(readFile(file), bytes);
+
+    document().close();
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(QFileInfo::exists(chosen.toLocalFile()));
 }
 
 ZEKRA_TEST_MAIN(TestZTmDesktopCommands)

@@ -27,6 +27,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
@@ -346,7 +347,9 @@ void TestZTmMobileCommands::badFavoriteListReadsNothing()
     QCOMPARE(m_client->state(), int(ZTmTerminal::Linked));
 }
 
-// A favourite document is written as a ".zis" file and opened as a document.
+// A favourite document is written as a ".zis" file and opened as a new, untitled document:
+// nothing saves into the temporary folder without asking, and the file goes when the
+// document closes.
 void TestZTmMobileCommands::favoriteDocumentOpens()
 {
     const QString sent = m_files.filePath(QStringLiteral("favourite.zpk"));
@@ -363,8 +366,11 @@ void TestZTmMobileCommands::favoriteDocumentOpens()
     QVERIFY2(url.toLocalFile().endsWith(QStringLiteral(".zis")), qPrintable(url.toString()));
     QCOMPARE(readFile(url.toLocalFile()), bytes);
     QCOMPARE(toasts(), QStringList { QStringLiteral("收到一个PC端文档收藏/2000") });
-    QTRY_COMPARE(document().url(), url);
-    QVERIFY(!document().empty());
+    QTRY_VERIFY(!document().empty());
+    QCOMPARE(document().url(), QUrl());
+    QVERIFY(QFileInfo::exists(url.toLocalFile()));
+    document().close();
+    QVERIFY(!QFileInfo::exists(url.toLocalFile()));
 }
 
 // Each picture sender sends the file's extension (".jpg" when it is not 4 characters long)

@@ -146,6 +146,7 @@ private slots:
     void eyedropperPicksThroughHelper();
     void pickerReportsAndKeepsOwnersColour();
     void gradientContentPaintsStops();
+    void hexFieldKeys();
 
 private:
     // The bubble moves into its popup window when it opens: it is found before.
@@ -431,6 +432,48 @@ void TestZColorControls::gradientContentPaintsStops()
     QTRY_VERIFY_WITH_TIMEOUT((frame = m_window->grabWindow(), isRed(pixel(symmetric, 0.5))), 3000);
     QVERIFY(isBlue(pixel(symmetric, 0.02)));
     QVERIFY(isBlue(pixel(symmetric, 0.98)));
+}
+
+// The hex field: a typed colour is one choice; Ctrl+Z there never puts back the field's text
+// alone (without a document nothing changes, so the field keeps showing the bubble's colour);
+// Escape puts the shown colour back and closes the bubble.
+void TestZColorControls::hexFieldKeys()
+{
+    QQuickItem *b = openBubble(1);
+    QVERIFY(b);
+    QSignalSpy changed(b, SIGNAL(colorChanged(QColor, bool, QVariant)));
+    QQuickItem *hex = find(b, QStringLiteral("hexInput"));
+    QVERIFY(hex);
+    QQuickWindow *popup = hex->window();
+    auto type = [popup](const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(popup, *c);
+    };
+    clickInPopup(hex);
+    QTRY_VERIFY(hex->hasActiveFocus());
+    QTest::keyClick(popup, Qt::Key_A, Qt::ControlModifier);
+    type("#00FF00");
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QColor>(), QColor(0, 255, 0));
+    QCOMPARE(hex->property("text").toString(), QStringLiteral("#00FF00"));
+
+    // Ctrl+Z: the text field's own undo would bring back the old text over the new colour.
+    QTest::keyClick(popup, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(hex->property("text").toString(), QStringLiteral("#00FF00"));
+    // Typing not yet reported is what Ctrl+Z takes back.
+    type("12");
+    QVERIFY(hex->property("text").toString() != QStringLiteral("#00FF00"));
+    QTest::keyClick(popup, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(hex->property("text").toString(), QStringLiteral("#00FF00"));
+    QCOMPARE(changed.count(), 1);
+
+    // Escape: the typed text goes back and the bubble closes.
+    type("34");
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_VERIFY(!b->property("isPopup").toBool());
+    QCOMPARE(hex->property("text").toString(), QStringLiteral("#00FF00"));
+    QCOMPARE(changed.count(), 1);
 }
 
 ZEKRA_TEST_MAIN(TestZColorControls)

@@ -445,6 +445,114 @@ private slots:
             QVERIFY2(!file.startsWith('.'), qPrintable(file));
     }
 
+    // A picture larger than the bound on a side is left out, told by its header alone; the
+    // upload keeps its other pictures and is stored without an icon.
+    void oversizePictureLeftOut()
+    {
+        QImage wide(4097, 2, QImage::Format_RGB32);
+        wide.fill(Qt::black);
+        QByteArray widePng;
+        QBuffer buffer(&widePng);
+        buffer.open(QIODevice::WriteOnly);
+        wide.save(&buffer, "PNG");
+        const QByteArray package = "package with a wide picture";
+        const QByteArray md5 = md5Of(package);
+        QCOMPARE(upload("alice", packageInfo(md5, "g-wide"),
+                        zipOf({ { "icon.png", widePng }, { "0.png", picture("PNG", Qt::red) } }),
+                        package),
+                 QStringLiteral("s000013"));
+        QCOMPARE(filesBelow(desFolder(md5)), QStringList { QStringLiteral("0.png") });
+    }
+
+    // An upload whose row cannot be stored leaves no package file, no pictures and no staging
+    // folder, and its pictures' addresses answer 404.
+    void failedUploadLeavesNothing()
+    {
+        QVERIFY(m_server.execute(QStringLiteral(
+            "CREATE TRIGGER refuse_broken BEFORE INSERT ON packages WHEN NEW.name = 'Broken'"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        const QByteArray package = "package whose row fails";
+        const QByteArray md5 = md5Of(package);
+        QJsonObject info = QJsonDocument::fromJson(packageInfo(md5, "g-broken")).object();
+        info.insert(QStringLiteral("name"), QStringLiteral("Broken"));
+        QCOMPARE(upload("alice", QJsonDocument(info).toJson(), m_goodDes, package),
+                 QStringLiteral("s121000"));
+        QVERIFY(row(md5).isEmpty());
+        QVERIFY(!QFileInfo::exists(desFolder(md5)));
+        QVERIFY(!QFileInfo::exists(m_server.dataDir() + "/packages/" + md5 + ".zpk"));
+        for (const QString &file : filesBelow(m_server.dataDir() + "/packageDes/uploads"))
+            QVERIFY2(!file.startsWith('.') && !file.startsWith(md5), qPrintable(file));
+        for (const QString &account : { QString(), QStringLiteral("alice") }) {
+            QCOMPARE(m_server
+                         .request("GET", "/packageDes/uploads/" + md5 + "/icon.png", QByteArray(),
+                                  m_server.cookie(account))
+                         .httpStatus,
+                     404);
+        }
+        QVERIFY(m_server.execute(QStringLiteral("DROP TRIGGER refuse_broken")));
+    }
+
+    // Pictures of an upload waiting for review reach its author and the reviewer only; once
+    // it is online, everyone. A staging folder is never served, and one left behind by a
+    // killed server is gone after the next start.
+    void uploadPicturesServedWhenOnline()
+    {
+        const QByteArray package = "package with pictures to hide";
+        const QByteArray md5 = md5Of(package);
+        QCOMPARE(upload("alice", packageInfo(md5, "g-hidden"), m_goodDes, package),
+                 QStringLiteral("s000013"));
+        const QByteArray icon = "/packageDes/uploads/" + md5 + "/icon.png";
+        const auto status = [&](const QString &account) {
+            return m_server.request("GET", icon, QByteArray(), m_server.cookie(account)).httpStatus;
+        };
+        QCOMPARE(status(QString()), 404);
+        QCOMPARE(status(QStringLiteral("bob")), 404);
+        QCOMPARE(status(QStringLiteral("alice")), 200);
+        QCOMPARE(status(QStringLiteral("rita")), 200);
+        const QByteArray target = kReviews + '/' + md5;
+        QCOMPARE(call("PUT", target + "?status=1", "rita"), QStringLiteral("s000000"));
+        QCOMPARE(call("DELETE", target + "?action=online", "rita"), QStringLiteral("s000016"));
+        QCOMPARE(status(QString()), 200);
+
+        const QString staging = m_server.dataDir() + "/packageDes/uploads/.incoming-left";
+        QVERIFY(QDir().mkpath(staging));
+        QFile picture(staging + "/icon.png");
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write(m_goodDes);
+        picture.close();
+        QCOMPARE(m_server.request("GET", "/packageDes/uploads/.incoming-left/icon.png").httpStatus,
+                 404);
+        QCOMPARE(m_server.stop(), 0);
+        QVERIFY(m_server.start());
+        QVERIFY(!QFileInfo::exists(staging));
+        QCOMPARE(status(QString()), 200);
+    }
+
+    // Review rights belong to the reviewer's account: nobody else may rename themselves to
+    // its name, and an account that comes to carry the name by other means still may not
+    // review.
+    void reviewerByAccount()
+    {
+        QCOMPARE(
+            m_server.request("PUT", "/api/v1/user", "name=rita", m_server.cookie("bob")).statusCode,
+            QStringLiteral("s110103"));
+        QCOMPARE(m_server.request("PUT", "/api/v1/user", "name=rita-away", m_server.cookie("rita"))
+                     .statusCode,
+                 QStringLiteral("s000019"));
+        QCOMPARE(
+            m_server.request("PUT", "/api/v1/user", "name=rita", m_server.cookie("bob")).statusCode,
+            QStringLiteral("s110103"));
+        QVERIFY(m_server.execute(QStringLiteral("UPDATE accounts SET name = 'rita' WHERE id = ?"),
+                                 { m_server.accountId(QStringLiteral("bob")) }));
+        QCOMPARE(call("GET", kReviews + "/reviewings?status=0", "bob"), QStringLiteral("s110000"));
+        QCOMPARE(call("GET", kReviews + "/reviewings?status=0", "rita"), QStringLiteral("s000014"));
+        QVERIFY(m_server.execute(QStringLiteral("UPDATE accounts SET name = 'bob' WHERE id = ?"),
+                                 { m_server.accountId(QStringLiteral("bob")) }));
+        QCOMPARE(m_server.request("PUT", "/api/v1/user", "name=rita", m_server.cookie("rita"))
+                     .statusCode,
+                 QStringLiteral("s000019"));
+    }
+
     // Only the reviewer lists and decides; a pass and "online" put the upload in the goods,
     // a rejection keeps it out, and a deletion removes its files.
     void review()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -25,4 +26,14 @@ public:
     // their centres recompute positions through sines and cosines, which round in the last
     // digits on the way back.
     static bool run(const QList<Edit> &edits, QString *failure, double tolerance);
+
+    // The open document as it would be saved.
+    static QJsonObject documentJson();
+    // Whether the open document equals expected (numbers within tolerance as above); otherwise
+    // false with failure naming step and the first paths that differ.
+    static bool matches(const QJsonObject &expected, const QString &step, double tolerance,
+                        QString *failure);
+    // The same for two documents given.
+    static bool same(const QJsonObject &expected, const QJsonObject &actual, const QString &step,
+                     double tolerance, QString *failure);
 };

@@ -99,6 +99,7 @@ bool ZStoreServerFixture::start(int kdfIterations)
         arguments << QStringLiteral("--reviewer") << m_reviewer;
     if (m_seed)
         arguments << QStringLiteral("--seed");
+    arguments << m_extraArguments;
     m_firstLine.clear();
     m_port = 0;
     m_process.start(programPath(), arguments);
@@ -210,14 +211,35 @@ bool ZStoreServerFixture::exec(const QString &sql, const QVariantList &values) c
 
 QList<QVariantMap> ZStoreServerFixture::outbox() const
 {
-    return rows(QStringLiteral("SELECT kind, recipient, subject, body FROM outbox ORDER BY id"));
+    QList<QVariantMap> messages =
+        rows(QStringLiteral("SELECT id, kind, recipient, subject FROM outbox ORDER BY id"));
+    for (QVariantMap &message : messages) {
+        // The file holds "To:" and "Subject:" lines, an empty line, then the body and a line
+        // break.
+        QFile file(QDir(mailDir()).filePath(
+            QStringLiteral("%1-%2.txt")
+                .arg(message.take(QStringLiteral("id")).toLongLong(), 8, 10, QLatin1Char('0'))
+                .arg(message.value(QStringLiteral("kind")).toString())));
+        QString body;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(file.readAll());
+            const int start = text.indexOf(QStringLiteral("\n\n"));
+            body = start < 0 ? QString() : text.mid(start + 2);
+            if (body.endsWith(QLatin1Char('\n')))
+                body.chop(1);
+        }
+        message.insert(QStringLiteral("body"), body);
+    }
+    return messages;
 }
 
 QString ZStoreServerFixture::latestCode(const QString &recipient) const
 {
-    const QList<QVariantMap> found =
-        rows(QStringLiteral("SELECT body FROM outbox WHERE recipient = ? ORDER BY id DESC LIMIT 1"),
-             { recipient });
+    QList<QVariantMap> found;
+    for (const QVariantMap &message : outbox()) {
+        if (message.value(QStringLiteral("recipient")).toString() == recipient)
+            found = { message };
+    }
     if (found.isEmpty())
         return QString();
     static const QRegularExpression code(QStringLiteral("(?<![0-9])[0-9]{6}(?![0-9])"));

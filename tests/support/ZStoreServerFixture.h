@@ -49,9 +49,13 @@ public:
     // Whether the next start() passes "--seed": an empty database is filled with the demo
     // catalogue made at build time beside the server.
     void setSeed(bool seed) { m_seed = seed; }
+    // More options the next start() passes, such as shorter request deadlines.
+    void setExtraArguments(const QStringList &arguments) { m_extraArguments = arguments; }
     // Sends SIGTERM and waits; returns the exit code, -1 after a crash or when it hangs.
     int stop();
     bool isRunning() const;
+    // The server process's id, 0 when it is not running.
+    qint64 processId() const { return m_process.processId(); }
     // The first line the server printed.
     QByteArray firstLine() const { return m_firstLine; }
 
@@ -71,7 +75,8 @@ public:
     {
         return exec(sql, values);
     }
-    // The outbox rows (kind, recipient, subject, body), oldest first.
+    // The outbox rows (kind, recipient, subject) with each message's body read from its file
+    // in the mail folder (the database keeps no message text), oldest first.
     QList<QVariantMap> outbox() const;
     // The verification code (the run of six digits) of the newest outbox message to recipient;
     // empty when there is none.
@@ -146,6 +151,7 @@ private:
     int m_port = 0;
     QString m_reviewer;
     bool m_seed = false;
+    QStringList m_extraArguments;
     // The sessions and ids of the accounts added by addAccount(), by name.
     QHash<QString, QByteArray> m_sessions;
     QHash<QString, qint64> m_accountIds;

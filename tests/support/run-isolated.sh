@@ -14,10 +14,23 @@ export HOME="$envdir/home" TMPDIR="$envdir/tmp" XDG_CONFIG_HOME="$envdir/config"
     XDG_DATA_HOME="$envdir/data" XDG_CACHE_HOME="$envdir/cache" XDG_RUNTIME_DIR="$envdir/runtime"
 cd "$envdir"
 
+# Mesa keeps the shaders it compiled for Qt Quick in one folder shared by all tests of this
+# build (beside their own folders), so a test no longer compiles again the shaders every test
+# before it compiled; a fresh cache per test cost up to a second of each display test. Sharing
+# is safe with tests running at once: Mesa writes an entry to a temporary file under a lock and
+# renames it into place, so a reader sees a whole entry or none, and it checks each entry's
+# checksum and key before use. The shaders only depend on the driver and the shader text, so
+# nothing a test checks depends on whether an entry came from the cache. A cache folder set by
+# the caller is not used: the tests stay out of the user's folders.
+export MESA_SHADER_CACHE_DIR="$(dirname "$envdir")/mesa-shader-cache"
+
 # Xvfb picks a free display itself and writes its number to the pipe once it takes clients,
 # so tests started at the same moment never race for a display number.
 mkfifo "$envdir/xvfb.fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+# The server's own OpenGL only serves indirect rendering, which no test uses (clients draw with
+# Mesa's software renderer in their own process), so it starts without llvmpipe's render
+# threads: the same visuals, for about half the processor time of its start.
+LP_NUM_THREADS=0 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$envdir/xvfb.fifo" >"$envdir/xvfb.log" 2>&1 &
 xvfb=$!
 read -r number <"$envdir/xvfb.fifo" || true

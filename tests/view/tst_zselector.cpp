@@ -110,6 +110,8 @@ private slots:
     void symbolJoiningDuringDragStays();
     void uninstallDuringDragPutsBack();
     void screenshotOfResizeBesideLine();
+    void groupBoxHoldsTurnedMembers_data();
+    void groupBoxHoldsTurnedMembers();
 
 private:
     QPoint at(const QPointF &stagePoint) const { return m_fixture.stageToWindow(stagePoint); }
@@ -665,6 +667,84 @@ void TestZSelector::screenshotOfResizeBesideLine()
     QVERIFY(!path.isEmpty());
     release(handle + QPoint(40, 30));
     QCOMPARE(history().undoStack()->count(), 1);
+}
+
+// A group of a turned member and an upright one: the group's box, and the selector's handles on
+// it, hold every corner of both members, and the box is no larger than those corners need.
+void TestZSelector::groupBoxHoldsTurnedMembers_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::newRow("30 degrees") << 30.0;
+    QTest::newRow("-75 degrees") << -75.0;
+    QTest::newRow("upright") << 0.0;
+}
+
+void TestZSelector::groupBoxHoldsTurnedMembers()
+{
+    QFETCH(double, angle);
+    ZSymbol *turned = m_fixture.addRectangle(QRectF(300, 200, 240, 140), Qt::blue, QPen(Qt::NoPen),
+                                             QStringLiteral("Turned"));
+    ZSymbol *upright = m_fixture.addRectangle(QRectF(600, 260, 80, 60), Qt::red, QPen(Qt::NoPen),
+                                              QStringLiteral("Upright"));
+    QVERIFY(turned && upright);
+    turned->setRotationZ(angle);
+    designer().select(QList<ZSymbol *> { turned, upright }, true);
+    history().composeComponent(QString());
+    ZSymbol *group = designer().symbolSelection().value(0);
+    QVERIFY(group && group->isPageVisual());
+    QVERIFY(m_fixture.renderFrame());
+
+    ZStage *stage = m_fixture.stage();
+    const auto corners = [](const QRectF &r) {
+        return QList<QPointF> { r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft() };
+    };
+    // QRectF::united skips empty rectangles, so a box of points grows by hand.
+    const auto grow = [](QRectF &box, const QPointF &p) {
+        if (box.isNull()) {
+            box = QRectF(p, QSizeF(1e-300, 1e-300));
+            return;
+        }
+        box.setCoords(std::min(box.left(), p.x()), std::min(box.top(), p.y()),
+                      std::max(box.right(), p.x()), std::max(box.bottom(), p.y()));
+    };
+    // The members' corners on the stage.
+    QList<QPointF> onStage;
+    QRectF needed;
+    for (ZSymbol *member : { turned, upright }) {
+        for (const QPointF &corner : corners(member->editorRectOnSelf())) {
+            onStage << member->mapToItem(stage, corner);
+            grow(needed, onStage.last());
+        }
+    }
+    const QRectF box = group->mapRectToItem(stage, group->visual()->editorRect());
+    const QRectF roomy = box.adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
+    for (const QPointF &corner : onStage)
+        QVERIFY2(roomy.contains(corner),
+                 qPrintable(QStringLiteral("(%1, %2) outside").arg(corner.x()).arg(corner.y())));
+    const auto rectText = [](const QRectF &r) {
+        return QStringLiteral("(%1, %2, %3 x %4)")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height());
+    };
+    QVERIFY2(near(box.topLeft(), needed.topLeft(), 1e-6) &&
+                 near(box.bottomRight(), needed.bottomRight(), 1e-6),
+             qPrintable(rectText(box) + QStringLiteral(" for ") + rectText(needed)));
+
+    // The selector's handles span the same box in the window.
+    QRectF handles;
+    for (int i = 0; i < 8; ++i)
+        grow(handles,
+             ZPageViewFixture::toWindow(&theSelector(), ZTool::handlePoint(group, i, false)));
+    for (const QPointF &corner : onStage) {
+        const QPoint w = at(corner);
+        QVERIFY2(handles.adjusted(-1.5, -1.5, 1.5, 1.5).contains(w),
+                 qPrintable(
+                     QStringLiteral("window (%1, %2) outside the handles").arg(w.x()).arg(w.y())));
+    }
+    if (qFuzzyCompare(angle, 30.0))
+        m_fixture.saveScreenshot(QStringLiteral("tst_zselector-group-of-turned-member"));
 }
 
 ZEKRA_TEST_MAIN(TestZSelector)

@@ -451,11 +451,13 @@ void TestZSelectorCPEditors::radiusHandleDragIsOneStep()
     QVERIFY(std::abs(rectangle->radiu() - before) > 1);
     // The release ended the drag: a later drag is a step of its own.
     const int depth = history().undoStack()->count();
+    // The drag took the radius to its cap (half the height): the next drag goes inwards, a
+    // drag at the cap changes nothing and leaves no step.
     // Hits are taken from the last paint, which still shows the handle where it was.
     paintOuter(box);
     QMouseEvent press = mouseEvent(QEvent::MouseButtonPress, pointInView(box, 4), {});
     QVERIFY(m_outer.press(&press));
-    QMouseEvent move = mouseEvent(QEvent::MouseMove, pointInView(box, 4) + QPointF(5, 0), {});
+    QMouseEvent move = mouseEvent(QEvent::MouseMove, pointInView(box, 4) - QPointF(5, 0), {});
     QVERIFY(m_outer.move(&move));
     QVERIFY(m_outer.release(&move));
     QCOMPARE(history().undoStack()->count(), depth + 1);

@@ -14,6 +14,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZInstanceMarker.h"
 #include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -127,6 +128,11 @@ int main(int argc, char **argv)
     if (!zekraInitialize(engine, QUrl(), true, true))
         return -1; // the core has already torn down what it created
 
+    // The page view that shows a document received from the desktop, made outside QML as
+    // the singleton "Explorer" must be; the window puts it in place.
+    auto *pageView = new ZExplorer();
+    pageView->QObject::setParent(engine);
+
     ZCompanion companion(&mobileClient(), pairPicture, photo);
     engine->rootContext()->setContextProperty(QStringLiteral("companion"), &companion);
     engine->load(QUrl(QStringLiteral("qrc:/companion/main.qml")));
@@ -135,10 +141,14 @@ int main(int argc, char **argv)
         zekraUninitialize();
         return kNoWindow;
     }
+    // The core shows its toasts (favourites that arrived) through the window's showToast.
+    zekra().registerContextProperty(QStringLiteral("zMainWindow"),
+                                    engine->rootObjects().constFirst());
 
     const int exitCode = QApplication::exec();
     // The window goes before the core it shows, so its bindings do not see the core's
-    // objects go one by one.
+    // objects go one by one; the core no longer reaches it for toasts.
+    zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
     qDeleteAll(engine->rootObjects());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     engine->rootContext()->setContextProperty(QStringLiteral("companion"), nullptr);

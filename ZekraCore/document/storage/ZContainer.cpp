@@ -715,8 +715,9 @@ QString entryPathOf(const QByteArray &pathBlock)
 
 // Unpacks the entry list of length bytes that device reads from its current position. The
 // entries are read in one pass, expanded on worker threads and written in their order, so
-// the result is the one of unpacking them one by one: a later entry of the same path wins,
-// and the limits count in entry order.
+// the result is the one of unpacking them one by one: a later entry of the same path wins
+// (and the path is named in damage, since one of its contents is lost), and the limits count
+// in entry order.
 bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const Progress &progress,
                    zss::UnpackDamage *damage)
 {
@@ -737,6 +738,7 @@ bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const
     };
     using Batch = std::vector<ExpandedEntry>;
     EntryFileWriter files(QDir::cleanPath(folder.absolutePath()));
+    QSet<QString> writtenPaths;
     const int workers = workerCount();
     const qint64 budget = pipelineBytes(kUnpackPipelineBytes);
     BufferPool pool(budget); // outlives the workers
@@ -861,8 +863,15 @@ bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const
             leftOut(entry.path);
         } else {
             total += entry.content.size();
-            if (files.write(entry.path, entry.content))
+            if (writtenPaths.contains(entry.path)) {
+                qWarning() << "the container holds entry" << entry.path
+                           << "more than once; the last one is kept";
+                leftOut(entry.path);
+            }
+            if (files.write(entry.path, entry.content)) {
                 ++written;
+                writtenPaths.insert(entry.path);
+            }
             pool.give(entry.content);
         }
         consumed += entry.blockBytes;

@@ -390,11 +390,29 @@ private:
     QStringList m_canonicalRoots;
 };
 
+// A file reference whose path cannot name a file: one with a control character (a NUL ends
+// the path early, so "url(\u0000)" names the folder itself), or one that ends in a separator
+// or names an existing folder. Saving would have to copy it and fail.
+bool namesNoFile(const QString &relative, const QString &absolute)
+{
+    for (const QChar c : relative) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    if (relative.endsWith(QLatin1Char('/')) || relative.endsWith(QLatin1Char('\\')))
+        return true;
+    const QString name = QFileInfo(relative).fileName();
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return true;
+    return QFileInfo(absolute).isDir();
+}
+
 class ReferenceFilter
 {
 public:
-    explicit ReferenceFilter(const QString &loadFolder)
-        : m_folder(cleanAbsolute(loadFolder)), m_roots(loadFolder)
+    // Names the references that name no file in refused (when given), each once.
+    explicit ReferenceFilter(const QString &loadFolder, QStringList *refused = nullptr)
+        : m_folder(cleanAbsolute(loadFolder)), m_roots(loadFolder), m_refused(refused)
     { }
 
     int filter(QJsonObject &object) const
@@ -469,9 +487,19 @@ private:
         if (!drop && open >= 0 && close > open) {
             const QString tag = text.left(open).toLower();
             const QString arguments = text.mid(open + 1, close - open - 1);
-            if (tag == QLatin1String("url"))
-                drop = !m_roots.allows(QFileInfo(QDir(m_folder), arguments).absoluteFilePath());
-            else if (tag == QLatin1String("string"))
+            if (tag == QLatin1String("url")) {
+                const QString absolute = QFileInfo(QDir(m_folder), arguments).absoluteFilePath();
+                drop = !m_roots.allows(absolute);
+                if (!drop && !arguments.isEmpty() && namesNoFile(arguments, absolute)) {
+                    qWarning() << "dropped a file reference that names no file:" << text;
+                    const QString named = QStringLiteral("url(%1)").arg(arguments);
+                    if (m_refused && !m_named.contains(named)) {
+                        m_named.insert(named);
+                        m_refused->append(named);
+                    }
+                    return true;
+                }
+            } else if (tag == QLatin1String("string"))
                 drop = isOutsideFileUrl(arguments);
         }
         if (drop)
@@ -481,6 +509,8 @@ private:
 
     QString m_folder;
     ReferenceRoots m_roots;
+    QStringList *m_refused = nullptr;
+    mutable QSet<QString> m_named; // those in m_refused
 };
 
 } // namespace
@@ -726,7 +756,16 @@ bool readIndex(const QUrl &url, bool compressed, int from, int to, ReadIndex &in
     index.indexPath = indexPath;
     index.unpackedFolder = unpacked;
     index.damage = damage;
-    dropOutsideFileReferences(index.json, QFileInfo(indexPath).absolutePath());
+    // References that name no file are named with the damage: the parts that show them open
+    // without them, and later saves do not trip over them.
+    QStringList refused;
+    ReferenceFilter(QFileInfo(indexPath).absolutePath(), &refused).filter(index.json);
+    for (const QString &reference : qAsConst(refused)) {
+        if (index.damage.entries.size() < kMaxDamageNames)
+            index.damage.entries.append(reference);
+        else
+            ++index.damage.unlisted;
+    }
     cleanup.keep();
     return true;
 }

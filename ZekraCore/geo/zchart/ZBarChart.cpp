@@ -34,10 +34,17 @@ std::unique_ptr<ZChart::XYChart> buildXYChartFrame(const ZChartStyle *style, int
         return nullptr;
     auto chart = std::make_unique<ZChart::XYChart>(chartWidth, chartHeight, 0xFFFF0000u,
                                                    ZChart::Transparent, 0);
-    const int plotWidth = qMax(0, int(width - 100 - 2 * margin));
-    const int plotHeight = qMax(0, int(height - 50 - 2 * margin));
-    chart->setPlotArea(50, 25, plotWidth, plotHeight, 0xFFFFC0u, 0xFFFFE0u, ZChart::NoColor,
-                       0xC0C0C0u, ZChart::Transparent);
+    // The plot area with its axis labels and titles moves out of the legend's way: beside a
+    // legend of keys one under the other, below a legend of keys side by side. The legend
+    // lists the data sets, one per series.
+    const auto *directorStyle = qobject_cast<const ZChartDirectorStyle *>(style);
+    const QRect free = directorStyle
+        ? directorStyle->legendFreeArea(chartWidth, chartHeight, view->seriesNames())
+        : QRect(0, 0, chartWidth, chartHeight);
+    const int plotWidth = qMax(0, int(width - 100 - 2 * margin) - (chartWidth - free.width()));
+    const int plotHeight = qMax(0, int(height - 50 - 2 * margin) - (chartHeight - free.height()));
+    chart->setPlotArea(free.x() + 50, free.y() + 25, plotWidth, plotHeight, 0xFFFFC0u, 0xFFFFE0u,
+                       ZChart::NoColor, 0xC0C0C0u, ZChart::Transparent);
     chart->yAxis()->setMargin(20, 0);
     chart->xAxis()->setLabels(view->categoryNames());
     return chart;

@@ -190,37 +190,58 @@ namespace {
         return m;
     }
 
+    // Where each key of a legend goes: its colour box and its text, in chart pixels.
+    struct KeyPlace
+    {
+        QRectF key;
+        QRectF text;
+    };
+
+    QVector<KeyPlace> legendPlaces(const Legend &legend, const QVector<LegendKey> &keys,
+                                   const LegendMetrics &m)
+    {
+        const QFontMetricsF metrics(m.font);
+        QVector<KeyPlace> places;
+        QPointF at(legend.pos);
+        for (const LegendKey &key : keys) {
+            const double keyTop = at.y() + (m.rowHeight - m.keySize) / 2;
+            const double textX = at.x() + m.keySize + kTextGap;
+            const double textWidth = metrics.horizontalAdvance(key.text);
+            places.append(KeyPlace { QRectF(at.x(), keyTop, m.keySize, m.keySize),
+                                     QRectF(textX, at.y(), textWidth + 1, m.rowHeight) });
+            if (legend.vertical)
+                at.ry() += m.rowHeight;
+            else
+                at.rx() = textX + textWidth + 2 * kTextGap + m.keySize / 2;
+        }
+        return places;
+    }
+
     void drawLegend(QPainter *painter, const Legend &legend, const QVector<LegendKey> &keys,
                     const QString &defaultFont)
     {
         if (keys.isEmpty())
             return;
         const LegendMetrics m = legendMetrics(legend, defaultFont);
-        const QFontMetricsF metrics(m.font);
         const QColor textColor = toQColor(legend.text.color);
-        QPointF at(legend.pos);
-        for (const LegendKey &key : keys) {
+        const QVector<KeyPlace> places = legendPlaces(legend, keys, m);
+        for (int i = 0; i < keys.size(); ++i) {
+            const LegendKey &key = keys.at(i);
+            const KeyPlace &place = places.at(i);
             const QColor color = toQColor(key.color);
-            const double keyTop = at.y() + (m.rowHeight - m.keySize) / 2;
             if (visible(color)) {
                 if (key.lineWidth > 0) {
                     painter->setPen(QPen(color, key.lineWidth, Qt::SolidLine, Qt::FlatCap));
-                    const double y = keyTop + m.keySize / 2;
-                    painter->drawLine(QPointF(at.x(), y), QPointF(at.x() + m.keySize, y));
+                    const double y = place.key.center().y();
+                    painter->drawLine(QPointF(place.key.left(), y), QPointF(place.key.right(), y));
                 } else {
                     painter->setPen(Qt::NoPen);
                     painter->setBrush(color);
-                    painter->drawRect(QRectF(at.x(), keyTop, m.keySize, m.keySize));
+                    painter->drawRect(place.key);
                 }
             }
-            const double textX = at.x() + m.keySize + kTextGap;
-            const double textWidth = metrics.horizontalAdvance(key.text);
-            drawText(painter, QRectF(textX, at.y(), textWidth + 1, m.rowHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, key.text, m.font, textColor);
-            if (legend.vertical)
-                at.ry() += m.rowHeight;
-            else
-                at.rx() = textX + textWidth + 2 * kTextGap + m.keySize / 2;
+            drawText(painter, place.text, Qt::AlignLeft | Qt::AlignVCenter, key.text, m.font,
+                     textColor);
         }
     }
 
@@ -238,6 +259,47 @@ Color fromQColor(const QColor &color)
         return 0x00000000u;
     const QRgb rgba = color.rgba();
     return (Color(255 - qAlpha(rgba)) << 24) | (Color(rgba) & 0x00FFFFFFu);
+}
+
+QColor readableOn(const QColor &fill)
+{
+    // Relative luminance of the sRGB colour; black text is the better contrast above about
+    // 0.18, where (L + 0.05) / 0.05 exceeds 1.05 / (L + 0.05).
+    auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(fill.redF()) + 0.7152 * linear(fill.greenF()) +
+        0.0722 * linear(fill.blueF());
+    return (luminance + 0.05) * (luminance + 0.05) >= 1.05 * 0.05 ? QColor(Qt::black)
+                                                                  : QColor(Qt::white);
+}
+
+QRectF legendBox(const Legend &legend, const QVector<LegendKey> &keys, const QString &defaultFont)
+{
+    QRectF box;
+    for (const KeyPlace &place : legendPlaces(legend, keys, legendMetrics(legend, defaultFont)))
+        box = box.united(place.key).united(place.text);
+    return box;
+}
+
+QRect clearOfLegend(const QRect &area, const QRectF &box, bool vertical, int gap)
+{
+    if (box.isEmpty() || !box.intersects(QRectF(area)))
+        return area;
+    QRect rest = area;
+    const QPointF middle = QRectF(area).center();
+    if (vertical) {
+        if (box.center().x() < middle.x())
+            rest.setLeft(int(std::ceil(box.right())) + gap);
+        else
+            rest.setRight(int(std::floor(box.left())) - gap - 1);
+    } else {
+        if (box.center().y() < middle.y())
+            rest.setTop(int(std::ceil(box.bottom())) + gap);
+        else
+            rest.setBottom(int(std::floor(box.top())) - gap - 1);
+    }
+    return rest.isValid() ? rest : QRect(rest.topLeft(), QSize(0, 0));
 }
 
 QString fontFamily(const QString &fontName)
@@ -1015,6 +1077,7 @@ void PieChart::paintContent(QPainter *painter) const
         QRectF rect;
         QPointF rim; // where a join line starts
         bool right;
+        QColor color;
     };
     QVector<Label> labels;
     for (const Piece &p : pieces) {
@@ -1030,7 +1093,17 @@ void PieChart::paintContent(QPainter *painter) const
             const QPointF at = view.map(onCircle(p.centre, std::max(0.0, r + m_labelPos), mid));
             QRectF rect(QPointF(), size.size());
             rect.moveCenter(at);
-            labels.append(Label { text, rect, at, dir.x() >= 0 });
+            // On the sector, the label takes black or white by the sector's lightness where
+            // it lies (the gradient shadings are lighter towards the centre), keeping the
+            // style's opacity.
+            QColor fill = p.color;
+            if (m_shading != 0 && m_shading != 1) {
+                const double share = std::clamp((r + m_labelPos) / r, 0.0, 1.0);
+                fill = share < 0.35 ? p.color.lighter(150) : p.color.lighter(125);
+            }
+            QColor color = readableOn(fill);
+            color.setAlpha(textColor.alpha());
+            labels.append(Label { text, rect, at, dir.x() >= 0, color });
             continue;
         }
         const QPointF rim = view.map(onCircle(p.centre, r, mid)) + QPointF(0, drop);
@@ -1038,7 +1111,7 @@ void PieChart::paintContent(QPainter *painter) const
         QRectF rect(QPointF(), size.size());
         // The label's inner side faces the pie.
         rect.moveCenter(at + QPointF(dir.x() * size.width() / 2, dir.y() * size.height() / 2));
-        labels.append(Label { text, rect, rim, dir.x() >= 0 });
+        labels.append(Label { text, rect, rim, dir.x() >= 0, textColor });
     }
 
     if (side) {
@@ -1084,7 +1157,7 @@ void PieChart::paintContent(QPainter *painter) const
                 painter->drawLine(label.rim, end);
             }
         }
-        drawText(painter, label.rect, Qt::AlignCenter, label.text, font, textColor);
+        drawText(painter, label.rect, Qt::AlignCenter, label.text, font, label.color);
     }
 }
 

@@ -31,6 +31,9 @@ ZEKRACORE_EXPORT QColor toQColor(Color color);
 // The chart colour of a QColor: its RGBA value with the alpha a replaced by 255 - a; an invalid
 // colour gives 0x00000000 (opaque black).
 ZEKRACORE_EXPORT Color fromQColor(const QColor &color);
+// Black or white, whichever reads better on fill: black on light colours, white on dark ones
+// (by the colour's relative luminance); fill's alpha is ignored.
+ZEKRACORE_EXPORT QColor readableOn(const QColor &fill);
 // The font family used for a font name of a chart. The platform font files "SIMSUN.TTC" and
 // "simhei.ttf" (and an empty name) map to the interface's basic font family.
 ZEKRACORE_EXPORT QString fontFamily(const QString &fontName);
@@ -59,6 +62,15 @@ struct ZEKRACORE_EXPORT Legend
     QVector<LegendKey> keys;
     void addKey(const QString &text, Color color, int lineWidth = 0);
 };
+
+// The box a legend takes when drawn with keys from its position (one key under the other, or
+// side by side), its texts in the legend's font or else defaultFont; empty without keys.
+ZEKRACORE_EXPORT QRectF legendBox(const Legend &legend, const QVector<LegendKey> &keys,
+                                  const QString &defaultFont);
+// What is left of area beside a legend's box, gap pixels away from it: right of a vertical
+// legend in the left half of area (left of one in the right half), below a horizontal legend in
+// the top half (above one in the bottom half). area itself when the box is empty or lies outside.
+ZEKRACORE_EXPORT QRect clearOfLegend(const QRect &area, const QRectF &box, bool vertical, int gap);
 
 struct ZEKRACORE_EXPORT Title
 {

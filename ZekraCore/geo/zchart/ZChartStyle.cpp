@@ -140,6 +140,43 @@ void ZChartDirectorStyle::renderChart(QPixmap *pixmap)
 
 void ZChartDirectorStyle::fillLegend(ZChart::Legend *) { }
 
+namespace {
+
+const QString &chartNormalFont()
+{
+    static const QString font = QStringLiteral("SIMSUN.TTC");
+    return font;
+}
+
+const QString &chartBoldFont()
+{
+    static const QString font = QStringLiteral("simhei.ttf");
+    return font;
+}
+
+} // namespace
+
+QRect ZChartDirectorStyle::legendFreeArea(int width, int height, const QStringList &keyTexts) const
+{
+    const QRect whole(0, 0, qMax(0, width), qMax(0, height));
+    const ZChartView *chartView = view();
+    if (!chartView || chartView->legendStyle() == ZChartView::NoLegend)
+        return whole;
+    // The legend as renderChartImage() adds it: at the view's legend position, in the default
+    // font at 12 points times the font scale.
+    ZChart::Legend legend;
+    legend.pos = chartView->legendPosition();
+    legend.vertical = chartView->legendStyle() == ZChartView::DefaultVLegend;
+    legend.text.size = 12.0 * chartView->fontScaleFactor();
+    QVector<ZChart::LegendKey> keys;
+    for (const QString &text : keyTexts) {
+        if (!text.isEmpty())
+            keys.append(ZChart::LegendKey { text, 0, 0 });
+    }
+    return ZChart::clearOfLegend(whole, ZChart::legendBox(legend, keys, chartNormalFont()),
+                                 legend.vertical, LegendGap);
+}
+
 QImage renderChartImage(ZChartDirectorStyle *style, ZChart::BaseChart *chart, int width, int height)
 {
     if (!chart) {
@@ -149,9 +186,8 @@ QImage renderChartImage(ZChartDirectorStyle *style, ZChart::BaseChart *chart, in
     }
     ZChartView *view = style ? style->view() : nullptr;
     if (view && view->legendStyle() != ZChartView::NoLegend) {
-        const QString normal = QStringLiteral("SIMSUN.TTC");
-        const QString bold = QStringLiteral("simhei.ttf");
-        chart->setDefaultFonts(normal, bold, bold, bold);
+        chart->setDefaultFonts(chartNormalFont(), chartBoldFont(), chartBoldFont(),
+                               chartBoldFont());
         const QPoint pos = view->legendPosition();
         ZChart::Legend *legend =
             chart->addLegend(pos.x(), pos.y(), view->legendStyle() == ZChartView::DefaultVLegend,

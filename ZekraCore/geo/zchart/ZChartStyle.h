@@ -73,6 +73,11 @@ public:
     virtual void renderChart(QPixmap *pixmap);
     // Adds this style's own keys to the legend.
     virtual void fillLegend(ZChart::Legend *legend);
+
+    // The part of a width x height chart that keeps clear of the view's legend (LegendGap
+    // pixels away from it) when the legend lists keyTexts; the whole chart without a legend.
+    QRect legendFreeArea(int width, int height, const QStringList &keyTexts) const;
+    static constexpr int LegendGap = 8;
 };
 
 // The picture of chart with the view's legend added (unless the legend style is NoLegend);

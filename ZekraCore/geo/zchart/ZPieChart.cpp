@@ -98,7 +98,10 @@ std::unique_ptr<ZChart::BaseChart> ZPieChart::buildChart(int width, int height)
     const int n = series.size();
     if (n < 1 || categories.isEmpty())
         return nullptr;
-    const ZPieLayout::Grid grid = ZPieLayout::pieGrid(n, width, height);
+    // The pies (with their titles on top) share what the legend leaves free: the grid lies
+    // below a legend of keys side by side and beside one of keys one under the other.
+    const QRect area = legendFreeArea(width, height, chartView->colNames());
+    const ZPieLayout::Grid grid = ZPieLayout::pieGrid(n, area.width(), area.height());
     if (!grid.isValid())
         return nullptr;
 
@@ -175,7 +178,7 @@ std::unique_ptr<ZChart::BaseChart> ZPieChart::buildChart(int width, int height)
         }
 
         pie->setDefaultFonts(normalFont, boldFont, boldFont, boldFont);
-        const QPoint pos = ZPieLayout::piePosition(grid, n, i, margin);
+        const QPoint pos = ZPieLayout::piePosition(grid, n, i, margin) + area.topLeft();
         multi->addChart(pos.x(), pos.y(), std::move(pie));
     }
     return multi;

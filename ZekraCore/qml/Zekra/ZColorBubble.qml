@@ -701,6 +701,8 @@ ZBubble {
                     height: 24
                     showBackground: true
                     maximumLength: 9
+                    // Escape puts the shown colour back and closes the bubble.
+                    passEscape: true
                     text: bubble.__hexText(bubble.__editedColor)
                     onUpdateValue: {
                         var s = String(newValue).trim()

@@ -1,10 +1,12 @@
 import QtQuick 2.5
+import Zekra 1.0
 
 // A one-line text field. text is the shown text (an owner's binding keeps working while the
 // user types); when typing ends (Enter, or the focus leaving) a changed text is reported
-// through updateValue(newText, false), and Escape puts the text back. With doubleClickEditor
-// the field only shows its text until a double click starts the editing (single clicks go on
-// to the mouse areas beneath as clicks), and ends it with the typing. readOnly fields never edit.
+// through updateValue(newText, false), and Escape puts the text back. Undo and redo keys act on
+// the document, never on the typed text alone. With doubleClickEditor the field only shows its
+// text until a double click starts the editing (single clicks go on to the mouse areas beneath
+// as clicks), and ends it with the typing. readOnly fields never edit.
 FocusScope {
     id: root
     property alias text: field.text
@@ -17,6 +19,9 @@ FocusScope {
     property bool showUnderLine: false
     property real underLineHeight: 1
     property real textLeftMargin: 4
+    // Whether Escape, after putting the text back, goes on to the field's owners (a popup
+    // closes on it).
+    property bool passEscape: false
     // The width the text needs: its own width, the left margin and room for the cursor.
     readonly property real textContentWidth: field.contentWidth + textLeftMargin + 4
     signal updateValue(var newValue, var editStartTime)
@@ -84,15 +89,47 @@ FocusScope {
         }
         onAccepted: {
             root.__finishEdit()
-            if (root.doubleClickEditor)
+            if (root.doubleClickEditor) {
                 focus = false
+            } else if (activeFocus && !readOnly) {
+                // The field keeps the focus: what is typed next is a new edit.
+                root.__startText = text
+                root.__editing = true
+            }
         }
         Keys.onEscapePressed: {
-            if (!root.__editing)
+            // A field that is not being edited leaves Escape to its owners.
+            if (!root.__editing) {
+                event.accepted = false
                 return
+            }
             text = root.__startText
             root.__editing = false
             focus = false
+            event.accepted = !root.passEscape
+        }
+        // Undo and redo never change the field's text alone, which would leave it showing
+        // what the document does not hold: typing not yet reported is put back, otherwise the
+        // document's history steps (the owner's binding then shows the document's value).
+        Keys.onPressed: {
+            var undo = event.matches(StandardKey.Undo)
+            var redo = event.matches(StandardKey.Redo)
+                       || (event.key === Qt.Key_Z
+                           && event.modifiers === (Qt.ControlModifier | Qt.ShiftModifier))
+            if (!undo && !redo)
+                return
+            event.accepted = true
+            if (root.__editing && text !== root.__startText) {
+                if (undo)
+                    text = root.__startText
+                return
+            }
+            if (undo && History.canUndo)
+                History.undo()
+            else if (redo && History.canRedo)
+                History.redo()
+            if (root.__editing)
+                root.__startText = text
         }
     }
     Rectangle {

@@ -1,8 +1,8 @@
 #include "visuals/CommonGeometry/ZBezierSubPath.h"
 
+#include <QLineF>
 #include <QPainterPathStroker>
 #include <QRectF>
-#include <QVector2D>
 
 #include <algorithm>
 
@@ -42,12 +42,19 @@ void ZBezierSubPath::moveControlPoint(int index, const QPointF &pos, bool keepOp
         QPointF &opposite = index % 3 == 1 ? node.outHandle : node.inHandle;
         moved = pos;
         if (!keepOpposite) {
-            // A handle on the anchor has no direction: the normalised zero vector is zero, so
-            // the opposite handle then falls onto the anchor.
-            const QVector2D anchor(node.anchor);
-            const float length = (QVector2D(opposite) - anchor).length();
-            const QVector2D direction = (anchor - QVector2D(pos)).normalized();
-            opposite = (anchor + length * direction).toPointF();
+            // The opposite handle keeps its length and turns to point away from the moved
+            // one, in double precision: a handle computed in float would come back from an
+            // undo a little off. A handle on the anchor has no direction, so the opposite
+            // handle then falls onto the anchor.
+            const double length = QLineF(node.anchor, opposite).length();
+            const QLineF away(node.anchor, 2 * node.anchor - pos);
+            if (away.length() > 0) {
+                QLineF turned = away;
+                turned.setLength(length);
+                opposite = turned.p2();
+            } else {
+                opposite = node.anchor;
+            }
         }
         break;
     }

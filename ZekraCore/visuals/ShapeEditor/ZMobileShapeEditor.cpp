@@ -2,6 +2,7 @@
 
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
+#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -106,6 +107,8 @@ void ZMobileShapeEditor::mouseMoveEvent(QMouseEvent *event)
     ZGeometry *g = shape ? shape->geometry() : nullptr;
     if (m_draggedIndex < 0 || !g || m_draggedIndex >= g->controlPointCount())
         return;
+    if (m_startPositions.isEmpty())
+        m_startState = ZShapeModifyControlPointCommand::geometryState(g);
     if (!m_startPositions.contains(m_draggedIndex))
         m_startPositions.insert(m_draggedIndex, g->controlPoint(m_draggedIndex));
     const QPointF q = mapToItem(shape, event->localPos() + m_grabOffset);
@@ -135,17 +138,23 @@ void ZMobileShapeEditor::finishGesture()
         const bool macro = m_startPositions.size() > 1;
         if (macro)
             history().beginMacro(QStringLiteral("modify geometry control points"));
+        QMap<int, QPointF> current;
         for (auto it = m_startPositions.cbegin(); it != m_startPositions.cend(); ++it) {
-            if (it.key() >= g->controlPointCount())
-                continue;
-            const QPointF current = g->controlPoint(it.key());
-            g->setControlPoint(it.key(), it.value(), 0, false);
-            history().modifyGeometryControlPointMerge(shape, it.key(), current, -1);
+            if (it.key() < g->controlPointCount())
+                current.insert(it.key(), g->controlPoint(it.key()));
         }
+        // Back to the state before the gesture (the points, and what the handle rules derived
+        // from them), from which the commands record the moves.
+        for (auto it = current.cbegin(); it != current.cend(); ++it)
+            g->setControlPoint(it.key(), m_startPositions.value(it.key()), 0, false);
+        ZShapeModifyControlPointCommand::restoreGeometryState(g, m_startState);
+        for (auto it = current.cbegin(); it != current.cend(); ++it)
+            history().modifyGeometryControlPointMerge(shape, it.key(), it.value(), -1);
         if (macro)
             history().endMacro();
     }
     m_startPositions.clear();
+    m_startState = QJsonObject();
     m_draggedIndex = -1;
 }
 

@@ -3,6 +3,7 @@
 #include "document/ZEditor.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QPointF>
 
@@ -41,4 +42,7 @@ private:
     int m_draggedIndex = -1;
     QPointF m_grabOffset;
     QMap<int, QPointF> m_startPositions;
+    // The geometry's saved state before the gesture's first move, put back before the
+    // gesture is recorded so that undo returns to it exactly.
+    QJsonObject m_startState;
 };

@@ -5,7 +5,8 @@ import Zekra 1.0
 // starts and stops the server when uiManager.tmOpening changes), and while the desktop waits
 // for a phone the QR code that the phone scans, with the address and port it names. Below them
 // the state of the link, the linked phone's name, the progress of a transfer and the last
-// error of the server. At the bottom "发送到手机", on while a phone is linked, sends the
+// error of the server; a server that cannot listen turns the switch back off (the main window
+// does) and its reason stays shown. At the bottom "发送到手机", on while a phone is linked, sends the
 // selected symbols to the phone as favourites, or the whole document when nothing is selected.
 ZSimpleDialog {
     id: dialog
@@ -122,6 +123,8 @@ ZSimpleDialog {
             width: parent.width
             visible: dialog.linkState === 2 && TmServer.remoteName !== ""
             text: "手机：" + TmServer.remoteName
+            // The name is the phone's own: shown as it is, never as markup.
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 14
         }
@@ -156,6 +159,7 @@ ZSimpleDialog {
             width: parent.width
             visible: TmServer.connectResult !== ""
             text: TmServer.connectResult
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "#d0021b"
             font.pixelSize: 14

@@ -300,6 +300,8 @@ FocusScope {
         } else if (mouse.modifiers & Qt.ShiftModifier) {
             if (valid)
                 selectRange(idx)
+        } else if (idx === -2) {
+            selectMember(__currentSymbol, __currentSubSymbol)
         } else {
             Designer.unselectAll()
             if (valid) {
@@ -307,6 +309,18 @@ FocusScope {
                 lastClickSymbolIdx = idx
             }
         }
+    }
+
+    // A click on a member row selects the member as the page would: the group's page becomes
+    // the design page (a symbol is selected only on the design page), then the member alone is
+    // selected. Nothing happens for a locked group or member.
+    function selectMember(group, member) {
+        if (!group || !member || group.locked || member.locked || !isGroup(group))
+            return
+        if (Designer.designPage !== group.visual)
+            Designer.designPage = group.visual
+        Designer.unselectAll()
+        member.selected = true
     }
 
     function doubleClickList(mouse) {
@@ -697,6 +711,7 @@ FocusScope {
 
                                 Image {
                                     id: memberIcon
+                                    objectName: "memberIcon"
                                     x: 15
                                     width: 23.5
                                     height: 20

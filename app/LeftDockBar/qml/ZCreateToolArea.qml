@@ -4,7 +4,8 @@ import Zekra 1.0
 // The tools column at the left edge of the main window: the fixed tools (selection, pan,
 // format brush, crop, cut out image, cut out shape, map editor, symbol merge) and, below a
 // line, one creator button per sub-category of the visual templates, showing the
-// sub-category's first item.
+// sub-category's first item. Creator buttons past the column's height are reached with the
+// wheel or with the arrows shown above and below them.
 Rectangle {
     id: toolArea
 
@@ -23,6 +24,11 @@ Rectangle {
         }
         return result
     }
+    // The room below the fixed tools and their line. When the creator buttons pass it, arrows
+    // above and below them show that they scroll, and scroll them by mouse.
+    readonly property real creatorRoom: height - fixedTools.height - 1
+    readonly property real arrowHeight: 16
+    readonly property bool creatorsOverflow: creatorGrid.height > creatorRoom
     // The crop tool, switched on by its button.
     readonly property alias clipper: rectangleClipper
 
@@ -214,10 +220,20 @@ Rectangle {
             color: uiStyle.splitterColor
         }
 
+        ZCreatorScrollArrow {
+            id: scrollUpArrow
+            objectName: "creatorScrollUp"
+            up: true
+            flickable: creatorFlick
+            width: parent.width
+            height: toolArea.creatorsOverflow ? toolArea.arrowHeight : 0
+            visible: toolArea.creatorsOverflow
+        }
+
         Flickable {
             id: creatorFlick
             width: parent.width
-            height: parent.height - fixedTools.height - 1
+            height: toolArea.creatorRoom - scrollUpArrow.height - scrollDownArrow.height
             clip: true
             contentWidth: width
             contentHeight: creatorGrid.height
@@ -242,6 +258,16 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        ZCreatorScrollArrow {
+            id: scrollDownArrow
+            objectName: "creatorScrollDown"
+            up: false
+            flickable: creatorFlick
+            width: parent.width
+            height: toolArea.creatorsOverflow ? toolArea.arrowHeight : 0
+            visible: toolArea.creatorsOverflow
         }
     }
 

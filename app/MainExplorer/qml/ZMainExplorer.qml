@@ -126,13 +126,87 @@ Item {
     }
 
     // The layout toolbar, centred at the top edge while symbols are selected with the
-    // selection tool.
+    // selection tool. It moves to the bottom edge while the selection's box with its handles
+    // reaches under it at the top, and comes back once the top is free again.
     ZLiteToolbar {
         id: liteToolbar
         objectName: "liteToolbar"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: -1
+        y: atBottom ? frame.height - height + 1 : -1
         z: 2
         visible: Designer.symbolSelection.length > 0 && Selector.isUsing
+
+        property bool atBottom: false
+        // Room around a selected symbol's box for its handles (corner, side and rotation).
+        readonly property real handleRoom: 24
+
+        // The box of the selected symbols in the frame, grown by the handles' room; null
+        // without selection.
+        function selectionBox() {
+            var selection = Designer.symbolSelection
+            var box = null
+            for (var i = 0; i < selection.length; ++i) {
+                var visual = selection[i].visual
+                if (!visual || !visual.editorRect)
+                    continue
+                var r = visual.editorRect
+                var m = visual.mapToItem(frame, r.x, r.y, r.width, r.height)
+                if (!m || !isFinite(m.x) || !isFinite(m.y))
+                    continue
+                if (!box) {
+                    box = { left: m.x, top: m.y, right: m.x + m.width, bottom: m.y + m.height }
+                } else {
+                    box.left = Math.min(box.left, m.x)
+                    box.top = Math.min(box.top, m.y)
+                    box.right = Math.max(box.right, m.x + m.width)
+                    box.bottom = Math.max(box.bottom, m.y + m.height)
+                }
+            }
+            if (box) {
+                box.left -= handleRoom
+                box.top -= handleRoom
+                box.right += handleRoom
+                box.bottom += handleRoom
+            }
+            return box
+        }
+
+        function overlaps(box, top) {
+            var left = (frame.width - width) / 2
+            return box.left < left + width && box.right > left && box.top < top + height
+                   && box.bottom > top
+        }
+
+        function place() {
+            if (!visible) {
+                atBottom = false
+                return
+            }
+            var box = selectionBox()
+            if (!box) {
+                atBottom = false
+                return
+            }
+            // The bottom only while it is free itself; otherwise the top stays.
+            atBottom = overlaps(box, -1) && !overlaps(box, frame.height - height + 1)
+        }
+
+        onVisibleChanged: place()
+        Connections {
+            target: Designer
+            function onSymbolSelectionChanged() { liteToolbar.place() }
+        }
+        Connections {
+            target: frame.explorer
+            function onViewPositionChanged() { liteToolbar.place() }
+        }
+        // Moves, resizes and undo steps change the box without a signal of the selection:
+        // it is looked at again a few times a second while the toolbar shows.
+        Timer {
+            interval: 200
+            repeat: true
+            running: liteToolbar.visible
+            onTriggered: liteToolbar.place()
+        }
     }
 }

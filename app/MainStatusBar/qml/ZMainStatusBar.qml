@@ -12,8 +12,16 @@ Rectangle {
     implicitHeight: uiStyle.statusBarHeight
     color: uiStyle.backgroundColor
 
+    // Whether a message came in the current step (event): the selection's text never
+    // replaces it then, so "imported", "created" and the like stay when they select something.
+    property bool __messageInStep: false
+
     function updateLog(message) {
         statusInfo = message
+        if (!__messageInStep) {
+            __messageInStep = true
+            Qt.callLater(function() { statusBar.__messageInStep = false })
+        }
     }
 
     // Shows panel in the right dock, or hides it when it is the one shown.
@@ -23,6 +31,31 @@ Rectangle {
 
     Component.onCompleted: Logger.infoChanged.connect(updateLog)
     Component.onDestruction: Logger.infoChanged.disconnect(updateLog)
+
+    // The text shown for the selection, wherever it was made (the page, the layer list, the
+    // menus, undo): the selected symbol's name, or how many are selected. Emptying the
+    // selection takes back only a selection text, not another message shown since.
+    function selectionText() {
+        var selection = Designer.symbolSelection
+        if (selection.length === 1)
+            return "已选择一个符号：" + selection[0].name
+        if (selection.length > 1)
+            return "已选择 " + selection.length + " 个符号"
+        return ""
+    }
+
+    Connections {
+        target: Designer
+        function onSymbolSelectionChanged() {
+            if (statusBar.__messageInStep)
+                return
+            var text = statusBar.selectionText()
+            if (text !== "")
+                statusBar.statusInfo = text
+            else if (statusBar.statusInfo.indexOf("已选择") === 0)
+                statusBar.statusInfo = ""
+        }
+    }
 
     ListView {
         id: breadcrumb

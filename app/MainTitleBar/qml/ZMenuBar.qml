@@ -17,10 +17,29 @@ MenuBar {
         background: Item { }
 
         itemDelegate: Rectangle {
+            id: titleCell
             implicitWidth: titleText.implicitWidth + 30
             implicitHeight: uiStyle.menuHeight
             opacity: styleData.enabled ? 1 : 0.5
             color: styleData.open ? "#cccccc" : styleData.selected ? "gray" : "transparent"
+
+            // The bar marks a title open when it is pressed, also when its menu then does not
+            // show (the menu was disabled at that moment, or its popup did not come up); such
+            // a mark swallows every further click on the title, which stays highlighted with
+            // no menu. A title marked open without its menu for a moment is closed again
+            // (through the menu's aboutToHide, on which the bar clears the mark), so the next
+            // click opens the menu.
+            readonly property var titleMenu: menuBar.menus[styleData.index]
+            readonly property bool openWithoutMenu: styleData.open && !!titleMenu
+                                                    && !titleMenu.__popupVisible
+            Timer {
+                interval: 300
+                running: titleCell.openWithoutMenu
+                onTriggered: {
+                    if (titleCell.openWithoutMenu)
+                        titleCell.titleMenu.aboutToHide()
+                }
+            }
 
             Text {
                 id: titleText

@@ -143,3 +143,27 @@ function pictureUrl(desDir, subDir, md5, file) {
 function isWebUrl(url) {
     return /^https?:\/\/[^\s]+$/i.test(String(url))
 }
+
+// The message that a page shows when its session is no longer known to the server.
+var expiredText = "登录已过期，请重新登录"
+
+// The status code of a reply text, empty when the text is no reply.
+function replyCode(text) {
+    try {
+        var reply = JSON.parse(text)
+        if (reply !== null && typeof reply === "object" && typeof reply.statusCode === "string")
+            return reply.statusCode
+    } catch (e) {
+    }
+    return ""
+}
+
+// The message shown in place of a page's content for a reply with code that is not the
+// page's success: the code's own message, the expired session's for "login needed", and a
+// general one for a code without a message. tipOf is StatusCode.js's parseReplyInfo.
+function failureText(code, tipOf) {
+    if (code === "s110001")
+        return expiredText
+    var text = code !== "" ? tipOf(code) : ""
+    return text !== "" ? text : "请求失败，请稍后再试"
+}

@@ -1,5 +1,7 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "qrc:/qml/StatusCode.js" as StatusCodeFunc
+import "StoreCommon.js" as StoreCommon
 
 // The best-seller page (tab "畅销新品"): one block per category with its title, "显示全部 >"
 // (the category's full best-seller list) and up to two rows of the category's best sellers as
@@ -9,11 +11,14 @@ Item {
 
     // A request went out since the page was made.
     property bool asked: false
+    // The message of a failed catalogue request while the page has no packages to show.
+    property string failure: ""
 
     function requestBoutiques() {
         if (!visible)
             return
         asked = true
+        failure = ""
         Store.requestBoutiques()
     }
 
@@ -34,6 +39,26 @@ Item {
         }
     }
 
+    // The catalogue reports its failures on the account's reply channel.
+    Connections {
+        target: User
+        function onReplyInfoChanged() {
+            if (!boutiques.visible || !Store.emptyPackagesByTitles)
+                return
+            var code = StoreCommon.replyCode(User.replyInfo)
+            if (code === StatusCodeFunc.statusCode.netError)
+                boutiques.failure = StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo)
+        }
+    }
+
+    Connections {
+        target: Store
+        function onPackagesByTitlesChanged() {
+            if (!Store.emptyPackagesByTitles)
+                boutiques.failure = ""
+        }
+    }
+
     Column {
         id: column
         width: parent.width
@@ -41,6 +66,17 @@ Item {
         Item {
             width: 1
             height: 10
+        }
+
+        Item {
+            width: parent.width
+            height: 120
+            visible: boutiques.failure !== ""
+            ZStoreFailure {
+                anchors.centerIn: parent
+                text: boutiques.failure
+                onRetry: boutiques.requestBoutiques()
+            }
         }
 
         Repeater {

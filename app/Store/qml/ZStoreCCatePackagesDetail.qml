@@ -15,6 +15,8 @@ Item {
     property int pageIndex: 1
     property int pageCount: 0
     property var packages: []
+    // The message of the last request's failure; empty while the list shows.
+    property string failure: ""
     // The list the last request was for; another one starts again with the default sort.
     property string shownList: ""
 
@@ -23,8 +25,9 @@ Item {
         var path = StoreCommon.fillPath(pattern, [storeUIManager.catePackagesDetailCate,
                                                   sortType, pageIdx, Store.pageMax()])
         pageIndex = pageIdx
-        request.request(NetHelper.packageServiceHost(), path, 0, "")
         packages = []
+        failure = ""
+        request.request(NetHelper.packageServiceHost(), path, 0, "")
         console.debug("search", path)
     }
 
@@ -57,16 +60,14 @@ Item {
         id: request
         queueMax: 1
         onReplyInfoChanged: {
-            var reply
-            try {
-                reply = JSON.parse(replyInfo)
-            } catch (e) {
-                console.warn("parse replyinfo error")
+            var code = StoreCommon.replyCode(replyInfo)
+            var reply = code !== "" ? JSON.parse(replyInfo) : null
+            if (code !== StatusCodeFunc.statusCode.goodsTitleSuccess || !reply.message) {
+                catePackages.failure = StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo)
+                if (code === StatusCodeFunc.statusCode.needLogin)
+                    User.expireSession()
                 return
             }
-            if (!reply || reply.statusCode !== StatusCodeFunc.statusCode.goodsTitleSuccess
-                    || !reply.message)
-                return
             catePackages.packages = reply.message.packages ? reply.message.packages : []
             catePackages.pageCount = StoreCommon.pageCount(reply.message.count, Store.pageMax())
         }
@@ -145,8 +146,20 @@ Item {
 
         Item {
             width: parent.width
+            height: 120
+            visible: !request.requesting && catePackages.failure !== ""
+            ZStoreFailure {
+                anchors.centerIn: parent
+                text: catePackages.failure
+                onRetry: catePackages.search(catePackages.pageIndex)
+            }
+        }
+
+        Item {
+            width: parent.width
             height: 80
             visible: !request.requesting && catePackages.packages.length === 0
+                     && catePackages.failure === ""
             ZStoreSimpleText {
                 objectName: "storeEmptyText"
                 anchors.centerIn: parent

@@ -1,5 +1,7 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "qrc:/qml/StatusCode.js" as StatusCodeFunc
+import "StoreCommon.js" as StoreCommon
 
 // The store's home page (tab "精品推荐"): the advert strip, then one block per category with
 // its title, "显示全部 >" (the category's full featured list) and up to two rows of the
@@ -13,6 +15,18 @@ Item {
     property bool hadTitles: false
     // A request went out since the page was made.
     property bool asked: false
+    // The message of a failed catalogue request while the page has no packages to show.
+    property string failure: ""
+
+    // Asks again for what the page shows: the categories with their packages while no
+    // categories are known, else the packages.
+    function retry() {
+        failure = ""
+        if (Store.cateTitles.length === 0)
+            Store.requestInitParas("goods")
+        else
+            requestGoods()
+    }
 
     function requestGoods() {
         if (!visible || Store.cateTitles.length === 0)
@@ -39,8 +53,24 @@ Item {
         }
     }
 
+    // The catalogue reports its failures on the account's reply channel.
+    Connections {
+        target: User
+        function onReplyInfoChanged() {
+            if (!home.visible || !Store.emptyPackagesByTitles)
+                return
+            var code = StoreCommon.replyCode(User.replyInfo)
+            if (code === StatusCodeFunc.statusCode.netError)
+                home.failure = StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo)
+        }
+    }
+
     Connections {
         target: Store
+        function onPackagesByTitlesChanged() {
+            if (!Store.emptyPackagesByTitles)
+                home.failure = ""
+        }
         function onCateChanged() {
             var hasTitles = Store.cateTitles.length > 0
             if (hasTitles && !home.hadTitles)
@@ -66,6 +96,17 @@ Item {
             width: storeUIManager.contextWidth
             height: Math.round(width * 470 / 1208)
             source: "qrc:/Store/qml/ZStoreCHomeAd.qml"
+        }
+
+        Item {
+            width: parent.width
+            height: 120
+            visible: home.failure !== ""
+            ZStoreFailure {
+                anchors.centerIn: parent
+                text: home.failure
+                onRetry: home.retry()
+            }
         }
 
         Repeater {

@@ -37,7 +37,11 @@ Item {
 
     implicitHeight: Math.max(content.y + content.height, notes.y + notes.height) + 20
 
+    // The message of a refresh that failed; "正在刷新..." gives way to it and to "重试".
+    property string refreshFailure: ""
+
     function refresh() {
+        refreshFailure = ""
         contentShown = false
         __awaiting = "state"
         User.requestLE(StatusCodeFunc.APIV1.credits + "/pay/account")
@@ -97,6 +101,10 @@ Item {
             return
         }
         if (code === StatusCodeFunc.statusCode.netError) {
+            if (awaited === "state") {
+                refreshFailure = StatusCodeFunc.parseReplyInfo(code)
+                return
+            }
             modifyTip.start("failure", "请求服务失败！\n请检查网络")
             return
         }
@@ -144,11 +152,21 @@ Item {
         anchors.top: title.bottom
         anchors.topMargin: 30
         x: 60
-        visible: !page.contentShown && !modifyTip.running
+        visible: !page.contentShown && !modifyTip.running && page.refreshFailure === ""
         text: "正在刷新..."
         color: "#68686A"
         font.family: storeUIManager.basicFontFamily
         font.pixelSize: 16
+    }
+
+    ZStoreFailure {
+        objectName: "storeRefreshFailure"
+        anchors.top: title.bottom
+        anchors.topMargin: 30
+        x: 60
+        visible: page.refreshFailure !== "" && !page.contentShown
+        text: page.refreshFailure
+        onRetry: page.refresh()
     }
 
     Column {

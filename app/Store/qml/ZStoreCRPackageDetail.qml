@@ -38,6 +38,10 @@ Item {
     // The package that a purchase request was sent for; its download starts when the purchase
     // succeeds.
     property var purchasingPackage: null
+    // The message of the package request's failure; empty while the package shows.
+    property string failure: ""
+    // The follow state shown before the running follow request; null while none runs.
+    property var attentionBefore: null
 
     readonly property int rtGet: 0
     readonly property int rtPut: 1
@@ -82,6 +86,7 @@ Item {
     }
 
     function requestInfo(id) {
+        failure = ""
         request.request(NetHelper.packageServiceHost(),
                         StoreCommon.fillPath(StatusCodeFunc.APIV1.packages + "/{0}/info", [id]),
                         rtGet, "")
@@ -148,8 +153,43 @@ Item {
             showTip("关注操作需要登录才能使用!")
             return
         }
-        Store.modifyAttention(zisPackage.id, !attention)
+        if (attentionBefore !== null)
+            return
+        // Shown at once, and taken back when the server refuses or cannot be reached.
+        attentionBefore = attention
         attention = !attention
+        attentionRequest.request(NetHelper.packageServiceHost(),
+                                 StoreCommon.fillPath(StatusCodeFunc.APIV1.packages
+                                                      + "/attentions/{0}?status={1}",
+                                                      [zisPackage.id, attention ? 1 : 0]),
+                                 rtPut, "")
+    }
+
+    function handleAttentionReply(text) {
+        if (attentionBefore === null)
+            return
+        var code = StoreCommon.replyCode(text)
+        var before = attentionBefore
+        attentionBefore = null
+        if (code === StatusCodeFunc.statusCode.success)
+            return
+        attention = before
+        if (code === StatusCodeFunc.statusCode.needLogin) {
+            User.expireSession()
+            return
+        }
+        showTip(StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo))
+    }
+
+    // Too few credits: the way on is the recharge page.
+    function offerRecharge() {
+        zDialogSet.openCommonTipDlg({
+            msg: "积分不够，请充值！",
+            yesButtonLabel: "去充值",
+            disableCancel: false,
+            cancelButtonLabel: "取消",
+            yesButtonCallback: function() { storeUIManager.openCredits("充值") }
+        })
     }
 
     function handleReply(text) {
@@ -164,6 +204,13 @@ Item {
             return
         var code = reply.statusCode
         var message = reply.message
+        if (code === StatusCodeFunc.statusCode.needLogin) {
+            purchasingPackage = null
+            User.expireSession()
+            if (zisPackage === null)
+                failure = StoreCommon.expiredText
+            return
+        }
         if (code === StatusCodeFunc.statusCode.packageInfoSuccess) {
             var pkg = message ? buildPackage(message) : null
             // A reply for a package that is no longer asked for is not shown.
@@ -174,16 +221,24 @@ Item {
             installed = isInstalledLocally(pkg.localGuid)
         } else if (code === StatusCodeFunc.statusCode.purchasePackageFailure) {
             purchasingPackage = null
-            showTip("积分不够，请充值！")
+            offerRecharge()
         } else if (code === StatusCodeFunc.statusCode.purchasePackageSuccess) {
             var bought = purchasingPackage
             purchasingPackage = null
             if (bought)
                 startDownload(bought)
+        } else if (purchasingPackage !== null) {
+            // The purchase failed otherwise: say so; the install button stays.
+            purchasingPackage = null
+            showTip(StoreCommon.failureText(String(code), StatusCodeFunc.parseReplyInfo))
+        } else if (zisPackage === null) {
+            failure = StoreCommon.failureText(String(code), StatusCodeFunc.parseReplyInfo)
         }
     }
 
     onZisPackageIdChanged: {
+        failure = ""
+        attentionBefore = null
         currentFirstIndex = 0
         currentOverview = null
         zisPackage = null
@@ -218,6 +273,21 @@ Item {
         onReplyInfoChanged: packageDetail.handleReply(replyInfo)
     }
 
+    ZHttpRequest {
+        id: attentionRequest
+        onReplyInfoChanged: packageDetail.handleAttentionReply(replyInfo)
+    }
+
+    ZStoreFailure {
+        objectName: "packageDetailFailure"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 80
+        visible: packageDetail.failure !== "" && packageDetail.zisPackage === null
+                 && !request.requesting
+        text: packageDetail.failure
+        onRetry: packageDetail.requestInfo(packageDetail.zisPackageId)
+    }
+
     Connections {
         target: Downloader
         // A failed download leaves the package as it was: the install button shows again.
@@ -235,6 +305,8 @@ Item {
         id: content
         width: parent.width
         spacing: 10
+        // Nothing of an empty package shows while its request failed.
+        visible: packageDetail.failure === "" || packageDetail.zisPackage !== null
 
         // Previews: the large picture and, beside it, up to three thumbnails.
         Item {

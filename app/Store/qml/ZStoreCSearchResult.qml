@@ -14,7 +14,29 @@ Column {
     // The packages of the page shown, as plain objects of the reply.
     property var packages: []
     property int pageCount: 0
+    // The message of the last search's failure; empty while results show.
+    property string failure: ""
     readonly property bool requesting: searchRequest.requesting
+    // The filters the search is sent with besides its text, as the user reads them.
+    readonly property var filters: {
+        var shown = []
+        var values = [storeUIManager.currentCateTitle, storeUIManager.currentCateSubTitle,
+                      storeUIManager.currentCateUse, storeUIManager.currentCateColor]
+        for (var i = 0; i < values.length; ++i) {
+            if (values[i] !== "" && values[i] !== "全部")
+                shown.push(values[i])
+        }
+        return shown
+    }
+
+    // The same search text in all packages, without any filter.
+    function searchEverything() {
+        storeUIManager.currentTab = "全部"
+        storeUIManager.currentCateSubTitle = "全部"
+        storeUIManager.currentCateUse = "全部"
+        storeUIManager.currentCateColor = "全部"
+        storeUIManager.search(1)
+    }
 
     readonly property string searchPattern: StatusCodeFunc.APIV1.packages
         + "?name={0}&categoryTitle={1}&categorySubTitle={2}"
@@ -35,22 +57,21 @@ Column {
             parsed.type
         ])
         packages = []
+        failure = ""
         views.pageIndex = pageIndex
         // 0: a GET.
         searchRequest.request(NetHelper.packageServiceHost(), path, 0, "")
     }
 
     function onReply(replyInfo) {
-        var reply
-        try {
-            reply = JSON.parse(replyInfo)
-        } catch (e) {
-            console.log("parse replyinfo error")
+        var code = StoreCommon.replyCode(replyInfo)
+        if (code !== StatusCodeFunc.statusCode.packageSearchSuccess) {
+            failure = StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo)
+            if (code === StatusCodeFunc.statusCode.needLogin)
+                User.expireSession()
             return
         }
-        if (!reply || reply.statusCode !== StatusCodeFunc.statusCode.packageSearchSuccess)
-            return
-        var message = reply.message || {}
+        var message = JSON.parse(replyInfo).message || {}
         packages = Array.isArray(message.packages) ? message.packages : []
         pageCount = StoreCommon.pageCount(message.count, Store.pageMax())
     }
@@ -98,12 +119,45 @@ Column {
         width: parent.width
         height: 80
         visible: !searchResult.requesting && searchResult.packages.length === 0
+                 && searchResult.failure === ""
 
         ZStoreCPText {
             objectName: "storeEmptyText"
             anchors.centerIn: parent
             text: "没有查询到结果，换个条件试试吧！"
             color: "#68686A"
+        }
+    }
+
+    // A search sent with filters says so, and offers the search without them.
+    Row {
+        objectName: "storeSearchFilters"
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 16
+        visible: searchResult.filters.length > 0 && !searchResult.requesting
+                 && searchResult.failure === ""
+        ZStoreCPText {
+            objectName: "storeSearchFiltersText"
+            text: "当前筛选：" + searchResult.filters.join(" / ")
+            color: "#68686A"
+        }
+        ZStoreMAText {
+            objectName: "storeSearchEverything"
+            text: "在全部素材中搜索"
+            normalColor: "#2D74C4"
+            onClicked: searchResult.searchEverything()
+        }
+    }
+
+    Item {
+        width: parent.width
+        height: 120
+        visible: !searchResult.requesting && searchResult.failure !== ""
+
+        ZStoreFailure {
+            anchors.centerIn: parent
+            text: searchResult.failure
+            onRetry: searchResult.search(views.pageIndex)
         }
     }
 

@@ -13,6 +13,26 @@ Item {
     property var packages: []
     // A request went out since the page was made.
     property bool asked: false
+    // The message of the last request's failure; empty while the list is shown.
+    property string failure: ""
+    // The list belongs to the account: after a logout, or for another user, none of it shows.
+    readonly property bool logined: User.logined
+    readonly property var uid: User.uid
+
+    // Logged out, the list goes (a failure's message stays); logged in again, it is asked
+    // for anew.
+    function forget() {
+        packages = []
+        pageCount = 0
+        if (!User.logined)
+            return
+        failure = ""
+        if (visible)
+            search(1)
+    }
+
+    onLoginedChanged: forget()
+    onUidChanged: forget()
 
     function search(pageIdx) {
         asked = true
@@ -20,8 +40,10 @@ Item {
                                         + "/attentions?pageIndex={0}&pageMax={1}",
                                         [pageIdx, Store.pageMax()])
         pageIndex = pageIdx
-        request.request(NetHelper.packageServiceHost(), path, 0, "")
+        failure = ""
         packages = []
+        pageCount = 0
+        request.request(NetHelper.packageServiceHost(), path, 0, "")
     }
 
     implicitHeight: column.height
@@ -44,20 +66,19 @@ Item {
         id: request
         queueMax: 1
         onReplyInfoChanged: {
-            var reply
-            try {
-                reply = JSON.parse(replyInfo)
-            } catch (e) {
-                console.warn("parse replyinfo error")
+            var code = StoreCommon.replyCode(replyInfo)
+            var reply = code !== "" ? JSON.parse(replyInfo) : null
+            if (code !== StatusCodeFunc.statusCode.requestAttentionsSuccess || !reply.message) {
+                watchs.failure = StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo)
+                if (code === StatusCodeFunc.statusCode.needLogin)
+                    User.expireSession()
                 return
             }
-            if (!reply || reply.statusCode !== StatusCodeFunc.statusCode.requestAttentionsSuccess
-                    || !reply.message)
-                return
             watchs.packages = reply.message.packages ? reply.message.packages : []
             watchs.pageCount = StoreCommon.pageCount(reply.message.count, Store.pageMax())
         }
     }
+
 
     Column {
         id: column
@@ -94,8 +115,20 @@ Item {
 
         Item {
             width: parent.width
+            height: 120
+            visible: !request.requesting && watchs.failure !== ""
+            ZStoreFailure {
+                anchors.centerIn: parent
+                text: watchs.failure
+                onRetry: watchs.search(watchs.pageIndex)
+            }
+        }
+
+        Item {
+            width: parent.width
             height: 80
             visible: !request.requesting && watchs.packages.length === 0
+                     && watchs.failure === ""
             ZStoreSimpleText {
                 objectName: "storeEmptyText"
                 anchors.centerIn: parent

@@ -8,6 +8,8 @@ Rectangle {
     property alias text: label.text
     property alias icon: image.source
     property bool checked: false
+    // One line, cut with "…" when too long: for a name, which wrapping would break mid-word.
+    property bool singleLine: false
 
     signal clicked()
 
@@ -43,8 +45,8 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, button.width - 8)
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
+            wrapMode: button.singleLine ? Text.NoWrap : Text.Wrap
+            maximumLineCount: button.singleLine ? 1 : 2
             elide: Text.ElideRight
             color: button.checked ? "white" : "#D8D8D8"
             font.family: typeof storeUIManager !== "undefined" && storeUIManager

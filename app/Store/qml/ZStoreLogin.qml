@@ -17,6 +17,13 @@ ZStoreDialog {
     property bool rememberedShown: false
     // The login name last taken from the account, to notice when the account changes it.
     property string __shownNEP: ""
+    // The tip shown as the dialog opens (an expired session's).
+    property string openingTip: ""
+    // The running login replays a remembered token.
+    property bool __tokenLogin: false
+    // The account's login name before the running login, given back when the server knows no
+    // such user, so a mistyped name is not offered at the next opening.
+    property string __previousNEP: ""
 
     readonly property string userTip: "请输入注册的用户名、邮箱或手机号"
     readonly property string passwordTip: "密码格式不正确"
@@ -74,10 +81,12 @@ ZStoreDialog {
             tipText = passwordTip
             return
         }
+        __previousNEP = User.loginNEP
         commitUser()
         var digest = rememberedShown ? User.passwordOfNEP(nep) : User.cryptoPassword(password)
         tipText = ""
         showCancelButton = true
+        __tokenLogin = rememberedShown
         User.login(nep, digest, password.length)
     }
 
@@ -92,8 +101,23 @@ ZStoreDialog {
         }
         if (code === "")
             console.debug("响应格式不正确")
+        // Another page's reply says nothing here; a login that ends after a cancel still
+        // closes the dialog.
+        if (!showCancelButton && code !== StatusCodeFunc.statusCode.loginSuccess)
+            return
         showCancelButton = false
         tipText = StatusCodeFunc.parseReplyInfo(code)
+        // The user typed no password: a refused remembered login has expired.
+        if (__tokenLogin && code.indexOf("s1102") === 0)
+            tipText = "登录已过期，请重新登录"
+        __tokenLogin = false
+        if (code === StatusCodeFunc.statusCode.loginNoUser
+                || code === StatusCodeFunc.statusCode.loginNoPhone
+                || code === StatusCodeFunc.statusCode.loginNoEMail) {
+            // The field keeps what was typed, to be corrected.
+            __shownNEP = __previousNEP
+            User.loginNEP = __previousNEP
+        }
         if (code === StatusCodeFunc.statusCode.loginSuccess) {
             User.logined = true
             close()
@@ -110,7 +134,7 @@ ZStoreDialog {
     }
 
     function reset() {
-        tipText = ""
+        tipText = openingTip
         showCancelButton = false
         usersBubble.close()
         clearPassword()
@@ -177,7 +201,9 @@ ZStoreDialog {
 
                 onActiveFocusChanged: {
                     if (activeFocus) {
-                        dialog.tipText = ""
+                        // The reason the dialog opened for stays until the user logs in.
+                        if (dialog.tipText !== dialog.openingTip)
+                            dialog.tipText = ""
                         dialog.showRememberedOf(text)
                     } else if (dialog.visible) {
                         dialog.commitUser()

@@ -60,6 +60,20 @@ Rectangle {
         property bool showCatePackagesDetail: false
         property var searchFunc: null
 
+        // Shows a credits page ("我的积分", "充值" or "提现") of the personal centre.
+        function openCredits(page) {
+            if (!User.logined) {
+                zDialogSet.openLoginDlg()
+                return
+            }
+            showPackageDetail = false
+            showCatePackagesDetail = false
+            currentTab = "个人中心"
+            creditsInitTab = page
+            currentProfileTab = "Credits"
+            creditsInitTab = "我的积分"
+        }
+
         function parseSortType() {
             return StoreCommon.sortTypeNumber(currentSortType)
         }
@@ -101,6 +115,18 @@ Rectangle {
     // Leaves the store for the given top panel ("" is the design view).
     function leaveStore(panel) {
         uiManager.topPanelName = panel
+    }
+
+    // Logs out after the user confirmed it.
+    function askLogout() {
+        zDialogSet.openCommonOkCancelDialog({
+            msg: "确定退出登录吗？",
+            yesButtonCallback: function() {
+                if (storeUIManager.currentTab === "个人中心")
+                    zStoreWindow.searchByCondition("")
+                User.logout()
+            }
+        })
     }
 
     function hideSubPanel() {
@@ -306,14 +332,32 @@ Rectangle {
                 icon: "qrc:/StoreImg/images/Store/user.png"
                 text: User.logined ? (User.name !== "" ? User.name : User.loginNEP)
                                    : "尚未\n登录"
+                singleLine: User.logined
                 onClicked: {
                     if (!User.logined) {
                         zDialogSet.openLoginDlg()
                         return
                     }
-                    if (storeUIManager.currentTab === "个人中心")
-                        zStoreWindow.searchByCondition("")
-                    User.logout()
+                    hideSubPanel()
+                    zStoreWindow.selectTab("个人中心")
+                }
+            }
+            Text {
+                id: logoutEntry
+                objectName: "storeLogoutButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: User.logined
+                height: visible ? implicitHeight + 8 : 0
+                text: "退出登录"
+                color: logoutArea.containsMouse ? "#FFFFFF" : "#CFCFCF"
+                font.family: storeUIManager.basicFontFamily
+                font.pixelSize: 12
+                MouseArea {
+                    id: logoutArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: zStoreWindow.askLogout()
                 }
             }
             Rectangle {

@@ -147,8 +147,13 @@ ZStoreDialog {
         tipText = StatusCodeFunc.parseReplyInfo(code)
         if (code === StatusCodeFunc.statusCode.repeatEMail)
             emailTaken = true
-        else if (code === StatusCodeFunc.statusCode.registerSuccess)
+        else if (code === StatusCodeFunc.statusCode.registerSuccess) {
+            // The account is to be activated from the mail: the user learns where it went.
+            var mail = emailField.text
             close()
+            zDialogSet.openCommonTipDlg({ msg: "注册成功！激活邮件已发送至 " + mail
+                                               + "，请查收邮件并按提示激活账号。" })
+        }
     }
 
     function openProtocol() {

@@ -14,6 +14,15 @@ import ZekraCompanion 1.0
 //
 // In "框选矩形" a drag over the photograph marks the rectangle the cut-out starts from; in the
 // other modes the view takes the strokes itself and cuts on release.
+//
+// The picture commands of the bottom row send the cut-out (the photograph itself before any
+// cutting) to the desktop: as a picture on its page, a canvas, a texture of the selected
+// object, the page background, a new document or the canvas pen's shape. The row above picks
+// up to eight colours from the photograph ("取色", then clicks on it) and sends them, asks for a
+// picture of the desktop's page and sends the document received from the desktop back. What
+// the desktop sends shows in the view area's pages ("电脑页面", "收到的文档", "收藏的符号"), and
+// each arrival as a toast at the bottom of the window. Texts from the desktop (its name, its
+// document's name) are shown as plain text.
 ApplicationWindow {
     id: window
     objectName: "companionWindow"
@@ -33,10 +42,18 @@ ApplicationWindow {
     // The last thing the window has to tell; "" for nothing.
     property string message: ""
 
+    // The page of the view area: 0 the cut-out, 1 the desktop's page picture, 2 the document
+    // received from the desktop, 3 the favourite symbols.
+    property int viewPage: 0
+    // The colours picked from the photograph, at most eight, the latest last.
+    property var pickedColors: []
+    // Counts favourite arrivals, so the favourites list reads the library again.
+    property int favouriteArrivals: 0
+
     width: 1180
-    height: 760
+    height: 860
     minimumWidth: 1000
-    minimumHeight: 640
+    minimumHeight: 720
     visible: true
     title: qsTr("手机伴侣")
 
@@ -59,6 +76,62 @@ ApplicationWindow {
     function linkedText() {
         return TmClient.remoteName !== "" ? qsTr("已连接到 %1").arg(TmClient.remoteName)
                                           : qsTr("已连接")
+    }
+
+    // Shown at the bottom of the window for duration milliseconds; the core calls it (as the
+    // window registered as "zMainWindow") for every favourite that arrives.
+    function showToast(text, duration) {
+        toasts.append({ text: String(text), until: Date.now() + Number(duration) })
+        toastTimer.restart()
+        if (String(text).indexOf("收藏") >= 0)
+            favouriteArrivals += 1
+    }
+
+    // The cut-out as a picture file and sent with command (one of TmClient's picture senders).
+    function sendPicture(command, sentText) {
+        var picture = resultView.getResultImageUrl()
+        if (picture.toString() === "") {
+            message = qsTr("无法保存抠好的图片")
+            return
+        }
+        command(picture)
+        message = sentText
+    }
+
+    // Picks the colour under (x, y) of the cut-out view and keeps it among the picked colours.
+    function pickColorAt(x, y) {
+        resultView.grabToImage(function(result) {
+            var picked = TmClient.pickColor(result, Math.round(x), Math.round(y))
+            if (picked.a === 0)
+                return
+            var colors = pickedColors.slice(0)
+            colors.push(picked)
+            while (colors.length > 8)
+                colors.shift()
+            pickedColors = colors
+        })
+    }
+
+    function sendColors() {
+        var c = []
+        for (var i = 0; i < 8; ++i)
+            c.push(i < pickedColors.length ? pickedColors[i] : Qt.rgba(1, 1, 1, 0))
+        TmClient.cmdPickColors(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7])
+        message = qsTr("颜色已发送到电脑")
+    }
+
+    // The favourite symbols of the companion's library: name and picture of each.
+    function favouriteSymbols() {
+        var list = []
+        var pack = Resource.getPackageByGuid(Resource.favoritySymbolPackageGuid())
+        var categorize = pack ? pack.symbolCategorize : null
+        var subs = categorize ? categorize.subCategorize : []
+        for (var i = 0; i < subs.length; ++i) {
+            var items = subs[i].items
+            for (var j = 0; j < items.length; ++j)
+                list.push({ name: items[j].name, icon: items[j].icon })
+        }
+        return list
     }
 
     function pairFrom(url) {
@@ -134,6 +207,19 @@ ApplicationWindow {
 
     Connections {
         target: TmClient
+        function onDocumentNameChanged() {
+            if (TmClient.documentName !== "")
+                window.showToast(qsTr("电脑文档：%1").arg(TmClient.documentName), 2000)
+        }
+        function onServerShareImageChanged() {
+            var image = TmClient.serverShareImage.toString()
+            if (image === "NULL")
+                window.showToast(qsTr("电脑没有打开的页面"), 2000)
+            else if (image !== "") {
+                window.showToast(qsTr("收到电脑页面的图片"), 2000)
+                window.viewPage = 1
+            }
+        }
         function onStateChanged() {
             if (TmClient.state === 2)
                 window.message = window.linkedText()
@@ -167,6 +253,7 @@ ApplicationWindow {
                     objectName: "linkStateLabel"
                     width: parent.width
                     wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
                     text: window.linkState === 2 ? window.linkedText()
                         : window.linkState === 1 ? qsTr("正在连接…") : qsTr("未连接")
                     color: window.linked ? "#2e9e3e" : "#333333"
@@ -272,9 +359,20 @@ ApplicationWindow {
         }
 
         Label {
+            objectName: "documentNameLabel"
+            width: parent.width
+            visible: window.linked
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: TmClient.documentName !== "" ? qsTr("电脑文档：%1").arg(TmClient.documentName)
+                                               : qsTr("电脑文档未保存")
+        }
+
+        Label {
             objectName: "messageLabel"
             width: parent.width
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             text: window.message
             color: "#333333"
         }
@@ -394,12 +492,184 @@ ApplicationWindow {
         }
     }
 
+    // The pages of the view area.
+    ExclusiveGroup {
+        id: pageGroup
+    }
+
+    Row {
+        id: pageTabs
+        objectName: "pageTabs"
+        x: window.sideWidth
+        y: operationRow.y + window.buttonHeight + window.spacing
+        height: window.buttonHeight
+        spacing: window.spacing
+
+        Repeater {
+            model: [
+                { name: "cutPageTab", text: qsTr("抠图") },
+                { name: "sharePageTab", text: qsTr("电脑页面") },
+                { name: "documentPageTab", text: qsTr("收到的文档") },
+                { name: "favouritePageTab", text: qsTr("收藏的符号") }
+            ]
+            Button {
+                objectName: modelData.name
+                width: window.buttonWidth
+                height: window.buttonHeight
+                text: modelData.text
+                checkable: true
+                exclusiveGroup: pageGroup
+                checked: window.viewPage === index
+                onClicked: window.viewPage = index
+            }
+        }
+    }
+
+    // The picture of the desktop's page, as last received.
+    Rectangle {
+        id: sharePage
+        objectName: "sharePage"
+        x: viewArea.x
+        y: viewArea.y
+        width: viewArea.width
+        height: viewArea.height
+        visible: window.viewPage === 1
+        color: "#e8e8e8"
+
+        Image {
+            objectName: "shareImage"
+            anchors.fill: parent
+            anchors.margins: window.margin
+            fillMode: Image.PreserveAspectFit
+            cache: false
+            source: TmClient.serverShareImage.toString() !== "NULL" ? TmClient.serverShareImage
+                                                                    : ""
+        }
+        Label {
+            anchors.centerIn: parent
+            visible: TmClient.serverShareImage.toString() === ""
+                     || TmClient.serverShareImage.toString() === "NULL"
+            text: TmClient.serverShareImage.toString() === "NULL" ? qsTr("电脑没有打开的页面")
+                                                                  : qsTr("还没有电脑页面的图片")
+        }
+    }
+
+    // The document received from the desktop, in the core's page view.
+    Rectangle {
+        id: documentPage
+        objectName: "documentPage"
+        x: viewArea.x
+        y: viewArea.y
+        width: viewArea.width
+        height: viewArea.height
+        visible: window.viewPage === 2
+        color: "#d8d8d8"
+        clip: true
+
+        // The page view is the core's singleton "Explorer", which the program makes before
+        // the window; it is put in place here.
+        readonly property ZExplorer explorer: Explorer
+
+        Component.onCompleted: {
+            var view = documentPage.explorer
+            view.objectName = "zExplorer"
+            view.parent = documentPage
+            view.anchors.fill = documentPage
+            Zekra.registerContextProperty("zExplorer", view)
+        }
+
+        Label {
+            anchors.centerIn: parent
+            visible: Document.empty
+            text: qsTr("还没有收到电脑的文档")
+        }
+    }
+
+    // The favourite symbols of the companion's own library, those received from the desktop
+    // among them; a click shows one large beside the list.
+    Rectangle {
+        id: favouritePage
+        objectName: "favouritePage"
+        x: viewArea.x
+        y: viewArea.y
+        width: viewArea.width
+        height: viewArea.height
+        visible: window.viewPage === 3
+        color: "#f4f4f4"
+
+        // Read again every second while shown: a symbol's picture is written after it arrives.
+        property int reads: 0
+        property var symbols: (window.favouriteArrivals, reads, window.viewPage === 3)
+                              ? window.favouriteSymbols() : []
+        property int current: -1
+
+        Timer {
+            running: favouritePage.visible
+            interval: 1000
+            repeat: true
+            onTriggered: favouritePage.reads += 1
+        }
+
+        ListView {
+            id: favouriteList
+            objectName: "favouriteList"
+            x: window.margin
+            y: window.margin
+            width: 300
+            height: parent.height - 2 * window.margin
+            clip: true
+            model: favouritePage.symbols
+            delegate: Rectangle {
+                width: favouriteList.width
+                height: 64
+                color: index === favouritePage.current ? "#cfe3ff" : "transparent"
+                Image {
+                    x: 4
+                    y: 4
+                    width: 56
+                    height: 56
+                    fillMode: Image.PreserveAspectFit
+                    cache: false
+                    source: modelData.icon
+                }
+                Label {
+                    x: 68
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: modelData.name !== "" ? modelData.name
+                                                : qsTr("收藏的符号 %1").arg(index + 1)
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: favouritePage.current = index
+                }
+            }
+        }
+        Label {
+            anchors.centerIn: favouriteList
+            visible: favouritePage.symbols.length === 0
+            text: qsTr("还没有收藏的符号")
+        }
+        Image {
+            objectName: "favouritePreview"
+            x: favouriteList.x + favouriteList.width + window.margin
+            y: window.margin
+            width: parent.width - x - window.margin
+            height: parent.height - 2 * window.margin
+            fillMode: Image.PreserveAspectFit
+            cache: false
+            source: favouritePage.current >= 0 && favouritePage.current < favouritePage.symbols.length
+                    ? favouritePage.symbols[favouritePage.current].icon : ""
+        }
+    }
+
     Item {
         id: viewArea
         x: window.sideWidth
-        y: operationRow.y + window.buttonHeight + window.spacing
+        y: pageTabs.y + window.buttonHeight + window.spacing
         width: window.width - window.sideWidth - window.margin
-        height: outputRow.y - window.spacing - y
+        height: commandRow.y - window.spacing - y
+        visible: window.viewPage === 0
 
         // Squares behind the cut-out show where it is transparent.
         Canvas {
@@ -460,6 +730,15 @@ ApplicationWindow {
             onCanceled: dragging = false
         }
 
+        // "取色": a click on the photograph picks the colour under it.
+        MouseArea {
+            objectName: "pickArea"
+            anchors.fill: resultView
+            enabled: pickButton.checked && window.hasResult && !window.busy
+            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: window.pickColorAt(mouse.x, mouse.y)
+        }
+
         Rectangle {
             id: markFrame
             objectName: "markFrame"
@@ -491,6 +770,68 @@ ApplicationWindow {
         }
     }
 
+    // Colours, the desktop's page and the document: what the phone sends without a picture.
+    Row {
+        id: commandRow
+        objectName: "commandRow"
+        x: window.sideWidth
+        y: outputRow.y - window.spacing - window.buttonHeight
+        height: window.buttonHeight
+        spacing: window.spacing
+
+        Button {
+            id: pickButton
+            objectName: "pickColorButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            checkable: true
+            enabled: window.hasResult
+            text: qsTr("取色")
+        }
+        Repeater {
+            model: 8
+            Rectangle {
+                objectName: "pickedColor" + index
+                anchors.verticalCenter: parent.verticalCenter
+                width: 22
+                height: 22
+                border.color: "#808080"
+                color: index < window.pickedColors.length ? window.pickedColors[index]
+                                                          : "transparent"
+            }
+        }
+        Button {
+            objectName: "sendColorsButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: window.linked && window.pickedColors.length > 0
+            text: qsTr("发送颜色")
+            onClicked: window.sendColors()
+        }
+        Button {
+            objectName: "requestShareImageButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: window.linked
+            text: qsTr("电脑页面图片")
+            onClicked: {
+                TmClient.cmdRequestShareImage()
+                window.message = qsTr("正在请求电脑页面的图片")
+            }
+        }
+        Button {
+            objectName: "sendDocumentButton"
+            width: window.buttonWidth
+            height: window.buttonHeight
+            enabled: window.linked && !Document.empty
+            text: qsTr("发送文档")
+            onClicked: {
+                TmClient.cmdSendDocument()
+                window.message = qsTr("文档已发送到电脑")
+            }
+        }
+    }
+
     Row {
         id: outputRow
         objectName: "outputRow"
@@ -516,15 +857,7 @@ ApplicationWindow {
             height: window.buttonHeight
             enabled: window.linked && window.hasResult && !window.busy
             text: qsTr("发送图片")
-            onClicked: {
-                var picture = resultView.getResultImageUrl()
-                if (picture.toString() === "") {
-                    window.message = qsTr("无法保存抠好的图片")
-                    return
-                }
-                TmClient.cmdAddImage(picture)
-                window.message = qsTr("图片已发送到电脑")
-            }
+            onClicked: window.sendPicture(TmClient.cmdAddImage, qsTr("图片已发送到电脑"))
         }
         Button {
             objectName: "collectShapeButton"
@@ -536,6 +869,82 @@ ApplicationWindow {
                 resultView.isShape = true
                 resultView.collectShapeToSymbol()
                 window.message = qsTr("形状已加入收藏")
+            }
+        }
+        Repeater {
+            model: [
+                { name: "sendCanvasButton", text: qsTr("作为画布"), command: "canvas",
+                  sent: qsTr("画布已发送到电脑") },
+                { name: "sendTextureButton", text: qsTr("作为纹理"), command: "texture",
+                  sent: qsTr("纹理已发送到电脑") },
+                { name: "sendBackgroundButton", text: qsTr("作为背景"), command: "background",
+                  sent: qsTr("背景已发送到电脑") },
+                { name: "sendNewDocumentButton", text: qsTr("新建文档"), command: "document",
+                  sent: qsTr("图片已发送到电脑，作为新文档") },
+                { name: "sendPenShapeButton", text: qsTr("作为笔形"), command: "pen",
+                  sent: qsTr("笔形已发送到电脑") }
+            ]
+            Button {
+                objectName: modelData.name
+                width: window.buttonWidth
+                height: window.buttonHeight
+                enabled: window.linked && window.hasResult && !window.busy
+                text: modelData.text
+                onClicked: {
+                    var commands = { canvas: TmClient.cmdAddCanvas,
+                                     texture: TmClient.cmdAddTexture,
+                                     background: TmClient.cmdSetBackground,
+                                     document: TmClient.cmdCreateDocument,
+                                     pen: TmClient.cmdSetPenShape }
+                    window.sendPicture(commands[modelData.command], modelData.sent)
+                }
+            }
+        }
+    }
+
+    // Toasts: the latest at the bottom, each gone after its time.
+    ListModel {
+        id: toasts
+    }
+
+    Timer {
+        id: toastTimer
+        interval: 200
+        repeat: true
+        onTriggered: {
+            var now = Date.now()
+            for (var i = toasts.count - 1; i >= 0; --i) {
+                if (toasts.get(i).until <= now)
+                    toasts.remove(i)
+            }
+            if (toasts.count === 0)
+                stop()
+        }
+    }
+
+    Column {
+        objectName: "toasts"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 90
+        spacing: 6
+        z: 10
+        Repeater {
+            model: toasts
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: toastText.implicitWidth + 32
+                height: toastText.implicitHeight + 16
+                radius: 6
+                color: "#cc202020"
+                Text {
+                    id: toastText
+                    anchors.centerIn: parent
+                    color: "#ffffff"
+                    font.pixelSize: 16
+                    textFormat: Text.PlainText
+                    text: model.text
+                }
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "document/ZAttributeContainer.h"
 #include "document/arguments/ZArgument.h"
 #include "view/ZExplorer.h"
+#include "visuals/ZStyleShape.h"
 
 #include <QMetaType>
 
@@ -42,6 +43,12 @@ ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QS
     const bool nullValue = !m_new.isValid() || m_new.userType() == QMetaType::Nullptr;
     if (nullValue && (QMetaType::typeFlags(m_old.userType()) & QMetaType::PointerToQObject))
         m_new = QVariant(m_old.userType(), nullptr);
+    if (m_property == "roundPen") {
+        if (auto *shape = qobject_cast<ZStyleShape *>(m_useContainer ? attributes : target)) {
+            m_oldPen = shape->pen();
+            m_restoresPen = true;
+        }
+    }
 }
 
 ZModifyItemAttrbuteCommand::~ZModifyItemAttrbuteCommand() = default;
@@ -79,6 +86,14 @@ void ZModifyItemAttrbuteCommand::undo()
     if (!ZCommandMerge::alive(m_target))
         return;
     apply(m_old, true);
+    if (m_restoresPen) {
+        if (auto *shape = qobject_cast<ZStyleShape *>(holder())) {
+            QPen pen = shape->pen();
+            pen.setCapStyle(m_oldPen.capStyle());
+            pen.setJoinStyle(m_oldPen.joinStyle());
+            shape->setPen(pen);
+        }
+    }
 }
 
 void ZModifyItemAttrbuteCommand::redo()
@@ -86,6 +101,15 @@ void ZModifyItemAttrbuteCommand::redo()
     if (!ZCommandMerge::alive(m_target))
         return;
     apply(m_new, false);
+    if (m_property == "name" && !m_nameResolved) {
+        // The name may have been made unique among siblings: keep what it became.
+        if (QObject *object = holder()) {
+            const QVariant given = object->property(m_property.constData());
+            if (given.userType() == QMetaType::QString)
+                m_new = given;
+            m_nameResolved = true;
+        }
+    }
 }
 
 ZCommandMerge::AttributeEdit ZModifyItemAttrbuteCommand::edit() const
@@ -99,5 +123,6 @@ bool ZModifyItemAttrbuteCommand::mergeWith(const QUndoCommand *other)
     if (!newer || !ZCommandMerge::canMergeAttributeEdits(edit(), newer->edit()))
         return false;
     m_new = newer->m_new;
+    m_nameResolved = newer->m_nameResolved;
     return true;
 }

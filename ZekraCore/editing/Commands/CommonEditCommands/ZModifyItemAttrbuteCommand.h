@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPen>
 #include <QPointer>
 #include <QString>
 #include <QUndoCommand>
@@ -17,9 +18,13 @@ class ZArgument;
 // the object's own. A property that holds a page argument is changed through the argument
 // (ZArgument::setValue), so that the argument object and its binding survive the change.
 //
-// Undo puts the old value back. For an argument: when the new value went through to the
-// argument's binding target (the argument stayed bound), the old value is written back the
-// same way; when setting the value unbound the argument, undo binds it again as it was.
+// Undo puts the old value back; for a style shape's "roundPen" it puts back the pen's cap and
+// join as they were (false alone would not say which square or bevel they had). A "name" is
+// made unique among the object's siblings when it is set; redo after undo sets the name that
+// came out the first time, so undo and redo do not count the name up. For an argument: when the new
+// value went through to the argument's binding target (the argument stayed bound), the old value is
+// written back the same way; when setting the value unbound the argument, undo binds it again as it
+// was.
 //
 // Merges (ZCommandId::Attribute) with a newer edit of the same object and property that
 // carries the same non-empty merge key and a new value of the same variant type.
@@ -56,6 +61,12 @@ private:
     QVariant m_old;
     QVariant m_new;
     bool m_useContainer = false;
+    // The holder's pen before the command, when it is a style shape and the property is
+    // "roundPen".
+    QPen m_oldPen;
+    bool m_restoresPen = false;
+    // The name the first redo gave, reused by later redos.
+    bool m_nameResolved = false;
     // What the argument in the property was bound to before redo set its value, and whether
     // it was still bound afterwards (the value went through to the target).
     QPointer<ZArgument> m_previousBindingTarget;

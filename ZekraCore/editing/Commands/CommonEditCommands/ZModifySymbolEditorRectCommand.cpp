@@ -1,5 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZModifySymbolEditorRectCommand.h"
 
+#include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 
@@ -24,6 +25,27 @@ ZMergeId toMergeId(double mergeId)
     return static_cast<ZMergeId>(mergeId);
 }
 
+// Appends the state of every symbol on page, and of the symbols of groups in it, outer first.
+template <typename State> void saveMembers(ZPage *page, QList<State> &states, int depth = 0)
+{
+    // Deeper than any group a document holds; a cycle cannot loop here.
+    if (!page || depth > 64)
+        return;
+    const QList<ZSymbol *> symbols = page->storedSymbols();
+    for (ZSymbol *symbol : symbols) {
+        State state;
+        state.symbol = symbol;
+        state.position = symbol->position();
+        state.rotation = symbol->rotationZ();
+        ZSymbolVisual *visual = symbol->visual();
+        if (visual && !visual->isPage())
+            visual->onSerialize(state.visualState, false);
+        states.append(state);
+        if (visual && visual->isPage())
+            saveMembers(qobject_cast<ZPage *>(visual), states, depth + 1);
+    }
+}
+
 } // namespace
 
 ZModifySymbolEditorRectCommand::ZModifySymbolEditorRectCommand(ZSymbol *symbol, const QRectF &rect,
@@ -35,6 +57,8 @@ ZModifySymbolEditorRectCommand::ZModifySymbolEditorRectCommand(ZSymbol *symbol, 
         ZSymbolVisual *visual = symbol->visual();
         if (visual && !visual->isPage())
             visual->onSerialize(m_visualState, false);
+        else if (visual)
+            saveMembers(qobject_cast<ZPage *>(visual), m_members);
     }
     m_new = isFinite(rect) ? rect : m_old;
 }
@@ -46,8 +70,23 @@ void ZModifySymbolEditorRectCommand::undo()
     if (!ZCommandMerge::alive(m_symbol))
         return;
     if (m_symbol->isPageVisual()) {
-        m_symbol->adjustEditorRectOnSelf(
-            ZSymbol::computeRestoreEditorRect(m_old, m_new.width() < 0, m_new.height() < 0), false);
+        // Inner symbols first, so a group in the group gets its members back before its own
+        // placement.
+        for (int k = m_members.size() - 1; k >= 0; --k) {
+            const MemberState &member = m_members.at(k);
+            ZSymbol *symbol = member.symbol.data();
+            if (!symbol)
+                continue;
+            if (ZSymbolVisual *visual = symbol->visual(); visual && !member.visualState.isEmpty()) {
+                QJsonObject state = member.visualState;
+                visual->onSerialize(state, true);
+            }
+            symbol->setRotationZ(member.rotation);
+            symbol->setPosition(member.position);
+        }
+        if (ZSymbolVisual *visual = m_symbol->visual())
+            emit visual->editorRectChanged();
+        emit m_symbol->bbxChanged();
     } else if (ZSymbolVisual *visual = m_symbol->visual()) {
         if (!m_visualState.isEmpty()) {
             QJsonObject state = m_visualState;

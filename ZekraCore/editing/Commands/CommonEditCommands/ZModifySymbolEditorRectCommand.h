@@ -4,15 +4,18 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QRectF>
 
 class ZSymbol;
 
 // Sets a symbol's editor rectangle (in the symbol's own coordinates), which resizes, moves or
-// flips its visual. Undo of a group symbol (a page visual) adjusts the rectangle back,
-// undoing a flip (a negative width or height) with ZSymbol::computeRestoreEditorRect; any
-// other visual gets its whole saved state back, as it was when the command was made.
+// flips its visual. Undo gives the visual its saved state back, as it was when the command
+// was made: a group symbol (a page visual) has each symbol in it, at any depth, put back
+// with its saved position, rotation and visual state (computing the rectangle back would
+// not undo a flip of its members, nor a text that reflowed at the new size).
 //
 // Merges (ZCommandId::Attribute) with a newer edit of the same symbol carrying the same merge
 // id above 0; a merged command keeps its first old rectangle and visual state.
@@ -35,5 +38,14 @@ private:
     QRectF m_old;
     QRectF m_new;
     QJsonObject m_visualState;
+    // For a group symbol: every symbol in it at any depth, outer ones first.
+    struct MemberState
+    {
+        QPointer<ZSymbol> symbol;
+        QPointF position;
+        double rotation = 0;
+        QJsonObject visualState;
+    };
+    QList<MemberState> m_members;
     ZMergeId m_mergeId = kNoMergeId;
 };

@@ -1,5 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
 
+#include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
+
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
@@ -20,8 +22,11 @@ void ZRemoveSymbolCommand::undo()
     if (!ZCommandMerge::alive(m_page, m_symbol))
         return;
     m_done = false;
-    if (m_taken)
+    if (m_taken) {
         m_page->appendSymbol(m_symbol);
+        // Back to its place in the page's list, not to its end.
+        restoreStoredOrder(m_page, m_pageOrder);
+    }
     m_taken = false;
 }
 
@@ -32,5 +37,6 @@ void ZRemoveSymbolCommand::redo()
     m_done = true;
     designer().unselectAll();
     m_taken = m_symbol->page() == m_page;
+    m_pageOrder = storedOrderOf(m_page);
     m_page->removeSymbol(m_symbol, false);
 }

@@ -3,6 +3,7 @@
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QList>
 #include <QPointer>
 
 class ZPage;
@@ -11,9 +12,9 @@ class ZSymbol;
 // Takes one symbol off its page.
 //
 // Redo clears the selection and detaches the symbol; undo puts it back with the z, position
-// and size it had. Only a symbol that redo found on the page is taken: for any other, both
-// directions leave the document alone. While done the command owns the symbol it took out
-// and deletes it when it is destroyed.
+// and size it had, at its place in the page's stored order. Only a symbol that redo found on the
+// page is taken: for any other, both directions leave the document alone. While done the command
+// owns the symbol it took out and deletes it when it is destroyed.
 class ZEKRACORE_EXPORT ZRemoveSymbolCommand : public ZUndoCommand
 {
 public:
@@ -25,6 +26,8 @@ public:
 
 private:
     QPointer<ZPage> m_page;
+    // The page's stored order before redo, which undo restores.
+    QList<QPointer<ZSymbol>> m_pageOrder;
     QPointer<ZSymbol> m_symbol;
     // True while the symbol is out of the page through this command's redo.
     bool m_taken = false;

@@ -1,5 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolsCommand.h"
 
+#include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
+
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
@@ -42,6 +44,8 @@ void ZRemoveSymbolsCommand::undo()
     const QList<ZSymbol *> symbols = alive(m_taken);
     m_taken.clear();
     m_page->appendSymbols(symbols);
+    // Back to their places in the page's list, not to its end.
+    restoreStoredOrder(m_page, m_pageOrder);
     selector().setIsUsing(true);
     designer().select(symbols, true);
 }
@@ -53,6 +57,7 @@ void ZRemoveSymbolsCommand::redo()
     m_done = true;
     designer().unselectAll();
     m_taken.clear();
+    m_pageOrder = storedOrderOf(m_page);
     QList<ZSymbol *> onPage;
     const QList<ZSymbol *> symbols = alive(m_symbols);
     for (ZSymbol *symbol : symbols) {

@@ -12,9 +12,10 @@ class ZSymbol;
 // Takes several symbols off their page in one step.
 //
 // Redo clears the selection, detaches the symbols that are on the page and makes the
-// selection tool current; undo puts those symbols back as they were, makes the selection tool
-// current and selects them (replacing the selection). Symbols that were not on the page are
-// left alone both ways. While done the command owns the symbols it took out.
+// selection tool current; undo puts those symbols back as they were (at their places in the page's
+// stored order), makes the selection tool current and selects them (replacing the selection).
+// Symbols that were not on the page are left alone both ways. While done the command owns the
+// symbols it took out.
 class ZEKRACORE_EXPORT ZRemoveSymbolsCommand : public ZUndoCommand
 {
 public:
@@ -29,6 +30,8 @@ private:
     static QList<ZSymbol *> alive(const QList<QPointer<ZSymbol>> &list);
 
     QPointer<ZPage> m_page;
+    // The page's stored order before redo, which undo restores.
+    QList<QPointer<ZSymbol>> m_pageOrder;
     QList<QPointer<ZSymbol>> m_symbols;
     // The symbols the last redo took off the page; empty while undone.
     QList<QPointer<ZSymbol>> m_taken;

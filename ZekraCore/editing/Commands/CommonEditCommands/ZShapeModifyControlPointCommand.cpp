@@ -15,31 +15,68 @@ ZShapeModifyControlPointCommand::ZShapeModifyControlPointCommand(ZShape *shape, 
 {
     Q_ASSERT_X(shape, "ZShapeModifyControlPointCommand", "shape != NULL");
     ZGeometry *geometry = shape ? shape->geometry() : nullptr;
-    if (geometry)
+    if (geometry) {
         m_oldPoint = geometry->controlPoint(index);
+        m_oldState = geometryState(geometry);
+    }
 }
 
 ZShapeModifyControlPointCommand::~ZShapeModifyControlPointCommand() = default;
 
-void ZShapeModifyControlPointCommand::apply(const QPointF &point)
+QJsonObject ZShapeModifyControlPointCommand::geometryState(ZGeometry *geometry)
+{
+    QJsonObject state;
+    if (geometry)
+        geometry->onSerialize(state, false);
+    return state;
+}
+
+bool ZShapeModifyControlPointCommand::restoreGeometryState(ZGeometry *geometry,
+                                                           const QJsonObject &state)
+{
+    if (!geometry || state.isEmpty())
+        return false;
+    if (geometryState(geometry) == state)
+        return true;
+    QJsonObject copy = state;
+    geometry->onSerialize(copy, true);
+    return geometryState(geometry) == state;
+}
+
+void ZShapeModifyControlPointCommand::apply(const QPointF &point, const QJsonObject &state)
 {
     if (!ZCommandMerge::alive(m_shape))
         return;
     ZGeometry *geometry = m_shape->geometry();
     if (!geometry)
         return;
+    // The point moves as the rule moves it, so that everything that follows a point (anchors,
+    // the editor rectangle) sees the move; the state read back mends what the rule derived.
     geometry->setControlPoint(m_index, point, m_modifiers, false);
+    restoreGeometryState(geometry, state);
     explorer()->updateView();
 }
 
 void ZShapeModifyControlPointCommand::undo()
 {
-    apply(m_oldPoint);
+    apply(m_oldPoint, m_oldState);
 }
 
 void ZShapeModifyControlPointCommand::redo()
 {
-    apply(m_newPoint);
+    apply(m_newPoint, m_newState);
+    // The first redo makes the change; what it made is what every later redo gives back.
+    if (m_newState.isEmpty() && ZCommandMerge::alive(m_shape)) {
+        m_newState = geometryState(m_shape->geometry());
+        dropWhenUnchanged();
+    }
+}
+
+void ZShapeModifyControlPointCommand::dropWhenUnchanged()
+{
+    // A move that leaves the geometry as it was (a handle held at its cap, a drag back to
+    // where it started) is no step of its own: the stack drops an obsolete command.
+    setObsolete(!m_oldState.isEmpty() && m_newState == m_oldState);
 }
 
 bool ZShapeModifyControlPointCommand::mergeWith(const QUndoCommand *other)
@@ -56,12 +93,16 @@ bool ZShapeModifyControlPointCommand::mergeWith(const QUndoCommand *other)
     // Rule A: one edit by its merge id, whatever the end flags say.
     if (ZCommandMerge::sameEdit(m_mergeId, newer->m_mergeId)) {
         m_newPoint = newer->m_newPoint;
+        m_newState = newer->m_newState;
+        dropWhenUnchanged();
         return true;
     }
     // Rule B: a drag goes on until a command with the end flag has been taken in.
     if (!m_end) {
         m_newPoint = newer->m_newPoint;
+        m_newState = newer->m_newState;
         m_end = newer->m_end;
+        dropWhenUnchanged();
         return true;
     }
     return false;

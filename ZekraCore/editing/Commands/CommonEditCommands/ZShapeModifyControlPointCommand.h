@@ -3,15 +3,25 @@
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <QJsonObject>
 #include <QPointF>
 #include <QPointer>
 #include <QUndoCommand>
 
+class ZGeometry;
 class ZShape;
 
 // Moves one control point of a shape's geometry (ZGeometry::setControlPoint, with the
 // keyboard modifiers of the drag); undo moves it back to where it was when the command was
 // built. Text "ModifyShapeControlPoint".
+//
+// A handle rule may change more than the point it moves: a mark's handle scales a factor that
+// stops at a cap, a curve handle turns the opposite handle with it. Moving the point back
+// does not give such state back, so the command also keeps the geometry's saved state (what
+// ZGeometry::onSerialize writes) before its change and after its first redo. Undo and later
+// redos move the point and, when the geometry then differs from the state kept, read that
+// state back: the geometry returns exactly to what it was. A command (or a merged drag) that
+// leaves the state as it was is obsolete, so the stack keeps no empty step.
 //
 // Merges (ZCommandId::ShapeControlPoint) with a newer command of its class that moves the
 // same point of the same shape: by merge id (rule A: own id is not kNoMergeId and the ids are
@@ -39,12 +49,25 @@ public:
     bool isEnd() const { return m_end; }
     ZMergeId mergeId() const { return m_mergeId; }
 
+    // The geometry's saved state (ZGeometry::onSerialize); empty without a geometry.
+    static QJsonObject geometryState(ZGeometry *geometry);
+    // Reads a state of geometryState back into the geometry, unless it holds that state
+    // already or the state is empty. Whether the geometry holds the state afterwards.
+    static bool restoreGeometryState(ZGeometry *geometry, const QJsonObject &state);
+
 private:
-    void apply(const QPointF &point);
+    // Moves the point; with a state, then makes the geometry hold that state.
+    void apply(const QPointF &point, const QJsonObject &state);
+    // Marks the command obsolete when its states are known and equal.
+    void dropWhenUnchanged();
 
     int m_index;
     QPointF m_oldPoint;
     QPointF m_newPoint;
+    // The geometry's state when the command was built, and after its first redo (empty
+    // until then).
+    QJsonObject m_oldState;
+    QJsonObject m_newState;
     QPointer<ZShape> m_shape;
     bool m_end;
     int m_modifiers;

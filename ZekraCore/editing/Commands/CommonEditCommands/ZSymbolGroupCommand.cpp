@@ -1,5 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZSymbolGroupCommand.h"
 
+#include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
+
 #include "document/ZDefaultNames.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
@@ -85,6 +87,8 @@ void ZSymbolGroupCommand::undo()
             held.at(k)->setZ(m_zValues.at(k));
     }
     m_page->appendSymbols(symbols);
+    // The symbols go back to their places in the page's list, not to its end.
+    restoreStoredOrder(m_page, m_pageOrder);
     d.select(symbols, true);
 }
 
@@ -98,6 +102,7 @@ void ZSymbolGroupCommand::redo()
     ZPage *groupPage = this->groupPage();
     if (!groupPage)
         return;
+    m_pageOrder = storedOrderOf(m_page);
     groupPage->appendSymbols(children());
     m_page->appendSymbol(m_group);
     d.select(static_cast<QObject *>(m_group.data()), true);

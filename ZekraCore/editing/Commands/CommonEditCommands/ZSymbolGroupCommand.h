@@ -18,7 +18,8 @@ class ZSymbol;
 // symbols, whose page carries the given blender. Redo clears the selection, moves the
 // symbols (lowest z first) onto the group page, puts the group on the page and selects it.
 // Undo leaves the group if it is being designed, takes the group off the page, gives the
-// symbols back to the page with the z they had and selects them. While undone the command
+// symbols back to the page with the z they had, at their places in the page's stored order,
+// and selects them. While undone the command
 // owns the group symbol (and with it the group page); the symbols themselves are the
 // document's in both states.
 class ZEKRACORE_EXPORT ZSymbolGroupCommand : public ZUndoCommand
@@ -42,4 +43,6 @@ private:
     // The symbols by ascending z, and their z values on the page in the same order.
     QList<QPointer<ZSymbol>> m_children;
     QList<double> m_zValues;
+    // The page's stored order before redo, which undo restores.
+    QList<QPointer<ZSymbol>> m_pageOrder;
 };

@@ -1,5 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZSymbolUngroupCommand.h"
 
+#include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
+
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
@@ -36,6 +38,7 @@ void ZSymbolUngroupCommand::redo()
     if (d.designPage() == groupPage)
         d.setDesignPage(m_page);
     d.unselectAll();
+    m_pageOrder = storedOrderOf(m_page);
 
     const QList<Child> previous = m_children;
     m_children.clear();
@@ -114,6 +117,8 @@ void ZSymbolUngroupCommand::undo()
             symbol->setName(child.name);
     }
     m_page->appendSymbol(m_group);
+    // The group goes back to its place in the page's list, not to its end.
+    restoreStoredOrder(m_page, m_pageOrder);
     m_dissolved = false;
     d.select(static_cast<QObject *>(m_group.data()), true);
 }

@@ -19,10 +19,10 @@ class ZSymbol;
 // place where they were seen (the group's rotation is added to their own; its scale is not
 // applied), take names unique on the page, and end up selected. Undo puts every symbol back
 // on the group page, in the order the page held them, with exactly the z, position, rotation
-// and name it had there, puts the group back on the page and selects it. The symbols are
-// taken afresh on every redo; one that was renamed on the page gets the same name again on
-// the next redo. A group that is not on the page is left alone both ways. While done the
-// command owns the dissolved group symbol (its page is then empty).
+// and name it had there, puts the group back on the page at its place in the page's stored order
+// and selects it. The symbols are taken afresh on every redo; one that was renamed on the page gets
+// the same name again on the next redo. A group that is not on the page is left alone both ways.
+// While done the command owns the dissolved group symbol (its page is then empty).
 class ZEKRACORE_EXPORT ZSymbolUngroupCommand : public ZUndoCommand
 {
 public:
@@ -51,6 +51,8 @@ private:
     QPointer<ZPage> m_page;
     QPointer<ZSymbol> m_group;
     QList<Child> m_children;
+    // The page's stored order before redo, which undo restores.
+    QList<QPointer<ZSymbol>> m_pageOrder;
     // True while the group is off the page through this command's redo.
     bool m_dissolved = false;
 };

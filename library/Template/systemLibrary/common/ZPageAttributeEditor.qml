@@ -35,13 +35,32 @@ ZAttributeEditor {
             font.pixelSize: 12
         }
         Text {
+            id: pageSize
             objectName: "pageSize"
+            // A group's page announces its box only when it is resized itself: the box is
+            // read again whenever its members or the group's box change.
+            property int revision: 0
+            readonly property rect groupBox: revision >= 0 && editor.page && !editor.page.isStage
+                                             ? editor.page.editorRect : Qt.rect(0, 0, 0, 0)
+            // The page of a group shows its members' box; a stage its own size.
             readonly property size shown: !editor.page ? Qt.size(0, 0)
-                : editor.group ? Qt.size(editor.page.editorRect.width, editor.page.editorRect.height)
+                : !editor.page.isStage ? Qt.size(groupBox.width, groupBox.height)
                 : Qt.size(editor.page.width, editor.page.height)
             text: editor.page ? "尺寸：" + Math.round(shown.width) + " × "
                                 + Math.round(shown.height) : ""
             font.pixelSize: 12
+
+            Connections {
+                target: editor.page
+                ignoreUnknownSignals: true
+                function onSymbolChildrenChanged() { pageSize.revision++ }
+                function onEditorRectChanged() { pageSize.revision++ }
+            }
+            Connections {
+                target: editor.group
+                ignoreUnknownSignals: true
+                function onBbxChanged() { pageSize.revision++ }
+            }
         }
         Text {
             visible: argumentList.count > 0

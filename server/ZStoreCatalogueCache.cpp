@@ -1,0 +1,77 @@
+#include "ZStoreCatalogueCache.h"
+
+#include "ZStoreRequest.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+ZStoreCatalogueCache::ZStoreCatalogueCache(const QString &databasePath)
+    : m_databasePath(QFile::encodeName(databasePath)),
+      m_logPath(QFile::encodeName(databasePath + QStringLiteral("-wal")))
+{ }
+
+bool ZStoreCatalogueCache::cacheable(const ZStoreRequest &request)
+{
+    // Lists that depend on nothing but the catalogue and the query: not the random tags, and
+    // nothing asked with a login session, whose lists may mark the account's own choices.
+    static const QList<QStringList> lists = {
+        { QStringLiteral("categories") },
+        { QStringLiteral("goods") },
+        { QStringLiteral("boutiques") },
+        { QStringLiteral("initParas") },
+        { QStringLiteral("tops"), QStringLiteral("documents") },
+        { QStringLiteral("tops"), QStringLiteral("symbols") },
+        { QStringLiteral("goods"), QStringLiteral("title") },
+        { QStringLiteral("boutiques"), QStringLiteral("title") },
+    };
+    if (request.method != QLatin1String("GET") || !request.cookies.isEmpty() ||
+        request.segments.size() < 4 || request.segments.at(0) != QLatin1String("api") ||
+        request.segments.at(1) != QLatin1String("v1") ||
+        request.segments.at(2) != QLatin1String("store"))
+        return false;
+    return lists.contains(request.segments.mid(3));
+}
+
+QByteArray ZStoreCatalogueCache::currentStamp() const
+{
+    QByteArray text;
+    for (const QByteArray &path : { m_databasePath, m_logPath }) {
+        struct stat status;
+        if (::stat(path.constData(), &status) != 0)
+            return QByteArray();
+        text += QByteArray::number(qint64(status.st_ino)) + ':' +
+            QByteArray::number(qint64(status.st_size)) + ':' +
+            QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
+            QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ';';
+    }
+    return text;
+}
+
+bool ZStoreCatalogueCache::find(const ZStoreRequest &request, const std::string &target,
+                                ZStoreReply *reply, QByteArray *stamp)
+{
+    stamp->clear();
+    if (!cacheable(request))
+        return false;
+    *stamp = currentStamp();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.constFind(QByteArray::fromStdString(target));
+    if (stamp->isEmpty() || it == m_entries.constEnd() || it->stamp != *stamp)
+        return false;
+    *reply = it->reply;
+    return true;
+}
+
+void ZStoreCatalogueCache::keep(const ZStoreRequest &request, const std::string &target,
+                                const QByteArray &stamp, const ZStoreReply &reply)
+{
+    if (stamp.isEmpty() || !cacheable(request) || reply.httpStatus != 200 || reply.file ||
+        !reply.statusCode.startsWith(QLatin1String("s0000")))
+        return;
+    const QByteArray key = QByteArray::fromStdString(target);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_entries.size() >= kMaxEntries && !m_entries.contains(key))
+        m_entries.clear();
+    m_entries.insert(key, Entry { stamp, reply });
+}

@@ -1,0 +1,410 @@
+// What a document file can ask of the loader: parts the program cannot make are left out and
+// named in the open's message (a save keeps a main stage), picture references that name no
+// file are refused at open so that saves keep working, a doubled entry is named as damage,
+// documents beyond the limits are refused with a message naming the limit, large pictures are
+// decoded no larger than they are shown and named, and the unpacked copy of a document goes
+// when it closes. Stages load in time linear in their number.
+#include "ZContainerTestEntries.h"
+#include "ZTestFiles.h"
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZDocument.h"
+#include "document/ZGrabObject.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "document/arguments/ZArgument.h"
+#include "editing/ZHistory.h"
+#include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+namespace {
+
+using ZTestFiles::readBytes;
+using ZTestFiles::writeBytes;
+
+const QString kRectangle = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
+const QString kImage = QStringLiteral("4506ffff-c4aa-4859-944d-33c3dcecce1c");
+const QString kUnknown = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
+
+// The unpacked folders under the temporary folder.
+QStringList temporaryFolders()
+{
+    return QDir(zekra().tempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+QByteArray compact(const QJsonObject &json)
+{
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+// A container holding index as its index and the further entries.
+QByteArray containerOf(const QJsonObject &index, const QByteArray &entries = QByteArray())
+{
+    using namespace zcontainer_test;
+    return plain(entry(QStringLiteral("index.zis"), compact(index)) + entries);
+}
+
+// The index JSON of a container written by a save (its first entry).
+QJsonObject indexOf(const QString &container)
+{
+    const QByteArray bytes = readBytes(container);
+    // [0][path length][path][content length][content]
+    const qint64 pathLength = bytes.mid(16, 16).toLongLong(nullptr, 16);
+    const qint64 at = 32 + pathLength;
+    const qint64 contentLength = bytes.mid(int(at), 16).toLongLong(nullptr, 16);
+    const QByteArray content = qUncompress(bytes.mid(int(at + 16), int(contentLength)));
+    return QJsonDocument::fromJson(content).object();
+}
+
+// One entry of size zero bytes under path, deflated in steps so that the test never holds it
+// expanded: a qCompress block (4-byte big-endian size, then a zlib stream).
+QByteArray zeroEntry(const QString &path, qint64 size)
+{
+    z_stream stream {};
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
+        return QByteArray();
+    QByteArray block;
+    const quint32 declared = quint32(size);
+    block.append(char(declared >> 24)).append(char(declared >> 16));
+    block.append(char(declared >> 8)).append(char(declared));
+    QByteArray zeros(1 << 20, '\0');
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    qint64 left = size;
+    int flush = Z_NO_FLUSH;
+    do {
+        const int chunk = int(qMin<qint64>(left, zeros.size()));
+        left -= chunk;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef *>(zeros.data());
+        stream.avail_in = uInt(chunk);
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            block.append(out.constData(), out.size() - int(stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return zcontainer_test::rawEntry(zcontainer_test::block(path.toUtf8()), block);
+}
+
+} // namespace
+
+class TestZDocumentLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void lossAndBounds_data();
+    void lossAndBounds();
+    void largePictureIsDecodedSmall();
+    void unpackedCopyGoesAtClose();
+    void stagesLoadWithUniqueNames();
+
+private:
+    QString path(const QString &name) const { return QDir(m_files.path()).filePath(name); }
+    // Opens bytes as a file; the open's result, its warnings joined, and the saved index of
+    // what opened (a copy saved right after).
+    bool openAndSave(const QByteArray &bytes, QString *warning, QJsonObject *saved);
+
+    ZekraCoreFixture m_core;
+    QTemporaryDir m_files;
+    QJsonObject m_symbol; // a rectangle symbol as the program saves it
+};
+
+void TestZDocumentLoad::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    QVERIFY(m_core.installTemplateCopy(ZekraCoreFixture::shippedTemplateFolder()));
+    QVERIFY(m_core.start());
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    auto *visual = qobject_cast<ZSymbolVisual *>(
+        resource().createVisualByGuid(kRectangle, QRectF(0, 0, 120, 80)));
+    QVERIFY(visual);
+    symbol->setVisual(visual, true);
+    symbol->setName(QStringLiteral("矩形1"));
+    QVERIFY(symbol->onSerialize(m_symbol, false));
+    delete symbol;
+    QCOMPARE(m_symbol.value(QStringLiteral("visual")).toObject().value("type_info").toString(),
+             QStringLiteral("VISUAL:") + kRectangle);
+}
+
+void TestZDocumentLoad::cleanupTestCase()
+{
+    document().close();
+    m_core.stop();
+}
+
+void TestZDocumentLoad::init()
+{
+    QVERIFY(document().create());
+}
+
+bool TestZDocumentLoad::openAndSave(const QByteArray &bytes, QString *warning, QJsonObject *saved)
+{
+    static int files = 0;
+    const QString file = path(QStringLiteral("doc%1.zis").arg(++files));
+    if (!writeBytes(file, bytes))
+        return false;
+    ZDocument &doc = document();
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+    const QUrl url = QUrl::fromLocalFile(file);
+    const bool opened = doc.prepareOpen(url) && doc.open(url);
+    QStringList texts;
+    for (const QList<QVariant> &arguments : qAsConst(warnings))
+        texts << arguments.first().toString();
+    *warning = texts.join(QLatin1Char('\n'));
+    if (opened) {
+        const QString copy = path(QStringLiteral("saved%1.zis").arg(files));
+        if (!doc.save(QUrl::fromLocalFile(copy), true))
+            *warning += QStringLiteral("\n(the save failed)");
+        *saved = indexOf(copy);
+    }
+    return opened;
+}
+
+void TestZDocumentLoad::lossAndBounds_data()
+{
+    using namespace zcontainer_test;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opens");
+    // Texts the open's message must hold (empty: no message).
+    QTest::addColumn<QStringList>("told");
+    // Symbols on the main stage of the saved copy.
+    QTest::addColumn<int>("symbols");
+
+    const QJsonObject stage { { "type_info", "STAGE" },
+                              { "name", "Home" },
+                              { "children", QJsonArray { m_symbol } } };
+    QJsonObject untyped = stage;
+    untyped.remove(QStringLiteral("type_info"));
+    QTest::newRow("main stage without type")
+        << containerOf({ { "mainStage", untyped } }) << true << QStringList() << 1;
+
+    QJsonObject wrongKind = stage;
+    wrongKind.insert(QStringLiteral("type_info"), QStringLiteral("SYMBOL"));
+    QTest::newRow("main stage of another kind")
+        << containerOf({ { "mainStage", wrongKind } }) << true
+        << QStringList({ QStringLiteral("无法读取"), QStringLiteral("符号“Home”") }) << 0;
+
+    QJsonObject unknownVisual = m_symbol;
+    QJsonObject visual = unknownVisual.value(QStringLiteral("visual")).toObject();
+    visual.insert(QStringLiteral("type_info"), QStringLiteral("VISUAL:") + kUnknown);
+    unknownVisual.insert(QStringLiteral("visual"), visual);
+    QJsonObject withUnknown = stage;
+    withUnknown.insert(QStringLiteral("children"), QJsonArray { unknownVisual, m_symbol });
+    QTest::newRow("unknown visual GUID") << containerOf({ { "mainStage", withUnknown } }) << true
+                                         << QStringList({ QStringLiteral("图形"), kUnknown }) << 2;
+
+    QJsonObject otherKind = m_symbol;
+    // A stage is a visual too (a group's page); a symbol is not.
+    visual.insert(QStringLiteral("type_info"), QStringLiteral("SYMBOL"));
+    visual.insert(QStringLiteral("name"), QStringLiteral("内层"));
+    otherKind.insert(QStringLiteral("visual"), visual);
+    QJsonObject withOtherKind = stage;
+    withOtherKind.insert(QStringLiteral("children"), QJsonArray { otherKind });
+    QTest::newRow("visual of another kind")
+        << containerOf({ { "mainStage", withOtherKind } }) << true
+        << QStringList({ QStringLiteral("符号“内层”") }) << 1;
+
+    QTest::newRow("stage of an unknown type")
+        << containerOf({ { "mainStage", stage },
+                         { "stages",
+                           QJsonArray {
+                               QJsonObject { { "type_info", "DRAWER" }, { "name", "页面7" } } } } })
+        << true << QStringList({ QStringLiteral("无法识别的内容“页面7”") }) << 1;
+
+    QTest::newRow("doubled index")
+        << plain(entry(QStringLiteral("index.zis"), compact({ { "mainStage", stage } })) +
+                 entry(QStringLiteral("index.zis"), "{}"))
+        << true << QStringList({ QStringLiteral("index.zis") }) << 0;
+
+    for (const QString &reference :
+         { QStringLiteral("url(image/)"), QStringLiteral("url(%1)").arg(QChar(0)),
+           QStringLiteral("url(image/sub)") }) {
+        QJsonObject withPicture = stage;
+        withPicture.insert(QStringLiteral("args"),
+                           QJsonArray { QJsonObject {
+                               { "type", "IMAGE" }, { "name", "图片" }, { "value", reference } } });
+        QTest::newRow(qPrintable(QStringLiteral("folder picture reference ") +
+                                 QString(reference).replace(QChar(0), QStringLiteral("\\0"))))
+            << containerOf({ { "mainStage", withPicture } },
+                           entry(QStringLiteral("image/sub/a.txt"), "a"))
+            << true << QStringList({ QStringLiteral("url(") }) << 1;
+    }
+
+    QJsonArray manyStages;
+    for (int i = 0; i < 100000; ++i)
+        manyStages.append(QJsonObject { { "type_info", "STAGE" } });
+    QTest::newRow("100,000 stages")
+        << containerOf({ { "mainStage", stage }, { "stages", manyStages } }) << false
+        << QStringList({ QStringLiteral("页面数为 100001，超过了上限 5000") }) << 0;
+
+    QJsonArray manySymbols;
+    const QJsonObject small { { "type_info", "SYMBOL" } };
+    for (int i = 0; i <= ZDocument::kMaxSymbols; ++i)
+        manySymbols.append(small);
+    QJsonObject crowded = stage;
+    crowded.insert(QStringLiteral("children"), manySymbols);
+    QTest::newRow("too many symbols")
+        << containerOf({ { "mainStage", crowded } }) << false
+        << QStringList({ QStringLiteral("符号数为 100001，超过了上限 100000") }) << 0;
+
+    QJsonObject nested = m_symbol;
+    for (int i = 0; i < ZDocument::kMaxSymbolDepth; ++i) {
+        nested = QJsonObject { { "type_info", "SYMBOL" },
+                               { "visual",
+                                 QJsonObject { { "type_info", "PAGE" },
+                                               { "children", QJsonArray { nested } } } } };
+    }
+    QJsonObject deep = stage;
+    deep.insert(QStringLiteral("children"), QJsonArray { nested });
+    QTest::newRow("groups nested too deep")
+        << containerOf({ { "mainStage", deep } }) << false
+        << QStringList({ QStringLiteral("符号的嵌套层数为 65，超过了上限 64") }) << 0;
+
+    QTest::newRow("a 1 GiB entry")
+        << containerOf({ { "mainStage", stage } },
+                       zeroEntry(QStringLiteral("other/zeros.bin"), qint64(1) << 30))
+        << true << QStringList() << 1;
+}
+
+// Each case opens with what it holds and a message naming what was left out, or is refused
+// with a message naming the limit and leaves the open document as it was. What opened saves,
+// with a main stage.
+void TestZDocumentLoad::lossAndBounds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opens);
+    QFETCH(QStringList, told);
+    QFETCH(int, symbols);
+    ZDocument &doc = document();
+    ZStage *before = doc.mainStage();
+
+    QString warning;
+    QJsonObject saved;
+    QCOMPARE(openAndSave(bytes, &warning, &saved), opens);
+    for (const QString &text : qAsConst(told))
+        QVERIFY2(warning.contains(text), qPrintable(warning));
+    if (told.isEmpty())
+        QVERIFY2(warning.isEmpty(), qPrintable(warning));
+    if (!opens) {
+        QCOMPARE(doc.mainStage(), before);
+        return;
+    }
+    QVERIFY(doc.mainStage());
+    QVERIFY2(!warning.contains(QStringLiteral("save failed")), qPrintable(warning));
+    const QJsonObject main = saved.value(QStringLiteral("mainStage")).toObject();
+    QCOMPARE(main.value(QStringLiteral("type_info")).toString(), QStringLiteral("STAGE"));
+    QCOMPARE(main.value(QStringLiteral("children")).toArray().size(), symbols);
+}
+
+// A picture larger than the largest side a picture is decoded at is named at open and decoded
+// no larger than it is shown (the test keeps to 6000 x 6000 pixels: a PNG is read whole before
+// it is scaled).
+void TestZDocumentLoad::largePictureIsDecodedSmall()
+{
+    const QString picture = path(QStringLiteral("large.png"));
+    {
+        QImage large(6000, 6000, QImage::Format_Mono);
+        large.fill(0);
+        QVERIFY(large.save(picture));
+    }
+    ZDocument &doc = document();
+    QVariantMap args;
+    args.insert(QStringLiteral("url"), QUrl::fromLocalFile(picture));
+    args.insert(QStringLiteral("size"), QSizeF(400, 400));
+    auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(kImage, args));
+    QVERIFY(visual);
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    doc.mainStage()->appendSymbol(symbol);
+    const QString file = path(QStringLiteral("with large picture.zis"));
+    QVERIFY(doc.save(QUrl::fromLocalFile(file), true));
+    doc.close();
+
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+    const QUrl url = QUrl::fromLocalFile(file);
+    QVERIFY(doc.prepareOpen(url));
+    QVERIFY(doc.open(url));
+    QCOMPARE(warnings.count(), 1);
+    const QString text = warnings.first().first().toString();
+    QVERIFY2(text.contains(QStringLiteral("large.png（6000×6000）")), qPrintable(text));
+    const QList<ZSymbol *> loaded = doc.mainStage()->symbolChildren();
+    QCOMPARE(loaded.size(), 1);
+    QQuickItem *image = nullptr;
+    for (QQuickItem *item : loaded.first()->visual()->findChildren<QQuickItem *>()) {
+        if (item->inherits("QQuickImage"))
+            image = item;
+    }
+    QVERIFY(image);
+    QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+    QVERIFY(image->implicitWidth() > 0);
+    QVERIFY(image->implicitWidth() <= 1024);
+    QVERIFY(image->implicitHeight() <= 1024);
+}
+
+// The folder an opened container was unpacked into goes when the document closes.
+void TestZDocumentLoad::unpackedCopyGoesAtClose()
+{
+    ZDocument &doc = document();
+    QGuiApplication::clipboard()->clear();
+    const QStringList before = temporaryFolders();
+    const QString file = path(QStringLiteral("unpacked.zis"));
+    QVERIFY(writeBytes(file,
+                       containerOf({ { "mainStage", QJsonObject { { "type_info", "STAGE" } } } })));
+    const QUrl url = QUrl::fromLocalFile(file);
+    QVERIFY(doc.prepareOpen(url));
+    QVERIFY(doc.open(url));
+    QCOMPARE(temporaryFolders().size(), before.size() + 1);
+    doc.close();
+    QCOMPARE(temporaryFolders(), before);
+}
+
+// Stages keep their names, made unique once against those loaded before them.
+void TestZDocumentLoad::stagesLoadWithUniqueNames()
+{
+    QJsonArray stages;
+    for (int i = 0; i < ZDocument::kMaxStages - 1; ++i)
+        stages.append(QJsonObject {
+            { "type_info", "STAGE" },
+            { "name",
+              i % 2 == 0 ? QStringLiteral("页面%1").arg(i / 2) : QStringLiteral("页面") } });
+    QString warning;
+    QJsonObject saved;
+    QVERIFY(openAndSave(containerOf({ { "mainStage", QJsonObject { { "type_info", "STAGE" } } },
+                                      { "stages", stages } }),
+                        &warning, &saved));
+    QVERIFY2(warning.isEmpty(), qPrintable(warning));
+    ZDocument &doc = document();
+    QCOMPARE(doc.stageCount(), ZDocument::kMaxStages - 1);
+    QSet<QString> names;
+    for (int i = -1; i < doc.stageCount(); ++i)
+        names.insert(doc.getStageAt(i)->name());
+    QCOMPARE(names.size(), ZDocument::kMaxStages);
+    QCOMPARE(doc.getStageAt(0)->name(), QStringLiteral("页面0"));
+    for (int i = 0; i < doc.stageCount(); ++i)
+        QCOMPARE(doc.getStageAt(i)->stageIndex(), i);
+}
+
+ZEKRA_TEST_MAIN(TestZDocumentLoad)
+#include "tst_zdocumentload.moc"

@@ -1,0 +1,253 @@
+// Undo gives the document back exactly, also where a command's effect cannot be computed
+// back from its new value: a mirrored or resized group, a rename that was made unique, a
+// round pen over square caps, and a group made or dissolved among other symbols of a page.
+// Each case runs its edits through ZHistoryReplay, which compares the whole document after
+// every undo and redo, twice over so a redo after undo is checked too.
+#include "ZHistoryReplay.h"
+#include "ZTestTemplateLibrary.h"
+#include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZDocument.h"
+#include "document/ZPage.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "resource/ZResource.h"
+#include "runtime/ZekraCore.h"
+#include "visuals/CommonGeometry/ZShapeText.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QPen>
+#include <QUndoStack>
+
+using Lib = ZTestTemplateLibrary;
+
+namespace {
+
+const QString kTextShapeGuid = QStringLiteral("7E57A1A1-0000-4000-8000-0000000005B2");
+
+ZStage *mainStage()
+{
+    return document().mainStage();
+}
+
+ZSymbol *placeShape(const QString &guid, const QRectF &rect, const QString &name = QString())
+{
+    auto *shape = qobject_cast<ZStyleShape *>(resource().createVisualByGuid(guid, QVariant()));
+    if (!shape)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(shape, true);
+    shape->geometry()->resetEditorRect(rect, false);
+    if (!name.isEmpty())
+        symbol->setName(name);
+    mainStage()->appendSymbol(symbol);
+    return symbol;
+}
+
+// A rectangle with a corner radius set: a new rectangle's unset radius is not stored (it
+// draws the largest radius until its handle is first moved).
+ZSymbol *placeRectangle(const QRectF &rect, const QString &name = QString())
+{
+    ZSymbol *symbol = placeShape(Lib::rectangleShapeGuid(), rect, name);
+    if (symbol)
+        qobject_cast<ZStyleShape *>(symbol->visual())->geometry()->setProperty("radiu", 8);
+    return symbol;
+}
+
+ZSymbol *placeText(const QRectF &rect, const QString &text)
+{
+    ZSymbol *symbol = placeShape(kTextShapeGuid, rect);
+    if (symbol)
+        qobject_cast<ZShapeText *>(qobject_cast<ZStyleShape *>(symbol->visual())->geometry())
+            ->setText(text);
+    return symbol;
+}
+
+// Groups the symbols (selected) into one group symbol, which it returns.
+ZSymbol *group(const QList<ZSymbol *> &symbols)
+{
+    designer().select(symbols, true);
+    history().composeComponent(QString());
+    const QList<ZSymbol *> stored = mainStage()->storedSymbols();
+    return stored.isEmpty() ? nullptr : stored.last();
+}
+
+} // namespace
+
+class TestZUndoRestores : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Case {
+        GroupMirror,
+        GroupResizeWithText,
+        GroupMirrorNested,
+        RenameToSibling,
+        RoundPenOverSquareCaps,
+        GroupAmongOthers,
+        UngroupAmongOthers,
+        RemoveAmongOthers,
+        RemoveSeveralAmongOthers,
+    };
+    Q_ENUM(Case)
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_core.installTestTemplates());
+        Lib library(m_core.templateFolder());
+        QVERIFY(library.addShapeTemplates());
+        const QString shape = QStringLiteral("import QtQuick 2.5\nimport Zekra 1.0\n"
+                                             "ZStyleShape { geometry: ZShapeText {} }\n");
+        QVERIFY(library.addTemplate(Lib::Visual, kTextShapeGuid, QStringLiteral("TT_VISUAL"),
+                                    shape.toUtf8(), QStringLiteral("Test text shape")));
+        QVERIFY(m_core.start());
+    }
+
+    void cleanupTestCase() { m_core.stop(); }
+
+    void init() { QVERIFY(document().create()); }
+
+    void cleanup()
+    {
+        designer().unselectAll();
+        document().close();
+    }
+
+    void undoRestores_data()
+    {
+        QTest::addColumn<Case>("kind");
+        QTest::newRow("group mirrored left-right") << GroupMirror;
+        QTest::newRow("group with a text resized") << GroupResizeWithText;
+        QTest::newRow("group in a group mirrored up-down") << GroupMirrorNested;
+        QTest::newRow("rename to a sibling's name") << RenameToSibling;
+        QTest::newRow("round pen over square caps and bevel joins") << RoundPenOverSquareCaps;
+        QTest::newRow("group of symbols among others") << GroupAmongOthers;
+        QTest::newRow("ungroup among others") << UngroupAmongOthers;
+        QTest::newRow("symbol removed among others") << RemoveAmongOthers;
+        QTest::newRow("symbols removed among others") << RemoveSeveralAmongOthers;
+    }
+
+    void undoRestores()
+    {
+        QFETCH(Case, kind);
+        ZHistory &h = history();
+        QList<ZHistoryReplay::Edit> edits;
+        switch (kind) {
+        case GroupMirror: {
+            ZSymbol *a = placeRectangle(QRectF(0, 0, 200, 150));
+            ZSymbol *b = placeRectangle(QRectF(0, 0, 100, 100));
+            b->setPosition(QPointF(500, 0));
+            ZSymbol *g = group({ a, b });
+            QVERIFY(g);
+            h.undoStack()->clear();
+            edits << [g] {
+                designer().select(g, true);
+                history().mirror(QStringLiteral("LeftRight"));
+            };
+            break;
+        }
+        case GroupResizeWithText: {
+            ZSymbol *a = placeRectangle(QRectF(0, 0, 200, 150));
+            ZSymbol *t = placeText(QRectF(0, 0, 200, 60), QStringLiteral("文字说明文字说明"));
+            QVERIFY(t);
+            t->setPosition(QPointF(250, 0));
+            ZSymbol *g = group({ a, t });
+            QVERIFY(g);
+            h.undoStack()->clear();
+            edits << [g] {
+                const QRectF r = g->editorRectOnSelf();
+                history().modifySymbolEditorRect(
+                    g, QRectF(r.x(), r.y(), r.width() / 2, r.height() * 0.7), 0);
+            };
+            break;
+        }
+        case GroupMirrorNested: {
+            ZSymbol *a = placeRectangle(QRectF(0, 0, 200, 150));
+            ZSymbol *b = placeRectangle(QRectF(0, 0, 80, 40));
+            b->setPosition(QPointF(300, 100));
+            b->setRotationZ(30);
+            ZSymbol *inner = group({ a, b });
+            ZSymbol *c = placeRectangle(QRectF(0, 0, 50, 50));
+            c->setPosition(QPointF(600, 400));
+            ZSymbol *outer = group({ inner, c });
+            QVERIFY(outer);
+            h.undoStack()->clear();
+            edits << [outer] {
+                designer().select(outer, true);
+                history().mirror(QStringLiteral("UpDown"));
+            };
+            break;
+        }
+        case RenameToSibling: {
+            placeRectangle(QRectF(0, 0, 20, 20), QStringLiteral("矩形2"));
+            placeRectangle(QRectF(0, 0, 20, 20), QStringLiteral("矩形1"));
+            ZSymbol *b = mainStage()->getSymbolByName(QStringLiteral("矩形1"));
+            QVERIFY(b);
+            edits << [b] {
+                history().modifyItemAttribute(b, QStringLiteral("name"), QStringLiteral("矩形2"));
+            };
+            break;
+        }
+        case RoundPenOverSquareCaps: {
+            ZSymbol *a = placeRectangle(QRectF(0, 0, 20, 20));
+            auto *shape = qobject_cast<ZStyleShape *>(a->visual());
+            QPen pen = shape->pen();
+            pen.setCapStyle(Qt::SquareCap);
+            pen.setJoinStyle(Qt::BevelJoin);
+            shape->setPen(pen);
+            edits <<
+                [shape] { history().modifyItemAttribute(shape, QStringLiteral("roundPen"), true); };
+            break;
+        }
+        case GroupAmongOthers:
+        case UngroupAmongOthers:
+        case RemoveAmongOthers:
+        case RemoveSeveralAmongOthers: {
+            // Stored order differs from z order, and the grouped symbols lie between others.
+            QList<ZSymbol *> symbols;
+            for (int k = 0; k < 5; ++k) {
+                ZSymbol *s = placeRectangle(QRectF(0, 0, 30, 30));
+                s->setPosition(QPointF(40 * k, 0));
+                s->setZ(5 - k);
+                symbols << s;
+            }
+            if (kind == RemoveAmongOthers) {
+                edits << [symbols] { history().removeSymbol(mainStage(), symbols.at(1)); };
+            } else if (kind == RemoveSeveralAmongOthers) {
+                edits << [symbols] {
+                    history().removeSymbols(mainStage(), { symbols.at(3), symbols.at(0) });
+                };
+            } else if (kind == GroupAmongOthers) {
+                edits << [symbols] {
+                    designer().select(QList<ZSymbol *> { symbols.at(1), symbols.at(3) }, true);
+                    history().composeComponent(QString());
+                };
+            } else {
+                ZSymbol *g = group({ symbols.at(1), symbols.at(3) });
+                QVERIFY(g);
+                // The group goes to the middle of the page's list.
+                placeRectangle(QRectF(0, 0, 30, 30))->setPosition(QPointF(0, 300));
+                h.undoStack()->clear();
+                edits << [g] { history().splitComponent({ g }); };
+            }
+            break;
+        }
+        }
+        // The replay undoes to the start and redoes to the end, comparing the whole document
+        // at every step: a redo that follows an undo must give what the first run gave.
+        QString failure;
+        QVERIFY2(ZHistoryReplay::run(edits, &failure), qPrintable(failure));
+    }
+
+private:
+    ZekraCoreFixture m_core;
+};
+
+ZEKRA_TEST_MAIN(TestZUndoRestores)
+#include "tst_zundorestores.moc"
