@@ -9,6 +9,7 @@
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZekraCore.h"
+#include "view/ZSmartTools.h"
 
 #include <QColor>
 #include <QDebug>
@@ -55,28 +56,6 @@ void clearArea(QImage &image, const QPainterPath &area)
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.fillPath(area, Qt::black);
-}
-
-// The smallest rectangle holding every pixel that is not fully transparent; empty when the
-// picture has none. The picture is 32-bit ARGB.
-QRect opaqueBounds(const QImage &image)
-{
-    int left = image.width();
-    int right = -1;
-    int top = image.height();
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) == 0)
-                continue;
-            left = qMin(left, x);
-            right = qMax(right, x);
-            top = qMin(top, y);
-            bottom = qMax(bottom, y);
-        }
-    }
-    return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QPainterPath closedCopy(QPainterPath path)

@@ -346,7 +346,8 @@ private slots:
         m_peer.status = "200 OK";
         m_peer.headers.clear();
         QCOMPARE(request.replyInfo(), ZHttpRequest::FailureReply);
-        // A second request, had it been made, would reach the peer within this time.
+        // The wait proves that the redirect is not followed: a second request, had it been made,
+        // would reach the peer well within 100 ms, and nothing marks one that is not made.
         QTest::qWait(100);
         QCOMPARE(m_peer.requests.size(), 1);
     }
@@ -370,7 +371,8 @@ private slots:
         request.downImage(QUrl(url.contains("%1") ? url.arg(m_peer.serverPort()) : url));
         QVERIFY(!request.requesting());
         QCOMPARE(requesting.count(), 0);
-        // A connection, which must not come, would reach the server within this time.
+        // The wait proves that the refused address is never connected to: a connection would
+        // reach the local server well within 50 ms, and nothing marks one that is not made.
         QTest::qWait(50);
         QCOMPARE(m_peer.connections, 0);
     }

@@ -462,7 +462,9 @@ private slots:
         account->checkedUser(QStringLiteral("waiting"));
         account->postFeedback(QStringLiteral("t"), QStringLiteral("waiting too"), QString());
         account.reset();
-        // Nothing may arrive for the deleted account: the event loop runs its queued calls.
+        // The wait proves that the deleted account's queued requests are dropped: the event
+        // loop runs its queued calls, and a request they made would reach the peer well within
+        // 200 ms; nothing marks one that is not sent.
         QTest::qWait(200);
         QCOMPARE(m_peer.requests.size(), 1);
     }

@@ -517,7 +517,9 @@ void TestZStageGrid::onlyTilesInViewTakePictures()
     QVERIFY(first && last);
     QTRY_VERIFY(first->hasImage());
     QVERIFY(!last->isVisible());
-    // Nothing happens within a while: the hidden thumbnail takes no picture.
+    // The wait proves that a thumbnail scrolled out of sight takes no picture: the visible one
+    // took its picture already, a hidden one would within 200 ms, and nothing marks a picture
+    // that is not taken.
     QTest::qWait(200);
     QCOMPARE(last->grabCount(), 0);
 

@@ -242,7 +242,8 @@ private slots:
             QVERIFY(m_store.clickOn(QStringLiteral("storeBindValue")));
             QTest::keyClick(m_store.window(), Qt::Key_Return);
         }
-        // A request, which must not be sent, would reach the server within this time.
+        // The wait proves that nothing is sent without a code: a request would reach the local
+        // server well within 300 ms, and nothing marks one that is not sent.
         QTest::qWait(300);
         QCOMPARE(m_store.requestsSince(mark).size(), 0);
     }
@@ -369,8 +370,8 @@ private slots:
         QTest::keyClick(m_store.window(), Qt::Key_Return);
         QVERIFY(greyed(QStringLiteral("storeBindSend")));
         QCOMPARE(status(), variantOf(kind).resendMessage);
-        // A second code request, which must not be sent, would reach the server within this
-        // time.
+        // The wait proves that the resend lock holds back a second code request: it would reach
+        // the local server well within 200 ms, and nothing marks one that is not sent.
         QTest::qWait(200);
         QCOMPARE(requestsTo(mark, QLatin1Char('/') + variantOf(kind).codeRoute).size(), 1);
         // The code went out for the first value only: the second cannot be saved.

@@ -99,7 +99,7 @@ public:
     double between(double a, double b) { return a + m_random.generateDouble() * (b - a); }
     bool chance(double p) { return m_random.generateDouble() < p; }
 
-    // A new symbol of one of the kinds, placed at random on page (not yet added).
+    // A new symbol of one of the kinds at a random place; the caller adds it to a page.
     ZSymbol *makeSymbol()
     {
         static const QStringList guids = {

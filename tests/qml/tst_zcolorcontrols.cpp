@@ -461,7 +461,7 @@ void TestZColorControls::hexFieldKeys()
     // Ctrl+Z: the text field's own undo would bring back the old text over the new colour.
     QTest::keyClick(popup, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(hex->property("text").toString(), QStringLiteral("#00FF00"));
-    // Typing not yet reported is what Ctrl+Z takes back.
+    // Typing the field has not handed on is what Ctrl+Z takes back.
     type("12");
     QVERIFY(hex->property("text").toString() != QStringLiteral("#00FF00"));
     QTest::keyClick(popup, Qt::Key_Z, Qt::ControlModifier);

@@ -1,5 +1,7 @@
 #include "ZHistoryReplay.h"
 
+#include "ZTestCompare.h"
+
 #include "document/ZDocument.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
@@ -11,9 +13,6 @@
 #include <QStringList>
 #include <QUndoCommand>
 #include <QUndoStack>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -40,10 +39,11 @@ bool fail(QString *failure, const QString &text)
 bool nearlyEqual(const QJsonValue &a, const QJsonValue &b, double tolerance)
 {
     if (a.isDouble() && b.isDouble()) {
+        // Scaled by the larger of the two: either may be taken as the expected one.
         const double x = a.toDouble();
         const double y = b.toDouble();
-        const double size = std::max({ 1.0, std::abs(x), std::abs(y) });
-        return x == y || std::abs(x - y) <= tolerance * size;
+        return x == y || ZTestCompare::nearScaled(x, y, tolerance) ||
+            ZTestCompare::nearScaled(y, x, tolerance);
     }
     if (a.type() != b.type())
         return false;

@@ -1,5 +1,7 @@
 #include "ZTestPictures.h"
 
+#include "ZTestCompare.h"
+
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -66,10 +68,7 @@ int differingPixels(const QImage &a, const QImage &b, int tolerance)
         const QRgb *lineA = reinterpret_cast<const QRgb *>(first.constScanLine(y));
         const QRgb *lineB = reinterpret_cast<const QRgb *>(second.constScanLine(y));
         for (int x = 0; x < first.width(); ++x) {
-            const QRgb p = lineA[x];
-            const QRgb q = lineB[x];
-            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance ||
-                qAbs(qBlue(p) - qBlue(q)) > tolerance)
+            if (!ZTestCompare::nearRgb(QColor(lineA[x]), QColor(lineB[x]), tolerance))
                 ++count;
         }
     }

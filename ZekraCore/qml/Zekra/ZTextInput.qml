@@ -109,8 +109,9 @@ FocusScope {
             event.accepted = !root.passEscape
         }
         // Undo and redo never change the field's text alone, which would leave it showing
-        // what the document does not hold: typing not yet reported is put back, otherwise the
-        // document's history steps (the owner's binding then shows the document's value).
+        // what the document does not hold: typing the field has not handed to its owner is put
+        // back, otherwise the document's history steps (the owner's binding then shows the
+        // document's value).
         Keys.onPressed: {
             var undo = event.matches(StandardKey.Undo)
             var redo = event.matches(StandardKey.Redo)

@@ -1,3 +1,4 @@
+import QtQml 2.2
 import QtQuick 2.5
 import Zekra 1.0
 
@@ -200,13 +201,17 @@ Item {
             target: frame.explorer
             function onViewPositionChanged() { liteToolbar.place() }
         }
-        // Moves, resizes and undo steps change the box without a signal of the selection:
-        // it is looked at again a few times a second while the toolbar shows.
-        Timer {
-            interval: 200
-            repeat: true
-            running: liteToolbar.visible
-            onTriggered: liteToolbar.place()
+        // Moves, turns, resizes and undo steps change the box without a signal of the
+        // selection: each selected symbol's place, turn and box are watched while the toolbar
+        // shows.
+        Instantiator {
+            model: liteToolbar.visible ? Designer.symbolSelection : []
+            delegate: QtObject {
+                readonly property var box: [modelData.x, modelData.y, modelData.rotationZ,
+                                            modelData.bbx,
+                                            modelData.visual ? modelData.visual.editorRect : 0]
+                onBoxChanged: liteToolbar.place()
+            }
         }
     }
 }

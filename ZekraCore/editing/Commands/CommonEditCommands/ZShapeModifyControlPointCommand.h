@@ -64,8 +64,8 @@ private:
     int m_index;
     QPointF m_oldPoint;
     QPointF m_newPoint;
-    // The geometry's state when the command was built, and after its first redo (empty
-    // until then).
+    // The geometry's state when the command was built, and after its first redo; the second
+    // is empty while the command has never been redone.
     QJsonObject m_oldState;
     QJsonObject m_newState;
     QPointer<ZShape> m_shape;
