@@ -11,9 +11,8 @@
 // that climb, name folders or nothing, repeated elements and names, parts copied into their
 // own descendants).
 //
-// The core is built by gcc (scripts/fuzz.sh) with -fsanitize-coverage=trace-pc: every block it
-// runs calls libFuzzer's __sanitizer_cov_trace_pc, exported from this program, so the core's
-// own coverage guides the search.
+// The core is built by clang (scripts/fuzz.sh) with -fsanitize=fuzzer-no-link: libFuzzer
+// counts the core's own blocks, so the core's coverage guides the search.
 //
 // ZEKRA_FUZZ_SEEDS=<folder> makes the fuzzer write, before it starts, the indexes of
 // documents the program makes (every template of the library in a symbol, groups, stages,

@@ -7,10 +7,10 @@
 # zekra_make_document from ZEKRA_MAKE_DOCUMENT, by default build/bin/zekra_make_document,
 # when it is built) or "document" (the document loader on a core started without a window,
 # seeded with the indexes of documents the core makes and of zekra_make_document's
-# document). The document fuzzer needs the whole core: it is built with gcc, AddressSanitizer
-# and block coverage in <build>/core (long: the whole core library), or taken from
-# FUZZ_CORE_BUILD, a build tree of the core with the sanitizers (such as build-asan of
-# scripts/sanitize.sh), whose blocks then give no coverage.
+# document). The document fuzzer needs the whole core: it is built with clang, libFuzzer's
+# coverage counters and the address and undefined-behaviour sanitizers in <build>/core-clang
+# (long: the whole core library; FUZZ_JOBS caps its parallel jobs), or taken from
+# FUZZ_CORE_BUILD, a tree of the core built so.
 # A crash leaves its input in <build>/artifacts/; replay it with
 #   <build>/ZContainerFuzzer <build>/artifacts/crash-...   (or ZThumbnailReaderFuzzer,
 #   ZDocumentFuzzer with <build>/artifacts-document/)
@@ -32,14 +32,15 @@ bash "$here/scripts/install-deps.sh" clang libclang-rt-14-dev zlib1g-dev
 if [ "$target" = document ]; then
     core="${FUZZ_CORE_BUILD:-}"
     if [ -z "$core" ]; then
-        core="$build/core"
-        # The core's executables are not built here; the test programs CMake links while
-        # configuring do not define the coverage callback.
-        cmake -S "$here" -B "$core" -G Ninja -DZEKRA_BUILD_TESTS=OFF \
-            "-DCMAKE_CXX_FLAGS=-fsanitize=address -fsanitize-coverage=trace-pc -fno-omit-frame-pointer" \
-            -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address \
-            -DCMAKE_EXE_LINKER_FLAGS=-Wl,--unresolved-symbols=ignore-all
-        ninja -C "$core" ZekraCore
+        core="$build/core-clang"
+        # Only the core library is built here. Qt 5's constexpr QLatin1String counts with
+        # strlen, which clang does not fold in a constant expression: the forced header gives
+        # it a constexpr one.
+        CC=clang CXX=clang++ cmake -S "$here" -B "$core" -G Ninja -DZEKRA_BUILD_TESTS=OFF \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -include $here/fuzz/clang-constexpr-strlen.h" \
+            "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
+        ninja -C "$core" ${FUZZ_JOBS:+-j "$FUZZ_JOBS"} ZekraCore
     fi
     cmake -S "$here/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
         "-DZEKRA_FUZZ_CORE_BUILD=$(cd "$core" && pwd)"
@@ -59,11 +60,11 @@ if [ "$target" = document ]; then
     fi
     export ZEKRA_FUZZ_SEEDS="$corpus"
     export LC_ALL=C.UTF-8
-    # gcc's AddressSanitizer runs in the core; libFuzzer's own leak check needs clang's.
+    # No leak check: the QML engine and Qt's caches keep allocations for the life of the
+    # process, which the check would take for leaks of an input.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allocator_may_return_null=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-    # The core's AddressSanitizer runtime is gcc's: it must be the first library loaded.
-    LD_PRELOAD="$(gcc -print-file-name=libasan.so)" "$build/ZDocumentFuzzer" "$corpus" \
+    "$build/ZDocumentFuzzer" "$corpus" \
         -max_total_time="$seconds" -max_len=262144 -timeout=60 -rss_limit_mb=6144 \
         -malloc_limit_mb=3072 -artifact_prefix="$artifacts/" -print_final_stats=1
     exit 0

@@ -3,11 +3,19 @@
 (unity) build of ZekraCore: two sources compiled in one batch must not both define the same
 helper at file scope (an anonymous-namespace or static function, constant or registrar), the
 same macro or the same local type. Prints, for each name defined in more than one source, the
-name and the sources; with --skip-list, prints instead the smallest set of sources that
-ZEKRA_CORE_UNITY_SKIP in ZekraCore/CMakeLists.txt needs so that, of the sources sharing a name,
-at most one stays in the batches. The scan is by lines at column 0 (the tree is clang-formatted),
-so it can miss a clash: the compiler's "redefinition" error names the sources to add then.
-Usage: scripts/unity-clashes.py [--skip-list] [FOLDER (default: ZekraCore)]"""
+name and the sources; with --skip-list, prints instead the smallest set of sources that would
+have to be compiled on their own so that, of the sources sharing a name, at most one stays in
+the batches. With --groups SIZE [SOURCE...], prints the batches the core is built in, one line
+"NUMBER SOURCE" per source: every source goes to the first batch (of at most SIZE, evened out
+when the clashes need more batches; sources sharing names with the most others first) that holds
+no source sharing a file-local name with it, so the sources that clash are built in different
+batches instead of one by one. A SOURCE named after SIZE (its path under FOLDER) for which the
+scan finds no clash is left out (built on its own): that is how ZEKRA_CORE_UNITY_SKIP in
+ZekraCore/CMakeLists.txt names a clash the scan misses. The scan is by
+lines at column 0 (the tree is clang-formatted), so it can miss a clash: the compiler's
+"redefinition" error names the sources for that list then.
+Usage: scripts/unity-clashes.py [--skip-list | --groups SIZE [SOURCE...]] [--root FOLDER]
+(FOLDER defaults to ZekraCore)"""
 import collections
 import os
 import re
@@ -38,26 +46,77 @@ def file_scope_names(text):
     return names
 
 
-def main():
-    args = [a for a in sys.argv[1:] if a != "--skip-list"]
-    root = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "ZekraCore")
+def scan(root):
+    """The core's sources (paths under root) and, for each, the sources it clashes with."""
     owners = collections.defaultdict(set)
+    sources = []
     for folder, _, files in os.walk(root):
         for name in files:
             if name.endswith(".cpp"):
                 path = os.path.join(folder, name)
+                sources.append(os.path.relpath(path, root))
                 with open(path, encoding="utf-8", errors="replace") as source:
                     for defined in file_scope_names(source.read()):
                         owners[defined].add(os.path.relpath(path, root))
     clashes = {name: files for name, files in owners.items() if len(files) > 1}
-    if "--skip-list" not in sys.argv:
-        for name in sorted(clashes):
-            print(name + ": " + " ".join(sorted(clashes[name])))
-        return
     partners = collections.defaultdict(set)
     for files in clashes.values():
         for path in files:
             partners[path].update(files - {path})
+    return sorted(sources), clashes, partners
+
+
+def groups(sources, partners, size, alone):
+    """First fit: each source in the first batch with room and none of its partners. Sources
+    with the most partners are placed first, so a name shared by many sources spreads them over
+    the batches before the others fill them."""
+    batches = []
+    for path in sorted(sources, key=lambda p: (-len(partners[p]), p)):
+        if path in alone:
+            continue
+        for batch in batches:
+            if len(batch) < size and not partners[path] & batch:
+                batch.add(path)
+                break
+        else:
+            batches.append({path})
+    return batches
+
+
+def main():
+    args = sys.argv[1:]
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ZekraCore")
+    if "--root" in args:
+        at = args.index("--root")
+        root = args[at + 1]
+        del args[at:at + 2]
+    elif args and not args[-1].startswith("--") and "--groups" not in args:
+        root = args.pop()
+    sources, clashes, partners = scan(root)
+    if "--groups" in args:
+        at = args.index("--groups")
+        size = int(args[at + 1])
+        named = set(args[at + 2:])
+        alone = {path for path in named if not partners[path]}
+        batches = groups(sources, partners, size, alone)
+        # When the clashes need more batches than the size alone would, the batches are evened
+        # out (a batch of one costs a compiler run for one source).
+        count = len(sources) - len(alone)
+        while True:
+            even = groups(sources, partners, -(-count // len(batches)), alone)
+            if len(even) > len(batches):
+                break
+            batches = even
+            if -(-count // len(batches)) == max(len(batch) for batch in batches):
+                break
+        for number, batch in enumerate(batches):
+            for path in sorted(batch):
+                print(number, path)
+        return
+    if "--skip-list" not in args:
+        for name in sorted(clashes):
+            print(name + ": " + " ".join(sorted(clashes[name])))
+        return
     kept, skipped = set(), set()
     # Sources with the fewest partners stay in the batches first.
     for path in sorted(partners, key=lambda p: (len(partners[p]), p)):

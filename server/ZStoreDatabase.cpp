@@ -167,6 +167,15 @@ const QList<QStringList> &schemaSteps()
             // The outbox keeps no message text, which may hold a token or a code.
             QStringLiteral("UPDATE outbox SET body = ''"),
         },
+        {
+            // A sex the user never chose is NULL. The first schema's column could not hold
+            // that (NOT NULL, 0 by default), so it is replaced by a nullable one; the accounts
+            // made before keep the value stored for them.
+            QStringLiteral("ALTER TABLE accounts RENAME COLUMN sex TO sex_before"),
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN sex INTEGER"),
+            QStringLiteral("UPDATE accounts SET sex = sex_before"),
+            QStringLiteral("ALTER TABLE accounts DROP COLUMN sex_before"),
+        },
     };
     return steps;
 }

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
@@ -108,6 +109,12 @@ QVariant nullWhenEmpty(const QString &text)
 QVariant emptyWhenNull(const QString &text)
 {
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+// The stored sex as a reply member: 0 or 1, or null for a sex the user never chose.
+QJsonValue sexValue(const QVariant &stored)
+{
+    return stored.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(stored.toInt());
 }
 
 // A token this server made: 32 random bytes as hex text.
@@ -600,7 +607,7 @@ ZStoreReply ZUserRoutes::profile(const ZStoreRequest &request) const
     message.insert(QStringLiteral("interest"), query.value(4).toString());
     message.insert(QStringLiteral("regTime"), query.value(5).toString());
     message.insert(QStringLiteral("birthday"), query.value(6).toString());
-    message.insert(QStringLiteral("sex"), query.value(7).toInt());
+    message.insert(QStringLiteral("sex"), sexValue(query.value(7)));
     message.insert(QStringLiteral("credits"), query.value(8).toDouble());
     message.insert(QStringLiteral("emailVerified"), query.value(9).toInt());
     message.insert(QStringLiteral("passwordLevel"), query.value(10).toInt());
@@ -608,7 +615,8 @@ ZStoreReply ZUserRoutes::profile(const ZStoreRequest &request) const
 }
 
 // The birthday ("yyyy-MM-dd", or empty for none), the sex (0 or 1) and the name can each be
-// left out. An empty name leaves the account's name as it is: a page of an account that has
+// left out; a sex left out stays as it was, unset (null in the replies) until the user
+// chooses one. An empty name leaves the account's name as it is: a page of an account that has
 // no name sends the name empty, and a name once chosen can be changed but not removed.
 ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
 {
@@ -684,7 +692,7 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
         if (!read.exec() || !read.next())
             return false;
         stored.insert(QStringLiteral("birthday"), read.value(0).toString());
-        stored.insert(QStringLiteral("sex"), read.value(1).toInt());
+        stored.insert(QStringLiteral("sex"), sexValue(read.value(1)));
         stored.insert(QStringLiteral("name"), read.value(2).toString());
         return true;
     });

@@ -1,9 +1,12 @@
 // Prints the meta-object interface of a core class (by default the resource library) to
 // standard output: what QML and the other rooms of the program see of it.
 //   zekra_print_metaobject [ClassName]
+// ZResource and ZHistory are known by name; any other class must be registered as a pointer
+// meta-type.
 
 #include "ZMetaObjectText.h"
 
+#include "editing/ZHistory.h"
 #include "resource/ZResource.h"
 
 #include <QByteArray>
@@ -18,6 +21,8 @@ int main(int argc, char *argv[])
     const QMetaObject *meta = nullptr;
     if (name == "ZResource") {
         meta = &ZResource::staticMetaObject;
+    } else if (name == "ZHistory") {
+        meta = &ZHistory::staticMetaObject;
     } else {
         // Any class registered with the meta-type system as a pointer type.
         const int id = QMetaType::type(name + '*');

@@ -255,8 +255,8 @@ void ZMilitaryGeometry::insertControlPoint(int index, int, const QPointF &anchor
     announceChange();
 }
 
-bool ZMilitaryGeometry::removeControlPoint(int index, int &, bool testOnly, QPointF &, QPointF &,
-                                           QPointF &)
+bool ZMilitaryGeometry::removeControlPoint(int index, int &, bool testOnly, QPointF &anchor,
+                                           QPointF &in, QPointF &out)
 {
     if (!m_mark)
         return false;
@@ -264,6 +264,9 @@ bool ZMilitaryGeometry::removeControlPoint(int index, int &, bool testOnly, QPoi
     const int reduce = m_mark->editRefCpReduceCount();
     if (count - reduce < 3 || index <= reduce || index >= count - 1)
         return false;
+    // The removed point, so that inserting it at index again (an undone removal) puts it back
+    // where it was.
+    anchor = in = out = m_mark->getInnerCp(index);
     if (!testOnly) {
         m_mark->removeInnerCps(index);
         announceChange();

@@ -75,7 +75,8 @@ public:
                             const QPointF &out) override;
     // Removing is allowed for an inner point that is neither the first (nor, for the
     // two-footed arrows, the second) nor the last, and only while at least three inner points
-    // stay on the axis; true when allowed. The out-arguments are not written.
+    // stay on the axis; true when allowed. When allowed anchor, in and out are the inner point
+    // at index, which insertControlPoint at index takes back.
     bool removeControlPoint(int index, int &subIndex, bool testOnly, QPointF &anchor, QPointF &in,
                             QPointF &out) override;
 

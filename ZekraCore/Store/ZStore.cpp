@@ -15,7 +15,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
 
 namespace {
 const QString kStorePath = QStringLiteral("/api/v1/store");
@@ -134,14 +139,14 @@ QStringList ZStore::getSubTitlesByTitle(const QString &title) const
     return m_subTitles.value(title);
 }
 
-void ZStore::requestInitParas(const QString &requestFor)
+void ZStore::requestInitParas(const QString &requestFor, QObject *owner)
 {
     request(netHelper().packageServiceHost(),
             kStorePath + QStringLiteral("/initParas?requestFor=") + ZNetHelper::encoded(requestFor),
-            RT_GET);
+            RT_GET, QJsonObject(), owner);
 }
 
-void ZStore::requestPackageInfo(ZPackage *package)
+void ZStore::requestPackageInfo(ZPackage *package, QObject *owner)
 {
     if (!package)
         return;
@@ -151,40 +156,42 @@ void ZStore::requestPackageInfo(ZPackage *package)
     info.rt = RT_GET;
     info.package = package;
     info.detail = true;
-    enqueue(info);
+    enqueue(info, owner);
 }
 
-void ZStore::requestCategories()
+void ZStore::requestCategories(QObject *owner)
 {
-    request(netHelper().packageServiceHost(), kStorePath + QStringLiteral("/categories"), RT_GET);
+    request(netHelper().packageServiceHost(), kStorePath + QStringLiteral("/categories"), RT_GET,
+            QJsonObject(), owner);
 }
 
-void ZStore::requestGoods()
+void ZStore::requestGoods(QObject *owner)
 {
     // The server reads the count trimmed, so the space the pages have always sent stays.
     request(netHelper().packageServiceHost(), kStorePath + QStringLiteral("/goods?cateCount= 6"),
-            RT_GET);
+            RT_GET, QJsonObject(), owner);
     clearPackagesByTitles();
 }
 
-void ZStore::requestBoutiques()
+void ZStore::requestBoutiques(QObject *owner)
 {
     request(netHelper().packageServiceHost(),
-            kStorePath + QStringLiteral("/boutiques?cateCount= 6"), RT_GET);
+            kStorePath + QStringLiteral("/boutiques?cateCount= 6"), RT_GET, QJsonObject(), owner);
     clearPackagesByTitles();
 }
 
-void ZStore::requestTopDocuments(int count)
+void ZStore::requestTopDocuments(int count, QObject *owner)
 {
     request(netHelper().packageServiceHost(),
-            kStorePath + QStringLiteral("/tops/documents?count=%1").arg(count), RT_GET);
+            kStorePath + QStringLiteral("/tops/documents?count=%1").arg(count), RT_GET,
+            QJsonObject(), owner);
     clearPackagesByTitles();
 }
 
-void ZStore::requestRandomTags()
+void ZStore::requestRandomTags(QObject *owner)
 {
     request(netHelper().packageServiceHost(), kStorePath + QStringLiteral("/tags/random?count=6"),
-            RT_GET);
+            RT_GET, QJsonObject(), owner);
 }
 
 void ZStore::modifyAttention(int packageId, bool status)
@@ -199,18 +206,20 @@ void ZStore::modifyAttention(int packageId, bool status)
         RT_PUT);
 }
 
-void ZStore::requestTopsSymbols(int count)
+void ZStore::requestTopsSymbols(int count, QObject *owner)
 {
     request(netHelper().packageServiceHost(),
-            kStorePath + QStringLiteral("/tops/symbols?count=%1").arg(count), RT_GET);
+            kStorePath + QStringLiteral("/tops/symbols?count=%1").arg(count), RT_GET, QJsonObject(),
+            owner);
 }
 
-void ZStore::requestLE(const QString &path)
+void ZStore::requestLE(const QString &path, QObject *owner)
 {
-    request(netHelper().packageServiceHost(), path, RT_GET);
+    request(netHelper().packageServiceHost(), path, RT_GET, QJsonObject(), owner);
 }
 
-void ZStore::request(const QString &host, const QString &path, int rt, const QJsonObject &content)
+void ZStore::request(const QString &host, const QString &path, int rt, const QJsonObject &content,
+                     QObject *owner)
 {
     Request next;
     next.host = host;
@@ -218,7 +227,7 @@ void ZStore::request(const QString &host, const QString &path, int rt, const QJs
     next.rt = rt;
     if (!content.isEmpty())
         next.body = QJsonDocument(content).toJson(QJsonDocument::Compact);
-    enqueue(next);
+    enqueue(next, owner);
 }
 
 void ZStore::cancelRequest()
@@ -229,8 +238,20 @@ void ZStore::cancelRequest()
     m_reply->abort();
 }
 
-void ZStore::enqueue(const Request &request)
+void ZStore::enqueue(Request request, QObject *owner)
 {
+    if (owner) {
+        QQmlContext *context = qmlContext(owner);
+        if (context && !context->isValid())
+            return;
+        request.owner = owner;
+        request.ownerKey = owner;
+        request.inQml = context != nullptr;
+        const auto *item = qobject_cast<const QQuickItem *>(owner);
+        request.inWindow = item && item->window();
+        // The owner's end drops what it asked for; one connection per owner.
+        connect(owner, &QObject::destroyed, this, &ZStore::ownerDestroyed, Qt::UniqueConnection);
+    }
     if (request.host.isEmpty()) {
         qDebug() << "server can't connect";
         answerFailure();
@@ -274,9 +295,50 @@ void ZStore::send(const Request &request)
 
 void ZStore::sendNext()
 {
-    if (m_reply || m_waiting.isEmpty())
-        return;
-    send(m_waiting.takeFirst());
+    while (!m_reply && !m_waiting.isEmpty()) {
+        const Request next = m_waiting.takeFirst();
+        if (!ownerGone(next))
+            send(next);
+    }
+}
+
+bool ZStore::ownerGone(const Request &request)
+{
+    if (!request.ownerKey)
+        return false;
+    if (!request.owner)
+        return true;
+    // A closed page leaves its window (a loader that unloads takes its item out at once) or
+    // ends its QML context before it is deleted: from then on nothing it asked for goes out.
+    if (request.inWindow) {
+        const auto *item = qobject_cast<const QQuickItem *>(request.owner.data());
+        if (!item || !item->window())
+            return true;
+    }
+    if (!request.inQml)
+        return false;
+    QQmlContext *context = qmlContext(request.owner.data());
+    return !context || !context->isValid();
+}
+
+void ZStore::ownerDestroyed(QObject *owner)
+{
+    dropRequestsOf(owner);
+}
+
+void ZStore::dropRequestsOf(const QObject *owner)
+{
+    m_waiting.erase(
+        std::remove_if(m_waiting.begin(), m_waiting.end(),
+                       [owner](const Request &waiting) { return waiting.ownerKey == owner; }),
+        m_waiting.end());
+    if (m_reply && m_running.ownerKey == owner) {
+        qDebug() << "request of a closed page aborted";
+        m_cancelled = true;
+        m_ownerEnded = true;
+        // Finishes at once.
+        m_reply->abort();
+    }
 }
 
 void ZStore::slotReadyRead()
@@ -299,6 +361,14 @@ void ZStore::slotFinished()
     m_running = Request();
     QByteArray buffer = m_buffer;
     m_buffer.clear();
+    if (m_ownerEnded) {
+        // The owner's children and the rest of its page may be in the middle of being
+        // destroyed: they drop their requests first.
+        m_cancelled = false;
+        m_ownerEnded = false;
+        QMetaObject::invokeMethod(this, &ZStore::sendNext, Qt::QueuedConnection);
+        return;
+    }
     if (m_cancelled) {
         m_cancelled = false;
     } else {

@@ -28,6 +28,12 @@ class QNetworkReply;
 // known server address) or fails on the network answers {"statusCode":"s100001"} there, from
 // the event loop, as the account's own requests do.
 //
+// A request may name its owner (a page). The owner's requests go with it: once the owner is
+// destroyed, its QML context has ended, or, being an item that was in a window, it has left
+// the window (a closed store window's pages leave it at once and are deleted later), its
+// waiting requests are dropped and never sent, and its running reply is aborted and reports
+// nothing.
+//
 // Ownership: the search results are children of the catalogue and are deleted when replaced.
 // The packages of the two maps have no parent; a cleared map's packages are deleted later,
 // after packagesByTitlesChanged() has told the pages to drop them.
@@ -71,7 +77,7 @@ public:
     // A reply runs.
     Q_INVOKABLE bool requesting() const;
     // Requests waiting behind the running reply.
-    int waitingCount() const { return m_waiting.size(); }
+    Q_INVOKABLE int waitingCount() const { return m_waiting.size(); }
     Q_INVOKABLE int pageMax() const { return PageMax; }
     // The packages of a title, in the map of goods, boutiques and tops or in the top
     // documents; empty for an unknown title. The titles are in ascending text order.
@@ -82,27 +88,27 @@ public:
     Q_INVOKABLE QStringList getSubTitlesByTitle(const QString &title) const;
 
     // Requests to the store server.
-    Q_INVOKABLE void requestInitParas(const QString &requestFor);
+    // owner: the object the request is made for, or none (see above).
+    Q_INVOKABLE void requestInitParas(const QString &requestFor, QObject *owner = nullptr);
     // Its reply fills this package (nothing when it has been deleted meanwhile).
-    Q_INVOKABLE void requestPackageInfo(ZPackage *package);
-    Q_INVOKABLE void requestCategories();
+    Q_INVOKABLE void requestPackageInfo(ZPackage *package, QObject *owner = nullptr);
+    Q_INVOKABLE void requestCategories(QObject *owner = nullptr);
     // The next three empty the packages by title at once.
-    Q_INVOKABLE void requestGoods();
-    Q_INVOKABLE void requestBoutiques();
-    Q_INVOKABLE void requestTopDocuments(int count);
-    Q_INVOKABLE void requestTopDocuments() { requestTopDocuments(5); }
-    Q_INVOKABLE void requestRandomTags();
-    // Nothing while logged out.
+    Q_INVOKABLE void requestGoods(QObject *owner = nullptr);
+    Q_INVOKABLE void requestBoutiques(QObject *owner = nullptr);
+    Q_INVOKABLE void requestTopDocuments(int count = 5, QObject *owner = nullptr);
+    Q_INVOKABLE void requestRandomTags(QObject *owner = nullptr);
+    // Nothing while logged out. A change the user made has no owner: it is sent also when
+    // the page is closed.
     Q_INVOKABLE void modifyAttention(int packageId, bool status);
-    Q_INVOKABLE void requestTopsSymbols(int count);
-    Q_INVOKABLE void requestTopsSymbols() { requestTopsSymbols(5); }
+    Q_INVOKABLE void requestTopsSymbols(int count = 5, QObject *owner = nullptr);
     // A GET of the path as given.
-    Q_INVOKABLE void requestLE(const QString &path);
+    Q_INVOKABLE void requestLE(const QString &path, QObject *owner = nullptr);
 
     // Sends path after host by method rt (RT_TYPE) with content as its UTF-8 JSON body (none
     // for an empty object), or queues it while a reply runs.
     void request(const QString &host, const QString &path, int rt,
-                 const QJsonObject &content = QJsonObject());
+                 const QJsonObject &content = QJsonObject(), QObject *owner = nullptr);
     // Aborts the running reply, which then reports nothing; the next waiting request goes.
     Q_INVOKABLE void cancelRequest();
 
@@ -129,16 +135,30 @@ private:
         // The package a package-info request was made for.
         QPointer<ZPackage> package;
         bool detail = false;
+        // The owner, if any: ownerKey identifies it (compared, never followed), owner turns
+        // null once it is destroyed; inQml and inWindow say its end shows as its QML context
+        // ending or as the item leaving its window.
+        QPointer<QObject> owner;
+        const QObject *ownerKey = nullptr;
+        bool inQml = false;
+        bool inWindow = false;
 
         bool operator==(const Request &other) const
         {
             return host == other.host && path == other.path && rt == other.rt &&
-                body == other.body && detail == other.detail && package == other.package;
+                body == other.body && detail == other.detail && package == other.package &&
+                ownerKey == other.ownerKey;
         }
     };
     using PackageMap = QMap<QString, QList<ZPackage *>>;
 
-    void enqueue(const Request &request);
+    void enqueue(Request request, QObject *owner);
+    // The owner of the request is gone: destroyed, its QML context ended, or out of the
+    // window it was in.
+    static bool ownerGone(const Request &request);
+    // Drops the owner's waiting requests and aborts its running reply.
+    void dropRequestsOf(const QObject *owner);
+    void ownerDestroyed(QObject *owner);
     void send(const Request &request);
     void sendNext();
     void answerFailure();
@@ -181,5 +201,8 @@ private:
     QList<Request> m_waiting;
     QByteArray m_buffer;
     bool m_cancelled = false;
+    // The running reply was aborted for its owner's end: the next request goes from the event
+    // loop, once the rest of what is being destroyed with the owner has dropped its requests.
+    bool m_ownerEnded = false;
     QRecursiveMutex m_mutex;
 };

@@ -202,6 +202,8 @@ void ZUser::setPhone(const QString &phone)
 
 void ZUser::setSex(int sex)
 {
+    if (sex != 0 && sex != 1)
+        sex = SexUnset;
     if (sex == m_sex)
         return;
     m_sex = sex;
@@ -305,11 +307,12 @@ QList<QObject *> ZUser::historyUsers() const
 
 void ZUser::reset()
 {
-    m_birthday = kDefaultDate;
+    // The values a user sets in the profile read as not set, never as a made-up choice.
+    m_birthday.clear();
+    m_sex = SexUnset;
     m_regTime = kDefaultDate;
     // "记住密码" and "自动登录" stay as the user left them: nothing ticks them on its own.
     m_passwordLevel = 0;
-    m_sex = 0;
     m_interest.clear();
     m_phone.clear();
     m_avatar.clear();
@@ -484,13 +487,14 @@ void ZUser::modifyAlipay(const QString &alipay, const QString &alipayName, const
                                    { QStringLiteral("password"), passwordDigest } }));
 }
 
-void ZUser::updateBaseUserInfo(const QString &birthday, bool sex, const QString &name)
+void ZUser::updateBaseUserInfo(const QString &birthday, int sex, const QString &name)
 {
     if (!m_logined)
         return;
+    // A sex the user did not choose is not sent: the server keeps it unset.
+    const QString sexField = sex == 0 || sex == 1 ? QStringLiteral("&sex=%1").arg(sex) : QString();
     request(kUserPath +
-                QStringLiteral("?birthday=%1&sex=%2&name=%3")
-                    .arg(enc(birthday), sex ? QStringLiteral("1") : QStringLiteral("0"), enc(name)),
+                QStringLiteral("?birthday=%1%2&name=%3").arg(enc(birthday), sexField, enc(name)),
             RT_PUT, QString());
 }
 
@@ -849,7 +853,14 @@ void ZUser::parseResponse()
         const QJsonObject message = messageOf(buffer, &ok);
         if (!ok)
             return;
-        objectFromJson<ZUser>(message, this, kProfileKeys);
+        // A value the user never set comes as null (or not at all): it reads as not set,
+        // never as what the account showed before.
+        QJsonObject values = message;
+        const QJsonValue sex = message.value(QStringLiteral("sex"));
+        values.insert(QStringLiteral("sex"), sex.isDouble() ? sex : QJsonValue(SexUnset));
+        values.insert(QStringLiteral("birthday"),
+                      message.value(QStringLiteral("birthday")).toString());
+        objectFromJson<ZUser>(values, this, kProfileKeys);
         emit userInfoChanged();
         setReplyInfo(text);
     } else {

@@ -87,12 +87,14 @@ public:
     void setInterest(const QString &interest);
     QString regTime() const { return m_regTime; }
     void setRegTime(const QString &regTime);
-    // "yyyy-MM-dd".
+    // "yyyy-MM-dd"; empty while the user has not set one.
     QString birthday() const { return m_birthday; }
     void setBirthday(const QString &birthday);
     QString phone() const { return m_phone; }
     void setPhone(const QString &phone);
-    // 0 or 1.
+    // 1 male, 0 female, SexUnset while the user has not chosen; a write of another value
+    // stores SexUnset.
+    static constexpr int SexUnset = -1;
     int sex() const { return m_sex; }
     void setSex(int sex);
     double credits() const { return m_credits; }
@@ -158,7 +160,9 @@ public:
     // passwordDigest: the digest of the password the user typed to confirm.
     Q_INVOKABLE void modifyAlipay(const QString &alipay, const QString &alipayName,
                                   const QString &validMa, const QString &passwordDigest);
-    Q_INVOKABLE void updateBaseUserInfo(const QString &birthday, bool sex, const QString &name);
+    // sex 1 or 0 is sent; any other value (SexUnset: the user chose none) leaves the sex out,
+    // so the server keeps what it has.
+    Q_INVOKABLE void updateBaseUserInfo(const QString &birthday, int sex, const QString &name);
     Q_INVOKABLE void requestBaseUserInfo();
     Q_INVOKABLE void purchasePackage(const QString &packageId);
     // count goes as 'g' with precision 6: 10000 is "10000", 10,000,000 is "1e+07".
@@ -256,7 +260,7 @@ private:
     QString m_regTime;
     QString m_birthday;
     QString m_phone;
-    int m_sex = 0;
+    int m_sex = SexUnset;
     double m_credits = 0;
     int m_emailVerified = 0;
     QString m_replyInfo;

@@ -25,7 +25,7 @@ public:
 
     ZCanvasEditor *editor() const { return m_editor; }
     // The completed outline (canvas item coordinates); empty while none is complete.
-    QPainterPath path() const { return m_path; }
+    virtual QPainterPath path() const { return m_path; }
 
     virtual void mousePressEvent(QMouseEvent *event);
     virtual void mouseMoveEvent(QMouseEvent *event);

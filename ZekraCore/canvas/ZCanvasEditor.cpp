@@ -5,6 +5,7 @@
 #include "canvas/ZDabImage.h"
 #include "canvas/ZEraserBrush.h"
 #include "canvas/ZNormalBrush.h"
+#include "canvas/ZPixelSelection.h"
 #include "canvas/ZRasterStroke.h"
 #include "canvas/ZSelectRegion.h"
 #include "canvas/ZSmearBrush.h"
@@ -248,7 +249,7 @@ bool ZCanvasEditor::canEdit(int x, int y) const
     if (!c)
         return false;
     const QPointF point = mapToCanvas(QPointF(x, y));
-    return c->bbxOnSelf().contains(point) && (m_selection.isEmpty() || m_selection.contains(point));
+    return c->bbxOnSelf().contains(point) && (!hasSelection() || selectionContains(point));
 }
 
 void ZCanvasEditor::setBrushOutline(const QPainterPath &outline)
@@ -265,9 +266,58 @@ QImage ZCanvasEditor::makeDabImage(bool useFlow, bool jitter)
 
 // --- Selection ---
 
+QPainterPath ZCanvasEditor::selection() const
+{
+    if (m_pixelSelection && !m_selectionTraced) {
+        m_selection = m_pixelSelection->region(m_pixelOrigin);
+        m_selectionTraced = true;
+    }
+    return m_selection;
+}
+
+QRectF ZCanvasEditor::selectionBounds() const
+{
+    if (m_pixelSelection) {
+        // The bounds of the region: the pixels' squares grown by 0.1.
+        return QRectF(m_pixelSelection->box())
+            .translated(m_pixelOrigin)
+            .adjusted(-0.1, -0.1, 0.1, 0.1);
+    }
+    return m_selection.boundingRect();
+}
+
+bool ZCanvasEditor::selectionContains(const QPointF &point) const
+{
+    if (m_pixelSelection) {
+        const QPointF local = point - m_pixelOrigin;
+        return m_pixelSelection->contains(
+            QPoint(int(std::floor(local.x())), int(std::floor(local.y()))));
+    }
+    return m_selection.contains(point);
+}
+
+void ZCanvasEditor::setPixelSelection(std::shared_ptr<const ZPixelSelection> selection,
+                                      const QPointF &origin)
+{
+    if (!selection || selection->isEmpty()) {
+        setSelection(QPainterPath(), false);
+        return;
+    }
+    m_selection = QPainterPath();
+    m_selectionTraced = false;
+    m_pixelSelection = std::move(selection);
+    m_pixelOrigin = origin;
+    // A region still being computed belongs to an outline that is no longer the selection.
+    m_awaitingRegion = false;
+    wakeCrawl();
+    update();
+}
+
 void ZCanvasEditor::setSelection(const QPainterPath &path, bool computeRegion)
 {
     m_selection = path;
+    m_pixelSelection.reset();
+    m_selectionTraced = false;
     // A region still being computed belongs to an outline that is no longer the selection.
     m_awaitingRegion = false;
     ZCanvas *c = canvas();
@@ -287,11 +337,11 @@ void ZCanvasEditor::setSelection(const QPainterPath &path, bool computeRegion)
 QPoint ZCanvasEditor::moveSelection(const QPoint &offset)
 {
     ZCanvas *c = canvas();
-    if (!c || m_selection.isEmpty() || offset.isNull())
+    if (!c || !hasSelection() || offset.isNull())
         return QPoint();
     // The pixel-aligned region reaches 0.1 beyond its pixels: half a pixel of slack.
     const QRectF box = c->bbxOnSelf().adjusted(-0.5, -0.5, 0.5, 0.5);
-    const QRectF bounds = m_selection.boundingRect();
+    const QRectF bounds = selectionBounds();
     // The whole offsets along one axis that keep the selection inside [low, high], widened
     // to 0 so a selection already reaching out may stay or move back in.
     const auto clampAxis = [](int d, double low, double high, double from, double to) {
@@ -302,16 +352,26 @@ QPoint ZCanvasEditor::moveSelection(const QPoint &offset)
     const QPoint applied(
         clampAxis(offset.x(), box.left(), box.right(), bounds.left(), bounds.right()),
         clampAxis(offset.y(), box.top(), box.bottom(), bounds.top(), bounds.bottom()));
-    if (!applied.isNull())
+    if (applied.isNull())
+        return applied;
+    if (m_pixelSelection) {
+        // The pixels stay as they are; only where they lie moves.
+        m_pixelOrigin += applied;
+        if (m_selectionTraced)
+            m_selection.translate(applied);
+        wakeCrawl();
+        update();
+    } else {
         setSelection(m_selection.translated(applied), false);
+    }
     return applied;
 }
 
 QRect ZCanvasEditor::selectionStrip() const
 {
-    if (m_selection.isEmpty() || !canvas())
+    if (!hasSelection() || !canvas())
         return QRect();
-    const QRectF bounds = m_selection.boundingRect();
+    const QRectF bounds = selectionBounds();
     const QPolygonF corners({ mapFromCanvas(bounds.topLeft()), mapFromCanvas(bounds.topRight()),
                               mapFromCanvas(bounds.bottomRight()),
                               mapFromCanvas(bounds.bottomLeft()) });
@@ -339,12 +399,13 @@ void ZCanvasEditor::onFutureFinished()
     if (future.isCanceled() || future.resultCount() < 1)
         return;
     m_selection = future.result();
+    m_pixelSelection.reset();
     update();
 }
 
 bool ZCanvasEditor::mayCrawl() const
 {
-    if (m_selection.isEmpty())
+    if (!hasSelection())
         return false;
     const QQuickWindow *w = window();
     return !w || w->isActive();
@@ -394,7 +455,7 @@ void ZCanvasEditor::onDeleteContent()
 
 bool ZCanvasEditor::enableDelete() const
 {
-    return !m_selection.isEmpty();
+    return hasSelection();
 }
 
 // --- Properties ---
@@ -1109,7 +1170,7 @@ void ZCanvasEditor::paintOverlay(QPainter *painter)
     painter->setBrush(Qt::NoBrush);
     painter->drawPolygon(QPolygonF(QVector<QPointF>(m_corners.begin(), m_corners.end())));
 
-    if (m_mode == Select && (!m_selection.isEmpty() || !m_rubberBand.isEmpty())) {
+    if (m_mode == Select && (hasSelection() || !m_rubberBand.isEmpty())) {
         QPen white(Qt::white, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         white.setCosmetic(true);
         QPen ants(Qt::black, 0);
@@ -1117,7 +1178,10 @@ void ZCanvasEditor::paintOverlay(QPainter *painter)
         ants.setDashPattern({ 6, 6 });
         ants.setDashOffset(m_dashOffset);
         m_dashOffset = m_dashOffset >= 12 ? 1 : m_dashOffset + 1;
-        for (const QPainterPath &path : { m_selection, m_rubberBand }) {
+        if (m_pixelSelection)
+            paintPixelSelection(painter, white, ants);
+        for (const QPainterPath &path :
+             { m_pixelSelection ? QPainterPath() : m_selection, m_rubberBand }) {
             if (path.isEmpty())
                 continue;
             QPainterPath mapped = path;
@@ -1141,6 +1205,53 @@ void ZCanvasEditor::paintOverlay(QPainter *painter)
     }
     if (paintsWithBrushOutline() && m_hovering)
         paintBrushOutline(painter);
+}
+
+void ZCanvasEditor::paintPixelSelection(QPainter *painter, const QPen &white, const QPen &ants)
+{
+    // Raster pixels of the selection into the editor: one affine map, taken from three points.
+    const QPointF origin = mapFromCanvas(m_pixelOrigin);
+    const QPointF xAxis = mapFromCanvas(m_pixelOrigin + QPointF(1, 0)) - origin;
+    const QPointF yAxis = mapFromCanvas(m_pixelOrigin + QPointF(0, 1)) - origin;
+    const QTransform view(xAxis.x(), xAxis.y(), yAxis.x(), yAxis.y(), origin.x(), origin.y());
+    if (!view.isInvertible())
+        return;
+    // Screen pixels per raster pixel; a view that shows many raster pixels on one screen pixel
+    // draws the outline of cells of that many pixels, which looks the same at a fraction of
+    // the corners. The area traced is what the editor shows with a margin, so that the sides
+    // of the area, which the outline follows where the selection goes on, stay out of sight.
+    const double scale = std::sqrt(std::abs(view.determinant()));
+    const int cell = scale >= 1 ? 1 : std::max(1, int(std::floor(1 / scale)));
+    const QRect shown = view.inverted().mapRect(QRectF(0, 0, width(), height())).toAlignedRect();
+    const int margin = 2 * cell;
+    // Cells start at a multiple of the cell size, so that panning keeps them in place.
+    const auto down = [cell](int v) {
+        return v >= 0 ? v / cell * cell : -((-v + cell - 1) / cell) * cell;
+    };
+    const QRect box = m_pixelSelection->box();
+    QRect area =
+        shown.adjusted(-margin, -margin, margin, margin) & box.adjusted(-cell, -cell, cell, cell);
+    if (area.isEmpty())
+        return;
+    area.setLeft(down(area.left()));
+    area.setTop(down(area.top()));
+    DrawnOutline &drawn = m_drawnOutline;
+    if (drawn.selection != m_pixelSelection || drawn.cell != cell || !drawn.area.contains(area)) {
+        drawn.selection = m_pixelSelection;
+        drawn.cell = cell;
+        drawn.area = area;
+        drawn.outline = m_pixelSelection->outline(area, cell);
+    }
+    if (drawn.outline.isEmpty())
+        return;
+    painter->save();
+    painter->setTransform(view, true);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(white);
+    painter->drawPath(drawn.outline);
+    painter->setPen(ants);
+    painter->drawPath(drawn.outline);
+    painter->restore();
 }
 
 void ZCanvasEditor::paintBrushOutline(QPainter *painter)

@@ -28,6 +28,7 @@ class QTouchEvent;
 class ZAbstractBrush;
 class ZCanvas;
 class ZExplorer;
+class ZPixelSelection;
 class ZRasterStroke;
 
 // The on-page editor of a raster canvas, with the tool name "Canvas Editor". It holds one
@@ -166,7 +167,24 @@ public:
     QImage makeDabImage(bool useFlow, bool jitter);
 
     // --- Selection ---
-    QPainterPath selection() const { return m_selection; }
+    // The selection's outline (canvas item coordinates). A pixel selection's region is traced
+    // on the first call after it changed: the editor itself asks for it only where an outline
+    // must be combined with another.
+    QPainterPath selection() const;
+    bool hasSelection() const { return m_pixelSelection || !m_selection.isEmpty(); }
+    // The selection's bounding rectangle (canvas item coordinates); empty without selection.
+    QRectF selectionBounds() const;
+    // Whether point (canvas item coordinates) lies in the selection: in a pixel selection,
+    // whether its pixel is selected.
+    bool selectionContains(const QPointF &point) const;
+    // The pixels selected, when the selection is held as pixels (a wand's result), and where
+    // their raster pixel (0, 0) lies in canvas item coordinates; null otherwise.
+    std::shared_ptr<const ZPixelSelection> pixelSelection() const { return m_pixelSelection; }
+    QPointF pixelSelectionOrigin() const { return m_pixelOrigin; }
+    // The pixels of selection become the selection, raster pixel (0, 0) at origin (canvas item
+    // coordinates): the same pixels as setSelection() of their region, without a region task
+    // and without tracing an outline. A null or empty selection clears it.
+    void setPixelSelection(std::shared_ptr<const ZPixelSelection> selection, const QPointF &origin);
     // Stores path (canvas item coordinates) as the selection; computeRegion starts the
     // pixel-aligned region on a worker thread, which replaces the selection when it arrives (a
     // task started earlier is no longer awaited). A selection that is not empty starts the
@@ -379,6 +397,8 @@ private:
     // Whether the outline may crawl now: a selection, and an active window when shown.
     bool mayCrawl() const;
     void paintBrushOutline(QPainter *painter);
+    // Draws the pixel selection's outline at the resolution the view shows it.
+    void paintPixelSelection(QPainter *painter, const QPen &white, const QPen &ants);
 
     QColor m_color = QColor(0, 0, 0, 255);
     int m_mode = Normal;
@@ -404,7 +424,21 @@ private:
     ZAbstractBrush *m_brush = nullptr;
     QList<ZAbstractBrush *> m_brushes;
     QPointer<ZCanvas> m_previewCanvas;
-    QPainterPath m_selection;
+    // The selection's outline; for a pixel selection, its region once traced.
+    mutable QPainterPath m_selection;
+    mutable bool m_selectionTraced = false;
+    std::shared_ptr<const ZPixelSelection> m_pixelSelection;
+    QPointF m_pixelOrigin;
+    // The outline of the pixel selection as last drawn (raster pixels) and what it was drawn
+    // for: the selection, the view's map of raster pixels and the area and cell traced.
+    struct DrawnOutline
+    {
+        std::shared_ptr<const ZPixelSelection> selection;
+        QRect area;
+        int cell = 0;
+        QPainterPath outline;
+    };
+    DrawnOutline m_drawnOutline;
     QPainterPath m_rubberBand;
     QTimer m_timer;
     // Since the last input or selection change, for the crawl's hold.

@@ -3,6 +3,7 @@
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZPixelPlane.h"
+#include "canvas/ZPixelSelection.h"
 
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
@@ -309,6 +310,64 @@ QImage magicWandMask(const QImage &raster, const QPoint &seed, int tolerance)
     return mask;
 }
 
+ZPixelSelection magicWandSelection(const QImage &raster, const QPoint &seed, int tolerance,
+                                   const std::atomic<bool> *cancelled)
+{
+    if (raster.isNull() || !raster.rect().contains(seed))
+        return ZPixelSelection();
+    ZPixelPlane plane(raster.width(), raster.height());
+    if (!wandFill(premultiplied(raster), seed, tolerance, plane, cancelled))
+        return ZPixelSelection();
+    // The box of the taken pixels, then their bytes inside it.
+    int top = -1;
+    int bottom = -1;
+    int left = raster.width();
+    int right = -1;
+    for (int y = 0; y < raster.height(); ++y) {
+        if ((y & 255) == 0 && isPlaneWorkCancelled(cancelled))
+            return ZPixelSelection();
+        const uchar *line = plane.row(y);
+        const uchar *first = std::find(line, line + raster.width(), kTaken);
+        if (first == line + raster.width())
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, int(first - line));
+        for (int x = raster.width() - 1; x > right; --x) {
+            if (line[x] == kTaken) {
+                right = x;
+                break;
+            }
+        }
+    }
+    if (top < 0)
+        return ZPixelSelection();
+    const QRect box(QPoint(left, top), QPoint(right, bottom));
+    std::vector<quint8> inside(size_t(box.width()) * size_t(box.height()));
+    for (int y = top; y <= bottom; ++y) {
+        const uchar *line = plane.row(y) + left;
+        quint8 *out = inside.data() + size_t(y - top) * size_t(box.width());
+        for (int x = 0; x < box.width(); ++x)
+            out[x] = line[x] == kTaken ? 1 : 0;
+    }
+    return ZPixelSelection(box, std::move(inside));
+}
+
+QPainterPath pixelSelectionOutline(const ZPixelSelection &selection, const QPointF &origin)
+{
+    if (selection.isEmpty())
+        return QPainterPath();
+    const QRect box = selection.box();
+    ZPixelPlane plane(box.width(), box.height());
+    for (int y = 0; y < box.height(); ++y)
+        std::copy_n(selection.row(box.top() + y), box.width(), plane.row(y));
+    PathSink sink(origin + QPointF(box.topLeft()));
+    traceContours(
+        plane, [](uchar v) { return v != 0; }, sink, nullptr);
+    return sink.path;
+}
+
 QPainterPath magicWandOutline(const QImage &raster, const QPoint &seed, int tolerance,
                               const std::atomic<bool> *cancelled, const QPointF &origin)
 {
@@ -361,11 +420,28 @@ void ZDrawMagic::dropPending()
     m_busy = false;
 }
 
+QPainterPath ZDrawMagic::wandPath() const
+{
+    if (!m_outlineTraced) {
+        // Traced once per selection; a large one takes a while.
+        m_outline = m_selection ? pixelSelectionOutline(*m_selection, m_origin) : QPainterPath();
+        m_outlineTraced = true;
+    }
+    return m_outline;
+}
+
+QPainterPath ZDrawMagic::path() const
+{
+    return m_result ? wandPath() : QPainterPath();
+}
+
 void ZDrawMagic::mousePressEvent(QMouseEvent *event)
 {
     dropPending();
-    setPath(QPainterPath());
-    m_wandPath = QPainterPath();
+    m_selection.reset();
+    m_outline = QPainterPath();
+    m_outlineTraced = false;
+    m_result = false;
     m_released = false;
     ZCanvasEditor *e = editor();
     ZCanvas *canvas = e ? e->canvas() : nullptr;
@@ -382,30 +458,33 @@ void ZDrawMagic::mousePressEvent(QMouseEvent *event)
     // A shared copy: a brush that paints meanwhile detaches the canvas's raster from it, so
     // the worker reads the pixels as they were at the press.
     const QImage image = *raster;
-    const QPointF origin = canvas->bbxOnSelf().topLeft();
+    m_origin = canvas->bbxOnSelf().topLeft();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_cancelled = cancelled;
     m_busy = true;
-    m_watcher = std::make_unique<QFutureWatcher<QPainterPath>>();
+    m_watcher = std::make_unique<QFutureWatcher<std::shared_ptr<const ZPixelSelection>>>();
     QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(),
-                     [this] { onOutlineReady(); });
-    m_watcher->setFuture(
-        QtConcurrent::run([image, seed, tolerance = m_tolerance, origin, cancelled] {
-            // Straight into canvas item coordinates.
-            return magicWandOutline(image, seed, tolerance, cancelled.get(), origin);
-        }));
+                     [this] { onSelectionReady(); });
+    m_watcher->setFuture(QtConcurrent::run([image, seed, tolerance = m_tolerance,
+                                            cancelled]() -> std::shared_ptr<const ZPixelSelection> {
+        auto selection = std::make_shared<const ZPixelSelection>(
+            magicWandSelection(image, seed, tolerance, cancelled.get()));
+        return selection->isEmpty() ? nullptr : selection;
+    }));
 }
 
-void ZDrawMagic::onOutlineReady()
+void ZDrawMagic::onSelectionReady()
 {
     if (!m_watcher || !m_busy)
         return;
-    const QFuture<QPainterPath> future = m_watcher->future();
+    const QFuture<std::shared_ptr<const ZPixelSelection>> future = m_watcher->future();
     m_busy = false;
-    m_wandPath = future.resultCount() > 0 ? future.result() : QPainterPath();
+    m_selection = future.resultCount() > 0 ? future.result() : nullptr;
+    m_outline = QPainterPath();
+    m_outlineTraced = false;
     if (!m_released)
         return;
-    setPath(m_wandPath);
+    m_result = true;
     if (m_resultHandler)
         m_resultHandler();
     if (ZCanvasEditor *e = editor())
@@ -415,10 +494,10 @@ void ZDrawMagic::onOutlineReady()
 void ZDrawMagic::mouseReleaseEvent(QMouseEvent *)
 {
     m_released = true;
-    // An outline still under way becomes the result when it arrives.
+    // A selection still under way becomes the result when it arrives.
     if (m_busy)
         return;
-    setPath(m_wandPath);
+    m_result = true;
     if (ZCanvasEditor *e = editor())
         e->update();
 }

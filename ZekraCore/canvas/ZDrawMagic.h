@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class ZPixelSelection;
+
 // The seed tolerance of the magic wand: a channel is accepted when it differs from the
 // seed's by less than this.
 constexpr int MagicWandTolerance = 25;
@@ -29,14 +31,26 @@ constexpr int MagicWandTolerance = 25;
 ZEKRACORE_EXPORT QImage magicWandMask(const QImage &raster, const QPoint &seed,
                                       int tolerance = MagicWandTolerance);
 
-// maskOutline() of magicWandMask(), computed without the ARGB32 mask and moved by origin: what
-// a wand click computes on its worker thread. Empty for a seed outside the raster. cancelled,
+// maskOutline() of magicWandMask(), computed without the ARGB32 mask and moved by origin.
+// Empty for a seed outside the raster. cancelled,
 // when given, is read between the steps and inside the long loops; a cancelled call returns
 // an empty path.
 ZEKRACORE_EXPORT QPainterPath magicWandOutline(const QImage &raster, const QPoint &seed,
                                                int tolerance = MagicWandTolerance,
                                                const std::atomic<bool> *cancelled = nullptr,
                                                const QPointF &origin = QPointF());
+
+// The pixels of magicWandMask() as a pixel selection whose box is the smallest that holds them
+// (raster pixels): what a wand click computes on its worker thread. Empty for a seed outside
+// the raster or when cancelled (read between the steps and inside the long loops).
+ZEKRACORE_EXPORT ZPixelSelection magicWandSelection(const QImage &raster, const QPoint &seed,
+                                                    int tolerance = MagicWandTolerance,
+                                                    const std::atomic<bool> *cancelled = nullptr);
+
+// The outline of the selected pixels along their borders, as maskOutline() gives it for the same
+// pixels, moved by origin.
+ZEKRACORE_EXPORT QPainterPath pixelSelectionOutline(const ZPixelSelection &selection,
+                                                    const QPointF &origin = QPointF());
 
 // One contour of a mask outline, along the pixel borders: an outer contour bounds opaque
 // pixels (clockwise on screen, y pointing down), a hole contour bounds transparent pixels
@@ -59,12 +73,13 @@ ZEKRACORE_EXPORT QList<ZMaskPolygon> maskOutlinePolygons(const QImage &mask);
 ZEKRACORE_EXPORT QPainterPath maskOutline(const QImage &mask);
 
 // The magic wand of the canvas selection. A press selects the area of similar colour around
-// the pressed pixel of the edited canvas: magicWandOutline() runs on a worker thread with a
-// shared copy of the raster, and its outline is placed in canvas item coordinates. The
-// release makes it the result. An outline that arrives after the release goes to the handler
-// set by setResultHandler(), through which the selection brush applies it; while it is being
-// computed the editor shows the selection it had. A new press or abandon() drops an outline
-// still being computed.
+// the pressed pixel of the edited canvas: magicWandSelection() runs on a worker thread with a
+// shared copy of the raster, and its pixels are placed at the canvas's box in canvas item
+// coordinates. The release makes them the result: the pixel selection, and as the tool's path
+// their outline, traced only when asked for. A selection that arrives after the release goes
+// to the handler set by setResultHandler(), through which the selection brush applies it;
+// while it is being computed the editor shows the selection it had. A new press or abandon()
+// drops a selection still being computed.
 class ZEKRACORE_EXPORT ZDrawMagic : public ZAbstractDrawTool
 {
 public:
@@ -74,11 +89,23 @@ public:
     // The colour of the last pressed pixel (straight ARGB); invalid before the first press.
     QColor seedColor() const { return m_seedColor; }
     int tolerance() const { return m_tolerance; }
+    // The pixels of the last press (raster pixels); null until they have arrived.
+    std::shared_ptr<const ZPixelSelection> wandSelection() const { return m_selection; }
+    // Where raster pixel (0, 0) of the last press lies in canvas item coordinates.
+    QPointF origin() const { return m_origin; }
     // The outline of the last press, in canvas item coordinates; empty until it has arrived.
-    QPainterPath wandPath() const { return m_wandPath; }
-    // True from a press until its outline has arrived (or was dropped).
+    QPainterPath wandPath() const;
+    // The result: the pixels of the last press once it is released and they have arrived;
+    // null otherwise.
+    std::shared_ptr<const ZPixelSelection> resultSelection() const
+    {
+        return m_result ? m_selection : nullptr;
+    }
+    // The outline of resultSelection(), traced on the first call after it changed.
+    QPainterPath path() const override;
+    // True from a press until its pixels have arrived (or were dropped).
     bool isBusy() const { return m_busy; }
-    // Called on the GUI thread when an outline arrives after its release has passed.
+    // Called on the GUI thread when a selection arrives after its release has passed.
     void setResultHandler(std::function<void()> handler) { m_resultHandler = std::move(handler); }
 
     void mousePressEvent(QMouseEvent *event) override;
@@ -86,17 +113,21 @@ public:
     void abandon() override;
 
 private:
-    // Stops awaiting the outline under way; its worker ends early and its result is dropped.
+    // Stops awaiting the selection under way; its worker ends early and its result is dropped.
     void dropPending();
-    void onOutlineReady();
+    void onSelectionReady();
 
     QColor m_seedColor;
     int m_tolerance = MagicWandTolerance;
-    QPainterPath m_wandPath;
+    std::shared_ptr<const ZPixelSelection> m_selection;
+    // The outline of m_selection, once traced.
+    mutable QPainterPath m_outline;
+    mutable bool m_outlineTraced = false;
+    bool m_result = false;
     bool m_busy = false;
     bool m_released = false;
     QPointF m_origin;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
-    std::unique_ptr<QFutureWatcher<QPainterPath>> m_watcher;
+    std::unique_ptr<QFutureWatcher<std::shared_ptr<const ZPixelSelection>>> m_watcher;
     std::function<void()> m_resultHandler;
 };

@@ -9,6 +9,7 @@
 #include "canvas/ZDrawMagic.h"
 #include "canvas/ZDrawPolygon.h"
 #include "canvas/ZDrawRectangle.h"
+#include "canvas/ZPixelSelection.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZTool.h"
 
@@ -132,6 +133,16 @@ void ZSelectRegion::applyResult()
     ZCanvasEditor *e = editor();
     if (!e || !m_drawTool || m_resultTaken)
         return;
+    // The wand's pixels replace the selection as they are: no outline is traced for them.
+    auto *magic = dynamic_cast<ZDrawMagic *>(m_drawTool);
+    // With no selection to combine with, every operator mode takes the result as it is.
+    if (magic && magic->resultSelection() &&
+        (e->operatorMode() == ZCanvasEditor::Replace || !e->hasSelection())) {
+        m_resultTaken = true;
+        e->setPixelSelection(magic->resultSelection(), magic->origin());
+        e->update();
+        return;
+    }
     const QPainterPath outline = m_drawTool->path();
     if (outline.isEmpty())
         return;
@@ -161,10 +172,10 @@ void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
     bool clear = false;
     if (e->operatorMode() == ZCanvasEditor::Replace) {
         // A press on the selection grabs it; a press elsewhere starts a new one.
-        if (!e->selection().isEmpty() && e->canEdit(event->pos().x(), event->pos().y()) &&
+        if (e->hasSelection() && e->canEdit(event->pos().x(), event->pos().y()) &&
             box.contains(p)) {
             m_moving = true;
-        } else if (!e->selection().isEmpty()) {
+        } else if (e->hasSelection()) {
             clear = true;
         }
     }
@@ -248,15 +259,39 @@ void ZSelectRegion::paint(QPainter *painter)
         m_drawTool->paint(painter);
 }
 
+void ZSelectRegion::clearSelectedPixels(const ZPixelSelection &pixels, const QPointF &offset,
+                                        QImage &raster)
+{
+    // The selection moves by whole pixels: its pixels lie at a whole offset in the raster.
+    const QPoint shift(int(std::lround(offset.x())), int(std::lround(offset.y())));
+    const QRect area = pixels.box().translated(shift) & raster.rect();
+    if (area.isEmpty() || raster.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    aboutToPaint(area, raster);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const quint8 *inside = pixels.row(y - shift.y()) - pixels.box().left();
+        auto *line = reinterpret_cast<QRgb *>(raster.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (inside[x - shift.x()])
+                line[x] = 0;
+        }
+    }
+    growDirty(area);
+}
+
 void ZSelectRegion::onDeleteSelection()
 {
     ZCanvasEditor *e = editor();
     ZCanvas *c = canvas();
-    if (!e || !c || e->selection().isEmpty() || !c->isRasterLoaded())
+    if (!e || !c || !e->hasSelection() || !c->isRasterLoaded())
         return;
     QImage &raster = c->raster();
     if (raster.isNull())
         return;
+    if (const auto pixels = e->pixelSelection()) {
+        clearSelectedPixels(*pixels, e->pixelSelectionOrigin() - c->bbxOnSelf().topLeft(), raster);
+        return;
+    }
     // Into raster pixels: pixel (x, y) is selected when the path holds its centre.
     const QPainterPath path = e->selection().translated(-c->bbxOnSelf().topLeft());
     const QRectF bounds = path.boundingRect();
@@ -315,108 +350,7 @@ QPainterPath unitedGrownRects(const QRegion &region)
     return united.simplified();
 }
 
-// Directions of a pixel edge, as bits of a grid vertex's outgoing edges.
-enum EdgeBit : quint8 { Right = 1, Down = 2, Left = 4, Up = 8 };
-
-QPoint stepOf(int bit)
-{
-    switch (bit) {
-    case Right:
-        return QPoint(1, 0);
-    case Down:
-        return QPoint(0, 1);
-    case Left:
-        return QPoint(-1, 0);
-    default:
-        return QPoint(0, -1);
-    }
-}
-
-// Turning left and right in y-down coordinates.
-int leftOf(int bit)
-{
-    return bit == Right ? Up : bit == Up ? Left : bit == Left ? Down : Right;
-}
-int rightOf(int bit)
-{
-    return bit == Right ? Down : bit == Down ? Left : bit == Left ? Up : Right;
-}
-
-// The same union as unitedGrownRects, traced from a pixel mask: the outlines of the pixel set
-// run with the pixels on their right; where two pixels meet only at a corner the outline
-// turns left, which joins them (as their grown squares overlap there). Each corner moves 0.1
-// outward along both edges it joins. inside holds a byte per pixel of box, row by row, 1 for a
-// pixel of the set.
-QPainterPath tracedGrownOutline(const std::vector<quint8> &inside, const QRect &box)
-{
-    const int w = box.width();
-    const int h = box.height();
-    const auto in = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && inside[size_t(y) * w + x];
-    };
-    const int vw = w + 1;
-    std::vector<quint8> edges(size_t(vw) * size_t(h + 1), 0);
-    for (int y = 0; y <= h; ++y) {
-        for (int x = 0; x <= w; ++x) {
-            quint8 bits = 0;
-            if (in(x, y) && !in(x, y - 1))
-                bits |= Right;
-            if (in(x - 1, y) && !in(x, y))
-                bits |= Down;
-            if (in(x - 1, y - 1) && !in(x - 1, y))
-                bits |= Left;
-            if (in(x, y - 1) && !in(x - 1, y - 1))
-                bits |= Up;
-            edges[size_t(y) * vw + x] = bits;
-        }
-    }
-    // The outward side of an edge is on its left.
-    const auto outward = [](int bit) { return QPointF(stepOf(leftOf(bit))); };
-    const QPointF origin = box.topLeft();
-    const auto corner = [&](const QPoint &v, int from, int to) {
-        return origin + QPointF(v) + 0.1 * (outward(from) + outward(to));
-    };
-
-    QPainterPath outline;
-    for (int y = 0; y <= h; ++y) {
-        for (int x = 0; x <= w; ++x) {
-            while (quint8 &startBits = edges[size_t(y) * vw + x]) {
-                const QPoint start(x, y);
-                const int first = startBits & -startBits;
-                int dir = first;
-                QPoint v = start;
-                QVector<QPointF> corners;
-                for (;;) {
-                    edges[size_t(v.y()) * vw + v.x()] &= quint8(~dir);
-                    v += stepOf(dir);
-                    const quint8 here = edges[size_t(v.y()) * vw + v.x()];
-                    int next = 0;
-                    for (const int candidate : { leftOf(dir), dir, rightOf(dir) }) {
-                        if (here & candidate) {
-                            next = candidate;
-                            break;
-                        }
-                    }
-                    if (!next)
-                        break;
-                    if (next != dir)
-                        corners.append(corner(v, dir, next));
-                    dir = next;
-                }
-                if (dir != first)
-                    corners.prepend(corner(start, dir, first));
-                if (corners.size() < 4)
-                    continue;
-                outline.moveTo(corners.first());
-                for (int i = 1; i < corners.size(); ++i)
-                    outline.lineTo(corners.at(i));
-                outline.closeSubpath();
-            }
-        }
-    }
-    return outline;
-}
-
+// The same union as unitedGrownRects, traced from the region's pixels.
 QPainterPath tracedGrownOutline(const QRegion &region)
 {
     const QRect box = region.boundingRect();
@@ -427,7 +361,7 @@ QPainterPath tracedGrownOutline(const QRegion &region)
             std::fill_n(inside.begin() + (size_t(y - box.top()) * w + (r.left() - box.left())),
                         r.width(), quint8(1));
     }
-    return tracedGrownOutline(inside, box);
+    return ZPixelSelection(box, std::move(inside)).region();
 }
 
 // The largest pixel mask traced; larger regions take the general union.
@@ -511,7 +445,7 @@ QPainterPath pathToPixelRegion(const QPainterPath &path, int width, int height)
     std::vector<quint8> inside;
     QRect box;
     if (pixelAlignedMask(path, inside, box))
-        return box.isEmpty() ? QPainterPath() : tracedGrownOutline(inside, box);
+        return box.isEmpty() ? QPainterPath() : ZPixelSelection(box, std::move(inside)).region();
     const QRegion region = pixelRegionOf(path);
     if (region.isEmpty())
         return QPainterPath();

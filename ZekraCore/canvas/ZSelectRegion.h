@@ -6,7 +6,9 @@
 #include <QPainterPath>
 #include <QPointF>
 
+class QImage;
 class ZAbstractDrawTool;
+class ZPixelSelection;
 
 // The brush of the canvas editor's Select mode. One of six drawing tools (the editor's
 // drawToolMode) turns the input into an outline, which the editor's operator mode combines
@@ -54,6 +56,9 @@ private:
     QPointF mappedPosition(const QMouseEvent *event) const;
     // The canvas's box in its item coordinates; empty without canvas.
     QRectF canvasBox() const;
+    // Makes the pixels of a pixel selection transparent in raster, the selection's raster
+    // pixel (0, 0) lying at offset in it.
+    void clearSelectedPixels(const ZPixelSelection &pixels, const QPointF &offset, QImage &raster);
     // Applies the drawing tool's result once: a result taken stays taken until the tool sees
     // its next press.
     void applyResult();

@@ -1,7 +1,7 @@
 #include "document/ZBackground.h"
 
 #include "document/ZPage.h"
-#include "resource/ZResource.h"
+#include "document/ZTemplateSource.h"
 #include "runtime/Globals.h"
 
 ZBackground::ZBackground(QQuickItem *parent) : ZEditable(parent) { }
@@ -16,14 +16,16 @@ ZPage *ZBackground::page() const
 QString ZBackground::templateName() const
 {
     const QString guid = guidTemplate();
-    if (guid.isEmpty() || !g_resource)
+    ZTemplateSource *library = ZTemplateSource::installed();
+    if (guid.isEmpty() || !library)
         return QString();
-    return g_resource->queryName(guid);
+    return library->queryName(guid);
 }
 
 ZGrabObject *ZBackground::createCompatibleInstance() const
 {
-    return g_resource ? g_resource->createBackgroundByGuid(guidTemplate(), QVariant()) : nullptr;
+    ZTemplateSource *library = ZTemplateSource::installed();
+    return library ? library->createBackgroundByGuid(guidTemplate(), QVariant()) : nullptr;
 }
 
 QString ZBackground::name() const

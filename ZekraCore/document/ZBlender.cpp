@@ -1,8 +1,8 @@
 #include "document/ZBlender.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "editing/ZDesigner.h"
 #include "runtime/Globals.h"
 
 #include <QMetaMethod>
@@ -27,7 +27,9 @@ QQuickItem *makeSource(QObject *owner, double z)
 // designer keeps none.
 QObject *designPage()
 {
-    return g_designer ? g_designer->property("designPage").value<QObject *>() : nullptr;
+    ZDesignSelection *designer = ZDesignSelection::installed();
+    return designer ? designer->designerObject()->property("designPage").value<QObject *>()
+                    : nullptr;
 }
 
 QRectF ceiled(const QRectF &rect)
@@ -45,14 +47,16 @@ ZBlender::ZBlender(QQuickItem *parent)
     setZ(2);
     // The sources are shown faintly while the user edits inside the group; the designer
     // announces the page it edits in with designPageChanged.
-    if (g_designer && g_designer->metaObject()->indexOfSignal("designPageChanged()") >= 0)
-        connect(g_designer, SIGNAL(designPageChanged()), this, SLOT(onDesignPageChanged()));
+    ZDesignSelection *selection = ZDesignSelection::installed();
+    QObject *designer = selection ? selection->designerObject() : nullptr;
+    if (designer && designer->metaObject()->indexOfSignal("designPageChanged()") >= 0)
+        connect(designer, SIGNAL(designPageChanged()), this, SLOT(onDesignPageChanged()));
 }
 
 ZBlender::~ZBlender()
 {
-    if (g_designer)
-        disconnect(g_designer, nullptr, this, nullptr);
+    if (ZDesignSelection *designer = ZDesignSelection::installed())
+        disconnect(designer->designerObject(), nullptr, this, nullptr);
     // The symbols go back to the page before the sources that hold them are deleted.
     detachFromPage();
     delete m_source1.data();

@@ -1,6 +1,7 @@
 #include "document/ZDocument.h"
 
 #include "document/ZGrabObject.h"
+#include "document/ZKnownTemplates.h"
 #include "document/storage/ZContainer.h"
 #include "document/storage/ZFolderSave.h"
 #include "document/storage/ZStagePreviews.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -167,6 +169,122 @@ QStringList oversizedPictures(const QJsonObject &json, const QString &folder)
     visit(json);
     found.sort();
     return found.mid(0, kDamageLines);
+}
+
+// The side an image visual decodes its picture within for the longer of its shown sides, as
+// its template's decodedSide(): twice the shown side rounded up to a power of two from 256,
+// at most kMaxPictureSide. A side that is no number decodes at 256, as in the template.
+int decodedSideFor(double shown)
+{
+    int side = 256;
+    while (side < shown * 2 && side < ZDocument::kMaxPictureSide)
+        side *= 2;
+    return side;
+}
+
+// The size a picture of size natural is decoded at when asked for side by side: shrunk to fit,
+// keeping its proportions, and never enlarged (as Qt Quick's image loading does).
+QSize fittedSize(const QSize &natural, int side)
+{
+    if (natural.width() <= side && natural.height() <= side)
+        return natural;
+    const double ratio = qMin(double(side) / natural.width(), double(side) / natural.height());
+    return QSize(qMax(1, qRound(natural.width() * ratio)),
+                 qMax(1, qRound(natural.height() * ratio)));
+}
+
+// The pixels the pictures json refers to inside folder ("url(<relative path>)" values) take
+// once decoded. An image visual's picture counts at the size the visual decodes it at for its
+// shown size; any other reference (frames, masks, backgrounds, page arguments) at the
+// picture's own size. A picture decoded at one size is counted once, as the image cache
+// shares it; files whose header gives no size count nothing.
+qint64 decodedPixelsOf(const QJsonObject &json, const QString &folder)
+{
+    const QDir root(folder);
+    QHash<QString, QSize> sizes;
+    QSet<QString> counted;
+    qint64 total = 0;
+    const auto pictureSize = [&](const QString &text) -> QSize {
+        // Read as the value-string parser does: the tag before the first "(", the argument up
+        // to the last ")"; absolute paths and other schemes reach nothing of the document.
+        const int open = text.indexOf(QLatin1Char('('));
+        const int close = text.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close <= open || text.left(open).toLower() != QLatin1String("url"))
+            return QSize();
+        const QString relative = text.mid(open + 1, close - open - 1);
+        if (relative.isEmpty() || QDir::isAbsolutePath(relative) ||
+            QUrl(relative).scheme().size() > 1)
+            return QSize();
+        const QString path = root.absoluteFilePath(relative);
+        auto found = sizes.constFind(path);
+        if (found == sizes.constEnd()) {
+            QSize size;
+            if (QFileInfo(path).isFile())
+                size = QImageReader(path).size();
+            found = sizes.insert(path, size.isValid() && !size.isEmpty() ? size : QSize());
+        }
+        return found.value();
+    };
+    const auto count = [&](const QString &text, const QSize &decoded) {
+        if (!decoded.isValid())
+            return;
+        const QString key =
+            QStringLiteral("%1\n%2x%3").arg(text).arg(decoded.width()).arg(decoded.height());
+        if (counted.contains(key))
+            return;
+        counted.insert(key);
+        total += qint64(decoded.width()) * decoded.height();
+    };
+    const auto isImageVisual = [](const QJsonObject &object) {
+        const QString typeInfo = object.value(QStringLiteral("type_info")).toString();
+        if (!typeInfo.startsWith(QLatin1String("VISUAL:")))
+            return false;
+        QString guid = typeInfo.mid(7);
+        if (guid.startsWith(QLatin1Char('{')) && guid.endsWith(QLatin1Char('}')))
+            guid = guid.mid(1, guid.size() - 2);
+        return guid.compare(ZKnownTemplates::ImageVisual, Qt::CaseInsensitive) == 0;
+    };
+    std::function<void(const QJsonValue &)> visit = [&](const QJsonValue &value) {
+        if (value.isArray()) {
+            const QJsonArray array = value.toArray();
+            for (const QJsonValue &element : array)
+                visit(element);
+            return;
+        }
+        if (value.isString()) {
+            const QString text = value.toString();
+            count(text, pictureSize(text));
+            return;
+        }
+        if (!value.isObject())
+            return;
+        const QJsonObject object = value.toObject();
+        const bool image = isImageVisual(object);
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!image || it.key() != QLatin1String("attributes") || !it.value().isObject()) {
+                visit(it.value());
+                continue;
+            }
+            // The picture of an image visual: decoded within its decoded side, the visual's
+            // size being its item's (100 by 100 until set).
+            const QJsonObject attributes = it.value().toObject();
+            const QJsonObject item = object.value(QStringLiteral("item_attributes")).toObject();
+            const double width = item.value(QStringLiteral("width")).toDouble(100);
+            const double height = item.value(QStringLiteral("height")).toDouble(100);
+            for (auto attribute = attributes.begin(); attribute != attributes.end(); ++attribute) {
+                if (attribute.key() != QLatin1String("file") || !attribute.value().isString()) {
+                    visit(attribute.value());
+                    continue;
+                }
+                const QString text = attribute.value().toString();
+                const QSize natural = pictureSize(text);
+                if (natural.isValid())
+                    count(text, fittedSize(natural, decodedSideFor(qMax(width, height))));
+            }
+        }
+    };
+    visit(json);
+    return total;
 }
 
 // What an index asks the loader to make: its stages, its symbols (objects in a "children"
@@ -322,7 +440,14 @@ bool ZDocument::prepareOpen(const QUrl &url)
         return false;
     }
     // A document beyond the limits is refused before anything is made of it.
-    const QString refusal = limitRefusal(prepared->index.json);
+    QString refusal = limitRefusal(prepared->index.json);
+    if (refusal.isEmpty()) {
+        const qint64 pixels = decodedPixelsOf(prepared->index.json,
+                                              QFileInfo(prepared->index.indexPath).absolutePath());
+        if (pixels > kMaxDecodedPixels)
+            refusal =
+                limitMessage(QStringLiteral("图片解码后的像素总数"), pixels, kMaxDecodedPixels);
+    }
     if (!refusal.isEmpty()) {
         zss::discardReadIndex(prepared->index);
         showWarning(refusal);
@@ -724,6 +849,12 @@ void ZDocument::loadStages(const QJsonObject &json)
         auto *stage = qobject_cast<ZStage *>(result);
         if (result && !stage)
             ZGrabObject::discardLoaded(result, object);
+        // Older files hold the zoom and offset of the page view that showed the page when they
+        // were saved; the page starts unscaled at the origin, and the view sets its own.
+        if (stage) {
+            stage->setScale(1.0);
+            stage->setPosition(QPointF(0, 0));
+        }
         return stage;
     };
     const QJsonValue main = json.value(kMainStage);

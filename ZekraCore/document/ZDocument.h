@@ -58,7 +58,7 @@ public:
     // each stored checksum is checked) and reads its index. False when its entry list or index
     // cannot be read: warningMessage() then tells why and the path leaves the recent list.
     // False too, with a warningMessage() naming the limit, for a document beyond kMaxStages,
-    // kMaxSymbols or kMaxSymbolDepth.
+    // kMaxSymbols, kMaxSymbolDepth or kMaxDecodedPixels.
     // True when it can be opened, whole or in part (see preparedOpenDamage()). An open() of the
     // same url loads what was read here, without reading the file again; a later prepareOpen(),
     // discardPreparedOpen() or close() drops it.
@@ -87,6 +87,11 @@ public:
     // The largest side a picture of an image visual is decoded at (its template's maxSide):
     // an open names the pictures above it.
     static constexpr int kMaxPictureSide = 4096;
+    // The pixels all the pictures of a document may take once decoded (4 GiB at four bytes a
+    // pixel, 64 pictures at kMaxPictureSide by kMaxPictureSide): an image visual's picture
+    // counts at the size it is decoded at for its shown size, any other picture at its own
+    // size, and a picture decoded at one size once.
+    static constexpr qint64 kMaxDecodedPixels = qint64(1) << 30;
 
     // Opens the document at url (a container, or a plain JSON index); readonly has no effect.
     // False, with nothing changed, for the url already open and for a file whose entry list or
@@ -97,8 +102,9 @@ public:
     // warningMessage(). Parts that cannot be made (a stage or visual whose type or template is
     // unknown) are left out, named in a warningMessage() with openedInPart(); a main stage
     // that cannot be made is replaced by an empty one. Pictures larger than kMaxPictureSide
-    // are named too. A file that asks for more than kMaxStages, kMaxSymbols or
-    // kMaxSymbolDepth is refused like one that cannot be read, the message naming the limit.
+    // are named too. A file that asks for more than kMaxStages, kMaxSymbols,
+    // kMaxSymbolDepth or kMaxDecodedPixels is refused like one that cannot be read, the message
+    // naming the limit.
     Q_INVOKABLE bool open(const QUrl &url, bool readonly);
     Q_INVOKABLE bool open(const QUrl &url) { return open(url, false); }
     Q_INVOKABLE bool open(const QString &filename, bool readonly);

@@ -3,9 +3,9 @@
 #include "document/ZAttributeEditor.h"
 #include "document/ZEditor.h"
 #include "document/ZSerializable.h"
+#include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
 #include "document/storage/ZValueString.h"
-#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZHelpers.h"
 
@@ -100,9 +100,9 @@ ZEditable::ZEditable(QQuickItem *parent) : ZGrabObject(parent) { }
 ZEditable::~ZEditable()
 {
     // At shutdown the resource library may be gone before the last elements.
-    if (g_resource) {
-        g_resource->unbindingAttributeEditor(this);
-        g_resource->unbindingEditor(this);
+    if (ZTemplateSource *library = ZTemplateSource::installed()) {
+        library->unbindingAttributeEditor(this);
+        library->unbindingEditor(this);
     }
 }
 
@@ -120,12 +120,14 @@ void ZEditable::setGuidTemplate(const QString &guid)
 
 ZEditor *ZEditable::editor()
 {
-    return g_resource ? g_resource->queryTemplateEditor(this) : nullptr;
+    ZTemplateSource *library = ZTemplateSource::installed();
+    return library ? library->queryTemplateEditor(this) : nullptr;
 }
 
 ZAttributeEditor *ZEditable::attributeEditor()
 {
-    return g_resource ? g_resource->queryTemplateAttributeEditor(this) : nullptr;
+    ZTemplateSource *library = ZTemplateSource::installed();
+    return library ? library->queryTemplateAttributeEditor(this) : nullptr;
 }
 
 void ZEditable::setExpand(bool expand)

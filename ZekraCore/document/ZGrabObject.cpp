@@ -1,7 +1,8 @@
 #include "document/ZGrabObject.h"
 
+#include "document/ZBackground.h"
+#include "document/ZTemplateSource.h"
 #include "document/storage/ZFolderSave.h"
-#include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
@@ -63,7 +64,7 @@ ZGrabObject *createFromTemplate(const QString &kind, const QString &guid)
         return g_templateCreator(kind, guid);
     if (!zekraValid())
         return nullptr;
-    ZResource &library = resource();
+    ZTemplateSource &library = ZTemplateSource::current();
     if (kind == QLatin1String("VISUAL"))
         return library.createVisualByGuid(guid, QVariant());
     if (kind == QLatin1String("EFFECT"))

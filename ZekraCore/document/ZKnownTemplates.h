@@ -2,7 +2,8 @@
 
 #include <QLatin1String>
 
-// The GUIDs of the library templates that the core's code names, each once.
+// The GUIDs of the library templates and packages that the core's code names, each once
+// (scripts/check-structure.sh fails on a GUID written anywhere else in the core).
 namespace ZKnownTemplates {
 
 // The text visual: a block of rich text.
@@ -29,5 +30,30 @@ constexpr QLatin1String SplineChart("F0B2E0C5-0906-433E-B5E6-01BE078F22A6");
 constexpr QLatin1String ThematicMap("75DE98C4-8A3C-4EF8-9861-9441665981A9");
 // The scale bar of a map.
 constexpr QLatin1String ScaleBar("0BE43826-A3BA-434C-9562-9F8B6C6551DC");
+// The rectangle shape.
+constexpr QLatin1String Rectangle("D81B7313-B027-46CE-8C77-933B38A28ACF");
+// The polygon shape, which converted outlines become.
+constexpr QLatin1String PolygonShape("914A4E9F-ECB8-435F-90F6-B616A7439D01");
+// The default shape group of new shapes.
+constexpr QLatin1String DefaultShapeGroup("36717AAC-9CA2-429F-9B2E-493A60DEA609");
+
+// The backgrounds: the default of a new page, a gradient, and a picture filling the page.
+constexpr QLatin1String DefaultBackground("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
+constexpr QLatin1String GradientBackground("BA5F4F01-6006-4DD6-8E90-B98EEBC1BEB8");
+constexpr QLatin1String PictureBackground("F1810F8C-D078-4767-89D1-3B172A25AD04");
+
+// The frames whose pictures can be collected and merged: the photo frame (a border image) and
+// the mask frame (an image cut by a mask).
+constexpr QLatin1String PhotoFrame("D05478DA-8C2C-47A9-B726-CD2B98186FC2");
+constexpr QLatin1String MaskFrame("E6D23673-F204-45B8-990D-19A04B7680C9");
+
+// The effects: texture, curve morph and curve tile.
+constexpr QLatin1String TextureEffect("EC091909-A114-4120-B6EF-60E653FB4C4F");
+constexpr QLatin1String CurveMorphEffect("AF5128F2-7DC9-4DF9-85B6-CB842AF27AA8");
+constexpr QLatin1String CurveTileEffect("A8671F4D-991D-478E-82BF-F49FF580FF63");
+
+// The user's own packages of favourite documents and favourite symbols.
+constexpr QLatin1String FavouriteDocumentPackage("3D011922-44E2-4459-B13F-80FF529CED11");
+constexpr QLatin1String FavouriteSymbolPackage("6FA733D5-56AC-4B1A-A8D9-6B8A5ABCC8EF");
 
 } // namespace ZKnownTemplates

@@ -1,8 +1,8 @@
 #include "document/ZPage.h"
 
 #include "document/ZStage.h"
+#include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
-#include "resource/ZResource.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZShape.h"
@@ -475,8 +475,9 @@ void ZPage::setGuidBlender(const QString &guid)
         delete old;
     }
     m_guidBlender.clear();
-    ZBlender *created =
-        !guid.isEmpty() && zekraValid() ? resource().createBlenderByGuid(guid) : nullptr;
+    ZBlender *created = !guid.isEmpty() && zekraValid()
+        ? ZTemplateSource::current().createBlenderByGuid(guid)
+        : nullptr;
     if (created) {
         if (created->attachToPage(this)) {
             m_blender = created;
@@ -497,7 +498,7 @@ QString ZPage::blenderName() const
 {
     if (m_guidBlender.isEmpty() || !zekraValid())
         return QString();
-    return resource().queryName(m_guidBlender);
+    return ZTemplateSource::current().queryName(m_guidBlender);
 }
 
 // Page arguments ------------------------------------------------------------------------------

@@ -1,19 +1,21 @@
 #include "document/ZSelectionProxy.h"
 
-#include "editing/ZDesigner.h"
+#include "document/ZDesignSelection.h"
 #include "runtime/Globals.h"
 
 bool isSelectedInDesigner(const QObject *object)
 {
-    return g_designer && g_designer->isSelected(const_cast<QObject *>(object));
+    ZDesignSelection *designer = ZDesignSelection::installed();
+    return designer && designer->isSelected(const_cast<QObject *>(object));
 }
 
 void setSelectedInDesigner(QObject *object, bool selected, bool clearFirst)
 {
-    if (selected == isSelectedInDesigner(object) || !g_designer)
+    ZDesignSelection *designer = ZDesignSelection::installed();
+    if (selected == isSelectedInDesigner(object) || !designer)
         return;
     if (selected)
-        g_designer->select(object, clearFirst);
+        designer->select(object, clearFirst);
     else
-        g_designer->unselect(object);
+        designer->unselect(object);
 }

@@ -249,6 +249,17 @@ bool ZStage::onSerialize(QJsonObject &json, bool load)
 {
     ZPage::onSerialize(json, load);
     if (!load) {
+        // A page of the document (not shown in a symbol) is zoomed and moved by the page view
+        // that shows it: its place and scale are the view's, not the document's, so it is
+        // written unscaled at the origin, whatever the zoom.
+        if (!symbolParent()) {
+            const QString key = QStringLiteral("item_attributes");
+            QJsonObject item = json.value(key).toObject();
+            item.insert(QStringLiteral("x"), 0.0);
+            item.insert(QStringLiteral("y"), 0.0);
+            item.insert(QStringLiteral("scale"), 1.0);
+            json.insert(key, item);
+        }
         if (m_background)
             m_background->saveGrabobject(kBackground, json);
         json.insert(kIndex, m_stageIndex);

@@ -108,7 +108,9 @@ public:
     ZNamable *parentNamable() const override;
     // The page's keys, then "background", "index", "switcher", "initZoomRatio",
     // "initCenterX" and "initCenterY" (only with initFocus) and "backgroundAsPlayerBg".
-    // Reading without "background" leaves the stage without background. Always true.
+    // Reading without "background" leaves the stage without background. A stage that no
+    // symbol shows writes "x" and "y" 0 and "scale" 1 under "item_attributes": the page view
+    // zooms and moves the page it shows, and that is no part of the document. Always true.
     bool onSerialize(QJsonObject &json, bool load) override;
 
 signals:

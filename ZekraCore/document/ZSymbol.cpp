@@ -1,6 +1,7 @@
 #include "document/ZSymbol.h"
 
 #include "document/ZAbstractSymbolElement.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
@@ -8,9 +9,8 @@
 #include "document/ZPage.h"
 #include "document/ZSelectionProxy.h"
 #include "document/ZSymbolEffect.h"
+#include "document/ZTemplateSource.h"
 #include "document/storage/ZFolderSave.h"
-#include "editing/ZDesigner.h"
-#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZLogger.h"
@@ -59,8 +59,8 @@ SymbolElements elementsOf(const ZSymbol *symbol)
 // When the designer edits from, it edits to from now on.
 void handOnEditing(ZEditable *from, ZEditable *to)
 {
-    if (g_designer)
-        g_designer->replaceEditElement(from, to);
+    if (ZDesignSelection *designer = ZDesignSelection::installed())
+        designer->replaceEditElement(from, to);
 }
 
 const bool g_registered = [] {
@@ -445,7 +445,7 @@ void ZSymbol::setFlagColor(const QColor &color)
 QUrl ZSymbol::icon() const
 {
     if (m_visual && zekraValid())
-        return QUrl(resource().queryIcon(m_visual->guidTemplate()));
+        return QUrl(ZTemplateSource::current().queryIcon(m_visual->guidTemplate()));
     return QUrl(QStringLiteral("qrc:/images/defaultSymbolIcon.png"));
 }
 
@@ -621,9 +621,10 @@ void ZSymbol::onBbxChanged()
         return;
     page->bbxOnSelfUpdated();
     // The page view redraws when the symbol lies on the stage it shows, at any depth.
-    if (!g_designer)
+    ZDesignSelection *designer = ZDesignSelection::installed();
+    if (!designer)
         return;
-    ZPage *stage = g_designer->currentStage();
+    ZPage *stage = designer->currentStage();
     if (stage && ancestors().contains(stage)) {
         if (ZExplorer *view = existingExplorer())
             view->updateView();
@@ -784,7 +785,7 @@ QString ZSymbol::name() const
 {
     const QString stored = storedName();
     if (stored.isEmpty() && m_visual && zekraValid())
-        return resource().queryName(m_visual->guidTemplate());
+        return ZTemplateSource::current().queryName(m_visual->guidTemplate());
     return stored;
 }
 

@@ -2,7 +2,7 @@
 
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffectGroup.h"
-#include "resource/ZResource.h"
+#include "document/ZTemplateSource.h"
 #include "runtime/Globals.h"
 
 ZSymbolEffect::ZSymbolEffect() : ZAbstractSymbolElement(nullptr)
@@ -47,7 +47,8 @@ void ZSymbolEffect::setCanShapeResize(bool canShapeResize)
 
 QUrl ZSymbolEffect::icon() const
 {
-    return g_resource ? QUrl(g_resource->queryIcon(guidTemplate())) : QUrl();
+    ZTemplateSource *library = ZTemplateSource::installed();
+    return library ? QUrl(library->queryIcon(guidTemplate())) : QUrl();
 }
 
 ZSymbolEffectGroup *ZSymbolEffect::group() const
@@ -62,15 +63,17 @@ void ZSymbolEffect::setGroup(ZSymbolEffectGroup *group)
 
 ZGrabObject *ZSymbolEffect::createCompatibleInstance() const
 {
-    return g_resource ? g_resource->createEffectByGuid(guidTemplate(), QVariant()) : nullptr;
+    ZTemplateSource *library = ZTemplateSource::installed();
+    return library ? library->createEffectByGuid(guidTemplate(), QVariant()) : nullptr;
 }
 
 QString ZSymbolEffect::name() const
 {
     const QString stored = storedName();
-    if (!stored.isEmpty() || !g_resource)
+    ZTemplateSource *library = ZTemplateSource::installed();
+    if (!stored.isEmpty() || !library)
         return stored;
-    return g_resource->queryName(guidTemplate());
+    return library->queryName(guidTemplate());
 }
 
 ZNamable *ZSymbolEffect::parentNamable() const

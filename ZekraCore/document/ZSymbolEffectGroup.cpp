@@ -1,10 +1,10 @@
 #include "document/ZSymbolEffectGroup.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZGrabObject.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolVisual.h"
-#include "editing/ZDesigner.h"
 #include "runtime/Globals.h"
 
 #include <QJsonArray>
@@ -63,11 +63,11 @@ bool ZSymbolEffectGroup::removeEffect(ZSymbolEffect *effect, bool deleteIt)
     // source while it draws it (as a filter does) would otherwise keep it hidden.
     effect->setSource(nullptr);
     // Editing moves on to the last remaining effect, or to the symbol's visual.
-    if (g_designer) {
+    if (ZDesignSelection *designer = ZDesignSelection::installed()) {
         ZEditable *next = m_effects.isEmpty() ? nullptr : m_effects.last();
         if (!next && m_symbolParent)
             next = m_symbolParent->visual();
-        g_designer->replaceEditElement(effect, next);
+        designer->replaceEditElement(effect, next);
     }
     if (deleteIt)
         delete effect;

@@ -1,8 +1,8 @@
 #include "document/ZSymbolFrame.h"
 
 #include "document/ZSymbol.h"
+#include "document/ZTemplateSource.h"
 #include "document/storage/ZValueString.h"
-#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 
 #include <QImage>
@@ -131,7 +131,8 @@ bool ZSymbolFrame::isSolidImage(const QUrl &url) const
 
 ZGrabObject *ZSymbolFrame::createCompatibleInstance() const
 {
-    return g_resource ? g_resource->createFrameByGuid(guidTemplate(), QVariant()) : nullptr;
+    ZTemplateSource *library = ZTemplateSource::installed();
+    return library ? library->createFrameByGuid(guidTemplate(), QVariant()) : nullptr;
 }
 
 QString ZSymbolFrame::name() const

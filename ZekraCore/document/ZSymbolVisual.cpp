@@ -2,7 +2,7 @@
 
 #include "document/ZDocument.h"
 #include "document/ZSymbol.h"
-#include "resource/ZResource.h"
+#include "document/ZTemplateSource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZLogger.h"
 
@@ -66,7 +66,8 @@ void ZSymbolVisual::setEditorRect(const QRectF &rect)
 
 ZGrabObject *ZSymbolVisual::createCompatibleInstance() const
 {
-    return g_resource ? g_resource->createVisualByGuid(guidTemplate(), QVariant()) : nullptr;
+    ZTemplateSource *library = ZTemplateSource::installed();
+    return library ? library->createVisualByGuid(guidTemplate(), QVariant()) : nullptr;
 }
 
 QString ZSymbolVisual::name() const

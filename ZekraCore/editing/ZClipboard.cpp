@@ -9,12 +9,12 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
 #include "editing/ZBinaryJson.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
-#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZTimeNamedFile.h"
@@ -58,7 +58,7 @@ const QString kHtmlFormat = QStringLiteral("text/html");
 const QString kImageFormat = QStringLiteral("application/x-qt-image");
 const QString kStageFormat = QStringLiteral("zekra/stage");
 
-const QLatin1String kPagePictureGuid("F1810F8C-D078-4767-89D1-3B172A25AD04");
+const QLatin1String kPagePictureGuid = ZKnownTemplates::PictureBackground;
 
 // Units between the copies of successive pastes, and between dropped images.
 constexpr double kPasteStep = 30.0;
@@ -513,8 +513,8 @@ bool ZClipboard::pasteText(const QMimeData *data)
     ZPage *page = g_designer ? g_designer->designPage() : nullptr;
     if (!page)
         return false;
-    auto *visual = qobject_cast<ZSymbolVisual *>(
-        resource().createVisualByGuid(ZKnownTemplates::TextVisual, QRectF(0, 0, 400, 300)));
+    auto *visual = qobject_cast<ZSymbolVisual *>(ZTemplateSource::current().createVisualByGuid(
+        ZKnownTemplates::TextVisual, QRectF(0, 0, 400, 300)));
     if (!visual)
         return false;
     const QString text = data->text();
@@ -906,7 +906,7 @@ bool ZClipboard::appendImage(const QUrl &url, const QPointF &pos, bool canScale,
                              { QStringLiteral("pos"), posFlag } };
     qDebug() << "appendImage" << url << pos << canScale << posFlag;
     auto *visual = qobject_cast<ZSymbolVisual *>(
-        resource().createVisualByGuid(ZKnownTemplates::ImageVisual, args));
+        ZTemplateSource::current().createVisualByGuid(ZKnownTemplates::ImageVisual, args));
     if (!visual)
         return false;
     ZSymbol *symbol = ZSymbol::createSymbol();

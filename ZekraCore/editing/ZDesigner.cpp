@@ -12,9 +12,9 @@
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
 #include "editing/ZHistory.h"
-#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -81,9 +81,10 @@ constexpr double kTextPageSize = 1024;
 // A visual from the library's template guid, or null (whatever else it made is deleted).
 ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
 {
-    if (!g_resource)
+    ZTemplateSource *library = ZTemplateSource::installed();
+    if (!library)
         return nullptr;
-    ZGrabObject *made = g_resource->createVisualByGuid(guid, args);
+    ZGrabObject *made = library->createVisualByGuid(guid, args);
     auto *visual = qobject_cast<ZSymbolVisual *>(made);
     if (!visual)
         delete made;
@@ -98,6 +99,9 @@ ZDesigner::~ZDesigner()
 {
     // A symbol still being drawn belongs to the designer.
     delete m_pendingSymbol.data();
+    // Nothing reaches a designer that is going through the interface start-up installed.
+    if (ZDesignSelection::installed() == this)
+        ZDesignSelection::install(nullptr);
 }
 
 bool ZDesigner::initialize()
@@ -1074,7 +1078,8 @@ void ZDesigner::openDelayed(const QVariant &value)
 void ZDesigner::createDelayed(const QVariant &value)
 {
     auto documentTemplate = [](const QString &guid) -> ZDocumentTemplate * {
-        return g_resource ? g_resource->createDocumentTemplateByGuid(guid) : nullptr;
+        ZTemplateSource *library = ZTemplateSource::installed();
+        return library ? library->createDocumentTemplateByGuid(guid) : nullptr;
     };
     if (value.canConvert<QString>()) {
         g_document->create(documentTemplate(value.toString()));
@@ -1101,8 +1106,9 @@ void ZDesigner::createDelayed(const QVariant &value)
     }
     if (ZStage *stage = currentStage()) {
         ZBackground *made = nullptr;
-        if (!background.isEmpty() && g_resource)
-            made = g_resource->createBackgroundByGuid(background, QVariant());
+        ZTemplateSource *library = ZTemplateSource::installed();
+        if (!background.isEmpty() && library)
+            made = library->createBackgroundByGuid(background, QVariant());
         stage->setBackground(made, true);
     }
     fitPageInView(true, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZDesignSelection.h"
 #include "document/ZEditable.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
@@ -28,14 +29,15 @@ class ZTool;
 // symbols are edited: the main stage, another stage, or the page of an entered group), the
 // selection (symbols of the design page, or stages of the document, never both), the edit
 // symbol and the edit element (whose on-page editor enterEdit installs), and runs delayed
-// document commands from a queue. QML singleton "Designer".
+// document commands from a queue. QML singleton "Designer". It implements ZDesignSelection,
+// what the document model and the visuals ask of it; start-up installs it there.
 //
 // The selection is kept twice: the working list, which select() and its friends change, and
 // the published list, which every reader sees. Each change ends with the publish step, which
 // copies the working list and emits the signals in a fixed order (see fireSelectionChanged).
 // A selected object that is destroyed leaves both lists at once, and the design page, edit
 // symbol and edit element are guarded pointers, so nothing here points at a deleted item.
-class ZEKRACORE_EXPORT ZDesigner : public QObject
+class ZEKRACORE_EXPORT ZDesigner : public QObject, public ZDesignSelection
 {
     Q_OBJECT
     Q_PROPERTY(ZPage *designPage READ designPage WRITE setDesignPage NOTIFY designPageChanged)
@@ -69,6 +71,7 @@ public:
     explicit ZDesigner(QObject *parent = nullptr);
     // Releases the lists; deletes no scene object.
     ~ZDesigner() override;
+    QObject *designerObject() override { return this; }
 
     // Creates the creation tools' default style shape and follows the document's
     // documentChanged and closingDocument. Always true.
@@ -77,14 +80,14 @@ public:
     void uninitialize();
 
     // --- Design page and current stage ---
-    ZPage *designPage() const { return m_designPage; }
+    ZPage *designPage() const override { return m_designPage; }
     // Nothing for the current page. Resets the focus dimming of the old stage, dims the stage
     // around an entered group, shows the stage in the page view, makes the selection tool
     // current (in design mode), drops a symbol selection (a stage selection stays), then emits
     // designPageChanged and, when the stage changed, currentStageChanged.
     void setDesignPage(ZPage *page);
     // The stage of the design page, or null.
-    ZStage *currentStage() const;
+    ZStage *currentStage() const override;
     void setCurrentStage(ZStage *stage) { setDesignPage(stage); }
     // -1 for the main stage, the list position for another stage, -2 for a stage the document
     // does not hold (also without a design page).
@@ -103,17 +106,17 @@ public:
     bool testingAction() const { return false; }
 
     // --- Edit symbol and edit element ---
-    ZSymbol *editSymbol() const { return m_editSymbol; }
+    ZSymbol *editSymbol() const override { return m_editSymbol; }
     // Nothing for the current one. Stores it, emits editSymbolChanged, then makes the
     // symbol's visual (for null: the design page, when there is one) the edit element.
-    void setEditSymbol(ZSymbol *symbol);
+    void setEditSymbol(ZSymbol *symbol) override;
     ZEditable *editElement() const { return m_editElement; }
     // Nothing for the current one. When an editor is the current tool and edits another
     // element, the selection tool becomes current. Stores it and emits editElementChanged.
     void setEditElement(ZEditable *element);
     // When from is the edit element, to (null allowed) becomes it: a symbol that swaps or
     // drops an element hands the editing on.
-    void replaceEditElement(ZEditable *from, ZEditable *to)
+    void replaceEditElement(ZEditable *from, ZEditable *to) override
     {
         if (from && m_editElement.data() == from)
             setEditElement(to);
@@ -130,7 +133,7 @@ public:
     bool validSelection(const QList<QObject *> &list) const;
     // The published selection as symbols (empty for a stage selection) and as stages (empty
     // for a symbol selection; the document's stages in document order, the main stage last).
-    QList<ZSymbol *> symbolSelection() const;
+    QList<ZSymbol *> symbolSelection() const override;
     QList<ZStage *> stageSelection() const;
     QList<QObject *> symbolSelectionObj() const;
     QList<QObject *> stageSelectionObj() const;
@@ -138,8 +141,8 @@ public:
     QList<QObject *> shapeSelectionObj() const;
     bool isAllSelectSymbolAreShape() const;
     QObject *firstSelected() const;
-    bool noSelection() const { return m_published.isEmpty(); }
-    bool singleSelection() const { return m_published.size() == 1; }
+    bool noSelection() const override { return m_published.isEmpty(); }
+    bool singleSelection() const override { return m_published.size() == 1; }
     bool multiSelection() const { return m_published.size() > 1; }
 
     // The creation tools' default style shape (owned by the designer).
@@ -160,23 +163,23 @@ public:
     Q_INVOKABLE bool enableEnter(ZEditable *element) const;
     // Whether a selected symbol is not a text. The argument is not read.
     Q_INVOKABLE bool enableFlip(const QList<QObject *> &selections) const;
-    Q_INVOKABLE bool isSelected(QObject *s) const;
+    Q_INVOKABLE bool isSelected(QObject *s) const override;
     // Adds the objects of s to the selection. An invalid list changes nothing. The selection
     // is replaced when clearAllSelection is set or s is of the other kind; locked symbols are
     // not added to a symbol selection; the main stage leaves a selection of several stages.
     Q_INVOKABLE void select(const QList<QObject *> &s, bool clearAllSelection = false);
-    void select(const QList<ZSymbol *> &s, bool clearAllSelection = false);
+    void select(const QList<ZSymbol *> &s, bool clearAllSelection = false) override;
     void select(const QList<ZStage *> &s, bool clearAllSelection = false);
     // Removes the objects of s; an invalid list changes nothing.
     Q_INVOKABLE void unselect(const QList<QObject *> &s);
-    void unselect(const QList<ZSymbol *> &s);
+    void unselect(const QList<ZSymbol *> &s) override;
     void unselect(const QList<ZStage *> &s);
-    Q_INVOKABLE void select(QObject *s, bool clearAllSelection = false);
-    Q_INVOKABLE void unselect(QObject *s);
+    Q_INVOKABLE void select(QObject *s, bool clearAllSelection = false) override;
+    Q_INVOKABLE void unselect(QObject *s) override;
     // "Symbol": the visible, unlocked symbols of the design page; "Stage": the document's
     // stages (never the main stage). An empty list keeps the selection.
     Q_INVOKABLE void selectAll(const QString &target = QStringLiteral("Symbol"));
-    Q_INVOKABLE void unselectAll();
+    Q_INVOKABLE void unselectAll() override;
     // Selects what is not selected of the design page's symbols ("Symbol") or of the
     // document's stages ("Stage"); with everything selected the selection is cleared.
     Q_INVOKABLE void invertSelect(const QString &target = QStringLiteral("Symbol"));
@@ -184,10 +187,10 @@ public:
     // from the same template.
     Q_INVOKABLE void selectSimilar();
     // Installs the editor of the edit element, or enters the edit symbol's group.
-    Q_INVOKABLE void enterEdit();
+    Q_INVOKABLE void enterEdit() override;
     // With the selection tool current: leaves an entered group for its parent page.
     // Otherwise makes the selection tool current.
-    Q_INVOKABLE void leaveEdit();
+    Q_INVOKABLE void leaveEdit() override;
 
     // --- Delayed document commands ---
     // Opening, creating and closing the document and quitting are never done inside the
@@ -263,7 +266,7 @@ public:
     // left behind) for an unknown GUID, a style or target that is no text symbol.
     Q_INVOKABLE void switchTextStyle(ZSymbol *target, const QString &guid);
     // Calls "openContextMenu" of the main window (context property "zMainWindow"), if any.
-    Q_INVOKABLE void openContextMenu();
+    Q_INVOKABLE void openContextMenu() override;
 
     // The file name of a picture named after an object: name made one file-name component
     // ("/", "\" and NUL become "_", and so does a leading "."), then ".png". An empty name

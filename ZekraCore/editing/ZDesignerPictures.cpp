@@ -4,12 +4,12 @@
 
 #include "document/ZDocument.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZHistory.h"
 #include "geo/MapStage/ZGeoImageExport.h"
 #include "geo/MapStage/ZMapStage.h"
-#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
@@ -300,9 +300,10 @@ bool ZDesigner::clipStageByShape(QObject *shp, const QUrl &url, QObject *callbac
 void ZDesigner::switchTextStyle(ZSymbol *target, const QString &guid)
 {
     ZPage *page = m_designPage.data();
-    if (!target || !page || !g_resource)
+    ZTemplateSource *library = ZTemplateSource::installed();
+    if (!target || !page || !library)
         return;
-    ZSymbol *symbol = g_resource->createSymbolByGuid(guid);
+    ZSymbol *symbol = library->createSymbolByGuid(guid);
     if (!symbol)
         return;
     ZArgument *source = textArgument(target);

@@ -1,79 +1,38 @@
 #include "editing/ZHistory.h"
 
-#include "document/ZBackground.h"
 #include "document/ZDocument.h"
-#include "document/ZPage.h"
-#include "document/ZStage.h"
-#include "document/ZSymbol.h"
-#include "document/ZSymbolEffect.h"
-#include "document/ZSymbolEffectGroup.h"
-#include "document/ZSymbolFrame.h"
-#include "document/ZSymbolVisual.h"
-#include "document/arguments/ZArgument.h"
-#include "document/geometry/ZGeometry.h"
-#include "editing/Commands/CommonEditCommands/ZAddEffectCommand.h"
-#include "editing/Commands/CommonEditCommands/ZAddGradientCommand.h"
-#include "editing/Commands/CommonEditCommands/ZAddMapGridCommand.h"
-#include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
-#include "editing/Commands/CommonEditCommands/ZAppendArgumentCommand.h"
-#include "editing/Commands/CommonEditCommands/ZBindArgumentCommand.h"
-#include "editing/Commands/CommonEditCommands/ZInsertControlPointCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifyArgumentCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifyBackgroundGradientCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifyDesignerPageSize.h"
-#include "editing/Commands/CommonEditCommands/ZModifyGeometryAttrbuteCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifyGradientPositionCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifyItemAttrbuteCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifyPageBackgroundCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifyShapeStyleCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifySymbolEditorRectCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifySymbolEffectCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifySymbolFrameCommand.h"
-#include "editing/Commands/CommonEditCommands/ZModifySymbolVisualCommand.h"
-#include "editing/Commands/CommonEditCommands/ZMoveEffectCommand.h"
-#include "editing/Commands/CommonEditCommands/ZRemoveArgumentCommand.h"
-#include "editing/Commands/CommonEditCommands/ZRemoveControlPointCommand.h"
-#include "editing/Commands/CommonEditCommands/ZRemoveEffectCommmand.h"
-#include "editing/Commands/CommonEditCommands/ZRemoveGradientCommand.h"
-#include "editing/Commands/CommonEditCommands/ZRemoveMapGridCommand.h"
-#include "editing/Commands/CommonEditCommands/ZShapeAnchorCommand.h"
-#include "editing/Commands/CommonEditCommands/ZShapeGroupCommand.h"
-#include "editing/Commands/CommonEditCommands/ZShapeLineModifyLengthAndAngle.h"
-#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
-#include "editing/Commands/CommonEditCommands/ZShapeRegularPolygonToPolygon.h"
-#include "editing/Commands/CommonEditCommands/ZShapeTextUngroupCommand.h"
-#include "editing/Commands/CommonEditCommands/ZShapeToPathCommand.h"
-#include "editing/Commands/CommonEditCommands/ZShapeUngroupCommand.h"
-#include "editing/ZDesigner.h"
-#include "geo/MapStage/ZMapDecoration.h"
-#include "geo/MapStage/ZMapGrid.h"
-#include "geo/MapStage/ZMapStage.h"
-#include "resource/Categorize/ZShapeStyleTemplate.h"
-#include "resource/ZResource.h"
+#include "editing/ZAttributeOperations.h"
+#include "editing/ZHistoryServices.h"
+#include "editing/ZShapeOperations.h"
+#include "editing/ZSymbolOperations.h"
 #include "runtime/ZEngine.h"
-#include "runtime/ZGradient.h"
-#include "runtime/ZGradientModel.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
-#include "visuals/CommonGeometry/ZRegularPolygon.h"
-#include "visuals/CommonGeometry/ZShapePath.h"
-#include "visuals/CommonGeometry/ZShapeText.h"
-#include "visuals/ZLineArrow.h"
-#include "visuals/ZShape.h"
-#include "visuals/ZStyleShape.h"
 
-#include <QDebug>
-#include <QPainterPath>
-#include <QQmlEngine>
 #include <QUndoCommand>
 
-#include <cmath>
+Q_LOGGING_CATEGORY(lcZekraHistory, "zekra.history")
 
-ZHistory::ZHistory(QObject *parent) : QObject(parent) { }
+ZHistory::ZHistory(QObject *parent)
+    : QObject(parent), m_attributes(std::make_unique<ZAttributeOperations>(*this)),
+      m_shapes(std::make_unique<ZShapeOperations>(*this)),
+      m_symbols(std::make_unique<ZSymbolOperations>(*this))
+{ }
 
-// The stack member deletes its commands.
+// The services go first (an import's late result finds no service); the stack member deletes
+// its commands.
 ZHistory::~ZHistory() = default;
+
+void ZHistory::setGeodataService(std::unique_ptr<ZHistoryGeodataService> service)
+{
+    m_geodata = std::move(service);
+}
+
+void ZHistory::setRasterService(std::unique_ptr<ZHistoryRasterService> service)
+{
+    m_raster = std::move(service);
+}
 
 bool ZHistory::initialize()
 {
@@ -133,9 +92,10 @@ void ZHistory::redo()
 
 void ZHistory::save(const QUrl &url)
 {
-    qDebug() << "save url:" << url;
-    if (!document().save(url, false))
+    if (!document().save(url, false)) {
+        qCWarning(lcZekraHistory) << "save: the document was not saved to" << url;
         return;
+    }
     m_stack.setClean();
     emit isSavedChanged();
 }
@@ -165,6 +125,7 @@ void ZHistory::addCommand(QUndoCommand *command)
     if (!command)
         return;
     openMacros();
+    ++m_pushCount;
     m_stack.push(command);
 }
 
@@ -185,6 +146,7 @@ void ZHistory::openMacros()
     }
 }
 
+// The document is closing: emits isSavedChanged(), then deletes every command.
 void ZHistory::onDocumentChanged()
 {
     emit isSavedChanged();
@@ -209,12 +171,14 @@ void ZHistory::onHistoryIndexChanged()
     emit isSavedChanged();
 }
 
+// The document was opened from a file damaged in part: it leaves the saved state.
 void ZHistory::onDocumentOpenedInPart()
 {
     m_stack.resetClean();
     emit isSavedChanged();
 }
 
+// Emits canUndoChanged() and canRedoChanged() for the values that changed since last reported.
 void ZHistory::updateCanUndoRedo()
 {
     const bool undo = canUndo();
@@ -244,508 +208,412 @@ void ZHistory::closeOwnMacro()
     updateCanUndoRedo();
 }
 
-// --- Attributes ---------------------------------------------------------------------------------
-
-namespace {
-
-// The merge key of a continuous attribute edit: the id in decimal; none for a one-off edit.
-QString attributeMergeKey(ZMergeId mergeId)
-{
-    return mergeId == kNoMergeId ? QString() : QString::number(mergeId);
-}
-
-} // namespace
+// --- Forwarded operations -----------------------------------------------------------------------
+// The services log why they refuse; what they return is for C++ callers that ask the service.
 
 void ZHistory::modifyItemAttribute(QObject *target, const QString &location,
                                    const QVariant &newValue)
 {
-    if (!target)
-        return;
-    auto *command = new ZModifyItemAttrbuteCommand(target, QString(), location, newValue);
-    if (command->isUnchanged()) {
-        delete command;
-        return;
-    }
-    addCommand(command);
+    m_attributes->modifyItemAttribute(target, location, newValue);
 }
 
 void ZHistory::modifyItemAttributeMerge(QObject *target, const QString &location,
                                         const QVariant &newValue, qlonglong mergeID)
 {
-    if (!target)
-        return;
-    addCommand(
-        new ZModifyItemAttrbuteCommand(target, attributeMergeKey(mergeID), location, newValue));
+    m_attributes->modifyItemAttributeMerge(target, location, newValue, mergeID);
 }
 
 void ZHistory::modifyItemAttributeEx(QObject *target, const QString &location,
                                      const QVariant &newValue)
 {
-    auto *element = qobject_cast<ZEditable *>(target);
-    if (!element)
-        return;
-    addCommand(
-        new ZModifyItemAttrbuteCommand(element, element->guidTemplate(), location, newValue));
+    m_attributes->modifyItemAttributeEx(target, location, newValue);
 }
 
 void ZHistory::modifySymbolAttribute(ZSymbol *target, const QString &location,
                                      const QVariant &newValue)
 {
-    if (target)
-        modifyItemAttribute(target, location, newValue);
+    m_attributes->modifySymbolAttribute(target, location, newValue);
 }
 
 void ZHistory::modifySymbolAttributeMerge(ZSymbol *target, const QString &location,
                                           const QVariant &newValue, qlonglong mergeID)
 {
-    if (!target)
-        return;
-    if (mergeID == kNoMergeId)
-        modifyItemAttribute(target, location, newValue);
-    else
-        modifyItemAttributeMerge(target, location, newValue, mergeID);
+    m_attributes->modifySymbolAttributeMerge(target, location, newValue, mergeID);
 }
 
 void ZHistory::modifyGeometryAttribute(QObject *target, const QString &location,
                                        const QVariant &newValue)
 {
-    ZGeometry *geometry = qobject_cast<ZGeometry *>(target);
-    if (!geometry) {
-        if (auto *shape = qobject_cast<ZShape *>(target))
-            geometry = shape->geometry();
-    }
-    if (!geometry)
-        return;
-    auto *command = new ZModifyGeometryAttrbuteCommand(geometry, QString(), location, newValue);
-    if (command->isUnchanged()) {
-        delete command;
-        return;
-    }
-    addCommand(command);
+    m_attributes->modifyGeometryAttribute(target, location, newValue);
 }
 
 void ZHistory::modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
                                            qlonglong mergeId)
 {
-    auto *stop = qobject_cast<ZGradient *>(target);
-    bool isNumber = false;
-    const double position = newValue.toDouble(&isNumber);
-    if (!stop || !isNumber)
-        return;
-    // Unlike the attribute edits, -1 is a key of its own here.
-    addCommand(new ZModifyGradientPositionCommand(stop, QString::number(mergeId), position));
+    m_attributes->modifyGradientPositionMerge(target, newValue, mergeId);
 }
 
 void ZHistory::modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId)
 {
-    // QRectF's equality compares each of x, y, width and height fuzzily.
-    if (!target || rect == target->editorRectOnSelf())
-        return;
-    addCommand(new ZModifySymbolEditorRectCommand(target, rect, double(mergeId)));
+    m_attributes->modifySymbolEditorRect(target, rect, mergeId);
 }
-
-// --- Backgrounds and the page switcher ----------------------------------------------------------
 
 ZBackground *ZHistory::modifyPageBackground(ZStage *page, const QString &backgroundGuid)
 {
-    // Without a stage the command would keep the background and delete it with itself, under
-    // the caller that was handed it.
-    if (!page)
-        return nullptr;
-    ZBackground *background = resource().createBackgroundByGuid(backgroundGuid, QVariant());
-    if (background)
-        QQmlEngine::setObjectOwnership(background, QQmlEngine::CppOwnership);
-    addCommand(new ZModifyPageBackgroundCommand(page, background));
-    return background;
+    return m_attributes->modifyPageBackground(page, backgroundGuid);
 }
 
 void ZHistory::modifyBackgroundGradient(ZBackground *bg, const QVariant &colors, qlonglong mergeId)
 {
-    if (!bg || bg->guidTemplate() != ZModifyBackgroundGradientCommand::gradientBackgroundGuid())
-        return;
-    auto *command = new ZModifyBackgroundGradientCommand(bg, colors, mergeId);
-    if (!command->gradientModel()) {
-        delete command;
-        return;
-    }
-    addCommand(command);
+    m_attributes->modifyBackgroundGradient(bg, colors, mergeId);
 }
 
 void ZHistory::modifyPageSwitcher(ZPage *pg, const QString &guid)
 {
-    auto *stage = qobject_cast<ZStage *>(pg);
-    if (!stage)
-        return;
-    beginOwnMacro(QStringLiteral("modify switcher"));
-    addCommand(new ZModifyItemAttrbuteCommand(stage, guid, QStringLiteral("switcher"), guid));
-    if (!document().uniformSwitcher().isEmpty()) {
-        addCommand(new ZModifyItemAttrbuteCommand(&document(), QString(),
-                                                  QStringLiteral("uniformSwitcher"), guid));
-    }
-    closeOwnMacro();
+    m_attributes->modifyPageSwitcher(pg, guid);
 }
-
-// --- Effects, frames and visuals ----------------------------------------------------------------
 
 void ZHistory::addSymbolEffect(ZSymbol *symbol, const QString &effectGuid, ZEditable *before,
                                bool dontRepeat)
 {
-    if (!symbol)
-        return;
-    if (dontRepeat && symbol->effect()) {
-        const ZSymbolEffect *last = symbol->effect()->lastUsedEffect();
-        if (last && last->guidTemplate() == effectGuid)
-            return;
-    }
-    auto *effect =
-        qobject_cast<ZSymbolEffect *>(resource().createEffectByGuid(effectGuid, QVariant()));
-    if (!effect)
-        return;
-    addCommand(new ZAddEffectCommand(symbol, effect, qobject_cast<ZSymbolEffect *>(before)));
+    m_attributes->addSymbolEffect(symbol, effectGuid, before, dontRepeat);
 }
 
 void ZHistory::removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *effect)
 {
-    if (!symbol || !effect || !symbol->effect() || symbol->effect()->indexOfEffect(effect) < 0)
-        return;
-    designer().resetTool(nullptr, effect);
-    addCommand(new ZRemoveEffectCommmand(symbol, effect));
+    m_attributes->removeSymbolEffect(symbol, effect);
 }
 
 void ZHistory::moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int to)
 {
-    if (!effectGroup)
-        return;
-    const int count = effectGroup->count();
-    if (from < 0 || from >= count || to < 0 || to > count)
-        return;
-    // A target of count puts the effect last: the last one stays where it is.
-    if (qMin(to, count - 1) == from)
-        return;
-    addCommand(new ZMoveEffectCommand(effectGroup, from, to));
+    m_attributes->moveSymbolEffect(effectGroup, from, to);
 }
 
 void ZHistory::modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid)
 {
-    if (!symbol)
-        return;
-    // A collected effect group of the library; a GUID the library does not know gives none.
-    ZSymbolEffectGroup *group = resource().createEffectGroupByGuid(effectGuid);
-    if (!group)
-        return;
-    modifySymbolEffect(symbol, group);
+    m_attributes->modifySymbolEffect(symbol, effectGuid);
 }
 
 void ZHistory::modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group)
 {
-    if (!symbol || group == symbol->effect())
-        return;
-    addCommand(new ZModifySymbolEffectCommand(symbol, group));
+    m_attributes->modifySymbolEffect(symbol, group);
 }
 
 void ZHistory::modifySymbolFrame(ZSymbol *symbol, const QString &frameGuid)
 {
-    if (!symbol)
-        return;
-    const ZSymbolFrame *current = symbol->frame();
-    if (!current && frameGuid.isEmpty())
-        return;
-    if (current && current->guidTemplate() == frameGuid)
-        return;
-    ZSymbolFrame *frame = nullptr;
-    if (!frameGuid.isEmpty())
-        frame = qobject_cast<ZSymbolFrame *>(resource().createFrameByGuid(frameGuid, QVariant()));
-    modifySymbolFrame(symbol, frame);
+    m_attributes->modifySymbolFrame(symbol, frameGuid);
 }
 
 void ZHistory::modifySymbolFrame(ZSymbol *symbol, ZSymbolFrame *frame)
 {
-    if (!symbol || frame == symbol->frame())
-        return;
-    addCommand(new ZModifySymbolFrameCommand(symbol, frame));
+    m_attributes->modifySymbolFrame(symbol, frame);
 }
 
 void ZHistory::modifySymbolVisual(ZSymbol *sym, ZSymbolVisual *visual)
 {
-    if (!sym || !visual)
-        return;
-    addCommand(new ZModifySymbolVisualCommand(sym, visual));
+    m_attributes->modifySymbolVisual(sym, visual);
 }
-
-// --- Gradient stops -----------------------------------------------------------------------------
 
 void ZHistory::addGradient(ZGradientModel *gm, double pos, const QColor &c)
 {
-    if (!gm || !std::isfinite(pos))
-        return;
-    addCommand(new ZAddGradientCommand(gm, pos, c));
+    m_attributes->addGradient(gm, pos, c);
 }
 
 void ZHistory::removeGradient(ZGradientModel *gm, double index)
 {
-    // Truncated toward zero, so anything above -1 up to the count names a stop (NaN fails).
-    if (!gm || !(index > -1.0) || index >= gm->gradientList().size())
-        return;
-    addCommand(new ZRemoveGradientCommand(gm, int(index)));
+    m_attributes->removeGradient(gm, index);
 }
-
-// --- Page arguments -----------------------------------------------------------------------------
 
 void ZHistory::modifyArgumentValue(ZArgument *arg, const QVariant &val)
 {
-    if (arg)
-        addCommand(new ZModifyArgumentCommand(arg, val));
+    m_attributes->modifyArgumentValue(arg, val);
 }
 
 void ZHistory::appendArgument(ZPage *page, const QString &type, const QVariant &val)
 {
-    if (!page)
-        return;
-    ZArgument *argument = ZArgument::createByType(type);
-    if (!argument)
-        return;
-    addCommand(new ZAppendArgumentCommand(page, argument));
-    // The value belongs to the new argument: undo takes it away with the argument.
-    if (val.isValid() && !val.isNull() && argument->isValidValue(val))
-        argument->setValue(val);
+    m_attributes->appendArgument(page, type, val);
 }
 
 void ZHistory::removeArgument(ZPage *page, ZArgument *arg)
 {
-    if (!page || !arg || !page->containsArgument(arg))
-        return;
-    addCommand(new ZRemoveArgumentCommand(page, arg));
+    m_attributes->removeArgument(page, arg);
 }
 
 void ZHistory::bindArgument(ZArgument *src, ZArgument *target, int index)
 {
-    if (src)
-        addCommand(new ZBindArgumentCommand(src, target, index));
+    m_attributes->bindArgument(src, target, index);
 }
-
-// --- Design page and map grids ------------------------------------------------------------------
-
-namespace {
-
-// The size the page-size command gives a page: at least 1, and 1 for what is no number.
-double pageExtent(double value)
-{
-    return std::isfinite(value) && value > 1 ? value : 1.0;
-}
-
-} // namespace
 
 void ZHistory::modifyDesignerPageSize(double w, double h, int oh, int ov)
 {
-    const ZPage *page = designer().designPage();
-    if (!page)
-        return;
-    if (page->width() == pageExtent(w) && page->height() == pageExtent(h))
-        return;
-    addCommand(new ZModifyDesignerPageSize(w, h, oh, ov));
+    m_attributes->modifyDesignerPageSize(w, h, oh, ov);
 }
 
 void ZHistory::addMapGrid(ZMapStage *ms, const QString &gridType)
 {
-    if (ms)
-        addCommand(new ZAddMapGridCommand(ms, gridType));
+    m_attributes->addMapGrid(ms, gridType);
 }
 
 void ZHistory::removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid)
 {
-    if (!ms || !mapGrid || !ms->mapDecoration() ||
-        !ms->mapDecoration()->mapGrids().contains(mapGrid))
-        return;
-    addCommand(new ZRemoveMapGridCommand(ms, mapGrid));
+    m_attributes->removeMapGrid(ms, mapGrid);
 }
-
-// --- Shapes -------------------------------------------------------------------------------------
 
 void ZHistory::modifyShapeStyle(ZStyleShape *ss, QObject *obj)
 {
-    const auto *style = qobject_cast<ZShapeStyleTemplate *>(obj);
-    if (!ss || !style)
-        return;
-    // The command applies a copy: the template stays with its owner (a library item).
-    addCommand(new ZModifyShapeStyleCommand(ss, style));
+    m_shapes->modifyShapeStyle(ss, obj);
 }
 
 void ZHistory::modifyGeometryControlPoint(ZShape *s, int index, const QPointF &pt, bool end,
                                           int modifiers)
 {
-    if (!s)
-        return;
-    addCommand(new ZShapeModifyControlPointCommand(s, index, pt, end, modifiers, kNoMergeId));
+    m_shapes->modifyGeometryControlPoint(s, index, pt, end, modifiers);
 }
 
 void ZHistory::modifyGeometryControlPointMerge(ZShape *s, int index, const QPointF &newPt,
                                                qlonglong mergeId)
 {
-    if (!s)
-        return;
-    addCommand(new ZShapeModifyControlPointCommand(s, index, newPt, true, 0, mergeId));
+    m_shapes->modifyGeometryControlPointMerge(s, index, newPt, mergeId);
 }
 
 void ZHistory::insertShapeControlPoint(ZShape *shape, int index, int kind, const QPointF &point)
 {
-    if (shape)
-        addCommand(new ZInsertControlPointCommand(shape, index, kind, point, point, point));
+    m_shapes->insertShapeControlPoint(shape, index, kind, point);
 }
 
 void ZHistory::removeShapeControlPoint(ZShape *shape, int index)
 {
-    if (shape)
-        addCommand(new ZRemoveControlPointCommand(shape, index, 0));
+    m_shapes->removeShapeControlPoint(shape, index);
 }
 
 void ZHistory::modifyShapeAnchor(ZShape *s, bool isBegin, ZSymbol *anchor, int index)
 {
-    if (!s || !s->geometry() || !s->geometry()->getTerminalPoint(isBegin, nullptr))
-        return;
-    if (anchor && anchor->page() != s->page())
-        return;
-    int currentIndex = -1;
-    const ZSymbol *current = isBegin ? s->beginAnchor(&currentIndex) : s->endAnchor(&currentIndex);
-    if (anchor) {
-        if (anchor == current && index == currentIndex)
-            return;
-        // Points the shape refuses to attach to: none of a visual, and the line's own.
-        const ZSymbolVisual *visual = anchor->visual();
-        if (!visual || visual == s || index < 0 || index >= visual->getAnchorPointCount())
-            return;
-    } else {
-        // Freeing an end that is free (and waits for no anchor read from a file) changes
-        // nothing, whatever the index.
-        const QString pending = isBegin ? s->beginAnchorName() : s->endAnchorName();
-        if (!current && pending.isEmpty())
-            return;
-    }
-    addCommand(new ZShapeAnchorCommand(s, isBegin, anchor, index));
+    m_shapes->modifyShapeAnchor(s, isBegin, anchor, index);
 }
 
 void ZHistory::modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle, double oldLen,
                                              double oldAngle, qlonglong mergeId)
 {
-    if (!s)
-        return;
-    addCommand(new ZShapeLineModifyLengthAndAngle(s, len, angle, oldLen, oldAngle, mergeId));
+    m_shapes->modifyShapeLineLengthAndAngle(s, len, angle, oldLen, oldAngle, mergeId);
 }
-
-namespace {
-
-// The symbol's visual as a style shape, or null.
-ZStyleShape *styleShapeOf(const ZSymbol *symbol)
-{
-    return symbol ? qobject_cast<ZStyleShape *>(symbol->visual()) : nullptr;
-}
-
-} // namespace
 
 void ZHistory::convertRegularPolygonToPolygon(QObject *object)
 {
-    auto *symbol = qobject_cast<ZSymbol *>(object);
-    const ZStyleShape *shape = styleShapeOf(symbol);
-    if (!shape || !qobject_cast<ZRegularPolygon *>(shape->geometry()))
-        return;
-    addCommand(new ZShapeRegularPolygonToPolygon(designer().designPage(), symbol));
-    designer().select(symbol, true);
+    m_shapes->convertRegularPolygonToPolygon(object);
 }
 
 void ZHistory::shapeToPath()
 {
-    ZDesigner &d = designer();
-    const QList<ZSymbol *> selection = d.symbolSelection();
-    if (!d.singleSelection() || selection.isEmpty() || !selection.first()->isShapeVisual())
-        return;
-    ZSymbol *symbol = selection.first();
-    // Only a style shape can become a path; the editable path shape is one already.
-    if (styleShapeOf(symbol) && symbol->visual()->guidTemplate() != ZResource::defaltShapeGroup()) {
-        addCommand(new ZShapeToPathCommand(d.designPage(), symbol));
-        d.select(symbol, true);
-    }
-    d.enterEdit();
+    m_shapes->shapeToPath();
 }
 
 void ZHistory::composeShape(int mergeType)
 {
-    QList<ZSymbol *> shapes;
-    for (ZSymbol *symbol : designer().symbolSelection()) {
-        if (qobject_cast<ZShape *>(symbol->visual()))
-            shapes << symbol;
-    }
-    if (shapes.isEmpty())
-        return;
-    auto *command = new ZShapeGroupCommand(designer().designPage(), shapes, mergeType);
-    // Shapes the command cannot combine, or a combination without an outline, change nothing.
-    if (command->shapes().isEmpty() || command->combinedPath().isEmpty()) {
-        delete command;
-        return;
-    }
-    addCommand(command);
+    m_shapes->composeShape(mergeType);
 }
 
 void ZHistory::uncomposeShape()
 {
-    ZSymbol *symbol = designer().editSymbol();
-    if (!symbol || !symbol->isShapeVisual())
-        return;
-    const auto *shape = qobject_cast<ZShape *>(symbol->visual());
-    const auto *text = shape ? qobject_cast<ZShapeText *>(shape->geometry()) : nullptr;
-    ZPage *page = designer().designPage();
-    // Characters are whole user-visible characters, not UTF-16 units.
-    if (text && ZShapeTextUngroupCommand::characters(text->text()).size() > 1) {
-        addCommand(new ZShapeTextUngroupCommand(page, symbol));
-        return;
-    }
-    if (ZShapeUngroupCommand::partsOf(symbol).isEmpty())
-        return;
-    addCommand(new ZShapeUngroupCommand(page, symbol));
+    m_shapes->uncomposeShape();
 }
 
 void ZHistory::createShapeByBorder()
 {
-    QList<ZStyleShape *> sources;
-    for (const ZSymbol *symbol : designer().symbolSelection()) {
-        if (ZStyleShape *shape = styleShapeOf(symbol))
-            sources << shape;
-    }
-    ZPage *page = designer().designPage();
-    if (sources.isEmpty() || !page)
-        return;
-
-    beginMacro(QStringLiteral("createShapeByBorder"));
-    for (ZStyleShape *source : sources) {
-        ZGeometry *geometry = source->geometry();
-        ZSymbol *owner = source->symbolParent();
-        if (!geometry || !owner)
-            continue;
-        QPainterPath outline;
-        geometry->lineArrow()->createStroke(source->pen(), geometry, &outline);
-        outline.setFillRule(Qt::WindingFill);
-        outline = outline.simplified();
-
-        QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
-        auto *visual = qobject_cast<ZStyleShape *>(made);
-        if (!visual) {
-            delete made;
-            continue;
-        }
-        // Unnamed: the page names it as a new shape.
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(visual, true);
-        if (auto *path = qobject_cast<ZShapePath *>(visual->geometry())) {
-            const QRectF bounds = outline.boundingRect();
-            path->setPath(outline);
-            path->setRect(bounds);
-            // The visual takes the outline's box, so the outline lies over the source's
-            // stroke (the source's coordinates are the new symbol's).
-            symbol->adjustEditorRectOnSelf(bounds, false);
-        }
-        symbol->setPosition(owner->position());
-        symbol->setRotationZ(owner->rotationZ());
-        addCommand(new ZAddSymbolCommand(page, symbol));
-    }
-    endMacro();
+    m_shapes->createShapeByBorder();
 }
 
 void ZHistory::simplifyPath() { }
+
+void ZHistory::rasterizeSymbol(ZPage *, ZSymbol *symbol)
+{
+    if (m_raster)
+        m_raster->rasterizeSymbol(symbol);
+    else
+        qCWarning(lcZekraHistory) << "rasterizeSymbol: no picture service installed";
+}
+
+void ZHistory::createShapeBySymbol(ZSymbol *symbol, bool completeSelected)
+{
+    if (m_raster)
+        m_raster->createShapeBySymbol(symbol, completeSelected);
+    else
+        qCWarning(lcZekraHistory) << "createShapeBySymbol: no picture service installed";
+}
+
+bool ZHistory::geoImporting() const
+{
+    return m_geodata && m_geodata->importing();
+}
+
+QString ZHistory::geoImportText() const
+{
+    return m_geodata ? m_geodata->importText() : QString();
+}
+
+int ZHistory::geoImportPercent() const
+{
+    return m_geodata ? m_geodata->importPercent() : -1;
+}
+
+void ZHistory::cancelGeoImports()
+{
+    if (m_geodata)
+        m_geodata->cancelImports();
+}
+
+bool ZHistory::importGeoImageFile(const QUrl &url)
+{
+    if (m_geodata)
+        return m_geodata->addImageFile(url, true);
+    qCWarning(lcZekraHistory) << "importGeoImageFile: no geodata service installed";
+    return false;
+}
+
+bool ZHistory::addGeoImageFile(const QUrl &url)
+{
+    if (m_geodata)
+        return m_geodata->addImageFile(url, false);
+    qCWarning(lcZekraHistory) << "addGeoImageFile: no geodata service installed";
+    return false;
+}
+
+void ZHistory::addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
+                            const QString &textField)
+{
+    if (m_geodata)
+        m_geodata->addShapeFile(url, needShape, mergeField, textField);
+    else
+        qCWarning(lcZekraHistory) << "addShapeFile: no geodata service installed";
+}
+
+void ZHistory::addSymbol(ZPage *pg, ZSymbol *symbol)
+{
+    m_symbols->addSymbol(pg, symbol);
+}
+
+void ZHistory::addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols)
+{
+    m_symbols->addSymbols(pg, symbols);
+}
+
+ZSymbol *ZHistory::createSymbolByFavority(ZPage *pg, const QString &guid)
+{
+    return m_symbols->createSymbolByFavority(pg, guid);
+}
+
+void ZHistory::addSymbolByGuid(const QString &guid)
+{
+    m_symbols->addSymbolByGuid(guid);
+}
+
+void ZHistory::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
+{
+    m_symbols->createAndAppendSymbolByVisulaGuid(guid, args);
+}
+
+void ZHistory::copyCurrentSelectSymbols()
+{
+    m_symbols->copyCurrentSelectSymbols();
+}
+
+void ZHistory::removeSymbol(ZPage *pg, ZSymbol *symbol)
+{
+    m_symbols->removeSymbol(pg, symbol);
+}
+
+void ZHistory::removeSymbols(ZPage *pg, const QList<QObject *> &symbols_)
+{
+    m_symbols->removeSymbols(pg, symbols_);
+}
+
+void ZHistory::removeSelection()
+{
+    m_symbols->removeSelection();
+}
+
+void ZHistory::moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol *dragTo)
+{
+    m_symbols->moveSymbols(pg, symbols_, dragTo);
+}
+
+void ZHistory::modifySymbolsPosition(const QList<ZSymbol *> &syms,
+                                     const QList<QPointF> &newPositions)
+{
+    m_symbols->modifySymbolsPosition(syms, newPositions);
+}
+
+void ZHistory::addStage(ZStage *stage, int index)
+{
+    m_symbols->addStage(stage, index);
+}
+
+ZStage *ZHistory::newStageByTemplate(int index, const QString &guid)
+{
+    return m_symbols->newStageByTemplate(index, guid);
+}
+
+void ZHistory::removeStage(ZStage *stage)
+{
+    m_symbols->removeStage(stage);
+}
+
+void ZHistory::removeStages(const QList<QObject *> &stages_)
+{
+    m_symbols->removeStages(stages_);
+}
+
+void ZHistory::moveStage(const QList<QObject *> &froms, ZStage *toStage, bool dragingLowDragTo)
+{
+    m_symbols->moveStage(froms, toStage, dragingLowDragTo);
+}
+
+void ZHistory::composeComponent(const QString &guid)
+{
+    m_symbols->composeComponent(guid);
+}
+
+void ZHistory::splitComponent(const QList<QObject *> &symbols)
+{
+    m_symbols->splitComponent(symbols);
+}
+
+void ZHistory::orderSelection(const QString &args)
+{
+    m_symbols->orderSelection(args);
+}
+
+void ZHistory::alignSelection(const QString &args, bool refPage)
+{
+    m_symbols->alignSelection(args, refPage);
+}
+
+void ZHistory::layoutSelection(const QString &args, bool refPage)
+{
+    m_symbols->layoutSelection(args, refPage);
+}
+
+void ZHistory::equalSelection(const QString &args)
+{
+    m_symbols->equalSelection(args);
+}
+
+void ZHistory::mirror(const QString &args)
+{
+    m_symbols->mirror(args);
+}
+
+void ZHistory::rotateSymbols(double angle)
+{
+    m_symbols->rotateSymbols(angle);
+}
+
+void ZHistory::applyAllFromatByGuid(const QString &guid)
+{
+    m_symbols->applyAllFromatByGuid(guid);
+}
+
+QList<ZSymbol *> ZHistory::applySymbolFormat(const QList<ZSymbol *> &targets, ZSymbol *source,
+                                             bool deleteSource)
+{
+    return m_symbols->applySymbolFormat(targets, source, deleteSource);
+}

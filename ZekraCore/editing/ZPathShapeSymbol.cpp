@@ -1,7 +1,8 @@
 #include "editing/ZPathShapeSymbol.h"
 
+#include "document/ZKnownTemplates.h"
 #include "document/ZSymbol.h"
-#include "resource/ZResource.h"
+#include "document/ZTemplateSource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZStyleShape.h"
@@ -14,7 +15,8 @@
 
 ZSymbol *makePathShapeSymbol(const QPainterPath &outline, const QColor &fill)
 {
-    QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
+    QObject *made = ZTemplateSource::current().createVisualByGuid(
+        ZKnownTemplates::DefaultShapeGroup, QVariant());
     auto *visual = qobject_cast<ZStyleShape *>(made);
     auto *geometry = visual ? qobject_cast<ZShapePath *>(visual->geometry()) : nullptr;
     if (!geometry) {

@@ -4,6 +4,7 @@
 #include "document/ZAbstractSymbolElement.h"
 #include "document/ZDocument.h"
 #include "document/ZEditor.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -38,11 +39,11 @@
 namespace {
 
 const QString kMacroText = QStringLiteral("ZSymbolMergeTool");
-const QString kPhotoFrame = QStringLiteral("D05478DA-8C2C-47A9-B726-CD2B98186FC2");
-const QString kMaskFrame = QStringLiteral("E6D23673-F204-45B8-990D-19A04B7680C9");
-const QString kTextureEffect = QStringLiteral("EC091909-A114-4120-B6EF-60E653FB4C4F");
-const QString kCurveMorphEffect = QStringLiteral("AF5128F2-7DC9-4DF9-85B6-CB842AF27AA8");
-const QString kCurveTileEffect = QStringLiteral("A8671F4D-991D-478E-82BF-F49FF580FF63");
+const QString kPhotoFrame = ZKnownTemplates::PhotoFrame;
+const QString kMaskFrame = ZKnownTemplates::MaskFrame;
+const QString kTextureEffect = ZKnownTemplates::TextureEffect;
+const QString kCurveMorphEffect = ZKnownTemplates::CurveMorphEffect;
+const QString kCurveTileEffect = ZKnownTemplates::CurveTileEffect;
 const QString kFramePanel = QStringLiteral("framePanel");
 const QString kEffectPanel = QStringLiteral("effectPanel");
 // The widest the source's picture is shown at the pointer, in pixels.

@@ -57,8 +57,8 @@ const char kDocumentTooLarge[] = "Document too large,favorite failed.";
 const char kSymbolTooLarge[] = "Symbol too large,favorite failed.";
 const char kShareImageTooLarge[] = "Share image too large,sent without picture.";
 
-const QString kTextureEffect = QStringLiteral("EC091909-A114-4120-B6EF-60E653FB4C4F");
-const QString kPictureBackground = QStringLiteral("F1810F8C-D078-4767-89D1-3B172A25AD04");
+const QString kTextureEffect = ZKnownTemplates::TextureEffect;
+const QString kPictureBackground = ZKnownTemplates::PictureBackground;
 
 // The services the commands work with exist only while the core runs.
 bool coreRunning()

@@ -58,6 +58,11 @@ ZResource::~ZResource()
     m_packages.reset();
     m_templates.reset();
     m_usedStyles.reset();
+    // Nothing reaches a library that is going through the interface start-up installed.
+    if (ZTemplateSource::installed() == this)
+        ZTemplateSource::install(nullptr);
+    if (ZFontFamilies::installed() == this)
+        ZFontFamilies::install(nullptr);
 }
 
 QObject *ZResource::visualTemplatesObject() const

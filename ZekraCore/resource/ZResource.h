@@ -1,7 +1,9 @@
 #pragma once
 
 #include "document/ZBackground.h"
+#include "document/ZTemplateSource.h"
 #include "resource/ZTemplateLibrary.h"
+#include "runtime/ZFontFamilies.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QDir>
@@ -72,8 +74,9 @@ class ZUsedShapeStyles;
 //   ZMapIndex           the map index, the page-size presets and table import
 // The services report changes through their own signals, which the library turns into its
 // own. The library and every object it hands to QML are owned by C++; the packages and the
-// "used" shape styles are its QObject children.
-class ZEKRACORE_EXPORT ZResource : public QObject
+// "used" shape styles are its QObject children. It implements ZTemplateSource and
+// ZFontFamilies, what the rooms below the library ask of it; start-up installs it there.
+class ZEKRACORE_EXPORT ZResource : public QObject, public ZTemplateSource, public ZFontFamilies
 {
     Q_OBJECT
     Q_PROPERTY(QObject *visualTemplates READ visualTemplatesObject NOTIFY resourceChanged)
@@ -162,9 +165,9 @@ public:
     bool initialize(const QUrl &templateUrl, const QUrl &resourceUrl, const QUrl &shippedUrl);
     void uninitialize();
     bool isInitialized() const;
-    QString templatePath() const;
-    QString resourcePath() const;
-    QString shippedResourcePath() const;
+    QString templatePath() const override;
+    QString resourcePath() const override;
+    QString shippedResourcePath() const override;
     void indexMapFile(const QString &path);
 
     // --- The library object (ZTemplateLibrary, ZUsedShapeStyles, ZLibraryContext, ZMapIndex) ---
@@ -188,12 +191,13 @@ public:
     Q_INVOKABLE QUrl getShippedResourcePath() const;
 
     // --- Templates (ZTemplateLibrary) ---
-    ZGrabObject *createVisualByGuid(const QString &guid, const QVariant &args);
-    ZGrabObject *createEffectByGuid(const QString &guid, const QVariant &args);
-    ZGrabObject *createFrameByGuid(const QString &guid, const QVariant &args);
-    Q_INVOKABLE ZBackground *createBackgroundByGuid(const QString &guid, const QVariant &args);
+    ZGrabObject *createVisualByGuid(const QString &guid, const QVariant &args) override;
+    ZGrabObject *createEffectByGuid(const QString &guid, const QVariant &args) override;
+    ZGrabObject *createFrameByGuid(const QString &guid, const QVariant &args) override;
+    Q_INVOKABLE ZBackground *createBackgroundByGuid(const QString &guid,
+                                                    const QVariant &args) override;
     Q_INVOKABLE ZBackground *createBackgroundByGuid(const QString &guid);
-    ZBlender *createBlenderByGuid(const QString &guid);
+    ZBlender *createBlenderByGuid(const QString &guid) override;
     ZSymbolEffectGroup *createEffectGroupByGuid(const QString &guid);
     QString defaltBackground() const;
     QString defaltSwitcher() const;
@@ -257,7 +261,7 @@ public:
                                                              ZCategorize **category = nullptr,
                                                              ZSubCategorize **sub = nullptr);
     Q_INVOKABLE ZStage *createStageByGuid(const QString &guid);
-    Q_INVOKABLE ZDocumentTemplate *createDocumentTemplateByGuid(const QString &guid);
+    Q_INVOKABLE ZDocumentTemplate *createDocumentTemplateByGuid(const QString &guid) override;
     QObject *currentDocumentTemplateStageSubCategorize() const;
 
     // --- The QML interface (in declaration order) ---
@@ -283,8 +287,8 @@ public:
                                        const QString &pkGuid);
     Q_INVOKABLE bool removeCategorizeItem(QObject *cateObj, const QString &guid);
     // Names and icons of templates (ZTemplateLibrary).
-    Q_INVOKABLE QString queryName(const QString &guid) const;
-    Q_INVOKABLE QString queryIcon(const QString &guid) const;
+    Q_INVOKABLE QString queryName(const QString &guid) const override;
+    Q_INVOKABLE QString queryIcon(const QString &guid) const override;
     Q_INVOKABLE bool modifyItemName(const QString &guid, const QString &name);
     Q_INVOKABLE bool modifyPackageName(QObject *pack, const QString &name);
     Q_INVOKABLE bool modifyPackageIcon(QObject *pack, const QUrl &url);
@@ -304,14 +308,14 @@ public:
     Q_INVOKABLE void save();
     // Collected symbols and tools of templates (ZTemplateLibrary); shape paths
     // (ZShapePathTemplate::buildShape).
-    Q_INVOKABLE ZSymbol *createSymbolByGuid(const QString &guid);
+    Q_INVOKABLE ZSymbol *createSymbolByGuid(const QString &guid) override;
     Q_INVOKABLE QObject *createShapePath(const QString &pen, const QString &penBack,
                                          const QString &brush, const QString &bg, const QString &p,
                                          const QSizeF &ss, const QRectF &bbx);
     Q_INVOKABLE ZCreator *queryTemplateCreator(const QString &guid, const QVariant &parameter);
     Q_INVOKABLE ZCreator *queryTemplateCreator(const QString &guid);
-    Q_INVOKABLE ZEditor *queryTemplateEditor(ZEditable *target);
-    Q_INVOKABLE ZAttributeEditor *queryTemplateAttributeEditor(ZEditable *target);
+    Q_INVOKABLE ZEditor *queryTemplateEditor(ZEditable *target) override;
+    Q_INVOKABLE ZAttributeEditor *queryTemplateAttributeEditor(ZEditable *target) override;
     Q_INVOKABLE QObject *queryCategoryItemByGuid(QObject *category, const QString &guid) const;
     Q_INVOKABLE QObject *queryCategoryItemByGuid(const QList<QObject *> &categories,
                                                  const QString &guid) const;
@@ -329,12 +333,12 @@ public:
     Q_INVOKABLE QString favoritySymbolPackageGuid() const;
 
     // --- Fonts (ZFontCatalogue) ---
-    bool hasFontFamily(const QString &family) const;
+    bool hasFontFamily(const QString &family) const override;
     QSet<QString> customFontFamilies() const;
 
     // --- Editors and attribute panels of templates (ZTemplateLibrary) ---
-    void unbindingEditor(ZEditable *element);
-    void unbindingAttributeEditor(ZEditable *element);
+    void unbindingEditor(ZEditable *element) override;
+    void unbindingAttributeEditor(ZEditable *element) override;
     ZCreator *queryCreatorByNameUrl(const QUrl &url);
     ZEditor *queryEditorByNameUrl(const QUrl &url);
     ZCreatorOption *queryCreatorOptionByNameUrl(const QUrl &url);
@@ -362,7 +366,7 @@ public:
                           const QUrl &editor);
 
     // --- Used shape styles (ZUsedShapeStyles) ---
-    Q_INVOKABLE bool collectUsedShapeStyle(ZSymbolVisual *shape);
+    Q_INVOKABLE bool collectUsedShapeStyle(ZSymbolVisual *shape) override;
     ZShapeStyleTemplate *findSameShapeStyle(ZStyleShape *shape) const;
     ZShapeStyleTemplate *usedShapeStyleOf(const ZStyleShape *shape) const;
     int usedShapeStyleCount(const ZShapeStyleTemplate *style) const;

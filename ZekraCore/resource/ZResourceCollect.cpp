@@ -63,8 +63,8 @@
 namespace {
 
 // The template GUIDs of the two frames whose pictures can be collected.
-const QString kBorderImageFrame = QStringLiteral("D05478DA-8C2C-47A9-B726-CD2B98186FC2");
-const QString kImageFrame = QStringLiteral("E6D23673-F204-45B8-990D-19A04B7680C9");
+const QString kBorderImageFrame = ZKnownTemplates::PhotoFrame;
+const QString kImageFrame = ZKnownTemplates::MaskFrame;
 // The built-in image visual that carries a collected effect group.
 const QString kFavoriteVersion = QStringLiteral("ZEKRA 1.0");
 

@@ -2,6 +2,7 @@
 
 #include "document/ZDocument.h"
 #include "document/ZDocumentTemplate.h"
+#include "document/ZKnownTemplates.h"
 #include "document/storage/ZContainer.h"
 #include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "resource/Categorize/ZCategorize.h"
@@ -188,12 +189,12 @@ QList<QObject *> ZResourcePackages::symbolsPackages() const
 
 QString ZResourcePackages::favorityDocumentPackageGuid()
 {
-    return QStringLiteral("3D011922-44E2-4459-B13F-80FF529CED11");
+    return ZKnownTemplates::FavouriteDocumentPackage;
 }
 
 QString ZResourcePackages::favoritySymbolPackageGuid()
 {
-    return QStringLiteral("6FA733D5-56AC-4B1A-A8D9-6B8A5ABCC8EF");
+    return ZKnownTemplates::FavouriteSymbolPackage;
 }
 
 QObject *ZResourcePackages::favorityDocumentPackage() const

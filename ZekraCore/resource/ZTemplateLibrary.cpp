@@ -10,6 +10,7 @@
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
 #include "document/ZGrabObject.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -306,7 +307,7 @@ ZCategorizeItem *ZTemplateLibrary::findAnyTemplate(const QString &guid) const
 
 QString ZTemplateLibrary::defaltBackground()
 {
-    return QStringLiteral("EA843419-44BB-4DF5-8E4F-BE53AE99D1A4");
+    return ZKnownTemplates::DefaultBackground;
 }
 
 QString ZTemplateLibrary::defaltSwitcher()
@@ -316,7 +317,7 @@ QString ZTemplateLibrary::defaltSwitcher()
 
 QString ZTemplateLibrary::defaltShapeGroup()
 {
-    return QStringLiteral("36717AAC-9CA2-429F-9B2E-493A60DEA609");
+    return ZKnownTemplates::DefaultShapeGroup;
 }
 
 // Every creation counts its GUID for the usage report, also when nothing is made.

@@ -1,14 +1,11 @@
 #include "runtime/ZGrabImage.h"
 
-#include "document/ZDocument.h"
 #include "document/ZGrabObject.h"
-#include "document/ZStage.h"
-#include "editing/ZDesigner.h"
+#include "runtime/ZDocumentHost.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZGrabHost.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZExplorer.h"
-#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 
 #include <QDateTime>
 #include <QDebug>
@@ -162,15 +159,22 @@ bool windowCanFinish(const QPointer<QQuickWindow> &window)
     return windowShown(window.data());
 }
 
+// The host start-up installed, while the core is valid; otherwise null.
+ZGrabHost *validGrabHost()
+{
+    return zekraValid() ? ZGrabHost::installed() : nullptr;
+}
+
 void releaseDelaying()
 {
-    if (zekraValid())
-        designer().setDelaying(false);
+    if (ZGrabHost *grabHost = validGrabHost())
+        grabHost->releaseDelaying();
 }
 
 int dotsPerMeter()
 {
-    const double dpi = zekraValid() ? document().dpi() : 96.0;
+    ZDocumentHost *documentHost = zekraValid() ? ZDocumentHost::installed() : nullptr;
+    const double dpi = documentHost ? documentHost->dpi() : 96.0;
     return int(dpi * 100 / 2.54);
 }
 
@@ -350,7 +354,8 @@ bool ZGrabImage::joinDetachedGrab(ZGrabObject *object, const GrabRequest &reques
         return false;
     }
     object->setVisible(false);
-    object->setParentItem(explorer());
+    ZGrabHost *grabHost = ZGrabHost::installed();
+    object->setParentItem(grabHost ? grabHost->pageView() : nullptr);
     object->beforeGrabImage();
     DetachedGrab grab;
     grab.item = object;
@@ -559,11 +564,12 @@ bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback 
 
 bool ZGrabImage::grabStage(int stageIndex, double size, ImageCallback callback)
 {
-    ZStage *stage = zekraValid() ? document().getStageAt(stageIndex) : nullptr;
+    ZGrabHost *grabHost = validGrabHost();
+    QQuickItem *stage = grabHost ? grabHost->stageAt(stageIndex) : nullptr;
     return grabStage(stage, size, std::move(callback));
 }
 
-bool ZGrabImage::grabStage(ZStage *stage, double size, ImageCallback callback)
+bool ZGrabImage::grabStage(QQuickItem *stage, double size, ImageCallback callback)
 {
     auto scaled = [size, callback = std::move(callback)](const QImage &image) {
         if (!callback)
@@ -577,7 +583,7 @@ bool ZGrabImage::grabStage(ZStage *stage, double size, ImageCallback callback)
     return renderStage(stage, scaled, 0);
 }
 
-bool ZGrabImage::renderStage(ZStage *stage, ImageCallback callback, int attempts)
+bool ZGrabImage::renderStage(QQuickItem *stage, ImageCallback callback, int attempts)
 {
     const auto failLaterWith = [this](const ImageCallback &answer) {
         QTimer::singleShot(0, this, [answer] {
@@ -598,7 +604,8 @@ bool ZGrabImage::renderStage(ZStage *stage, ImageCallback callback, int attempts
     }
 
     if (held < 0) {
-        ZExplorer *view = zekraValid() ? explorer() : nullptr;
+        ZGrabHost *grabHost = validGrabHost();
+        QQuickItem *view = grabHost ? grabHost->pageView() : nullptr;
         if (!view || !windowShown(view->window())) {
             qWarning() << "grabStage: no shown page view can render" << stage;
             return failLaterWith(callback);
@@ -634,7 +641,7 @@ bool ZGrabImage::renderStage(ZStage *stage, ImageCallback callback, int attempts
     const quint64 id = entry.id;
     QQuickItem *holder = entry.holder.data();
 
-    const QPointer<ZStage> guard(stage);
+    const QPointer<QQuickItem> guard(stage);
     const QPointer<QQuickItem> heldIn(holder);
     auto answer = [this, guard, heldIn, id, callback, attempts](const QImage &image) {
         const bool stayed = guard && heldIn && guard->parentItem() == heldIn;
@@ -654,7 +661,7 @@ bool ZGrabImage::renderStage(ZStage *stage, ImageCallback callback, int attempts
     return false;
 }
 
-int ZGrabImage::offscreenIndex(const ZStage *stage) const
+int ZGrabImage::offscreenIndex(const QQuickItem *stage) const
 {
     for (int i = 0; i < m_offscreen.size(); ++i) {
         const OffscreenStage &entry = m_offscreen.at(i);
@@ -672,7 +679,7 @@ void ZGrabImage::releaseOffscreen(quint64 id)
         if (--m_offscreen[i].users > 0)
             return;
         const OffscreenStage entry = m_offscreen.takeAt(i);
-        ZStage *stage = entry.stage.data();
+        QQuickItem *stage = entry.stage.data();
         // Put back unless the page view has taken it meanwhile; a holder deleted with the page
         // view has already let it go, with no parent item.
         const bool inHolder = stage && entry.holder && stage->parentItem() == entry.holder;
@@ -756,9 +763,9 @@ bool ZGrabImage::grabItemToFile(ZGrabObject *item, const QUrl &url, double size,
         }
         saveImageAsync(image, url, finish, maxSize);
     };
-    if (auto *stage = qobject_cast<ZStage *>(item)) {
+    if (item->inherits("ZStage")) {
         // Rendered at its own size; the writer scales it down.
-        grabStage(stage, -1, onImage);
+        grabStage(item, -1, onImage);
         return true;
     }
     if (!grabItem(item, onImage, true))

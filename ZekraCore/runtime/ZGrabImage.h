@@ -21,7 +21,6 @@ class QQuickItemGrabResult;
 class QQuickWindow;
 class QTimerEvent;
 class ZGrabObject;
-class ZStage;
 
 // Renders scene items into images: grabbable objects into image files at a requested size
 // (grabObject, reached through ZGrabObject::grabImage), whole items into a QImage handed to a
@@ -92,7 +91,8 @@ public:
     // when the grab failed: a null stage, a stage deleted or of zero size, the page view in no
     // shown window, a render that never answered. Returns true when a render was started or
     // scheduled, false when the null answer is already on its way.
-    bool grabStage(ZStage *stage, double size, ImageCallback callback);
+    // stage is a stage of the document (a ZStage).
+    bool grabStage(QQuickItem *stage, double size, ImageCallback callback);
     // As above for the stage at stageIndex of the open document, numbered as
     // ZDocument::getStageAt numbers them (-1 the main stage, 0... the stage list); an index
     // without stage answers with a null image.
@@ -188,7 +188,7 @@ private:
     struct OffscreenStage
     {
         quint64 id = 0;
-        QPointer<ZStage> stage;
+        QPointer<QQuickItem> stage;
         QPointer<QQuickItem> holder;
         QPointer<QQuickItem> formerParent;
         QPointer<QQuickItem> nextSibling;
@@ -211,9 +211,9 @@ private:
     bool scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback callback, bool settle);
     // grabStage at the stage's own size; attempts counts the grabs made again because the
     // stage left its holder during one.
-    bool renderStage(ZStage *stage, ImageCallback callback, int attempts);
+    bool renderStage(QQuickItem *stage, ImageCallback callback, int attempts);
     // The place in m_offscreen of the entry that holds stage off screen, or -1.
-    int offscreenIndex(const ZStage *stage) const;
+    int offscreenIndex(const QQuickItem *stage) const;
     // One grab of the stage held by entry id has answered: the last one puts the stage back
     // and deletes the holder.
     void releaseOffscreen(quint64 id);

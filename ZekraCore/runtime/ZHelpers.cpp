@@ -1,8 +1,8 @@
 #include "runtime/ZHelpers.h"
 
 #include "document/ZNameIndex.h"
-#include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZFontFamilies.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZThread.h"
 #include "runtime/ZekraCore.h"
@@ -105,7 +105,7 @@ void collectMissingFont(const QVariant &value)
     if (!s_collectingFonts || value.userType() != QMetaType::QFont)
         return;
     const QString family = value.value<QFont>().family();
-    if (!resource().hasFontFamily(family))
+    if (!ZFontFamilies::current().hasFontFamily(family))
         s_missingFontFamilies.insert(family);
 }
 

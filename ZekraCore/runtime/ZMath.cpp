@@ -1,6 +1,6 @@
 #include "runtime/ZMath.h"
 
-#include "document/ZDocument.h"
+#include "runtime/ZDocumentHost.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZMeasurementTransform.h"
 #include "runtime/ZekraCore.h"
@@ -35,7 +35,8 @@ double documentDpi()
 {
     // Only a process without the core (tools, some tests) has no document; it converts at
     // the document's default resolution.
-    return zekraValid() ? document().dpi() : kDefaultDpi;
+    ZDocumentHost *host = zekraValid() ? ZDocumentHost::installed() : nullptr;
+    return host ? host->dpi() : kDefaultDpi;
 }
 
 double screenDpi(bool *ok)

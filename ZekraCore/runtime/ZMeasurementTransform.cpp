@@ -1,6 +1,6 @@
 #include "runtime/ZMeasurementTransform.h"
 
-#include "document/ZDocument.h"
+#include "runtime/ZDocumentHost.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 
@@ -21,9 +21,8 @@ ZMeasurementTransform::ZMeasurementTransform(QObject *parent)
             &ZMeasurementTransform::valueChanged);
     connect(this, &ZMeasurementTransform::measurementChanged, this,
             &ZMeasurementTransform::emitValuesChanged);
-    if (zekraValid()) {
-        connect(&document(), &ZDocument::dpiChanged, this,
-                &ZMeasurementTransform::emitValuesChanged);
+    if (ZDocumentHost *host = zekraValid() ? ZDocumentHost::installed() : nullptr) {
+        connect(host->documentObject(), SIGNAL(dpiChanged()), this, SLOT(emitValuesChanged()));
     }
 }
 

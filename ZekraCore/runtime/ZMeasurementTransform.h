@@ -71,8 +71,13 @@ private:
     // Stores value in stored and emits changed unless it is the same length or NaN.
     void setLength(double &stored, double value, const char *name,
                    void (ZMeasurementTransform::*changed)());
+
+private slots:
+    // A slot, so the document's resolution change (a signal of the document, reached by name)
+    // can reach it.
     void emitValuesChanged();
 
+private:
     double m_pixelSize = 0;
     double m_maxPixelSize;
     double m_minPixelSize;

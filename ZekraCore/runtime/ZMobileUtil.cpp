@@ -1,6 +1,6 @@
 #include "runtime/ZMobileUtil.h"
 
-#include "document/ZDocument.h"
+#include "runtime/ZDocumentHost.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZFileChooser.h"
 #include "runtime/ZGrabImage.h"
@@ -27,9 +27,10 @@ QQuickItem *mainStageItem()
 {
     if (s_mainStageProvider)
         return s_mainStageProvider();
-    if (!zekraValid())
+    ZDocumentHost *host = zekraValid() ? ZDocumentHost::installed() : nullptr;
+    if (!host)
         return nullptr;
-    QObject &doc = document();
+    QObject &doc = *host->documentObject();
     if (doc.property("empty").toBool())
         return nullptr;
     return qobject_cast<QQuickItem *>(doc.property("mainStage").value<QObject *>());

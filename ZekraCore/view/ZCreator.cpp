@@ -1,7 +1,7 @@
 #include "view/ZCreator.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZEditable.h"
-#include "editing/ZDesigner.h"
 #include "runtime/Globals.h"
 #include "view/ZCreatorOption.h"
 
@@ -50,8 +50,8 @@ void ZCreator::onInstall(ZExplorer *view)
 {
     ZTool::onInstall(view);
     // A creator installed before the core started has no selection to clear.
-    if (g_designer)
-        g_designer->unselectAll();
+    if (ZDesignSelection *design = ZDesignSelection::installed())
+        design->unselectAll();
 }
 
 void ZCreator::onUninstall(ZExplorer *view)

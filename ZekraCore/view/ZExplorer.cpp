@@ -1,10 +1,10 @@
 #include "view/ZExplorer.h"
 
 #include "document/ZAbstractSymbolElement.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZEditor.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "editing/ZDesigner.h"
 #include "runtime/Globals.h"
 #include "view/ZTool.h"
 
@@ -87,8 +87,9 @@ ZExplorer::ZExplorer(QQuickItem *parent) : QQuickItem(parent)
     connect(this, &QQuickItem::xChanged, this, &ZExplorer::onPositionChanged);
     connect(this, &QQuickItem::yChanged, this, &ZExplorer::onPositionChanged);
     // The designer hooks creation tools up when they become current.
-    if (g_designer)
-        connect(this, &ZExplorer::currentToolChanged, g_designer, &ZDesigner::onCurrentToolChanged);
+    if (ZDesignSelection *design = ZDesignSelection::installed())
+        connect(this, SIGNAL(currentToolChanged()), design->designerObject(),
+                SLOT(onCurrentToolChanged()));
 }
 
 ZExplorer::~ZExplorer()
@@ -458,7 +459,8 @@ void ZExplorer::notifyTool()
 
 ZPage *ZExplorer::designPage()
 {
-    return g_designer ? g_designer->designPage() : nullptr;
+    ZDesignSelection *design = ZDesignSelection::installed();
+    return design ? design->designPage() : nullptr;
 }
 
 // Flights ------------------------------------------------------------------------------------
@@ -708,8 +710,8 @@ bool ZExplorer::mouseReleased(QMouseEvent *)
         return true;
     if (m_rightPressPending) {
         m_rightPressPending = false;
-        if (g_designer)
-            g_designer->openContextMenu();
+        if (ZDesignSelection *design = ZDesignSelection::installed())
+            design->openContextMenu();
         return true;
     }
     return false;
@@ -718,8 +720,8 @@ bool ZExplorer::mouseReleased(QMouseEvent *)
 void ZExplorer::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (g_designer)
-            g_designer->leaveEdit();
+        if (ZDesignSelection *design = ZDesignSelection::installed())
+            design->leaveEdit();
         event->accept();
         return;
     }

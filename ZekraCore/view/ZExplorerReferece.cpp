@@ -1,7 +1,7 @@
 #include "view/ZExplorerReferece.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZStage.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZMeasurementTransform.h"
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
@@ -596,7 +596,7 @@ void ZExplorerReferece::paint(QPainter *painter)
     // --- Automatic reference lines, whatever is shown else: white under dashed black, so they
     // show on any background.
     if (std::isfinite(m_autoRefH) || std::isfinite(m_autoRefV)) {
-        ZStage *stage = designer().currentStage();
+        ZStage *stage = ZDesignSelection::current().currentStage();
         auto toView = [&](const QPointF &point) {
             return stage ? stage->mapToItem(this, point) : view->mapFromStage(point);
         };

@@ -1,6 +1,7 @@
 #include "view/ZMagicMattingCreator.h"
 
-#include "editing/ZDesigner.h"
+#include "document/ZDesignSelection.h"
+#include "document/ZSymbol.h"
 #include "mobile/ZMatting.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -258,7 +259,7 @@ void ZMagicMattingCreator::createResult()
     if (!symbol)
         return;
     selector().setIsUsing(true);
-    designer().select(static_cast<QObject *>(symbol), true);
+    ZDesignSelection::current().select(static_cast<QObject *>(symbol), true);
 }
 
 void ZMagicMattingCreator::paint(QPainter *painter)

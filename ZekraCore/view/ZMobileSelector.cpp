@@ -1,9 +1,9 @@
 #include "view/ZMobileSelector.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -212,9 +212,9 @@ void ZMobileSelector::onInstall(ZExplorer *view)
     ZPage *designPage = page();
     if (designPage && designPage->z() > z())
         qDebug("page z higher than selector");
-    if (g_designer) {
-        connect(g_designer, &ZDesigner::symbolSelectionChanged, this,
-                &ZMobileSelector::onSelectionChanged, Qt::UniqueConnection);
+    if (ZDesignSelection *design = ZDesignSelection::installed()) {
+        connect(design->designerObject(), SIGNAL(symbolSelectionChanged()), this,
+                SLOT(onSelectionChanged()), Qt::UniqueConnection);
     }
     QObject *handler = zekra().createQmlObjectByUrl(kTouchHandlerUrl);
     if (auto *item = qobject_cast<QQuickItem *>(handler))
@@ -225,9 +225,9 @@ void ZMobileSelector::onInstall(ZExplorer *view)
 void ZMobileSelector::onUninstall(ZExplorer *view)
 {
     ZTool::onUninstall(view);
-    if (g_designer) {
-        disconnect(g_designer, &ZDesigner::symbolSelectionChanged, this,
-                   &ZMobileSelector::onSelectionChanged);
+    if (ZDesignSelection *design = ZDesignSelection::installed()) {
+        disconnect(design->designerObject(), SIGNAL(symbolSelectionChanged()), this,
+                   SLOT(onSelectionChanged()));
     }
     if (QObject *handler = m_touchHandler.data()) {
         m_touchHandler = nullptr;
@@ -274,8 +274,8 @@ void ZMobileSelector::touchPointsPressed(const QVariantList &pts)
             continue;
         const QPointF at = positionOf(p);
 
-        if (handlesAllowed && designer().singleSelection()) {
-            const QList<ZSymbol *> selection = designer().symbolSelection();
+        if (handlesAllowed && ZDesignSelection::current().singleSelection()) {
+            const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
             ZSymbol *selected = selection.isEmpty() ? nullptr : selection.first();
             if (selected) {
                 const QPointF br = handlePoint(selected, 4, false);
@@ -304,9 +304,9 @@ void ZMobileSelector::touchPointsPressed(const QVariantList &pts)
             ZSymbol *hit = hitTest(p.x, p.y);
             if (!hit) {
                 if (m_pressedSymbols.isEmpty())
-                    designer().unselectAll();
+                    ZDesignSelection::current().unselectAll();
             } else if (!hit->selected()) {
-                designer().select(hit, m_pressedSymbols.isEmpty());
+                ZDesignSelection::current().select(hit, m_pressedSymbols.isEmpty());
                 m_pressedSymbols[p.id] = hit;
             } else if (!m_pressedSymbols.isEmpty() && getTouchPointIdByPressedSymbol(hit) == -1) {
                 m_deselectCandidates[p.id] = hit;
@@ -353,7 +353,7 @@ void ZMobileSelector::touchPointsUpdated(const QVariantList &pts)
                 if (ZSymbol *held = m_pressedSymbols.value(id).data())
                     dragTextHandle(held, positionOf(p));
             } else {
-                const QList<ZSymbol *> selection = designer().symbolSelection();
+                const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
                 for (ZSymbol *symbol : selection)
                     translateSymbol(symbol, d, 0);
             }
@@ -407,7 +407,7 @@ void ZMobileSelector::touchPointsReleased(const QVariantList &pts)
         if (m_deselectCandidates.contains(p.id)) {
             const QPointer<ZSymbol> candidate = m_deselectCandidates.take(p.id);
             if (candidate)
-                designer().unselect(candidate.data());
+                ZDesignSelection::current().unselect(candidate.data());
         }
     }
     commitTransforms();
@@ -617,9 +617,9 @@ void ZMobileSelector::textEditFinished(const QString &text)
 void ZMobileSelector::paint(QPainter *painter)
 {
     // Runs on the render thread while the GUI thread waits.
-    if (!g_designer)
+    if (!ZDesignSelection::installed())
         return;
-    const QList<ZSymbol *> selection = g_designer->symbolSelection();
+    const QList<ZSymbol *> selection = ZDesignSelection::installed()->symbolSelection();
     if (selection.isEmpty())
         return;
     const double s = uiScale();

@@ -1,9 +1,9 @@
 #include "view/ZSelectOperator.h"
 
 #include "document/ZAbstractSymbolElement.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZSymbol.h"
 #include "editing/ZClipboard.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -169,9 +169,9 @@ void ZSelectOperator::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     if (m_mode == FormatBrush) {
-        designer().select(picked, true);
+        ZDesignSelection::current().select(picked, true);
         clipboard().pasteFormat(picked);
-        designer().unselectAll();
+        ZDesignSelection::current().unselectAll();
     } else {
         // Only the first pick is traced, also after a rectangle picked several.
         history().createShapeBySymbol(picked.first(), !m_ctrlHeld);

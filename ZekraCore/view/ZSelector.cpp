@@ -1,10 +1,10 @@
 #include "view/ZSelector.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/Globals.h"
 #include "runtime/ZLogger.h"
@@ -91,9 +91,9 @@ void ZSelector::onInstall(ZExplorer *view)
     ZPage *designPage = page();
     if (designPage && designPage->z() > z())
         qDebug("page z higher than selector");
-    if (g_designer) {
-        connect(g_designer, &ZDesigner::symbolSelectionChanged, this,
-                &ZSelector::onSelectionChanged, Qt::UniqueConnection);
+    if (ZDesignSelection *design = ZDesignSelection::installed()) {
+        connect(design->designerObject(), SIGNAL(symbolSelectionChanged()), this,
+                SLOT(onSelectionChanged()), Qt::UniqueConnection);
     }
 }
 
@@ -101,9 +101,9 @@ void ZSelector::onUninstall(ZExplorer *view)
 {
     ZTool::onUninstall(view);
     m_transformer.reset();
-    if (g_designer) {
-        disconnect(g_designer, &ZDesigner::symbolSelectionChanged, this,
-                   &ZSelector::onSelectionChanged);
+    if (ZDesignSelection *design = ZDesignSelection::installed()) {
+        disconnect(design->designerObject(), SIGNAL(symbolSelectionChanged()), this,
+                   SLOT(onSelectionChanged()));
     }
     // A drag of symbols cut short is abandoned: they go back where it found them, so that the
     // document holds no change the history lacks. (An Alt copy is already recorded.)
@@ -165,7 +165,7 @@ void ZSelector::mousePressEvent(QMouseEvent *event)
     m_moved = false;
     m_copied = false;
 
-    const QList<ZSymbol *> selection = designer().symbolSelection();
+    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (m_outerEditor.press(event) || m_innerEditor.press(selection, event) ||
         m_transformer.press(event, selection)) {
         update();
@@ -193,21 +193,21 @@ void ZSelector::mousePressEvent(QMouseEvent *event)
         if (shift && ctrl)
             m_mode = 2;
         else
-            designer().unselectAll();
+            ZDesignSelection::current().unselectAll();
     } else {
         if (!shift && !ctrl) {
             if (!s->selected()) {
-                designer().select(QList<ZSymbol *> { s }, true);
+                ZDesignSelection::current().select(QList<ZSymbol *> { s }, true);
                 showSelectedName(s);
             }
         } else if (!s->selected()) {
-            designer().select(QList<ZSymbol *> { s }, false);
+            ZDesignSelection::current().select(QList<ZSymbol *> { s }, false);
         }
         m_pressedSymbol = s;
     }
 
     if (m_mode == 0) {
-        for (ZSymbol *symbol : designer().symbolSelection())
+        for (ZSymbol *symbol : ZDesignSelection::current().symbolSelection())
             m_startPositions.insert(symbol,
                                     qMakePair(QPointer<ZSymbol>(symbol), symbol->position()));
     }
@@ -218,7 +218,7 @@ void ZSelector::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_pressed)
         return;
-    const QList<ZSymbol *> selection = designer().symbolSelection();
+    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (m_mode == 0 && !selection.isEmpty()) {
         if (m_outerEditor.move(event) || m_innerEditor.move(event) ||
             m_transformer.move(event, selection)) {
@@ -227,7 +227,7 @@ void ZSelector::mouseMoveEvent(QMouseEvent *event)
         }
     }
 
-    if (m_mode == 0 && designer().noSelection())
+    if (m_mode == 0 && ZDesignSelection::current().noSelection())
         m_mode = 1;
     if (m_mode == 1 || m_mode == 2) {
         if (m_mode == 2) {
@@ -317,7 +317,8 @@ void ZSelector::moveSymbols(const QPointF &position, bool constrain)
     if (!designPage)
         return;
     designPage->setUseRefresh(false);
-    const QList<ZSymbol *> sorted = ZPage::getSortedSymbolsByAnchor(designer().symbolSelection());
+    const QList<ZSymbol *> sorted =
+        ZPage::getSortedSymbolsByAnchor(ZDesignSelection::current().symbolSelection());
     m_moved = true;
 
     const QPointF start = m_pressPosition + m_scrollOffset;
@@ -366,7 +367,8 @@ void ZSelector::copySymbols(QMouseEvent *event)
     // stay parallel.
     QList<ZSymbol *> sources;
     QList<ZSymbol *> clones;
-    for (ZSymbol *source : ZPage::getSortedSymbolsByZ(designer().symbolSelection(), true)) {
+    for (ZSymbol *source :
+         ZPage::getSortedSymbolsByZ(ZDesignSelection::current().symbolSelection(), true)) {
         auto *clone = static_cast<ZSymbol *>(source->clone());
         if (!clone)
             continue;
@@ -395,7 +397,7 @@ void ZSelector::copySymbols(QMouseEvent *event)
     }
 
     history().addSymbols(designPage, clones);
-    designer().select(clones, true);
+    ZDesignSelection::current().select(clones, true);
 
     m_startPositions.clear();
     for (ZSymbol *clone : qAsConst(clones))
@@ -409,7 +411,7 @@ void ZSelector::mouseReleaseEvent(QMouseEvent *event)
 {
     resetOffsetInPress();
     m_pressed = false;
-    if (!g_designer)
+    if (!ZDesignSelection::installed())
         return;
 
     if (m_innerEditor.release(event) || m_outerEditor.release(event) || m_transformer.release()) {
@@ -423,7 +425,7 @@ void ZSelector::mouseReleaseEvent(QMouseEvent *event)
         if (m_mode == 2)
             m_bandPath.lineTo(m_pressPosition);
         const QList<ZSymbol *> list = hitTest(m_bandPath);
-        designer().select(list, !shiftOrCtrl);
+        ZDesignSelection::current().select(list, !shiftOrCtrl);
         m_mode = 0;
         m_bandPath = QPainterPath();
         logger().showInfo(tr("Selected ") + QString::number(list.size()) + tr(" Symbol"));
@@ -445,16 +447,16 @@ void ZSelector::mouseReleaseEvent(QMouseEvent *event)
     if (!m_moved) {
         if (ZSymbol *through = m_clickThroughSymbol.data()) {
             if (!through->selected()) {
-                designer().select(QList<ZSymbol *> { through }, !shiftOrCtrl);
+                ZDesignSelection::current().select(QList<ZSymbol *> { through }, !shiftOrCtrl);
             } else if (shiftOrCtrl) {
-                designer().unselect(QList<ZSymbol *> { through });
+                ZDesignSelection::current().unselect(QList<ZSymbol *> { through });
             } else if (event->button() != Qt::RightButton && through != m_pressedSymbol.data()) {
-                designer().unselect(QList<ZSymbol *> { through });
+                ZDesignSelection::current().unselect(QList<ZSymbol *> { through });
             }
         }
         m_clickThroughSymbol = nullptr;
         if (event->button() == Qt::RightButton)
-            designer().openContextMenu();
+            ZDesignSelection::current().openContextMenu();
         update();
         return;
     }
@@ -474,7 +476,8 @@ void ZSelector::commitMove()
     // Only symbols with a start position were moved; one deleted meanwhile is gone from the
     // selection and has no live entry.
     QList<ZSymbol *> sorted;
-    for (ZSymbol *symbol : ZPage::getSortedSymbolsByAnchor(designer().symbolSelection())) {
+    for (ZSymbol *symbol :
+         ZPage::getSortedSymbolsByAnchor(ZDesignSelection::current().symbolSelection())) {
         QPointF start;
         if (startPosition(symbol, &start))
             sorted.append(symbol);
@@ -543,18 +546,18 @@ void ZSelector::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     const int x = event->x();
     const int y = event->y();
-    ZSymbol *s = ZTool::hitTest(designer().symbolSelection(), x, y);
+    ZSymbol *s = ZTool::hitTest(ZDesignSelection::current().symbolSelection(), x, y);
     if (!s)
         s = hitTest(x, y);
     if (s)
-        designer().setEditSymbol(s);
-    if (designer().editSymbol()) {
-        designer().enterEdit();
+        ZDesignSelection::current().setEditSymbol(s);
+    if (ZDesignSelection::current().editSymbol()) {
+        ZDesignSelection::current().enterEdit();
     } else if (designPage->isStage() &&
                designPage->contains(mapToItem(designPage, QPointF(event->pos())))) {
-        designer().enterEdit();
+        ZDesignSelection::current().enterEdit();
     } else {
-        designer().leaveEdit();
+        ZDesignSelection::current().leaveEdit();
     }
 }
 
@@ -571,7 +574,7 @@ void ZSelector::hoverMoveEvent(QHoverEvent *event)
     if (m_pressed)
         m_pressed = false;
 
-    const QList<ZSymbol *> selection = designer().symbolSelection();
+    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (m_innerEditor.hover(event, selection) || m_outerEditor.hover(event) ||
         (!selection.isEmpty() && m_transformer.hover(event, selection))) {
         return;
@@ -595,8 +598,8 @@ void ZSelector::hoverMoveEvent(QHoverEvent *event)
 
 void ZSelector::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && g_designer)
-        designer().leaveEdit();
+    if (event->key() == Qt::Key_Escape && ZDesignSelection::installed())
+        ZDesignSelection::current().leaveEdit();
     else if (event->key() == Qt::Key_Tab)
         m_tabHeld = true;
 
@@ -607,7 +610,7 @@ void ZSelector::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    const QList<ZSymbol *> selection = designer().symbolSelection();
+    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (selection.isEmpty()) {
         ZTool::keyPressEvent(event);
         return;
@@ -684,7 +687,7 @@ void ZSelector::wheelEvent(QWheelEvent *event)
 void ZSelector::paint(QPainter *painter)
 {
     // May run on the render thread while the GUI thread waits.
-    if (!g_designer)
+    if (!ZDesignSelection::installed())
         return;
     if (m_mode == 1 || m_mode == 2) {
         painter->save();
@@ -694,7 +697,7 @@ void ZSelector::paint(QPainter *painter)
         painter->restore();
     }
 
-    const QList<ZSymbol *> selection = designer().symbolSelection();
+    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     for (ZSymbol *symbol : selection) {
         m_transformer.paint(symbol, painter, tr("Width: "), tr("Height: "), tr("Degree"),
                             tr("Rotation: "));

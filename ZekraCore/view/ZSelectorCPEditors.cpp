@@ -3,12 +3,12 @@
 // selected shape, and drawing both kinds of point on the selector's overlay.
 #include "view/ZSelector.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
@@ -208,7 +208,7 @@ bool ZSelector::ZShapeInnerCPEditor::move(QMouseEvent *event)
     m_anchorIndex = -1;
     if (isTerminalKind(geometry->controlPointType(m_index))) {
         ZSymbol *own = shape ? shape->symbolParent() : nullptr;
-        ZPage *page = designer().designPage();
+        ZPage *page = ZDesignSelection::current().designPage();
         QList<ZSymbol *> candidates = page ? page->symbolChildren() : QList<ZSymbol *>();
         candidates.removeAll(own);
         ZSymbol *target = ZTool::hitTest(candidates, viewPoint.x(), viewPoint.y());
@@ -339,9 +339,9 @@ QList<QPointF> ZSelector::ZShapeOuterCPEditor::points() const
 
 bool ZSelector::canEditOuterControlPoints()
 {
-    if (!designer().singleSelection())
+    if (!ZDesignSelection::current().singleSelection())
         return false;
-    const QList<ZSymbol *> selection = designer().symbolSelection();
+    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (selection.isEmpty())
         return false;
     ZSymbol *symbol = selection.first();
@@ -354,7 +354,7 @@ bool ZSelector::canEditOuterControlPoints()
 // The shape of the single selected symbol, or null.
 static ZShape *selectedShape()
 {
-    const QList<ZSymbol *> selection = designer().symbolSelection();
+    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     return selection.isEmpty() ? nullptr : shapeOf(selection.first());
 }
 

@@ -1,7 +1,8 @@
 #include "view/ZSmartShapeCreator.h"
 
 #include "canvas/ZImageTracing.h"
-#include "editing/ZDesigner.h"
+#include "document/ZDesignSelection.h"
+#include "document/ZSymbol.h"
 #include "mobile/ZMatting.h"
 #include "runtime/Globals.h"
 #include "runtime/ZekraCore.h"
@@ -156,7 +157,7 @@ void ZSmartShapeCreator::finish(ZSymbol *symbol)
     if (m_keepTool || !symbol)
         return;
     selector().setIsUsing(true);
-    designer().select(static_cast<QObject *>(symbol), true);
+    ZDesignSelection::current().select(static_cast<QObject *>(symbol), true);
 }
 
 void ZSmartShapeCreator::process()

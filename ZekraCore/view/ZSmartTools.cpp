@@ -1,10 +1,10 @@
 #include "view/ZSmartTools.h"
 
 #include "canvas/ZImageTracing.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZClipboard.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZPathShapeSymbol.h"
 #include "mobile/ZImageMat.h"
@@ -189,7 +189,8 @@ int matchForegroundColour(const QString &file, const QList<QColor> &colours)
 
 ZSymbol *addTracedShapeSymbol(QQuickItem *tool, const QPainterPath &path)
 {
-    ZPage *page = g_designer ? g_designer->designPage() : nullptr;
+    ZDesignSelection *design = ZDesignSelection::installed();
+    ZPage *page = design ? design->designPage() : nullptr;
     if (!tool || !page || path.isEmpty())
         return nullptr;
     QPainterPath outline = path;
@@ -260,7 +261,8 @@ QUrl writeCutoutPicture(const QImage &picture)
 
 ZSymbol *dropCutoutPicture(QQuickItem *tool, const QPointF &point, const QUrl &file)
 {
-    ZPage *page = g_designer ? g_designer->designPage() : nullptr;
+    ZDesignSelection *design = ZDesignSelection::installed();
+    ZPage *page = design ? design->designPage() : nullptr;
     if (!tool || !page || file.isEmpty())
         return nullptr;
     const QList<ZSymbol *> before = page->symbolChildren();

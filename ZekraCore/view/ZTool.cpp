@@ -1,13 +1,13 @@
 #include "view/ZTool.h"
 
 #include "document/ZAbstractSymbolElement.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZEditor.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
-#include "editing/ZDesigner.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZLogger.h"
@@ -45,7 +45,8 @@ bool isMobileEngine()
 
 ZPage *currentDesignPage()
 {
-    return g_designer ? g_designer->designPage() : nullptr;
+    ZDesignSelection *design = ZDesignSelection::installed();
+    return design ? design->designPage() : nullptr;
 }
 
 // Whether a symbol takes part in hit tests at all.
@@ -461,7 +462,8 @@ double ZTool::computeAccumulateRotationZ(ZSymbol *symbol)
         return 0;
     double angle = symbol->rotationZ();
     ZPage *designPage = currentDesignPage();
-    if (designPage && designPage != static_cast<ZPage *>(g_designer->currentStage())) {
+    if (designPage &&
+        designPage != static_cast<ZPage *>(ZDesignSelection::installed()->currentStage())) {
         // The design page is a group's page: its x axis shows on the stage turned by the
         // groups being edited.
         const QPointF origin = designPage->mapToStage(QPointF(0, 0));

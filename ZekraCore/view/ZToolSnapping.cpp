@@ -3,11 +3,11 @@
 // reference lines of the rulers show what a value snapped to.
 #include "view/ZTool.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorerReferece.h"
 
@@ -71,7 +71,7 @@ void searchSymbolLines(ZPage *page, const QQuickItem *stage, Axis axis,
 bool normalizeAxis(Axis axis, double &value, const QList<ZSymbol *> &excluded, bool first,
                    bool last, bool centre, double tolerance, double showReference)
 {
-    ZDesigner &design = designer();
+    ZDesignSelection &design = ZDesignSelection::current();
     ZStage *stage = design.currentStage();
     if (!design.designPage() || !stage)
         return false;
@@ -125,7 +125,7 @@ bool normalizeAxis(Axis axis, double &value, const QList<ZSymbol *> &excluded, b
 // groups around its first symbol, and links.
 QList<ZSymbol *> alignExcluded(const QList<ZSymbol *> &links)
 {
-    QList<ZSymbol *> excluded = designer().symbolSelection();
+    QList<ZSymbol *> excluded = ZDesignSelection::current().symbolSelection();
     if (!excluded.isEmpty())
         excluded += excluded.first()->ancestorSymbols();
     excluded += links;
@@ -173,15 +173,15 @@ void ZTool::snapToSymbolEdges(Qt::Orientation axis, ZPage *page, const QList<ZSy
 void ZTool::snapToSymbolEdgesX(ZPage *page, const QList<ZSymbol *> &excluded, bool left, bool right,
                                bool centre, double value, double &best, double &line)
 {
-    searchSymbolLines(page, designer().currentStage(), Axis::X, excluded, left, right, centre,
-                      value, best, line);
+    searchSymbolLines(page, ZDesignSelection::current().currentStage(), Axis::X, excluded, left,
+                      right, centre, value, best, line);
 }
 
 void ZTool::snapToSymbolEdgesY(ZPage *page, const QList<ZSymbol *> &excluded, bool top, bool bottom,
                                bool centre, double value, double &best, double &line)
 {
-    searchSymbolLines(page, designer().currentStage(), Axis::Y, excluded, top, bottom, centre,
-                      value, best, line);
+    searchSymbolLines(page, ZDesignSelection::current().currentStage(), Axis::Y, excluded, top,
+                      bottom, centre, value, best, line);
 }
 
 bool ZTool::lrAlignReferenceLine(double value, double &offset, const QList<ZSymbol *> &links)
@@ -207,7 +207,7 @@ bool ZTool::vCenterAlignRerenceLine(double value, double &offset, const QList<ZS
 QPointF ZTool::computeAlignReferenceOffset(ZSymbol *symbol, const QPointF &startPosition,
                                            const QPointF &offset, bool alignX, bool alignY)
 {
-    ZDesigner &design = designer();
+    ZDesignSelection &design = ZDesignSelection::current();
     ZPage *page = design.designPage();
     ZStage *stage = design.currentStage();
     // Without a design page nothing snaps.

@@ -2,12 +2,12 @@
 // turning by the knob above its top edge, and their hit tests and cursors.
 #include "view/ZTool.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/Globals.h"
 #include "runtime/ZMath.h"
@@ -73,12 +73,14 @@ double scaleFactor(double now, double atPress)
 
 ZPage *designPage()
 {
-    return g_designer ? g_designer->designPage() : nullptr;
+    ZDesignSelection *design = ZDesignSelection::installed();
+    return design ? design->designPage() : nullptr;
 }
 
 ZStage *currentStage()
 {
-    return g_designer ? g_designer->currentStage() : nullptr;
+    ZDesignSelection *design = ZDesignSelection::installed();
+    return design ? design->currentStage() : nullptr;
 }
 
 // One axis of applyFlip: start and size of the rectangle along it, and its flip flag.

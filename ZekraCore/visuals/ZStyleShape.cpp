@@ -4,9 +4,9 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
+#include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
 #include "document/storage/ZValueString.h"
-#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "view/ZExplorer.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
@@ -1155,8 +1155,9 @@ void ZStyleShape::onStyleChanged()
         return;
     }
     // Without the library (before start-up, after teardown) there is nowhere to collect.
-    if (m_collectStyle && g_resource)
-        g_resource->collectUsedShapeStyle(this);
+    ZTemplateSource *library = ZTemplateSource::installed();
+    if (m_collectStyle && library)
+        library->collectUsedShapeStyle(this);
 }
 
 void ZStyleShape::onGeometryChanged()

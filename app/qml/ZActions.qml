@@ -342,7 +342,11 @@ Item {
     property Action saveAction: Action {
         text: qsTr("Save")
         shortcut: "Ctrl+S"
-        enabled: actions.enabled && actions.hasPage && !History.isSaved
+        // A document with no place of its own (new, or one the linked phone sent, whose file
+        // lies in the private temporary folder and goes when it closes) can always be saved:
+        // its first Save asks where.
+        enabled: actions.enabled && actions.hasPage
+                 && (!History.isSaved || Document.url.toString() === "")
         onTriggered: actions.saveDocument()
     }
     property Action saveAsAction: Action {

@@ -20,6 +20,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -422,6 +427,74 @@ private slots:
                                 "/api/v1/store/tops/symbols?count=5",
                                 "/api/v1/store/goods?cateCount=%206" }));
         QCOMPARE(categories.count(), 4);
+    }
+
+    // An owner takes its requests along. Destroyed, its waiting requests are never sent and
+    // its running reply is aborted and reports nothing; with its QML context ended, or taken
+    // out of its window (a closed page not yet deleted), its waiting requests are not sent
+    // either. Others' requests go.
+    void ownerTakesItsRequests_data()
+    {
+        QTest::addColumn<bool>("ownerRuns");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("destroyed while its request runs") << true << "destroyed";
+        QTest::newRow("destroyed while another's request runs") << false << "destroyed";
+        QTest::newRow("context ended while another's request runs") << false << "context";
+        QTest::newRow("out of its window while another's request runs") << false << "window";
+    }
+    void ownerTakesItsRequests()
+    {
+        QFETCH(bool, ownerRuns);
+        QFETCH(QString, end);
+        const QByteArray categoriesPath = "/api/v1/store/categories";
+        m_peer.setRoute(categoriesPath, "200 OK", QByteArray(),
+                        reply("s000005", QJsonObject { { "titles", QJsonArray { "T" } } }));
+        m_peer.hold(categoriesPath);
+        m_peer.body = reply("s000011", QString());
+
+        QQuickWindow window;
+        auto *context = new QQmlContext(m_core.engine()->rootContext());
+        QQmlComponent component(m_core.engine());
+        component.setData("import QtQuick 2.5\nItem {}", QUrl());
+        QPointer<QQuickItem> page = qobject_cast<QQuickItem *>(component.create(context));
+        QVERIFY(page);
+        page->setParentItem(window.contentItem());
+        ZStore store;
+        QSignalSpy categories(&store, &ZStore::cateChanged);
+        store.requestCategories(ownerRuns ? page.data() : nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return m_peer.waiting(categoriesPath) == 1; }));
+        store.requestGoods(page);
+        store.requestRandomTags();
+        store.requestTopsSymbols(5, page);
+        QCOMPARE(store.waitingCount(), 3);
+
+        if (end == QLatin1String("destroyed")) {
+            delete page.data();
+            // What the owner asked for is gone at once; the others' request waits.
+            QCOMPARE(store.requesting(), !ownerRuns);
+            QCOMPARE(store.waitingCount(), 1);
+        } else if (end == QLatin1String("context")) {
+            delete context;
+            context = nullptr;
+        } else {
+            page->setParentItem(nullptr);
+        }
+        m_peer.release(categoriesPath);
+        QVERIFY(waitIdle(store));
+        QStringList expected { QString::fromLatin1(categoriesPath) };
+        expected.append(QStringLiteral("/api/v1/store/tags/random?count=6"));
+        QCOMPARE(targets(m_peer), expected);
+        QCOMPARE(categories.count(), ownerRuns ? 0 : 1);
+
+        // A request for an owner whose context has ended is not even queued.
+        if (end == QLatin1String("context")) {
+            store.requestGoods(page);
+            QVERIFY(!store.requesting());
+            QCOMPARE(store.waitingCount(), 0);
+        }
+        delete page.data();
+        delete context;
+        m_peer.routes.remove(categoriesPath);
     }
 
     // The installed marking reaches the first search result with the md5 and the first

@@ -159,8 +159,7 @@ private slots:
         QMetaObject::invokeMethod(probe.data(), "logOut", Q_RETURN_ARG(QVariant, state));
         QCOMPARE(state.toList(),
                  (QVariantList { false, QStringLiteral("anna"), 4294967297.0, QString(), 0.0,
-                                 QStringLiteral("2014-08-01"), QStringLiteral("2014-08-01"), false,
-                                 false }));
+                                 QString(), QStringLiteral("2014-08-01"), false, false }));
         QCOMPARE(probe->property("changes").toInt(), 6);
         // The server is told; its answer still reaches the channel and changes nothing.
         QVERIFY(waitReply(replies));
@@ -313,6 +312,11 @@ private slots:
             << "/api/v1/user"
             << QVariantMap { { "birthday", "1990-02-03" }, { "sex", "1" }, { "name", "a&b=c" } }
             << none;
+        // A sex the user did not choose is left out, so the server keeps it unset.
+        QTest::newRow("profile change without a sex")
+            << true << "user.updateBaseUserInfo('', -1, 'ann')"
+            << "PUT"
+            << "/api/v1/user" << QVariantMap { { "birthday", "" }, { "name", "ann" } } << none;
         QTest::newRow("profile") << true << "user.requestBaseUserInfo()"
                                  << "GET"
                                  << "/api/v1/user/" << none << none;
@@ -513,7 +517,8 @@ private slots:
                                                        { "loginNEP", "anna" },
                                                        { "name", "Anna" },
                                                        { "uid", 42 },
-                                                       { "birthday", "2014-08-01" },
+                                                       { "birthday", "" },
+                                                       { "sex", -1 },
                                                        { "regTime", "2014-08-01" },
                                                        { "rememberPassword", false },
                                                        { "autoLogin", false },
@@ -530,6 +535,16 @@ private slots:
                              { "interest", "s110001" }, { "birthday", "1991-01-02" },
                              { "autoLogin", false },    { "rememberPassword", false },
                              { "emailVerified", 1 } };
+        // Values the user never set come as null (or not at all) and read as not set.
+        QTest::newRow("profile with unset values")
+            << QByteArray(R"({"statusCode":"s000004","message":{"sex":null,"birthday":null}})")
+            << QVariantMap { { "sex", -1 }, { "birthday", "" }, { "name", "Anna" } };
+        QTest::newRow("profile with a sex out of range")
+            << QByteArray(R"({"statusCode":"s000004","message":{"sex":2,"birthday":""}})")
+            << QVariantMap { { "sex", -1 }, { "birthday", "" } };
+        QTest::newRow("profile with values")
+            << QByteArray(R"({"statusCode":"s000004","message":{"sex":0,"birthday":"1991-01-02"}})")
+            << QVariantMap { { "sex", 0 }, { "birthday", "1991-01-02" } };
         QTest::newRow("login without id")
             << QByteArray(R"({"statusCode":"s000002","message":{"name":"Cid"}})")
             << QVariantMap { { "logined", true }, { "name", "Cid" }, { "uid", -1 } };
@@ -553,6 +568,7 @@ private slots:
             account.setEmail(QStringLiteral("anna@example.org"));
             account.setCredits(3);
             account.setBirthday(QStringLiteral("1980-05-06"));
+            account.setSex(1);
             account.setLogined(true);
         }
         QSignalSpy replies(&account, &ZUser::replyInfoChanged);

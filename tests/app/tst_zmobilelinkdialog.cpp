@@ -7,18 +7,26 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "document/ZDocument.h"
+#include "editing/ZHistory.h"
 #include "mobile/ZQrDecoder.h"
 #include "mobile/ZTmClient.h"
+#include "runtime/Globals.h"
+#include "runtime/ZEngine.h"
+#include "runtime/ZekraCore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -279,7 +287,62 @@ private slots:
         QVERIFY(!child(dialog, "errorText")->isVisible());
     }
 
+    // A document the phone sends opens untitled and unchanged, yet Ctrl+S takes it: the save
+    // dialog asks where, the document is saved there and the received file stays as it came.
+    void receivedDocumentSaveAsksWhere()
+    {
+        QVERIFY(openNewDocument());
+        QQuickWindow *dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(click(dialog, "linkSwitch"));
+        QTRY_COMPARE(state(), int(Waiting));
+        ZTmClient phone;
+        QVERIFY(phone.linkText(m_server->property("pairingText").toString()));
+        QTRY_COMPARE(phone.state(), int(Linked));
+        evaluate(QString::fromLatin1(kDialog) + ".close()");
+        QTRY_VERIFY(evaluate(QString::fromLatin1(kDialog) + " === null").toBool());
+
+        // The open document gives way to the received one (whose stage may take the old
+        // one's address).
+        QSignalSpy closing(g_document, &ZDocument::closingDocument);
+        QVERIFY(g_history->isSaved());
+        phone.cmdSendDocument();
+        QTRY_VERIFY_WITH_TIMEOUT(closing.count() == 1 && g_document->mainStage(), 10000);
+        QCOMPARE(g_document->url(), QUrl());
+        QVERIFY(g_history->isSaved());
+        const QDir received(zekra().tempPath() + QStringLiteral("tm"));
+        const QStringList files = received.entryList({ QStringLiteral("*.zis") }, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString file = received.filePath(files.first());
+        const QByteArray bytes = readAll(file);
+        QVERIFY(!bytes.isEmpty());
+
+        QVERIFY(evaluate("zActions.saveAction.enabled").toBool());
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow *>(m_window));
+        QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(evaluate("saveFileDialog.isOpen").toBool());
+        QCOMPARE(evaluate("saveFileDialog.title").toString(), QStringLiteral("保存文档"));
+        QTemporaryDir chosenFolder;
+        QVERIFY(chosenFolder.isValid());
+        const QUrl chosen = QUrl::fromLocalFile(chosenFolder.filePath(QStringLiteral("kept.zis")));
+        QVERIFY(evaluate("saveFileDialog.answer('" + chosen.toString() + "', '')").toBool());
+        QTRY_COMPARE(g_document->url(), chosen);
+        QVERIFY(QFileInfo(chosen.toLocalFile()).size() > 0);
+        QCOMPARE(readAll(file), bytes);
+        // Saved in its place, with nothing changed, Save has nothing to do.
+        QTRY_VERIFY(!evaluate("zActions.saveAction.enabled").toBool());
+        phone.stop();
+        QTRY_VERIFY(state() != Linked);
+    }
+
 private:
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static void setLinkPort(int port)
     {
         QSettings settings(QStringLiteral("Zekra"), QStringLiteral("Kestrow"));

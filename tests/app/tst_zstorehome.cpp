@@ -147,9 +147,9 @@ private slots:
         QVERIFY(m_store.closeStore());
         QVERIFY(closeWelcomeDialog(m_store.window()));
         m_store.setStoreUrl();
-        // The catalogue client queues its requests: what a store closed by the last test asked
-        // for may still wait there and would reach the server after this test's marks,
-        // counted as this test's requests.
+        // The catalogue client queues its requests: what the welcome panel asked for may still
+        // wait there and would reach the server after this test's marks, counted as this
+        // test's requests.
         QVERIFY(QTest::qWaitFor(
             [this] { return !m_store.evaluate(QStringLiteral("Store.requesting()")).toBool(); },
             20000));
@@ -243,6 +243,58 @@ private slots:
         QVERIFY2(qmlTargets(peer.targets).isEmpty(),
                  qPrintable(qmlTargets(peer.targets).join(' ')));
         QVERIFY(m_store.closeStore());
+        setAdvertPicturesFail(false);
+    }
+
+    // Closing the store drops what its pages asked the catalogue for: with the store's first
+    // request held at the server and the home page's behind it, nothing the store asked for
+    // reaches the server after it closes. A request made after the close is the next to go
+    // out, so its arrival shows that nothing queued before it followed.
+    void closingDropsQueuedRequests()
+    {
+        ZCannedReplyServer peer;
+        QVERIFY(peer.start());
+        peer.status = "404 Not Found";
+        peer.body = "not found";
+        peer.setRoute(
+            kInitParas.toUtf8(), "200 OK", QByteArray(),
+            jsonText({ { QStringLiteral("statusCode"), QStringLiteral("s0000010") },
+                       { QStringLiteral("message"),
+                         QJsonObject { { QStringLiteral("categories"),
+                                         categories({ QStringLiteral("甲类") }) },
+                                       { QStringLiteral("packageDesDir"),
+                                         peer.url() + QStringLiteral("/packageDes/") } } } }));
+        peer.setRoute(kGoods.toUtf8(), "200 OK", QByteArray(),
+                      jsonText({ { QStringLiteral("statusCode"), QStringLiteral("s000006") },
+                                 { QStringLiteral("message"), QJsonObject() } }));
+        const QString probe = QStringLiteral("/api/v1/store/probe");
+        peer.setRoute(probe.toUtf8(), "200 OK", QByteArray(), R"({"statusCode":"s000011"})");
+        m_store.setStoreUrl(peer.url());
+        // The advert pictures are not served here.
+        setAdvertPicturesFail(true);
+        // With the titles known the home page asks for its packages as soon as it shows.
+        m_store.evaluate(QStringLiteral("Store.requestInitParas('')"));
+        QTRY_VERIFY(m_store.evaluate(QStringLiteral("Store.cateTitles.length === 1")).toBool());
+        QTRY_VERIFY(!m_store.evaluate(QStringLiteral("Store.requesting()")).toBool());
+
+        peer.hold(kInitParas.toUtf8());
+        QVERIFY(m_store.openStore());
+        QTRY_VERIFY(peer.waiting(kInitParas.toUtf8()) > 0);
+        QTRY_VERIFY(m_store.evaluate(QStringLiteral("Store.waitingCount() > 0")).toBool());
+        QVERIFY(m_store.closeStore());
+        const int mark = peer.targets.size();
+        peer.release(kInitParas.toUtf8());
+        m_store.evaluate(QStringLiteral("Store.requestLE('%1')").arg(probe));
+        QTRY_COMPARE_WITH_TIMEOUT(countTargets(peer, probe), 1, 20000);
+        // The welcome panel's strip of top documents is not the store's; it may ask meanwhile.
+        QStringList after;
+        for (const QByteArray &target : peer.targets.mid(mark)) {
+            if (target.startsWith("/api/") && pathOf(target) != probe &&
+                !target.contains("requestFor=topDocuments"))
+                after << QString::fromUtf8(target);
+        }
+        QVERIFY2(after.isEmpty(), qPrintable(after.join(' ')));
+        QCOMPARE(countTargets(peer, kGoods), 0);
         setAdvertPicturesFail(false);
     }
 

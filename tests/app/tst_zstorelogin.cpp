@@ -123,7 +123,7 @@ private:
     // time.
     QList<QJsonObject> loginRequestsSince(int mark) const
     {
-        QTest::qWait(300);
+        QTest::qWait(300); // a login request that must not be sent would arrive within this
         return m_store.requestsSince(mark, kLoginPath);
     }
 

@@ -1,7 +1,8 @@
 // A user's way through the personal centre, scripted on the real main window against a seeded
 // store server: an account registered by e-mail logs in through the login dialog, opens
-// "个人中心", sets a user name in the profile, and binds a phone number with the code read from
-// the server's outbox. Pictures of the profile and of the security settings are saved under
+// "个人中心", sees the sex and birthday it never set shown as not set, sets a user name in the
+// profile (leaving the sex unset), and binds a phone number with the code read from the
+// server's outbox. Pictures of the profile and of the security settings are saved under
 // /tmp/shots/profile/.
 #include "ZDialogWindowTest.h"
 #include "ZStoreWindowTest.h"
@@ -68,11 +69,20 @@ private slots:
         QVERIFY(name);
         QTRY_COMPARE(name->property("text").toString(), QStringLiteral("未设置"));
         QTRY_VERIFY(!m_store.evaluate(QStringLiteral("User.regTime")).toString().isEmpty());
+        // Neither sex nor birthday was ever set: both read as not set, not as a made-up value.
+        QTRY_COMPARE(textOf(QStringLiteral("storeProfileSex")), QStringLiteral("未设置"));
+        QTRY_COMPARE(textOf(QStringLiteral("storeProfileBirthday")), QStringLiteral("未设置"));
         QVERIFY(saveShot(QStringLiteral("profile-unset.png")));
 
-        // A user name set in the profile; the login by e-mail stays.
+        // A user name set in the profile; the login by e-mail stays. The form ticks no sex, and
+        // a save without one leaves it unset.
         QVERIFY(m_store.clickOn(QStringLiteral("storeProfileEdit")));
         QVERIFY(m_store.waitFor(QStringLiteral("storeProfileNameInput")));
+        for (const QString &button :
+             { QStringLiteral("storeProfileMale"), QStringLiteral("storeProfileFemale") }) {
+            QQuickItem *item = m_store.waitFor(button);
+            QVERIFY2(item && !item->property("checked").toBool(), qPrintable(button));
+        }
         QVERIFY(type(m_store.window(), QStringLiteral("storeProfileNameInput"), kUserName));
         QVERIFY(saveShot(QStringLiteral("profile-edit.png")));
         QVERIFY(m_store.clickOn(QStringLiteral("storeProfileSave")));
@@ -84,6 +94,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(name->property("text").toString(), kUserName, 20000);
         QVERIFY(m_store.evaluate(QStringLiteral("User.logined")).toBool());
         QCOMPARE(accountValue(QStringLiteral("name")), kUserName);
+        QVERIFY(m_store.server()
+                    .rows(QStringLiteral("SELECT sex FROM accounts WHERE email = ?"), { kMail })
+                    .value(0)
+                    .value(QStringLiteral("sex"))
+                    .isNull());
+        QTRY_COMPARE(textOf(QStringLiteral("storeProfileSex")), QStringLiteral("未设置"));
         QVERIFY(saveShot(QStringLiteral("profile.png")));
 
         // A phone number bound with the code that the server sent to it.
@@ -127,6 +143,13 @@ private:
     {
         (void)waitForStillWindow(m_store.window());
         return QDir().mkpath(kShots) && m_store.window()->grabWindow().save(kShots + file);
+    }
+
+    // The text of the visible store item named name; empty when there is none.
+    QString textOf(const QString &name)
+    {
+        QQuickItem *item = m_store.waitFor(name);
+        return item ? item->property("text").toString() : QString();
     }
 
     QString accountValue(const QString &column)

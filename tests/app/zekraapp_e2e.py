@@ -76,8 +76,10 @@ SWITCH_ON = (0x2e, 0x9e, 0x3e)
 SEND_BUTTON_ON = (0xa7, 0x00, 0x00)
 SEND_BUTTON_OFF = (213, 147, 147)
 SEND_BUTTON_PIXELS = 1000
-# Seconds a phone gets to link once it has read the code.
-LINK_TIMEOUT = 30
+# Seconds a phone gets to link once it has read the code. The wait ends as soon as it links;
+# the deadline covers the companion's start and its reading of the code while the suite runs
+# several tests per core.
+LINK_TIMEOUT = 60
 
 
 def colour_pattern(colour, tolerance=0):
@@ -972,6 +974,12 @@ def colour_centre(screen, box, colour):
     if not count:
         return None, 0
     return (xs // count, ys // count), count
+
+
+def near_box(a, b, tolerance):
+    """Whether the numbers of a and b (boxes, points or sizes as tuples) pair up within
+    tolerance; false when either is None."""
+    return a is not None and b is not None and all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
 def dark_pixels(screen, box):

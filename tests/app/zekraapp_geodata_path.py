@@ -213,6 +213,8 @@ def choose_label_field(screen, app, main):
         if shown and shown != "closed":
             break
         shown = None
+        # Clicks closer together than the double-click interval would count as one double
+        # click; nothing on screen marks that interval's end.
         time.sleep(CLICK_APART)
     if not shown:
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")

@@ -40,8 +40,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     SETTLE_INTERVAL, STEP_TIMEOUT, Screen, area_box, arguments, choose_tool, colour_box, fail,
-    keys_to, make_document, other_windows, picture_changed, read_document, save_screenshot, start,
-    steady, wait_for, window_drawn)
+    keys_to, make_document, near_box, other_windows, picture_changed, read_document,
+    save_screenshot, start, steady, wait_for, window_drawn)
 from zekraapp_military_path import (  # noqa: E402
     MARK_FILL, double_click, empty_page, save_and_quit)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
@@ -95,24 +95,22 @@ def size(box):
     return box[2] - box[0] + 1, box[3] - box[1] + 1
 
 
-def near_box(a, b, tolerance):
-    return a is not None and b is not None and all(abs(x - y) <= tolerance for x, y in zip(a, b))
-
-
 def drag_held(screen, start, end, steps=12):
     """A drag whose button is held a moment at the end, so the last move lands before the
     release. Gives once the button is up: the caller waits for what the drag makes."""
     screen.move(*start)
     xtest.fake_input(screen.xdisplay, X.ButtonPress, 1)
     screen.xdisplay.sync()
+    # Input pacing: the press, each move and the release reach the program as a person's drag
+    # does, a moment apart; nothing observable marks that an event was taken.
     time.sleep(PRESS_HOLD)
     for step in range(1, steps + 1):
         x = start[0] + (end[0] - start[0]) * step // steps
         y = start[1] + (end[1] - start[1]) * step // steps
         xtest.fake_input(screen.xdisplay, X.MotionNotify, x=x, y=y)
         screen.xdisplay.sync()
-        time.sleep(MOTION_STEP)
-    time.sleep(RELEASE_HOLD)
+        time.sleep(MOTION_STEP)  # input pacing, as above
+    time.sleep(RELEASE_HOLD)  # input pacing, as above
     xtest.fake_input(screen.xdisplay, X.ButtonRelease, 1)
     screen.xdisplay.sync()
 
@@ -129,6 +127,8 @@ def wheel(screen, point, turns, button=4, box=None):
         xtest.fake_input(screen.xdisplay, X.ButtonPress, button)
         xtest.fake_input(screen.xdisplay, X.ButtonRelease, button)
         screen.xdisplay.sync()
+        # Input pacing: turns a moment apart, as a wheel gives them; the picture is waited
+        # for below.
         time.sleep(WHEEL_STEP)
     deadline = time.monotonic() + STEP_TIMEOUT
     last = None

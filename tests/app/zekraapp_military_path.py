@@ -31,8 +31,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, Screen, arguments, choose_tool, colour_pattern, decoration_boxes,
-    fail, keys_to, main_takes_mouse, make_document, picture_changed, read_document, red_box,
-    row_matches, save_screenshot, save_through_dialog, shipped_resources_copy, start,
+    fail, keys_to, main_takes_mouse, make_document, near_box, picture_changed, read_document,
+    red_box, row_matches, save_screenshot, save_through_dialog, shipped_resources_copy, start,
     title_names, wait_for, wait_settled)
 from zekraapp_e2e import new_document_by_keys  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
@@ -149,10 +149,6 @@ def changed_box(screen, before, after, area, tolerance=48):
         found = (min(first, found[0]), found[1], max(last, found[2]), y) if found else \
             (first, y, last, y)
     return found
-
-
-def near(a, b, tolerance):
-    return abs(a[0] - b[0]) <= tolerance and abs(a[1] - b[1]) <= tolerance
 
 
 def handles(screen, unselected, selected, area):
@@ -312,7 +308,7 @@ def add_from_thumbnail(screen, app, thumbnail, page, dock, spare, output_folder,
     if box is None:
         fail("the added %s does not show" % name, app.end())
     middle = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
-    if not near(middle, ((view[0] + view[2]) // 2, (page[1] + page[3]) // 2), 40):
+    if not near_box(middle, ((view[0] + view[2]) // 2, (page[1] + page[3]) // 2), 40):
         fail("the %s %s is not in the middle of the view" % (name, box), app.end())
     points_shown = handles(screen, unselected, selected, grown(box, 12, screen))
     return Added(view, before, selected, unselected, box, middle, points_shown)
@@ -403,7 +399,7 @@ def military_path(program, document, folders, output_folder, screen):
         reshaped_pixels = screen.pixels()
         reshaped = changed_box(screen, arrow_docked, reshaped_pixels, view)
         # A move would keep the size.
-        if reshaped is None or near((reshaped[2] - reshaped[0], reshaped[3] - reshaped[1]),
+        if reshaped is None or near_box((reshaped[2] - reshaped[0], reshaped[3] - reshaped[1]),
                                     (assembly[2] - assembly[0], assembly[3] - assembly[1]), 5):
             fail("dragging the point %s did not reshape the assembly area %s (now %s)"
                  % (handle, assembly, reshaped), app.end())
@@ -411,7 +407,7 @@ def military_path(program, document, folders, output_folder, screen):
         # 4: the arrow selected, its tip dragged; Ctrl+Z. The page moved, at the same zoom,
         # when the dock narrowed the view: so did the arrow.
         docked = fill_box(screen, arrow_docked, view)
-        if docked is None or not near((docked[2] - docked[0], docked[3] - docked[1]),
+        if docked is None or not near_box((docked[2] - docked[0], docked[3] - docked[1]),
                                       (arrow[2] - arrow[0], arrow[3] - arrow[1]), 2):
             fail("the arrow %s changed its size to %s with the dock" % (arrow, docked), app.end())
         offset = (docked[0] - arrow[0], docked[1] - arrow[1])

@@ -218,12 +218,14 @@ def layers_step(screen, app, main):
     shown = []
     for colour in RECTANGLES:
         screen.click(*blank)
-        wait_for(lambda: status_bar(screen, main) != named, STEP_TIMEOUT, app)
+        cleared = steady(lambda: status_bar(screen, main), app, unlike=named)
         box = colour_box(screen, None, page, colour, tolerance=30)
         if box is None:
             continue
         screen.click((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
-        shown.append(steady(lambda: status_bar(screen, main), app))
+        # The message the click leaves once the program has taken it: under load the status
+        # bar may still show the cleared message for a while, which is not the click's answer.
+        shown.append(steady(lambda: status_bar(screen, main), app, unlike=cleared))
         if shown[-1] == named:
             break
     else:

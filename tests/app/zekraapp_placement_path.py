@@ -31,9 +31,10 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, choose_tool, colour_box, decoration_boxes,
-    drawn_over, fail, file_state, keys_to, main_window, make_document, new_document_by_keys,
-    other_windows, picture_changed, read_document, red_box, save_screenshot, save_through_dialog,
-    shipped_resources_copy, start, startup_mask_over, wait_for, wait_settled, window_box)
+    drawn_over, fail, file_state, keys_to, main_window, make_document, near_box,
+    new_document_by_keys, other_windows, picture_changed, read_document, red_box, save_screenshot,
+    save_through_dialog, shipped_resources_copy, start, startup_mask_over, wait_for, wait_settled,
+    window_box)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 
 PICTURE_GUID = "4506ffff-c4aa-4859-944d-33c3dcecce1c"
@@ -134,10 +135,6 @@ def changed_box(screen, before, after, area):
 def grown(box, margin, screen):
     return (max(0, box[0] - margin), max(0, box[1] - margin),
             min(screen.width, box[2] + margin + 1), min(screen.height, box[3] + margin + 1))
-
-
-def near_box(a, b, tolerance):
-    return a is not None and b is not None and all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
 def placement_path(program, document, picture, folders, output_folder, screen):

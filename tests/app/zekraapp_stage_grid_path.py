@@ -100,10 +100,12 @@ def double_click(screen, x, y):
     for _ in range(2):
         xtest.fake_input(screen.xdisplay, X.ButtonPress, 1)
         screen.xdisplay.sync()
+        # Input pacing: press and release a moment apart and the two clicks within the
+        # double-click interval, as a person clicks; nothing marks an event as taken.
         time.sleep(PRESS_HOLD)
         xtest.fake_input(screen.xdisplay, X.ButtonRelease, 1)
         screen.xdisplay.sync()
-        time.sleep(CLICK_GAP)
+        time.sleep(CLICK_GAP)  # input pacing, as above
 
 
 def pictured_tiles(screen, origin):

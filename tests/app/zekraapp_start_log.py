@@ -53,6 +53,8 @@ def main():
         with app:
             if wait_for(lambda: red_box(screen, PAGE_TOP), TIMEOUT, app) is None:
                 fail("the document's page did not show its red rectangle", app.end())
+            # Proves the program keeps running and logs nothing more once its page shows:
+            # nothing marks the absence of a late warning or an exit, so a settling time is given.
             time.sleep(SETTLE)
             if not app.running():
                 fail("the program ended by itself after showing its page", app.end())

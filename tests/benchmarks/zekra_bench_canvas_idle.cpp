@@ -69,6 +69,7 @@ void measureIdle(ZPageViewFixture &page, const char *what, double seconds, bool 
 {
     if (settle) {
         page.renderFrame();
+        // A second of quiet lets late frames and timers of the last change run out.
         QTest::qWait(1000);
     }
     // On standard error, for a profiler to start on.
@@ -77,6 +78,7 @@ void measureIdle(ZPageViewFixture &page, const char *what, double seconds, bool 
     QElapsedTimer wall;
     const double cpu0 = cpuMs();
     wall.start();
+    // The measurement itself: the idle event loop runs for the whole time.
     QTest::qWait(int(seconds * 1000));
     const double cpu = cpuMs() - cpu0;
     const double elapsed = double(wall.elapsed());
@@ -114,6 +116,7 @@ int main(int argc, char **argv)
         canvas->canvas()->update();
         frames.wait(10000);
         repaints.push_back(cpuMs() - cpu0);
+        // A pause between repaints, so one repaint's work does not run into the next.
         QTest::qWait(200);
     }
     std::sort(repaints.begin(), repaints.end());
@@ -133,7 +136,7 @@ int main(int argc, char **argv)
         QTest::qWait(20);
     // The crawl: a pointer move over the canvas starts it for CrawlHold.
     QTest::mouseMove(page.window(), page.stageToWindow(QPointF(2000, 2000)));
-    QTest::qWait(100);
+    QTest::qWait(100); // the move is delivered and the crawl has started
     std::printf("  crawling after the move: %s\n", editor->crawling() ? "yes" : "no");
     measureIdle(page, "edit, crawling", (ZCanvasEditor::CrawlHold - 400) / 1000.0, false);
     QElapsedTimer holdWait;

@@ -1,8 +1,10 @@
 // Prints how long the canvas selections take on large rasters, each beside what it is held to:
-//  - a magic wand click (its fill and the outline of the selected pixels) on 4000 x 4000
-//    pixels, for a large smooth region and for a noisy raster (a region full of holes),
-//    beside OpenCV's cv::floodFill (4-connectivity, fixed range 24, the wand's acceptance) and
-//    cv::findContours on the same raster and mask, in total and step by step;
+//  - a magic wand click (its fill and the selected pixels, as its worker computes them) on
+//    4000 x 4000 pixels, for a large smooth region and for a noisy raster (a region full of
+//    holes), beside OpenCV's cv::floodFill (4-connectivity, fixed range 24, the wand's
+//    acceptance) and cv::findContours on the same raster and mask, in total and step by step,
+//    with the outline the editor draws of the selection (a 1000 x 800 view at 1:1 and the whole
+//    raster at a quarter) and the whole outline as a path;
 //  - the colour-region computation of one press (magic eraser) on 2000 x 2000 pixels, for the
 //    same two kinds of raster, beside OpenCV's cv::floodFill (8-connectivity) on the channel
 //    plane with cv::findContours of its mask;
@@ -11,10 +13,12 @@
 //    drag over 60 pixels (one move per 16 ms frame) and the release on the noisy 2000 x 2000
 //    raster, with how many regions that drag computed;
 //  - pathToPixelRegion of selections of many pieces.
-// Usage: zekra_bench_selection [runs]   (3 runs by default; the best run is printed)
+// Usage: zekra_bench_selection [runs [part]]   (3 runs by default; the best run is printed;
+// part is wand, region, stall or pixels to run only that part, all parts by default)
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZDrawMagic.h"
+#include "canvas/ZPixelSelection.h"
 #include "canvas/ZSelectRegion.h"
 #include "canvas/ZTracingRegion.h"
 
@@ -113,8 +117,16 @@ cv::Mat bgrOf(const QImage &raster)
 void benchWand(const char *name, const QImage &raster, int runs)
 {
     const QPoint seed(raster.width() / 2, raster.height() / 2);
-    QPainterPath clickOutline;
-    const double clickMs = bestMs(runs, [&] { clickOutline = magicWandOutline(raster, seed); });
+    ZPixelSelection clicked;
+    const double clickMs = bestMs(runs, [&] { clicked = magicWandSelection(raster, seed); });
+    // What the editor draws: the outline of a 1000 x 800 view at 1:1 round the click, and of
+    // the whole raster shown at a quarter of its size (cells of 4 x 4 pixels).
+    const QRect view(seed - QPoint(500, 400), QSize(1000, 800));
+    QPainterPath viewOutline;
+    const double viewMs = bestMs(runs, [&] { viewOutline = clicked.outline(view, 1); });
+    QPainterPath quarterOutline;
+    const double quarterMs =
+        bestMs(runs, [&] { quarterOutline = clicked.outline(raster.rect(), 4); });
     QImage mask;
     const double fillMs = bestMs(runs, [&] { mask = magicWandMask(raster, seed); });
     QList<ZMaskPolygon> contours;
@@ -145,8 +157,11 @@ void benchWand(const char *name, const QImage &raster, int runs)
     std::printf("wand %s %d x %d: selects %lld pixels (OpenCV %d)\n", name, raster.width(),
                 raster.height(), static_cast<long long>(opaqueCount(mask)), cvArea);
     std::printf("  click     %9.1f ms   cv::floodFill + cv::findContours %9.1f ms   (x %.2f)   "
-                "outline of %d path elements\n",
-                clickMs, cvClickMs, clickMs / cvClickMs, clickOutline.elementCount());
+                "(fill and selected pixels)\n",
+                clickMs, cvClickMs, clickMs / cvClickMs);
+    std::printf("  drawn     %9.1f ms   1000 x 800 at 1:1 (%d path elements);   %9.1f ms   whole "
+                "at 1:4 (%d path elements)\n",
+                viewMs, viewOutline.elementCount(), quarterMs, quarterOutline.elementCount());
     std::printf("  fill      %9.1f ms   cv::floodFill    %9.1f ms   (x %.2f)   (with an ARGB32 "
                 "mask)\n",
                 fillMs, cvFillMs, fillMs / cvFillMs);
@@ -154,8 +169,9 @@ void benchWand(const char *name, const QImage &raster, int runs)
                 "(OpenCV %zu)\n",
                 contoursMs, cvContoursMs, contoursMs / cvContoursMs, contours.size(),
                 cvContours.size());
-    std::printf("  outline   %9.1f ms   (contours and path, %d path elements)\n", outlineMs,
-                outline.elementCount());
+    std::printf("  outline   %9.1f ms   (the whole outline as one path, %d path elements, from "
+                "an ARGB32 mask)\n",
+                outlineMs, outline.elementCount());
     std::fflush(stdout);
 }
 
@@ -218,6 +234,8 @@ public:
         m_worst = 0;
         m_timer.start();
     }
+    // The longest stall so far since start(), in milliseconds.
+    double worst() const { return qMax(0.0, m_worst / 1e6 - 5.0); }
     // The longest stall since start(), in milliseconds.
     double stop()
     {
@@ -297,7 +315,9 @@ void mouse(BenchEditor &editor, QEvent::Type type, const QPointF &at, Qt::MouseB
 }
 
 // A wand click through the editor's Select mode: the longest GUI-thread stall from the press
-// until the outline has become the selection.
+// until the selection has arrived, then the time of one paint of the editor's 1000 x 800
+// overlay with it at 1:1 (the page view paints it on its render thread, or on the GUI thread
+// where it renders there) and the longest stall including that paint.
 void benchWandStall(const char *name, const QImage &raster)
 {
     BenchEditor editor;
@@ -306,10 +326,12 @@ void benchWandStall(const char *name, const QImage &raster)
         std::printf("wand stall %s: the canvas has no raster\n", name);
         return;
     }
+    editor.setSize(QSizeF(1000, 800));
     editor.setMode(ZCanvasEditor::Select);
     editor.setDrawToolMode(ZCanvasEditor::Magic);
     const QPointF at =
         pixelInEditor(editor, canvas, QPoint(raster.width() / 2, raster.height() / 2));
+    QImage overlay(1000, 800, QImage::Format_ARGB32_Premultiplied);
     StallMeter meter;
     QElapsedTimer clock;
     meter.start();
@@ -318,20 +340,34 @@ void benchWandStall(const char *name, const QImage &raster)
         mouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
         mouse(editor, QEvent::MouseButtonRelease, at, Qt::LeftButton);
     });
-    const bool arrived = runUntil([&] { return !editor.selection().isEmpty(); }, 120000);
+    const bool arrived = runUntil([&] { return editor.hasSelection(); }, 120000);
     const double elapsed = clock.nsecsElapsed() / 1e6 - 20;
+    // A tick now, so that the stall until the selection is read before the paint.
+    QCoreApplication::processEvents();
+    const double stallBefore = meter.worst();
+    QElapsedTimer paintClock;
+    paintClock.start();
+    {
+        overlay.fill(Qt::transparent);
+        QPainter painter(&overlay);
+        editor.paint(&painter);
+    }
+    const double paintMs = paintClock.nsecsElapsed() / 1e6;
+    // A tick after the paint, so that its time counts as a stall.
+    QCoreApplication::processEvents();
     const double stall = meter.stop();
     std::printf("wand click %s %d x %d through the editor: selection after %9.1f ms%s, longest "
-                "GUI-thread stall %6.1f ms\n",
+                "GUI-thread stall %6.1f ms; one paint of the overlay %.1f ms (longest stall with "
+                "it %.1f ms)\n",
                 name, raster.width(), raster.height(), elapsed, arrived ? "" : " (timed out)",
-                stall);
+                stallBefore, paintMs, stall);
     std::fflush(stdout);
-    // The pixel-aligned region of so large an outline takes its worker a while; the editor
-    // waits for it when it goes.
+    // A region task, if the selection needed one, runs on a worker; the editor waits for it
+    // when it goes.
     QElapsedTimer regionClock;
     regionClock.start();
     runUntil([&] { return !editor.isRegionTaskRunning(); }, 300000);
-    std::printf("  (its pixel-aligned region arrived %.1f s later, on a worker)\n",
+    std::printf("  (its region task, if any, ended %.1f s later, on a worker)\n",
                 regionClock.nsecsElapsed() / 1e9);
     editor.setTarget(nullptr);
     delete canvas;
@@ -430,32 +466,43 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const auto wanted = [&part](const char *name) { return part.isEmpty() || part == name; };
     std::printf("best of %d runs\n", runs);
 
     const QImage smooth4000 = smoothRaster(4000);
     const QImage noisy4000 = noisyRaster(4000);
-    benchWand("smooth", smooth4000, runs);
-    benchWand("noisy", noisy4000, runs);
+    if (wanted("wand")) {
+        benchWand("smooth", smooth4000, runs);
+        benchWand("noisy", noisy4000, runs);
+    }
 
     const QImage smooth2000 = smoothRaster(2000);
     const QImage noisy2000 = noisyRaster(2000);
-    benchColourRegion("smooth", smooth2000, runs);
-    benchColourRegion("noisy", noisy2000, runs);
-    benchTracingDrag("smooth", smooth2000, runs);
-    benchTracingDrag("noisy", noisy2000, runs);
-
-    benchWandStall("smooth", smooth4000);
-    benchWandStall("noisy", noisy4000);
-
-    // A 50 x 50 grid of discs, and the wand outline of a noisy region.
-    QPainterPath discs;
-    for (int row = 0; row < 50; ++row) {
-        for (int column = 0; column < 50; ++column)
-            discs.addEllipse(QRectF(column * 40 + 5, row * 40 + 5, 30, 30));
+    if (wanted("region")) {
+        benchColourRegion("smooth", smooth2000, runs);
+        benchColourRegion("noisy", noisy2000, runs);
     }
-    benchPixelRegion("2500 discs", discs, 2000, runs);
-    const QImage noisy = noisyRaster(1000);
-    const QPainterPath holes = maskOutline(magicWandMask(noisy, QPoint(500, 500)));
-    benchPixelRegion("noisy wand outline", holes, 1000, runs);
+    if (wanted("region") || wanted("stall")) {
+        benchTracingDrag("smooth", smooth2000, runs);
+        benchTracingDrag("noisy", noisy2000, runs);
+    }
+    if (wanted("wand") || wanted("stall")) {
+        benchWandStall("smooth", smooth4000);
+        benchWandStall("noisy", noisy4000);
+    }
+
+    if (wanted("pixels")) {
+        // A 50 x 50 grid of discs, and the wand outline of a noisy region.
+        QPainterPath discs;
+        for (int row = 0; row < 50; ++row) {
+            for (int column = 0; column < 50; ++column)
+                discs.addEllipse(QRectF(column * 40 + 5, row * 40 + 5, 30, 30));
+        }
+        benchPixelRegion("2500 discs", discs, 2000, runs);
+        const QImage noisy = noisyRaster(1000);
+        const QPainterPath holes = maskOutline(magicWandMask(noisy, QPoint(500, 500)));
+        benchPixelRegion("noisy wand outline", holes, 1000, runs);
+    }
     return 0;
 }

@@ -9,7 +9,10 @@
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZDrawMagic.h"
+#include "canvas/ZPixelSelection.h"
+#include "canvas/ZSelectRegion.h"
 #include "document/ZStage.h"
+#include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
@@ -19,6 +22,8 @@
 #include <QPainter>
 #include <QQuickView>
 #include <QRandomGenerator>
+
+#include <cmath>
 
 using ZTestCompare::near;
 
@@ -225,6 +230,58 @@ private slots:
         }
     }
 
+    // A click keeps its pixels, not an outline: the outlines traced from them when asked for
+    // are the ones traced from the wand's mask before (the outline, the pixel region the editor
+    // selects and, drawn over the whole box at 1:1, that region again); drawn in cells of 3 x 3
+    // pixels the outline holds the cells with any selected pixel.
+    void pixelSelectionOfRandomRasters()
+    {
+        const QVector<QRgb> colours { qRgb(100, 100, 100), qRgb(120, 110, 90), qRgb(140, 100, 100),
+                                      qRgba(0, 0, 0, 0), qRgba(50, 50, 50, 240) };
+        QRandomGenerator random(31);
+        for (int round = 0; round < 60; ++round) {
+            const int width = 1 + int(random.bounded(30));
+            const int height = 1 + int(random.bounded(20));
+            QImage raster(width, height, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x)
+                    raster.setPixel(x, y, colours.at(int(random.bounded(colours.size()))));
+            }
+            const QPoint seed(int(random.bounded(width)), int(random.bounded(height)));
+            const ZPixelSelection selection = magicWandSelection(raster, seed);
+            const QImage mask = magicWandMask(raster, seed);
+            QStringList pixels;
+            for (int y = 0; y < height; ++y) {
+                QString row;
+                for (int x = 0; x < width; ++x)
+                    row += selection.contains(QPoint(x, y)) ? '#' : '.';
+                pixels << row;
+            }
+            QCOMPARE(pixels, rowsOfMask(mask));
+            QVERIFY(raster.rect().contains(selection.box()));
+
+            const QPainterPath outline = magicWandOutline(raster, seed);
+            const QPointF origin(7, -3);
+            QCOMPARE(pixelSelectionOutline(selection, origin), outline.translated(origin));
+            const QPainterPath region = pathToPixelRegion(outline, width, height);
+            QCOMPARE(selection.region(), region);
+            QCOMPARE(selection.outline(selection.box().adjusted(-2, -2, 2, 2), 1), region);
+
+            const QRect area(-1, -2, width + 4, height + 5);
+            const QPainterPath cells = selection.outline(area, 3);
+            for (int y = area.top(); y <= area.bottom(); y += 3) {
+                for (int x = area.left(); x <= area.right(); x += 3) {
+                    bool any = false;
+                    for (int dy = 0; dy < 3; ++dy) {
+                        for (int dx = 0; dx < 3; ++dx)
+                            any = any || selection.contains(QPoint(x + dx, y + dy));
+                    }
+                    QCOMPARE(cells.contains(QPointF(x + 1.5, y + 1.5)), any);
+                }
+            }
+        }
+    }
+
     // The outline of a mask holds exactly the mask's pixels (by their centres), made of the
     // outer and hole contours expected; pixels touching only at a corner are apart.
     void outline_data()
@@ -399,6 +456,48 @@ private slots:
         QTRY_COMPARE(pixelsCovered(editor.selection().translated(-origin), size),
                      40 * 30 + 10 * 10);
         QTRY_VERIFY(!editor.isRegionTaskRunning());
+    }
+
+    // The wand's selection is held as its pixels: moved by whole pixels and deleted, exactly
+    // the moved pixels become transparent, as one undo step.
+    void deletesMovedPixels()
+    {
+        ZCanvas *canvas = addCanvas();
+        ZCanvasEditor editor;
+        m_canvasPage.install(editor, canvas);
+        m_fixture.showPage(2.5, QPointF(0, 0));
+        editor.setMode(ZCanvasEditor::Select);
+        editor.setDrawToolMode(ZCanvasEditor::Magic);
+        const QImage before = canvas->raster().copy();
+        QTest::mouseClick(m_fixture.window(), Qt::LeftButton, Qt::NoModifier,
+                          pixelToWindow(canvas, QPointF(25.5, 15.5)));
+        QTRY_VERIFY(editor.pixelSelection());
+        QCOMPARE(editor.pixelSelection()->box(), QRect(20, 10, 40, 30));
+        QCOMPARE(editor.moveSelection(QPoint(5, -20)), QPoint(5, -10));
+        const QPointF origin = canvas->bbxOnSelf().topLeft();
+        const auto editable = [&](const QPointF &pixel) {
+            const QPointF at = editor.mapFromCanvas(origin + pixel);
+            return editor.canEdit(int(std::floor(at.x())), int(std::floor(at.y())));
+        };
+        QVERIFY(editable(QPointF(26.5, 1.5)));
+        QVERIFY(!editable(QPointF(21.5, 35.5)));
+        QVERIFY(near(editor.selectionBounds(),
+                     QRectF(origin + QPointF(24.9, -0.1), QSizeF(40.2, 30.2)), 1e-9));
+        QCOMPARE(pixelsCovered(editor.selection().translated(-origin), before.size()), 40 * 30);
+
+        editor.onDeleteContent();
+        const QImage &after = canvas->raster();
+        int cleared = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                const bool selected = QRect(25, 0, 40, 30).contains(x, y);
+                QCOMPARE(after.pixel(x, y), selected ? 0u : before.pixel(x, y));
+                cleared += selected ? 1 : 0;
+            }
+        }
+        QCOMPARE(cleared, 40 * 30);
+        history().undo();
+        QCOMPARE(canvas->raster(), before);
     }
 };
 

@@ -3,7 +3,8 @@
 // file are refused at open so that saves keep working, a doubled entry is named as damage,
 // documents beyond the limits are refused with a message naming the limit, large pictures are
 // decoded no larger than they are shown and named, and the unpacked copy of a document goes
-// when it closes. Stages load in time linear in their number.
+// when it closes. Stages load in time linear in their number; the page view's zoom is not
+// saved as the page's.
 #include "ZContainerTestEntries.h"
 #include "ZTestFiles.h"
 #include "ZekraCoreFixture.h"
@@ -20,6 +21,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -104,6 +106,34 @@ QByteArray zeroEntry(const QString &path, qint64 size)
     return zcontainer_test::rawEntry(zcontainer_test::block(path.toUtf8()), block);
 }
 
+// A PNG of side by side pixels of one colour: a small file whose header asks for a large
+// picture.
+QByteArray largePng(int side)
+{
+    QImage image(side, side, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Entries "image/p0.png" ... holding count copies of picture.
+QByteArray pictureEntries(const QByteArray &picture, int count)
+{
+    QByteArray entries;
+    for (int i = 0; i < count; ++i)
+        entries += zcontainer_test::entry(QStringLiteral("image/p%1.png").arg(i), picture);
+    return entries;
+}
+
+// A page argument showing the picture at reference.
+QJsonObject pictureArgument(const QString &reference)
+{
+    return QJsonObject { { "type", "IMAGE" }, { "name", "图片" }, { "value", reference } };
+}
+
 } // namespace
 
 class TestZDocumentLoad : public QObject
@@ -117,11 +147,16 @@ private slots:
     void lossAndBounds_data();
     void lossAndBounds();
     void largePictureIsDecodedSmall();
+    void picturesCountAsDecoded_data();
+    void picturesCountAsDecoded();
+    void viewZoomIsNoPartOfThePage();
     void unpackedCopyGoesAtClose();
     void stagesLoadWithUniqueNames();
 
 private:
     QString path(const QString &name) const { return QDir(m_files.path()).filePath(name); }
+    // A symbol whose image visual shows the picture at reference at side by side.
+    QJsonObject imageSymbol(const QString &reference, double side) const;
     // Opens bytes as a file; the open's result, its warnings joined, and the saved index of
     // what opened (a copy saved right after).
     bool openAndSave(const QByteArray &bytes, QString *warning, QJsonObject *saved);
@@ -282,6 +317,20 @@ void TestZDocumentLoad::lossAndBounds_data()
         << containerOf({ { "mainStage", deep } }) << false
         << QStringList({ QStringLiteral("符号的嵌套层数为 65，超过了上限 64") }) << 0;
 
+    // 17 different pictures of 8192 by 8192 pixels, each a page argument decoded whole: more
+    // pixels than the limit allows.
+    const QByteArray picture = largePng(8192);
+    QJsonObject withPictures = stage;
+    QJsonArray arguments;
+    for (int i = 0; i < 17; ++i)
+        arguments.append(pictureArgument(QStringLiteral("url(image/p%1.png)").arg(i)));
+    withPictures.insert(QStringLiteral("args"), arguments);
+    QTest::newRow("pictures beyond the decoded pixels")
+        << containerOf({ { "mainStage", withPictures } }, pictureEntries(picture, 17)) << false
+        << QStringList(
+               { QStringLiteral("图片解码后的像素总数为 1140850688，超过了上限 1073741824") })
+        << 0;
+
     QTest::newRow("a 1 GiB entry")
         << containerOf({ { "mainStage", stage } },
                        zeroEntry(QStringLiteral("other/zeros.bin"), qint64(1) << 30))
@@ -361,6 +410,113 @@ void TestZDocumentLoad::largePictureIsDecodedSmall()
     QVERIFY(image->implicitWidth() > 0);
     QVERIFY(image->implicitWidth() <= 1024);
     QVERIFY(image->implicitHeight() <= 1024);
+}
+
+QJsonObject TestZDocumentLoad::imageSymbol(const QString &reference, double side) const
+{
+    QJsonObject symbol = m_symbol;
+    symbol.insert(QStringLiteral("visual"),
+                  QJsonObject { { "type_info", QStringLiteral("VISUAL:") + kImage },
+                                { "attributes", QJsonObject { { "file", reference } } },
+                                { "item_attributes",
+                                  QJsonObject { { "width", side }, { "height", side } } } });
+    return symbol;
+}
+
+void TestZDocumentLoad::picturesCountAsDecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray picture = largePng(8192);
+
+    // An image visual decodes its picture within twice its shown side: 17 such pictures
+    // shown at 100 pixels take 17 times 256 by 256 pixels.
+    QJsonArray small;
+    for (int i = 0; i < 17; ++i)
+        small.append(imageSymbol(QStringLiteral("url(image/p%1.png)").arg(i), 100));
+    QTest::newRow("image visuals shown small") << containerOf(
+        { { "mainStage", QJsonObject { { "type_info", "STAGE" }, { "children", small } } } },
+        pictureEntries(picture, 17));
+
+    // One picture decoded at one size is decoded once, however often it is shown.
+    QJsonArray same;
+    for (int i = 0; i < 40; ++i)
+        same.append(pictureArgument(QStringLiteral("url(image/p0.png)")));
+    QJsonArray shown;
+    for (int i = 0; i < 40; ++i)
+        shown.append(imageSymbol(QStringLiteral("url(image/p0.png)"), 3000));
+    QTest::newRow("one picture shown many times") << containerOf(
+        { { "mainStage",
+            QJsonObject { { "type_info", "STAGE" }, { "children", shown }, { "args", same } } } },
+        pictureEntries(picture, 1));
+}
+
+// The decoded pixels count pictures at the size they are decoded at, each size of a picture
+// once: such documents keep within the limit (only prepared: opening would decode them).
+void TestZDocumentLoad::picturesCountAsDecoded()
+{
+    QFETCH(QByteArray, bytes);
+    static int files = 0;
+    const QString file = path(QStringLiteral("decoded%1.zis").arg(++files));
+    QVERIFY(writeBytes(file, bytes));
+    ZDocument &doc = document();
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+    const QUrl url = QUrl::fromLocalFile(file);
+    QVERIFY(doc.prepareOpen(url));
+    QCOMPARE(warnings.count(), 0);
+    doc.discardPreparedOpen();
+}
+
+// The page view zooms and moves the page it shows through the page's own scale and place:
+// neither is saved as the page's, and files that hold them open unscaled at the origin, their
+// symbols where they were.
+void TestZDocumentLoad::viewZoomIsNoPartOfThePage()
+{
+    QJsonObject symbol = m_symbol;
+    QJsonObject symbolItem = symbol.value(QStringLiteral("item_attributes")).toObject();
+    symbolItem.insert(QStringLiteral("x"), 70);
+    symbolItem.insert(QStringLiteral("scale"), 2);
+    symbol.insert(QStringLiteral("item_attributes"), symbolItem);
+    const QJsonObject zoomed { { "x", -300 }, { "y", 40 }, { "scale", 0.01 } };
+    const QJsonObject stage { { "type_info", "STAGE" },
+                              { "item_attributes", zoomed },
+                              { "children", QJsonArray { symbol } } };
+    QString warning;
+    QJsonObject saved;
+    QVERIFY(openAndSave(containerOf({ { "mainStage", stage }, { "stages", QJsonArray { stage } } }),
+                        &warning, &saved));
+    QVERIFY2(warning.isEmpty(), qPrintable(warning));
+    ZDocument &doc = document();
+    // The main stage is the designer's page, which the page view zooms; the other is not shown.
+    QCOMPARE(doc.stageCount(), 1);
+    QCOMPARE(doc.getStageAt(0)->scale(), 1.0);
+    QCOMPARE(doc.getStageAt(0)->position(), QPointF(0, 0));
+
+    // Zoomed and moved as a page view does.
+    doc.mainStage()->setScale(3.5);
+    doc.mainStage()->setPosition(QPointF(-120, 64));
+    const QString copy = path(QStringLiteral("zoomed.zis"));
+    QVERIFY(doc.save(QUrl::fromLocalFile(copy), true));
+    const QJsonObject index = indexOf(copy);
+    const QJsonObject pages[] = {
+        index.value(QStringLiteral("mainStage")).toObject(),
+        index.value(QStringLiteral("stages")).toArray().at(0).toObject()
+    };
+    for (const QJsonObject &page : pages) {
+        const QJsonObject item = page.value(QStringLiteral("item_attributes")).toObject();
+        QCOMPARE(item.value(QStringLiteral("scale")).toDouble(), 1.0);
+        QCOMPARE(item.value(QStringLiteral("x")).toDouble(), 0.0);
+        QCOMPARE(item.value(QStringLiteral("y")).toDouble(), 0.0);
+        const QJsonObject kept = page.value(QStringLiteral("children"))
+                                     .toArray()
+                                     .at(0)
+                                     .toObject()
+                                     .value(QStringLiteral("item_attributes"))
+                                     .toObject();
+        QCOMPARE(kept.value(QStringLiteral("x")).toDouble(), 70.0);
+        QCOMPARE(kept.value(QStringLiteral("scale")).toDouble(), 2.0);
+    }
+    // The zoom stays the view's.
+    QCOMPARE(doc.mainStage()->scale(), 3.5);
 }
 
 // The folder an opened container was unpacked into goes when the document closes.

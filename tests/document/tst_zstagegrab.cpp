@@ -3,6 +3,7 @@
 // image.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
+#include "ZTestPictures.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
@@ -40,20 +41,6 @@ QPoint inPicture(const ZStage *stage, const QPointF &point, int size)
 {
     const double scale = size / qMax(stage->width(), stage->height());
     return (point * scale).toPoint();
-}
-
-bool near(const QImage &image, const QPoint &at, const QColor &color)
-{
-    return ZTestCompare::nearOpaque(image.pixelColor(at), color, 24);
-}
-
-bool shows(const QImage &image, const QPoint &at, const QColor &color)
-{
-    const QColor actual = image.pixelColor(at);
-    if (ZTestCompare::nearOpaque(actual, color, 24))
-        return true;
-    qWarning() << "pixel at" << at << "is" << actual.name(QColor::HexArgb) << "not" << color.name();
-    return false;
 }
 
 } // namespace
@@ -142,14 +129,22 @@ void TestZStageGrab::everyStageShowsItsOwnContent()
     QVERIFY(qAbs(magenta.height() - size / 3) <= 1);
 
     ZStage *mainStage = document().mainStage();
-    QVERIFY(shows(main, inPicture(mainStage, QPointF(150, 140), size), QColor(255, 0, 0)));
-    QVERIFY(shows(main, inPicture(mainStage, QPointF(330, 260), size), QColor(0, 160, 0)));
-    QVERIFY(shows(main, inPicture(mainStage, QPointF(560, 340), size), QColor(0, 0, 255)));
-    QVERIFY(shows(yellow, inPicture(m_yellow, QPointF(200, 150), size), kYellow));
-    QVERIFY(!near(yellow, inPicture(m_yellow, QPointF(20, 20), size), kYellow));
-    QVERIFY(shows(yellowHalf, inPicture(m_yellow, QPointF(200, 150), size / 2), kYellow));
-    QVERIFY(shows(magenta, inPicture(m_magenta, QPointF(150, 100), size), kMagenta));
-    QVERIFY(!near(magenta, inPicture(m_magenta, QPointF(450, 100), size), kMagenta));
+    QVERIFY(ZTestPictures::shows(main, inPicture(mainStage, QPointF(150, 140), size),
+                                 QColor(255, 0, 0), 24, 255));
+    QVERIFY(ZTestPictures::shows(main, inPicture(mainStage, QPointF(330, 260), size),
+                                 QColor(0, 160, 0), 24, 255));
+    QVERIFY(ZTestPictures::shows(main, inPicture(mainStage, QPointF(560, 340), size),
+                                 QColor(0, 0, 255), 24, 255));
+    QVERIFY(ZTestPictures::shows(yellow, inPicture(m_yellow, QPointF(200, 150), size), kYellow, 24,
+                                 255));
+    QVERIFY(!ZTestCompare::nearOpaque(yellow.pixelColor(inPicture(m_yellow, QPointF(20, 20), size)),
+                                      kYellow, 24));
+    QVERIFY(ZTestPictures::shows(yellowHalf, inPicture(m_yellow, QPointF(200, 150), size / 2),
+                                 kYellow, 24, 255));
+    QVERIFY(ZTestPictures::shows(magenta, inPicture(m_magenta, QPointF(150, 100), size), kMagenta,
+                                 24, 255));
+    QVERIFY(!ZTestCompare::nearOpaque(
+        magenta.pixelColor(inPicture(m_magenta, QPointF(450, 100), size)), kMagenta, 24));
     ZPageViewFixture::saveScreenshot(yellow, QStringLiteral("stage-grab-yellow"));
     ZPageViewFixture::saveScreenshot(magenta, QStringLiteral("stage-grab-magenta"));
     ZPageViewFixture::saveScreenshot(main, QStringLiteral("stage-grab-main"));
@@ -221,7 +216,7 @@ void TestZStageGrab::stageShownDuringItsGrab()
     QTRY_COMPARE_WITH_TIMEOUT(answers.images.size(), 1, kGrabWait);
     const QImage yellow = answers.images.first();
     QCOMPARE(yellow.size(), QSize(200, 150));
-    QVERIFY(shows(yellow, QPoint(100, 75), kYellow));
+    QVERIFY(ZTestPictures::shows(yellow, QPoint(100, 75), kYellow, 24, 255));
     QCOMPARE(m_yellow->parentItem(), static_cast<QQuickItem *>(explorer()));
     QCOMPARE(explorer()->page(), static_cast<ZPage *>(m_yellow.data()));
     QCOMPARE(explorer()->pageZoomRatio(), zoom);
@@ -229,7 +224,8 @@ void TestZStageGrab::stageShownDuringItsGrab()
     QVERIFY(m_fixture.renderFrame());
     // The view draws the yellow rectangle where its centre is mapped.
     const QImage window = m_fixture.grabWindow();
-    QVERIFY(shows(window, ZPageViewFixture::toWindow(m_yellow, QPointF(200, 150)), kYellow));
+    QVERIFY(ZTestPictures::shows(window, ZPageViewFixture::toWindow(m_yellow, QPointF(200, 150)),
+                                 kYellow, 24, 255));
 }
 
 ZEKRA_TEST_MAIN(TestZStageGrab)

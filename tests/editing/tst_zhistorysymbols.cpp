@@ -857,13 +857,13 @@ void TestZHistorySymbols::equal_data()
         << QList<QSizeF> { { 100, 80 }, { 100, 80 }, { 100, 80 } } << QString();
     QTest::newRow("height of the first") << QList<QSizeF> { { 100, 80 }, { 50, 20 } } << "height"
                                          << QList<QSizeF> { { 100, 80 }, { 50, 80 } } << QString();
-    QTest::newRow("first without width")
-        << QList<QSizeF> { { 0, 80 }, { 50, 20 } } << "width"
-        << QList<QSizeF> { { 0, 80 }, { 50, 20 } } << "symFirst's width or height can not to be 0";
+    QTest::newRow("first without width") << QList<QSizeF> { { 0, 80 }, { 50, 20 } } << "width"
+                                         << QList<QSizeF> { { 0, 80 }, { 50, 20 } }
+                                         << "equalSelection: the first symbol has no area";
     QTest::newRow("another without height")
         << QList<QSizeF> { { 100, 80 }, { 50, 0 }, { 30, 30 } } << "width"
         << QList<QSizeF> { { 100, 80 }, { 50, 0 }, { 100, 30 } }
-        << "sym's width or height can not to be 0";
+        << "equalSelection: a symbol without area keeps its size";
 }
 
 void TestZHistorySymbols::equal()
@@ -876,8 +876,9 @@ void TestZHistorySymbols::equal()
     for (const QSizeF &size : sizes)
         symbols << place(mainStage(), QRectF(QPointF(10, 10), size), QString());
     designer().select(symbols, true);
+    // What equalSelection leaves alone is told as a warning of the history.
     if (!message.isEmpty())
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(message));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
 
     history().equalSelection(args);
 

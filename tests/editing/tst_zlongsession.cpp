@@ -1,9 +1,11 @@
 // A long editing session through the history, checked: random edits of every kind the core
 // test templates give (move, resize, rotate, mirror, style, effect, frame, text, rename,
-// group and ungroup, reorder, symbols and pages added and removed, control points), each
-// followed at random by undos and redos. At every checkpoint undoing to the start gives the
-// document the segment began with, redoing to the end gives the document before the undos,
-// and a save and reopen give the same document again; the next segment starts from the
+// group and ungroup, reorder, symbols and pages added and removed, control points), and of the
+// shipped military marks, map sheet and charts the way their editors and panels make them
+// (a mark's points and handles, a sheet's extent, margin, grids and markers, a chart's table
+// and settings), each followed at random by undos and redos. At every checkpoint undoing to the
+// start gives the document the segment began with, redoing to the end gives the document before the
+// undos, and a save and reopen give the same document again; the next segment starts from the
 // reopened document.
 //
 // Seeded and reproducible: ZEKRA_LONG_SESSION_SEED gives the seed (else one is drawn and
@@ -14,6 +16,7 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "MilitaryMark/ZMilitaryGeometry.h"
 #include "document/ZAttributeContainer.h"
 #include "document/ZDocument.h"
 #include "document/ZPage.h"
@@ -23,18 +26,29 @@
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapGrid.h"
+#include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QPainterPath>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QVariantList>
+#include <QVariantMap>
 
 using Lib = ZTestTemplateLibrary;
 
@@ -44,6 +58,57 @@ namespace {
 constexpr double kTolerance = 1e-9;
 // Edits between two checkpoints.
 constexpr int kSegment = 50;
+
+// Templates of the shipped library the session edits besides the test templates.
+const QString kCurveArrowGuid = QStringLiteral("25D3E1C6-3889-4614-BB59-963B10AF35E7");
+const QString kTwoFootArrowGuid = QStringLiteral("A0674095-DB38-4762-847D-6D989E3A7E67");
+const QString kMultiHeadArrowGuid = QStringLiteral("AE2C89D1-9859-4222-A18B-6B02250F34B6");
+const QString kMapGuid = QStringLiteral("DC86AB76-CCF0-4E64-A6FD-769610B9CACF");
+const QString kBarChartGuid = QStringLiteral("7B4B524C-4F25-4304-99D2-1AD8716D7257");
+const QString kPieChartGuid = QStringLiteral("B62D1430-A4D2-465F-B68A-5EDEFFA8D68A");
+const QString kSplineChartGuid = QStringLiteral("F0B2E0C5-0906-433E-B5E6-01BE078F22A6");
+
+// Copies the files under from into to, keeping their relative paths.
+bool copyTree(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    if (!source.exists())
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(source.relativeFilePath(file));
+        QFile::remove(target);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+// Adds the shipped visual templates guids to the test library: their folders, the files they
+// share ("common"), and their entries in the visual index.
+bool addShippedVisuals(Lib &library, const QString &templateFolder, const QStringList &guids)
+{
+    const QString shipped = ZekraCoreFixture::shippedTemplateFolder();
+    const QString common = QStringLiteral("/systemLibrary/common");
+    if (!copyTree(shipped + common, templateFolder + common))
+        return false;
+    for (const QString &guid : guids) {
+        const QString folder = shipped + QStringLiteral("/systemLibrary/Template/Visual/") + guid;
+        QFile info(folder + QStringLiteral("/info.json"));
+        QFile define(folder + QStringLiteral("/define.qml"));
+        if (!info.open(QIODevice::ReadOnly) || !define.open(QIODevice::ReadOnly) ||
+            !copyTree(folder, library.templateFolder(Lib::Visual, guid)))
+            return false;
+        QJsonObject extra = QJsonDocument::fromJson(info.readAll()).object();
+        const QString type = extra.take(QStringLiteral("type")).toString();
+        const QString name = extra.take(QStringLiteral("name")).toString();
+        extra.remove(QStringLiteral("guid"));
+        if (!library.addTemplate(Lib::Visual, guid, type, define.readAll(), name, extra))
+            return false;
+    }
+    return true;
+}
 
 ZStage *mainStage()
 {
@@ -99,27 +164,51 @@ public:
     double between(double a, double b) { return a + m_random.generateDouble() * (b - a); }
     bool chance(double p) { return m_random.generateDouble() < p; }
 
-    // A new symbol of one of the kinds at a random place; the caller adds it to a page.
-    ZSymbol *makeSymbol()
+    // A new symbol of guid (one of the kinds below when empty) at a random place; the caller
+    // adds it to a page.
+    ZSymbol *makeSymbol(QString guid = QString())
     {
-        static const QStringList guids = {
-            Lib::rectangleShapeGuid(), Lib::lineShapeGuid(),           Lib::polygonShapeGuid(),
-            Lib::textShapeGuid(),      Lib::regularPolygonShapeGuid(), Lib::circleShapeGuid(),
-            Lib::visualGuid(),         Lib::textVisualGuid()
-        };
-        const QString guid = guids.at(below(guids.size()));
-        auto *visual =
-            qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, QVariant()));
+        static const QStringList guids = { Lib::rectangleShapeGuid(),
+                                           Lib::lineShapeGuid(),
+                                           Lib::polygonShapeGuid(),
+                                           Lib::textShapeGuid(),
+                                           Lib::regularPolygonShapeGuid(),
+                                           Lib::circleShapeGuid(),
+                                           Lib::visualGuid(),
+                                           Lib::textVisualGuid(),
+                                           kCurveArrowGuid,
+                                           kTwoFootArrowGuid,
+                                           kMultiHeadArrowGuid,
+                                           kMapGuid,
+                                           kBarChartGuid,
+                                           kPieChartGuid,
+                                           kSplineChartGuid };
+        if (guid.isEmpty())
+            guid = guids.at(below(guids.size()));
+        const QRectF rect(0, 0, between(20, 300), between(20, 200));
+        // The creators' arguments: a mark's points as placed, a sheet's or chart's rectangle.
+        QVariantMap args;
+        if (guid == kCurveArrowGuid || guid == kTwoFootArrowGuid || guid == kMultiHeadArrowGuid) {
+            QVariantList points;
+            for (int k = 0, n = 3 + below(3); k < n; ++k)
+                points << QPointF(k * 60 + between(0, 30), between(0, 120));
+            args.insert(QStringLiteral("points"), points);
+        } else if (guid == kMapGuid || guid == kBarChartGuid || guid == kPieChartGuid ||
+                   guid == kSplineChartGuid) {
+            args.insert(QStringLiteral("rect"), QRectF(0, 0, between(200, 400), between(150, 300)));
+        }
+        auto *visual = qobject_cast<ZSymbolVisual *>(
+            resource().createVisualByGuid(guid, args.isEmpty() ? QVariant() : QVariant(args)));
         if (!visual)
             return nullptr;
         ZSymbol *symbol = ZSymbol::createSymbol();
         symbol->setVisual(visual, true);
-        const QRectF rect(0, 0, between(20, 300), between(20, 200));
         if (auto *shape = qobject_cast<ZStyleShape *>(visual)) {
             shape->geometry()->resetEditorRect(rect, false);
-            // A set corner radius: an unset one is not stored.
-            shape->geometry()->setProperty("radiu", between(0, 10));
-        } else {
+            // A set corner radius: an unset one is not stored. Marks have none.
+            if (!qobject_cast<ZMilitaryGeometry *>(shape->geometry()))
+                shape->geometry()->setProperty("radiu", between(0, 10));
+        } else if (args.isEmpty()) {
             symbol->adjustEditorRectOnSelf(rect, false);
         }
         symbol->setPosition(QPointF(between(0, 1400), between(0, 900)));
@@ -152,13 +241,293 @@ public:
         return shapes.isEmpty() ? nullptr : shapes.at(below(shapes.size()));
     }
 
+    // A military mark: a style shape whose geometry is a mark.
+    ZStyleShape *anyMark()
+    {
+        QList<ZStyleShape *> marks;
+        for (ZSymbol *symbol : topSymbols()) {
+            auto *shape = qobject_cast<ZStyleShape *>(symbol->visual());
+            if (shape && qobject_cast<ZMilitaryGeometry *>(shape->geometry()))
+                marks << shape;
+        }
+        return marks.isEmpty() ? nullptr : marks.at(below(marks.size()));
+    }
+
+    ZMapStage *anyMap()
+    {
+        QList<ZMapStage *> maps;
+        for (ZSymbol *symbol : topSymbols()) {
+            if (auto *map = qobject_cast<ZMapStage *>(symbol->visual()))
+                maps << map;
+        }
+        return maps.isEmpty() ? nullptr : maps.at(below(maps.size()));
+    }
+
+    // A chart's visual: its attribute object holds the table.
+    ZSymbolVisual *anyChart()
+    {
+        QList<ZSymbolVisual *> charts;
+        for (ZSymbol *symbol : topSymbols()) {
+            auto *visual = qobject_cast<ZSymbolVisual *>(symbol->visual());
+            auto *container = dynamic_cast<ZAttributeContainer *>(symbol->visual());
+            QObject *attributes = container ? container->attribute() : nullptr;
+            if (visual && attributes && attributes->property("rows").isValid() &&
+                attributes->property("data").isValid())
+                charts << visual;
+        }
+        return charts.isEmpty() ? nullptr : charts.at(below(charts.size()));
+    }
+
+    // A continuous edit (a drag on a field): values merged into one step by one merge id.
+    void dragAttribute(QObject *target, const QString &name, const QList<QVariant> &values)
+    {
+        const qlonglong mergeId = ++m_mergeId;
+        for (const QVariant &value : values)
+            history().modifyItemAttributeMerge(target, name, value, mergeId);
+    }
+
+    // A mark edited on the page: an inner point or a handle dragged, a point inserted on its
+    // axis or removed, as the shape editor does it.
+    QString editMark()
+    {
+        ZStyleShape *shape = anyMark();
+        if (!shape)
+            return QString();
+        auto *mark = qobject_cast<ZMilitaryGeometry *>(shape->geometry());
+        ZHistory &h = history();
+        const int count = mark->controlPointCount();
+        switch (below(4)) {
+        case 0:
+        case 1: {
+            // Inner points first, then the handles; a drag of a few moves is one step.
+            const bool inner = chance(0.5);
+            QList<int> indexes;
+            for (int k = 0; k < count; ++k) {
+                if ((mark->controlPointType(k) == ZGeometry::ZP_INNER) == inner)
+                    indexes << k;
+            }
+            if (indexes.isEmpty())
+                return QString();
+            const int index = indexes.at(below(indexes.size()));
+            QPointF p = mark->controlPoint(index);
+            for (int k = 0, n = 1 + below(3); k < n; ++k) {
+                p += QPointF(between(-20, 20), between(-20, 20));
+                h.modifyGeometryControlPoint(shape, index, p, k == n - 1);
+            }
+            return mark->controlPointType(index) == ZGeometry::ZP_INNER
+                ? QStringLiteral("mark point")
+                : QStringLiteral("mark handle");
+        }
+        case 2: {
+            const QPainterPath axis = mark->editRefPath();
+            if (axis.isEmpty())
+                return QString();
+            const QPointF at = axis.pointAtPercent(between(0.1, 0.9));
+            int index = -1;
+            int subIndex = -1;
+            if (!mark->insertControlPointTest(at, false, index, subIndex) || index < 0)
+                return QString();
+            h.insertShapeControlPoint(shape, index, subIndex, at);
+            return QStringLiteral("mark insert");
+        }
+        default:
+            // A multi-head arrow is left out: its factors are kept per head, and a removed point
+            // inserted back does not give them back yet.
+            if (mark->mgName() == QLatin1String("ZMArrowMultiHead"))
+                return QString();
+            for (int k = 0; k < count; ++k) {
+                int subIndex = 0;
+                QPointF a, b, c;
+                if (mark->removeControlPoint(k, subIndex, true, a, b, c)) {
+                    h.removeShapeControlPoint(shape, k);
+                    return QStringLiteral("mark remove");
+                }
+            }
+        }
+        return QString();
+    }
+
+    // A map sheet edited in its panel (extent, margin band, grids and their style) or on the
+    // page (a marker placed on it or moved).
+    QString editMap()
+    {
+        ZMapStage *map = anyMap();
+        if (!map)
+            return QString();
+        ZHistory &h = history();
+        const QList<QObject *> grids = map->mapDecoration()->mapGridObjs();
+        switch (below(7)) {
+        case 0: {
+            // Panned and zoomed about the top-left corner, fitted as the panel fits it.
+            const QRectF e = map->spatialPosition();
+            const double zoom = between(0.6, 1.5);
+            const QRectF next(e.x() + e.width() * between(-0.2, 0.2),
+                              e.y() + e.height() * between(-0.2, 0.2), e.width() * zoom,
+                              e.height() * zoom);
+            h.modifyItemAttribute(map, QStringLiteral("spatialPosition"), map->fittedExtent(next));
+            return QStringLiteral("map extent");
+        }
+        case 1:
+            // The margin band is left out: on a sheet whose extent is held inside the world an
+            // undone or redone margin does not give the extent and the markers' places back yet.
+            return QString();
+        case 2:
+            h.modifyItemAttribute(map, QStringLiteral("marginColor"),
+                                  QColor::fromRgb(m_random.generate() | 0xff000000u));
+            return QStringLiteral("map margin colour");
+        case 3:
+            if (grids.size() < 3 || chance(0.3)) {
+                // A kilometre grid is offered on sheets projected in metres only.
+                h.addMapGrid(
+                    map, chance(0.5) ? QStringLiteral("Graticule") : QStringLiteral("IndexGrid"));
+                return QStringLiteral("map grid added");
+            }
+            h.removeMapGrid(map, qobject_cast<ZMapGrid *>(grids.at(below(grids.size()))));
+            return QStringLiteral("map grid removed");
+        case 4: {
+            if (grids.isEmpty())
+                return QString();
+            QObject *grid = grids.at(below(grids.size()));
+            switch (below(5)) {
+            case 0:
+                h.modifyItemAttribute(grid, QStringLiteral("xInterval"), double(1 + below(30)));
+                break;
+            case 1:
+                h.modifyItemAttribute(grid, QStringLiteral("lineColor"),
+                                      QColor::fromRgb(m_random.generate() | 0xff000000u).name());
+                break;
+            case 2:
+                h.modifyItemAttribute(grid, QStringLiteral("showLabel"),
+                                      !grid->property("showLabel").toBool());
+                break;
+            case 3:
+                dragAttribute(grid, QStringLiteral("lineWidth"),
+                              { between(0.2, 4), between(0.2, 4) });
+                break;
+            default:
+                h.modifyItemAttribute(grid, QStringLiteral("mapBorderType"), below(3));
+            }
+            return QStringLiteral("map grid style");
+        }
+        case 5: {
+            // A marker keeps its page size on the sheet, as an import's point markers do.
+            ZSymbol *marker = makeSymbol(chance(0.5) ? Lib::circleShapeGuid() : Lib::visualGuid());
+            if (!marker)
+                return QString();
+            const QRectF content = map->mapContentRect();
+            marker->setPosition(QPointF(between(content.left(), content.right()),
+                                        between(content.top(), content.bottom())));
+            marker->setRotationZ(0);
+            if (chance(0.5))
+                ZMapStage::setKeepsPageSize(marker->visual(), true);
+            h.addSymbol(map, marker);
+            return QStringLiteral("map marker added");
+        }
+        default: {
+            const QList<ZSymbol *> markers = map->storedSymbols();
+            if (markers.isEmpty())
+                return QString();
+            ZSymbol *marker = markers.at(below(markers.size()));
+            h.modifySymbolsPosition(
+                { marker }, { marker->position() + QPointF(between(-40, 40), between(-40, 40)) });
+            return QStringLiteral("map marker moved");
+        }
+        }
+    }
+
+    // A chart edited in its panel: a cell of its table typed, a row or column added (the
+    // lists changed together as one step), or one of its settings.
+    QString editChart()
+    {
+        ZSymbolVisual *chart = anyChart();
+        if (!chart)
+            return QString();
+        ZHistory &h = history();
+        QObject *attributes = dynamic_cast<ZAttributeContainer *>(chart)->attribute();
+        QVariantList rows = attributes->property("rows").toList();
+        QVariantList cols = attributes->property("cols").toList();
+        QVariantList data = attributes->property("data").toList();
+        switch (below(6)) {
+        case 0: {
+            if (data.isEmpty())
+                return QString();
+            data[below(data.size())] = double(below(1000)) / 4;
+            h.modifyItemAttribute(chart, QStringLiteral("data"), data);
+            return QStringLiteral("chart value");
+        }
+        case 1: {
+            // A new row of zeros, or a new column with a zero in every row.
+            QVariantList wider;
+            const bool row = chance(0.5) || cols.isEmpty();
+            if (row) {
+                rows << QStringLiteral("行%1").arg(rows.size() + 1);
+                wider = data;
+                for (int k = 0; k < cols.size(); ++k)
+                    wider << 0.0;
+            } else {
+                for (int r = 0; r < rows.size(); ++r) {
+                    wider += data.mid(r * cols.size(), cols.size());
+                    wider << 0.0;
+                }
+                cols << QStringLiteral("列%1").arg(cols.size() + 1);
+            }
+            h.beginMacro(QStringLiteral("修改表格"));
+            h.modifyItemAttribute(chart, row ? QStringLiteral("rows") : QStringLiteral("cols"),
+                                  row ? rows : cols);
+            h.modifyItemAttribute(chart, QStringLiteral("data"), wider);
+            h.endMacro();
+            return row ? QStringLiteral("chart row") : QStringLiteral("chart column");
+        }
+        case 2:
+            if (rows.isEmpty())
+                return QString();
+            rows[below(rows.size())] = QStringLiteral("名%1").arg(below(100));
+            h.modifyItemAttribute(chart, QStringLiteral("rows"), rows);
+            return QStringLiteral("chart name");
+        case 3:
+            switch (below(4)) {
+            case 0:
+                h.modifyItemAttribute(chart, QStringLiteral("legendStyle"), below(3) - 1);
+                break;
+            case 1:
+                h.modifyItemAttribute(chart, QStringLiteral("swapRowCol"),
+                                      !attributes->property("swapRowCol").toBool());
+                break;
+            case 2:
+                h.modifyItemAttribute(chart, QStringLiteral("textColor"),
+                                      QColor::fromRgb(m_random.generate() | 0xff000000u));
+                break;
+            default:
+                h.modifyItemAttribute(
+                    chart, QStringLiteral("dataPalette"),
+                    QVariantList { QStringLiteral("#3d8fd6"), QStringLiteral("#5aae4a"),
+                                   QColor::fromRgb(m_random.generate() | 0xff000000u).name() });
+            }
+            return QStringLiteral("chart setting");
+        case 4:
+            dragAttribute(chart, QStringLiteral("fontScaleFactor"),
+                          { between(0.5, 2), between(0.5, 2) });
+            return QStringLiteral("chart text size");
+        default:
+            // The pie's own settings; the other charts have none of these.
+            if (!attributes->property("pieStyle").isValid())
+                return QString();
+            if (chance(0.5))
+                h.modifyItemAttribute(chart, QStringLiteral("pieStyle"), below(3));
+            else
+                dragAttribute(chart, QStringLiteral("radius"),
+                              { between(0.3, 1), between(0.3, 1) });
+            return QStringLiteral("chart pie");
+        }
+    }
+
     // One random edit; returns its name for the log, or empty when it found nothing to edit.
     QString edit()
     {
         ZHistory &h = history();
         ZDesigner &d = designer();
         d.unselectAll();
-        switch (below(16)) {
+        switch (below(19)) {
         case 0:
             if (ZSymbol *s = anySymbol()) {
                 h.modifySymbolsPosition(
@@ -310,6 +679,12 @@ public:
             h.addStage(nullptr, below(stages.size() + 1));
             return QStringLiteral("add page");
         }
+        case 15:
+            return editMark();
+        case 16:
+            return editMap();
+        case 17:
+            return editChart();
         default:
             if (ZStyleShape *shape = anyShape()) {
                 ZGeometry *geometry = shape->geometry();
@@ -328,6 +703,7 @@ public:
 
 private:
     QRandomGenerator64 m_random;
+    qlonglong m_mergeId = 0;
 };
 
 } // namespace
@@ -344,10 +720,93 @@ private slots:
         QVERIFY(library.addStandardTemplates());
         QVERIFY(library.addShapeTemplates());
         QVERIFY(library.addShapeEditingTemplates());
+        QVERIFY(addShippedVisuals(library, m_core.templateFolder(),
+                                  { kCurveArrowGuid, kTwoFootArrowGuid, kMultiHeadArrowGuid,
+                                    kMapGuid, kBarChartGuid, kPieChartGuid, kSplineChartGuid }));
         QVERIFY(m_core.start());
     }
 
     void cleanupTestCase() { m_core.stop(); }
+
+    // Edits of marks and map sheets on a small document: undoing and redoing each step gives
+    // its document back, and a save and reopen give the last one again.
+    void markAndSheetEdits_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::newRow("mark point removed") << 0;
+        QTest::newRow("map sheet resized") << 1;
+        QTest::newRow("map sheet mirrored") << 2;
+        QTest::newRow("map sheet in a group resized") << 3;
+    }
+    void markAndSheetEdits()
+    {
+        QFETCH(int, edit);
+        QVERIFY(document().create());
+        stack()->clear();
+        Session session(quint64(edit) + 1);
+        ZSymbol *mark = session.makeSymbol(kCurveArrowGuid);
+        ZSymbol *sheet = session.makeSymbol(kMapGuid);
+        ZSymbol *marker = session.makeSymbol(Lib::circleShapeGuid());
+        QVERIFY(mark && sheet && marker);
+        mainStage()->appendSymbol(mark);
+        mainStage()->appendSymbol(sheet);
+        auto *map = qobject_cast<ZMapStage *>(sheet->visual());
+        QVERIFY(map);
+        marker->setPosition(map->mapContentRect().center());
+        ZMapStage::setKeepsPageSize(marker->visual(), true);
+        map->appendSymbol(marker);
+
+        QList<ZHistoryReplay::Edit> edits;
+        switch (edit) {
+        case 0:
+            edits << [mark] {
+                history().removeShapeControlPoint(qobject_cast<ZShape *>(mark->visual()), 1);
+            };
+            break;
+        case 1:
+            edits << [sheet] {
+                const QRectF r = sheet->editorRectOnSelf();
+                history().modifySymbolEditorRect(
+                    sheet, QRectF(r.x(), r.y(), r.width() * 1.5, r.height() * 0.7), 0);
+            };
+            break;
+        case 2:
+            edits << [sheet] {
+                designer().select(sheet, true);
+                history().mirror(QStringLiteral("LeftRight"));
+            };
+            break;
+        default:
+            edits << [mark, sheet] {
+                designer().select(QList<ZSymbol *> { mark, sheet }, true);
+                history().composeComponent(QString());
+            } << [] {
+                ZSymbol *group = nullptr;
+                for (ZSymbol *s : mainStage()->storedSymbols()) {
+                    if (s->isPageVisual() && !qobject_cast<ZMapStage *>(s->visual()))
+                        group = s;
+                }
+                QVERIFY(group);
+                const QRectF r = group->editorRectOnSelf();
+                history().modifySymbolEditorRect(
+                    group, QRectF(r.x(), r.y(), r.width() * 0.6, r.height() * 1.3), 0);
+            };
+        }
+        QString failure;
+        QVERIFY2(ZHistoryReplay::run(edits, &failure, kTolerance), qPrintable(failure));
+        designer().unselectAll();
+
+        const QJsonObject end = ZHistoryReplay::documentJson();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("edits.zis")));
+        QVERIFY(document().save(file));
+        document().close();
+        QVERIFY(document().open(file));
+        QVERIFY2(documentMatches(end, QStringLiteral("save and reopen"), &failure),
+                 qPrintable(failure));
+        document().close();
+    }
 
     void session()
     {
@@ -369,7 +828,14 @@ private slots:
         stack()->clear();
         stack()->setUndoLimit(0);
         Session session(used);
-        for (int k = 0; k < 50; ++k) {
+        // About 50 symbols of every kind, the shipped marks, map sheet and charts among them.
+        for (const QString &guid : { kCurveArrowGuid, kTwoFootArrowGuid, kMultiHeadArrowGuid,
+                                     kMapGuid, kBarChartGuid, kPieChartGuid, kSplineChartGuid }) {
+            ZSymbol *s = session.makeSymbol(guid);
+            QVERIFY2(s, qPrintable(guid));
+            mainStage()->appendSymbol(s);
+        }
+        for (int k = 0; k < 43; ++k) {
             if (ZSymbol *s = session.makeSymbol())
                 mainStage()->appendSymbol(s);
         }

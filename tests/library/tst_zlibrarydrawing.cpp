@@ -4,6 +4,7 @@
 // new shape symbol of the template, one undo step removes it and redo brings it back. Also the
 // shared creators' cancelling: Escape or a right press drops an unfinished shape.
 #include "ZPageViewFixture.h"
+#include "ZTestPictures.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -43,20 +44,6 @@ enum Gesture {
     // A click at each point but the last, a double click at the last.
     ClicksThenDoubleClick,
 };
-
-// The shipped library's template folder: library/Template of the source tree.
-// Whether a pixel within radius of point differs between the two frames.
-bool changedNear(const QImage &frame, const QImage &empty, const QPoint &point, int radius)
-{
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const QPoint p = point + QPoint(dx, dy);
-            if (frame.pixel(p) != empty.pixel(p))
-                return true;
-        }
-    }
-    return false;
-}
 
 // Whether a geometry is of the class a template must make (some geometry classes have no
 // meta-object of their own, so the test is a C++ cast).
@@ -178,21 +165,24 @@ private slots:
                                  QString::fromLatin1(QTest::currentDataTag()));
         const QImage drawnFrame = m_fixture.grabWindow();
         for (const QPoint &point : inked)
-            QVERIFY2(changedNear(drawnFrame, empty, point, 1), qPrintable(pointText(point)));
+            QVERIFY2(ZTestPictures::changedNear(drawnFrame, empty, point, 1),
+                     qPrintable(pointText(point)));
 
         history().undo();
         QCOMPARE(m_fixture.symbols().size(), before.size());
         QVERIFY(!m_fixture.symbols().contains(drawn.data()));
         const QImage undone = m_fixture.grabWindow();
         for (const QPoint &point : inked)
-            QVERIFY2(!changedNear(undone, empty, point, 1), qPrintable(pointText(point)));
+            QVERIFY2(!ZTestPictures::changedNear(undone, empty, point, 1),
+                     qPrintable(pointText(point)));
 
         history().redo();
         QCOMPARE(m_fixture.symbols().size(), before.size() + 1);
         designer().unselectAll();
         const QImage redone = m_fixture.grabWindow();
         for (const QPoint &point : inked)
-            QVERIFY2(changedNear(redone, empty, point, 1), qPrintable(pointText(point)));
+            QVERIFY2(ZTestPictures::changedNear(redone, empty, point, 1),
+                     qPrintable(pointText(point)));
     }
 
     // Escape or a right press while a shape is being drawn drops it and keeps the creator for

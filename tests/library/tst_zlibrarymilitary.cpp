@@ -6,6 +6,7 @@
 // points and shape factors.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
+#include "ZTestPictures.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -58,19 +59,6 @@ using ZTestCompare::nearScaled;
 
 // A window point beside the stage.
 const QPoint kAside(950, 60);
-
-// Whether a pixel within radius of point differs between the two frames.
-bool changedNear(const QImage &frame, const QImage &empty, const QPoint &point, int radius)
-{
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const QPoint p = point + QPoint(dx, dy);
-            if (frame.pixel(p) != empty.pixel(p))
-                return true;
-        }
-    }
-    return false;
-}
 
 ZSymbol *newSymbolIn(const QList<ZSymbol *> &after, const QList<ZSymbol *> &before)
 {
@@ -264,12 +252,13 @@ private slots:
                                  QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         const QImage drawnFrame = m_fixture.grabWindow();
         for (const QPoint &point : outline)
-            QVERIFY2(changedNear(drawnFrame, empty, point, 2), qPrintable(text(point)));
+            QVERIFY2(ZTestPictures::changedNear(drawnFrame, empty, point, 2),
+                     qPrintable(text(point)));
         history().undo();
         QVERIFY(!m_fixture.symbols().contains(drawn.data()));
         const QImage undone = m_fixture.grabWindow();
         for (const QPoint &point : outline)
-            QVERIFY2(!changedNear(undone, empty, point, 2), qPrintable(text(point)));
+            QVERIFY2(!ZTestPictures::changedNear(undone, empty, point, 2), qPrintable(text(point)));
         history().redo();
         QCOMPARE(m_fixture.symbols().size(), before.size() + 1);
 

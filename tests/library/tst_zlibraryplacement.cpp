@@ -6,6 +6,7 @@
 // is resized, and the stage preview written at the save shows that. A vector picture, too,
 // lies where it is placed and keeps its place under a frame.
 #include "ZPageViewFixture.h"
+#include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -110,12 +111,6 @@ bool within(const QRectF &inner, const QRectF &outer, double tolerance)
     return outer.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(inner);
 }
 
-bool nearRect(const QRectF &a, const QRectF &b, double tolerance)
-{
-    return qAbs(a.left() - b.left()) <= tolerance && qAbs(a.top() - b.top()) <= tolerance &&
-        qAbs(a.right() - b.right()) <= tolerance && qAbs(a.bottom() - b.bottom()) <= tolerance;
-}
-
 QString text(const QRectF &r)
 {
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -202,13 +197,14 @@ private slots:
         QVERIFY(reopened);
         designer().select(reopened, true);
         const QRectF boxAgain = selectionBox(reopened);
-        QVERIFY2(nearRect(boxAgain, box, 0.5), qPrintable(text(boxAgain) + " " + text(box)));
+        QVERIFY2(ZTestCompare::near(boxAgain, box, 0.5),
+                 qPrintable(text(boxAgain) + " " + text(box)));
         // (A 3D view shows once its canvas has started again.)
         designer().unselectAll();
         QRect drawnAgain;
         QTRY_VERIFY2_WITH_TIMEOUT(
-            nearRect(edgesOf(drawnAgain = changedBox(m_fixture.grabWindow(), empty)),
-                     edgesOf(drawn), 2),
+            ZTestCompare::near(edgesOf(drawnAgain = changedBox(m_fixture.grabWindow(), empty)),
+                               edgesOf(drawn), 2),
             qPrintable(text(edgesOf(drawnAgain)) + " " + text(edgesOf(drawn))), 10000);
     }
 
@@ -235,7 +231,7 @@ private slots:
             QVERIFY2(within(edgesOf(shown), edgesOf(picture), 1),
                      qPrintable(QString::fromLatin1(step) + ": " + text(edgesOf(shown))));
             const QRectF now = selectionBox(symbol);
-            QVERIFY2(nearRect(now, box, 0.5),
+            QVERIFY2(ZTestCompare::near(now, box, 0.5),
                      qPrintable(QString::fromLatin1(step) + ": box " + text(now) + ", was " +
                                 text(box)));
         };
@@ -291,12 +287,14 @@ private slots:
         QTest::mouseMove(m_window, target);
         QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, target);
         const QRectF after = selectionBox(symbol);
-        QVERIFY2(nearRect(after, before.adjusted(0, 0, 80, 60), 1.5), qPrintable(text(after)));
+        QVERIFY2(ZTestCompare::near(after, before.adjusted(0, 0, 80, 60), 1.5),
+                 qPrintable(text(after)));
 
         designer().unselectAll();
         const QImage resized = m_fixture.grabWindow();
         const QRect picture = colourBox(resized, kPictureColour);
-        QVERIFY2(nearRect(edgesOf(picture), after, 2), qPrintable(text(edgesOf(picture))));
+        QVERIFY2(ZTestCompare::near(edgesOf(picture), after, 2),
+                 qPrintable(text(edgesOf(picture))));
         // The border grew with the picture: it reaches as far past the new edges as it did past
         // the old ones.
         const QRect framed = changedBox(resized, empty);
@@ -305,7 +303,7 @@ private slots:
             framedBefore.right() + 1 - before.right(), framedBefore.bottom() + 1 - before.bottom());
         QVERIFY(border.left() > 4 && border.right() > 4);
         const QRectF expected = after.toRect().marginsAdded(border);
-        QVERIFY2(nearRect(edgesOf(framed), expected, 2),
+        QVERIFY2(ZTestCompare::near(edgesOf(framed), expected, 2),
                  qPrintable(text(edgesOf(framed)) + ", expected " + text(expected)));
         m_fixture.saveScreenshot(QStringLiteral("tst_zlibraryplacement-resized-frame"));
 
@@ -325,7 +323,7 @@ private slots:
                 .scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QRect inPreview = changedBox(preview, blank, 60);
         const QRect inStage = changedBox(scaled, blank, 60);
-        QVERIFY2(nearRect(edgesOf(inPreview), edgesOf(inStage), 2),
+        QVERIFY2(ZTestCompare::near(edgesOf(inPreview), edgesOf(inStage), 2),
                  qPrintable(text(edgesOf(inPreview)) + ", shown " + text(edgesOf(inStage))));
 
         document().close();
@@ -335,7 +333,7 @@ private slots:
         QVERIFY(reopened);
         QVERIFY(reopened->isPhotoFrame());
         const QImage again = m_fixture.grabWindow();
-        QVERIFY2(nearRect(edgesOf(changedBox(again, empty)), edgesOf(framed), 2),
+        QVERIFY2(ZTestCompare::near(edgesOf(changedBox(again, empty)), edgesOf(framed), 2),
                  qPrintable(text(edgesOf(changedBox(again, empty)))));
     }
 
@@ -478,8 +476,8 @@ private:
         const QString what =
             QStringLiteral("box ") + text(box) + QStringLiteral(", drawn ") + text(drawn);
         if (kind == Picture) {
-            QVERIFY2(nearRect(box, drawn, 2), qPrintable(what));
-            QVERIFY2(nearRect(box, QRectF(corner, QSizeF(kPictureSize) * zoom), 2),
+            QVERIFY2(ZTestCompare::near(box, drawn, 2), qPrintable(what));
+            QVERIFY2(ZTestCompare::near(box, QRectF(corner, QSizeF(kPictureSize) * zoom), 2),
                      qPrintable(what));
             return;
         }
@@ -487,7 +485,8 @@ private:
         QVERIFY2(qAbs(box.left() - corner.x()) <= 2 && qAbs(box.top() - corner.y()) <= 2,
                  qPrintable(what));
         if (kind == Cube)
-            QVERIFY2(nearRect(box, QRectF(corner, QSizeF(200, 150) * zoom), 2), qPrintable(what));
+            QVERIFY2(ZTestCompare::near(box, QRectF(corner, QSizeF(200, 150) * zoom), 2),
+                     qPrintable(what));
         else
             QVERIFY2(drawn.left() - box.left() <= 8 * zoom, qPrintable(what));
     }

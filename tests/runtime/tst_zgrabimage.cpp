@@ -2,6 +2,7 @@
 // renders, proxies, clones of styled-shape symbols, full rendering of styled shapes, and the
 // grabs that cannot finish (deleted items, no window).
 #include "ZTestCompare.h"
+#include "ZTestPictures.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -194,16 +195,6 @@ struct Calls
     }
 };
 
-bool sameColor(const QImage &image, const QPointF &at, const QColor &expected)
-{
-    const QColor actual = image.pixelColor(at.toPoint());
-    const bool same = ZTestCompare::nearRgb(actual, expected, 24) && actual.alpha() >= 230;
-    if (!same)
-        qWarning() << "pixel at" << at << "is" << actual.name(QColor::HexArgb) << "not"
-                   << expected.name();
-    return same;
-}
-
 } // namespace
 
 class TestZGrabImage : public QObject
@@ -319,11 +310,11 @@ void TestZGrabImage::grabItemShowsItsChildren()
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
     const QImage image = calls.images.first();
     QCOMPARE(image.size(), QSize(200, 100));
-    QVERIFY(sameColor(image, QPointF(5, 5), Qt::red));
-    QVERIFY(sameColor(image, QPointF(195, 95), Qt::red));
-    QVERIFY(sameColor(image, QPointF(40, 25), Qt::blue));
-    QVERIFY(sameColor(image, QPointF(150, 70), Qt::green));
-    QVERIFY(sameColor(image, QPointF(110, 70), Qt::red));
+    QVERIFY(ZTestPictures::shows(image, QPointF(5, 5), Qt::red, 24, 230));
+    QVERIFY(ZTestPictures::shows(image, QPointF(195, 95), Qt::red, 24, 230));
+    QVERIFY(ZTestPictures::shows(image, QPointF(40, 25), Qt::blue, 24, 230));
+    QVERIFY(ZTestPictures::shows(image, QPointF(150, 70), Qt::green, 24, 230));
+    QVERIFY(ZTestPictures::shows(image, QPointF(110, 70), Qt::red, 24, 230));
 }
 
 void TestZGrabImage::grabImageWritesScaledFile_data()
@@ -375,10 +366,11 @@ void TestZGrabImage::grabImageWritesScaledFile()
     const double w = objectSize.width();
     const double h = objectSize.height();
     const double scale = expected.width() / (copy ? w + 40 : w);
-    QVERIFY(sameColor(image, QPointF(w * 0.25, h * 0.25) * scale, Qt::blue));
-    QVERIFY(sameColor(image, QPointF(w * 0.7, h * 0.25) * scale, Qt::red));
+    QVERIFY(ZTestPictures::shows(image, QPointF(w * 0.25, h * 0.25) * scale, Qt::blue, 24, 230));
+    QVERIFY(ZTestPictures::shows(image, QPointF(w * 0.7, h * 0.25) * scale, Qt::red, 24, 230));
     if (copy)
-        QVERIFY(sameColor(image, QPointF(w + 15, h * 0.625) * scale, Qt::green));
+        QVERIFY(
+            ZTestPictures::shows(image, QPointF(w + 15, h * 0.625) * scale, Qt::green, 24, 230));
 
     // The object is back where it was, among its siblings in the same order.
     QCOMPARE(object->parentItem(), m_container.data());
@@ -437,8 +429,8 @@ void TestZGrabImage::parentlessObjectIsGrabbedThenDeleted()
     // Rendered through an invisible proxy, the picture still shows the object.
     const QImage image(file("detached.png"));
     QCOMPARE(image.size(), QSize(100, 50));
-    QVERIFY(sameColor(image, QPointF(12, 6), Qt::blue));
-    QVERIFY(sameColor(image, QPointF(70, 30), Qt::red));
+    QVERIFY(ZTestPictures::shows(image, QPointF(12, 6), Qt::blue, 24, 230));
+    QVERIFY(ZTestPictures::shows(image, QPointF(70, 30), Qt::red, 24, 230));
     QVERIFY(!designer().delaying());
 }
 
@@ -501,7 +493,7 @@ void TestZGrabImage::styledShapeSymbolIsGrabbedFromClone()
     QCOMPARE(symbol->parentItem(), m_container.data());
     const QImage image(file("symbol.png"));
     QCOMPARE(image.size(), QSize(60, 30));
-    QVERIFY(sameColor(image, QPointF(30, 15), Qt::blue));
+    QVERIFY(ZTestPictures::shows(image, QPointF(30, 15), Qt::blue, 24, 230));
 }
 
 void TestZGrabImage::fullRenderSwitchesStyledShapes()
@@ -548,8 +540,8 @@ void TestZGrabImage::fullRenderSwitchesStyledShapes()
     QCOMPARE(partial->log, QStringList({ "end", "begin" }));
     QCOMPARE(whole->log, QStringList({ "end", "end" }));
     QCOMPARE(calls.images.first().size(), QSize(200, 100));
-    QVERIFY(sameColor(calls.images.first(), QPointF(25, 25), Qt::blue));
-    QVERIFY(sameColor(calls.images.first(), QPointF(150, 50), Qt::red));
+    QVERIFY(ZTestPictures::shows(calls.images.first(), QPointF(25, 25), Qt::blue, 24, 230));
+    QVERIFY(ZTestPictures::shows(calls.images.first(), QPointF(150, 50), Qt::red, 24, 230));
 }
 
 void TestZGrabImage::grabItemToFileWritesImage()
@@ -574,7 +566,7 @@ void TestZGrabImage::grabItemToFileWritesImage()
              QSet<QString>({ "small", "full" }));
     const QImage small(file("small.png"));
     QCOMPARE(small.size(), QSize(100, 50));
-    QVERIFY(sameColor(small, QPointF(12, 6), Qt::blue));
+    QVERIFY(ZTestPictures::shows(small, QPointF(12, 6), Qt::blue, 24, 230));
     QCOMPARE(QImage(file("full.png")).size(), QSize(200, 100));
 }
 

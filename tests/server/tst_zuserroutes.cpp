@@ -436,6 +436,79 @@ private slots:
                  QStringLiteral("s110115"));
     }
 
+    // A new account's sex and birthday are unset: the profile gives null and empty, the
+    // database holds NULL. A save without a sex leaves it unset; a chosen one is kept.
+    void profileValuesUnsetUntilChosen()
+    {
+        QVERIFY(registerUser("hana", "hana@example.org", "secret1"));
+        const QByteArray session = cookie(login("hana", "secret1"));
+        QVERIFY(!session.isEmpty());
+        const auto profile = [&] {
+            return m_server.request("GET", kProfile, QByteArray(), session)
+                .json.value(QStringLiteral("message"))
+                .toObject();
+        };
+        const QString sexSql =
+            QStringLiteral("SELECT sex FROM accounts WHERE email = 'hana@example.org'");
+        QJsonObject message = profile();
+        QVERIFY(message.value(QStringLiteral("sex")).isNull());
+        QCOMPARE(message.value(QStringLiteral("birthday")), QJsonValue(QString()));
+        QVERIFY(m_server.rows(sexSql).first().value(QStringLiteral("sex")).isNull());
+
+        const auto saved =
+            m_server.request("PUT", kUser + "?birthday=&name=hana2", QByteArray(), session);
+        QCOMPARE(saved.statusCode, QStringLiteral("s000019"));
+        message = saved.json.value(QStringLiteral("message")).toObject();
+        QVERIFY(message.value(QStringLiteral("sex")).isNull());
+        QCOMPARE(message.value(QStringLiteral("name")).toString(), QStringLiteral("hana2"));
+        QVERIFY(profile().value(QStringLiteral("sex")).isNull());
+        QVERIFY(m_server.rows(sexSql).first().value(QStringLiteral("sex")).isNull());
+
+        QCOMPARE(m_server.request("PUT", kUser + "?sex=0", QByteArray(), session).statusCode,
+                 QStringLiteral("s000019"));
+        QCOMPARE(profile().value(QStringLiteral("sex")), QJsonValue(0));
+        // Leaving it out later keeps the chosen value.
+        QCOMPARE(m_server.request("PUT", kUser + "?birthday=", QByteArray(), session).statusCode,
+                 QStringLiteral("s000019"));
+        QCOMPARE(profile().value(QStringLiteral("sex")), QJsonValue(0));
+    }
+
+    // A database from before unset values could be stored: its accounts keep the sex stored
+    // for them (0 and 1 alike); an account made after the upgrade starts unset.
+    void upgradedDatabaseKeepsStoredSex()
+    {
+        ZStoreServerFixture server;
+        QVERIFY(server.start());
+        QVERIFY(server.addAccount("kept0"));
+        QVERIFY(server.addAccount("kept1"));
+        QCOMPARE(server.stop(), 0);
+        // The accounts table as the earlier schema had it: sex NOT NULL with 0 by default.
+        QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN sex")));
+        QVERIFY(server.execute(
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN sex INTEGER NOT NULL DEFAULT 0")));
+        QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET sex = 1 WHERE name = 'kept1'")));
+        const QVariantMap version = server.rows(QStringLiteral("PRAGMA user_version")).first();
+        const int current = version.first().toInt();
+        QVERIFY(current > 1);
+        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 1)));
+
+        QVERIFY(server.start());
+        QCOMPARE(server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(),
+                 current);
+        const auto sexOf = [&](const QByteArray &name) {
+            return server
+                .request("GET", kProfile, QByteArray(), server.cookie(QString::fromLatin1(name)))
+                .json.value(QStringLiteral("message"))
+                .toObject()
+                .value(QStringLiteral("sex"));
+        };
+        QCOMPARE(sexOf("kept0"), QJsonValue(0));
+        QCOMPARE(sexOf("kept1"), QJsonValue(1));
+        QVERIFY(server.addAccount("fresh"));
+        QVERIFY(sexOf("fresh").isNull());
+        QCOMPARE(server.stop(), 0);
+    }
+
     void feedback_data()
     {
         QTest::addColumn<QByteArray>("form");

@@ -10,6 +10,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZPopup.h"
 
+#include <QDebug>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
@@ -121,6 +122,29 @@ int darkPixels(const QImage &image, const QRect &rect)
             count += isDark(image, x, y) ? 1 : 0;
     }
     return count;
+}
+
+bool changedNear(const QImage &frame, const QImage &empty, const QPoint &point, int radius)
+{
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const QPoint p = point + QPoint(dx, dy);
+            if (frame.pixel(p) != empty.pixel(p))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool shows(const QImage &image, const QPointF &at, const QColor &expected, int tolerance,
+           int minAlpha)
+{
+    const QColor actual = image.pixelColor(at.toPoint());
+    if (ZTestCompare::nearRgb(actual, expected, tolerance) && actual.alpha() >= minAlpha)
+        return true;
+    qWarning() << "pixel at" << at << "is" << actual.name(QColor::HexArgb) << "not"
+               << expected.name();
+    return false;
 }
 
 } // namespace ZTestPictures

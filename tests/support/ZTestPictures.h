@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -39,5 +40,14 @@ bool allTransparent(const QImage &image);
 bool isDark(const QImage &image, int x, int y);
 // The number of dark pixels of image inside rect (clipped to the image).
 int darkPixels(const QImage &image, const QRect &rect);
+
+// Whether a pixel within radius of point differs, exactly, between the two frames.
+bool changedNear(const QImage &frame, const QImage &empty, const QPoint &point, int radius);
+
+// Whether the pixel of image at `at` (rounded to the nearest pixel) has the colour expected
+// within tolerance on each channel and an alpha of at least minAlpha (255: opaque only). Logs
+// the pixel it saw when not, for the failing assertion around it.
+bool shows(const QImage &image, const QPointF &at, const QColor &expected, int tolerance,
+           int minAlpha);
 
 } // namespace ZTestPictures

@@ -5,10 +5,27 @@
 # pointer or read the screen run beside each other: no other test's window takes their focus
 # or covers what they read. Usage: run-isolated.sh ENVDIR PROGRAM [ARGS...]
 set -e
+if [ "$#" -lt 2 ]; then
+    echo "usage: run-isolated.sh ENVDIR PROGRAM [ARGS...]" >&2
+    exit 2
+fi
 envdir="$1"
 shift
-rm -rf "$envdir"
+# ENVDIR is emptied before each run, so only a folder this script made earlier (it carries the
+# marker file, or the home and runtime folders of a run before the marker existed) is removed:
+# a program or any other path given there by mistake is left alone.
+marker=.zekra-test-folder
+if [ -e "$envdir" ] || [ -L "$envdir" ]; then
+    if [ ! -d "$envdir" ] || [ -L "$envdir" ] ||
+        { [ ! -f "$envdir/$marker" ] && { [ ! -d "$envdir/home" ] || [ ! -d "$envdir/runtime" ]; }; }; then
+        echo "run-isolated: $envdir is not a test folder made by this script; it is left as it is" >&2
+        exit 2
+    fi
+    rm -rf "$envdir"
+fi
 mkdir -p "$envdir/home" "$envdir/tmp" "$envdir/config" "$envdir/data" "$envdir/cache" "$envdir/runtime"
+: >"$envdir/$marker"
+envdir=$(cd "$envdir" && pwd)
 chmod 700 "$envdir/runtime" "$envdir/tmp"
 export HOME="$envdir/home" TMPDIR="$envdir/tmp" XDG_CONFIG_HOME="$envdir/config" \
     XDG_DATA_HOME="$envdir/data" XDG_CACHE_HOME="$envdir/cache" XDG_RUNTIME_DIR="$envdir/runtime"
@@ -44,9 +61,13 @@ fi
 export DISPLAY=":$number"
 unset XAUTHORITY WAYLAND_DISPLAY
 
+# The test runs in a process group of its own (setsid), so that stopping it also stops what it
+# started (servers, child programs), and so that whatever it left running when it ended is
+# stopped before the next test: a store server or program left behind by a failed or stopped
+# test would otherwise keep a port and processor time for the rest of the suite.
 test_pid=
 stop() {
-    [ -n "$test_pid" ] && kill "$test_pid" 2>/dev/null
+    [ -n "$test_pid" ] && kill -TERM "-$test_pid" 2>/dev/null
     kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null
 }
@@ -55,10 +76,9 @@ trap 'stop; exit 130' INT
 trap 'stop; exit 129' HUP
 
 set +e
-"$@" &
+setsid -w "$@" &
 test_pid=$!
 wait "$test_pid"
 code=$?
-test_pid=
 stop
 exit "$code"

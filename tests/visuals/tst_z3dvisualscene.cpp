@@ -460,7 +460,7 @@ private:
         timer.start();
         while (timer.elapsed() < 10000) {
             const int before = m_swaps;
-            QTest::qWait(quiet);
+            QTest::qWait(quiet); // no frame may swap within quiet milliseconds
             if (m_swaps == before)
                 return true;
         }

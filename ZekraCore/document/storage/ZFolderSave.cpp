@@ -1,8 +1,8 @@
 #include "document/storage/ZFolderSave.h"
 
+#include "document/ZTemplateSource.h"
 #include "document/storage/ZContainer.h"
 #include "document/storage/ZResourcePaths.h"
-#include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZErrorReason.h"
 #include "runtime/ZHelpers.h"
@@ -344,9 +344,10 @@ public:
     {
         add(loadFolder);
         if (zekraValid()) {
-            add(resource().templatePath());
-            add(resource().resourcePath());
-            add(resource().shippedResourcePath());
+            ZTemplateSource &library = ZTemplateSource::current();
+            add(library.templatePath());
+            add(library.resourcePath());
+            add(library.shippedResourcePath());
         }
     }
 

@@ -765,6 +765,10 @@ bool ZMapStage::onSerialize(QJsonObject &json, bool load)
     if (!ZStage::onSerialize(json, load))
         return false;
     if (!load) {
+        // A sheet is shown by its symbol and is never a page of the document, whatever index
+        // a loaded stage read (a stage reads a saved -2 as -1 and -1 as 0): it is written as
+        // such, so that every save of the sheet writes the same index.
+        json.insert(QStringLiteral("index"), -2);
         json.insert(QStringLiteral("mapMargin"), m_mapMargins.left());
         json.insert(QStringLiteral("spatialRefInfo"), m_spatialReference);
         json.insert(QStringLiteral("spatialPosition"), zss::rectToString(m_spatialPosition));

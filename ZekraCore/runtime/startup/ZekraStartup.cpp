@@ -6,6 +6,9 @@
 #include "runtime/ZekraCore.h"
 
 #include "runtime/startup/QmlRegistration.h"
+#include "runtime/startup/ZCoreDocumentHost.h"
+#include "runtime/startup/ZCoreGrabHost.h"
+#include "runtime/startup/ZCorePageViewHost.h"
 #include "runtime/startup/ZekraStartupStep.h"
 
 #include "runtime/Globals.h"
@@ -22,6 +25,7 @@
 
 #include "MilitaryMark/ZMilitaryExport.h"
 #include "Store/StoreExport.h"
+#include "canvas/ZCanvasHistoryOps.h"
 #include "canvas/ZHistogramImageProvider.h"
 #include "document/ZDocument.h"
 #include "editing/ZClipboard.h"
@@ -29,6 +33,7 @@
 #include "editing/ZHistory.h"
 #include "editing/ZSymbolMergeTool.h"
 #include "geo/GeoReader/GRExport.h"
+#include "geo/GeoReader/ZGeodataImport.h"
 #include "geo/ZMapEditor.h"
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"
@@ -143,9 +148,18 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     g_engine = new ZEngine();
     g_uiStyle = new ZUIStyle(g_engine);
     g_resource = new ZResource(g_engine);
+    ZTemplateSource::install(g_resource);
+    ZFontFamilies::install(g_resource);
+    ZDocumentHost::install(&ZCoreDocumentHost::instance());
+    ZGrabHost::install(&ZCoreGrabHost::instance());
+    ZPageViewHost::install(&ZCorePageViewHost::instance());
     g_document = new ZDocument(g_engine);
     g_designer = new ZDesigner(g_engine);
+    ZDesignSelection::install(g_designer);
     g_history = new ZHistory(g_engine);
+    // The history's operations that live in later rooms.
+    g_history->setGeodataService(std::make_unique<ZGeodataImport>(*g_history));
+    g_history->setRasterService(std::make_unique<ZCanvasHistoryOps>(*g_history));
     g_tooltip = new ZToolTip(g_engine);
 
     if (!g_logger) {

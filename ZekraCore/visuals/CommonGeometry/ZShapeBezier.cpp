@@ -1,7 +1,7 @@
 #include "visuals/CommonGeometry/ZShapeBezier.h"
 
-#include "view/ZExplorer.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
+#include "visuals/ZPageViewHost.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QJSValue>
@@ -274,7 +274,8 @@ double ZShapeBezier::viewDistance(const QPointF &a, const QPointF &b) const
     QPointF viewA = a;
     QPointF viewB = b;
     if (const QQuickItem *item = qobject_cast<const QQuickItem *>(shape())) {
-        ZExplorer *view = explorer();
+        ZPageViewHost *host = ZPageViewHost::installed();
+        QQuickItem *view = host ? host->view() : nullptr;
         viewA = item->mapToItem(view, a);
         viewB = item->mapToItem(view, b);
     }

@@ -1,8 +1,8 @@
 #include "visuals/ShapeAttributeEditor/ZShapeStyleIcon.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZSymbol.h"
 #include "document/storage/ZValueString.h"
-#include "editing/ZDesigner.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
@@ -126,7 +126,9 @@ void ZShapeStyleIcon::paint(QPainter *painter)
     if (!m_pathStr.isEmpty()) {
         path = fitPath(zss::painterPathFromBase64(m_pathStr), square);
     } else {
-        const QList<ZSymbol *> selection = designer().symbolSelection();
+        ZDesignSelection *designer = ZDesignSelection::installed();
+        const QList<ZSymbol *> selection =
+            designer ? designer->symbolSelection() : QList<ZSymbol *>();
         if (selection.isEmpty() || !selection.first()) {
             path = roundedRect(frame);
         } else if (auto *shape = qobject_cast<ZStyleShape *>(selection.first()->visual())) {

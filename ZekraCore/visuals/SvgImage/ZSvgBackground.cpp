@@ -2,8 +2,7 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "view/ZExplorer.h"
-#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+#include "visuals/ZPageViewHost.h"
 
 #include <QSvgRenderer>
 
@@ -15,7 +14,8 @@ ZSvgBackground::ZSvgBackground(QQuickItem *parent) : ZBackground(parent)
 
     connect(this, &ZBackground::enter, this, &ZSvgBackground::onEnter);
     connect(this, &ZBackground::leave, this, &ZSvgBackground::onLeave);
-    connect(explorer(), &ZExplorer::viewPositionChanged, this, &ZSvgBackground::updateView);
+    if (ZPageViewHost *host = ZPageViewHost::installed())
+        connect(host->view(), SIGNAL(viewPositionChanged()), this, SLOT(updateView()));
     connect(m_renderer, &QSvgRenderer::repaintNeeded, this, &ZSvgBackground::forceUpdateView);
 }
 
@@ -80,8 +80,8 @@ void ZSvgBackground::refreshView()
         m_painter->update();
         return;
     }
-    ZExplorer *view = existingExplorer();
-    if (view && view->containsItem(this) && m_painter->updateGeometry())
+    ZPageViewHost *host = ZPageViewHost::installed();
+    if (host && host->showsItem(this) && m_painter->updateGeometry())
         m_painter->update();
 }
 

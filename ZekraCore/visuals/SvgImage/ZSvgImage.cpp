@@ -2,8 +2,7 @@
 
 #include "document/ZSymbol.h"
 #include "document/ZSymbolFrame.h"
-#include "view/ZExplorer.h"
-#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+#include "visuals/ZPageViewHost.h"
 
 #include <QSvgRenderer>
 
@@ -26,7 +25,8 @@ ZSvgImage::ZSvgImage(ZSymbol *symbol) : ZSymbolVisual(symbol)
 
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZSvgImage::onSymbolParentChanged);
-    connect(explorer(), &ZExplorer::viewPositionChanged, this, &ZSvgImage::updateView);
+    if (ZPageViewHost *host = ZPageViewHost::installed())
+        connect(host->view(), SIGNAL(viewPositionChanged()), this, SLOT(updateView()));
     connect(m_renderer, &QSvgRenderer::repaintNeeded, this, &ZSvgImage::forceUpdateView);
     connect(this, &ZSymbolVisual::resetEditorRect, this, &ZSvgImage::onResetEditorRect);
 
@@ -142,8 +142,8 @@ void ZSvgImage::refreshView()
 {
     if (!m_painter)
         return;
-    ZExplorer *view = existingExplorer();
-    if (!view || !view->containsItem(this))
+    ZPageViewHost *host = ZPageViewHost::installed();
+    if (!host || !host->showsItem(this))
         return;
     const bool changed = m_painter->updateGeometry();
     if (changed || m_forceRepaint)

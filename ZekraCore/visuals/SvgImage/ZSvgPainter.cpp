@@ -1,7 +1,6 @@
 #include "visuals/SvgImage/ZSvgPainter.h"
 
-#include "view/ZExplorer.h"
-#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+#include "visuals/ZPageViewHost.h"
 #include "visuals/ZViewWindow.h"
 
 #include <QPainter>
@@ -34,11 +33,12 @@ void ZSvgPainter::paint(QPainter *painter)
 bool ZSvgPainter::updateGeometry()
 {
     const QRectF picture = m_pictureRect();
-    ZExplorer *view = existingExplorer();
-    const bool follow = m_followView && view && view->containsItem(m_owner);
+    ZPageViewHost *host = ZPageViewHost::installed();
+    const bool follow = m_followView && host && host->showsItem(m_owner);
+    const QQuickItem *view = follow ? host->existingView() : nullptr;
     QRectF window;
-    const bool changed = fitPainterToView(this, m_owner, picture, follow ? view : nullptr,
-                                          m_renderScale, &m_renderScale, &window);
+    const bool changed =
+        fitPainterToView(this, m_owner, picture, view, m_renderScale, &m_renderScale, &window);
     if (changed)
         m_renderRect = QRectF(picture.x() - window.x(), picture.y() - window.y(), picture.width(),
                               picture.height());

@@ -68,7 +68,7 @@ ZSimpleDialog {
         overviews = []
         firstPageIndex = 0
         if (Store.cateTitles.length === 0)
-            Store.requestCategories()
+            Store.requestCategories(dialog)
         if (localPackage)
             Publisher.checkedPackage(zisPackage, localPackage)
     }
@@ -355,7 +355,7 @@ ZSimpleDialog {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "换一批"
                             normalColor: "#2d74c4"
-                            onClicked: Store.requestRandomTags()
+                            onClicked: Store.requestRandomTags(dialog)
                         }
                     }
                 }

@@ -19,7 +19,7 @@ Item {
             return
         asked = true
         failure = ""
-        Store.requestBoutiques()
+        Store.requestBoutiques(boutiques)
     }
 
     implicitHeight: column.height

@@ -23,7 +23,7 @@ Item {
     function retry() {
         failure = ""
         if (Store.cateTitles.length === 0)
-            Store.requestInitParas("goods")
+            Store.requestInitParas("goods", home)
         else
             requestGoods()
     }
@@ -32,7 +32,7 @@ Item {
         if (!visible || Store.cateTitles.length === 0)
             return
         asked = true
-        Store.requestGoods()
+        Store.requestGoods(home)
     }
 
     implicitHeight: column.height

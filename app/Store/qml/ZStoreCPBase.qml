@@ -23,7 +23,8 @@ Item {
     property bool nameTaken: false
     // A save waits for its reply.
     property bool saving: false
-    // What the waiting save sent ({ birthday, sex, name }) and the name before it (oldName).
+    // What the waiting save sent ({ birthday, sex, name }; sex -1 when none was chosen) and
+    // the name before it (oldName).
     property var __sent: null
 
     readonly property int labelWidth: 110
@@ -57,14 +58,32 @@ Item {
         storeUIManager.creditsInitTab = "我的积分"
     }
 
-    // The form starts from the account's values.
+    // The sex as the profile shows it; one the user never chose is not set.
+    function sexText(sex) {
+        if (sex === 1)
+            return "男"
+        if (sex === 0)
+            return "女"
+        return "未设置"
+    }
+
+    // The chosen sex: 1 male, 0 female, -1 (not set) while neither is ticked.
+    function chosenSex() {
+        if (maleButton.checked)
+            return 1
+        if (femaleButton.checked)
+            return 0
+        return -1
+    }
+
+    // The form starts from the account's values; a sex never chosen ticks neither button.
     function enterModify() {
         saving = false
         nameInput.text = User.name
-        if (User.sex === 1)
-            maleButton.checked = true
-        else
-            femaleButton.checked = true
+        maleButton.checked = User.sex === 1
+        femaleButton.checked = User.sex === 0
+        if (User.sex !== 0 && User.sex !== 1)
+            sexGroup.current = null
         birthdayInput.text = dateText(User.birthday)
         nameTaken = false
         tipText = ""
@@ -101,7 +120,7 @@ Item {
             return
         __sent = {
             birthday: birthdayInput.text,
-            sex: maleButton.checked,
+            sex: chosenSex(),
             name: nameInput.text,
             oldName: User.name
         }
@@ -135,13 +154,17 @@ Item {
         }
     }
 
-    // Takes a saved change into the account. The reply's message holds the saved values; the
-    // sent ones stand in for those it lacks.
+    // Takes a saved change into the account. The reply's message holds the saved values (a
+    // null sex: not set); the sent ones stand in for those it lacks.
     function finishSave(message) {
         var sent = __sent
         var saved = message !== null && typeof message === "object" ? message : ({})
-        var birthday = saved.birthday !== undefined ? String(saved.birthday) : sent.birthday
-        var sex = saved.sex !== undefined ? Number(saved.sex) : (sent.sex ? 1 : 0)
+        var birthday = sent.birthday
+        if (saved.birthday !== undefined)
+            birthday = saved.birthday === null ? "" : String(saved.birthday)
+        var sex = sent.sex
+        if (saved.sex !== undefined)
+            sex = saved.sex === null ? -1 : Number(saved.sex)
         var name = saved.name !== undefined && saved.name !== null ? String(saved.name)
                                                                    : sent.name
         storeUIManager.currentProfileTab = "Base"
@@ -274,7 +297,7 @@ Item {
                 RowValue {
                     objectName: "storeProfileSex"
                     visible: !base.modifying
-                    text: User.sex === 1 ? "男" : "女"
+                    text: base.sexText(User.sex)
                 }
                 Row {
                     visible: base.modifying

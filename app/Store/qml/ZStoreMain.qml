@@ -210,9 +210,9 @@ Rectangle {
         storeUIManager.currentTab = uiManager.storeInitTab
         if (storeUIManager.currentTab !== "") {
             if (uiManager.storeInitUse === "")
-                Store.requestInitParas("goods")
+                Store.requestInitParas("goods", zStoreWindow)
             else if (Store.cateTitles.length === 0)
-                Store.requestInitParas("")
+                Store.requestInitParas("", zStoreWindow)
         }
         if (uiManager.storeInitUse !== "") {
             // A new use searches at once when the results page is ready; else the page runs

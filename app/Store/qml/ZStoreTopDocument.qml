@@ -19,7 +19,7 @@ Item {
     readonly property real tileSize: Math.max(60, (width - 5 * tileSpacing) / 6)
 
     function requestTopDocuments() {
-        Store.requestInitParas("topDocuments")
+        Store.requestInitParas("topDocuments", strip)
     }
 
     function openStoreTemplates() {

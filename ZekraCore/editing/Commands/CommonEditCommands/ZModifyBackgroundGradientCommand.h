@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZKnownTemplates.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -22,10 +23,7 @@ class ZEKRACORE_EXPORT ZModifyBackgroundGradientCommand : public ZUndoCommand
 {
 public:
     // The template GUID of the gradient background.
-    static QString gradientBackgroundGuid()
-    {
-        return QStringLiteral("BA5F4F01-6006-4DD6-8E90-B98EEBC1BEB8");
-    }
+    static QString gradientBackgroundGuid() { return ZKnownTemplates::GradientBackground; }
 
     // colours is read by toGradientStops; the old stops are read now from the background's
     // model. A background of another template has no model: the command changes nothing.

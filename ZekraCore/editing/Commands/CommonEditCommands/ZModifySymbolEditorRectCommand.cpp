@@ -25,8 +25,23 @@ ZMergeId toMergeId(double mergeId)
     return static_cast<ZMergeId>(mergeId);
 }
 
-// Appends the state of every symbol on page, and of the symbols of groups in it, outer first.
-template <typename State> void saveMembers(ZPage *page, QList<State> &states, int depth = 0)
+// The property through which a map sheet's geographic extent is read and set.
+constexpr char kExtentProperty[] = "spatialPosition";
+
+// Appends the rectangle and extent of visual when it is a map sheet: a sheet is a page
+// visual with a size and extent of its own, which its members' states do not give back. A
+// sheet is known by its extent property, so the command needs no map type.
+template <typename Sheet> void saveSheet(ZSymbolVisual *visual, QList<Sheet> &sheets)
+{
+    if (visual && visual->metaObject()->indexOfProperty(kExtentProperty) >= 0)
+        sheets.append(
+            Sheet { visual, visual->editorRect(), visual->property(kExtentProperty).toRectF() });
+}
+
+// Appends the state of every symbol on page, and of the symbols of groups in it, outer first;
+// the map sheets among them to sheets.
+template <typename State, typename Sheet>
+void saveMembers(ZPage *page, QList<State> &states, QList<Sheet> &sheets, int depth = 0)
 {
     // Deeper than any group a document holds; a cycle cannot loop here.
     if (!page || depth > 64)
@@ -41,8 +56,10 @@ template <typename State> void saveMembers(ZPage *page, QList<State> &states, in
         if (visual && !visual->isPage())
             visual->onSerialize(state.visualState, false);
         states.append(state);
-        if (visual && visual->isPage())
-            saveMembers(qobject_cast<ZPage *>(visual), states, depth + 1);
+        if (visual && visual->isPage()) {
+            saveSheet(visual, sheets);
+            saveMembers(qobject_cast<ZPage *>(visual), states, sheets, depth + 1);
+        }
     }
 }
 
@@ -57,8 +74,10 @@ ZModifySymbolEditorRectCommand::ZModifySymbolEditorRectCommand(ZSymbol *symbol, 
         ZSymbolVisual *visual = symbol->visual();
         if (visual && !visual->isPage())
             visual->onSerialize(m_visualState, false);
-        else if (visual)
-            saveMembers(qobject_cast<ZPage *>(visual), m_members);
+        else if (visual) {
+            saveSheet(visual, m_sheets);
+            saveMembers(qobject_cast<ZPage *>(visual), m_members, m_sheets);
+        }
     }
     m_new = isFinite(rect) ? rect : m_old;
 }
@@ -70,6 +89,14 @@ void ZModifySymbolEditorRectCommand::undo()
     if (!ZCommandMerge::alive(m_symbol))
         return;
     if (m_symbol->isPageVisual()) {
+        // The map sheets get their size and extent back first, outer ones first: each
+        // re-places its members, which then get their saved places back below.
+        for (const SheetState &sheet : qAsConst(m_sheets)) {
+            if (!sheet.map)
+                continue;
+            sheet.map->adjustEditorRect(sheet.rect, false);
+            sheet.map->setProperty(kExtentProperty, sheet.extent);
+        }
         // Inner symbols first, so a group in the group gets its members back before its own
         // placement.
         for (int k = m_members.size() - 1; k >= 0; --k) {

@@ -10,12 +10,14 @@
 #include <QRectF>
 
 class ZSymbol;
+class ZSymbolVisual;
 
 // Sets a symbol's editor rectangle (in the symbol's own coordinates), which resizes, moves or
 // flips its visual. Undo gives the visual its saved state back, as it was when the command
 // was made: a group symbol (a page visual) has each symbol in it, at any depth, put back
 // with its saved position, rotation and visual state (computing the rectangle back would
-// not undo a flip of its members, nor a text that reflowed at the new size).
+// not undo a flip of its members, nor a text that reflowed at the new size). A map sheet, a
+// page visual with a size and extent of its own, gets both back before its members.
 //
 // Merges (ZCommandId::Attribute) with a newer edit of the same symbol carrying the same merge
 // id above 0; a merged command keeps its first old rectangle and visual state.
@@ -47,5 +49,13 @@ private:
         QJsonObject visualState;
     };
     QList<MemberState> m_members;
+    // The map sheets among the symbol's visual and its members, outer ones first.
+    struct SheetState
+    {
+        QPointer<ZSymbolVisual> map;
+        QRectF rect;
+        QRectF extent;
+    };
+    QList<SheetState> m_sheets;
     ZMergeId m_mergeId = kNoMergeId;
 };

@@ -1,8 +1,9 @@
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 
+#include "document/ZKnownTemplates.h"
 #include "document/ZSymbol.h"
+#include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
-#include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"
@@ -17,7 +18,7 @@ namespace {
 // made is deleted.
 template <typename Geometry> ZStyleShape *createShapeVisual(const QString &guid)
 {
-    ZGrabObject *object = resource().createVisualByGuid(guid, QVariant());
+    ZGrabObject *object = ZTemplateSource::current().createVisualByGuid(guid, QVariant());
     auto *shape = qobject_cast<ZStyleShape *>(object);
     if (shape && qobject_cast<Geometry *>(shape->geometry()))
         return shape;
@@ -53,7 +54,7 @@ QPainterPath lineStrokeOutline(ZStyleShape *shape)
 
 QString polygonShapeGuid()
 {
-    return QStringLiteral("914A4E9F-ECB8-435F-90F6-B616A7439D01");
+    return ZKnownTemplates::PolygonShape;
 }
 
 ZStyleShape *createPolygonShapeVisual()
@@ -63,7 +64,7 @@ ZStyleShape *createPolygonShapeVisual()
 
 ZStyleShape *createPathShapeVisual()
 {
-    return createShapeVisual<ZShapePath>(ZResource::defaltShapeGroup());
+    return createShapeVisual<ZShapePath>(ZKnownTemplates::DefaultShapeGroup);
 }
 
 void deleteUnshownVisuals(const ZSymbol *symbol, ZSymbolVisual *oldVisual, ZSymbolVisual *newVisual)

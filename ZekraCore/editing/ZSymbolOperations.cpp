@@ -1,7 +1,7 @@
 // The history's operations on whole symbols and stages: adding, removing, copying in place,
 // reordering, grouping, arranging and restyling symbols, and adding, removing and moving
 // stages. Each one is one undo step.
-#include "editing/ZHistory.h"
+#include "editing/ZSymbolOperations.h"
 
 #include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
@@ -26,7 +26,8 @@
 #include "editing/Commands/CommonEditCommands/ZSymbolGroupCommand.h"
 #include "editing/Commands/CommonEditCommands/ZSymbolUngroupCommand.h"
 #include "editing/ZDesigner.h"
-#include "geo/MapStage/ZMapStage.h"
+#include "editing/ZHistory.h"
+#include "editing/ZHistoryServices.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
@@ -37,14 +38,31 @@
 #include "view/ZTool.h"
 #include "visuals/ZStyleShape.h"
 
-#include <QDebug>
 #include <QQmlEngine>
 
 #include <algorithm>
 
 namespace {
 
-// The text shape, which like the text visual carries its text in a "text" argument.
+// Logs why an operation changed nothing; false, for the operation to return.
+bool refuse(const char *operation, const char *reason)
+{
+    qCWarning(lcZekraHistory, "%s: %s", operation, reason);
+    return false;
+}
+
+// Whether the history received a command since this was made.
+class Changes
+{
+public:
+    explicit Changes(const ZHistory &history)
+        : m_history(history), m_before(history.pushCount()) { }
+    bool any() const { return m_history.pushCount() != m_before; }
+
+private:
+    const ZHistory &m_history;
+    const quint64 m_before;
+};
 
 // The symbols among objects, each once, in list order.
 QList<ZSymbol *> symbolsOf(const QList<QObject *> &objects)
@@ -153,36 +171,44 @@ ZStage *newNumberedStage()
 
 } // namespace
 
+ZSymbolOperations::ZSymbolOperations(ZHistory &history) : m_history(history) { }
+
 // --- Adding symbols -----------------------------------------------------------------------------
 
-void ZHistory::addSymbol(ZPage *pg, ZSymbol *symbol)
+bool ZSymbolOperations::addSymbol(ZPage *pg, ZSymbol *symbol)
 {
     if (!pg || !symbol)
-        return;
-    addCommand(new ZAddSymbolCommand(pg, symbol));
+        return refuse("addSymbol", "no page or no symbol");
+    m_history.addCommand(new ZAddSymbolCommand(pg, symbol));
+    return true;
 }
 
-void ZHistory::addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols)
+bool ZSymbolOperations::addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols)
 {
     if (!pg || std::none_of(symbols.cbegin(), symbols.cend(), [](ZSymbol *s) { return s; }))
-        return;
-    addCommand(new ZAddSymbolsCommand(pg, symbols));
+        return refuse("addSymbols", "no page or no symbol");
+    m_history.addCommand(new ZAddSymbolsCommand(pg, symbols));
+    return true;
 }
 
-ZSymbol *ZHistory::createSymbolByFavority(ZPage *pg, const QString &guid)
+ZSymbol *ZSymbolOperations::createSymbolByFavority(ZPage *pg, const QString &guid)
 {
     // Without a page the symbol would have no owner: it is not even made.
-    if (!pg)
+    if (!pg) {
+        refuse("createSymbolByFavority", "no page");
         return nullptr;
+    }
     ZSymbol *symbol = resource().createSymbolByGuid(guid);
-    if (!symbol)
+    if (!symbol) {
+        qCWarning(lcZekraHistory) << "createSymbolByFavority: no symbol collected as" << guid;
         return nullptr;
+    }
     QQmlEngine::setObjectOwnership(symbol, QQmlEngine::CppOwnership);
-    addCommand(new ZAddSymbolCommand(pg, symbol));
+    m_history.addCommand(new ZAddSymbolCommand(pg, symbol));
     return symbol;
 }
 
-void ZHistory::addSymbolByGuid(const QString &guid)
+bool ZSymbolOperations::addSymbolByGuid(const QString &guid)
 {
     beginMissingFontCheck();
     ZSymbol *symbol = createSymbolByFavority(designer().designPage(), guid);
@@ -192,32 +218,40 @@ void ZHistory::addSymbolByGuid(const QString &guid)
             designer().select(symbol, true);
     }
     reportMissingFonts();
+    return symbol != nullptr;
 }
 
-void ZHistory::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
+bool ZSymbolOperations::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
 {
     ZPage *page = designer().designPage();
     if (!page)
-        return;
-    auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, args));
-    if (!visual)
-        return;
+        return refuse("createAndAppendSymbolByVisulaGuid", "no design page");
+    QObject *made = resource().createVisualByGuid(guid, args);
+    auto *visual = qobject_cast<ZSymbolVisual *>(made);
+    if (!visual) {
+        delete made;
+        qCWarning(lcZekraHistory) << "createAndAppendSymbolByVisulaGuid: no visual template"
+                                  << guid;
+        return false;
+    }
     // Unnamed: the page names the new symbol by its kind.
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(visual, false);
-    addCommand(new ZAddSymbolCommand(page, symbol));
+    m_history.addCommand(new ZAddSymbolCommand(page, symbol));
     visual->setArgs(args);
     designer().select(symbol, true);
+    return true;
 }
 
-void ZHistory::copyCurrentSelectSymbols()
+bool ZSymbolOperations::copyCurrentSelectSymbols()
 {
     const QList<ZSymbol *> selection = designer().symbolSelection();
     if (selection.isEmpty())
-        return;
+        return refuse("copyCurrentSelectSymbols", "no symbol selected");
+    const Changes changes(m_history);
     const bool grouped = selection.size() >= 2;
     if (grouped)
-        beginOwnMacro(QStringLiteral("copy and paste symbols"));
+        m_history.beginOwnMacro(QStringLiteral("copy and paste symbols"));
     QList<ZSymbol *> copies;
     for (ZSymbol *symbol : selection) {
         auto *copy = qobject_cast<ZSymbol *>(symbol->clone());
@@ -225,36 +259,37 @@ void ZHistory::copyCurrentSelectSymbols()
             continue;
         copy->setPosition(copy->position() + QPointF(30, 30));
         copies.append(copy);
-        addCommand(new ZAddSymbolCommand(symbol->page(), copy));
+        m_history.addCommand(new ZAddSymbolCommand(symbol->page(), copy));
     }
     if (grouped)
-        closeOwnMacro();
+        m_history.closeOwnMacro();
     designer().select(copies, true);
+    return changes.any();
 }
 
 // --- Removing symbols ---------------------------------------------------------------------------
 
-void ZHistory::removeSymbol(ZPage *pg, ZSymbol *symbol)
+bool ZSymbolOperations::removeSymbol(ZPage *pg, ZSymbol *symbol)
 {
     if (!pg || !symbol || symbol->page() != pg)
-        return;
+        return refuse("removeSymbol", "the symbol is not on the page");
     ZSymbol *group = groupOf(pg);
     if (group && pg->symbolChildrenCount() == 1) {
         // An empty group is no use: the group goes instead, and the user leaves it first.
         if (designer().designPage() == pg)
             designer().setDesignPage(group->page());
-        removeSymbol(group->page(), group);
-        return;
+        return removeSymbol(group->page(), group);
     }
     designer().resetTool(symbol, nullptr);
-    addCommand(new ZRemoveSymbolCommand(pg, symbol));
+    m_history.addCommand(new ZRemoveSymbolCommand(pg, symbol));
+    return true;
 }
 
-void ZHistory::removeSymbols(ZPage *pg, const QList<QObject *> &symbols_)
+bool ZSymbolOperations::removeSymbols(ZPage *pg, const QList<QObject *> &symbols_)
 {
     designer().unselectAll();
     if (!pg)
-        return;
+        return refuse("removeSymbols", "no page");
     QList<ZSymbol *> kept;
     for (ZSymbol *symbol : symbolsOf(symbols_)) {
         if (pg->containsSymbol(symbol))
@@ -262,52 +297,52 @@ void ZHistory::removeSymbols(ZPage *pg, const QList<QObject *> &symbols_)
     }
     // Nothing to take: no step, so the redo history stays and the document stays unmodified.
     if (kept.isEmpty())
-        return;
-    if (kept.size() == 1) {
-        removeSymbol(pg, kept.first());
-        return;
-    }
+        return refuse("removeSymbols", "none of the objects is a symbol on the page");
+    if (kept.size() == 1)
+        return removeSymbol(pg, kept.first());
     ZSymbol *group = groupOf(pg);
     if (group && kept.size() == pg->symbolChildrenCount()) {
         if (designer().designPage() == pg)
             designer().setDesignPage(group->page());
-        removeSymbol(group->page(), group);
-        return;
+        return removeSymbol(group->page(), group);
     }
-    addCommand(new ZRemoveSymbolsCommand(pg, kept));
+    m_history.addCommand(new ZRemoveSymbolsCommand(pg, kept));
+    return true;
 }
 
-void ZHistory::removeSelection()
+bool ZSymbolOperations::removeSelection()
 {
     ZDesigner &d = designer();
     const QString type = d.selectionType();
-    if (type == QLatin1String("Symbol")) {
-        removeSymbols(d.designPage(), d.symbolSelectionObj());
-    } else if (type == QLatin1String("Stage")) {
-        const QList<ZStage *> stages = d.stageSelection();
-        d.unselectAll();
-        beginMacro(QStringLiteral("DeleteSelection"));
-        for (ZStage *stage : stages) {
-            if (stage && stage != document().mainStage())
-                addCommand(new ZRemoveStageCommand(stage));
-        }
-        endMacro();
+    if (type == QLatin1String("Symbol"))
+        return removeSymbols(d.designPage(), d.symbolSelectionObj());
+    if (type != QLatin1String("Stage"))
+        return refuse("removeSelection", "nothing selected");
+    const Changes changes(m_history);
+    const QList<ZStage *> stages = d.stageSelection();
+    d.unselectAll();
+    m_history.beginMacro(QStringLiteral("DeleteSelection"));
+    for (ZStage *stage : stages) {
+        if (stage && stage != document().mainStage())
+            m_history.addCommand(new ZRemoveStageCommand(stage));
     }
+    m_history.endMacro();
+    return changes.any();
 }
 
 // --- Reordering and moving symbols --------------------------------------------------------------
 
-void ZHistory::moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol *dragTo)
+bool ZSymbolOperations::moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol *dragTo)
 {
     const ZPage *designPage = designer().designPage();
     if (!pg || symbols_.isEmpty() || !designPage)
-        return;
+        return refuse("moveSymbols", "no page or no symbol");
     const QList<ZSymbol *> children = designPage->symbolChildren();
     const int d = dragTo ? children.indexOf(dragTo) : -1;
     const QList<ZSymbol *> moving = ZPage::getSortedSymbolsByZ(symbolsOf(symbols_), true);
     ZSymbol *target = dragTo ? dragTo : (children.isEmpty() ? nullptr : children.last());
     if (moving.isEmpty())
-        return;
+        return refuse("moveSymbols", "no symbol among the objects");
 
     // A symbol of another page cannot move in this list; a block of neighbours dropped onto
     // one of themselves stays where it is.
@@ -315,49 +350,54 @@ void ZHistory::moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol 
     for (ZSymbol *symbol : moving) {
         const int index = children.indexOf(symbol);
         if (index < 0)
-            return;
+            return refuse("moveSymbols", "a symbol is not on the design page");
         indexes.append(index);
     }
     std::sort(indexes.begin(), indexes.end());
+    // Dropped where they are: nothing to change, nothing refused.
     if (indexes.last() - indexes.first() == indexes.size() - 1 && moving.contains(target))
-        return;
+        return false;
 
+    const Changes changes(m_history);
     if (dragTo) {
         const double high = dragTo->z();
         const double low = d - 1 < 0 ? children.first()->z() * 0.5 : children.at(d - 1)->z();
         // The moved symbols take the lower part of the gap, leaving room for later drops.
         const double step = (high - low) / (moving.size() + 10);
-        beginMacro(QStringLiteral("move symbols"));
+        m_history.beginMacro(QStringLiteral("move symbols"));
         for (int i = 0; i < moving.size(); ++i)
-            modifyItemAttribute(moving.at(i), QStringLiteral("z"), low + (i + 1) * step);
-        endMacro();
+            m_history.modifyItemAttribute(moving.at(i), QStringLiteral("z"), low + (i + 1) * step);
+        m_history.endMacro();
     } else {
-        beginMacro(QStringLiteral("to top"));
+        m_history.beginMacro(QStringLiteral("to top"));
         for (ZSymbol *symbol : moving)
-            modifyItemAttribute(symbol, QStringLiteral("z"), symbol->topLayerZ());
-        endMacro();
+            m_history.modifyItemAttribute(symbol, QStringLiteral("z"), symbol->topLayerZ());
+        m_history.endMacro();
     }
+    return changes.any();
 }
 
-void ZHistory::modifySymbolsPosition(const QList<ZSymbol *> &syms,
-                                     const QList<QPointF> &newPositions)
+bool ZSymbolOperations::modifySymbolsPosition(const QList<ZSymbol *> &syms,
+                                              const QList<QPointF> &newPositions)
 {
     if (syms.isEmpty() || syms.size() != newPositions.size())
-        return;
-    addCommand(new ZModifySymbolsPosition(syms, newPositions));
+        return refuse("modifySymbolsPosition", "no symbol, or not one position per symbol");
+    m_history.addCommand(new ZModifySymbolsPosition(syms, newPositions));
+    return true;
 }
 
 // --- Stages -------------------------------------------------------------------------------------
 
-void ZHistory::addStage(ZStage *stage, int index)
+bool ZSymbolOperations::addStage(ZStage *stage, int index)
 {
     if (!stage)
         stage = newNumberedStage();
     designer().unselectAll();
-    addCommand(new ZAddStageCommand(stage, index));
+    m_history.addCommand(new ZAddStageCommand(stage, index));
+    return true;
 }
 
-ZStage *ZHistory::newStageByTemplate(int index, const QString &guid)
+ZStage *ZSymbolOperations::newStageByTemplate(int index, const QString &guid)
 {
     ZStage *stage = guid.isEmpty() ? nullptr : resource().createStageByGuid(guid);
     if (!stage) {
@@ -375,32 +415,36 @@ ZStage *ZHistory::newStageByTemplate(int index, const QString &guid)
     return stage;
 }
 
-void ZHistory::removeStage(ZStage *stage)
+bool ZSymbolOperations::removeStage(ZStage *stage)
 {
     if (!stage || stage == document().mainStage() || document().indexOfStage(stage) < 0)
-        return;
-    addCommand(new ZRemoveStageCommand(stage));
+        return refuse("removeStage", "not a stage of the document other than the main stage");
+    m_history.addCommand(new ZRemoveStageCommand(stage));
+    return true;
 }
 
-void ZHistory::removeStages(const QList<QObject *> &stages_)
+bool ZSymbolOperations::removeStages(const QList<QObject *> &stages_)
 {
     ZStage *mainStage = document().mainStage();
     if (mainStage && stages_.contains(mainStage))
-        return;
-    beginOwnMacro(QStringLiteral("removeStages"));
+        return refuse("removeStages", "the main stage is among the stages");
+    const Changes changes(m_history);
+    m_history.beginOwnMacro(QStringLiteral("removeStages"));
     for (QObject *object : stages_) {
         // A stage the document does not hold would give a step that changes nothing.
         auto *stage = qobject_cast<ZStage *>(object);
         if (stage && document().indexOfStage(stage) >= 0)
-            addCommand(new ZRemoveStageCommand(stage));
+            m_history.addCommand(new ZRemoveStageCommand(stage));
     }
-    closeOwnMacro();
+    m_history.closeOwnMacro();
+    return changes.any();
 }
 
-void ZHistory::moveStage(const QList<QObject *> &froms, ZStage *toStage, bool dragingLowDragTo)
+bool ZSymbolOperations::moveStage(const QList<QObject *> &froms, ZStage *toStage,
+                                  bool dragingLowDragTo)
 {
     if (froms.isEmpty())
-        return;
+        return refuse("moveStage", "no stage");
     ZDocument &doc = document();
     // The moving stages from the last to the first.
     QList<ZStage *> moving;
@@ -416,12 +460,13 @@ void ZHistory::moveStage(const QList<QObject *> &froms, ZStage *toStage, bool dr
     }
     if (block && moving.contains(toStage)) {
         emit doc.stagesChanged();
-        return;
+        return false;
     }
+    const Changes changes(m_history);
 
     // The last stage goes to the target; each one after it goes just before the one moved
     // before it, so the stages arrive as one block in their order.
-    beginOwnMacro(QStringLiteral("move froms"));
+    m_history.beginOwnMacro(QStringLiteral("move froms"));
     ZStage *target = toStage;
     for (int i = 0; i < moving.size(); ++i) {
         ZStage *stage = moving.at(i);
@@ -435,46 +480,52 @@ void ZHistory::moveStage(const QList<QObject *> &froms, ZStage *toStage, bool dr
         target = stage;
         // A target outside the stage list leaves the stage where it is.
         if (from != to && to >= 0)
-            addCommand(new ZMoveStageCommand(from, to));
+            m_history.addCommand(new ZMoveStageCommand(from, to));
     }
-    closeOwnMacro();
+    m_history.closeOwnMacro();
+    return changes.any();
 }
 
 // --- Groups -------------------------------------------------------------------------------------
 
-void ZHistory::composeComponent(const QString &guid)
+bool ZSymbolOperations::composeComponent(const QString &guid)
 {
     ZPage *page = designer().designPage();
     const QList<ZSymbol *> selection = designer().symbolSelection();
     if (!page || selection.isEmpty())
-        return;
-    beginOwnMacro(QStringLiteral("Begin Compose"));
-    addCommand(new ZSymbolGroupCommand(page, selection, guid));
-    closeOwnMacro();
+        return refuse("composeComponent", "no symbol selected on a design page");
+    m_history.beginOwnMacro(QStringLiteral("Begin Compose"));
+    m_history.addCommand(new ZSymbolGroupCommand(page, selection, guid));
+    m_history.closeOwnMacro();
+    return true;
 }
 
-void ZHistory::splitComponent(const QList<QObject *> &symbols)
+bool ZSymbolOperations::splitComponent(const QList<QObject *> &symbols)
 {
     ZPage *page = designer().designPage();
     if (!page || symbols.isEmpty())
-        return;
-    beginMacro(QStringLiteral("split Component"));
+        return refuse("splitComponent", "no design page or no symbol");
+    const Changes changes(m_history);
+    m_history.beginMacro(QStringLiteral("split Component"));
     for (ZSymbol *symbol : symbolsOf(symbols)) {
         ZSymbolVisual *visual = symbol->visual();
-        if (visual && visual->isPage() && !qobject_cast<ZMapStage *>(visual))
-            addCommand(new ZSymbolUngroupCommand(page, symbol));
+        // A map sheet is a page too, but not a group to dissolve.
+        if (visual && visual->isPage() && !visual->inherits("ZMapStage"))
+            m_history.addCommand(new ZSymbolUngroupCommand(page, symbol));
     }
-    endMacro();
+    m_history.endMacro();
+    return changes.any();
 }
 
 // --- Arranging the selection --------------------------------------------------------------------
 
-void ZHistory::orderSelection(const QString &args)
+bool ZSymbolOperations::orderSelection(const QString &args)
 {
     ZDesigner &d = designer();
     const QList<ZSymbol *> selection = d.symbolSelection();
     if (selection.isEmpty() || !d.designPage())
-        return;
+        return refuse("orderSelection", "no symbol selected");
+    const Changes changes(m_history);
     const QList<ZSymbol *> ascending = ZPage::getSortedSymbolsByZ(selection, true);
     QList<ZSymbol *> descending = ascending;
     std::reverse(descending.begin(), descending.end());
@@ -482,9 +533,9 @@ void ZHistory::orderSelection(const QString &args)
     // Each new z is read after the symbols before it have moved.
     const auto setZ = [this](const QList<ZSymbol *> &symbols, double (ZSymbol::*z)() const) {
         for (ZSymbol *symbol : symbols)
-            modifyItemAttribute(symbol, QStringLiteral("z"), (symbol->*z)());
+            m_history.modifyItemAttribute(symbol, QStringLiteral("z"), (symbol->*z)());
     };
-    beginMacro(QStringLiteral("order"));
+    m_history.beginMacro(QStringLiteral("order"));
     if (args == QLatin1String("Top"))
         setZ(ascending, &ZSymbol::topLayerZ);
     else if (args == QLatin1String("Bottom"))
@@ -493,22 +544,21 @@ void ZHistory::orderSelection(const QString &args)
         setZ(descending, &ZSymbol::upLayerZ);
     else if (args == QLatin1String("Back"))
         setZ(ascending, &ZSymbol::downLayerZ);
-    endMacro();
+    m_history.endMacro();
     emit d.symbolSelectionChanged();
+    return changes.any();
 }
 
-void ZHistory::alignSelection(const QString &args, bool refPage)
+bool ZSymbolOperations::alignSelection(const QString &args, bool refPage)
 {
     ZDesigner &d = designer();
     const QList<ZSymbol *> selection = d.symbolSelection();
     if (selection.isEmpty())
-        return;
-    if (selection.size() == 1) {
-        alignSymbolToPage(args);
-        return;
-    }
+        return refuse("alignSelection", "no symbol selected");
+    if (selection.size() == 1)
+        return alignSymbolToPage(args);
     if (insideTurnedGroup(selection.first()))
-        return;
+        return refuse("alignSelection", "the symbols lie in a turned group");
 
     double left = 0;
     double top = 0;
@@ -517,7 +567,7 @@ void ZHistory::alignSelection(const QString &args, bool refPage)
     if (refPage) {
         const ZStage *stage = d.currentStage();
         if (!stage)
-            return;
+            return refuse("alignSelection", "no current stage");
         right = stage->width();
         bottom = stage->height();
     } else {
@@ -533,37 +583,43 @@ void ZHistory::alignSelection(const QString &args, bool refPage)
     }
     const QPointF centre((right - left) * 0.5 + left, (bottom - top) * 0.5 + top);
 
-    beginMacro(QStringLiteral("align"));
+    const Changes changes(m_history);
+    m_history.beginMacro(QStringLiteral("align"));
     for (ZSymbol *symbol : selection) {
         const QRectF r = symbol->editorRectOnParent();
         if (args == QLatin1String("Left"))
-            modifyItemAttribute(symbol, QStringLiteral("x"), symbol->x() - (r.left() - left));
+            m_history.modifyItemAttribute(symbol, QStringLiteral("x"),
+                                          symbol->x() - (r.left() - left));
         else if (args == QLatin1String("Right"))
-            modifyItemAttribute(symbol, QStringLiteral("x"), symbol->x() - (r.right() - right));
+            m_history.modifyItemAttribute(symbol, QStringLiteral("x"),
+                                          symbol->x() - (r.right() - right));
         else if (args == QLatin1String("Top"))
-            modifyItemAttribute(symbol, QStringLiteral("y"), symbol->y() - (r.top() - top));
+            m_history.modifyItemAttribute(symbol, QStringLiteral("y"),
+                                          symbol->y() - (r.top() - top));
         else if (args == QLatin1String("Bottom"))
-            modifyItemAttribute(symbol, QStringLiteral("y"), symbol->y() - (r.bottom() - bottom));
+            m_history.modifyItemAttribute(symbol, QStringLiteral("y"),
+                                          symbol->y() - (r.bottom() - bottom));
         else if (args == QLatin1String("Horizontal"))
-            modifyItemAttribute(symbol, QStringLiteral("x"),
-                                symbol->x() - (r.center().x() - centre.x()));
+            m_history.modifyItemAttribute(symbol, QStringLiteral("x"),
+                                          symbol->x() - (r.center().x() - centre.x()));
         else if (args == QLatin1String("Vertical"))
-            modifyItemAttribute(symbol, QStringLiteral("y"),
-                                symbol->y() - (r.center().y() - centre.y()));
+            m_history.modifyItemAttribute(symbol, QStringLiteral("y"),
+                                          symbol->y() - (r.center().y() - centre.y()));
     }
-    endMacro();
+    m_history.endMacro();
+    return changes.any();
 }
 
-void ZHistory::alignSymbolToPage(const QString &args)
+bool ZSymbolOperations::alignSymbolToPage(const QString &args)
 {
     ZDesigner &d = designer();
     const QList<ZSymbol *> selection = d.symbolSelection();
     const ZPage *page = d.designPage();
     if (selection.isEmpty() || !page)
-        return;
+        return refuse("alignSelection", "no symbol selected on a design page");
     ZSymbol *symbol = selection.first();
     if (insideTurnedGroup(symbol))
-        return;
+        return refuse("alignSelection", "the symbol lies in a turned group");
     const QRectF b = symbol->bbx();
     const double w = page->width();
     const double h = page->height();
@@ -581,36 +637,36 @@ void ZHistory::alignSymbolToPage(const QString &args)
         x += w * 0.5 - b.center().x();
     else if (args == QLatin1String("Vertical"))
         y += h * 0.5 - b.center().y();
-    beginMacro(QStringLiteral("align"));
-    modifyItemAttribute(symbol, QStringLiteral("x"), x);
-    modifyItemAttribute(symbol, QStringLiteral("y"), y);
-    endMacro();
+    const Changes changes(m_history);
+    m_history.beginMacro(QStringLiteral("align"));
+    m_history.modifyItemAttribute(symbol, QStringLiteral("x"), x);
+    m_history.modifyItemAttribute(symbol, QStringLiteral("y"), y);
+    m_history.endMacro();
+    return changes.any();
 }
 
-void ZHistory::layoutSelection(const QString &args, bool refPage)
+bool ZSymbolOperations::layoutSelection(const QString &args, bool refPage)
 {
     ZDesigner &d = designer();
     const QList<ZSymbol *> selection = d.symbolSelection();
     if (selection.isEmpty())
-        return;
-    if (selection.size() == 1) {
-        alignSymbolToPage(args);
-        return;
-    }
+        return refuse("layoutSelection", "no symbol selected");
+    if (selection.size() == 1)
+        return alignSymbolToPage(args);
     if (insideTurnedGroup(selection.first()))
-        return;
+        return refuse("layoutSelection", "the symbols lie in a turned group");
     const bool horizontal =
         args == QLatin1String("Horizontal") || args == QLatin1String("HorizontalCenter");
     const bool vertical =
         args == QLatin1String("Vertical") || args == QLatin1String("VerticalCenter");
     if (!horizontal && !vertical)
-        return;
+        return refuse("layoutSelection", "no such distribution");
     const bool byCentre = args.endsWith(QLatin1String("Center"));
     double pageExtent = 0;
     if (refPage) {
         const ZStage *stage = d.currentStage();
         if (!stage)
-            return;
+            return refuse("layoutSelection", "no current stage");
         pageExtent = horizontal ? stage->width() : stage->height();
     }
 
@@ -620,13 +676,14 @@ void ZHistory::layoutSelection(const QString &args, bool refPage)
         return axis.start(a) < axis.start(b);
     });
     const int n = sorted.size();
+    const Changes changes(m_history);
     // Moves a symbol by delta along the axis.
     const auto moveBy = [this, &axis](ZSymbol *symbol, double delta) {
-        modifyItemAttribute(symbol, axis.property(), axis.coordinate(symbol) + delta);
+        m_history.modifyItemAttribute(symbol, axis.property(), axis.coordinate(symbol) + delta);
     };
 
     if (!refPage && !byCentre) {
-        beginMacro(QStringLiteral("Layout"));
+        m_history.beginMacro(QStringLiteral("Layout"));
         double gaps = 0;
         for (int i = 1; i < n; ++i)
             gaps += axis.start(sorted.at(i)) - axis.end(sorted.at(i - 1));
@@ -639,16 +696,16 @@ void ZHistory::layoutSelection(const QString &args, bool refPage)
             previousEnd = axis.end(symbol) - delta;
             moveBy(symbol, -delta);
         }
-        endMacro();
+        m_history.endMacro();
     } else if (!refPage) {
-        beginMacro(QStringLiteral("LayoutCenter"));
+        m_history.beginMacro(QStringLiteral("LayoutCenter"));
         const double first = axis.centre(sorted.first());
         const double step = (axis.centre(sorted.last()) - first) / (n - 1);
         for (int i = 1; i < n - 1; ++i)
             moveBy(sorted.at(i), first + i * step - axis.centre(sorted.at(i)));
-        endMacro();
+        m_history.endMacro();
     } else if (!byCentre) {
-        beginMacro(QStringLiteral("LayoutRefPage"));
+        m_history.beginMacro(QStringLiteral("LayoutRefPage"));
         double sizes = 0;
         for (const ZSymbol *symbol : sorted)
             sizes += axis.size(symbol);
@@ -667,106 +724,119 @@ void ZHistory::layoutSelection(const QString &args, bool refPage)
             for (int i = 0; i < n; ++i)
                 moveBy(sorted.at(i), i * step - axis.start(sorted.at(i)));
         }
-        endMacro();
+        m_history.endMacro();
     } else {
-        beginMacro(QStringLiteral("LayoutCenterRefPage"));
+        m_history.beginMacro(QStringLiteral("LayoutCenterRefPage"));
         const double step = pageExtent / (n + 1);
         for (int i = 0; i < n; ++i)
             moveBy(sorted.at(i), (i + 1) * step - axis.centre(sorted.at(i)));
-        endMacro();
+        m_history.endMacro();
     }
+    return changes.any();
 }
 
-void ZHistory::equalSelection(const QString &args)
+bool ZSymbolOperations::equalSelection(const QString &args)
 {
     ZDesigner &d = designer();
     const QList<ZSymbol *> selection = d.symbolSelection();
     if (selection.isEmpty())
-        return;
+        return refuse("equalSelection", "no symbol selected");
     QSizeF reference;
     int first = 0;
     if (selection.size() == 1) {
         const ZPage *page = d.designPage();
         if (!page)
-            return;
+            return refuse("equalSelection", "no design page");
         reference = QSizeF(page->width(), page->height());
     } else {
         const QRectF rect = selection.first()->editorRectOnSelf();
-        if (qFuzzyIsNull(rect.width()) || qFuzzyIsNull(rect.height())) {
-            qDebug() << "symFirst's width or height can not to be 0";
-            return;
-        }
+        if (qFuzzyIsNull(rect.width()) || qFuzzyIsNull(rect.height()))
+            return refuse("equalSelection", "the first symbol has no area");
         reference = rect.size();
         first = 1;
     }
     const bool width = args != QLatin1String("height");
     const bool height = args != QLatin1String("width");
 
-    beginMacro(QStringLiteral("equal symbol"));
+    const Changes changes(m_history);
+    m_history.beginMacro(QStringLiteral("equal symbol"));
     for (int i = first; i < selection.size(); ++i) {
         ZSymbol *symbol = selection.at(i);
         QRectF rect = symbol->editorRectOnSelf();
+        // A symbol without area has no size to scale; the others still take theirs.
         if (qFuzzyIsNull(rect.width()) || qFuzzyIsNull(rect.height())) {
-            qDebug() << "sym's width or height can not to be 0";
+            refuse("equalSelection", "a symbol without area keeps its size");
             continue;
         }
         if (width)
             rect.setWidth(reference.width());
         if (height)
             rect.setHeight(reference.height());
-        modifySymbolEditorRect(symbol, rect, -1);
+        m_history.modifySymbolEditorRect(symbol, rect, -1);
     }
-    endMacro();
+    m_history.endMacro();
+    return changes.any();
 }
 
-void ZHistory::mirror(const QString &args)
+bool ZSymbolOperations::mirror(const QString &args)
 {
     ZDesigner &d = designer();
     if (d.noSelection() || d.selectionType() != QLatin1String("Symbol"))
-        return;
+        return refuse("mirror", "no symbol selected");
     const bool leftRight = args == QLatin1String("LeftRight");
     if (!leftRight && args != QLatin1String("UpDown"))
-        return;
-    beginOwnMacro(leftRight ? QStringLiteral("mirror left") : QStringLiteral("mirror updown"));
+        return refuse("mirror", "no such flip");
+    const Changes changes(m_history);
+    m_history.beginOwnMacro(leftRight ? QStringLiteral("mirror left")
+                                      : QStringLiteral("mirror updown"));
     for (ZSymbol *symbol : d.symbolSelection()) {
         const QPointF centre = symbol->editorRectOnParent().center();
         const double r = ZMath::wrapValue(symbol->rotationZ(), 0, 360);
         // A vertical flip is a horizontal one turned half round.
         const double rotation = leftRight ? 360 - r : ZMath::wrapValue(180 - r, 0, 360);
-        modifyItemAttribute(symbol, QStringLiteral("rotationZ"), rotation);
+        m_history.modifyItemAttribute(symbol, QStringLiteral("rotationZ"), rotation);
         QRectF rect = symbol->editorRectOnSelf();
         rect.setWidth(-rect.width());
-        modifySymbolEditorRect(symbol, rect, -1);
+        m_history.modifySymbolEditorRect(symbol, rect, -1);
         const QPointF shift = centre - symbol->editorRectOnParent().center();
-        modifyItemAttribute(symbol, QStringLiteral("position"), symbol->position() + shift);
+        m_history.modifyItemAttribute(symbol, QStringLiteral("position"),
+                                      symbol->position() + shift);
     }
-    closeOwnMacro();
+    m_history.closeOwnMacro();
+    return changes.any();
 }
 
-void ZHistory::rotateSymbols(double angle)
+bool ZSymbolOperations::rotateSymbols(double angle)
 {
     ZDesigner &d = designer();
     if (d.noSelection() || d.selectionType() != QLatin1String("Symbol"))
-        return;
-    beginOwnMacro(QStringLiteral("rotation symbols"));
+        return refuse("rotateSymbols", "no symbol selected");
+    const Changes changes(m_history);
+    m_history.beginOwnMacro(QStringLiteral("rotation symbols"));
     for (ZSymbol *symbol : d.symbolSelection())
-        modifyItemAttribute(symbol, QStringLiteral("rotationZ"), symbol->rotationZ() + angle);
-    closeOwnMacro();
+        m_history.modifyItemAttribute(symbol, QStringLiteral("rotationZ"),
+                                      symbol->rotationZ() + angle);
+    m_history.closeOwnMacro();
+    return changes.any();
 }
 
 // --- Formats ------------------------------------------------------------------------------------
 
-void ZHistory::applyAllFromatByGuid(const QString &guid)
+bool ZSymbolOperations::applyAllFromatByGuid(const QString &guid)
 {
     ZSymbol *source = resource().createSymbolByGuid(guid);
-    if (!source)
-        return;
+    if (!source) {
+        qCWarning(lcZekraHistory) << "applyAllFromatByGuid: no symbol collected as" << guid;
+        return false;
+    }
+    const Changes changes(m_history);
     const QList<ZSymbol *> result = applySymbolFormat(designer().symbolSelection(), source, true);
     designer().select(result, true);
+    return changes.any();
 }
 
-QList<ZSymbol *> ZHistory::applySymbolFormat(const QList<ZSymbol *> &targets, ZSymbol *source,
-                                             bool deleteSource)
+QList<ZSymbol *> ZSymbolOperations::applySymbolFormat(const QList<ZSymbol *> &targets,
+                                                      ZSymbol *source, bool deleteSource)
 {
     QList<ZSymbol *> result = targets;
     if (!source)
@@ -778,16 +848,16 @@ QList<ZSymbol *> ZHistory::applySymbolFormat(const QList<ZSymbol *> &targets, ZS
     }
 
     beginMissingFontCheck();
-    beginOwnMacro(QStringLiteral("apply symbol format"));
+    m_history.beginOwnMacro(QStringLiteral("apply symbol format"));
     for (ZSymbol *target : targets) {
         if (!target)
             continue;
-        modifyItemAttribute(target, QStringLiteral("opacityVs"), source->opacityVs());
+        m_history.modifyItemAttribute(target, QStringLiteral("opacityVs"), source->opacityVs());
 
         // The target loses its frame when the source has none.
         ZSymbolFrame *frame =
             source->frame() ? qobject_cast<ZSymbolFrame *>(source->frame()->clone()) : nullptr;
-        modifySymbolFrame(target, frame);
+        m_history.modifySymbolFrame(target, frame);
 
         ZSymbolEffectGroup *effects = nullptr;
         if (source->effect() && source->effect()->count() > 0) {
@@ -799,14 +869,14 @@ QList<ZSymbol *> ZHistory::applySymbolFormat(const QList<ZSymbol *> &targets, ZS
                     delete made;
             }
         }
-        modifySymbolEffect(target, effects);
+        m_history.modifySymbolEffect(target, effects);
 
         auto *targetShape = qobject_cast<ZStyleShape *>(target->visual());
         auto *sourceShape = qobject_cast<ZStyleShape *>(source->visual());
         if (targetShape && sourceShape) {
             // The command applies a copy of the style; this carrier goes with the loop.
             ZShapeStyleTemplate style(sourceShape);
-            modifyShapeStyle(targetShape, &style);
+            m_history.modifyShapeStyle(targetShape, &style);
         }
 
         if (!isTextTemplate(target->visual()) || !isTextTemplate(source->visual()))
@@ -825,14 +895,14 @@ QList<ZSymbol *> ZHistory::applySymbolFormat(const QList<ZSymbol *> &targets, ZS
         }
         copyText->setValue(targetText->value());
         const QPointF targetCentre = target->bbx().center();
-        addCommand(new ZAddSymbolCommand(page, copy));
+        m_history.addCommand(new ZAddSymbolCommand(page, copy));
         removeSymbol(page, target);
         result.removeAll(target);
         result.append(copy);
         const QPointF shift = targetCentre - copy->bbx().center();
         copy->setPosition(copy->position() + shift);
     }
-    closeOwnMacro();
+    m_history.closeOwnMacro();
     reportMissingFonts();
     if (deleteSource)
         delete source;

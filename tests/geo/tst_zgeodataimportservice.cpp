@@ -16,6 +16,7 @@
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/GeoReader/ZGeodataImport.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZResource.h"
@@ -197,7 +198,7 @@ QRectF utmEnvelope(double west, double north, double east, double south)
 
 } // namespace
 
-class TestZHistoryGeodata : public QObject
+class TestZGeodataImportService : public QObject
 {
     Q_OBJECT
 
@@ -300,7 +301,7 @@ private:
 
 // A file that is no georeferenced raster is refused at once, without the indicator, so the
 // caller can add it as a plain picture.
-void TestZHistoryGeodata::refusedRasters_data()
+void TestZGeodataImportService::refusedRasters_data()
 {
     QTest::addColumn<QUrl>("url");
 
@@ -318,7 +319,7 @@ void TestZHistoryGeodata::refusedRasters_data()
     QTest::newRow("not a local file") << QUrl(QStringLiteral("http://127.0.0.1:9/map.tif"));
 }
 
-void TestZHistoryGeodata::refusedRasters()
+void TestZGeodataImportService::refusedRasters()
 {
     QFETCH(QUrl, url);
     QVERIFY(!history().addGeoImageFile(url));
@@ -327,7 +328,7 @@ void TestZHistoryGeodata::refusedRasters()
     QCOMPARE(mainStage()->symbolChildrenCount(), 0);
 }
 
-void TestZHistoryGeodata::plainPictureIsPlacedAsPicture()
+void TestZGeodataImportService::plainPictureIsPlacedAsPicture()
 {
     QImage picture(20, 10, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
@@ -345,7 +346,7 @@ void TestZHistoryGeodata::plainPictureIsPlacedAsPicture()
 // Without a sheet being edited, a new sheet in the file's reference takes half the page along
 // the extent's longer side, at the extent's aspect, and shows the picture over its whole map
 // area; sheet and picture are one step.
-void TestZHistoryGeodata::rasterOnNewSheet_data()
+void TestZGeodataImportService::rasterOnNewSheet_data()
 {
     QTest::addColumn<QSize>("pixels");
     QTest::addColumn<QSizeF>("content");
@@ -356,7 +357,7 @@ void TestZHistoryGeodata::rasterOnNewSheet_data()
     QTest::newRow("higher than wide") << QSize(20, 40) << QSizeF(150, kPageHeight / 2);
 }
 
-void TestZHistoryGeodata::rasterOnNewSheet()
+void TestZGeodataImportService::rasterOnNewSheet()
 {
     QFETCH(QSize, pixels);
     QFETCH(QSizeF, content);
@@ -406,7 +407,7 @@ void TestZHistoryGeodata::rasterOnNewSheet()
 
 // Inside a sheet, the raster is reprojected into the sheet's reference and only the picture is
 // added, where the sheet maps the reprojected extent.
-void TestZHistoryGeodata::rasterIntoSheetBeingEdited()
+void TestZGeodataImportService::rasterIntoSheetBeingEdited()
 {
     const QString path = geoTiff(QStringLiteral("wgs84.tif"));
     QVERIFY(!path.isEmpty());
@@ -437,7 +438,7 @@ void TestZHistoryGeodata::rasterIntoSheetBeingEdited()
 
 // The indicator shows from the first import to the end of the last, and each import is its own
 // step.
-void TestZHistoryGeodata::importsSideBySideShareTheIndicator()
+void TestZGeodataImportService::importsSideBySideShareTheIndicator()
 {
     const QString first = geoTiff(QStringLiteral("first.tif"));
     const QString second = geoTiff(QStringLiteral("second.tif"));
@@ -456,7 +457,7 @@ void TestZHistoryGeodata::importsSideBySideShareTheIndicator()
 // merge field or are those of new shapes ("形状1"); labels lie at the features' centres above
 // every shape. The group goes on the sheet being edited as one step, which undo takes off that
 // sheet again.
-void TestZHistoryGeodata::vectorShapesAndLabels()
+void TestZGeodataImportService::vectorShapesAndLabels()
 {
     // A GeoPackage: a shapefile holds one kind of geometry only.
     const QString path = file("places.gpkg");
@@ -526,7 +527,7 @@ void TestZHistoryGeodata::vectorShapesAndLabels()
 // outline is the one the path setters give the feature's points (the reader keeps a ring's
 // points last to first) and whose colours are the import's; a label per feature. The shapes'
 // random colours are not listed as used styles; a colour the user gives a shape later is.
-void TestZHistoryGeodata::vectorImportOfManyFeatures()
+void TestZGeodataImportService::vectorImportOfManyFeatures()
 {
     constexpr int kPolygons = 150;
     constexpr int kLines = 30;
@@ -639,7 +640,7 @@ void TestZHistoryGeodata::vectorImportOfManyFeatures()
 
 // Without shapes and without a label field the layer still gives its group, empty, here on a
 // new sheet in the file's reference.
-void TestZHistoryGeodata::vectorWithoutShapesOrLabels()
+void TestZGeodataImportService::vectorWithoutShapesOrLabels()
 {
     const QString path = file("roads.shp");
     QVERIFY(writeShapefile(path, 32633, wkbLineString,
@@ -666,11 +667,13 @@ void TestZHistoryGeodata::vectorWithoutShapesOrLabels()
 
 // Imports that cannot give a result add nothing, leave the indicator hidden and name the file
 // on the information line.
-void TestZHistoryGeodata::failedImports_data()
+void TestZGeodataImportService::failedImports_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("raster");
     QTest::addColumn<bool>("unusableSheet");
+    // Whether the import starts, to fail when its conversion ends, or is refused at once.
+    QTest::addColumn<bool>("starts");
 
     QVERIFY(writeShapefile(file("unreferenced.shp"), 0, wkbPoint,
                            { { "POINT (500000 5600000)", "a", "b" } }));
@@ -680,18 +683,20 @@ void TestZHistoryGeodata::failedImports_data()
     const QString raster = geoTiff(QStringLiteral("failing.tif"));
     QVERIFY(!raster.isEmpty());
 
-    QTest::newRow("vector without projection") << file("unreferenced.shp") << false << false;
-    QTest::newRow("vector layer without feature") << file("empty.shp") << false << false;
-    QTest::newRow("raster into a sheet of an unusable reference") << raster << true << true;
+    QTest::newRow("vector without projection")
+        << file("unreferenced.shp") << false << false << false;
+    QTest::newRow("vector layer without feature") << file("empty.shp") << false << false << true;
+    QTest::newRow("raster into a sheet of an unusable reference") << raster << true << true << true;
     QTest::newRow("vector into a sheet of an unusable reference")
-        << file("lines.shp") << false << true;
+        << file("lines.shp") << false << true << true;
 }
 
-void TestZHistoryGeodata::failedImports()
+void TestZGeodataImportService::failedImports()
 {
     QFETCH(QString, path);
     QFETCH(bool, raster);
     QFETCH(bool, unusableSheet);
+    QFETCH(bool, starts);
     ZMapStage *map = nullptr;
     if (unusableSheet) {
         map = enterUtmSheet();
@@ -699,11 +704,13 @@ void TestZHistoryGeodata::failedImports()
         map->setSpatialReference(QStringLiteral("no reference"));
     }
 
+    // The service itself answers whether the import started; it adds through the history.
+    ZGeodataImport service(history());
     const QUrl url = QUrl::fromLocalFile(path);
     if (raster)
-        QVERIFY(history().addGeoImageFile(url));
+        QCOMPARE(service.addImageFile(url, false), starts);
     else
-        history().addShapeFile(url, true, QString(), QStringLiteral("label"));
+        QCOMPARE(service.addShapeFile(url, true, QString(), QStringLiteral("label")), starts);
     QTRY_VERIFY_WITH_TIMEOUT(!importTips().isEmpty(), kImportTimeout);
     QCOMPARE(hidden(), shown());
 
@@ -718,7 +725,7 @@ void TestZHistoryGeodata::failedImports()
 // The result of an import whose target went away while it ran is dropped: the document was
 // closed (with or without a sheet being edited), or the sheet was undone and is held by the
 // history only.
-void TestZHistoryGeodata::targetGoneBeforeResult_data()
+void TestZGeodataImportService::targetGoneBeforeResult_data()
 {
     QTest::addColumn<bool>("raster");
     QTest::addColumn<QString>("gone");
@@ -732,7 +739,7 @@ void TestZHistoryGeodata::targetGoneBeforeResult_data()
     }
 }
 
-void TestZHistoryGeodata::targetGoneBeforeResult()
+void TestZGeodataImportService::targetGoneBeforeResult()
 {
     QFETCH(bool, raster);
     QFETCH(QString, gone);
@@ -789,6 +796,6 @@ void TestZHistoryGeodata::targetGoneBeforeResult()
     }
 }
 
-ZEKRA_TEST_MAIN(TestZHistoryGeodata)
+ZEKRA_TEST_MAIN(TestZGeodataImportService)
 
-#include "tst_zhistorygeodata.moc"
+#include "tst_zgeodataimportservice.moc"

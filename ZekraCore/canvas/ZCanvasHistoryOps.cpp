@@ -1,7 +1,7 @@
 // The history's operations on pictures of symbols: a symbol replaced by a picture of it, and
 // the traced outline of a symbol added as a path shape. Both render the symbol through the grab
 // service into a new file and finish in the grab's callback, on a later turn of the event loop.
-#include "editing/ZHistory.h"
+#include "canvas/ZCanvasHistoryOps.h"
 
 #include "canvas/ZImageTracing.h"
 #include "document/ZDocument.h"
@@ -13,6 +13,7 @@
 #include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
 #include "editing/ZLiveSymbol.h"
 #include "editing/ZPathShapeSymbol.h"
 #include "resource/ZResource.h"
@@ -84,21 +85,17 @@ bool maskByBrightness(QImage &image)
 
 } // namespace
 
-struct ZHistory::GrabRequest
-{
-    QPointer<ZSymbol> symbol;
-    // The PNG file the render is written to, claimed for this request.
-    QString file;
-    // createShapeBySymbol's completeSelected.
-    bool select = false;
-};
-
 // --- Requests -----------------------------------------------------------------------------------
 
-bool ZHistory::startSymbolGrab(const GrabRequest &request, double size,
-                               void (ZHistory::*onDone)(const GrabRequest &, bool))
+ZCanvasHistoryOps::ZCanvasHistoryOps(ZHistory &history) : m_history(history) { }
+
+ZCanvasHistoryOps::~ZCanvasHistoryOps() = default;
+
+bool ZCanvasHistoryOps::startSymbolGrab(const GrabRequest &request, double size,
+                                        void (ZCanvasHistoryOps::*onDone)(const GrabRequest &,
+                                                                          bool))
 {
-    const QPointer<ZHistory> self(this);
+    const QPointer<ZCanvasHistoryOps> self(this);
     const bool started = request.symbol->grabImage(
         QUrl::fromLocalFile(request.file), size,
         [self, request, onDone](void *object, QVariant &) {
@@ -113,45 +110,65 @@ bool ZHistory::startSymbolGrab(const GrabRequest &request, double size,
     return started;
 }
 
-void ZHistory::rasterizeSymbol(ZPage *, ZSymbol *symbol)
+bool ZCanvasHistoryOps::rasterizeSymbol(ZSymbol *symbol)
 {
     // A symbol on no page of the document would be handed over to the grab service, which
     // deletes parentless items after their render.
-    if (!symbol || !isOnOpenDocument(symbol))
-        return;
+    if (!symbol || !isOnOpenDocument(symbol)) {
+        qCWarning(lcZekraHistory) << "rasterizeSymbol: the symbol is on no page of the document";
+        return false;
+    }
     const QRectF box = symbol->bbx();
-    if (!hasArea(box))
-        return;
+    if (!hasArea(box)) {
+        qCWarning(lcZekraHistory) << "rasterizeSymbol: the symbol's box has no area" << box;
+        return false;
+    }
     GrabRequest request;
     request.symbol = symbol;
     request.file = claimTimeNamedFile(renderFolder(), QStringLiteral("png"));
-    if (request.file.isEmpty())
-        return;
+    if (request.file.isEmpty()) {
+        qCWarning(lcZekraHistory) << "rasterizeSymbol: no file in" << renderFolder();
+        return false;
+    }
     // One pixel per unit: the longer side of the picture is the longer side of the box.
-    startSymbolGrab(request, qMax(box.width(), box.height()), &ZHistory::onRasterizeGrabbed);
+    if (startSymbolGrab(request, qMax(box.width(), box.height()),
+                        &ZCanvasHistoryOps::onRasterizeGrabbed))
+        return true;
+    qCWarning(lcZekraHistory) << "rasterizeSymbol: the render did not start";
+    return false;
 }
 
-void ZHistory::createShapeBySymbol(ZSymbol *symbol, bool completeSelected)
+bool ZCanvasHistoryOps::createShapeBySymbol(ZSymbol *symbol, bool completeSelected)
 {
-    if (!symbol || !isOnOpenDocument(symbol))
-        return;
+    if (!symbol || !isOnOpenDocument(symbol)) {
+        qCWarning(lcZekraHistory)
+            << "createShapeBySymbol: the symbol is on no page of the document";
+        return false;
+    }
     const QRectF box = symbol->bbxOnSymbol();
-    if (!hasArea(box))
-        return;
+    if (!hasArea(box)) {
+        qCWarning(lcZekraHistory) << "createShapeBySymbol: the symbol's box has no area" << box;
+        return false;
+    }
     GrabRequest request;
     request.symbol = symbol;
     request.select = completeSelected;
     request.file = claimTimeNamedFile(renderFolder(), QStringLiteral("png"));
-    if (request.file.isEmpty())
-        return;
+    if (request.file.isEmpty()) {
+        qCWarning(lcZekraHistory) << "createShapeBySymbol: no file in" << renderFolder();
+        return false;
+    }
     const double size =
         qMax(box.width(), box.height()) * std::sqrt(kOutlinePixels / (box.width() * box.height()));
-    startSymbolGrab(request, size, &ZHistory::onShapeBySymbolGrabbed);
+    if (startSymbolGrab(request, size, &ZCanvasHistoryOps::onShapeBySymbolGrabbed))
+        return true;
+    qCWarning(lcZekraHistory) << "createShapeBySymbol: the render did not start";
+    return false;
 }
 
 // --- Callbacks ----------------------------------------------------------------------------------
 
-void ZHistory::onRasterizeGrabbed(const GrabRequest &request, bool rendered)
+void ZCanvasHistoryOps::onRasterizeGrabbed(const GrabRequest &request, bool rendered)
 {
     ZSymbol *source = request.symbol;
     ZPage *page = rendered && source && isOnOpenDocument(source) ? source->page() : nullptr;
@@ -176,20 +193,20 @@ void ZHistory::onRasterizeGrabbed(const GrabRequest &request, bool rendered)
     picture->setName(source->name());
 
     designer().unselectAll();
-    beginMacro(kRasterizeText);
+    m_history.beginMacro(kRasterizeText);
     // The symbol is taken off directly: removeSymbol would take a group along with its only
     // symbol, and the picture replaces that symbol inside the group.
     designer().resetTool(source, nullptr);
-    addCommand(new ZRemoveSymbolCommand(page, source));
-    addCommand(new ZAddSymbolCommand(page, picture));
+    m_history.addCommand(new ZRemoveSymbolCommand(page, source));
+    m_history.addCommand(new ZAddSymbolCommand(page, picture));
     // At position (0, 0) the editor rectangle is the box on the page.
-    modifySymbolEditorRect(picture, box, -1);
-    endMacro();
+    m_history.modifySymbolEditorRect(picture, box, -1);
+    m_history.endMacro();
     if (picture->page() == designer().designPage())
         designer().select(picture, false);
 }
 
-void ZHistory::onShapeBySymbolGrabbed(const GrabRequest &request, bool rendered)
+void ZCanvasHistoryOps::onShapeBySymbolGrabbed(const GrabRequest &request, bool rendered)
 {
     // The picture of an outline that was added stays in the temporary folder, as rasterized
     // pictures do; any other goes.
@@ -221,7 +238,7 @@ void ZHistory::onShapeBySymbolGrabbed(const GrabRequest &request, bool rendered)
     ZSymbol *symbol = makePathShapeSymbol(outline, kOutlineFill);
     if (!symbol)
         return;
-    addCommand(new ZAddSymbolCommand(page, symbol));
+    m_history.addCommand(new ZAddSymbolCommand(page, symbol));
     added = true;
     if (request.select) {
         selector().setIsUsing(true);

@@ -8,6 +8,7 @@
 #include "ZTestRenders.h"
 #include "ZekraTestMain.h"
 
+#include "canvas/ZCanvasHistoryOps.h"
 #include "document/ZDocument.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
@@ -67,7 +68,7 @@ QString text(const QRectF &r)
 
 } // namespace
 
-class TestZHistoryRaster : public QObject
+class TestZCanvasHistoryOps : public QObject
 {
     Q_OBJECT
 
@@ -129,7 +130,7 @@ private slots:
         const QImage pixels(file.toLocalFile());
         QCOMPARE(pixels.size(), QSize(200, 100));
         QVERIFY(nearRgb(pixels.pixelColor(100, 50), QColor(200, 30, 40), 2));
-        m_fixture.saveScreenshot(QStringLiteral("tst_zhistoryraster-rasterized"));
+        m_fixture.saveScreenshot(QStringLiteral("tst_zcanvashistoryops-rasterized"));
         QVERIFY(QFileInfo(file.toLocalFile()).absolutePath() ==
                 QFileInfo(zekra().tempPath() + QStringLiteral("x")).absolutePath());
 
@@ -201,6 +202,38 @@ private slots:
         QCOMPARE(picture->name(), QStringLiteral("Inner"));
         QVERIFY2(near(picture->editorRectOnParent(), QRectF(20, 30, 150, 90), 0.01),
                  qPrintable(text(picture->editorRectOnParent())));
+    }
+
+    // Both operations refuse a symbol they cannot render at once: false, no render started,
+    // no file claimed and no step.
+    void refusedSymbols_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("none") << "none";
+        QTest::newRow("on no page") << "loose";
+        QTest::newRow("box without area") << "flat";
+    }
+
+    void refusedSymbols()
+    {
+        QFETCH(QString, symbol);
+        std::unique_ptr<ZSymbol> loose;
+        ZSymbol *target = nullptr;
+        if (symbol == QLatin1String("loose")) {
+            loose.reset(ZSymbol::createSymbol());
+            target = loose.get();
+        } else if (symbol == QLatin1String("flat")) {
+            // A symbol without visual has an empty box.
+            target = ZSymbol::createSymbol();
+            m_fixture.stage()->appendSymbol(target);
+        }
+        ZCanvasHistoryOps ops(history());
+        const QSet<QString> before = temporaryPictures();
+        const int steps = history().undoStack()->count();
+        QVERIFY(!ops.rasterizeSymbol(target));
+        QVERIFY(!ops.createShapeBySymbol(target, true));
+        QCOMPARE(temporaryPictures(), before);
+        QCOMPARE(history().undoStack()->count(), steps);
     }
 
     // A render that answers after its symbol left the document, or that failed, adds nothing,
@@ -470,5 +503,5 @@ private:
     std::unique_ptr<QQuickItem> m_actions;
 };
 
-ZEKRA_TEST_MAIN(TestZHistoryRaster)
-#include "tst_zhistoryraster.moc"
+ZEKRA_TEST_MAIN(TestZCanvasHistoryOps)
+#include "tst_zcanvashistoryops.moc"

@@ -1,7 +1,7 @@
-// The history's geodata imports: a georeferenced raster becomes a picture on a map sheet, a
-// vector file becomes shape and label symbols grouped on a map sheet. The conversion runs on a
-// worker thread; its callback adds the result as one step.
-#include "editing/ZHistory.h"
+// The geodata imports of the history: a georeferenced raster becomes a picture on a map sheet,
+// a vector file becomes shape and label symbols grouped on a map sheet. The conversion runs on
+// a worker thread; its callback adds the result as one step of the history.
+#include "geo/GeoReader/ZGeodataImport.h"
 
 #include "document/ZDocument.h"
 #include "document/ZKnownTemplates.h"
@@ -9,6 +9,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
 #include "geo/GeoReader/ZGRFeature.h"
 #include "geo/GeoReader/ZGRLayer.h"
 #include "geo/GeoReader/ZGRMultiGeometry.h"
@@ -28,7 +29,6 @@
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZStyleShape.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +47,7 @@
 
 namespace {
 
-const QString kRectangleGuid = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
+const QString kRectangleGuid = ZKnownTemplates::Rectangle;
 const QString kMacroText = QStringLiteral("add geo data");
 constexpr double kMarkerSize = 6;
 // Pages above a page are followed this far up before it counts as outside the document.
@@ -207,7 +207,7 @@ void appendPolyline(QPainterPath &path, const QList<QPointF> &points, ZMapStage 
 
 } // namespace
 
-struct ZHistory::GeoRequest
+struct ZGeodataImport::Request
 {
     QString file;
     // The target reference: the sheet's, or the file's own for a new sheet.
@@ -225,22 +225,12 @@ struct ZHistory::GeoRequest
 
 // --- Imports ------------------------------------------------------------------------------------
 
-bool ZHistory::addGeoImageFile(const QUrl &url)
-{
-    return startGeoImage(url, nullptr);
-}
+ZGeodataImport::ZGeodataImport(ZHistory &history) : m_history(history) { }
 
-bool ZHistory::importGeoImageFile(const QUrl &url)
-{
-    QString reason;
-    if (startGeoImage(url, &reason))
-        return true;
-    reportGeoFailure(url.isLocalFile() ? url.toLocalFile() : url.toString(), reason);
-    return false;
-}
+ZGeodataImport::~ZGeodataImport() = default;
 
-ZHistory::GeoRequest ZHistory::startGeoRequest(const QString &path, ZPage *page,
-                                               const QString &sourceWkt, GeoRequest request)
+ZGeodataImport::Request ZGeodataImport::startRequest(const QString &path, ZPage *page,
+                                                     const QString &sourceWkt, Request request)
 {
     request.file = path;
     request.page = page;
@@ -249,11 +239,11 @@ ZHistory::GeoRequest ZHistory::startGeoRequest(const QString &path, ZPage *page,
     request.map = map;
     request.wkt = map ? map->spatialReference() : sourceWkt;
     request.progress = std::make_shared<ZGeoProgress>();
-    beginGeoWait(path, request.progress);
+    beginWait(path, request.progress);
     return request;
 }
 
-bool ZHistory::startGeoImage(const QUrl &url, QString *reason)
+bool ZGeodataImport::addImageFile(const QUrl &url, bool reportRefusal)
 {
     QString why;
     const QString path = existingLocalFile(url);
@@ -266,62 +256,69 @@ bool ZHistory::startGeoImage(const QUrl &url, QString *reason)
     else
         sourceWkt = rasterProjection(path, why);
     if (sourceWkt.isEmpty()) {
-        if (reason)
-            *reason = why;
+        const QString file = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        // A plain picture offered by a drop is added as a picture by the caller: no failure.
+        if (reportRefusal)
+            reportFailure(file, why);
+        else
+            qCInfo(lcZekraHistory).noquote() << "not imported as geodata:" << file << why;
         return false;
     }
 
-    const GeoRequest request = startGeoRequest(path, page, sourceWkt, {});
-    const QPointer<ZHistory> self(this);
+    const Request request = startRequest(path, page, sourceWkt, {});
+    const QPointer<ZGeodataImport> self(this);
     ZGeoUtil::translateGeoImage(
         path, request.wkt,
         [self, request](bool ok, const QString &out, const QRectF &rect) {
             if (self)
-                self->onGeoImageTranslated(request, ok, out, rect);
+                self->onImageTranslated(request, ok, out, rect);
         },
         request.progress);
     return true;
 }
 
-void ZHistory::addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
-                            const QString &textField)
+bool ZGeodataImport::addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
+                                  const QString &textField)
 {
     const QString path = existingLocalFile(url);
     if (path.isEmpty()) {
-        reportGeoFailure(url.isLocalFile() ? url.toLocalFile() : url.toString(),
-                         QStringLiteral("文件不存在"));
-        return;
+        reportFailure(url.isLocalFile() ? url.toLocalFile() : url.toString(),
+                      QStringLiteral("文件不存在"));
+        return false;
     }
     ZPage *page = designer().designPage();
-    if (!page)
-        return;
+    if (!page) {
+        qCWarning(lcZekraHistory).noquote() << "addShapeFile: no design page for" << path;
+        return false;
+    }
     const QString sourceWkt = getVectorFileProjection(path);
     if (sourceWkt.isEmpty()) {
-        reportGeoFailure(path, QStringLiteral("无法读取该文件，或它没有坐标系"));
-        return;
+        reportFailure(path, QStringLiteral("无法读取该文件，或它没有坐标系"));
+        return false;
     }
 
-    GeoRequest fields;
+    Request fields;
     fields.needShape = needShape;
     fields.mergeField = mergeField;
     fields.textField = textField;
-    const GeoRequest request = startGeoRequest(path, page, sourceWkt, fields);
-    const QPointer<ZHistory> self(this);
+    const Request request = startRequest(path, page, sourceWkt, fields);
+    const QPointer<ZGeodataImport> self(this);
     ZGeoUtil::translateGeoVector(
         path, request.wkt,
         [self, request](bool ok, const QString &out, const QRectF &rect) {
             if (self)
-                self->onGeoVectorTranslated(request, ok, out, rect);
+                self->onVectorTranslated(request, ok, out, rect);
         },
         request.progress);
+    return true;
 }
 
 // --- Callbacks ----------------------------------------------------------------------------------
 
-void ZHistory::onGeoImageTranslated(const GeoRequest &request, bool ok, const QString &path,
-                                    const QRectF &extent)
+void ZGeodataImport::onImageTranslated(const Request &request, bool ok, const QString &path,
+                                       const QRectF &extent)
 {
-    endGeoWait(request.progress);
+    endWait(request.progress);
     if (request.progress->cancelled || (!ok && path == ZGeoUtil::cancelledText())) {
         // A result that arrived as the user cancelled is dropped as well.
         if (ok)
@@ -332,7 +329,7 @@ void ZHistory::onGeoImageTranslated(const GeoRequest &request, bool ok, const QS
     auto fail = [&](const QString &reason) {
         if (ok)
             removeConvertedFile(path, request.file);
-        reportGeoFailure(request.file, reason);
+        reportFailure(request.file, reason);
     };
     if (!ok)
         return fail(conversionFailure(request.wkt, request.toSheet));
@@ -376,25 +373,25 @@ void ZHistory::onGeoImageTranslated(const GeoRequest &request, bool ok, const QS
     made.append(picture);
 
     made.take();
-    beginMacro(kMacroText);
+    m_history.beginMacro(kMacroText);
     if (sheet)
-        addSymbol(page, sheet);
-    addSymbol(map, picture);
-    endMacro();
-    showGeoResult(request, sheet, picture);
+        m_history.addSymbol(page, sheet);
+    m_history.addSymbol(map, picture);
+    m_history.endMacro();
+    showResult(request, sheet, picture);
 }
 
-void ZHistory::onGeoVectorTranslated(const GeoRequest &request, bool ok, const QString &path,
-                                     const QRectF &extent)
+void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const QString &path,
+                                        const QRectF &extent)
 {
-    endGeoWait(request.progress);
+    endWait(request.progress);
     if (request.progress->cancelled || (!ok && path == ZGeoUtil::cancelledText())) {
         if (ok)
             removeConvertedFile(path, request.file);
         logger().showInfo(QStringLiteral("已取消导入 %1").arg(QFileInfo(request.file).fileName()));
         return;
     }
-    auto fail = [&](const QString &reason) { reportGeoFailure(request.file, reason); };
+    auto fail = [&](const QString &reason) { reportFailure(request.file, reason); };
     if (!ok)
         return fail(conversionFailure(request.wkt, request.toSheet));
 
@@ -448,15 +445,15 @@ void ZHistory::onGeoVectorTranslated(const GeoRequest &request, bool ok, const Q
     made.append(group);
 
     made.take();
-    beginMacro(kMacroText);
+    m_history.beginMacro(kMacroText);
     if (sheet)
-        addSymbol(page, sheet);
-    addSymbol(map, group);
-    endMacro();
-    showGeoResult(request, sheet, group);
+        m_history.addSymbol(page, sheet);
+    m_history.addSymbol(map, group);
+    m_history.endMacro();
+    showResult(request, sheet, group);
 }
 
-void ZHistory::showGeoResult(const GeoRequest &request, ZSymbol *sheet, ZSymbol *result)
+void ZGeodataImport::showResult(const Request &request, ZSymbol *sheet, ZSymbol *result)
 {
     // This line also replaces the note of an import that failed before.
     logger().showInfo(QStringLiteral("已导入 %1").arg(QFileInfo(request.file).fileName()));
@@ -472,7 +469,7 @@ void ZHistory::showGeoResult(const GeoRequest &request, ZSymbol *sheet, ZSymbol 
 
 // --- Building the symbols -----------------------------------------------------------------------
 
-ZSymbol *ZHistory::createMapStageSymbol(ZPage *page, const QString &wkt, const QRectF &extent)
+ZSymbol *ZGeodataImport::createMapStageSymbol(ZPage *page, const QString &wkt, const QRectF &extent)
 {
     if (!page || !hasArea(extent))
         return nullptr;
@@ -511,8 +508,8 @@ ZSymbol *ZHistory::createMapStageSymbol(ZPage *page, const QString &wkt, const Q
     return symbol;
 }
 
-ZSymbol *ZHistory::createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage *map,
-                                            const QString &nameField)
+ZSymbol *ZGeodataImport::createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage *map,
+                                                  const QString &nameField)
 {
     const ZGRGeometry *geometry = feature ? feature->geometry() : nullptr;
     if (!geometry || !map)
@@ -536,8 +533,8 @@ ZSymbol *ZHistory::createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage *map,
     return symbol;
 }
 
-ZSymbol *ZHistory::createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage *map,
-                                            const QString &textField)
+ZSymbol *ZGeodataImport::createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage *map,
+                                                  const QString &textField)
 {
     if (!feature || !feature->geometry() || !map || textField.isEmpty())
         return nullptr;
@@ -561,7 +558,7 @@ ZSymbol *ZHistory::createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage *map,
     return symbol;
 }
 
-QPainterPath ZHistory::geometryToPath(const ZGRGeometry *geometry, ZMapStage *map) const
+QPainterPath ZGeodataImport::geometryToPath(const ZGRGeometry *geometry, ZMapStage *map) const
 {
     QPainterPath path;
     if (!geometry || !map)
@@ -582,7 +579,7 @@ QPainterPath ZHistory::geometryToPath(const ZGRGeometry *geometry, ZMapStage *ma
     return path;
 }
 
-ZStyleShape *ZHistory::createPointMarkerShape(const QPointF &centre)
+ZStyleShape *ZGeodataImport::createPointMarkerShape(const QPointF &centre)
 {
     QObject *made = resource().createVisualByGuid(kRectangleGuid, QVariant());
     auto *shape = qobject_cast<ZStyleShape *>(made);
@@ -600,7 +597,7 @@ ZStyleShape *ZHistory::createPointMarkerShape(const QPointF &centre)
     return shape;
 }
 
-ZStyleShape *ZHistory::createPathShape(const QPainterPath &path, int kind)
+ZStyleShape *ZGeodataImport::createPathShape(const QPainterPath &path, int kind)
 {
     if (path.isEmpty())
         return nullptr;
@@ -630,90 +627,91 @@ ZStyleShape *ZHistory::createPathShape(const QPainterPath &path, int kind)
 
 // --- Wait indicator -----------------------------------------------------------------------------
 
-void ZHistory::beginGeoWait(const QString &file, const std::shared_ptr<ZGeoProgress> &progress)
+void ZGeodataImport::beginWait(const QString &file, const std::shared_ptr<ZGeoProgress> &progress)
 {
-    m_geoRunning.append({ file, progress });
-    if (m_geoRunning.size() == 1) {
+    m_running.append({ file, progress });
+    if (m_running.size() == 1) {
         zekra().showWaitProgress();
-        if (!m_geoPercentTimer) {
-            m_geoPercentTimer = new QTimer(this);
-            m_geoPercentTimer->setInterval(kPercentInterval);
-            connect(m_geoPercentTimer, &QTimer::timeout, this, &ZHistory::updateGeoPercent);
+        if (!m_percentTimer) {
+            m_percentTimer = new QTimer(this);
+            m_percentTimer->setInterval(kPercentInterval);
+            connect(m_percentTimer, &QTimer::timeout, this, &ZGeodataImport::updatePercent);
         }
-        m_geoPercentTimer->start();
+        m_percentTimer->start();
     }
-    m_geoPercent = geoImportPercent();
-    emit geoImportChanged();
+    m_percent = importPercent();
+    emit m_history.geoImportChanged();
 }
 
-void ZHistory::endGeoWait(const std::shared_ptr<ZGeoProgress> &progress)
+void ZGeodataImport::endWait(const std::shared_ptr<ZGeoProgress> &progress)
 {
-    for (int i = 0; i < m_geoRunning.size(); ++i) {
-        if (m_geoRunning.at(i).progress == progress) {
-            m_geoRunning.removeAt(i);
+    for (int i = 0; i < m_running.size(); ++i) {
+        if (m_running.at(i).progress == progress) {
+            m_running.removeAt(i);
             break;
         }
     }
-    if (m_geoRunning.isEmpty()) {
-        m_geoPercentTimer->stop();
+    if (m_running.isEmpty()) {
+        m_percentTimer->stop();
         zekra().hideWaitProgress();
     }
-    m_geoPercent = geoImportPercent();
-    emit geoImportChanged();
+    m_percent = importPercent();
+    emit m_history.geoImportChanged();
 }
 
-void ZHistory::updateGeoPercent()
+void ZGeodataImport::updatePercent()
 {
-    const int percent = geoImportPercent();
-    if (percent == m_geoPercent)
+    const int percent = importPercent();
+    if (percent == m_percent)
         return;
-    m_geoPercent = percent;
-    emit geoImportChanged();
+    m_percent = percent;
+    emit m_history.geoImportChanged();
 }
 
-QString ZHistory::geoImportText() const
+QString ZGeodataImport::importText() const
 {
-    if (m_geoRunning.isEmpty())
+    if (m_running.isEmpty())
         return QString();
-    const bool cancelling = std::all_of(
-        m_geoRunning.cbegin(), m_geoRunning.cend(),
-        [](const RunningGeoImport &running) { return running.progress->cancelled.load(); });
+    const bool cancelling =
+        std::all_of(m_running.cbegin(), m_running.cend(),
+                    [](const Running &running) { return running.progress->cancelled.load(); });
     if (cancelling)
         return QStringLiteral("正在取消导入…");
-    const QString name = QFileInfo(m_geoRunning.constFirst().file).fileName();
-    if (m_geoRunning.size() == 1)
+    const QString name = QFileInfo(m_running.constFirst().file).fileName();
+    if (m_running.size() == 1)
         return QStringLiteral("正在导入 %1…").arg(name);
-    return QStringLiteral("正在导入 %1 等 %2 个文件…").arg(name).arg(m_geoRunning.size());
+    return QStringLiteral("正在导入 %1 等 %2 个文件…").arg(name).arg(m_running.size());
 }
 
-int ZHistory::geoImportPercent() const
+int ZGeodataImport::importPercent() const
 {
-    if (m_geoRunning.isEmpty())
+    if (m_running.isEmpty())
         return -1;
     int sum = 0;
-    for (const RunningGeoImport &running : m_geoRunning) {
+    for (const Running &running : m_running) {
         const int percent = running.progress->percent.load();
         if (percent < 0)
             return -1;
         sum += qBound(0, percent, 100);
     }
-    return sum / m_geoRunning.size();
+    return sum / m_running.size();
 }
 
-void ZHistory::cancelGeoImports()
+bool ZGeodataImport::cancelImports()
 {
-    if (m_geoRunning.isEmpty())
-        return;
-    for (const RunningGeoImport &running : m_geoRunning)
+    if (m_running.isEmpty())
+        return false;
+    for (const Running &running : m_running)
         running.progress->cancelled = true;
-    emit geoImportChanged();
+    emit m_history.geoImportChanged();
+    return true;
 }
 
-void ZHistory::reportGeoFailure(const QString &file, const QString &reason)
+void ZGeodataImport::reportFailure(const QString &file, const QString &reason)
 {
     const QString text =
         QStringLiteral("地理数据未能导入：%1（%2）").arg(QFileInfo(file).fileName(), reason);
-    qInfo().noquote() << text;
+    qCWarning(lcZekraHistory).noquote() << text;
     logger().showInfo(text);
-    emit geoImportFailed(text);
+    emit m_history.geoImportFailed(text);
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <QList>
+
+class QObject;
+class ZEditable;
+class ZPage;
+class ZStage;
+class ZSymbol;
+
+// What the rooms below editing (the document model, the visuals and the page view with its
+// tools) ask of the designer: the selection, the stage and the page it designs in, the edit
+// symbol and entering and leaving it, the hand-over of editing when an edited element is
+// replaced, and the context menu. The designer implements it and start-up installs it while
+// the designer exists, so these rooms reach the designer without depending on the editing
+// room.
+class ZEKRACORE_EXPORT ZDesignSelection
+{
+public:
+    // The installed designer; null before start-up made it and after shutdown removed it.
+    static ZDesignSelection *installed();
+    // Installs selection (null removes the installed one).
+    static void install(ZDesignSelection *selection);
+    // The installed designer, which must exist: a missing one ends the program (the check
+    // stays in release builds, as the core's other accessors do).
+    static ZDesignSelection &current();
+
+    // The designer as a QObject, for its properties and change signals.
+    virtual QObject *designerObject() = 0;
+    // The page the designer edits in, null while it keeps none.
+    virtual ZPage *designPage() const = 0;
+    // The stage the designer shows, or null.
+    virtual ZStage *currentStage() const = 0;
+
+    virtual bool isSelected(QObject *object) const = 0;
+    // Selects object, after clearing the selection when clearAllSelection is set.
+    virtual void select(QObject *object, bool clearAllSelection) = 0;
+    virtual void select(const QList<ZSymbol *> &symbols, bool clearAllSelection) = 0;
+    virtual void unselect(QObject *object) = 0;
+    virtual void unselect(const QList<ZSymbol *> &symbols) = 0;
+    virtual void unselectAll() = 0;
+    // The selected symbols; empty while stages are selected.
+    virtual QList<ZSymbol *> symbolSelection() const = 0;
+    // Whether nothing, or exactly one object (a symbol or a stage), is selected.
+    virtual bool noSelection() const = 0;
+    virtual bool singleSelection() const = 0;
+
+    // The symbol whose element is edited, or null.
+    virtual ZSymbol *editSymbol() const = 0;
+    virtual void setEditSymbol(ZSymbol *symbol) = 0;
+    // Installs the editor of the edit element, or enters the edit symbol's group.
+    virtual void enterEdit() = 0;
+    // With the selection tool current: leaves an entered group for its parent page; otherwise
+    // makes the selection tool current.
+    virtual void leaveEdit() = 0;
+
+    // When the designer edits from, it edits to from now on (to may be null).
+    virtual void replaceEditElement(ZEditable *from, ZEditable *to) = 0;
+
+    // Opens the main window's context menu, if there is one ("zMainWindow").
+    virtual void openContextMenu() = 0;
+
+protected:
+    ZDesignSelection() = default;
+    // Never deleted through the interface.
+    ~ZDesignSelection() = default;
+};

@@ -1,0 +1,251 @@
+// The history's edits of shapes: style, control points, line ends and lengths, and the
+// conversions between shapes, paths and outlines. Each builds its commands and pushes them.
+#include "editing/ZShapeOperations.h"
+
+#include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "document/geometry/ZGeometry.h"
+#include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
+#include "editing/Commands/CommonEditCommands/ZInsertControlPointCommand.h"
+#include "editing/Commands/CommonEditCommands/ZModifyShapeStyleCommand.h"
+#include "editing/Commands/CommonEditCommands/ZRemoveControlPointCommand.h"
+#include "editing/Commands/CommonEditCommands/ZShapeAnchorCommand.h"
+#include "editing/Commands/CommonEditCommands/ZShapeGroupCommand.h"
+#include "editing/Commands/CommonEditCommands/ZShapeLineModifyLengthAndAngle.h"
+#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
+#include "editing/Commands/CommonEditCommands/ZShapeRegularPolygonToPolygon.h"
+#include "editing/Commands/CommonEditCommands/ZShapeTextUngroupCommand.h"
+#include "editing/Commands/CommonEditCommands/ZShapeToPathCommand.h"
+#include "editing/Commands/CommonEditCommands/ZShapeUngroupCommand.h"
+#include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
+#include "editing/ZHistoryServices.h"
+#include "resource/Categorize/ZShapeStyleTemplate.h"
+#include "resource/ZResource.h"
+#include "runtime/ZekraCore.h"
+#include "visuals/CommonGeometry/ZRegularPolygon.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
+#include "visuals/CommonGeometry/ZShapeText.h"
+#include "visuals/ZLineArrow.h"
+#include "visuals/ZShape.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QPainterPath>
+
+namespace {
+
+// Logs why an edit changed nothing; false, for the edit to return.
+bool refuse(const char *operation, const char *reason)
+{
+    qCWarning(lcZekraHistory, "%s: %s", operation, reason);
+    return false;
+}
+
+// The symbol's visual as a style shape, or null.
+ZStyleShape *styleShapeOf(const ZSymbol *symbol)
+{
+    return symbol ? qobject_cast<ZStyleShape *>(symbol->visual()) : nullptr;
+}
+
+} // namespace
+
+ZShapeOperations::ZShapeOperations(ZHistory &history) : m_history(history) { }
+
+bool ZShapeOperations::modifyShapeStyle(ZStyleShape *ss, QObject *obj)
+{
+    const auto *style = qobject_cast<ZShapeStyleTemplate *>(obj);
+    if (!ss || !style)
+        return refuse("modifyShapeStyle", "no shape, or no shape style");
+    // The command applies a copy: the template stays with its owner (a library item).
+    m_history.addCommand(new ZModifyShapeStyleCommand(ss, style));
+    return true;
+}
+
+bool ZShapeOperations::modifyGeometryControlPoint(ZShape *s, int index, const QPointF &pt, bool end,
+                                                  int modifiers)
+{
+    if (!s)
+        return refuse("modifyGeometryControlPoint", "no shape");
+    m_history.addCommand(
+        new ZShapeModifyControlPointCommand(s, index, pt, end, modifiers, kNoMergeId));
+    return true;
+}
+
+bool ZShapeOperations::modifyGeometryControlPointMerge(ZShape *s, int index, const QPointF &newPt,
+                                                       qlonglong mergeId)
+{
+    if (!s)
+        return refuse("modifyGeometryControlPointMerge", "no shape");
+    m_history.addCommand(new ZShapeModifyControlPointCommand(s, index, newPt, true, 0, mergeId));
+    return true;
+}
+
+bool ZShapeOperations::insertShapeControlPoint(ZShape *shape, int index, int kind,
+                                               const QPointF &point)
+{
+    if (!shape)
+        return refuse("insertShapeControlPoint", "no shape");
+    m_history.addCommand(new ZInsertControlPointCommand(shape, index, kind, point, point, point));
+    return true;
+}
+
+bool ZShapeOperations::removeShapeControlPoint(ZShape *shape, int index)
+{
+    if (!shape)
+        return refuse("removeShapeControlPoint", "no shape");
+    m_history.addCommand(new ZRemoveControlPointCommand(shape, index, 0));
+    return true;
+}
+
+bool ZShapeOperations::modifyShapeAnchor(ZShape *s, bool isBegin, ZSymbol *anchor, int index)
+{
+    if (!s || !s->geometry() || !s->geometry()->getTerminalPoint(isBegin, nullptr))
+        return refuse("modifyShapeAnchor", "the shape has no such end");
+    if (anchor && anchor->page() != s->page())
+        return refuse("modifyShapeAnchor", "the anchor lies on another page");
+    int currentIndex = -1;
+    const ZSymbol *current = isBegin ? s->beginAnchor(&currentIndex) : s->endAnchor(&currentIndex);
+    if (anchor) {
+        if (anchor == current && index == currentIndex)
+            return false;
+        // Points the shape refuses to attach to: none of a visual, and the line's own.
+        const ZSymbolVisual *visual = anchor->visual();
+        if (!visual || visual == s || index < 0 || index >= visual->getAnchorPointCount())
+            return refuse("modifyShapeAnchor", "no such anchor point");
+    } else {
+        // Freeing an end that is free (and waits for no anchor read from a file) changes
+        // nothing, whatever the index.
+        const QString pending = isBegin ? s->beginAnchorName() : s->endAnchorName();
+        if (!current && pending.isEmpty())
+            return false;
+    }
+    m_history.addCommand(new ZShapeAnchorCommand(s, isBegin, anchor, index));
+    return true;
+}
+
+bool ZShapeOperations::modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle,
+                                                     double oldLen, double oldAngle,
+                                                     qlonglong mergeId)
+{
+    if (!s)
+        return refuse("modifyShapeLineLengthAndAngle", "no shape");
+    m_history.addCommand(
+        new ZShapeLineModifyLengthAndAngle(s, len, angle, oldLen, oldAngle, mergeId));
+    return true;
+}
+
+bool ZShapeOperations::convertRegularPolygonToPolygon(QObject *object)
+{
+    auto *symbol = qobject_cast<ZSymbol *>(object);
+    const ZStyleShape *shape = styleShapeOf(symbol);
+    if (!shape || !qobject_cast<ZRegularPolygon *>(shape->geometry()))
+        return refuse("convertRegularPolygonToPolygon", "no regular polygon shape");
+    m_history.addCommand(new ZShapeRegularPolygonToPolygon(designer().designPage(), symbol));
+    designer().select(symbol, true);
+    return true;
+}
+
+bool ZShapeOperations::shapeToPath()
+{
+    ZDesigner &d = designer();
+    const QList<ZSymbol *> selection = d.symbolSelection();
+    if (!d.singleSelection() || selection.isEmpty() || !selection.first()->isShapeVisual())
+        return refuse("shapeToPath", "not one shape selected");
+    ZSymbol *symbol = selection.first();
+    // Only a style shape can become a path; the editable path shape is one already.
+    bool changed = false;
+    if (styleShapeOf(symbol) && symbol->visual()->guidTemplate() != ZResource::defaltShapeGroup()) {
+        m_history.addCommand(new ZShapeToPathCommand(d.designPage(), symbol));
+        d.select(symbol, true);
+        changed = true;
+    }
+    d.enterEdit();
+    return changed;
+}
+
+bool ZShapeOperations::composeShape(int mergeType)
+{
+    QList<ZSymbol *> shapes;
+    for (ZSymbol *symbol : designer().symbolSelection()) {
+        if (qobject_cast<ZShape *>(symbol->visual()))
+            shapes << symbol;
+    }
+    if (shapes.isEmpty())
+        return refuse("composeShape", "no shape selected");
+    auto *command = new ZShapeGroupCommand(designer().designPage(), shapes, mergeType);
+    // Shapes the command cannot combine, or a combination without an outline, change nothing.
+    if (command->shapes().isEmpty() || command->combinedPath().isEmpty()) {
+        delete command;
+        return refuse("composeShape", "the combination has no outline");
+    }
+    m_history.addCommand(command);
+    return true;
+}
+
+bool ZShapeOperations::uncomposeShape()
+{
+    ZSymbol *symbol = designer().editSymbol();
+    if (!symbol || !symbol->isShapeVisual())
+        return refuse("uncomposeShape", "no shape being edited");
+    const auto *shape = qobject_cast<ZShape *>(symbol->visual());
+    const auto *text = shape ? qobject_cast<ZShapeText *>(shape->geometry()) : nullptr;
+    ZPage *page = designer().designPage();
+    // Characters are whole user-visible characters, not UTF-16 units.
+    if (text && ZShapeTextUngroupCommand::characters(text->text()).size() > 1) {
+        m_history.addCommand(new ZShapeTextUngroupCommand(page, symbol));
+        return true;
+    }
+    if (ZShapeUngroupCommand::partsOf(symbol).isEmpty())
+        return refuse("uncomposeShape", "the shape has no separate parts");
+    m_history.addCommand(new ZShapeUngroupCommand(page, symbol));
+    return true;
+}
+
+bool ZShapeOperations::createShapeByBorder()
+{
+    QList<ZStyleShape *> sources;
+    for (const ZSymbol *symbol : designer().symbolSelection()) {
+        if (ZStyleShape *shape = styleShapeOf(symbol))
+            sources << shape;
+    }
+    ZPage *page = designer().designPage();
+    if (sources.isEmpty() || !page)
+        return refuse("createShapeByBorder", "no style shape selected on a design page");
+
+    const quint64 before = m_history.pushCount();
+    m_history.beginMacro(QStringLiteral("createShapeByBorder"));
+    for (ZStyleShape *source : sources) {
+        ZGeometry *geometry = source->geometry();
+        ZSymbol *owner = source->symbolParent();
+        if (!geometry || !owner)
+            continue;
+        QPainterPath outline;
+        geometry->lineArrow()->createStroke(source->pen(), geometry, &outline);
+        outline.setFillRule(Qt::WindingFill);
+        outline = outline.simplified();
+
+        QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
+        auto *visual = qobject_cast<ZStyleShape *>(made);
+        if (!visual) {
+            delete made;
+            continue;
+        }
+        // Unnamed: the page names it as a new shape.
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        symbol->setVisual(visual, true);
+        if (auto *path = qobject_cast<ZShapePath *>(visual->geometry())) {
+            const QRectF bounds = outline.boundingRect();
+            path->setPath(outline);
+            path->setRect(bounds);
+            // The visual takes the outline's box, so the outline lies over the source's
+            // stroke (the source's coordinates are the new symbol's).
+            symbol->adjustEditorRectOnSelf(bounds, false);
+        }
+        symbol->setPosition(owner->position());
+        symbol->setRotationZ(owner->rotationZ());
+        m_history.addCommand(new ZAddSymbolCommand(page, symbol));
+    }
+    m_history.endMacro();
+    return m_history.pushCount() != before;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "editing/ZHistoryServices.h"
+#include "runtime/ZekraCoreExport.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+class QPainterPath;
+class QTimer;
+class ZGRFeature;
+class ZGRGeometry;
+struct ZGeoProgress;
+class ZHistory;
+class ZMapStage;
+class ZPage;
+class ZStyleShape;
+class ZSymbol;
+
+// The history's geodata imports, installed on the history at start-up.
+//
+// The imports run their conversion on a worker thread and add their result when it arrives,
+// as one step "add geo data" of the history. The target is the map sheet the user points at:
+// the one selected symbol's map sheet, else the map sheet being edited (the current stage when
+// it is a map stage), in its spatial reference; otherwise a new map sheet in the file's own
+// reference, at the design page's top left, half the page in size at the extent's aspect. The
+// wait indicator shows while an import runs, and the history's geoImporting with the text and
+// percent of the progress box. An import whose result cannot be added (the conversion failed,
+// the sheet or the document is gone, the extent is empty) adds nothing, names the file and the
+// reason in Chinese on the logger's information line and the history emits geoImportFailed
+// with that text; the next import that succeeds says so on that line. A cancelled import adds
+// nothing and leaves no file of its own behind.
+class ZEKRACORE_EXPORT ZGeodataImport : public QObject, public ZHistoryGeodataService
+{
+    Q_OBJECT
+
+public:
+    // The history receives the results and tells the progress; it outlives this service.
+    explicit ZGeodataImport(ZHistory &history);
+    ~ZGeodataImport() override;
+
+    bool importing() const override { return !m_running.isEmpty(); }
+    // "正在导入 <file>…" (with the count when several run); empty while none runs.
+    QString importText() const override;
+    // 0 to 100 while every running import knows its progress; -1 otherwise.
+    int importPercent() const override;
+    // Stops every running import at its next step; false when none runs.
+    bool cancelImports() override;
+    // Offers a local raster file to the import; true when the import takes it (and adds the
+    // reprojected picture later). False, with nothing started, for a file GDAL does not read
+    // as a raster with a projection (a plain picture, which callers then add as such), or
+    // without a design page. With reportRefusal (the File menu's raster import, where the user
+    // chose the file as geodata) a refused file is a failed import, told as above.
+    bool addImageFile(const QUrl &url, bool reportRefusal) override;
+    // Imports a local vector file: one symbol per feature when needShape (a 6 x 6 marker for
+    // points, an unfilled path for lines, a filled path for polygons, named by the feature's
+    // mergeField value, or else by the group's page as a new shape, "形状1" and on) and one text
+    // label per feature with a textField value, grouped under a symbol named after the layer.
+    // A new map sheet is named by its page ("地图1"). Features with the same mergeField value
+    // become one. True when the import started; a missing file or a file without projection is
+    // a failed import, and without a design page nothing starts. A first layer without features
+    // fails when the result arrives.
+    bool addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
+                      const QString &textField) override;
+
+private:
+    // What an import captured when it started: the file, the target reference, where the
+    // result goes and the vector import's choices.
+    struct Request;
+    // request completed for an import of path that starts now: the file, the page, the
+    // target (the sheet the user points at, else a new sheet in sourceWkt) and a progress the
+    // wait panel shows from now on.
+    Request startRequest(const QString &path, ZPage *page, const QString &sourceWkt,
+                         Request request);
+    void onImageTranslated(const Request &request, bool ok, const QString &path,
+                           const QRectF &extent);
+    void onVectorTranslated(const Request &request, bool ok, const QString &path,
+                            const QRectF &extent);
+    // Says on the information line that the import succeeded and selects what it added (the
+    // new sheet, or the sheet or result the user sees).
+    void showResult(const Request &request, ZSymbol *sheet, ZSymbol *result);
+    // A new symbol (on no page, unnamed: page names it when it joins) showing a new map sheet
+    // in wkt showing extent, its map area half of page at the extent's aspect; null for an
+    // extent or page without area.
+    ZSymbol *createMapStageSymbol(ZPage *page, const QString &wkt, const QRectF &extent);
+    // The shape of the feature on map, named by its nameField value (unnamed without one);
+    // null without geometry.
+    ZSymbol *createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage *map,
+                                      const QString &nameField);
+    // The feature's textField value as a text shape at its centre on map; null without
+    // geometry or value.
+    ZSymbol *createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage *map,
+                                      const QString &textField);
+    // The geometry's point lists as open sub-paths in the map's stage units (every part of a
+    // multi-part geometry, every hole of a polygon).
+    QPainterPath geometryToPath(const ZGRGeometry *geometry, ZMapStage *map) const;
+    ZStyleShape *createPointMarkerShape(const QPointF &centre);
+    // An editable path shape of path, styled for the geometry kind (2 lines, 3 to 5 areas),
+    // set in one step; null for an empty path.
+    ZStyleShape *createPathShape(const QPainterPath &path, int kind);
+    // The wait indicator shows from the first running import to the end of the last; each
+    // running import is listed with its file and progress for the progress box.
+    void beginWait(const QString &file, const std::shared_ptr<ZGeoProgress> &progress);
+    void endWait(const std::shared_ptr<ZGeoProgress> &progress);
+    void updatePercent();
+    // Names the file and reason on the information line and has the history emit
+    // geoImportFailed.
+    void reportFailure(const QString &file, const QString &reason);
+
+    ZHistory &m_history;
+    struct Running
+    {
+        QString file;
+        std::shared_ptr<ZGeoProgress> progress;
+    };
+    QList<Running> m_running;
+    // Reads the running imports' percent, which their workers write, while any runs.
+    QTimer *m_percentTimer = nullptr;
+    int m_percent = -1;
+};

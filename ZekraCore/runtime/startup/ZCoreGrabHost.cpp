@@ -1,0 +1,28 @@
+#include "runtime/startup/ZCoreGrabHost.h"
+
+#include "document/ZDocument.h"
+#include "editing/ZDesigner.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+
+ZCoreGrabHost &ZCoreGrabHost::instance()
+{
+    static ZCoreGrabHost host;
+    return host;
+}
+
+QQuickItem *ZCoreGrabHost::stageAt(int index) const
+{
+    return document().getStageAt(index);
+}
+
+QQuickItem *ZCoreGrabHost::pageView() const
+{
+    return explorer();
+}
+
+void ZCoreGrabHost::releaseDelaying()
+{
+    designer().setDelaying(false);
+}

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The structure check (scripts/check-structure.sh) on small trees of its own.
+
+Each case writes a tree of three rooms (runtime, document, and the peers geo and canvas) with
+its room table and exceptions, adds or changes a few files, runs the check and compares the
+exit code and the offenders it names (path and line).
+
+Usage: check_structure_test.py CHECK_SCRIPT
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-structure.sh")
+
+ORDER = """# rooms
+runtime
+document
+geo canvas
+runtime/startup
+"""
+
+BASE = {
+    "cmake/room-order.txt": ORDER,
+    "cmake/room-exceptions.txt": "# none yet\n",
+    "ZekraCore/runtime/ZEngine.h": "#pragma once\n",
+    "ZekraCore/runtime/ZEngine.cpp": '#include "runtime/ZEngine.h"\n',
+    "ZekraCore/runtime/startup/ZStart.cpp":
+        '#include "canvas/ZCanvas.h"\n#include "geo/ZMap.h"\n',
+    "ZekraCore/document/ZPage.h": '#pragma once\n#include "runtime/ZEngine.h"\n',
+    "ZekraCore/document/ZPage.cpp": '#include "document/ZPage.h"\n#include "ZLocal.h"\n',
+    "ZekraCore/document/ZLocal.h": "#pragma once\n",
+    "ZekraCore/document/ZKnownTemplates.h":
+        'constexpr char kPage[] = "E3A8277A-EA47-455C-91CC-009E17A5B036";\n',
+    "ZekraCore/geo/ZMap.h": '#pragma once\n#include "document/ZPage.h"\n',
+    "ZekraCore/canvas/ZCanvas.h": "#pragma once\n",
+    "tests/support/ZTestCompare.h":
+        "inline bool near(double a, double b, double t) { return a - b <= t && b - a <= t; }\n",
+    "tests/document/tst_zpage.cpp": """#include "ZTestCompare.h"
+bool near(double a, double b, double t);
+void test()
+{
+    const auto nearestTip = [](int x) { return x; };
+    // the request would arrive within this time
+    QTest::qWait(50);
+    QTest::qWait(20); // nothing follows
+    while (busy())
+        QTest::qWait(20);
+}
+""",
+    "tests/app/zekraapp_e2e.py": "def near_box(a, b, t):\n    return True\n",
+    "tests/app/zekraapp_page_path.py": """import time
+def wait():
+    while True:
+        if done():
+            return
+        time.sleep(0.2)
+""",
+}
+
+
+def run(tree, *flags):
+    result = subprocess.run(["bash", CHECK, *flags, tree], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, universal_newlines=True)
+    return result.returncode, result.stdout
+
+
+def offenders(output):
+    """The "<path>:<line>" of every offender line of the output."""
+    return sorted(":".join(line.split(":")[:2]) for line in output.splitlines()
+                  if line.startswith(("ZekraCore/", "tests/", "cmake/")))
+
+
+class CheckStructureTest(unittest.TestCase):
+    def tree(self, changes):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(subprocess.run, ["rm", "-rf", folder])
+        files = dict(BASE)
+        files.update(changes)
+        for path, text in files.items():
+            if text is None:
+                continue
+            os.makedirs(os.path.join(folder, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(folder, path), "w") as f:
+                f.write(text)
+        return folder
+
+    def test_cases(self):
+        # (what, changed files, exit code, offenders)
+        cases = [
+            ("the base tree passes: own folder, earlier rooms, start-up, allowed waits",
+             {}, 0, []),
+            ("an include into a later room",
+             {"ZekraCore/document/ZPage.cpp": '#include "document/ZPage.h"\n'
+                                              '#include "geo/ZMap.h"\n'},
+             1, ["ZekraCore/document/ZPage.cpp:2"]),
+            ("an include into a peer room",
+             {"ZekraCore/canvas/ZCanvas.h": '#pragma once\n#include "geo/ZMap.h"\n'},
+             1, ["ZekraCore/canvas/ZCanvas.h:2"]),
+            ("a room including the start-up room",
+             {"ZekraCore/runtime/ZEngine.cpp": '#include "runtime/startup/ZStart.h"\n',
+              "ZekraCore/runtime/startup/ZStart.h": "#pragma once\n"},
+             1, ["ZekraCore/runtime/ZEngine.cpp:1"]),
+            ("a listed upward include",
+             {"ZekraCore/document/ZPage.cpp": '#include "geo/ZMap.h"\n',
+              "cmake/room-exceptions.txt": "ZekraCore/document/ZPage.cpp:geo/ZMap.h\n"},
+             0, []),
+            ("an exception no longer needed",
+             {"cmake/room-exceptions.txt": "# left\nZekraCore/document/ZPage.cpp:geo/ZMap.h\n"},
+             1, ["cmake/room-exceptions.txt:2"]),
+            ("a GUID literal outside the known templates",
+             {"ZekraCore/canvas/ZCanvas.cpp":
+              'const char *k = "{0be43826-a3ba-434c-9562-9f8b6c6551dc}";\n'},
+             1, ["ZekraCore/canvas/ZCanvas.cpp:1"]),
+            ("private compare helpers in tests",
+             {"tests/view/tst_zview.cpp": "int x;\nstatic bool nearRect(const QRectF &a,\n"
+                                          "                     const QRectF &b)\n{\n}\n"
+                                          "const auto isDarkPixel = [](QRgb p) { return p; };\n",
+              "tests/app/zekraapp_view_path.py": "def same_colour(a, b):\n    return a == b\n"},
+             1, ["tests/app/zekraapp_view_path.py:1", "tests/view/tst_zview.cpp:2",
+                 "tests/view/tst_zview.cpp:6"]),
+            ("fixed waits without a comment",
+             {"tests/view/tst_zview.cpp": "void f()\n{\n    QTest::qWait(300);\n}\n",
+              "tests/app/zekraapp_view_path.py": "import time\nfor i in range(3):\n"
+                                                 "    time.sleep(0.1)\n"},
+             1, ["tests/app/zekraapp_view_path.py:3", "tests/view/tst_zview.cpp:3"]),
+        ]
+        for what, changes, code, named in cases:
+            with self.subTest(what):
+                tree = self.tree(changes)
+                exit_code, output = run(tree)
+                self.assertEqual(exit_code, code, output)
+                self.assertEqual(offenders(output), named, output)
+
+    def test_counts_exceptions_and_cycles(self):
+        tree = self.tree({
+            "ZekraCore/document/ZPage.cpp": '#include "geo/ZMap.h"\n',
+            "cmake/room-exceptions.txt": "ZekraCore/document/ZPage.cpp:geo/ZMap.h\n"})
+        exit_code, output = run(tree, "--metrics")
+        self.assertEqual(exit_code, 0, output)
+        self.assertIn("1 upward includes, 1 of them listed", output)
+        # ZPage includes ZMap, whose header includes ZPage's: one cycle of two units.
+        self.assertIn("largest cycle of units: 2 of", output)
+        exit_code, output = run(tree, "--list-upward")
+        self.assertEqual((exit_code, output), (0, "ZekraCore/document/ZPage.cpp:geo/ZMap.h\n"))
+
+    def test_unreadable_tree(self):
+        for what, changes in [("no room table", {"cmake/room-order.txt": None}),
+                              ("a room that is no folder",
+                               {"cmake/room-order.txt": ORDER + "Store\n"})]:
+            with self.subTest(what):
+                exit_code, output = run(self.tree(changes))
+                self.assertEqual(exit_code, 2, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
