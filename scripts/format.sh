@@ -31,13 +31,14 @@ mapfile -t files < <(git ls-files -- '*.h' '*.cpp' 2> /dev/null ||
     find ZekraCore app tests fuzz tools -name '*.h' -o -name '*.cpp' 2> /dev/null)
 
 if $check; then
-    bad=()
-    for f in "${files[@]}"; do
-        [ -f "$f" ] || continue
-        if ! "$CLANG_FORMAT" --style=file "$f" | cmp -s - "$f"; then
-            bad+=("$f")
-        fi
-    done
+    # One clang-format per file, as many at a time as there are cores; each prints the file's
+    # name when its formatted text differs from the file.
+    export CLANG_FORMAT
+    mapfile -t bad < <(printf '%s\0' "${files[@]}" | xargs -0 -r -n 8 -P "$(nproc)" sh -c '
+        for f do
+            [ -f "$f" ] || continue
+            "$CLANG_FORMAT" --style=file "$f" | cmp -s - "$f" || printf "%s\n" "$f"
+        done' sh | sort)
     if [ ${#bad[@]} -gt 0 ]; then
         echo "format: ${#bad[@]} file(s) not formatted (run scripts/format.sh):" >&2
         printf '  %s\n' "${bad[@]}" >&2

@@ -213,10 +213,13 @@ ApplicationWindow {
         }
         function onServerShareImageChanged() {
             var image = TmClient.serverShareImage.toString()
-            if (image === "NULL")
-                window.showToast(qsTr("电脑没有打开的页面"), 2000)
-            else if (image !== "") {
-                window.showToast(qsTr("收到电脑页面的图片"), 2000)
+            // The answer also replaces the status line's "requesting" text.
+            if (image === "NULL") {
+                window.message = qsTr("电脑没有打开的页面")
+                window.showToast(window.message, 2000)
+            } else if (image !== "") {
+                window.message = qsTr("收到电脑页面的图片")
+                window.showToast(window.message, 2000)
                 window.viewPage = 1
             }
         }
