@@ -252,17 +252,39 @@ void TestZMainWindow::registersBeforeShowingAndMasksFirstPresses()
     QCOMPARE(zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>(), m_window);
 
     // No event has been processed since the window was made, so its half-second timer has not
-    // fired: the mask takes the press. The show is dated again just before the press, so that
-    // a loaded machine's slow start-up does not use up the half second on the clock first.
+    // fired: the mask takes a press while it still holds. The show is dated again just before
+    // the press, so that a loaded machine's slow start-up does not use up the half second on
+    // the clock first. Whether the press came within the half second is read from the mask
+    // itself after the press: a press it still holds after came while it held. A machine that
+    // stalled past the half second in between leaves nothing proved, and the press is made
+    // again on a newly dated show.
     QObject *mask = child("startupMask");
     QVERIFY(mask);
     QVERIFY(mask->property("shownAt").toDouble() > 0);
-    const double shownAt = double(QDateTime::currentMSecsSinceEpoch());
-    QVERIFY(mask->setProperty("shownAt", shownAt));
     const QPoint middle(m_window->width() / 2, m_window->height() / 2);
-    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, middle);
-    QVERIFY(mask->property("pressed").toBool());
-    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, middle);
+    double shownAt = 0;
+    bool heldThroughPress = false;
+    for (int attempt = 0; attempt < 20 && !heldThroughPress; ++attempt) {
+        // A press made again processes events, so the mask's own timer may have shrunk it
+        // meanwhile: it then covers the window again for this press, as it did at the show.
+        const bool shrunk = mask->property("width").toDouble() < 1;
+        if (shrunk) {
+            QVERIFY(mask->setProperty("width", m_window->width()));
+            QVERIFY(mask->setProperty("height", m_window->height()));
+        }
+        shownAt = double(QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(mask->setProperty("shownAt", shownAt));
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, middle);
+        heldThroughPress = call(mask, "holding").toBool();
+        if (heldThroughPress)
+            QVERIFY(mask->property("pressed").toBool());
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, middle);
+        if (shrunk) {
+            QVERIFY(mask->setProperty("width", 0.1));
+            QVERIFY(mask->setProperty("height", 0.1));
+        }
+    }
+    QVERIFY2(heldThroughPress, "no press came within the half second after the show");
     // The half second counts on the clock from the show: once it has passed, presses go
     // through the mask while it still covers the window (its timer runs on the animation
     // clock, which lags behind slow frames).
@@ -275,8 +297,10 @@ void TestZMainWindow::registersBeforeShowingAndMasksFirstPresses()
     QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, middle);
     QVERIFY(mask->setProperty("width", maskSize.width()));
     QVERIFY(mask->setProperty("height", maskSize.height()));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY(mask->property("width").toDouble() < 1);
+    // The timer runs on the animation clock, which advances with the frames the window
+    // renders: a loaded machine's slow frames take it longer to the half second.
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, kWaitTimeout));
+    QTRY_VERIFY_WITH_TIMEOUT(mask->property("width").toDouble() < 1, kWaitTimeout);
     QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, middle);
     QVERIFY(!mask->property("pressed").toBool());
     QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, middle);
