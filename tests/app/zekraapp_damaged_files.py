@@ -147,7 +147,10 @@ def type_path(screen, path):
 
 
 def open_through_dialog(screen, app, main, path):
-    """Ctrl+O on the main window, the path typed into the file dialog, Enter."""
+    """Ctrl+O on the main window, the file's name typed into the file dialog, Enter. The dialog
+    lists the documents folder, where the copies lie (it stays there: every file opened here
+    lies in it), so the name alone names the file; each key is a pause of its own, and a whole
+    path typed key by key took most of this script's time."""
     before = screen.pixels()
     keys_to(screen, main[0], "o", ["Control_L"])
     chooser = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
@@ -155,7 +158,7 @@ def open_through_dialog(screen, app, main, path):
         fail("Ctrl+O opened no file dialog", app.end())
     wait_file_dialog(screen, app, chooser[0], before, "the file dialog of Ctrl+O")
     screen.focus(chooser[0][0])
-    type_path(screen, path)
+    type_path(screen, os.path.basename(path))
     screen.key("Return")
     chosen = chooser[0][0].id
     if not wait_for(lambda: chosen not in [w[0].id for w in screen.windows(app.process.pid)],
