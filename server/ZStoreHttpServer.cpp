@@ -77,6 +77,13 @@ public:
         }
         if (m_read >= m_budget)
             return -1;
+        // The deadline holds for a sender that keeps the socket full too: without this check a
+        // read would only stop at the deadline while it had to wait for bytes, and a fast
+        // sender's body would be read on past it up to the body cap.
+        if (Clock::now() >= m_deadline) {
+            t_deadlinePassed = true;
+            return -1;
+        }
         if (!is_readable()) {
             t_deadlinePassed = Clock::now() >= m_deadline;
             return -1;
