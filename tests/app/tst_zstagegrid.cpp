@@ -266,10 +266,14 @@ void TestZStageGrid::addDrawMoveRemoveUndoSaveAndReopen()
     QTRY_COMPARE(tiles().last()->property("stage").value<QObject *>(),
                  static_cast<QObject *>(first));
 
-    // The grid rebuilds its tiles after the drop; under a full parallel test run the first
-    // click after it was seen not to select, so the click is repeated until it selects.
-    QTRY_VERIFY(
-        (clickItem(tileOf(first)), designer().stageSelectionObj() == QList<QObject *>({ first })));
+    // The grid rebuilds its tiles after the drop, and a new tile takes its place in the grid
+    // at the next polish, which comes with the window's next frame: the click waits for that
+    // frame. Under a full parallel test run the first click after the drop was seen not to
+    // select, so the click is repeated until it selects, for as long as a loaded machine needs.
+    QVERIFY(waitForFrame(m_window));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (clickItem(tileOf(first)), designer().stageSelectionObj() == QList<QObject *>({ first })),
+        kWaitTimeout);
     clickItem(button("removeStageButton"));
     QTRY_COMPARE(stageNames(), QStringList({ "Second" }));
     QTRY_COMPARE(tiles().size(), 2);
