@@ -976,6 +976,14 @@ def colour_centre(screen, box, colour):
     return (xs // count, ys // count), count
 
 
+def pictures_alike(a, b, tolerance=8):
+    """Whether pictures a and b (bytes of Screen.grab of boxes of one size) show the same: every
+    channel within tolerance. Two renderings of the same text can differ by a level or two in
+    a few smoothed pixels of its glyphs, so equal bytes are too strict a test of "the same"."""
+    return (a is not None and b is not None and len(a) == len(b) and
+            all(abs(x - y) <= tolerance for x, y in zip(a, b)))
+
+
 def near_box(a, b, tolerance):
     """Whether the numbers of a and b (boxes, points or sizes as tuples) pair up within
     tolerance; false when either is None."""

@@ -28,7 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STATUS_BAR_HEIGHT, STEP_TIMEOUT, TIMEOUT, arguments, choose_tool, colour_box, fail,
-    keys_to, main_takes_mouse, other_windows, picture_changed, red_box,
+    keys_to, main_takes_mouse, other_windows, picture_changed, pictures_alike, red_box,
     save_screenshot, shipped_resources_copy, start, steady, wait_for, wait_settled,
     window_drawn)
 from zekraapp_map_path import LAND, TOOLS_COLUMN_WIDTH, drag_selecting  # noqa: E402
@@ -226,7 +226,7 @@ def layers_step(screen, app, main):
         # The message the click leaves once the program has taken it: under load the status
         # bar may still show the cleared message for a while, which is not the click's answer.
         shown.append(steady(lambda: status_bar(screen, main), app, unlike=cleared))
-        if shown[-1] == named:
+        if pictures_alike(shown[-1], named):
             break
     else:
         save_screenshot(screen, SHOTS[0], "panels_layers.png")
