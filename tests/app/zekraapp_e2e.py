@@ -527,17 +527,18 @@ def keeps_running(app, seconds):
     return app.running()
 
 
-def steady(measure, app, timeout=STEP_TIMEOUT, unlike=None):
+def steady(measure, app, timeout=STEP_TIMEOUT, unlike=None, same=None):
     """The value of measure() once it is true, differs from unlike (when given) and is the same
-    in two looks SETTLE_INTERVAL apart: what a drawing shows once it holds still. None when
-    timeout seconds pass first or the program ends."""
+    in two looks SETTLE_INTERVAL apart (same(a, b) when given, else equal): what a drawing shows
+    once it holds still. None when timeout seconds pass first or the program ends."""
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
         if not app.running():
             return None
         value = measure()
-        if value and (unlike is None or value != unlike) and value == last:
+        held = value == last if same is None else (last is not None and same(value, last))
+        if value and (unlike is None or value != unlike) and held:
             return value
         last = value
         time.sleep(SETTLE_INTERVAL)
@@ -570,8 +571,32 @@ def window_drawn(screen, app, window, timeout=STEP_TIMEOUT):
         picture = drawn(screen.grab(window_box(now[0]))) if now else None
         return (now[0], picture) if picture else None
 
-    found = steady(look, app, timeout)
+    def same(a, b):
+        # The same place and size, and the same picture but for a text cursor: a dialog with a
+        # focused field blinks its cursor, and on a loaded machine the two looks can fall on
+        # either side of a blink every time.
+        return a[0] == b[0] and pixels_nearly_equal(a[1], b[1])
+
+    found = steady(look, app, timeout, same=same)
     return found[0] if found else None
+
+
+def pixels_nearly_equal(a, b, most=64):
+    """Whether pictures a and b (bytes of Screen.grab of one box) differ in at most most
+    pixels: what a blinking text cursor changes (a line of about 1 x 20 pixels), far less than
+    anything a window draws while it settles."""
+    if a is None or b is None or len(a) != len(b):
+        return False
+    if a == b:
+        return True
+    pa, pb = memoryview(a).cast("I"), memoryview(b).cast("I")
+    differing = 0
+    for x, y in zip(pa, pb):
+        if x != y:
+            differing += 1
+            if differing > most:
+                return False
+    return True
 
 
 def drawn_over(screen, app, window, before, timeout=STEP_TIMEOUT):
