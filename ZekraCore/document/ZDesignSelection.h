@@ -3,6 +3,8 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QList>
+#include <QString>
+#include <QVariant>
 
 class QObject;
 class ZEditable;
@@ -13,9 +15,9 @@ class ZSymbol;
 // What the rooms below editing (the document model, the visuals and the page view with its
 // tools) ask of the designer: the selection, the stage and the page it designs in, the edit
 // symbol and entering and leaving it, the hand-over of editing when an edited element is
-// replaced, and the context menu. The designer implements it and start-up installs it while
-// the designer exists, so these rooms reach the designer without depending on the editing
-// room.
+// replaced, the context menu, and its queue of delayed commands. The designer implements it and
+// start-up installs it while the designer exists, so these rooms reach the designer without
+// depending on the editing room.
 class ZEKRACORE_EXPORT ZDesignSelection
 {
 public:
@@ -61,6 +63,11 @@ public:
 
     // Opens the main window's context menu, if there is one ("zMainWindow").
     virtual void openContextMenu() = 0;
+
+    // Queues a named command for the designer to run later (the open of a file: "Open").
+    virtual void setDelayEvent(const QString &name, const QVariant &value) = 0;
+    // Holds the queued commands back while delaying is set, and shows the wait cursor.
+    virtual void setDelaying(bool delaying) = 0;
 
 protected:
     ZDesignSelection() = default;

@@ -1,20 +1,18 @@
 #include "document/ZDocument.h"
 
+#include "document/ZClipboardState.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZGrabObject.h"
 #include "document/ZKnownTemplates.h"
+#include "document/ZTemplateSource.h"
 #include "document/storage/ZContainer.h"
 #include "document/storage/ZFolderSave.h"
 #include "document/storage/ZStagePreviews.h"
-#include "editing/ZClipboard.h"
-#include "editing/ZDesigner.h"
-#include "resource/Categorize/ZAbstractCategorizeItem.h"
-#include "resource/Categorize/ZSubCategorize.h"
-#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
+#include "runtime/ZPageRulers.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZExplorerReferece.h"
 
 #include <QDebug>
 #include <QDir>
@@ -45,8 +43,8 @@ const QString kDpi = QStringLiteral("dpi");
 // Holds the designer's delayed events back; the designer may not exist (tests, teardown).
 void setDesignerDelaying(bool delaying)
 {
-    if (g_designer)
-        designer().setDelaying(delaying);
+    if (ZDesignSelection *designer = ZDesignSelection::installed())
+        designer->setDelaying(delaying);
 }
 
 void showMissingFonts(const QStringList &missing)
@@ -415,7 +413,7 @@ void ZDocument::delayOpen()
 {
     if (m_pendingUrl.isEmpty())
         return;
-    designer().setDelayEvent(QStringLiteral("Open"), QVariant(m_pendingUrl));
+    ZDesignSelection::current().setDelayEvent(QStringLiteral("Open"), QVariant(m_pendingUrl));
 }
 
 // Documents --------------------------------------------------------------------------------
@@ -627,21 +625,15 @@ bool ZDocument::create(ZDocumentTemplate *docTemplate)
         // The main stage is the template's collected stage, or a new default stage when the
         // library has none under its GUID. It is placed first, so it is named "Home" whatever
         // the further stages are called.
-        ZStage *main =
-            g_resource ? g_resource->createStageByGuid(docTemplate->guidMainStage()) : nullptr;
+        ZTemplateSource *library = ZTemplateSource::installed();
+        ZStage *main = library ? library->createStageByGuid(docTemplate->guidMainStage()) : nullptr;
         setMainStage(main ? main : new ZStage, true);
-        // The template's stage sub-category lists the main stage first, then the further
-        // stages in order.
-        if (auto *sub = qobject_cast<ZSubCategorize *>(
-                g_resource ? g_resource->currentDocumentTemplateStageSubCategorize() : nullptr)) {
-            // GUIDs are taken first: loading a stage runs pending events.
-            QStringList guids;
-            for (const ZAbstractCategorizeItem *item : sub->itemList())
-                guids << item->guid();
-            for (int i = 1; i < guids.size(); ++i) {
-                if (ZStage *stage = g_resource->createStageByGuid(guids.at(i)))
-                    insertStage(stageCount(), stage);
-            }
+        // The template lists the main stage first, then the further stages in order. The GUIDs
+        // are taken first: loading a stage runs pending events.
+        const QStringList guids = library ? library->documentTemplateStageGuids() : QStringList();
+        for (int i = 1; i < guids.size(); ++i) {
+            if (ZStage *stage = library->createStageByGuid(guids.at(i)))
+                insertStage(stageCount(), stage);
         }
     } else {
         setMainStage(new ZStage, true);
@@ -686,8 +678,8 @@ void ZDocument::close()
         m_retiredFolders.append(m_unpackedFolder);
     m_unpackedFolder.clear();
     removeRetiredFolders(false);
-    if (ZExplorerReferece *reference = explorerReferece())
-        reference->reset();
+    if (ZPageRulers *rulers = ZPageRulers::installed())
+        rulers->reset();
     m_explorerReference = QJsonObject();
 }
 
@@ -890,7 +882,8 @@ void ZDocument::loadStages(const QJsonObject &json)
 void ZDocument::removeRetiredFolders(bool all)
 {
     // Symbols or stages on the clipboard keep the paths of their pictures.
-    if (!all && g_clipboard && g_clipboard->canPaste())
+    ZClipboardState *clipboard = ZClipboardState::installed();
+    if (!all && clipboard && clipboard->canPaste())
         return;
     for (const QString &folder : qAsConst(m_retiredFolders)) {
         if (!QDir(folder).removeRecursively())
@@ -994,11 +987,11 @@ bool ZDocument::onSerialize(QJsonObject &json, bool load)
         }
         json.insert(kStages, stages);
         json.insert(kTemplates, stages);
-        QJsonObject reference = m_explorerReference;
-        if (ZExplorerReferece *view = explorerReferece()) {
-            reference = QJsonObject();
-            view->serialize(reference, false);
-        }
+        // The live rulers' state, else the state kept since the load.
+        QJsonObject reference;
+        ZPageRulers *rulers = ZPageRulers::installed();
+        if (!rulers || !rulers->serialize(reference, false))
+            reference = m_explorerReference;
         json.insert(kExpRef, reference);
         json.insert(kDpi, m_dpi);
         return true;
@@ -1017,9 +1010,8 @@ bool ZDocument::onSerialize(QJsonObject &json, bool load)
     const QJsonValue reference = json.value(kExpRef);
     if (reference.isObject()) {
         QJsonObject object = reference.toObject();
-        if (ZExplorerReferece *view = explorerReferece())
-            view->serialize(object, true);
-        else
+        ZPageRulers *rulers = ZPageRulers::installed();
+        if (!rulers || !rulers->serialize(object, true))
             m_explorerReference = object;
     }
     const QJsonValue dpi = json.value(kDpi);

@@ -3,6 +3,7 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class ZAttributeEditor;
@@ -12,11 +13,14 @@ class ZDocumentTemplate;
 class ZEditable;
 class ZEditor;
 class ZGrabObject;
+class ZStage;
 class ZSymbol;
+class ZSymbolEffectGroup;
 class ZSymbolVisual;
 
 // What the document model and the rooms up to editing ask of the resource library: the names
-// and icons of templates, new elements made from a template by GUID, the editors a template
+// and icons of templates, new elements, stages and documents made from a template by GUID,
+// the stages of the current document template, the editors a template
 // gives an element, the library's roots, and the keeping of used shape styles. The resource
 // library implements it and start-up installs it while the library exists, so these rooms
 // reach the library without depending on it.
@@ -43,6 +47,11 @@ public:
     virtual ZBlender *createBlenderByGuid(const QString &guid) = 0;
     virtual ZSymbol *createSymbolByGuid(const QString &guid) = 0;
     virtual ZDocumentTemplate *createDocumentTemplateByGuid(const QString &guid) = 0;
+    virtual ZStage *createStageByGuid(const QString &guid) = 0;
+    virtual ZSymbolEffectGroup *createEffectGroupByGuid(const QString &guid) = 0;
+    // The GUIDs of the stages the current document template lists, its main stage first;
+    // empty when it lists none.
+    virtual QStringList documentTemplateStageGuids() const = 0;
 
     // The editors the element's template gives it, and their release when the element goes.
     virtual ZEditor *queryTemplateEditor(ZEditable *target) = 0;

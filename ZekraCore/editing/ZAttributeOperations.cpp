@@ -5,6 +5,7 @@
 
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
+#include "document/ZGrabObject.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -12,6 +13,7 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZAddEffectCommand.h"
@@ -41,7 +43,6 @@
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
-#include "resource/ZResource.h"
 #include "runtime/ZGradient.h"
 #include "runtime/ZGradientModel.h"
 #include "runtime/ZekraCore.h"
@@ -186,7 +187,8 @@ ZBackground *ZAttributeOperations::modifyPageBackground(ZStage *page, const QStr
         refuse("modifyPageBackground", "no stage");
         return nullptr;
     }
-    ZBackground *background = resource().createBackgroundByGuid(backgroundGuid, QVariant());
+    ZBackground *background =
+        ZTemplateSource::current().createBackgroundByGuid(backgroundGuid, QVariant());
     if (background)
         QQmlEngine::setObjectOwnership(background, QQmlEngine::CppOwnership);
     m_history.addCommand(new ZModifyPageBackgroundCommand(page, background));
@@ -235,7 +237,7 @@ bool ZAttributeOperations::addSymbolEffect(ZSymbol *symbol, const QString &effec
         if (last && last->guidTemplate() == effectGuid)
             return false;
     }
-    QObject *made = resource().createEffectByGuid(effectGuid, QVariant());
+    QObject *made = ZTemplateSource::current().createEffectByGuid(effectGuid, QVariant());
     auto *effect = qobject_cast<ZSymbolEffect *>(made);
     if (!effect) {
         delete made;
@@ -275,7 +277,7 @@ bool ZAttributeOperations::modifySymbolEffect(ZSymbol *symbol, const QString &ef
     if (!symbol)
         return refuse("modifySymbolEffect", "no symbol");
     // A collected effect group of the library; a GUID the library does not know gives none.
-    ZSymbolEffectGroup *group = resource().createEffectGroupByGuid(effectGuid);
+    ZSymbolEffectGroup *group = ZTemplateSource::current().createEffectGroupByGuid(effectGuid);
     if (!group) {
         qCWarning(lcZekraHistory) << "modifySymbolEffect: no effect group collected as"
                                   << effectGuid;
@@ -305,7 +307,7 @@ bool ZAttributeOperations::modifySymbolFrame(ZSymbol *symbol, const QString &fra
         return false;
     ZSymbolFrame *frame = nullptr;
     if (!frameGuid.isEmpty()) {
-        QObject *made = resource().createFrameByGuid(frameGuid, QVariant());
+        QObject *made = ZTemplateSource::current().createFrameByGuid(frameGuid, QVariant());
         frame = qobject_cast<ZSymbolFrame *>(made);
         if (!frame)
             delete made;

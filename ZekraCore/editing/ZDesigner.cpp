@@ -1,6 +1,5 @@
 #include "editing/ZDesigner.h"
 
-#include "Store/ZUserOperation.h"
 #include "canvas/ZCanvas.h"
 #include "document/ZAbstractSymbolElement.h"
 #include "document/ZBackground.h"
@@ -15,6 +14,7 @@
 #include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
 #include "editing/ZHistory.h"
+#include "editing/ZUsageReport.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -935,8 +935,8 @@ void ZDesigner::delayQuit()
             return;
     }
     // The usage report goes out first; the quit waits until it is no longer in flight.
-    if (ZUserOperation *usage = userOperationPtr())
-        usage->sendOperations();
+    if (ZUsageReport *usage = ZUsageReport::installed())
+        usage->send();
     setDelayEvent(kQuit, QVariant());
     qDebug("delay Quit");
 }
@@ -1000,7 +1000,7 @@ void ZDesigner::timerEvent(QTimerEvent *event)
     Q_UNUSED(event)
     if (m_delaying)
         return;
-    if (ZUserOperation *usage = userOperationPtr()) {
+    if (ZUsageReport *usage = ZUsageReport::installed()) {
         if (usage->isSending())
             return;
     }

@@ -201,7 +201,7 @@ public:
 
     // Queues a named command and starts the timer when it does not run; an empty name is
     // ignored.
-    void setDelayEvent(const QString &name, const QVariant &value);
+    void setDelayEvent(const QString &name, const QVariant &value) override;
     QList<QPair<QString, QVariant>> pendingEvents() const { return m_events; }
     // Whether the queue's timer runs.
     bool delayTimerActive() const { return m_timerId != 0; }
@@ -209,7 +209,7 @@ public:
     bool delaying() const { return m_delaying; }
     // On a change only: stores the flag and shows the page view's wait cursor while delaying,
     // the normal cursor after.
-    void setDelaying(bool delaying);
+    void setDelaying(bool delaying) override;
 
     // Sends the collected usage counts first, then queues "Quit".
     Q_INVOKABLE void delayQuit();

@@ -2,9 +2,12 @@
 // conversions between shapes, paths and outlines. Each builds its commands and pushes them.
 #include "editing/ZShapeOperations.h"
 
+#include "document/ZGrabObject.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
 #include "editing/Commands/CommonEditCommands/ZInsertControlPointCommand.h"
@@ -22,7 +25,6 @@
 #include "editing/ZHistory.h"
 #include "editing/ZHistoryServices.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
-#include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZRegularPolygon.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
@@ -155,7 +157,8 @@ bool ZShapeOperations::shapeToPath()
     ZSymbol *symbol = selection.first();
     // Only a style shape can become a path; the editable path shape is one already.
     bool changed = false;
-    if (styleShapeOf(symbol) && symbol->visual()->guidTemplate() != ZResource::defaltShapeGroup()) {
+    if (styleShapeOf(symbol) &&
+        symbol->visual()->guidTemplate() != ZKnownTemplates::DefaultShapeGroup) {
         m_history.addCommand(new ZShapeToPathCommand(d.designPage(), symbol));
         d.select(symbol, true);
         changed = true;
@@ -225,7 +228,8 @@ bool ZShapeOperations::createShapeByBorder()
         outline.setFillRule(Qt::WindingFill);
         outline = outline.simplified();
 
-        QObject *made = resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant());
+        QObject *made = ZTemplateSource::current().createVisualByGuid(
+            QString(ZKnownTemplates::DefaultShapeGroup), QVariant());
         auto *visual = qobject_cast<ZStyleShape *>(made);
         if (!visual) {
             delete made;

@@ -5,6 +5,7 @@
 
 #include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
+#include "document/ZGrabObject.h"
 #include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
@@ -13,6 +14,7 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
 #include "document/arguments/ZString.h"
 #include "editing/Commands/CommonEditCommands/ZAddStageCommand.h"
@@ -29,7 +31,6 @@
 #include "editing/ZHistory.h"
 #include "editing/ZHistoryServices.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
-#include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZMath.h"
@@ -198,7 +199,7 @@ ZSymbol *ZSymbolOperations::createSymbolByFavority(ZPage *pg, const QString &gui
         refuse("createSymbolByFavority", "no page");
         return nullptr;
     }
-    ZSymbol *symbol = resource().createSymbolByGuid(guid);
+    ZSymbol *symbol = ZTemplateSource::current().createSymbolByGuid(guid);
     if (!symbol) {
         qCWarning(lcZekraHistory) << "createSymbolByFavority: no symbol collected as" << guid;
         return nullptr;
@@ -226,7 +227,7 @@ bool ZSymbolOperations::createAndAppendSymbolByVisulaGuid(const QString &guid, c
     ZPage *page = designer().designPage();
     if (!page)
         return refuse("createAndAppendSymbolByVisulaGuid", "no design page");
-    QObject *made = resource().createVisualByGuid(guid, args);
+    QObject *made = ZTemplateSource::current().createVisualByGuid(guid, args);
     auto *visual = qobject_cast<ZSymbolVisual *>(made);
     if (!visual) {
         delete made;
@@ -399,7 +400,7 @@ bool ZSymbolOperations::addStage(ZStage *stage, int index)
 
 ZStage *ZSymbolOperations::newStageByTemplate(int index, const QString &guid)
 {
-    ZStage *stage = guid.isEmpty() ? nullptr : resource().createStageByGuid(guid);
+    ZStage *stage = guid.isEmpty() ? nullptr : ZTemplateSource::current().createStageByGuid(guid);
     if (!stage) {
         stage = newNumberedStage();
         if (guid.isEmpty()) {
@@ -824,7 +825,7 @@ bool ZSymbolOperations::rotateSymbols(double angle)
 
 bool ZSymbolOperations::applyAllFromatByGuid(const QString &guid)
 {
-    ZSymbol *source = resource().createSymbolByGuid(guid);
+    ZSymbol *source = ZTemplateSource::current().createSymbolByGuid(guid);
     if (!source) {
         qCWarning(lcZekraHistory) << "applyAllFromatByGuid: no symbol collected as" << guid;
         return false;

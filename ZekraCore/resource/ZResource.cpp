@@ -1,6 +1,7 @@
 #include "resource/ZResource.h"
 
 #include "document/ZDocument.h"
+#include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZShapePathTemplate.h"
 #include "resource/Categorize/ZSubCategorize.h"
@@ -705,6 +706,16 @@ QList<QObject *> ZResource::brushShapeCategorize() const
 QObject *ZResource::currentDocumentTemplateStageSubCategorize() const
 {
     return m_packages->currentDocumentTemplateStageSubCategorize();
+}
+
+QStringList ZResource::documentTemplateStageGuids() const
+{
+    QStringList guids;
+    if (auto *sub = qobject_cast<ZSubCategorize *>(currentDocumentTemplateStageSubCategorize())) {
+        for (const ZAbstractCategorizeItem *item : sub->itemList())
+            guids << item->guid();
+    }
+    return guids;
 }
 
 ZAbstractCategorizeItem *ZResource::findItemInCategorize(ZCategorize *category, const QString &guid,

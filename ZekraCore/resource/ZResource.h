@@ -198,7 +198,7 @@ public:
                                                     const QVariant &args) override;
     Q_INVOKABLE ZBackground *createBackgroundByGuid(const QString &guid);
     ZBlender *createBlenderByGuid(const QString &guid) override;
-    ZSymbolEffectGroup *createEffectGroupByGuid(const QString &guid);
+    ZSymbolEffectGroup *createEffectGroupByGuid(const QString &guid) override;
     QString defaltBackground() const;
     QString defaltSwitcher() const;
     static QString defaltShapeGroup();
@@ -260,9 +260,10 @@ public:
                                                              const QString &guid,
                                                              ZCategorize **category = nullptr,
                                                              ZSubCategorize **sub = nullptr);
-    Q_INVOKABLE ZStage *createStageByGuid(const QString &guid);
+    Q_INVOKABLE ZStage *createStageByGuid(const QString &guid) override;
     Q_INVOKABLE ZDocumentTemplate *createDocumentTemplateByGuid(const QString &guid) override;
     QObject *currentDocumentTemplateStageSubCategorize() const;
+    QStringList documentTemplateStageGuids() const override;
 
     // --- The QML interface (in declaration order) ---
     // Packages, items and package files (ZResourcePackages); collecting (ZResourceCollect).

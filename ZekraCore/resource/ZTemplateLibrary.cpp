@@ -1,6 +1,5 @@
 #include "resource/ZTemplateLibrary.h"
 
-#include "Store/ZUserOperation.h"
 #include "canvas/ZCanvasEditor.h"
 #include "document/ZAttributeEditor.h"
 #include "document/ZBackground.h"
@@ -17,6 +16,7 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZUsageReport.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZCategorizeItem.h"
 #include "resource/Categorize/ZFavorite.h"
@@ -323,8 +323,8 @@ QString ZTemplateLibrary::defaltShapeGroup()
 // Every creation counts its GUID for the usage report, also when nothing is made.
 void ZTemplateLibrary::countUse(const QString &guid)
 {
-    if (ZUserOperation *counter = userOperationPtr())
-        counter->addOperation(guid);
+    if (ZUsageReport *counter = ZUsageReport::installed())
+        counter->countUse(guid);
 }
 
 // Template QML runs with the program's rights: only the library's own files and the

@@ -1,6 +1,6 @@
 #include "runtime/ZUIStyle.h"
 
-#include "view/ZExplorerReferece.h"
+#include "runtime/ZPageRulers.h"
 
 #include <QtGlobal>
 
@@ -55,7 +55,7 @@ void ZUIStyle::setCurrentMeasurement(int measurement)
         return;
     m_currentMeasurement = measurement;
     // The rulers show their scale in the unit, so they repaint as a whole.
-    if (ZExplorerReferece *reference = explorerReferece())
-        reference->update();
+    if (ZPageRulers *rulers = ZPageRulers::installed())
+        rulers->repaint();
     emit currentMeasurementChanged();
 }

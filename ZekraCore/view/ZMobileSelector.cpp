@@ -4,12 +4,13 @@
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
-#include "editing/ZHistory.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZMobileUtil.h"
+#include "runtime/ZUiScale.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "visuals/ZEditHistory.h"
 
 #include <QColor>
 #include <QDebug>
@@ -48,9 +49,6 @@ constexpr double kControlImageHeight = 41.0;
 constexpr int kLongPressMs = 800;
 // Two stored touches closer than this (view pixels) give no pinch ratio.
 constexpr double kMinPinchDistance = 1e-6;
-
-double s_uiScale = 1.0;
-bool s_uiScaleKnown = false;
 
 double distance(const QPointF &a, const QPointF &b)
 {
@@ -147,26 +145,7 @@ ZMobileSelector::~ZMobileSelector()
 
 double ZMobileSelector::uiScale()
 {
-    if (s_uiScaleKnown)
-        return s_uiScale;
-    // Before the engine exists there is no context to ask: answer the default, keep asking.
-    if (!g_engine)
-        return 1.0;
-    double scale = 1.0;
-    const QVariant adapterValue = g_engine->contextProperty(QStringLiteral("uiAdapter"));
-    if (QObject *adapter = adapterValue.value<QObject *>()) {
-        const QVariant value = adapter->property("scale");
-        if (value.isValid() && !value.isNull()) {
-            bool ok = false;
-            const double read = value.toDouble(&ok);
-            // Every handle size is multiplied by it: only a positive finite number will do.
-            if (ok && std::isfinite(read) && read > 0)
-                scale = read;
-        }
-    }
-    s_uiScale = scale;
-    s_uiScaleKnown = true;
-    return s_uiScale;
+    return zekraUiScale();
 }
 
 bool ZMobileSelector::toTouchPoint(const QVariant &point, TouchPoint &touchPoint)
@@ -529,7 +508,7 @@ void ZMobileSelector::commitTransforms()
         return;
     const bool macro = !m_startStates.isEmpty() || m_textStartBoxes.size() > 1;
     if (macro)
-        history().beginMacro(QString::fromLatin1(kMacroText));
+        ZEditHistory::current().beginMacro(QString::fromLatin1(kMacroText));
 
     for (const StartState &state : qAsConst(m_startStates)) {
         ZSymbol *symbol = state.symbol.data();
@@ -540,9 +519,10 @@ void ZMobileSelector::commitTransforms()
             symbol->adjustEditorRectOnSelf(state.editorRect, false);
         symbol->setRotationZ(state.rotationZ);
         symbol->setPosition(state.position);
-        history().modifySymbolEditorRect(symbol, rect, -1);
-        history().modifySymbolAttribute(symbol, QStringLiteral("rotationZ"), rotation);
-        history().modifySymbolAttribute(symbol, QStringLiteral("position"), position);
+        ZEditHistory::current().modifySymbolEditorRect(symbol, rect, -1);
+        ZEditHistory::current().modifySymbolAttribute(symbol, QStringLiteral("rotationZ"),
+                                                      rotation);
+        ZEditHistory::current().modifySymbolAttribute(symbol, QStringLiteral("position"), position);
     }
 
     for (const TextStartBox &start : qAsConst(m_textStartBoxes)) {
@@ -551,11 +531,11 @@ void ZMobileSelector::commitTransforms()
             continue;
         const QVariant box = visual->property("content");
         visual->setProperty("content", start.box);
-        history().modifyItemAttribute(visual, QStringLiteral("content"), box);
+        ZEditHistory::current().modifyItemAttribute(visual, QStringLiteral("content"), box);
     }
 
     if (macro)
-        history().endMacro();
+        ZEditHistory::current().endMacro();
     m_startStates.clear();
     m_textStartBoxes.clear();
 }
@@ -602,14 +582,14 @@ void ZMobileSelector::onImageUrl(int, const QUrl &url)
 {
     ZSymbol *target = m_editTarget.data();
     if (target && target->isImageVisual())
-        history().modifyItemAttribute(target->visual(), QStringLiteral("file"), url);
+        ZEditHistory::current().modifyItemAttribute(target->visual(), QStringLiteral("file"), url);
 }
 
 void ZMobileSelector::textEditFinished(const QString &text)
 {
     ZSymbol *target = m_editTarget.data();
     if (target && isTextSymbol(target))
-        history().modifyItemAttribute(target->visual(), QStringLiteral("text"), text);
+        ZEditHistory::current().modifyItemAttribute(target->visual(), QStringLiteral("text"), text);
 }
 
 // Painting --------------------------------------------------------------------------------

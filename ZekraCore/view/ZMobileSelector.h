@@ -56,9 +56,7 @@ public:
     // Destroys the touch handler when it still exists.
     ~ZMobileSelector() override;
 
-    // The scale of the mobile user interface: the "scale" property of the QML context object
-    // "uiAdapter", 1 when there is none or it is no usable number. Computed at the first call
-    // once the engine exists, then cached for the process.
+    // The scale of the mobile user interface (zekraUiScale()).
     static double uiScale();
     // Reads the thirteen touch-point properties of the object point holds; false unless it
     // holds a non-null QObject.

@@ -4,10 +4,11 @@
 #include "document/ZDesignSelection.h"
 #include "document/ZSymbol.h"
 #include "editing/ZClipboard.h"
-#include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "visuals/ZEditHistory.h"
 
+#include <QColor>
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -174,7 +175,7 @@ void ZSelectOperator::mouseReleaseEvent(QMouseEvent *event)
         ZDesignSelection::current().unselectAll();
     } else {
         // Only the first pick is traced, also after a rectangle picked several.
-        history().createShapeBySymbol(picked.first(), !m_ctrlHeld);
+        ZEditHistory::current().createShapeBySymbol(picked.first(), !m_ctrlHeld);
     }
     resetGesture();
     update();

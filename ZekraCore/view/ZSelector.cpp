@@ -5,12 +5,12 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
-#include "editing/ZHistory.h"
 #include "runtime/Globals.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
+#include "visuals/ZEditHistory.h"
 #include "visuals/ZShape.h"
 
 #include <QColor>
@@ -358,7 +358,7 @@ void ZSelector::copySymbols(QMouseEvent *event)
     ZPage *designPage = page();
     if (!designPage)
         return;
-    history().beginMacro(QString::fromLatin1(kCopyMacro));
+    ZEditHistory::current().beginMacro(QString::fromLatin1(kCopyMacro));
     m_ownMacro = true;
     if (ZExplorer *view = explorer())
         view->setCursor(ZExplorer::CT_COPYMOVE, 0.0);
@@ -389,21 +389,21 @@ void ZSelector::copySymbols(QMouseEvent *event)
             const int i = sources.indexOf(designPage->getSymbolByName(name));
             if (i >= 0) {
                 const int index = begin ? shape->beginAnchorIndex() : shape->endAnchorIndex();
-                history().modifyShapeAnchor(shape, begin, clones.at(i), index);
+                ZEditHistory::current().modifyShapeAnchor(shape, begin, clones.at(i), index);
             } else {
-                history().modifyShapeAnchor(shape, begin, nullptr, -1);
+                ZEditHistory::current().modifyShapeAnchor(shape, begin, nullptr, -1);
             }
         }
     }
 
-    history().addSymbols(designPage, clones);
+    ZEditHistory::current().addSymbols(designPage, clones);
     ZDesignSelection::current().select(clones, true);
 
     m_startPositions.clear();
     for (ZSymbol *clone : qAsConst(clones))
         m_startPositions.insert(clone, qMakePair(QPointer<ZSymbol>(clone), clone->position()));
     m_copied = true;
-    history().endMacro();
+    ZEditHistory::current().endMacro();
     m_ownMacro = false;
 }
 
@@ -470,7 +470,7 @@ void ZSelector::commitMove()
     ZPage *designPage = page();
     if (designPage)
         designPage->setUseRefresh(false);
-    history().beginMacro(QString::fromLatin1(kMoveMacro));
+    ZEditHistory::current().beginMacro(QString::fromLatin1(kMoveMacro));
     m_ownMacro = true;
 
     // Only symbols with a start position were moved; one deleted meanwhile is gone from the
@@ -488,9 +488,9 @@ void ZSelector::commitMove()
         if (!shape)
             continue;
         if (!sorted.contains(shape->beginAnchor()))
-            history().modifyShapeAnchor(shape, true, nullptr, -1);
+            ZEditHistory::current().modifyShapeAnchor(shape, true, nullptr, -1);
         if (!sorted.contains(shape->endAnchor()))
-            history().modifyShapeAnchor(shape, false, nullptr, -1);
+            ZEditHistory::current().modifyShapeAnchor(shape, false, nullptr, -1);
     }
 
     QList<QPointF> newPositions;
@@ -501,9 +501,9 @@ void ZSelector::commitMove()
         symbol->setPosition(start);
     }
     if (!sorted.isEmpty())
-        history().modifySymbolsPosition(sorted, newPositions);
+        ZEditHistory::current().modifySymbolsPosition(sorted, newPositions);
 
-    history().endMacro();
+    ZEditHistory::current().endMacro();
     m_ownMacro = false;
     if (designPage)
         designPage->setUseRefresh(true);
@@ -567,8 +567,8 @@ void ZSelector::hoverMoveEvent(QHoverEvent *event)
         return;
     // Repairs a gesture whose release was lost: only a macro this selector began is closed,
     // never one another part holds open.
-    if (m_ownMacro && history().suspendBeginMacro()) {
-        history().endMacro();
+    if (m_ownMacro && ZEditHistory::current().inMacro()) {
+        ZEditHistory::current().endMacro();
         m_ownMacro = false;
     }
     if (m_pressed)
@@ -644,13 +644,13 @@ void ZSelector::keyPressEvent(QKeyEvent *event)
         return;
     }
 
-    history().beginMacro(QString::fromLatin1(kMoveMacro));
+    ZEditHistory::current().beginMacro(QString::fromLatin1(kMoveMacro));
     m_ownMacro = true;
     for (ZSymbol *symbol : selection) {
         const double current = attribute == QLatin1String("x") ? symbol->x() : symbol->y();
-        history().modifySymbolAttribute(symbol, attribute, current + delta);
+        ZEditHistory::current().modifySymbolAttribute(symbol, attribute, current + delta);
     }
-    history().endMacro();
+    ZEditHistory::current().endMacro();
     m_ownMacro = false;
     update();
 }

@@ -8,12 +8,12 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
-#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
-#include "editing/ZHistory.h"
+#include "document/geometry/ZGeometryState.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
+#include "visuals/ZEditHistory.h"
 #include "visuals/ZShape.h"
 
 #include <QBrush>
@@ -182,7 +182,7 @@ bool ZSelector::ZShapeInnerCPEditor::press(const QList<ZSymbol *> &selection, QM
     m_geometry = shape->geometry();
     m_index = index;
     m_startPoint = m_geometry->controlPoint(index);
-    m_startState = ZShapeModifyControlPointCommand::geometryState(m_geometry);
+    m_startState = ZGeometryState::read(m_geometry);
     return true;
 }
 
@@ -242,9 +242,9 @@ bool ZSelector::ZShapeInnerCPEditor::release(QMouseEvent *event)
     // moving the point alone would not give back what the drag derived from it.
     const auto putBack = [this](ZGeometry *g) {
         g->setControlPoint(m_index, m_startPoint, 0, false);
-        ZShapeModifyControlPointCommand::restoreGeometryState(g, m_startState);
+        ZGeometryState::restore(g, m_startState);
     };
-    history().beginMacro(QStringLiteral("MoveControl"));
+    ZEditHistory::current().beginMacro(QStringLiteral("MoveControl"));
     const ZGeometry::ZControlPointType kind = geometry->controlPointType(m_index);
     QPointF final = geometry->controlPoint(m_index);
     if (shape && isTerminalKind(kind)) {
@@ -255,8 +255,8 @@ bool ZSelector::ZShapeInnerCPEditor::release(QMouseEvent *event)
         // The anchor command keeps the end's position to put a freed end back on undo, so
         // it must see the press position, not the dragged one.
         putBack(geometry);
-        history().modifyShapeAnchor(shape, kind == ZGeometry::ZP_BEGIN, target,
-                                    target ? m_anchorIndex : -1);
+        ZEditHistory::current().modifyShapeAnchor(shape, kind == ZGeometry::ZP_BEGIN, target,
+                                                  target ? m_anchorIndex : -1);
         // An attached end sits on its anchor point now.
         if (target && shape->geometry() == geometry &&
             (kind == ZGeometry::ZP_BEGIN ? shape->beginAnchor() : shape->endAnchor()) == target)
@@ -267,8 +267,8 @@ bool ZSelector::ZShapeInnerCPEditor::release(QMouseEvent *event)
     // The command takes the point and the state from the press, which undo restores.
     putBack(geometry);
     if (shape)
-        history().modifyGeometryControlPoint(shape, m_index, final, false, 0);
-    history().endMacro();
+        ZEditHistory::current().modifyGeometryControlPoint(shape, m_index, final, false, 0);
+    ZEditHistory::current().endMacro();
     return true;
 }
 
@@ -446,7 +446,7 @@ bool ZSelector::ZShapeOuterCPEditor::move(QMouseEvent *event)
     locker.unlock();
     if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
         return true;
-    history().modifyGeometryControlPointMerge(shape, index, p, m_pressTime);
+    ZEditHistory::current().modifyGeometryControlPointMerge(shape, index, p, m_pressTime);
     return true;
 }
 

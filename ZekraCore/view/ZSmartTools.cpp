@@ -1,17 +1,16 @@
 #include "view/ZSmartTools.h"
 
-#include "canvas/ZImageTracing.h"
 #include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZClipboard.h"
-#include "editing/ZHistory.h"
 #include "editing/ZPathShapeSymbol.h"
 #include "mobile/ZImageMat.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
+#include "visuals/ZEditHistory.h"
 
 #include <QColor>
 #include <QDebug>
@@ -23,6 +22,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSet>
+#include <QUrl>
 
 #include <opencv2/imgproc.hpp>
 
@@ -202,7 +202,7 @@ ZSymbol *addTracedShapeSymbol(QQuickItem *tool, const QPainterPath &path)
     ZSymbol *symbol = makePathShapeSymbol(outline, kShapeFill);
     if (!symbol)
         return nullptr;
-    history().addSymbol(page, symbol);
+    ZEditHistory::current().addSymbol(page, symbol);
     return symbol;
 }
 

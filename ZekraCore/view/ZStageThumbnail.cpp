@@ -1,9 +1,9 @@
 #include "view/ZStageThumbnail.h"
 
 #include "document/ZStage.h"
-#include "editing/ZHistory.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
+#include "visuals/ZEditHistory.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -19,7 +19,8 @@ constexpr double kFallbackSize = 256;
 ZStageThumbnail::ZStageThumbnail(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     if (zekraValid()) {
-        connect(history().undoStack(), &QUndoStack::indexChanged, this, &ZStageThumbnail::refresh);
+        connect(ZEditHistory::current().undoStack(), &QUndoStack::indexChanged, this,
+                &ZStageThumbnail::refresh);
     }
 }
 

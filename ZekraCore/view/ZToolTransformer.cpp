@@ -8,13 +8,13 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
-#include "editing/ZHistory.h"
 #include "runtime/Globals.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
+#include "visuals/ZEditHistory.h"
 #include "visuals/ZShape.h"
 
 #include <QBrush>
@@ -617,7 +617,7 @@ bool ZTool::ZTransformer::release()
 
     const bool flipH = s_flipHorizontal;
     const bool flipV = s_flipVertical;
-    ZHistory &h = history();
+    ZEditHistory &h = ZEditHistory::current();
     h.beginMacro(QString::fromLatin1(kMacroText));
     for (auto it = m_startStates.constBegin(); it != m_startStates.constEnd(); ++it) {
         ZSymbol *symbol = it->symbol.data();

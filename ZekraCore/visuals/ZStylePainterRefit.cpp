@@ -1,11 +1,12 @@
 #include "visuals/ZStylePainterRefit.h"
 
 #include "document/ZPage.h"
-#include "view/ZExplorer.h"
+#include "visuals/ZPageViewHost.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QElapsedTimer>
 #include <QLineF>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -21,7 +22,7 @@ const int kFrameWaitMs = 50;
 const char kObjectName[] = "zekraStylePainterRefit";
 
 // The view's refit if it has one.
-ZStylePainterRefit *existingRefit(ZExplorer *view)
+ZStylePainterRefit *existingRefit(QQuickItem *view)
 {
     return view ? view->findChild<ZStylePainterRefit *>(QString::fromLatin1(kObjectName),
                                                         Qt::FindDirectChildrenOnly)
@@ -30,7 +31,7 @@ ZStylePainterRefit *existingRefit(ZExplorer *view)
 
 } // namespace
 
-ZStylePainterRefit::ZStylePainterRefit(ZExplorer *view) : QObject(view), m_view(view)
+ZStylePainterRefit::ZStylePainterRefit(QQuickItem *view) : QObject(view), m_view(view)
 {
     setObjectName(QString::fromLatin1(kObjectName));
     m_settle.setSingleShot(true);
@@ -38,10 +39,10 @@ ZStylePainterRefit::ZStylePainterRefit(ZExplorer *view) : QObject(view), m_view(
     connect(&m_settle, &QTimer::timeout, this, [this] { settle(); });
     m_next.setSingleShot(true);
     connect(&m_next, &QTimer::timeout, this, [this] { nextBatch(); });
-    connect(view, &ZExplorer::viewPositionChanged, this, [this] { viewChanged(); });
+    connect(view, SIGNAL(viewPositionChanged()), this, SLOT(viewChanged()));
 }
 
-ZStylePainterRefit *ZStylePainterRefit::forView(ZExplorer *view)
+ZStylePainterRefit *ZStylePainterRefit::forView(QQuickItem *view)
 {
     if (!view)
         return nullptr;
@@ -103,7 +104,8 @@ void ZStylePainterRefit::stop()
 
 void ZStylePainterRefit::viewChanged()
 {
-    ZPage *page = m_view ? m_view->page() : nullptr;
+    ZPageViewHost *host = ZPageViewHost::installed();
+    ZPage *page = m_view && host ? host->viewPage(m_view.data()) : nullptr;
     const bool newPage = page != m_page.data();
     m_page = page;
     if (newPage || m_index.size() <= g_immediateLimit) {
@@ -129,7 +131,7 @@ void ZStylePainterRefit::refitAll()
 
 void ZStylePainterRefit::settle()
 {
-    ZExplorer *view = m_view.data();
+    QQuickItem *view = m_view.data();
     if (!view)
         return;
     const QPointF viewCentre(view->width() / 2, view->height() / 2);
@@ -212,7 +214,8 @@ void ZStylePainterRefit::setSettleDelay(int milliseconds)
 {
     g_settleDelay = std::max(0, milliseconds);
     // A wait under way takes the new delay from now.
-    ZStylePainterRefit *refit = existingRefit(existingExplorer());
+    ZPageViewHost *host = ZPageViewHost::installed();
+    ZStylePainterRefit *refit = existingRefit(host ? host->existingView() : nullptr);
     if (refit && refit->m_settle.isActive()) {
         refit->m_settle.setInterval(g_settleDelay);
         refit->m_settle.start();

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class ZExplorer;
+class QQuickItem;
 class ZPage;
 class ZStyleShape;
 
@@ -28,9 +28,11 @@ class ZStyleShape;
 // both ways draw the same picture.
 class ZEKRACORE_EXPORT ZStylePainterRefit : public QObject
 {
+    Q_OBJECT
+
 public:
-    // The refit of the view's painters, made on first use.
-    static ZStylePainterRefit *forView(ZExplorer *view);
+    // The refit of the page view's painters, made on first use; null for no view.
+    static ZStylePainterRefit *forView(QQuickItem *view);
 
     void add(ZStyleShape *shape);
     void remove(ZStyleShape *shape);
@@ -47,17 +49,20 @@ public:
     static int frameBudget();
     static void setFrameBudget(int milliseconds);
 
-private:
-    explicit ZStylePainterRefit(ZExplorer *view);
-
+private slots:
+    // The view's signal "viewPositionChanged()": a zoom or pan step.
     void viewChanged();
+
+private:
+    explicit ZStylePainterRefit(QQuickItem *view);
+
     void refitAll();
     void settle();
     void nextBatch();
     void stop();
     std::vector<ZStyleShape *> shapes() const;
 
-    QPointer<ZExplorer> m_view;
+    QPointer<QQuickItem> m_view;
     QPointer<ZPage> m_page;
     // The shapes in the order they joined (null where one left), and where each one is.
     std::vector<ZStyleShape *> m_order;

@@ -8,10 +8,10 @@
 #include "document/geometry/ZGeometry.h"
 #include "document/storage/ZValueString.h"
 #include "runtime/Globals.h"
-#include "view/ZExplorer.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZGradientPara.h"
 #include "visuals/ZLineArrow.h"
+#include "visuals/ZPageViewHost.h"
 #include "visuals/ZStampRandom.h"
 #include "visuals/ZStylePainterRefit.h"
 #include "visuals/ZViewWindow.h"
@@ -322,11 +322,12 @@ void ZStyleShape::ZPaint2D::paint(QPainter *painter)
     painter->restore();
 }
 
-bool ZStyleShape::ZPaint2D::rendersPartially(const ZExplorer *view) const
+bool ZStyleShape::ZPaint2D::rendersPartially(QQuickItem *view) const
 {
     if (!m_fullRender || !view || !m_shape->visibleVs())
         return false;
-    if (!view->containsItem(m_shape))
+    ZPageViewHost *host = ZPageViewHost::installed();
+    if (!host || !host->viewShowsItem(view, m_shape))
         return false;
     ZSymbol *symbol = m_shape->symbolParent();
     if (!symbol)
@@ -351,7 +352,7 @@ QRectF ZStyleShape::ZPaint2D::paintRect() const
     return m_shape->m_bbxRect.adjusted(-1, -1, 1, 1);
 }
 
-ZStyleShape::ZPaint2D::RefitPlace ZStyleShape::ZPaint2D::placeForRefit(const ZExplorer *view,
+ZStyleShape::ZPaint2D::RefitPlace ZStyleShape::ZPaint2D::placeForRefit(QQuickItem *view,
                                                                        QPointF *centre) const
 {
     const QRectF rect = paintRect();
@@ -363,13 +364,12 @@ ZStyleShape::ZPaint2D::RefitPlace ZStyleShape::ZPaint2D::placeForRefit(const ZEx
 }
 
 ZStyleShape::ZPaint2D::ViewPlace ZStyleShape::ZPaint2D::placeInView(const QRectF &rect,
-                                                                    const ZExplorer *view,
-                                                                    double *scale,
+                                                                    QQuickItem *view, double *scale,
                                                                     QPointF *centre) const
 {
     // One transform for the four corners: each mapToItem walks both items' parents.
     bool invertible = false;
-    const QTransform toView = m_shape->itemTransform(const_cast<ZExplorer *>(view), &invertible);
+    const QTransform toView = m_shape->itemTransform(view, &invertible);
     if (!invertible)
         return ViewPlace::Crossing;
     const QPointF p1 = toView.map(rect.topLeft());
@@ -402,7 +402,8 @@ bool ZStyleShape::ZPaint2D::updateViewGeometry()
 {
     const QRectF paintRect = this->paintRect();
     // Never brings a page view to life (this also runs while the core shuts down).
-    ZExplorer *view = existingExplorer();
+    ZPageViewHost *host = ZPageViewHost::installed();
+    QQuickItem *view = host ? host->existingView() : nullptr;
     if (!rendersPartially(view) || paintRect.width() <= 0 || paintRect.height() <= 0) {
         setVisible(true);
         return fitPainterToView(this, m_shape, paintRect, nullptr, 1.0, &m_viewScale);
@@ -441,7 +442,8 @@ ZStyleShape::ZStyleShape(bool collectStyle, ZSymbol *symbol)
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZStyleShape::onParentSymbolChanged);
     // The view's steps reach the painter through the view's refit.
-    m_refit = ZStylePainterRefit::forView(explorer());
+    ZPageViewHost *host = ZPageViewHost::installed();
+    m_refit = ZStylePainterRefit::forView(host ? host->view() : nullptr);
     if (m_refit)
         m_refit->add(this);
     connect(this, &ZStyleShape::strokeChanged, this, &ZStyleShape::forceUpdateView);

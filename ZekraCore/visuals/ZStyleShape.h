@@ -26,7 +26,6 @@
 #include <QVector>
 
 class QPainter;
-class ZExplorer;
 class ZStylePainterRefit;
 class ZStampRandom;
 
@@ -138,16 +137,16 @@ public:
         // not follow the view), or follows it with its shape in view or wholly outside; for a
         // shape in view also the view point of the centre of its paint rectangle's bounds.
         enum class RefitPlace { Whole, InView, Outside };
-        RefitPlace placeForRefit(const ZExplorer *view, QPointF *centre) const;
+        RefitPlace placeForRefit(QQuickItem *view, QPointF *centre) const;
 
     private:
         // Whether only the visible part is to be rendered (see the class comment).
-        bool rendersPartially(const ZExplorer *view) const;
+        bool rendersPartially(QQuickItem *view) const;
         enum class ViewPlace { Inside, Outside, Crossing };
         // Where the rectangle (shape coordinates) lies against the view, from the bounds of its
         // corners there; for a rectangle inside, also the view's magnification of the shape;
         // the view point of the bounds' centre when centre is given.
-        ViewPlace placeInView(const QRectF &rect, const ZExplorer *view, double *scale,
+        ViewPlace placeInView(const QRectF &rect, QQuickItem *view, double *scale,
                               QPointF *centre = nullptr) const;
         // One unit around the box, for antialiased edges.
         QRectF paintRect() const;

@@ -3,6 +3,12 @@
 #include "view/ZExplorer.h"
 #include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 
+static_assert(int(ZPageViewHost::PointDraw) == int(ZExplorer::CT_POINTDRAW) &&
+                  int(ZPageViewHost::SystemNormal) == int(ZExplorer::CT_SYSTEMNORMAL) &&
+                  int(ZPageViewHost::RemoveControlPoint) == int(ZExplorer::CT_RemoveControlPoint) &&
+                  int(ZPageViewHost::AddControlPoint) == int(ZExplorer::CT_AddControlPoint),
+              "the host's cursors are the page view's cursor kinds");
+
 ZCorePageViewHost &ZCorePageViewHost::instance()
 {
     static ZCorePageViewHost host;
@@ -23,4 +29,21 @@ bool ZCorePageViewHost::showsItem(QQuickItem *item) const
 {
     ZExplorer *view = existingExplorer();
     return view && view->containsItem(item);
+}
+
+bool ZCorePageViewHost::viewShowsItem(QQuickItem *view, QQuickItem *item) const
+{
+    const auto *explorerView = qobject_cast<ZExplorer *>(view);
+    return explorerView && explorerView->containsItem(item);
+}
+
+ZPage *ZCorePageViewHost::viewPage(QQuickItem *view) const
+{
+    const auto *explorerView = qobject_cast<ZExplorer *>(view);
+    return explorerView ? explorerView->page() : nullptr;
+}
+
+void ZCorePageViewHost::setCursor(Cursor cursor)
+{
+    explorer()->setCursor(ZExplorer::ZCursorType(cursor), 0.0);
 }

@@ -13,4 +13,7 @@ public:
     QQuickItem *view() const override;
     QQuickItem *existingView() const override;
     bool showsItem(QQuickItem *item) const override;
+    bool viewShowsItem(QQuickItem *view, QQuickItem *item) const override;
+    ZPage *viewPage(QQuickItem *view) const override;
+    void setCursor(Cursor cursor) override;
 };

@@ -6,9 +6,13 @@
 #include "runtime/ZekraCore.h"
 
 #include "runtime/startup/QmlRegistration.h"
+#include "runtime/startup/ZCoreClipboardState.h"
 #include "runtime/startup/ZCoreDocumentHost.h"
+#include "runtime/startup/ZCoreEditHistory.h"
 #include "runtime/startup/ZCoreGrabHost.h"
+#include "runtime/startup/ZCorePageRulers.h"
 #include "runtime/startup/ZCorePageViewHost.h"
+#include "runtime/startup/ZCoreUsageReport.h"
 #include "runtime/startup/ZekraStartupStep.h"
 
 #include "runtime/Globals.h"
@@ -153,10 +157,14 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     ZDocumentHost::install(&ZCoreDocumentHost::instance());
     ZGrabHost::install(&ZCoreGrabHost::instance());
     ZPageViewHost::install(&ZCorePageViewHost::instance());
+    ZPageRulers::install(&ZCorePageRulers::instance());
+    ZUsageReport::install(&ZCoreUsageReport::instance());
+    ZClipboardState::install(&ZCoreClipboardState::instance());
     g_document = new ZDocument(g_engine);
     g_designer = new ZDesigner(g_engine);
     ZDesignSelection::install(g_designer);
     g_history = new ZHistory(g_engine);
+    ZEditHistory::install(&ZCoreEditHistory::instance());
     // The history's operations that live in later rooms.
     g_history->setGeodataService(std::make_unique<ZGeodataImport>(*g_history));
     g_history->setRasterService(std::make_unique<ZCanvasHistoryOps>(*g_history));

@@ -1,9 +1,9 @@
 #include "visuals/ShapeAttributeEditor/ZShapeAttributeEditor.h"
 
 #include "document/geometry/ZGeometry.h"
-#include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ShapeAttributeEditor/ZStyleShapeModifyCommand.h"
+#include "visuals/ZEditHistory.h"
 #include "visuals/ZStyleShape.h"
 
 ZShapeAttributeEditor::ZShapeAttributeEditor()
@@ -74,7 +74,7 @@ void ZShapeAttributeEditor::addModifyCommand(bool pushCmd)
         oldFill.background = m_baseline.background;
         oldFill.texture = m_baseline.fillTexture;
 
-        ZHistory &h = history();
+        ZEditHistory &h = ZEditHistory::current();
         h.beginMacro(tr("Change Shape Style"));
         if (strokeChanged)
             h.push(new ZStyleShapeModifyCommand<ZStyleShape::Stroke>(shape, stroke, oldStroke));

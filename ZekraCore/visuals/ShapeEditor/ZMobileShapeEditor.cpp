@@ -2,11 +2,11 @@
 
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
-#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
-#include "editing/ZHistory.h"
+#include "document/geometry/ZGeometryState.h"
+#include "runtime/ZUiScale.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZExplorer.h"
-#include "view/ZMobileSelector.h"
+#include "visuals/ZEditHistory.h"
+#include "visuals/ZPageViewHost.h"
 #include "visuals/ZShape.h"
 
 #include <QBrush>
@@ -81,7 +81,7 @@ void ZMobileShapeEditor::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    const double tolerance = 35.0 * ZMobileSelector::uiScale();
+    const double tolerance = 35.0 * zekraUiScale();
     m_draggedIndex = -1;
     float best = float(tolerance);
     for (int i = 0; i < g->controlPointCount(); ++i) {
@@ -108,7 +108,7 @@ void ZMobileShapeEditor::mouseMoveEvent(QMouseEvent *event)
     if (m_draggedIndex < 0 || !g || m_draggedIndex >= g->controlPointCount())
         return;
     if (m_startPositions.isEmpty())
-        m_startState = ZShapeModifyControlPointCommand::geometryState(g);
+        m_startState = ZGeometryState::read(g);
     if (!m_startPositions.contains(m_draggedIndex))
         m_startPositions.insert(m_draggedIndex, g->controlPoint(m_draggedIndex));
     const QPointF q = mapToItem(shape, event->localPos() + m_grabOffset);
@@ -137,7 +137,7 @@ void ZMobileShapeEditor::finishGesture()
     if (g && !m_startPositions.isEmpty()) {
         const bool macro = m_startPositions.size() > 1;
         if (macro)
-            history().beginMacro(QStringLiteral("modify geometry control points"));
+            ZEditHistory::current().beginMacro(QStringLiteral("modify geometry control points"));
         QMap<int, QPointF> current;
         for (auto it = m_startPositions.cbegin(); it != m_startPositions.cend(); ++it) {
             if (it.key() < g->controlPointCount())
@@ -147,11 +147,12 @@ void ZMobileShapeEditor::finishGesture()
         // from them), from which the commands record the moves.
         for (auto it = current.cbegin(); it != current.cend(); ++it)
             g->setControlPoint(it.key(), m_startPositions.value(it.key()), 0, false);
-        ZShapeModifyControlPointCommand::restoreGeometryState(g, m_startState);
+        ZGeometryState::restore(g, m_startState);
         for (auto it = current.cbegin(); it != current.cend(); ++it)
-            history().modifyGeometryControlPointMerge(shape, it.key(), it.value(), -1);
+            ZEditHistory::current().modifyGeometryControlPointMerge(shape, it.key(), it.value(),
+                                                                    -1);
         if (macro)
-            history().endMacro();
+            ZEditHistory::current().endMacro();
     }
     m_startPositions.clear();
     m_startState = QJsonObject();
@@ -164,11 +165,13 @@ void ZMobileShapeEditor::paint(QPainter *painter)
     ZSymbol *symbol = shape ? shape->symbolParent() : nullptr;
     if (!symbol)
         return;
-    const double s = ZMobileSelector::uiScale();
+    const double s = zekraUiScale();
     // Handles 0, 2, 4, 6: top-left, bottom-left, bottom-right, top-right, in view coordinates.
+    ZPageViewHost *host = ZPageViewHost::installed();
+    QQuickItem *view = host ? host->view() : nullptr;
     QPointF corners[4];
     for (int k = 0; k < 4; ++k)
-        corners[k] = mapFromItem(explorer(), handlePoint(symbol, 2 * k, false));
+        corners[k] = mapFromItem(view, handlePoint(symbol, 2 * k, false));
     const QPointF centre = (corners[0] + corners[1] + corners[2] + corners[3]) / 4;
     QLineF sides[4];
     for (int k = 0; k < 4; ++k)

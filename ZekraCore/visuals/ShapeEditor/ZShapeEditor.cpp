@@ -1,9 +1,9 @@
 #include "visuals/ShapeEditor/ZShapeEditor.h"
 
 #include "document/geometry/ZGeometry.h"
-#include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ShapeEditor/ZShapeEditorContent.h"
+#include "visuals/ZEditHistory.h"
 #include "visuals/ZShape.h"
 
 ZShapeEditor::ZShapeEditor(QQuickItem *parent) : ZEditor(QString(), parent)
@@ -41,7 +41,7 @@ void ZShapeEditor::onControlPointModified(ZShape *s, int idx, QPointF pt, bool e
         }
         return;
     }
-    history().modifyGeometryControlPoint(s, idx, pt, end, modifiers);
+    ZEditHistory::current().modifyGeometryControlPoint(s, idx, pt, end, modifiers);
 }
 
 void ZShapeEditor::onTargetChanged()
@@ -54,14 +54,14 @@ void ZShapeEditor::onInsertControlPoint(ZShape *s, int idx, int idxEx, QPointF p
 {
     if (!s)
         return;
-    history().insertShapeControlPoint(s, idx, idxEx, pt);
+    ZEditHistory::current().insertShapeControlPoint(s, idx, idxEx, pt);
     m_inserted = true;
 }
 
 void ZShapeEditor::onRemoveControlPoint(ZShape *s, int idx)
 {
     if (s)
-        history().removeShapeControlPoint(s, idx);
+        ZEditHistory::current().removeShapeControlPoint(s, idx);
 }
 
 void ZShapeEditor::onEditEnd()

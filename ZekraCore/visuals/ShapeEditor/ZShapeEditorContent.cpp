@@ -1,13 +1,12 @@
 #include "visuals/ShapeEditor/ZShapeEditorContent.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZEditor.h"
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZExplorer.h"
-#include "view/ZTool.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
+#include "visuals/ZPageViewHost.h"
 #include "visuals/ZShape.h"
 
 #include <QBrush>
@@ -82,7 +81,7 @@ void ZShapeEditorContent::setEditor(ZEditor *editor)
     if (editor) {
         onEditorSizeChanged();
         m_resizeConnection =
-            connect(editor, &ZTool::resize, this, &ZShapeEditorContent::onEditorSizeChanged);
+            connect(editor, &ZEditor::resize, this, &ZShapeEditorContent::onEditorSizeChanged);
         m_targetConnection =
             connect(editor, &ZEditor::targetChanged, this, &ZShapeEditorContent::onTargetChanged);
     }
@@ -307,7 +306,7 @@ void ZShapeEditorContent::mouseReleaseEvent(QMouseEvent *event)
     } else if (m_draggedIndex < 0 && !m_removedOnPress && shape &&
                distance(event->localPos(), m_pressPos) <= kClickDistance) {
         if (ZSymbol *symbol = shape->symbolParent()) {
-            designer().select(static_cast<QObject *>(symbol), true);
+            ZDesignSelection::current().select(static_cast<QObject *>(symbol), true);
             selector().setIsUsing(true);
         }
     }
@@ -337,21 +336,22 @@ void ZShapeEditorContent::hoverMoveEvent(QHoverEvent *event)
         return;
     const bool alt = m_canAddControlPoint && (event->modifiers() & Qt::AltModifier);
     const int i = nearestPoint(shape, event->posF(), false);
-    ZExplorer::ZCursorType type = ZExplorer::CT_SYSTEMNORMAL;
+    ZPageViewHost::Cursor type = ZPageViewHost::SystemNormal;
     if (i >= 0) {
-        type = ZExplorer::CT_POINTDRAW;
+        type = ZPageViewHost::PointDraw;
         int sub = 0;
         QPointF anchor, c1, c2;
         if (alt && g->controlPointType(i) == ZGeometry::ZP_INNER &&
             g->removeControlPoint(i, sub, true, anchor, c1, c2))
-            type = ZExplorer::CT_RemoveControlPoint;
+            type = ZPageViewHost::RemoveControlPoint;
     } else if (alt) {
         int idx = -1;
         int idxEx = -1;
         if (g->insertControlPointTest(mapToItem(shape, event->posF()), true, idx, idxEx))
-            type = ZExplorer::CT_AddControlPoint;
+            type = ZPageViewHost::AddControlPoint;
     }
-    explorer()->setCursor(type, 0.0);
+    if (ZPageViewHost *host = ZPageViewHost::installed())
+        host->setCursor(type);
 }
 
 void ZShapeEditorContent::paint(QPainter *painter)

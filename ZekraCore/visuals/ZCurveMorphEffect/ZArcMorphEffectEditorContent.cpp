@@ -1,7 +1,6 @@
 #include "visuals/ZCurveMorphEffect/ZArcMorphEffectEditorContent.h"
 
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
 #include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
 
 #include <QLineF>

@@ -1,9 +1,8 @@
 #include "visuals/ZCurveMorphEffect/ZCurveMorphEffectEditorContent.h"
 
 #include "runtime/ZekraCore.h"
-#include "view/ZExplorer.h"
-#include "view/ZTool.h"
 #include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
+#include "visuals/ZPageViewHost.h"
 
 #include <QHoverEvent>
 #include <QLineF>
@@ -17,6 +16,13 @@ namespace {
 constexpr float kHitRadius = 8.0f;
 // The distance that stands for "no such point".
 constexpr float kMissing = 100.0f;
+
+// Shows cursor over the page view.
+void showMorphCursor(ZPageViewHost::Cursor cursor)
+{
+    if (ZPageViewHost *host = ZPageViewHost::installed())
+        host->setCursor(cursor);
+}
 
 bool isAnchor(int index)
 {
@@ -156,7 +162,7 @@ void ZCurveMorphEffectEditorContent::mouseReleaseEvent(QMouseEvent *event)
 void ZCurveMorphEffectEditorContent::hoverMoveEvent(QHoverEvent *event)
 {
     if (!(event->modifiers() & Qt::AltModifier)) {
-        explorer()->setCursor(ZExplorer::CT_SYSTEMNORMAL, 0.0);
+        showMorphCursor(ZPageViewHost::SystemNormal);
         return;
     }
     const QVector<QPointF> points = currentPoints();
@@ -166,15 +172,15 @@ void ZCurveMorphEffectEditorContent::hoverMoveEvent(QHoverEvent *event)
     if (points.size() > 1) {
         for (int i = 1; i < points.size(); i += 3) {
             if (distance(points.at(i), position) < kHitRadius) {
-                explorer()->setCursor(ZExplorer::CT_RemoveControlPoint, 0.0);
+                showMorphCursor(ZPageViewHost::RemoveControlPoint);
                 return;
             }
         }
     }
     if (bezierNodesToPath(points.toList()).intersects(hitSquare(position)))
-        explorer()->setCursor(ZExplorer::CT_AddControlPoint, 0.0);
+        showMorphCursor(ZPageViewHost::AddControlPoint);
     else
-        explorer()->setCursor(ZExplorer::CT_SYSTEMNORMAL, 0.0);
+        showMorphCursor(ZPageViewHost::SystemNormal);
 }
 
 void ZCurveMorphEffectEditorContent::paint(QPainter *painter)

@@ -3,15 +3,16 @@
 #include "document/ZEditor.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
-#include "editing/ZHistory.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
+#include "visuals/ZEditHistory.h"
 
 #include <QDateTime>
 #include <QJSValue>
 #include <QMetaObject>
 #include <QMutex>
 #include <QQuickItem>
+#include <QVector>
 
 namespace ZMorphEditing {
 
@@ -83,9 +84,9 @@ void writeControlPoints(const ZEditor *editor, const QQuickItem *item,
 {
     if (!item || !canMap(editor))
         return;
-    history().modifyItemAttributeMerge(editor->target(), QStringLiteral("controlPoints"),
-                                       QVariant(storedControlPoints(editor, item, points)),
-                                       mergeId);
+    ZEditHistory::current().modifyItemAttributeMerge(
+        editor->target(), QStringLiteral("controlPoints"),
+        QVariant(storedControlPoints(editor, item, points)), mergeId);
 }
 
 qint64 nextMergeId()

@@ -1,6 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
 
 #include "document/geometry/ZGeometry.h"
+#include "document/geometry/ZGeometryState.h"
 #include "view/ZExplorer.h"
 #include "visuals/ZShape.h"
 
@@ -17,31 +18,11 @@ ZShapeModifyControlPointCommand::ZShapeModifyControlPointCommand(ZShape *shape, 
     ZGeometry *geometry = shape ? shape->geometry() : nullptr;
     if (geometry) {
         m_oldPoint = geometry->controlPoint(index);
-        m_oldState = geometryState(geometry);
+        m_oldState = ZGeometryState::read(geometry);
     }
 }
 
 ZShapeModifyControlPointCommand::~ZShapeModifyControlPointCommand() = default;
-
-QJsonObject ZShapeModifyControlPointCommand::geometryState(ZGeometry *geometry)
-{
-    QJsonObject state;
-    if (geometry)
-        geometry->onSerialize(state, false);
-    return state;
-}
-
-bool ZShapeModifyControlPointCommand::restoreGeometryState(ZGeometry *geometry,
-                                                           const QJsonObject &state)
-{
-    if (!geometry || state.isEmpty())
-        return false;
-    if (geometryState(geometry) == state)
-        return true;
-    QJsonObject copy = state;
-    geometry->onSerialize(copy, true);
-    return geometryState(geometry) == state;
-}
 
 void ZShapeModifyControlPointCommand::apply(const QPointF &point, const QJsonObject &state)
 {
@@ -53,7 +34,7 @@ void ZShapeModifyControlPointCommand::apply(const QPointF &point, const QJsonObj
     // The point moves as the rule moves it, so that everything that follows a point (anchors,
     // the editor rectangle) sees the move; the state read back mends what the rule derived.
     geometry->setControlPoint(m_index, point, m_modifiers, false);
-    restoreGeometryState(geometry, state);
+    ZGeometryState::restore(geometry, state);
     explorer()->updateView();
 }
 
@@ -67,7 +48,7 @@ void ZShapeModifyControlPointCommand::redo()
     apply(m_newPoint, m_newState);
     // The first redo makes the change; what it made is what every later redo gives back.
     if (m_newState.isEmpty() && ZCommandMerge::alive(m_shape)) {
-        m_newState = geometryState(m_shape->geometry());
+        m_newState = ZGeometryState::read(m_shape->geometry());
         dropWhenUnchanged();
     }
 }

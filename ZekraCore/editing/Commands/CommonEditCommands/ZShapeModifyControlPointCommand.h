@@ -49,12 +49,6 @@ public:
     bool isEnd() const { return m_end; }
     ZMergeId mergeId() const { return m_mergeId; }
 
-    // The geometry's saved state (ZGeometry::onSerialize); empty without a geometry.
-    static QJsonObject geometryState(ZGeometry *geometry);
-    // Reads a state of geometryState back into the geometry, unless it holds that state
-    // already or the state is empty. Whether the geometry holds the state afterwards.
-    static bool restoreGeometryState(ZGeometry *geometry, const QJsonObject &state);
-
 private:
     // Moves the point; with a state, then makes the geometry hold that state.
     void apply(const QPointF &point, const QJsonObject &state);
