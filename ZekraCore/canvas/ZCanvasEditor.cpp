@@ -215,6 +215,22 @@ void ZCanvasEditor::aboutToPaint(const QRect &rect)
     m_stroke->aboutToChange(inside);
 }
 
+void ZCanvasEditor::applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch> &patches)
+{
+    ZCanvas *c = canvas();
+    if (!c || !c->isRasterLoaded() || patches.isEmpty())
+        return;
+    if (c != m_previewCanvas && zekraValid()) {
+        if (!m_stroke)
+            m_stroke = std::make_unique<ZRasterStroke>(c, strokeText(m_mode));
+        m_stroke->applyPatches(patches);
+    } else {
+        ZRasterStroke::writePatches(c->raster(), patches);
+    }
+    for (const ZModifyCanvasRasterCommand::Patch &patch : patches)
+        growDirty(patch.rect & c->raster().rect());
+}
+
 void ZCanvasEditor::closeStroke()
 {
     m_stroking = false;

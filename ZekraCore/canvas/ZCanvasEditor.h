@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ZEditor.h"
+#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
@@ -144,6 +145,11 @@ public:
     // Records the pixels inside rect (raster coordinates) before a brush changes them, into the
     // stroke under way (a stroke starts at its first call). Nothing for the preview canvas.
     void aboutToPaint(const QRect &rect);
+    // Writes the after pixels of changes a brush worked out beforehand (one tile of the
+    // stroke's grid each, before pixels as the raster's are now) into the raster, records them
+    // into the stroke under way without copying or comparing their tiles again, and grows the
+    // dirty rectangle by them.
+    void applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch> &patches);
     // Ends the stroke under way: pushes it as one history step when it changed a pixel.
     void closeStroke();
     // Unites rect with the dirty rectangle (raster pixels).

@@ -11,7 +11,9 @@
 //  - the longest stall of the GUI thread (the lateness of a 5 ms timer) during a wand click
 //    through an editor on the noisy 4000 x 4000 raster, and during a colour-region press, a
 //    drag over 60 pixels (one move per 16 ms frame) and the release on the noisy 2000 x 2000
-//    raster, with how many regions that drag computed;
+//    raster, with how many regions that drag computed; for the drag also its longest input
+//    handler and overlay paint, and the longest event the GUI thread handled with the CPU
+//    time it took itself (on a loaded machine a stall can be time given to other work);
 //  - pathToPixelRegion of selections of many pieces.
 // Usage: zekra_bench_selection [runs [part]]   (3 runs by default; the best run is printed;
 // part is wand, region, stall or pixels to run only that part, all parts by default)
@@ -35,6 +37,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -257,6 +260,74 @@ private:
     qint64 m_worst = 0;
 };
 
+// The CPU time of the calling thread, in milliseconds: beside a wall-clock stall it tells the
+// GUI thread's own work from time the machine gave to other threads.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The application, timing every event it delivers on the GUI thread while measuring: the
+// longest by wall clock, with its own thread CPU time and its kind.
+class TimedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    void startMeasuring()
+    {
+        m_measuring = true;
+        m_worstWall = 0;
+        m_worstCpu = 0;
+        m_worstCpuOfAny = 0;
+        m_worstType = 0;
+    }
+    void stopMeasuring() { m_measuring = false; }
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_measuring || m_depth > 0)
+            return QGuiApplication::notify(receiver, event);
+        ++m_depth;
+        const int type = event->type();
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        const bool result = QGuiApplication::notify(receiver, event);
+        const double wallMs = wall.nsecsElapsed() / 1e6;
+        const double cpuMs = threadCpuMs() - cpu;
+        --m_depth;
+        if (wallMs > m_worstWall) {
+            m_worstWall = wallMs;
+            m_worstCpu = cpuMs;
+            m_worstType = type;
+        }
+        m_worstCpuOfAny = qMax(m_worstCpuOfAny, cpuMs);
+        return result;
+    }
+    // The longest event by wall clock with its own CPU time and type, and the most CPU time
+    // one event took.
+    QString worst() const
+    {
+        return QString::asprintf("longest GUI-thread event %.1f ms (%.1f ms of its own CPU, event "
+                                 "type %d), most CPU of one event %.1f ms",
+                                 m_worstWall, m_worstCpu, m_worstType, m_worstCpuOfAny);
+    }
+
+private:
+    bool m_measuring = false;
+    int m_depth = 0;
+    double m_worstWall = 0;
+    double m_worstCpu = 0;
+    double m_worstCpuOfAny = 0;
+    int m_worstType = 0;
+};
+
+TimedApplication *timedApp()
+{
+    return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
+
 // Runs the event loop until done holds or timeoutMs passes; false on the timeout.
 bool runUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -416,10 +487,15 @@ void benchTracingDrag(const char *name, const QImage &raster, int runs)
     clock.start();
     int step = 0;
     QPainterPath painted;
+    // The longest input handler and the longest overlay paint, by wall clock.
+    double worstInput = 0;
+    double worstPaint = 0;
     QTimer frames;
     frames.setTimerType(Qt::PreciseTimer);
     frames.setInterval(16);
     QObject::connect(&frames, &QTimer::timeout, [&] {
+        QElapsedTimer handler;
+        handler.start();
         if (step == 0) {
             mouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
         } else if (step <= 60) {
@@ -431,21 +507,30 @@ void benchTracingDrag(const char *name, const QImage &raster, int runs)
             frames.stop();
         }
         ++step;
+        worstInput = qMax(worstInput, handler.nsecsElapsed() / 1e6);
         const QPainterPath region = brush->region();
         if (region == painted)
             return;
         painted = region;
+        QElapsedTimer paintClock;
+        paintClock.start();
         overlay.fill(Qt::transparent);
         QPainter painter(&overlay);
         brush->paint(&painter);
+        painter.end();
+        worstPaint = qMax(worstPaint, paintClock.nsecsElapsed() / 1e6);
     });
+    timedApp()->startMeasuring();
     frames.start();
     const bool done = runUntil([&] { return step > 61 && !brush->isBusy(); }, 300000);
     const double elapsed = clock.nsecsElapsed() / 1e6;
     const double stall = meter.stop();
+    timedApp()->stopMeasuring();
     std::printf("  press, drag over 60 pixels and release: done after %9.1f ms%s, %d regions "
                 "computed, longest GUI-thread stall %6.1f ms\n",
                 elapsed, done ? "" : " (timed out)", brush->computeCount() - computedBefore, stall);
+    std::printf("    longest input handler %.1f ms, longest overlay paint %.1f ms; %s\n",
+                worstInput, worstPaint, qPrintable(timedApp()->worst()));
     std::fflush(stdout);
     editor.setTarget(nullptr);
     delete canvas;
@@ -464,7 +549,7 @@ void benchPixelRegion(const char *name, const QPainterPath &path, int side, int 
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const auto wanted = [&part](const char *name) { return part.isEmpty() || part == name; };
