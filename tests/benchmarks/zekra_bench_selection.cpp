@@ -9,11 +9,11 @@
 //    same two kinds of raster, beside OpenCV's cv::floodFill (8-connectivity) on the channel
 //    plane with cv::findContours of its mask;
 //  - the longest stall of the GUI thread (the lateness of a 5 ms timer) during a wand click
-//    through an editor on the noisy 4000 x 4000 raster, and during a colour-region press, a
-//    drag over 60 pixels (one move per 16 ms frame) and the release on the noisy 2000 x 2000
-//    raster, with how many regions that drag computed; for the drag also its longest input
-//    handler and overlay paint, and the longest event the GUI thread handled with the CPU
-//    time it took itself (on a loaded machine a stall can be time given to other work);
+//    through an editor on the noisy 4000 x 4000 raster and the paints of its outline after, and
+//    during a colour-region press, a drag over 60 pixels (one move per 16 ms frame) and the release
+//    on the noisy 2000 x 2000 raster, with how many regions that drag computed; for the drag also
+//    its longest input handler and overlay paint, and the longest event the GUI thread handled with
+//    the CPU time it took itself (on a loaded machine a stall can be time given to other work);
 //  - pathToPixelRegion of selections of many pieces.
 // Usage: zekra_bench_selection [runs [part]]   (3 runs by default; the best run is printed;
 // part is wand, region, stall or pixels to run only that part, all parts by default)
@@ -386,9 +386,10 @@ void mouse(BenchEditor &editor, QEvent::Type type, const QPointF &at, Qt::MouseB
 }
 
 // A wand click through the editor's Select mode: the longest GUI-thread stall from the press
-// until the selection has arrived, then the time of one paint of the editor's 1000 x 800
-// overlay with it at 1:1 (the page view paints it on its render thread, or on the GUI thread
-// where it renders there) and the longest stall including that paint.
+// until the selection has arrived, then the paints of the editor's 1000 x 800 overlay with it
+// at 1:1 (the page view paints it on its render thread while the GUI thread waits, or on the
+// GUI thread where it renders there): the first, how long its outline then takes to be ready
+// and the longest of 12 crawl frames after that, with the longest stall including them.
 void benchWandStall(const char *name, const QImage &raster)
 {
     BenchEditor editor;
@@ -416,22 +417,39 @@ void benchWandStall(const char *name, const QImage &raster)
     // A tick now, so that the stall until the selection is read before the paint.
     QCoreApplication::processEvents();
     const double stallBefore = meter.worst();
-    QElapsedTimer paintClock;
-    paintClock.start();
-    {
+    const auto paintOverlay = [&] {
+        QElapsedTimer paintClock;
+        paintClock.start();
         overlay.fill(Qt::transparent);
         QPainter painter(&overlay);
         editor.paint(&painter);
-    }
-    const double paintMs = paintClock.nsecsElapsed() / 1e6;
-    // A tick after the paint, so that its time counts as a stall.
+        painter.end();
+        return paintClock.nsecsElapsed() / 1e6;
+    };
+    // The first paint after the click, then, once the outline for the view is ready (drawn on
+    // a worker when it is large), the paint each frame of the crawl repeats.
+    const double firstPaintMs = paintOverlay();
+    QElapsedTimer outlineClock;
+    outlineClock.start();
+    runUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return !editor.isOutlineTaskRunning();
+        },
+        120000);
+    const double outlineMs = outlineClock.nsecsElapsed() / 1e6;
+    double paintMs = 0;
+    for (int frame = 0; frame < 12; ++frame)
+        paintMs = qMax(paintMs, paintOverlay());
+    // A tick after the paints, so that their time counts as a stall.
     QCoreApplication::processEvents();
     const double stall = meter.stop();
     std::printf("wand click %s %d x %d through the editor: selection after %9.1f ms%s, longest "
-                "GUI-thread stall %6.1f ms; one paint of the overlay %.1f ms (longest stall with "
-                "it %.1f ms)\n",
+                "GUI-thread stall %6.1f ms; first paint of the overlay %.1f ms, its outline "
+                "ready %.1f ms later, one crawl frame's paint at most %.1f ms (longest stall "
+                "with them %.1f ms)\n",
                 name, raster.width(), raster.height(), elapsed, arrived ? "" : " (timed out)",
-                stallBefore, paintMs, stall);
+                stallBefore, firstPaintMs, outlineMs, paintMs, stall);
     std::fflush(stdout);
     // A region task, if the selection needed one, runs on a worker; the editor waits for it
     // when it goes.
