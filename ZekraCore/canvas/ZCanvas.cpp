@@ -90,6 +90,16 @@ void cachePicture(const QString &key, const QImage &picture)
     cache.pictures.insert(key, new QImage(picture), cost);
 }
 
+// Takes key's picture out of the cache.
+void uncachePicture(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    RasterCache &cache = rasterCache();
+    QMutexLocker lock(&cache.mutex);
+    cache.pictures.remove(key);
+}
+
 QImage cachedPicture(const QString &key)
 {
     if (key.isEmpty())
@@ -384,6 +394,11 @@ bool ZCanvas::loadRaster()
         return true;
     m_image = readFile();
     m_rasterModified = false;
+    // A loaded raster is changed in place: were the cache to share its pixels, its first
+    // change would copy them all at once (on the GUI thread, in the middle of a stroke).
+    // Released, it goes back into the cache.
+    if (!m_image.isNull() && m_url.isLocalFile())
+        uncachePicture(cacheKey(m_url.toLocalFile()));
     return !m_image.isNull();
 }
 

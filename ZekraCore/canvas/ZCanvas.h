@@ -129,6 +129,7 @@ public:
     QImage &raster() { return m_image; }
     bool isRasterLoaded() const { return !m_image.isNull(); }
     // Loads the raster from the file when it is released; true when a raster is loaded then.
+    // The loaded raster shares its pixels with no cached picture.
     bool loadRaster();
     // Drops the raster from memory after writing it when it changed (writeRaster()); a raster
     // that cannot be written stays loaded (false), so no painted pixel is lost.

@@ -111,6 +111,8 @@ ZCanvasEditor::ZCanvasEditor(QQuickItem *parent) : ZEditor(QStringLiteral("Canva
     connect(this, &ZEditor::targetChanged, this, &ZCanvasEditor::onTargetChanged);
     connect(&m_regionWatcher, &QFutureWatcher<QPainterPath>::finished, this,
             &ZCanvasEditor::onFutureFinished);
+    connect(&m_outlineWatcher, &QFutureWatcher<DrawnOutline>::finished, this,
+            &ZCanvasEditor::onOutlineDrawn);
     connect(this, &ZTool::deleteContent, this, &ZCanvasEditor::onDeleteContent);
     m_timer.setInterval(CrawlInterval);
     connect(&m_timer, &QTimer::timeout, this, &ZCanvasEditor::onTimer);
@@ -141,6 +143,7 @@ ZCanvasEditor::~ZCanvasEditor()
     disconnect(m_bbxConnection);
     m_regionWatcher.disconnect(this);
     m_regionWatcher.waitForFinished();
+    m_outlineWatcher.disconnect(this);
     m_previewCanvas.clear();
     m_brush = nullptr;
     const QList<ZAbstractBrush *> brushes = m_brushes;
@@ -213,6 +216,22 @@ void ZCanvasEditor::aboutToPaint(const QRect &rect)
     if (!m_stroke)
         m_stroke = std::make_unique<ZRasterStroke>(c, strokeText(m_mode));
     m_stroke->aboutToChange(inside);
+}
+
+void ZCanvasEditor::applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch> &patches)
+{
+    ZCanvas *c = canvas();
+    if (!c || !c->isRasterLoaded() || patches.isEmpty())
+        return;
+    if (c != m_previewCanvas && zekraValid()) {
+        if (!m_stroke)
+            m_stroke = std::make_unique<ZRasterStroke>(c, strokeText(m_mode));
+        m_stroke->applyPatches(patches);
+    } else {
+        ZRasterStroke::writePatches(c->raster(), patches);
+    }
+    for (const ZModifyCanvasRasterCommand::Patch &patch : patches)
+        growDirty(patch.rect & c->raster().rect());
 }
 
 void ZCanvasEditor::closeStroke()
@@ -1207,6 +1226,18 @@ void ZCanvasEditor::paintOverlay(QPainter *painter)
         paintBrushOutline(painter);
 }
 
+namespace {
+
+// An outline of up to this many path elements is stroked at every paint; a longer one (a
+// selection full of holes) is stroked once on a worker and only coloured at each paint.
+constexpr int kStrokedElements = 20000;
+// An area of up to this many cells is traced on the spot; a larger one on a worker.
+constexpr qint64 kTracedCells = 256 * 256;
+// The marching colours: bands of kAntsBand pixels, black then white.
+constexpr int kAntsBand = 6;
+
+} // namespace
+
 void ZCanvasEditor::paintPixelSelection(QPainter *painter, const QPen &white, const QPen &ants)
 {
     // Raster pixels of the selection into the editor: one affine map, taken from three points.
@@ -1236,22 +1267,196 @@ void ZCanvasEditor::paintPixelSelection(QPainter *painter, const QPen &white, co
     area.setLeft(down(area.left()));
     area.setTop(down(area.top()));
     DrawnOutline &drawn = m_drawnOutline;
-    if (drawn.selection != m_pixelSelection || drawn.cell != cell || !drawn.area.contains(area)) {
+    bool traced =
+        drawn.selection == m_pixelSelection && drawn.cell == cell && drawn.area.contains(area);
+    const qint64 cells = qint64(area.width() / cell + 1) * (area.height() / cell + 1);
+    if (!traced && cells <= kTracedCells) {
+        // Small enough to trace on the spot.
+        drawn = DrawnOutline();
         drawn.selection = m_pixelSelection;
         drawn.cell = cell;
         drawn.area = area;
         drawn.outline = m_pixelSelection->outline(area, cell);
+        traced = true;
     }
-    if (drawn.outline.isEmpty())
+    if (traced && drawn.outline.elementCount() <= kStrokedElements) {
+        if (drawn.outline.isEmpty())
+            return;
+        painter->save();
+        painter->setTransform(view, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(white);
+        painter->drawPath(drawn.outline);
+        painter->setPen(ants);
+        painter->drawPath(drawn.outline);
+        painter->restore();
         return;
+    }
+    const QSize size(int(std::ceil(width())), int(std::ceil(height())));
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    if (traced && !drawn.lines.isNull() && drawn.view == view && drawn.size == size &&
+        drawn.antialiased == antialiased) {
+        paintLines(painter, drawn, view);
+        return;
+    }
+    // Traced and stroked on a worker; until it is ready, the outline drawn last stays, moved
+    // to where the view now puts it.
+    DrawnOutline wanted;
+    wanted.selection = m_pixelSelection;
+    wanted.cell = cell;
+    wanted.area = area;
+    wanted.view = view;
+    wanted.size = size;
+    wanted.antialiased = antialiased;
+    // Painted on the render thread while the GUI thread waits: the task starts on the GUI
+    // thread, from the newest wish.
+    m_outlinePosted = wanted;
+    if (!m_outlinePosting) {
+        m_outlinePosting = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_outlinePosting = false;
+                const DrawnOutline posted = m_outlinePosted;
+                m_outlinePosted = DrawnOutline();
+                requestOutline(posted);
+            },
+            Qt::QueuedConnection);
+    }
+    if (!drawn.lines.isNull())
+        paintLines(painter, drawn, view);
+}
+
+void ZCanvasEditor::paintLines(QPainter *painter, const DrawnOutline &drawn, const QTransform &view)
+{
+    const QTransform moved = drawn.view.inverted() * view;
+    // Only what this paint covers is coloured: the crawl repaints the outline's strip.
+    QRect target = drawn.linesBox;
+    if (painter->hasClipping() && moved.isIdentity())
+        target &= painter->clipBoundingRect().toAlignedRect();
+    if (target.isEmpty())
+        return;
+    if (m_antsBuffer.size() != drawn.size)
+        m_antsBuffer = QImage(drawn.size, QImage::Format_ARGB32_Premultiplied);
+    const int phase = m_dashOffset;
+    constexpr int period = 2 * kAntsBand;
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        const uchar *coverage = drawn.lines.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(m_antsBuffer.scanLine(y));
+        // (x + y + period - phase) mod period, carried along the row.
+        int band = ((target.left() + y + period - phase) % period + period) % period;
+        for (int x = target.left(); x <= target.right(); ++x) {
+            const uint a = coverage[x];
+            const uint grey = band < kAntsBand ? 0u : a;
+            out[x] = (a << 24) | (grey << 16) | (grey << 8) | grey;
+            band = band + 1 == period ? 0 : band + 1;
+        }
+    }
     painter->save();
-    painter->setTransform(view, true);
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(white);
-    painter->drawPath(drawn.outline);
-    painter->setPen(ants);
-    painter->drawPath(drawn.outline);
+    if (!moved.isIdentity())
+        painter->setTransform(moved, true);
+    painter->drawImage(target.topLeft(), m_antsBuffer, target);
     painter->restore();
+}
+
+ZCanvasEditor::DrawnOutline ZCanvasEditor::drawOutline(DrawnOutline wanted, DrawnOutline base)
+{
+    if (base.selection == wanted.selection && base.cell == wanted.cell &&
+        base.area.contains(wanted.area)) {
+        wanted.area = base.area;
+        wanted.outline = base.outline;
+    } else {
+        wanted.outline = wanted.selection->outline(wanted.area, wanted.cell);
+    }
+    if (wanted.outline.elementCount() <= kStrokedElements || wanted.size.isEmpty())
+        return wanted;
+    // The white line's pixels: the colours are laid on at each paint.
+    QImage lines(wanted.size, QImage::Format_ARGB32_Premultiplied);
+    lines.fill(Qt::transparent);
+    {
+        QPainter painter(&lines);
+        painter.setRenderHint(QPainter::Antialiasing, wanted.antialiased);
+        painter.setTransform(wanted.view);
+        QPen pen(Qt::white, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(wanted.outline);
+    }
+    lines = lines.convertToFormat(QImage::Format_Alpha8);
+    int top = -1;
+    int bottom = -1;
+    int left = lines.width();
+    int right = -1;
+    for (int y = 0; y < lines.height(); ++y) {
+        const uchar *line = lines.constScanLine(y);
+        const uchar *first = std::find_if(line, line + lines.width(), [](uchar a) { return a; });
+        if (first == line + lines.width())
+            continue;
+        int last = lines.width() - 1;
+        while (!line[last])
+            --last;
+        left = std::min(left, int(first - line));
+        right = std::max(right, last);
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+    wanted.lines = lines;
+    wanted.linesBox = top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return wanted;
+}
+
+void ZCanvasEditor::requestOutline(const DrawnOutline &wanted)
+{
+    // What is shown or under way already serves.
+    const auto serves = [&wanted](const DrawnOutline &held) {
+        return held.selection == wanted.selection && held.cell == wanted.cell &&
+            held.area.contains(wanted.area) && held.view == wanted.view &&
+            held.size == wanted.size && held.antialiased == wanted.antialiased;
+    };
+    if (!m_pixelSelection || wanted.selection != m_pixelSelection)
+        return;
+    if (serves(m_drawnOutline) && !m_drawnOutline.lines.isNull())
+        return;
+    if (m_outlineWatcher.isRunning()) {
+        if (!serves(m_outlineRunning)) {
+            m_outlineNext = wanted;
+            m_outlineWanted = true;
+        }
+        return;
+    }
+    startOutline(wanted);
+}
+
+void ZCanvasEditor::startOutline(const DrawnOutline &wanted)
+{
+    m_outlineRunning = wanted;
+    m_outlineWanted = false;
+    m_outlineNext = DrawnOutline();
+    const DrawnOutline base = m_drawnOutline;
+    m_outlineWatcher.setFuture(QtConcurrent::run(&ZCanvasEditor::drawOutline, wanted, base));
+}
+
+void ZCanvasEditor::onOutlineDrawn()
+{
+    const QFuture<DrawnOutline> future = m_outlineWatcher.future();
+    m_outlineRunning = DrawnOutline();
+    if (future.resultCount() > 0 && m_pixelSelection &&
+        future.result().selection == m_pixelSelection) {
+        m_drawnOutline = future.result();
+        update();
+    }
+    if (m_outlineWanted) {
+        const DrawnOutline next = m_outlineNext;
+        m_outlineWanted = false;
+        m_outlineNext = DrawnOutline();
+        requestOutline(next);
+    }
+}
+
+bool ZCanvasEditor::isOutlineTaskRunning() const
+{
+    return m_outlinePosting || m_outlineWatcher.isRunning() || m_outlineWanted;
 }
 
 void ZCanvasEditor::paintBrushOutline(QPainter *painter)

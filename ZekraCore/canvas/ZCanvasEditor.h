@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ZEditor.h"
+#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <QTransform>
 #include <QUrl>
 
 #include <atomic>
@@ -144,6 +146,11 @@ public:
     // Records the pixels inside rect (raster coordinates) before a brush changes them, into the
     // stroke under way (a stroke starts at its first call). Nothing for the preview canvas.
     void aboutToPaint(const QRect &rect);
+    // Writes the after pixels of changes a brush worked out beforehand (one tile of the
+    // stroke's grid each, before pixels as the raster's are now) into the raster, records them
+    // into the stroke under way without copying or comparing their tiles again, and grows the
+    // dirty rectangle by them.
+    void applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch> &patches);
     // Ends the stroke under way: pushes it as one history step when it changed a pixel.
     void closeStroke();
     // Unites rect with the dirty rectangle (raster pixels).
@@ -202,6 +209,9 @@ public:
     void setRubberBand(const QPainterPath &path);
     // True while a region task runs.
     bool isRegionTaskRunning() const;
+    // True while the outline of a large pixel selection is being drawn for the view on a
+    // worker (the outline drawn before stays shown until it is ready).
+    bool isOutlineTaskRunning() const;
     // True while the selection outline crawls: the selection is not empty, the editor's window
     // (if it has one) is active, and input reached the editor or the selection changed less
     // than CrawlHold ago. Held still, the outline stays as last drawn and costs no frames;
@@ -430,15 +440,42 @@ private:
     std::shared_ptr<const ZPixelSelection> m_pixelSelection;
     QPointF m_pixelOrigin;
     // The outline of the pixel selection as last drawn (raster pixels) and what it was drawn
-    // for: the selection, the view's map of raster pixels and the area and cell traced.
+    // for: the selection, the area and cell traced. An outline of many elements is stroked
+    // once, on a worker, into lines: its pixels through view in an overlay of size (coverage
+    // in alpha, linesBox holding every covered pixel); each paint then only colours them.
     struct DrawnOutline
     {
         std::shared_ptr<const ZPixelSelection> selection;
         QRect area;
         int cell = 0;
         QPainterPath outline;
+        QImage lines;
+        QRect linesBox;
+        QTransform view;
+        QSize size;
+        bool antialiased = false;
     };
+    // Traces (unless base already holds the area and cell) and, for many elements, strokes
+    // the outline of wanted's selection; runs on a worker.
+    static DrawnOutline drawOutline(DrawnOutline wanted, DrawnOutline base);
+    // Asks the worker for wanted, the newest wish waiting while one runs.
+    void requestOutline(const DrawnOutline &wanted);
+    void startOutline(const DrawnOutline &wanted);
+    void onOutlineDrawn();
+    // Paints drawn's lines in the marching colours: the outline's pixels along diagonal bands
+    // of black and white 6 pixels wide, moved by the dash offset.
+    void paintLines(QPainter *painter, const DrawnOutline &drawn, const QTransform &view);
     DrawnOutline m_drawnOutline;
+    QFutureWatcher<DrawnOutline> m_outlineWatcher;
+    // A wish of the paint, posted to the GUI thread.
+    bool m_outlinePosting = false;
+    DrawnOutline m_outlinePosted;
+    // What the running outline task draws and the newest wish behind it.
+    DrawnOutline m_outlineRunning;
+    bool m_outlineWanted = false;
+    DrawnOutline m_outlineNext;
+    // The coloured lines of the last paint, reused from paint to paint.
+    QImage m_antsBuffer;
     QPainterPath m_rubberBand;
     QTimer m_timer;
     // Since the last input or selection change, for the crawl's hold.

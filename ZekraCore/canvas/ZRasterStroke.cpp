@@ -9,10 +9,15 @@
 #include <QHash>
 #include <QPainter>
 
+#include <cstring>
+
 struct ZRasterStroke::Tiles
 {
     QSize size; // of the raster when the first change came
     QHash<quint64, QImage> before; // tileKey() -> the tile's pixels before the change
+    // tileKey() -> the tile's pixels as applyPatches() left them, while nothing else changed
+    // them since.
+    QHash<quint64, QImage> after;
 };
 
 namespace {
@@ -61,8 +66,56 @@ void ZRasterStroke::aboutToChange(const QRect &rect)
         for (int column = area.left() / s; column <= area.right() / s; ++column) {
             const QPoint tile(column, row);
             const quint64 key = tileKey(tile);
+            m_tiles->after.remove(key);
             if (!m_tiles->before.contains(key))
                 m_tiles->before.insert(key, raster.copy(tileRect(tile, m_tiles->size)));
+        }
+    }
+}
+
+void ZRasterStroke::applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch> &patches)
+{
+    if (!m_canvas || !m_canvas->isRasterLoaded())
+        return;
+    QImage &raster = m_canvas->raster();
+    if (m_open && m_tiles->size.isEmpty())
+        m_tiles->size = raster.size();
+    const bool record = m_open && raster.size() == m_tiles->size;
+    const int s = TileSize;
+    for (const ZModifyCanvasRasterCommand::Patch &patch : patches) {
+        const QRect rect = patch.rect & raster.rect();
+        if (rect.isEmpty() || patch.after.size() != patch.rect.size() ||
+            patch.after.format() != raster.format())
+            continue;
+        if (!record)
+            continue;
+        const QPoint tile(rect.left() / s, rect.top() / s);
+        const quint64 key = tileKey(tile);
+        if (rect == patch.rect && rect == tileRect(tile, m_tiles->size)) {
+            if (!m_tiles->before.contains(key))
+                m_tiles->before.insert(key, patch.before);
+            m_tiles->after.insert(key, patch.after);
+        } else {
+            // Not one tile of the grid: recorded as any change is.
+            aboutToChange(rect);
+        }
+    }
+    writePatches(raster, patches);
+}
+
+void ZRasterStroke::writePatches(QImage &raster,
+                                 const QVector<ZModifyCanvasRasterCommand::Patch> &patches)
+{
+    for (const ZModifyCanvasRasterCommand::Patch &patch : patches) {
+        const QRect rect = patch.rect & raster.rect();
+        if (rect.isEmpty() || patch.after.size() != patch.rect.size() ||
+            patch.after.format() != raster.format() || raster.depth() != 32)
+            continue;
+        const QPoint from = rect.topLeft() - patch.rect.topLeft();
+        const size_t bytes = size_t(rect.width()) * 4;
+        for (int y = 0; y < rect.height(); ++y) {
+            std::memcpy(raster.scanLine(rect.top() + y) + size_t(rect.left()) * 4,
+                        patch.after.constScanLine(from.y() + y) + size_t(from.x()) * 4, bytes);
         }
     }
 }
@@ -83,6 +136,7 @@ bool ZRasterStroke::finish()
     if (!wasLoaded)
         m_canvas->releaseRaster();
     m_tiles->before.clear();
+    m_tiles->after.clear();
     if (!command)
         return false;
     // While the core shuts down there is no history to take the step.
@@ -121,8 +175,11 @@ ZModifyCanvasRasterCommand *ZRasterStroke::makeCommand(bool repaint)
     QRect changed;
     for (auto it = m_tiles->before.cbegin(); it != m_tiles->before.cend(); ++it) {
         const QRect rect = tileRect(tileOfKey(it.key()), size);
-        QImage after = raster.copy(rect);
-        if (after == it.value())
+        // A tile applyPatches() wrote and nothing changed since is known to differ.
+        const auto known = m_tiles->after.constFind(it.key());
+        const bool isKnown = known != m_tiles->after.cend();
+        QImage after = isKnown ? known.value() : raster.copy(rect);
+        if (!isKnown && after == it.value())
             continue;
         patches.append({ rect, it.value(), after });
         changed |= rect;

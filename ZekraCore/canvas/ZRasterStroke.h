@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class ZCanvas;
-class ZModifyCanvasRasterCommand;
 
 // Records what one change of a canvas's raster (a stroke from press to release, a clear, a
 // load) does to its pixels and pushes it as one history step. Before pixels change inside a
@@ -33,6 +33,15 @@ public:
 
     // Call before the pixels inside rect (raster coordinates) change.
     void aboutToChange(const QRect &rect);
+    // Writes the after pixels of changes worked out elsewhere into the raster and records
+    // them, so finish() neither copies nor compares their tiles. Each patch covers one tile
+    // (the grid of TileSize), its before pixels are the raster's as they are now and its after
+    // pixels differ from them. Nothing is recorded once the raster's size differs from the
+    // recording's; the pixels are written all the same.
+    void applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch> &patches);
+    // Writes the after pixels of patches into raster (32 bits a pixel, as the patches).
+    static void writePatches(QImage &raster,
+                             const QVector<ZModifyCanvasRasterCommand::Patch> &patches);
     // Pushes the step when a pixel changed; true when one was pushed. Later calls do nothing.
     bool finish();
     bool isOpen() const { return m_open; }

@@ -4,6 +4,7 @@
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZImageTracing.h"
 #include "canvas/ZPixelPlane.h"
+#include "canvas/ZRasterStroke.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
@@ -226,6 +227,74 @@ QImage maskOfPlane(ZPixelPlane &plane, int width, int height, QRect *bounds)
     return mask;
 }
 
+// Changes, inside rect (raster pixels), the pixels whose mask pixel is set: cleared, or with
+// source (premultiplied) laid over them; target holds the raster's pixels from origin on. True
+// when a pixel's value changed.
+bool changeRegionPixels(QImage &target, const QPoint &origin, const QRect &rect, const QImage &mask,
+                        bool clear, QRgb source)
+{
+    const uint keep = 255u - qAlpha(source);
+    const auto over = [clear, source, keep](QRgb under) {
+        if (clear || keep == 0)
+            return source;
+        QRgb out = 0;
+        for (const int shift : { 0, 8, 16, 24 }) {
+            const uint mixed =
+                ((source >> shift) & 0xFFu) + (((under >> shift) & 0xFFu) * keep + 127u) / 255u;
+            out |= std::min(mixed, 255u) << shift;
+        }
+        return out;
+    };
+    bool changed = false;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const uchar *inside = mask.constScanLine(y);
+        auto *line = reinterpret_cast<QRgb *>(target.scanLine(y - origin.y())) - origin.x();
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (!inside[x])
+                continue;
+            const QRgb next = over(line[x]);
+            changed = changed || next != line[x];
+            line[x] = next;
+        }
+    }
+    return changed;
+}
+
+// The tiles of the stroke's grid that changeRegionPixels() changes in raster (premultiplied)
+// for mask inside bounds, with their pixels before and after; empty when cancelled.
+QVector<ZModifyCanvasRasterCommand::Patch> regionPatches(const QImage &raster, const QImage &mask,
+                                                         const QRect &bounds, bool clear,
+                                                         QRgb source,
+                                                         const std::atomic<bool> *cancelled)
+{
+    QVector<ZModifyCanvasRasterCommand::Patch> patches;
+    const QRect area = bounds & raster.rect();
+    if (area.isEmpty() || mask.size() != raster.size())
+        return patches;
+    const int s = ZRasterStroke::TileSize;
+    for (int row = area.top() / s; row <= area.bottom() / s; ++row) {
+        if (isPlaneWorkCancelled(cancelled))
+            return {};
+        for (int column = area.left() / s; column <= area.right() / s; ++column) {
+            const QRect tile = QRect(column * s, row * s, s, s) & raster.rect();
+            const QRect part = tile & area;
+            bool any = false;
+            for (int y = part.top(); y <= part.bottom() && !any; ++y) {
+                const uchar *inside = mask.constScanLine(y);
+                any = std::any_of(inside + part.left(), inside + part.right() + 1,
+                                  [](uchar value) { return value != 0; });
+            }
+            if (!any)
+                continue;
+            const QImage before = raster.copy(tile);
+            QImage after = before.copy();
+            if (changeRegionPixels(after, tile.topLeft(), part, mask, clear, source))
+                patches.append({ tile, before, after });
+        }
+    }
+    return patches;
+}
+
 } // namespace
 
 ZColourRegion colourRegion(const QImage &image, const QPoint &seed, int channel, int tolerance,
@@ -376,6 +445,10 @@ void ZTracingRegion::computeRegion()
     if (!viewSize.isEmpty() && qint64(viewSize.width()) * viewSize.height() <= 4096 * 4096)
         request.viewSize = viewSize;
     request.markCorners = owner->mode() == ZCanvasEditor::MattingShape;
+    request.changesPixels =
+        owner->mode() == ZCanvasEditor::MattingPixel || owner->mode() == ZCanvasEditor::MattingFill;
+    request.clear = owner->mode() == ZCanvasEditor::MattingPixel;
+    request.source = request.clear ? 0u : qPremultiply(owner->fillColor().rgba());
     if (m_running) {
         // One computation at a time: the newest request waits for the one under way.
         m_wanted = request;
@@ -415,10 +488,18 @@ void ZTracingRegion::startComputing(const Request &request)
     ++m_computeCount;
     m_watcher = std::make_unique<QFutureWatcher<Computed>>();
     connect(m_watcher.get(), &QFutureWatcherBase::finished, this, &ZTracingRegion::onRegionReady);
-    m_watcher->setFuture(QtConcurrent::run([image, request, cancelled] {
+    m_watcher->setFuture(QtConcurrent::run([image, request, cancelled]() mutable {
+        // Held only while the worker reads it: the release writes into the raster, which must
+        // not share its pixels then, or the write would copy them all.
+        const QImage raster = std::move(image);
         Computed computed;
-        computed.region = colourRegion(image, request.seed, request.channel, request.tolerance,
+        computed.region = colourRegion(raster, request.seed, request.channel, request.tolerance,
                                        request.tracingTol, cancelled.get());
+        if (request.changesPixels && !computed.region.mask.isNull() &&
+            raster.format() == QImage::Format_ARGB32_Premultiplied) {
+            computed.patches = regionPatches(raster, computed.region.mask, computed.region.bounds,
+                                             request.clear, request.source, cancelled.get());
+        }
         // Stroking a large outline takes long: drawn here, the overlay only copies it.
         if (!computed.region.outline.isEmpty() && !request.viewSize.isEmpty() &&
             !isPlaneWorkCancelled(cancelled.get())) {
@@ -464,6 +545,7 @@ void ZTracingRegion::onRegionReady()
         m_mask = result.mask;
         m_maskBounds = result.bounds;
         m_drawn = computed.drawn;
+        m_patches = computed.patches;
         m_regionRequest = m_runningRequest;
         m_haveRegion = true;
     } else {
@@ -515,6 +597,7 @@ void ZTracingRegion::dropRegion()
     m_mask = QImage();
     m_maskBounds = QRect();
     m_drawn = QImage();
+    m_patches.clear();
     m_haveRegion = false;
 }
 
@@ -528,33 +611,19 @@ void ZTracingRegion::paintRegion(bool clear, const QColor &colour)
     const QRect bounds = m_maskBounds & raster->rect();
     if (bounds.isEmpty())
         return;
-    aboutToPaint(bounds, *raster);
     // Exactly the region's pixels change: its smooth outline is what is shown, but a pixel the
     // outline would cut off or take in beside the region keeps its colour, so no halo of
     // untouched or overpainted pixels follows the outline.
     const QRgb source = clear ? 0u : qPremultiply(colour.rgba());
-    const uint keep = 255u - qAlpha(source);
-    const auto over = [source, keep](QRgb target) {
-        if (keep == 0)
-            return source;
-        const auto channel = [keep](QRgb value, int shift) {
-            return ((value >> shift) & 0xFFu) * keep;
-        };
-        QRgb out = 0;
-        for (const int shift : { 0, 8, 16, 24 }) {
-            const uint mixed = ((source >> shift) & 0xFFu) + (channel(target, shift) + 127u) / 255u;
-            out |= std::min(mixed, 255u) << shift;
-        }
-        return out;
-    };
-    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
-        const uchar *inside = m_mask.constScanLine(y);
-        auto *line = reinterpret_cast<QRgb *>(raster->scanLine(y));
-        for (int x = bounds.left(); x <= bounds.right(); ++x) {
-            if (inside[x])
-                line[x] = clear ? 0u : over(line[x]);
-        }
+    const Request &held = m_regionRequest;
+    if (held.changesPixels && held.clear == clear && held.source == source &&
+        held.rasterKey == raster->cacheKey()) {
+        // Worked out on the worker for this very raster and change.
+        owner->applyPatches(m_patches);
+        return;
     }
+    aboutToPaint(bounds, *raster);
+    changeRegionPixels(*raster, QPoint(0, 0), bounds, m_mask, clear, source);
     growDirty(bounds);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/ZAbstractBrush.h"
+#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QFutureWatcher>
@@ -42,7 +43,12 @@ struct ZColourRegion
 // at most one computation at a time: a move onto a pixel of the same colour inside the region
 // keeps it, a move elsewhere asks for the newest pixel's region, computed when the one under way
 // has arrived. The region shown stays until the new one is ready; a release that comes first
-// is carried out when the region of its last pixel arrives.
+// is carried out when the region of its last pixel arrives. The worker also draws the outline
+// for the editor's view and, in the two modes that change pixels, works out the changed tiles
+// (their pixels before and after, for the history step) for the editor's fill colour, so a
+// release only copies them into the raster: the GUI thread neither copies nor compares the
+// raster. A release onto a raster that changed meanwhile, or with another fill colour, changes
+// the pixels itself.
 class ZEKRACORE_EXPORT ZTracingRegion : public ZAbstractBrush
 {
     Q_OBJECT
@@ -85,6 +91,11 @@ private:
         QTransform view;
         QSize viewSize;
         bool markCorners = false;
+        // What a release does to the region's pixels, worked out in advance when changesPixels:
+        // cleared, or covered by source (premultiplied, source over).
+        bool changesPixels = false;
+        bool clear = false;
+        QRgb source = 0;
     };
     // A worker's result: the region and, when the editor's size allows, its outline drawn as
     // paint() draws it for the request's view.
@@ -92,6 +103,8 @@ private:
     {
         ZColourRegion region;
         QImage drawn;
+        // The tiles the release changes, when the request changes pixels.
+        QVector<ZModifyCanvasRasterCommand::Patch> patches;
     };
 
     void setSeed(const QMouseEvent *event);
@@ -126,6 +139,8 @@ private:
     QRect m_maskBounds;
     // The outline drawn in advance for m_regionRequest's view; null when there is none.
     QImage m_drawn;
+    // The tiles m_regionRequest's change of pixels changes, worked out on the worker.
+    QVector<ZModifyCanvasRasterCommand::Patch> m_patches;
     Request m_regionRequest;
     bool m_haveRegion = false;
 

@@ -9,9 +9,11 @@
 //    same two kinds of raster, beside OpenCV's cv::floodFill (8-connectivity) on the channel
 //    plane with cv::findContours of its mask;
 //  - the longest stall of the GUI thread (the lateness of a 5 ms timer) during a wand click
-//    through an editor on the noisy 4000 x 4000 raster, and during a colour-region press, a
-//    drag over 60 pixels (one move per 16 ms frame) and the release on the noisy 2000 x 2000
-//    raster, with how many regions that drag computed;
+//    through an editor on the noisy 4000 x 4000 raster and the paints of its outline after, and
+//    during a colour-region press, a drag over 60 pixels (one move per 16 ms frame) and the release
+//    on the noisy 2000 x 2000 raster, with how many regions that drag computed; for the drag also
+//    its longest input handler and overlay paint, and the longest event the GUI thread handled with
+//    the CPU time it took itself (on a loaded machine a stall can be time given to other work);
 //  - pathToPixelRegion of selections of many pieces.
 // Usage: zekra_bench_selection [runs [part]]   (3 runs by default; the best run is printed;
 // part is wand, region, stall or pixels to run only that part, all parts by default)
@@ -35,6 +37,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -257,6 +260,74 @@ private:
     qint64 m_worst = 0;
 };
 
+// The CPU time of the calling thread, in milliseconds: beside a wall-clock stall it tells the
+// GUI thread's own work from time the machine gave to other threads.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The application, timing every event it delivers on the GUI thread while measuring: the
+// longest by wall clock, with its own thread CPU time and its kind.
+class TimedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    void startMeasuring()
+    {
+        m_measuring = true;
+        m_worstWall = 0;
+        m_worstCpu = 0;
+        m_worstCpuOfAny = 0;
+        m_worstType = 0;
+    }
+    void stopMeasuring() { m_measuring = false; }
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_measuring || m_depth > 0)
+            return QGuiApplication::notify(receiver, event);
+        ++m_depth;
+        const int type = event->type();
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        const bool result = QGuiApplication::notify(receiver, event);
+        const double wallMs = wall.nsecsElapsed() / 1e6;
+        const double cpuMs = threadCpuMs() - cpu;
+        --m_depth;
+        if (wallMs > m_worstWall) {
+            m_worstWall = wallMs;
+            m_worstCpu = cpuMs;
+            m_worstType = type;
+        }
+        m_worstCpuOfAny = qMax(m_worstCpuOfAny, cpuMs);
+        return result;
+    }
+    // The longest event by wall clock with its own CPU time and type, and the most CPU time
+    // one event took.
+    QString worst() const
+    {
+        return QString::asprintf("longest GUI-thread event %.1f ms (%.1f ms of its own CPU, event "
+                                 "type %d), most CPU of one event %.1f ms",
+                                 m_worstWall, m_worstCpu, m_worstType, m_worstCpuOfAny);
+    }
+
+private:
+    bool m_measuring = false;
+    int m_depth = 0;
+    double m_worstWall = 0;
+    double m_worstCpu = 0;
+    double m_worstCpuOfAny = 0;
+    int m_worstType = 0;
+};
+
+TimedApplication *timedApp()
+{
+    return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
+
 // Runs the event loop until done holds or timeoutMs passes; false on the timeout.
 bool runUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -315,9 +386,10 @@ void mouse(BenchEditor &editor, QEvent::Type type, const QPointF &at, Qt::MouseB
 }
 
 // A wand click through the editor's Select mode: the longest GUI-thread stall from the press
-// until the selection has arrived, then the time of one paint of the editor's 1000 x 800
-// overlay with it at 1:1 (the page view paints it on its render thread, or on the GUI thread
-// where it renders there) and the longest stall including that paint.
+// until the selection has arrived, then the paints of the editor's 1000 x 800 overlay with it
+// at 1:1 (the page view paints it on its render thread while the GUI thread waits, or on the
+// GUI thread where it renders there): the first, how long its outline then takes to be ready
+// and the longest of 12 crawl frames after that, with the longest stall including them.
 void benchWandStall(const char *name, const QImage &raster)
 {
     BenchEditor editor;
@@ -345,22 +417,39 @@ void benchWandStall(const char *name, const QImage &raster)
     // A tick now, so that the stall until the selection is read before the paint.
     QCoreApplication::processEvents();
     const double stallBefore = meter.worst();
-    QElapsedTimer paintClock;
-    paintClock.start();
-    {
+    const auto paintOverlay = [&] {
+        QElapsedTimer paintClock;
+        paintClock.start();
         overlay.fill(Qt::transparent);
         QPainter painter(&overlay);
         editor.paint(&painter);
-    }
-    const double paintMs = paintClock.nsecsElapsed() / 1e6;
-    // A tick after the paint, so that its time counts as a stall.
+        painter.end();
+        return paintClock.nsecsElapsed() / 1e6;
+    };
+    // The first paint after the click, then, once the outline for the view is ready (drawn on
+    // a worker when it is large), the paint each frame of the crawl repeats.
+    const double firstPaintMs = paintOverlay();
+    QElapsedTimer outlineClock;
+    outlineClock.start();
+    runUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return !editor.isOutlineTaskRunning();
+        },
+        120000);
+    const double outlineMs = outlineClock.nsecsElapsed() / 1e6;
+    double paintMs = 0;
+    for (int frame = 0; frame < 12; ++frame)
+        paintMs = qMax(paintMs, paintOverlay());
+    // A tick after the paints, so that their time counts as a stall.
     QCoreApplication::processEvents();
     const double stall = meter.stop();
     std::printf("wand click %s %d x %d through the editor: selection after %9.1f ms%s, longest "
-                "GUI-thread stall %6.1f ms; one paint of the overlay %.1f ms (longest stall with "
-                "it %.1f ms)\n",
+                "GUI-thread stall %6.1f ms; first paint of the overlay %.1f ms, its outline "
+                "ready %.1f ms later, one crawl frame's paint at most %.1f ms (longest stall "
+                "with them %.1f ms)\n",
                 name, raster.width(), raster.height(), elapsed, arrived ? "" : " (timed out)",
-                stallBefore, paintMs, stall);
+                stallBefore, firstPaintMs, outlineMs, paintMs, stall);
     std::fflush(stdout);
     // A region task, if the selection needed one, runs on a worker; the editor waits for it
     // when it goes.
@@ -416,10 +505,15 @@ void benchTracingDrag(const char *name, const QImage &raster, int runs)
     clock.start();
     int step = 0;
     QPainterPath painted;
+    // The longest input handler and the longest overlay paint, by wall clock.
+    double worstInput = 0;
+    double worstPaint = 0;
     QTimer frames;
     frames.setTimerType(Qt::PreciseTimer);
     frames.setInterval(16);
     QObject::connect(&frames, &QTimer::timeout, [&] {
+        QElapsedTimer handler;
+        handler.start();
         if (step == 0) {
             mouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
         } else if (step <= 60) {
@@ -431,21 +525,30 @@ void benchTracingDrag(const char *name, const QImage &raster, int runs)
             frames.stop();
         }
         ++step;
+        worstInput = qMax(worstInput, handler.nsecsElapsed() / 1e6);
         const QPainterPath region = brush->region();
         if (region == painted)
             return;
         painted = region;
+        QElapsedTimer paintClock;
+        paintClock.start();
         overlay.fill(Qt::transparent);
         QPainter painter(&overlay);
         brush->paint(&painter);
+        painter.end();
+        worstPaint = qMax(worstPaint, paintClock.nsecsElapsed() / 1e6);
     });
+    timedApp()->startMeasuring();
     frames.start();
     const bool done = runUntil([&] { return step > 61 && !brush->isBusy(); }, 300000);
     const double elapsed = clock.nsecsElapsed() / 1e6;
     const double stall = meter.stop();
+    timedApp()->stopMeasuring();
     std::printf("  press, drag over 60 pixels and release: done after %9.1f ms%s, %d regions "
                 "computed, longest GUI-thread stall %6.1f ms\n",
                 elapsed, done ? "" : " (timed out)", brush->computeCount() - computedBefore, stall);
+    std::printf("    longest input handler %.1f ms, longest overlay paint %.1f ms; %s\n",
+                worstInput, worstPaint, qPrintable(timedApp()->worst()));
     std::fflush(stdout);
     editor.setTarget(nullptr);
     delete canvas;
@@ -464,7 +567,7 @@ void benchPixelRegion(const char *name, const QPainterPath &path, int side, int 
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const auto wanted = [&part](const char *name) { return part.isEmpty() || part == name; };

@@ -462,6 +462,16 @@ private slots:
         QCOMPARE(paint(), expected);
         QCOMPARE(paint(), expected);
         QCOMPARE(ZCanvas::fileDecodeCount(), decodes + firstDecodes + 1);
+
+        // Loaded for editing, the cached picture becomes the raster and leaves the cache: a
+        // first change copies no pixels. Released unchanged, it is cached again.
+        QVERIFY(canvas->loadRaster());
+        QCOMPARE(ZCanvas::fileDecodeCount(), decodes + firstDecodes + 1);
+        QVERIFY(canvas->raster().isDetached());
+        QCOMPARE(ZCanvas::rasterCacheBytes(), qint64(0));
+        QVERIFY(canvas->releaseRaster());
+        QCOMPARE(paint(), expected);
+        QCOMPARE(ZCanvas::fileDecodeCount(), decodes + firstDecodes + 1);
     }
 
     // The cache knows a file by its content's date and size too: a file replaced by another

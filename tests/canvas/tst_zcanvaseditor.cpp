@@ -8,6 +8,7 @@
 #include "canvas/ZAbstractBrush.h"
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
+#include "canvas/ZPixelSelection.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZHistory.h"
@@ -16,6 +17,7 @@
 
 #include <QImage>
 #include <QMetaMethod>
+#include <QPainter>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -573,6 +575,88 @@ private slots:
         QVERIFY(editor.crawling());
         editor.setSelection(QPainterPath(), false);
         QVERIFY(!editor.crawling());
+    }
+
+    // A pixel selection of many pieces (every other pixel of every other row: 15,000 single
+    // pixels) has its outline drawn once on a worker; each paint then colours the same pixels
+    // a direct stroke of the outline covers, black and white in bands that move from one paint
+    // to the next.
+    void outlineOfManyPiecesMarches()
+    {
+        ZCanvas *canvas = addCanvas(QRectF(100, 100, 300, 200), Qt::white);
+        ZCanvasEditor editor;
+        install(editor, canvas);
+        editor.setMode(ZCanvasEditor::Select);
+        const QRect box(0, 0, 300, 200);
+        std::vector<quint8> inside(size_t(box.width() * box.height()), 0);
+        for (int y = 0; y < box.height(); y += 2) {
+            for (int x = 0; x < box.width(); x += 2)
+                inside[size_t(y * box.width() + x)] = 1;
+        }
+        auto selection = std::make_shared<const ZPixelSelection>(box, inside);
+        const QPointF origin = canvas->bbxOnSelf().topLeft();
+        editor.setPixelSelection(selection, origin);
+
+        const QSize size(int(std::ceil(editor.width())), int(std::ceil(editor.height())));
+        const auto paint = [&editor, &size] {
+            QImage overlay(size, QImage::Format_ARGB32_Premultiplied);
+            overlay.fill(Qt::transparent);
+            QPainter painter(&overlay);
+            // As the page view paints the editor.
+            painter.setRenderHint(QPainter::Antialiasing);
+            editor.paint(&painter);
+            return overlay;
+        };
+        paint();
+        QTRY_VERIFY(!editor.isOutlineTaskRunning());
+        const QImage first = paint();
+        const QImage second = paint();
+        // The canvas's frame, drawn beside the outline, is left out of the comparison.
+        editor.setSelection(QPainterPath(), false);
+        const QImage frameOnly = paint();
+
+        // The outline stroked directly, as a selection of few pieces is drawn.
+        const QPointF at = editor.mapFromCanvas(origin);
+        const QTransform view(1, 0, 0, 1, at.x(), at.y());
+        QVERIFY(editor.mapFromCanvas(origin + QPointF(7, 5)) == view.map(QPointF(7, 5)));
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(view);
+            QPen white(Qt::white, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+            white.setCosmetic(true);
+            painter.setPen(white);
+            painter.drawPath(selection->outline(box.adjusted(-1, -1, 1, 1), 1));
+        }
+        const QRect frame = view.mapRect(QRectF(box)).toAlignedRect().adjusted(-3, -3, 3, 3);
+        int covered = 0;
+        int black = 0;
+        int white = 0;
+        int recoloured = 0;
+        int wrong = 0;
+        for (int y = frame.top(); y <= frame.bottom(); ++y) {
+            for (int x = frame.left(); x <= frame.right(); ++x) {
+                if (qAlpha(frameOnly.pixel(x, y)) > 0)
+                    continue;
+                const QRgb pixel = first.pixel(x, y);
+                const bool line = qAlpha(expected.pixel(x, y)) > 0;
+                wrong += line != (qAlpha(pixel) > 0) ? 1 : 0;
+                wrong += line != (qAlpha(second.pixel(x, y)) > 0) ? 1 : 0;
+                if (!line)
+                    continue;
+                ++covered;
+                black += qRed(pixel) == 0 ? 1 : 0;
+                white += qRed(pixel) == qAlpha(pixel) ? 1 : 0;
+                recoloured += pixel != second.pixel(x, y) ? 1 : 0;
+            }
+        }
+        QCOMPARE(wrong, 0);
+        QVERIFY(covered > box.width() * box.height() / 2);
+        QCOMPARE(black + white, covered);
+        QVERIFY(black > covered / 3 && white > covered / 3);
+        QVERIFY(recoloured > covered / 10);
     }
 
     // An editor destroyed while bound to a canvas and with a region task running.

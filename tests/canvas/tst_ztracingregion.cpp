@@ -332,19 +332,24 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("erases");
-        QTest::newRow("magic eraser") << int(ZCanvasEditor::MattingPixel) << true;
-        QTest::newRow("paint bucket") << int(ZCanvasEditor::MattingFill) << false;
+        // The fill colour changes while the button is held: the release fills with the new one.
+        QTest::addColumn<bool>("recoloured");
+        QTest::newRow("magic eraser") << int(ZCanvasEditor::MattingPixel) << true << false;
+        QTest::newRow("paint bucket") << int(ZCanvasEditor::MattingFill) << false << false;
+        QTest::newRow("paint bucket, colour changed while held")
+            << int(ZCanvasEditor::MattingFill) << false << true;
     }
 
     void releaseChangesCanvas()
     {
         QFETCH(int, mode);
         QFETCH(bool, erases);
+        QFETCH(bool, recoloured);
         const QColor grey(128, 128, 128);
-        const QColor blue(0, 0, 255);
+        const QColor blue = recoloured ? QColor(0, 160, 0) : QColor(0, 0, 255);
         const QImage before = filled(kBox.size().toSize(), grey, kBlock, Qt::red);
         setUpCanvas(before, mode);
-        m_editor->setFillColor(blue);
+        m_editor->setFillColor(recoloured ? QColor(255, 255, 0) : blue);
         m_editor->setMattingChanel(3);
         const QPoint stageGround = m_fixture.stageToWindow(QPointF(50, 450));
         const QPoint onBlock = toWindow(kBlock.center());
@@ -371,6 +376,7 @@ private slots:
         QCOMPARE(frame.pixelColor(onBlock), QColor(Qt::red));
         QVERIFY(edgeDiffers(frame));
 
+        m_editor->setFillColor(blue);
         QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
         QVERIFY(!tracing()->isActive());
         QTRY_VERIFY(!tracing()->isBusy());
