@@ -12,6 +12,7 @@
 // printed with any failure), ZEKRA_LONG_SESSION_OPS the number of edits (1,000 by default),
 // ZEKRA_LONG_SESSION_SEGMENT the edits between checkpoints (50).
 #include "ZHistoryReplay.h"
+#include "ZShippedVisuals.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -35,10 +36,6 @@
 #include "visuals/ZStyleShape.h"
 
 #include <QColor>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,48 +64,6 @@ const QString kMapGuid = QStringLiteral("DC86AB76-CCF0-4E64-A6FD-769610B9CACF");
 const QString kBarChartGuid = QStringLiteral("7B4B524C-4F25-4304-99D2-1AD8716D7257");
 const QString kPieChartGuid = QStringLiteral("B62D1430-A4D2-465F-B68A-5EDEFFA8D68A");
 const QString kSplineChartGuid = QStringLiteral("F0B2E0C5-0906-433E-B5E6-01BE078F22A6");
-
-// Copies the files under from into to, keeping their relative paths.
-bool copyTree(const QString &from, const QString &to)
-{
-    const QDir source(from);
-    if (!source.exists())
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(source.relativeFilePath(file));
-        QFile::remove(target);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
-
-// Adds the shipped visual templates guids to the test library: their folders, the files they
-// share ("common"), and their entries in the visual index.
-bool addShippedVisuals(Lib &library, const QString &templateFolder, const QStringList &guids)
-{
-    const QString shipped = ZekraCoreFixture::shippedTemplateFolder();
-    const QString common = QStringLiteral("/systemLibrary/common");
-    if (!copyTree(shipped + common, templateFolder + common))
-        return false;
-    for (const QString &guid : guids) {
-        const QString folder = shipped + QStringLiteral("/systemLibrary/Template/Visual/") + guid;
-        QFile info(folder + QStringLiteral("/info.json"));
-        QFile define(folder + QStringLiteral("/define.qml"));
-        if (!info.open(QIODevice::ReadOnly) || !define.open(QIODevice::ReadOnly) ||
-            !copyTree(folder, library.templateFolder(Lib::Visual, guid)))
-            return false;
-        QJsonObject extra = QJsonDocument::fromJson(info.readAll()).object();
-        const QString type = extra.take(QStringLiteral("type")).toString();
-        const QString name = extra.take(QStringLiteral("name")).toString();
-        extra.remove(QStringLiteral("guid"));
-        if (!library.addTemplate(Lib::Visual, guid, type, define.readAll(), name, extra))
-            return false;
-    }
-    return true;
-}
 
 ZStage *mainStage()
 {
@@ -331,10 +286,6 @@ public:
             return QStringLiteral("mark insert");
         }
         default:
-            // A multi-head arrow is left out: its factors are kept per head, and a removed point
-            // inserted back does not give them back yet.
-            if (mark->mgName() == QLatin1String("ZMArrowMultiHead"))
-                return QString();
             for (int k = 0; k < count; ++k) {
                 int subIndex = 0;
                 QPointF a, b, c;
@@ -368,9 +319,10 @@ public:
             return QStringLiteral("map extent");
         }
         case 1:
-            // The margin band is left out: on a sheet whose extent is held inside the world an
-            // undone or redone margin does not give the extent and the markers' places back yet.
-            return QString();
+            // A band from none to wide: on a sheet held inside the world a narrower band
+            // fits the extent again, and the markers follow their projected places.
+            h.modifyItemAttribute(map, QStringLiteral("mapMargin"), double(below(9) * 5));
+            return QStringLiteral("map margin");
         case 2:
             h.modifyItemAttribute(map, QStringLiteral("marginColor"),
                                   QColor::fromRgb(m_random.generate() | 0xff000000u));

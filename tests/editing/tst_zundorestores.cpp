@@ -1,33 +1,48 @@
 // Undo gives the document back exactly, also where a command's effect cannot be computed
 // back from its new value: a mirrored or resized group, a rename that was made unique, a
-// round pen over square caps, and a group made or dissolved among other symbols of a page.
+// round pen over square caps, a group made or dissolved among other symbols of a page, a point
+// taken out of a mark that keeps factors per head, and the margin band of a map sheet whose
+// extent is held inside the world.
 // Each case runs its edits through ZHistoryReplay, which compares the whole document after
 // every undo and redo, twice over so a redo after undo is checked too.
 #include "ZHistoryReplay.h"
+#include "ZShippedVisuals.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "MilitaryMark/ZMilitaryGeometry.h"
 #include "document/ZDocument.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPen>
 #include <QUndoStack>
+#include <QVariantList>
+#include <QVariantMap>
 
 using Lib = ZTestTemplateLibrary;
 
 namespace {
 
 const QString kTextShapeGuid = QStringLiteral("7E57A1A1-0000-4000-8000-0000000005B2");
+// Shipped templates: the multi-head arrow and the map sheet.
+const QString kMultiHeadArrowGuid = QStringLiteral("AE2C89D1-9859-4222-A18B-6B02250F34B6");
+const QString kMapGuid = QStringLiteral("DC86AB76-CCF0-4E64-A6FD-769610B9CACF");
+// Sheets re-place their members through projected units, which round in the last digits.
+constexpr double kSheetTolerance = 1e-9;
 
 ZStage *mainStage()
 {
@@ -67,6 +82,18 @@ ZSymbol *placeText(const QRectF &rect, const QString &text)
     return symbol;
 }
 
+// A shipped visual made with the creator's arguments args, on the main stage.
+ZSymbol *placeShipped(const QString &guid, const QVariantMap &args)
+{
+    auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, args));
+    if (!visual)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    mainStage()->appendSymbol(symbol);
+    return symbol;
+}
+
 // Groups the symbols (selected) into one group symbol, which it returns.
 ZSymbol *group(const QList<ZSymbol *> &symbols)
 {
@@ -93,6 +120,9 @@ public:
         UngroupAmongOthers,
         RemoveAmongOthers,
         RemoveSeveralAmongOthers,
+        MultiHeadPointRemoved,
+        MultiHeadPointInserted,
+        SheetMarginInWorld,
     };
     Q_ENUM(Case)
 
@@ -106,6 +136,8 @@ private slots:
                                              "ZStyleShape { geometry: ZShapeText {} }\n");
         QVERIFY(library.addTemplate(Lib::Visual, kTextShapeGuid, QStringLiteral("TT_VISUAL"),
                                     shape.toUtf8(), QStringLiteral("Test text shape")));
+        QVERIFY(
+            addShippedVisuals(library, m_core.templateFolder(), { kMultiHeadArrowGuid, kMapGuid }));
         QVERIFY(m_core.start());
     }
 
@@ -131,6 +163,9 @@ private slots:
         QTest::newRow("ungroup among others") << UngroupAmongOthers;
         QTest::newRow("symbol removed among others") << RemoveAmongOthers;
         QTest::newRow("symbols removed among others") << RemoveSeveralAmongOthers;
+        QTest::newRow("point of a three-head arrow removed") << MultiHeadPointRemoved;
+        QTest::newRow("point inserted into a three-head arrow") << MultiHeadPointInserted;
+        QTest::newRow("margin of a world map sheet, then its extent") << SheetMarginInWorld;
     }
 
     void undoRestores()
@@ -138,6 +173,7 @@ private slots:
         QFETCH(Case, kind);
         ZHistory &h = history();
         QList<ZHistoryReplay::Edit> edits;
+        double tolerance = 0;
         switch (kind) {
         case GroupMirror: {
             ZSymbol *a = placeRectangle(QRectF(0, 0, 200, 150));
@@ -238,11 +274,65 @@ private slots:
             }
             break;
         }
+        case MultiHeadPointRemoved:
+        case MultiHeadPointInserted: {
+            // Three heads of three points each (anchor, middle, tip), with factors of their
+            // own: a removed point regroups the heads, and the factors stay where they were.
+            QVariantList points;
+            for (int k = 0; k < 3; ++k)
+                points << QPointF(100 + 150 * k, 400) << QPointF(120 + 150 * k, 250)
+                       << QPointF(130 + 150 * k, 100);
+            ZSymbol *arrow =
+                placeShipped(kMultiHeadArrowGuid, { { QStringLiteral("points"), points } });
+            QVERIFY(arrow);
+            auto *shape = qobject_cast<ZStyleShape *>(arrow->visual());
+            auto *mark = qobject_cast<ZMilitaryGeometry *>(shape->geometry());
+            QVERIFY(mark);
+            QJsonObject state;
+            QVERIFY(mark->onSerialize(state, false));
+            state.insert(QStringLiteral("factors"), QJsonArray { 0.1, 0.2, 0.3, 0.05, -0.05 });
+            QVERIFY(mark->onSerialize(state, true));
+            if (kind == MultiHeadPointRemoved)
+                edits << [shape] { history().removeShapeControlPoint(shape, 1); };
+            else
+                edits <<
+                    [shape] { history().insertShapeControlPoint(shape, 4, 0, QPointF(260, 320)); };
+            break;
+        }
+        case SheetMarginInWorld: {
+            // A sheet of the whole world at its default margin: a narrower margin makes more
+            // room than the world fills, so the extent is fitted again, at another scale. A
+            // marker that keeps its page size sits on it; the extent then pans the map.
+            ZSymbol *sheet =
+                placeShipped(kMapGuid, { { QStringLiteral("rect"), QRectF(0, 0, 400, 300) } });
+            QVERIFY(sheet);
+            auto *map = qobject_cast<ZMapStage *>(sheet->visual());
+            QVERIFY(map);
+            auto *marker = qobject_cast<ZStyleShape *>(
+                resource().createVisualByGuid(Lib::rectangleShapeGuid(), QVariant()));
+            QVERIFY(marker);
+            ZSymbol *symbol = ZSymbol::createSymbol();
+            symbol->setVisual(marker, true);
+            marker->geometry()->resetEditorRect(QRectF(0, 0, 20, 20), false);
+            marker->geometry()->setProperty("radiu", 4);
+            symbol->setPosition(map->mapContentRect().center() + QPointF(60, 30));
+            ZMapStage::setKeepsPageSize(marker, true);
+            map->appendSymbol(symbol);
+            tolerance = kSheetTolerance;
+            edits << [map] {
+                history().modifyItemAttribute(map, QStringLiteral("mapMargin"), 4.0);
+            } << [map] {
+                const QRectF e = map->spatialPosition();
+                history().modifyItemAttribute(map, QStringLiteral("spatialPosition"),
+                                              map->fittedExtent(e.translated(e.width() / 5, 0)));
+            };
+            break;
+        }
         }
         // The replay undoes to the start and redoes to the end, comparing the whole document
         // at every step: a redo that follows an undo must give what the first run gave.
         QString failure;
-        QVERIFY2(ZHistoryReplay::run(edits, &failure), qPrintable(failure));
+        QVERIFY2(ZHistoryReplay::run(edits, &failure, tolerance), qPrintable(failure));
     }
 
 private:

@@ -229,6 +229,8 @@ private slots:
     void geographicExtentStaysInTheWorld();
     void keepPageSizeChildren_data();
     void keepPageSizeChildren();
+    void marginOnWorldSheet_data();
+    void marginOnWorldSheet();
     void jsonRoundTrip();
     void savedTwoScalesOpenWidened();
     void badSavedExtent_data();
@@ -833,6 +835,53 @@ void TestZMapStage::keepPageSizeChildren()
                  qPrintable(QStringLiteral("symbol %1 off its point").arg(i)));
     }
     QCOMPARE(symbols.at(1)->page(), group->visual());
+}
+
+void TestZMapStage::marginOnWorldSheet_data()
+{
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<bool>("refitted");
+
+    // The world on 340 x 240 of content is 255 x 180. A band of 4 leaves 392 x 292, which at
+    // that scale would be 294 x 219, higher than the world: the extent is fitted again at
+    // another scale. A band of 60 leaves 280 x 180, shown at the same scale and centre.
+    QTest::newRow("narrower band, extent fitted again") << 4.0 << true;
+    QTest::newRow("wider band, same scale") << 60.0 << false;
+}
+
+// A new margin band keeps the map where it is on the stage where it can; where the extent has
+// to be fitted into the world again, the map moves under the children and they follow their
+// projected places, a marker that keeps its page size at its size.
+void TestZMapStage::marginOnWorldSheet()
+{
+    QFETCH(double, margin);
+    QFETCH(bool, refitted);
+
+    ZMapStage *map = placeMap(QSizeF(400, 300), 30, QRectF(-180, 90, 360, -180), wgs84Wkt());
+    QCOMPARE(map->spatialPosition(), QRectF(-127.5, 90, 255, -180));
+    ZSymbol *area = placeBox(map, QRectF(100, 60, 80, 40));
+    ZSymbol *marker = placeBox(map, QRectF(250, 200, 10, 10));
+    QVERIFY(area && marker);
+    ZMapStage::setKeepsPageSize(marker->visual(), true);
+    const QList<QRectF> before = stageRects(map);
+    const QRectF areaPlace = map->stage2SpatialRect(before.at(0));
+    const QPointF markerPlace = map->stage2Spatial(before.at(1).center());
+
+    map->setMapMargin(margin);
+    QCOMPARE(map->mapMargins(), QMarginsF(margin, margin, margin, margin));
+    QVERIFY(hasOneScale(map));
+    QCOMPARE(map->spatialPosition().height(), refitted ? -180.0 : -135.0);
+    const QList<QRectF> after = stageRects(map);
+    if (!refitted) {
+        // The same mapping: the children are not touched, not even by rounding.
+        QCOMPARE(after, before);
+        return;
+    }
+    QVERIFY(!near(after.at(0), before.at(0), 1));
+    QVERIFY2(near(map->stage2SpatialRect(after.at(0)), areaPlace, 1e-9),
+             qPrintable(describe(map->stage2SpatialRect(after.at(0)))));
+    QCOMPARE(after.at(1).size(), before.at(1).size());
+    QVERIFY(near(map->stage2Spatial(after.at(1).center()), markerPlace, 1e-9));
 }
 
 // Saving writes the stage's own keys; reading them into a stage that shows another extent

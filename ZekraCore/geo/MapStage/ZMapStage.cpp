@@ -46,6 +46,22 @@ constexpr double kWorldWidth = 360;
 constexpr double kWorldHeight = 180;
 
 // rect with the given absolute size about the same centre, keeping the signs of its sides.
+// Whether extent a shown on content of size contentA maps a stage point to the same projected
+// point as extent b on contentB, both contents being centred alike: the same units per stage
+// unit and the same centre, to within rounding.
+bool sameMapping(const QRectF &a, const QSizeF &contentA, const QRectF &b, const QSizeF &contentB)
+{
+    constexpr double kRounding = 1e-9;
+    const double ax = a.width() / contentA.width();
+    const double ay = a.height() / contentA.height();
+    const double bx = b.width() / contentB.width();
+    const double by = b.height() / contentB.height();
+    return std::fabs(ax - bx) <= kRounding * std::fabs(ax) &&
+        std::fabs(ay - by) <= kRounding * std::fabs(ay) &&
+        std::fabs(a.center().x() - b.center().x()) <= kRounding * std::fabs(a.width()) &&
+        std::fabs(a.center().y() - b.center().y()) <= kRounding * std::fabs(a.height());
+}
+
 QRectF resizedAboutCentre(const QRectF &rect, double width, double height)
 {
     const QPointF centre = rect.center();
@@ -466,13 +482,27 @@ void ZMapStage::setSpatialPosition(const QRectF &rect)
 
 void ZMapStage::setMapMargin(double margin)
 {
+    applyMapMargin(margin, true);
+}
+
+void ZMapStage::applyMapMargin(double margin, bool followPlaces)
+{
     if (!std::isfinite(margin) || margin == m_mapMargins.left())
         return;
     const QSizeF oldContent = contentSize(size());
+    const QRectF old = m_spatialPosition;
+    const bool placed = followPlaces && contentIsPositive(size()) && !hasZeroSide(old);
+    const Places places = placed ? projectedPlaces() : Places();
     m_mapMargins = QMarginsF(margin, margin, margin, margin);
     // Equal margins keep the content's centre where it was: with the scale and the centre of
-    // the extent kept, every stage point shows the same projected point as before.
-    storeExtent(rescaledExtent(oldContent, contentSize(size())));
+    // the extent kept, every stage point shows the same projected point as before and the
+    // children stay. Where the extent has to be fitted into the world (another scale, another
+    // centre) the map moves under them, and they follow their projected places.
+    const QSizeF content = contentSize(size());
+    storeExtent(rescaledExtent(oldContent, content));
+    if (placed && contentIsPositive(size()) &&
+        !sameMapping(old, oldContent, m_spatialPosition, content))
+        placeAtProjected(places);
     emit mapMarginsChanged();
 }
 
@@ -790,9 +820,10 @@ bool ZMapStage::onSerialize(QJsonObject &json, bool load)
         return m_mapDecoration->onSerialize(json, false);
     }
 
+    // The saved margin belongs to the children's saved places: they stay where they are.
     const QJsonValue margin = json.value(QStringLiteral("mapMargin"));
     if (margin.isDouble())
-        setMapMargin(margin.toDouble());
+        applyMapMargin(margin.toDouble(), false);
     const QJsonValue reference = json.value(QStringLiteral("spatialRefInfo"));
     if (reference.isString())
         setSpatialReference(reference.toString());

@@ -96,7 +96,8 @@ public:
     double mapMargin() const { return m_mapMargins.left(); }
     QMarginsF mapMargins() const { return m_mapMargins; }
     // All four margins take margin; the extent keeps its scale and centre, so the map does not
-    // move on the stage.
+    // move on the stage. Where it then no longer fits the world and is fitted again, the
+    // children follow their projected places.
     void setMapMargin(double margin);
     QColor marginColor() const { return m_marginColor; }
     void setMarginColor(const QColor &color);
@@ -215,6 +216,8 @@ private:
     QRectF fitExtent(const QRectF &rect, const QSizeF &content) const;
     // The extent of the same scale and centre as the current one for content.
     QRectF rescaledExtent(const QSizeF &oldContent, const QSizeF &content) const;
+    // setMapMargin; the children follow their projected places only with followPlaces.
+    void applyMapMargin(double margin, bool followPlaces);
     // Stores extent and announces what changed; the children are not touched.
     void storeExtent(const QRectF &extent);
     // The projected places of the child symbols: a symbol's rectangle on the stage, the centre

@@ -1,6 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZInsertControlPointCommand.h"
 
 #include "document/geometry/ZGeometry.h"
+#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "visuals/ZShape.h"
 
@@ -20,10 +21,21 @@ void ZInsertControlPointCommand::redo()
     ZGeometry *geometry = m_shape->geometry();
     if (!geometry)
         return;
-    const int before = geometry->controlPointCount();
+    const bool first = m_newState.isEmpty();
+    const QJsonObject before =
+        first ? ZShapeModifyControlPointCommand::geometryState(geometry) : QJsonObject();
+    const int count = geometry->controlPointCount();
     geometry->insertControlPoint(m_index, m_kind, m_p1, m_p2, m_p3);
     // A geometry ignores an insertion it cannot take; undo must then remove nothing.
-    m_inserted = geometry->controlPointCount() > before;
+    m_inserted = geometry->controlPointCount() > count;
+    if (!m_inserted)
+        return;
+    if (first) {
+        m_oldState = before;
+        m_newState = ZShapeModifyControlPointCommand::geometryState(geometry);
+    } else {
+        ZShapeModifyControlPointCommand::restoreGeometryState(geometry, m_newState);
+    }
 }
 
 void ZInsertControlPointCommand::undo()
@@ -33,6 +45,12 @@ void ZInsertControlPointCommand::undo()
     ZGeometry *geometry = m_shape->geometry();
     if (!geometry)
         return;
-    geometry->removeControlPoint(m_index, m_kind, false, m_p1, m_p2, m_p3);
+    // The point goes as the geometry removes it, so that what follows the points sees the
+    // change; the state read back mends what the removal left behind.
+    QPointF p1 = m_p1;
+    QPointF p2 = m_p2;
+    QPointF p3 = m_p3;
+    geometry->removeControlPoint(m_index, m_kind, false, p1, p2, p3);
+    ZShapeModifyControlPointCommand::restoreGeometryState(geometry, m_oldState);
     m_inserted = false;
 }

@@ -2,6 +2,7 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QJsonObject>
 #include <QPointF>
 #include <QPointer>
 #include <QUndoCommand>
@@ -12,6 +13,12 @@ class ZShape;
 // kind as the sub-path index, and the three points p1, p2, p3 as anchor and handles); undo
 // removes it again. Only an insertion that took place is undone: a geometry that ignored it
 // (its control-point count did not grow) is left alone by undo. Nothing without a geometry.
+//
+// Removing the point again does not give back everything the insertion changed: a mark
+// completes a new head with points and factors of its own, which stay. So the command keeps
+// the geometry's saved state (ZGeometry::onSerialize) before its first redo and after it, and
+// reads the matching state back after each undo and later redo: the geometry returns exactly
+// to what it was.
 class ZEKRACORE_EXPORT ZInsertControlPointCommand : public QUndoCommand
 {
 public:
@@ -32,4 +39,7 @@ private:
     int m_kind;
     // True while the inserted point is in the geometry through this command's redo.
     bool m_inserted = false;
+    // The geometry's saved state before the first insertion and after it; empty until then.
+    QJsonObject m_oldState;
+    QJsonObject m_newState;
 };

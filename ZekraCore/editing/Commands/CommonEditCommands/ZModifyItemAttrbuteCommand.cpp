@@ -1,6 +1,8 @@
 #include "editing/Commands/CommonEditCommands/ZModifyItemAttrbuteCommand.h"
 
 #include "document/ZAttributeContainer.h"
+#include "document/ZPage.h"
+#include "document/ZSymbolVisual.h"
 #include "document/arguments/ZArgument.h"
 #include "view/ZExplorer.h"
 #include "visuals/ZStyleShape.h"
@@ -43,6 +45,15 @@ ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QS
     const bool nullValue = !m_new.isValid() || m_new.userType() == QMetaType::Nullptr;
     if (nullValue && (QMetaType::typeFlags(m_old.userType()) & QMetaType::PointerToQObject))
         m_new = QVariant(m_old.userType(), nullptr);
+    if (m_property == "mapMargin" && !m_useContainer) {
+        // A map sheet is a page visual with an extent of its own.
+        auto *sheet = qobject_cast<ZSymbolVisual *>(target);
+        if (sheet && sheet->isPage()) {
+            m_sheetState.saveSheet(sheet);
+            if (!m_sheetState.isEmpty())
+                m_sheetState.saveMembers(qobject_cast<ZPage *>(sheet));
+        }
+    }
     if (m_property == "roundPen") {
         if (auto *shape = qobject_cast<ZStyleShape *>(m_useContainer ? attributes : target)) {
             m_oldPen = shape->pen();
@@ -86,6 +97,7 @@ void ZModifyItemAttrbuteCommand::undo()
     if (!ZCommandMerge::alive(m_target))
         return;
     apply(m_old, true);
+    m_sheetState.restore();
     if (m_restoresPen) {
         if (auto *shape = qobject_cast<ZStyleShape *>(holder())) {
             QPen pen = shape->pen();

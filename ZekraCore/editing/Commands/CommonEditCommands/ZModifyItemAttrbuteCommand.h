@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/Commands/CommonEditCommands/ZPageMemberStates.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -21,10 +22,13 @@ class ZArgument;
 // Undo puts the old value back; for a style shape's "roundPen" it puts back the pen's cap and
 // join as they were (false alone would not say which square or bevel they had). A "name" is
 // made unique among the object's siblings when it is set; redo after undo sets the name that
-// came out the first time, so undo and redo do not count the name up. For an argument: when the new
-// value went through to the argument's binding target (the argument stayed bound), the old value is
-// written back the same way; when setting the value unbound the argument, undo binds it again as it
-// was.
+// came out the first time, so undo and redo do not count the name up. A map sheet's
+// "mapMargin" may make the sheet fit its extent again (inside the world, at another scale) and
+// re-place its members; setting the old margin does not compute that back, so undo also puts
+// back the extent and the members' places the sheet had when the command was made. For an
+// argument: when the new value went through to the argument's binding target (the argument
+// stayed bound), the old value is written back the same way; when setting the value unbound the
+// argument, undo binds it again as it was.
 //
 // Merges (ZCommandId::Attribute) with a newer edit of the same object and property that
 // carries the same non-empty merge key and a new value of the same variant type.
@@ -65,6 +69,8 @@ private:
     // "roundPen".
     QPen m_oldPen;
     bool m_restoresPen = false;
+    // For a map sheet's margin: the sheet's extent and its members' places before the command.
+    ZPageMemberStates m_sheetState;
     // The name the first redo gave, reused by later redos.
     bool m_nameResolved = false;
     // What the argument in the property was bound to before redo set its value, and whether

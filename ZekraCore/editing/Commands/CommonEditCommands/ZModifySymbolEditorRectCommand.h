@@ -1,16 +1,14 @@
 #pragma once
 
+#include "editing/Commands/CommonEditCommands/ZPageMemberStates.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QJsonObject>
-#include <QList>
-#include <QPointF>
 #include <QPointer>
 #include <QRectF>
 
 class ZSymbol;
-class ZSymbolVisual;
 
 // Sets a symbol's editor rectangle (in the symbol's own coordinates), which resizes, moves or
 // flips its visual. Undo gives the visual its saved state back, as it was when the command
@@ -40,22 +38,8 @@ private:
     QRectF m_old;
     QRectF m_new;
     QJsonObject m_visualState;
-    // For a group symbol: every symbol in it at any depth, outer ones first.
-    struct MemberState
-    {
-        QPointer<ZSymbol> symbol;
-        QPointF position;
-        double rotation = 0;
-        QJsonObject visualState;
-    };
-    QList<MemberState> m_members;
-    // The map sheets among the symbol's visual and its members, outer ones first.
-    struct SheetState
-    {
-        QPointer<ZSymbolVisual> map;
-        QRectF rect;
-        QRectF extent;
-    };
-    QList<SheetState> m_sheets;
+    // For a group symbol: every symbol in it at any depth, and the map sheets among the
+    // symbol's visual and its members.
+    ZPageMemberStates m_members;
     ZMergeId m_mergeId = kNoMergeId;
 };

@@ -1,6 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveControlPointCommand.h"
 
 #include "document/geometry/ZGeometry.h"
+#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "visuals/ZShape.h"
 
@@ -18,6 +19,9 @@ void ZRemoveControlPointCommand::redo()
     ZGeometry *geometry = m_shape->geometry();
     if (!geometry)
         return;
+    const bool first = m_newState.isEmpty();
+    const QJsonObject before =
+        first ? ZShapeModifyControlPointCommand::geometryState(geometry) : QJsonObject();
     // The geometry reports the removed point's kind and points; a refused removal reports
     // nothing that undo could put back.
     int kind = m_kind;
@@ -31,6 +35,12 @@ void ZRemoveControlPointCommand::redo()
     m_p2 = p2;
     m_p3 = p3;
     m_removed = true;
+    if (first) {
+        m_oldState = before;
+        m_newState = ZShapeModifyControlPointCommand::geometryState(geometry);
+    } else {
+        ZShapeModifyControlPointCommand::restoreGeometryState(geometry, m_newState);
+    }
 }
 
 void ZRemoveControlPointCommand::undo()
@@ -40,6 +50,9 @@ void ZRemoveControlPointCommand::undo()
     ZGeometry *geometry = m_shape->geometry();
     if (!geometry)
         return;
+    // The point goes back as the geometry inserts it, so that what follows the points sees the
+    // change; the state read back mends what the insertion derived differently.
     geometry->insertControlPoint(m_index, m_kind, m_p1, m_p2, m_p3);
+    ZShapeModifyControlPointCommand::restoreGeometryState(geometry, m_oldState);
     m_removed = false;
 }

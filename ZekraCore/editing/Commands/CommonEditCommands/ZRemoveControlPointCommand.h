@@ -2,6 +2,7 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QJsonObject>
 #include <QPointF>
 #include <QPointer>
 #include <QUndoCommand>
@@ -12,6 +13,12 @@ class ZShape;
 // the point's kind (sub-path index) and its three points as the geometry reports them; undo
 // inserts it again at the same index with those. A removal the geometry refuses changes
 // nothing, and undo then inserts nothing. Nothing without a geometry.
+//
+// Inserting the point back does not give back everything the removal changed: a mark keeps
+// factors per head that a removed head leaves behind in the wrong places, and neighbouring
+// points may have been recomputed. So the command keeps the geometry's saved state
+// (ZGeometry::onSerialize) before its first redo and after it, and reads the matching state
+// back after each undo and later redo: the geometry returns exactly to what it was.
 class ZEKRACORE_EXPORT ZRemoveControlPointCommand : public QUndoCommand
 {
 public:
@@ -37,4 +44,7 @@ private:
     int m_kind;
     // True while the point is out of the geometry through this command's redo.
     bool m_removed = false;
+    // The geometry's saved state before the first removal and after it; empty until then.
+    QJsonObject m_oldState;
+    QJsonObject m_newState;
 };
