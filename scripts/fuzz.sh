@@ -64,8 +64,12 @@ if [ "$target" = document ]; then
     # process, which the check would take for leaks of an input.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allocator_may_return_null=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    # The deadline of one input is above the longest load the loader's limits allow: a document
+    # at the page limit (5,000 empty pages, a 20 KB index; the QML engine makes each page's
+    # background) opens and saves in about 70 s on this instrumented core on a busy machine, a
+    # thousand pages in 14 s, so a 60 s deadline reported bounded work as a hang.
     "$build/ZDocumentFuzzer" "$corpus" \
-        -max_total_time="$seconds" -max_len=262144 -timeout=60 -rss_limit_mb=6144 \
+        -max_total_time="$seconds" -max_len=262144 -timeout=180 -rss_limit_mb=6144 \
         -malloc_limit_mb=3072 -artifact_prefix="$artifacts/" -print_final_stats=1
     exit 0
 fi

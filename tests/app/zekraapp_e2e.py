@@ -46,8 +46,12 @@ STARTUP_MASK = 0.5 + 0.3
 # The status bar along the bottom of the main window: its message names what the user's last
 # step started, such as the tool chosen.
 STATUS_BAR_HEIGHT = 30
-# Seconds to wait for the program's end once it was asked to end.
-EXIT_TIMEOUT = 30
+# Seconds to wait for the program's end once it was asked to end. A program of the sanitizer
+# build (ZEKRA_SANITIZED_BUILD, set by that build's test registration) goes on after its own
+# end: LeakSanitizer scans the whole heap and symbolises every leak report's stack before the
+# process exits (about 40 s for ZekraApp with the suite running).
+SANITIZED_BUILD = os.environ.get("ZEKRA_SANITIZED_BUILD") == "1"
+EXIT_TIMEOUT = 240 if SANITIZED_BUILD else 30
 RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
 # The welcome dialog's window title, by which its window is told from the others.
 WELCOME_TITLE = "欢迎"
