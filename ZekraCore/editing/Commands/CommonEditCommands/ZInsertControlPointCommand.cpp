@@ -1,7 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZInsertControlPointCommand.h"
 
 #include "document/geometry/ZGeometry.h"
-#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
+#include "document/geometry/ZGeometryState.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "visuals/ZShape.h"
 
@@ -22,8 +22,7 @@ void ZInsertControlPointCommand::redo()
     if (!geometry)
         return;
     const bool first = m_newState.isEmpty();
-    const QJsonObject before =
-        first ? ZShapeModifyControlPointCommand::geometryState(geometry) : QJsonObject();
+    const QJsonObject before = first ? ZGeometryState::read(geometry) : QJsonObject();
     const int count = geometry->controlPointCount();
     geometry->insertControlPoint(m_index, m_kind, m_p1, m_p2, m_p3);
     // A geometry ignores an insertion it cannot take; undo must then remove nothing.
@@ -32,9 +31,9 @@ void ZInsertControlPointCommand::redo()
         return;
     if (first) {
         m_oldState = before;
-        m_newState = ZShapeModifyControlPointCommand::geometryState(geometry);
+        m_newState = ZGeometryState::read(geometry);
     } else {
-        ZShapeModifyControlPointCommand::restoreGeometryState(geometry, m_newState);
+        ZGeometryState::restore(geometry, m_newState);
     }
 }
 
@@ -51,6 +50,6 @@ void ZInsertControlPointCommand::undo()
     QPointF p2 = m_p2;
     QPointF p3 = m_p3;
     geometry->removeControlPoint(m_index, m_kind, false, p1, p2, p3);
-    ZShapeModifyControlPointCommand::restoreGeometryState(geometry, m_oldState);
+    ZGeometryState::restore(geometry, m_oldState);
     m_inserted = false;
 }

@@ -1,7 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveControlPointCommand.h"
 
 #include "document/geometry/ZGeometry.h"
-#include "editing/Commands/CommonEditCommands/ZShapeModifyControlPointCommand.h"
+#include "document/geometry/ZGeometryState.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "visuals/ZShape.h"
 
@@ -20,8 +20,7 @@ void ZRemoveControlPointCommand::redo()
     if (!geometry)
         return;
     const bool first = m_newState.isEmpty();
-    const QJsonObject before =
-        first ? ZShapeModifyControlPointCommand::geometryState(geometry) : QJsonObject();
+    const QJsonObject before = first ? ZGeometryState::read(geometry) : QJsonObject();
     // The geometry reports the removed point's kind and points; a refused removal reports
     // nothing that undo could put back.
     int kind = m_kind;
@@ -37,9 +36,9 @@ void ZRemoveControlPointCommand::redo()
     m_removed = true;
     if (first) {
         m_oldState = before;
-        m_newState = ZShapeModifyControlPointCommand::geometryState(geometry);
+        m_newState = ZGeometryState::read(geometry);
     } else {
-        ZShapeModifyControlPointCommand::restoreGeometryState(geometry, m_newState);
+        ZGeometryState::restore(geometry, m_newState);
     }
 }
 
@@ -53,6 +52,6 @@ void ZRemoveControlPointCommand::undo()
     // The point goes back as the geometry inserts it, so that what follows the points sees the
     // change; the state read back mends what the insertion derived differently.
     geometry->insertControlPoint(m_index, m_kind, m_p1, m_p2, m_p3);
-    ZShapeModifyControlPointCommand::restoreGeometryState(geometry, m_oldState);
+    ZGeometryState::restore(geometry, m_oldState);
     m_removed = false;
 }
