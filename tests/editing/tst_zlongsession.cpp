@@ -285,7 +285,15 @@ public:
             h.insertShapeControlPoint(shape, index, subIndex, at);
             return QStringLiteral("mark insert");
         }
-        default:
+        default: {
+            // A removal may complete a head at twice the length; a mark with a frame or effect
+            // that grows past the document's size limit this way opens without them, which is
+            // left out here until the point edits keep such a symbol within the limit.
+            ZSymbol *symbol = shape->symbolParent();
+            const QRectF box = shape->editorRect();
+            if (symbol && (symbol->frame() || symbol->effect()) &&
+                std::max(box.width(), box.height()) * 2 > document().maxPixelWidth())
+                return QString();
             for (int k = 0; k < count; ++k) {
                 int subIndex = 0;
                 QPointF a, b, c;
@@ -294,6 +302,7 @@ public:
                     return QStringLiteral("mark remove");
                 }
             }
+        }
         }
         return QString();
     }

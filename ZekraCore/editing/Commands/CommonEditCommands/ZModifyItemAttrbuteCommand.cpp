@@ -49,7 +49,7 @@ ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QS
         // A map sheet is a page visual with an extent of its own.
         auto *sheet = qobject_cast<ZSymbolVisual *>(target);
         if (sheet && sheet->isPage()) {
-            m_sheetState.saveSheet(sheet);
+            m_sheetState.saveSheet(sheet, false);
             if (!m_sheetState.isEmpty())
                 m_sheetState.saveMembers(qobject_cast<ZPage *>(sheet));
         }

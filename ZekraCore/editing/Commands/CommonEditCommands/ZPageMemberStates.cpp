@@ -14,11 +14,11 @@ constexpr int kMaxDepth = 64;
 
 } // namespace
 
-void ZPageMemberStates::saveSheet(ZSymbolVisual *visual)
+void ZPageMemberStates::saveSheet(ZSymbolVisual *visual, bool withRect)
 {
     if (visual && visual->metaObject()->indexOfProperty(kExtentProperty) >= 0)
         m_sheets.append(SheetState { visual, visual->editorRect(),
-                                     visual->property(kExtentProperty).toRectF() });
+                                     visual->property(kExtentProperty).toRectF(), withRect });
 }
 
 void ZPageMemberStates::saveMembers(ZPage *page)
@@ -52,7 +52,8 @@ void ZPageMemberStates::restore() const
     for (const SheetState &sheet : m_sheets) {
         if (!sheet.map)
             continue;
-        sheet.map->adjustEditorRect(sheet.rect, false);
+        if (sheet.withRect)
+            sheet.map->adjustEditorRect(sheet.rect, false);
         sheet.map->setProperty(kExtentProperty, sheet.extent);
     }
     for (int k = m_members.size() - 1; k >= 0; --k) {

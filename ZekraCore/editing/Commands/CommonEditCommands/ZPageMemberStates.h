@@ -19,14 +19,16 @@ class ZSymbolVisual;
 class ZPageMemberStates
 {
 public:
-    // Adds the rectangle and extent of visual when it is a map sheet.
-    void saveSheet(ZSymbolVisual *visual);
+    // Adds the extent of visual when it is a map sheet, and with withRect its rectangle. A sheet
+    // entered in the page view is moved and scaled by the view, so a command that does not
+    // change the sheet's own rectangle leaves it out.
+    void saveSheet(ZSymbolVisual *visual, bool withRect = true);
     // Adds the state of every symbol on page and in the groups on it, outer ones first, and
     // the sheets among them.
     void saveMembers(ZPage *page);
-    // The sheets get their rectangle and extent back first, outer ones first (each re-places
-    // its members); then every symbol its saved state, inner ones first, so a group gets its
-    // members back before its own place. Symbols and sheets that are gone are passed over.
+    // The sheets get their rectangle (where saved) and extent back first, outer ones first (each
+    // re-places its members); then every symbol its saved state, inner ones first, so a group gets
+    // its members back before its own place. Symbols and sheets that are gone are passed over.
     void restore() const;
 
     bool isEmpty() const { return m_members.isEmpty() && m_sheets.isEmpty(); }
@@ -46,6 +48,7 @@ private:
         QPointer<ZSymbolVisual> map;
         QRectF rect;
         QRectF extent;
+        bool withRect = true;
     };
     QList<MemberState> m_members;
     QList<SheetState> m_sheets;
