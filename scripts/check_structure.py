@@ -45,10 +45,12 @@ KNOWN_TEMPLATES = "ZekraCore/document/ZKnownTemplates.h"
 HELPER_NAME = r"(?:near(?!est)\w*|isDark\w*|changedNear\w*|darkPixels\w*|sameColou?r(?!s\b)\w*)"
 PY_HELPER_NAME = (r"(?:near(?!est)\w*|is_dark\w*|changed_near\w*|dark_pixels\w*|"
                   r"same_colou?r(?!s\b)\w*)")
-# A C++ function definition starts with its return type; a declaration ends with ";".
+# A C++ function definition starts with its return type; a declaration ends with ";". A
+# definition on one line has its body's "{" after the parameters.
 CPP_HELPER = re.compile(
     r"^\s*(?:static\s+|inline\s+|constexpr\s+)*"
-    r"(?!return\b|else\b)[A-Za-z_][\w:<>,]*(?:\s*[*&])?\s+[*&]?" + HELPER_NAME + r"\s*\([^;]*$")
+    r"(?!return\b|else\b)[A-Za-z_][\w:<>,]*(?:\s*[*&])?\s+[*&]?" + HELPER_NAME +
+    r"\s*\((?:[^;]*$|[^;{]*\)\s*(?:const\s*)?(?:noexcept\s*)?\{)")
 CPP_LAMBDA = re.compile(r"\b(?:auto|std::function<[^>]*>)\s+" + HELPER_NAME + r"\s*=\s*\[")
 PY_HELPER = re.compile(r"^\s*def\s+" + PY_HELPER_NAME + r"\s*\(|^\s*" + PY_HELPER_NAME +
                        r"\s*=\s*lambda\b")

@@ -118,10 +118,12 @@ class CheckStructureTest(unittest.TestCase):
             ("private compare helpers in tests",
              {"tests/view/tst_zview.cpp": "int x;\nstatic bool nearRect(const QRectF &a,\n"
                                           "                     const QRectF &b)\n{\n}\n"
-                                          "const auto isDarkPixel = [](QRgb p) { return p; };\n",
+                                          "const auto isDarkPixel = [](QRgb p) { return p; };\n"
+                                          "static bool nearPoint(QPointF a, QPointF b) "
+                                          "{ return a == b; }\n",
               "tests/app/zekraapp_view_path.py": "def same_colour(a, b):\n    return a == b\n"},
              1, ["tests/app/zekraapp_view_path.py:1", "tests/view/tst_zview.cpp:2",
-                 "tests/view/tst_zview.cpp:6"]),
+                 "tests/view/tst_zview.cpp:6", "tests/view/tst_zview.cpp:7"]),
             ("fixed waits without a comment",
              {"tests/view/tst_zview.cpp": "void f()\n{\n    QTest::qWait(300);\n}\n",
               "tests/app/zekraapp_view_path.py": "import time\nfor i in range(3):\n"
