@@ -431,7 +431,7 @@ private slots:
 
     // An owner takes its requests along. Destroyed, its waiting requests are never sent and
     // its running reply is aborted and reports nothing; with its QML context ended, or taken
-    // out of its window (a closed page not yet deleted), its waiting requests are not sent
+    // out of its window (a closed page is deleted later), its waiting requests are not sent
     // either. Others' requests go.
     void ownerTakesItsRequests_data()
     {

@@ -102,16 +102,6 @@ QString text(const QList<double> &values)
     return parts.join(QStringLiteral(", "));
 }
 
-// The number of pixels that differ between two frames of the same size.
-int differingPixels(const QImage &a, const QImage &b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    return count;
-}
-
 // The point at distance length from point in the direction of the vector.
 QPointF along(const QPointF &point, const QPointF &vector, double length)
 {
@@ -517,8 +507,8 @@ private slots:
         designer().unselectAll();
         QTest::mouseMove(m_window, kAside);
         const QImage reshaped = m_fixture.grabWindow();
-        QVERIFY2(differingPixels(reshaped, shown) > 50,
-                 qPrintable(QString::number(differingPixels(reshaped, shown))));
+        const int differingCount = ZTestPictures::differingPixels(reshaped, shown, 0);
+        QVERIFY2(differingCount > 50, qPrintable(QString::number(differingCount)));
         // The undo puts the handle back where it was; the factor follows it up to the precision
         // of the view's mapping of the pointer.
         history().undo();

@@ -39,7 +39,8 @@ private:
     int m_kind;
     // True while the inserted point is in the geometry through this command's redo.
     bool m_inserted = false;
-    // The geometry's saved state before the first insertion and after it; empty until then.
+    // The geometry's saved state without and with the insertion, read on the first redo (empty
+    // before it): undo and later redos put it back whole.
     QJsonObject m_oldState;
     QJsonObject m_newState;
 };

@@ -44,7 +44,8 @@ private:
     int m_kind;
     // True while the point is out of the geometry through this command's redo.
     bool m_removed = false;
-    // The geometry's saved state before the first removal and after it; empty until then.
+    // The geometry's saved state without and with the removal, read on the first redo (empty
+    // before it): undo and later redos put it back whole.
     QJsonObject m_oldState;
     QJsonObject m_newState;
 };
