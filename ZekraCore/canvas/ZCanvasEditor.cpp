@@ -1418,7 +1418,7 @@ void ZCanvasEditor::requestOutline(const DrawnOutline &wanted)
         return;
     if (serves(m_drawnOutline) && !m_drawnOutline.lines.isNull())
         return;
-    if (m_outlineWatcher.isRunning()) {
+    if (m_outlineTaskActive) {
         if (!serves(m_outlineRunning)) {
             m_outlineNext = wanted;
             m_outlineWanted = true;
@@ -1431,6 +1431,7 @@ void ZCanvasEditor::requestOutline(const DrawnOutline &wanted)
 void ZCanvasEditor::startOutline(const DrawnOutline &wanted)
 {
     m_outlineRunning = wanted;
+    m_outlineTaskActive = true;
     m_outlineWanted = false;
     m_outlineNext = DrawnOutline();
     const DrawnOutline base = m_drawnOutline;
@@ -1441,6 +1442,7 @@ void ZCanvasEditor::onOutlineDrawn()
 {
     const QFuture<DrawnOutline> future = m_outlineWatcher.future();
     m_outlineRunning = DrawnOutline();
+    m_outlineTaskActive = false;
     if (future.resultCount() > 0 && m_pixelSelection &&
         future.result().selection == m_pixelSelection) {
         m_drawnOutline = future.result();
@@ -1456,7 +1458,7 @@ void ZCanvasEditor::onOutlineDrawn()
 
 bool ZCanvasEditor::isOutlineTaskRunning() const
 {
-    return m_outlinePosting || m_outlineWatcher.isRunning() || m_outlineWanted;
+    return m_outlinePosting || m_outlineTaskActive || m_outlineWanted;
 }
 
 void ZCanvasEditor::paintBrushOutline(QPainter *painter)

@@ -470,8 +470,10 @@ private:
     // A wish of the paint, posted to the GUI thread.
     bool m_outlinePosting = false;
     DrawnOutline m_outlinePosted;
-    // What the running outline task draws and the newest wish behind it.
+    // What the running outline task draws and the newest wish behind it. The task counts as
+    // running until its result is taken on the GUI thread, not only while the worker runs.
     DrawnOutline m_outlineRunning;
+    bool m_outlineTaskActive = false;
     bool m_outlineWanted = false;
     DrawnOutline m_outlineNext;
     // The coloured lines of the last paint, reused from paint to paint.

@@ -918,9 +918,11 @@ void TestZTmDesktopCommands::clientDocumentOpens()
         return QDir(receivedFolder()).entryList({ QStringLiteral("*.zis") }, QDir::Files);
     };
     const QStringList before = received();
-    ZStage *old = document().mainStage();
+    // The open document gives way to the received one, whose stage may take the old one's
+    // address: the close shows the change.
+    QSignalSpy closing(&document(), &ZDocument::closingDocument);
     m_client->send(kClientDocument, bytes);
-    QTRY_VERIFY_WITH_TIMEOUT(document().mainStage() && document().mainStage() != old, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(closing.count() == 1 && document().mainStage(), 10000);
     QCOMPARE(document().url(), QUrl());
     QStringList added = received();
     for (const QString &name : before)
