@@ -403,11 +403,10 @@ void TestZCanvasSelectPanel::arrowsReachTheEditorAfterAField()
     ZCanvas *canvas = openPicture();
     QVERIFY(canvas);
     QVERIFY(clickPanelItem(QStringLiteral("canvasMagicEraseAction")));
+    // The field is clicked where the panel puts it after laying out the new mode's controls.
+    QVERIFY(clickPanelItem(QStringLiteral("canvasChannelTolerance")));
     QQuickItem *tolerance = findVisible(m_panel, QStringLiteral("canvasChannelTolerance"));
     QVERIFY(tolerance);
-    const QPoint field = centreOf(tolerance);
-    QTest::mouseMove(m_window, field);
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, field);
     QTRY_VERIFY(evaluate(QStringLiteral("zMainWindow.focusInputItem !== null")).toBool());
 
     const QPoint onCanvas = windowPoint(canvas, 30, 45);
