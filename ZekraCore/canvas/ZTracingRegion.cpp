@@ -297,8 +297,11 @@ QVector<ZModifyCanvasRasterCommand::Patch> regionPatches(const QImage &raster, c
 
 } // namespace
 
-ZColourRegion colourRegion(const QImage &image, const QPoint &seed, int channel, int tolerance,
-                           int tracingTol, const std::atomic<bool> *cancelled)
+namespace {
+
+// colourRegion() without its outline.
+ZColourRegion regionPixels(const QImage &image, const QPoint &seed, int channel, int tolerance,
+                           const std::atomic<bool> *cancelled)
 {
     ZColourRegion region;
     if (!image.rect().contains(seed))
@@ -312,8 +315,25 @@ ZColourRegion colourRegion(const QImage &image, const QPoint &seed, int channel,
     region.mask = maskOfPlane(plane, raster.width(), raster.height(), &region.bounds);
     if (isPlaneWorkCancelled(cancelled))
         return ZColourRegion();
+    return region;
+}
+
+// Traces region's outline from its mask (kept empty when cancelled).
+void traceRegion(ZColourRegion &region, int tracingTol, const std::atomic<bool> *cancelled)
+{
+    if (region.mask.isNull() || isPlaneWorkCancelled(cancelled))
+        return;
     const double alphaMax = std::clamp(tracingTol, 0, 100) / 100.0;
     region.outline = traceMaskFlattened(region.mask, kTurdSize, alphaMax);
+}
+
+} // namespace
+
+ZColourRegion colourRegion(const QImage &image, const QPoint &seed, int channel, int tolerance,
+                           int tracingTol, const std::atomic<bool> *cancelled)
+{
+    ZColourRegion region = regionPixels(image, seed, channel, tolerance, cancelled);
+    traceRegion(region, tracingTol, cancelled);
     return region;
 }
 
@@ -491,15 +511,19 @@ void ZTracingRegion::startComputing(const Request &request)
     m_watcher->setFuture(QtConcurrent::run([image, request, cancelled]() mutable {
         // Held only while the worker reads it: the release writes into the raster, which must
         // not share its pixels then, or the write would copy them all.
-        const QImage raster = std::move(image);
+        QImage raster = std::move(image);
         Computed computed;
-        computed.region = colourRegion(raster, request.seed, request.channel, request.tolerance,
-                                       request.tracingTol, cancelled.get());
+        computed.region =
+            regionPixels(raster, request.seed, request.channel, request.tolerance, cancelled.get());
         if (request.changesPixels && !computed.region.mask.isNull() &&
             raster.format() == QImage::Format_ARGB32_Premultiplied) {
             computed.patches = regionPatches(raster, computed.region.mask, computed.region.bounds,
                                              request.clear, request.source, cancelled.get());
         }
+        raster = QImage();
+        traceRegion(computed.region, request.tracingTol, cancelled.get());
+        if (isPlaneWorkCancelled(cancelled.get()))
+            return Computed();
         // Stroking a large outline takes long: drawn here, the overlay only copies it.
         if (!computed.region.outline.isEmpty() && !request.viewSize.isEmpty() &&
             !isPlaneWorkCancelled(cancelled.get())) {
@@ -507,6 +531,13 @@ void ZTracingRegion::startComputing(const Request &request)
             computed.drawn.fill(Qt::transparent);
             QPainter painter(&computed.drawn);
             drawOutline(&painter, computed.region.outline, request.view, request.markCorners);
+            // Only what the outline covers is copied at each paint: its box with room for the
+            // pen and the corner squares.
+            const int room = int(std::ceil(kVertexSide)) + 2;
+            computed.drawnBox = request.view.mapRect(computed.region.outline.controlPointRect())
+                                    .toAlignedRect()
+                                    .adjusted(-room, -room, room, room) &
+                computed.drawn.rect();
         }
         return computed;
     }));
@@ -545,6 +576,7 @@ void ZTracingRegion::onRegionReady()
         m_mask = result.mask;
         m_maskBounds = result.bounds;
         m_drawn = computed.drawn;
+        m_drawnBox = computed.drawnBox;
         m_patches = computed.patches;
         m_regionRequest = m_runningRequest;
         m_haveRegion = true;
@@ -597,6 +629,7 @@ void ZTracingRegion::dropRegion()
     m_mask = QImage();
     m_maskBounds = QRect();
     m_drawn = QImage();
+    m_drawnBox = QRect();
     m_patches.clear();
     m_haveRegion = false;
 }
@@ -720,7 +753,8 @@ void ZTracingRegion::paint(QPainter *painter)
     // drawn for.
     if (!m_drawn.isNull() && markCorners == m_regionRequest.markCorners &&
         view == m_regionRequest.view) {
-        painter->drawImage(QPointF(0, 0), m_drawn);
+        if (!m_drawnBox.isEmpty())
+            painter->drawImage(m_drawnBox.topLeft(), m_drawn, m_drawnBox);
         return;
     }
     drawOutline(painter, m_region, view, markCorners);

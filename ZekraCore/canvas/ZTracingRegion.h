@@ -103,6 +103,8 @@ private:
     {
         ZColourRegion region;
         QImage drawn;
+        // The part of drawn the outline covers.
+        QRect drawnBox;
         // The tiles the release changes, when the request changes pixels.
         QVector<ZModifyCanvasRasterCommand::Patch> patches;
     };
@@ -139,6 +141,7 @@ private:
     QRect m_maskBounds;
     // The outline drawn in advance for m_regionRequest's view; null when there is none.
     QImage m_drawn;
+    QRect m_drawnBox;
     // The tiles m_regionRequest's change of pixels changes, worked out on the worker.
     QVector<ZModifyCanvasRasterCommand::Patch> m_patches;
     Request m_regionRequest;
