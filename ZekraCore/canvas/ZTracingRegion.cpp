@@ -498,8 +498,9 @@ void ZTracingRegion::startComputing(const Request &request)
     const QImage *raster = owner ? owner->raster() : nullptr;
     if (!raster)
         return;
-    // A shared copy: should the raster change meanwhile, it detaches from the worker's.
-    const QImage image = *raster;
+    // A shared copy: should the raster change meanwhile, it detaches from the worker's. Not
+    // const, so that the worker can move it out of its capture and let go of it.
+    QImage image = *raster;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_cancelled = cancelled;
     m_running = true;
@@ -520,6 +521,7 @@ void ZTracingRegion::startComputing(const Request &request)
             computed.patches = regionPatches(raster, computed.region.mask, computed.region.bounds,
                                              request.clear, request.source, cancelled.get());
         }
+        // The trace needs only the mask: a release while it runs finds the raster unshared.
         raster = QImage();
         traceRegion(computed.region, request.tracingTol, cancelled.get());
         if (isPlaneWorkCancelled(cancelled.get()))
