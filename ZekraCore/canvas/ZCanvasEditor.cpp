@@ -447,19 +447,21 @@ void ZCanvasEditor::onTimer()
     }
     // Only the outline crawls: the rest of the overlay and its texture stay as they are.
     const QRect strip = selectionStrip();
-    if (m_wholeUpdatePending)
-        update();
-    else if (!strip.isEmpty())
+    if (!strip.isEmpty())
         update(strip);
 }
 
 void ZCanvasEditor::update(const QRect &rect)
 {
     // The painted item unites every rect asked for before the next frame, and a null rect
-    // counts only when it comes alone: a strip after it would shrink the whole repaint and
-    // leave what the whole one was for (an abandoned edge, say) on screen.
-    if (rect.isNull())
+    // counts only when it comes alone: a rect after it would shrink the whole repaint and
+    // leave what the whole one was for (an abandoned edge, say) on screen. So while a whole
+    // repaint is pending, a rect asks for the whole again.
+    if (rect.isNull() || m_wholeUpdatePending) {
         m_wholeUpdatePending = true;
+        ZEditor::update(QRect());
+        return;
+    }
     ZEditor::update(rect);
 }
 

@@ -314,8 +314,8 @@ public:
 
     bool enableDelete() const override;
     // Schedules a repaint of rect, or of the whole overlay for a null rect. A whole repaint
-    // still waiting for its frame stays whole when the outline's crawl later asks for its
-    // strip only.
+    // still waiting for its frame stays whole when a rect (the outline's crawl strip, a
+    // brush's outline) is asked for after it.
     void update(const QRect &rect = QRect());
     void paint(QPainter *painter) override;
     // Loads the canvas's raster and sets up the current mode again.

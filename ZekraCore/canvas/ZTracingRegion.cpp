@@ -533,13 +533,9 @@ void ZTracingRegion::startComputing(const Request &request)
             computed.drawn.fill(Qt::transparent);
             QPainter painter(&computed.drawn);
             drawOutline(&painter, computed.region.outline, request.view, request.markCorners);
-            // Only what the outline covers is copied at each paint: its box with room for the
-            // pen and the corner squares.
-            const int room = int(std::ceil(kVertexSide)) + 2;
-            computed.drawnBox = request.view.mapRect(computed.region.outline.controlPointRect())
-                                    .toAlignedRect()
-                                    .adjusted(-room, -room, room, room) &
-                computed.drawn.rect();
+            // Only what the outline covers is copied at each paint.
+            computed.drawnBox =
+                outlineBox(computed.region.outline, request.view) & computed.drawn.rect();
         }
         return computed;
     }));
@@ -688,8 +684,26 @@ void ZTracingRegion::addShapeSymbol()
 
 void ZTracingRegion::repaint()
 {
-    if (ZCanvasEditor *owner = editor())
-        owner->update();
+    ZCanvasEditor *owner = editor();
+    if (!owner)
+        return;
+    // Only where the outline was painted last and where it goes now: the rest of the overlay
+    // and its texture stay as they are.
+    const QRect now = m_region.isEmpty() ? QRect() : outlineBox(m_region, currentView());
+    // Clipped to the overlay: the painted item takes a rect wholly outside it for the whole.
+    const QRect overlay(0, 0, int(std::ceil(owner->width())), int(std::ceil(owner->height())));
+    const QRect dirty = (now | m_shownBox) & overlay;
+    if (!dirty.isEmpty())
+        owner->update(dirty);
+}
+
+QRect ZTracingRegion::outlineBox(const QPainterPath &outline, const QTransform &view)
+{
+    // Room for the pen and the corner squares.
+    const int room = int(std::ceil(kVertexSide)) + 2;
+    return view.mapRect(outline.controlPointRect())
+        .toAlignedRect()
+        .adjusted(-room, -room, room, room);
 }
 
 QTransform ZTracingRegion::currentView() const
@@ -747,18 +761,22 @@ void ZTracingRegion::drawOutline(QPainter *painter, const QPainterPath &outline,
 void ZTracingRegion::paint(QPainter *painter)
 {
     ZCanvasEditor *owner = editor();
-    if (!owner || !canvas() || m_region.isEmpty())
+    if (!owner || !canvas() || m_region.isEmpty()) {
+        m_shownBox = QRect();
         return;
+    }
     const QTransform view = currentView();
     const bool markCorners = owner->mode() == ZCanvasEditor::MattingShape;
     // The outline drawn in advance serves while the view and the mode are the ones it was
     // drawn for.
     if (!m_drawn.isNull() && markCorners == m_regionRequest.markCorners &&
         view == m_regionRequest.view) {
+        m_shownBox = m_drawnBox;
         if (!m_drawnBox.isEmpty())
             painter->drawImage(m_drawnBox.topLeft(), m_drawn, m_drawnBox);
         return;
     }
+    m_shownBox = outlineBox(m_region, view);
     drawOutline(painter, m_region, view, markCorners);
 }
 

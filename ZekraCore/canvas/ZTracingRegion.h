@@ -126,7 +126,12 @@ private:
     void paintRegion(bool clear, const QColor &colour);
     void addShapeSymbol();
     void dropRegion();
+    // Repaints the part of the editor's overlay that the outline painted last and the outline
+    // held now cover.
     void repaint();
+    // The rectangle of the editor that outline (raster pixels) covers through view, with its
+    // pen and corner squares.
+    static QRect outlineBox(const QPainterPath &outline, const QTransform &view);
     // The view of the region for the editor as it is now.
     QTransform currentView() const;
     // Draws outline (raster pixels) through view as the region is shown.
@@ -142,6 +147,8 @@ private:
     // The outline drawn in advance for m_regionRequest's view; null when there is none.
     QImage m_drawn;
     QRect m_drawnBox;
+    // The rectangle of the editor the last paint's outline covers; empty when it drew none.
+    QRect m_shownBox;
     // The tiles m_regionRequest's change of pixels changes, worked out on the worker.
     QVector<ZModifyCanvasRasterCommand::Patch> m_patches;
     Request m_regionRequest;

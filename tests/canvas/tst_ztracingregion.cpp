@@ -475,6 +475,43 @@ private slots:
         QCOMPARE(straightAt(m_canvas->raster(), kBlock.center()), QColor(Qt::red));
     }
 
+    // A change of region repaints only where the outlines before and after it lie: the window
+    // then shows what a repaint of the whole overlay shows, nothing of the old outline left.
+    // A press on the block outlines the block; on the ground, the canvas's edge and the block.
+    void regionChangeLeavesNoOldOutline_data()
+    {
+        QTest::addColumn<QPoint>("first");
+        // Where the drag goes next; outside the raster the region is dropped.
+        QTest::addColumn<QPoint>("second");
+        QTest::newRow("block, then ground") << kBlock.center() << QPoint(150, 100);
+        QTest::newRow("ground, then block") << QPoint(150, 100) << kBlock.center();
+        QTest::newRow("block, then off the raster") << kBlock.center() << QPoint(-20, 60);
+    }
+
+    void regionChangeLeavesNoOldOutline()
+    {
+        QFETCH(QPoint, first);
+        QFETCH(QPoint, second);
+        setUpCanvas(filled(kBox.size().toSize(), Qt::white, kBlock, Qt::red),
+                    ZCanvasEditor::MattingPixel);
+        m_editor->setMattingChanel(2);
+        const QImage idle = m_fixture.grabWindow();
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, toWindow(first));
+        QTRY_VERIFY(!tracing()->isBusy());
+        QVERIFY(!tracing()->region().isEmpty());
+        QVERIFY(m_fixture.grabWindow() != idle);
+
+        QTest::mouseMove(window(), toWindow(second));
+        QTRY_VERIFY(!tracing()->isBusy());
+        const QImage changed = m_fixture.grabWindow();
+        m_editor->update();
+        const QImage whole = m_fixture.grabWindow();
+        QCOMPARE(changed, whole);
+        if (!QRect(QPoint(0, 0), kBox.size().toSize()).contains(second))
+            QCOMPARE(changed, idle);
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, toWindow(second));
+    }
+
     // A right press shows no region, and its release, like a release after it, changes
     // nothing.
     void rightButtonDoesNothing()
