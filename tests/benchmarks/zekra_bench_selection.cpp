@@ -341,6 +341,16 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+// A 1000 x 800 overlay that has been painted once, as the page view's overlay has been when the
+// editor was installed: the first write into freshly mapped memory faults its pages in (tens of
+// milliseconds for these 3 MB on a loaded machine), which is no part of a repaint.
+QImage paintedOverlay()
+{
+    QImage overlay(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    overlay.fill(Qt::transparent);
+    return overlay;
+}
+
 // The editor's input handlers, as the page view calls them.
 class BenchEditor : public ZCanvasEditor
 {
@@ -403,7 +413,7 @@ void benchWandStall(const char *name, const QImage &raster)
     editor.setDrawToolMode(ZCanvasEditor::Magic);
     const QPointF at =
         pixelInEditor(editor, canvas, QPoint(raster.width() / 2, raster.height() / 2));
-    QImage overlay(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    QImage overlay = paintedOverlay();
     StallMeter meter;
     QElapsedTimer clock;
     meter.start();
@@ -497,7 +507,7 @@ void benchTracingDrag(const char *name, const QImage &raster, int runs)
 
     // The drag: a move each 16 ms, over 60 pixels to the right; each new region is painted
     // once, as the overlay paints it when the brush asks for a repaint.
-    QImage overlay(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    QImage overlay = paintedOverlay();
     const int computedBefore = brush->computeCount();
     StallMeter meter;
     QElapsedTimer clock;
