@@ -136,14 +136,9 @@ def output(app):
         return text.read().decode("utf-8", "replace")
 
 
-KEYSYMS = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
-
-
 def type_path(screen, path):
     """Types path key by key; underscores and capitals with Shift held."""
-    for char in path:
-        shifted = char == "_" or char.isupper()
-        screen.key(KEYSYMS.get(char, char.lower()), ["Shift_L"] if shifted else [])
+    screen.type_text(path)
 
 
 def open_through_dialog(screen, app, main, path):

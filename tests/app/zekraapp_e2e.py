@@ -52,6 +52,8 @@ STATUS_BAR_HEIGHT = 30
 # process exits (about 40 s for ZekraApp with the suite running).
 SANITIZED_BUILD = os.environ.get("ZEKRA_SANITIZED_BUILD") == "1"
 EXIT_TIMEOUT = 240 if SANITIZED_BUILD else 30
+# The keysyms of the characters typed into fields that are not named by the character itself.
+TYPED_KEYSYMS = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
 RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
 # The welcome dialog's window title, by which its window is told from the others.
 WELCOME_TITLE = "欢迎"
@@ -405,7 +407,7 @@ class Screen:
         # A window manager's focus change is a step of its own before the user's keys.
         time.sleep(0.1)
 
-    def key(self, name, modifiers=()):
+    def key(self, name, modifiers=(), pause=0.15):
         """Presses and releases the key of keysym name with the modifier keys held."""
         codes = [self.xdisplay.keysym_to_keycode(XK.string_to_keysym(m)) for m in modifiers]
         code = self.xdisplay.keysym_to_keycode(XK.string_to_keysym(name))
@@ -417,13 +419,18 @@ class Screen:
             xtest.fake_input(self.xdisplay, X.KeyRelease, modifier)
         self.xdisplay.sync()
         # Keys come one after another as typed: a shortcut's modifiers are released before the
-        # next key's press.
-        time.sleep(0.15)
+        # next key's press, and a key that opens or closes something (a shortcut, Return,
+        # Escape) is a step of its own before the next input.
+        time.sleep(pause)
 
     def type_text(self, text):
+        """Types text key by key into the focused field, at a typist's pace: the keys of one
+        word reach the field in their order whatever the pause (the X server queues them), so
+        the pause between them is short; the caller waits for what the text does."""
         for char in text:
-            name = "space" if char == " " else char
-            self.key(name)
+            shifted = char == "_" or char.isupper()
+            self.key(TYPED_KEYSYMS.get(char, char.lower()), ["Shift_L"] if shifted else [],
+                     pause=0.02)
 
 
 class Program:
