@@ -48,11 +48,7 @@ void ZSymbolVisual::setEditorRect(const QRectF &rect)
     // QRectF compares fuzzily.
     if (rect == m_editorRect)
         return;
-    const double maxWidth = g_document ? g_document->maxPixelWidth() : 8000;
-    const double maxHeight = g_document ? g_document->maxPixelHeight() : 8000;
-    ZSymbol *symbol = symbolParent();
-    if ((rect.width() > maxWidth || rect.height() > maxHeight) && symbol &&
-        symbol->finalDisplayElement() != this) {
+    if (refusesEditorRect(rect)) {
         const QString message = tr("Don't support symbol with effect or frame to set large size");
         if (g_logger)
             g_logger->showInfo(message);
@@ -62,6 +58,19 @@ void ZSymbolVisual::setEditorRect(const QRectF &rect)
     }
     m_editorRect = rect;
     emit editorRectChanged();
+}
+
+bool ZSymbolVisual::isSizeLimited() const
+{
+    const ZSymbol *symbol = symbolParent();
+    return symbol && symbol->finalDisplayElement() != this;
+}
+
+bool ZSymbolVisual::refusesEditorRect(const QRectF &rect) const
+{
+    const double maxWidth = g_document ? g_document->maxPixelWidth() : 8000;
+    const double maxHeight = g_document ? g_document->maxPixelHeight() : 8000;
+    return (rect.width() > maxWidth || rect.height() > maxHeight) && isSizeLimited();
 }
 
 ZGrabObject *ZSymbolVisual::createCompatibleInstance() const

@@ -31,10 +31,17 @@ public:
     // Point index of the editor rectangle r: (r.x + (index % 3) * r.width / 2,
     // r.y + (index / 3) * r.height / 2); 0 is the top-left, 4 the centre, 8 the bottom-right.
     virtual QPointF getAnchorPointByIndex(int index) const;
-    // Nothing for a (fuzzily) equal rectangle. Wider or higher than the document's maximum
-    // pixel size is refused with a message when the visual's symbol has a frame or a used
-    // effect; otherwise stores rect and emits editorRectChanged.
+    // Nothing for a (fuzzily) equal rectangle. A rectangle refusesEditorRect() refuses is
+    // reported on the logger's information line and changes nothing; otherwise stores rect and
+    // emits editorRectChanged.
     virtual void setEditorRect(const QRectF &rect);
+    // Whether the visual's symbol shows a frame or a used effect over the visual: its size is
+    // then limited (a frame or an effect is not drawn past the document's maximum pixel size,
+    // and a document does not load one on a symbol larger than that).
+    bool isSizeLimited() const;
+    // Whether rect is too large for the visual: the size is limited and rect is wider or
+    // higher than the document's maximum pixel size.
+    bool refusesEditorRect(const QRectF &rect) const;
 
     // A new visual from the same template.
     ZGrabObject *createCompatibleInstance() const override;

@@ -2,10 +2,12 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometryState.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QtGlobal>
 
@@ -202,8 +204,26 @@ QPointF ZShape::getAnchorPointByIndex(int index) const
 
 void ZShape::adjustEditorRect(const QRectF &rect, bool editing)
 {
-    if (m_geometry)
-        m_geometry->resetEditorRect(rect, editing);
+    if (ZGeometry *geometry = m_geometry.data())
+        editGeometryWithinLimit(
+            [geometry, &rect, editing] { geometry->resetEditorRect(rect, editing); });
+}
+
+bool ZShape::editGeometryWithinLimit(const std::function<void()> &edit)
+{
+    ZGeometry *geometry = m_geometry.data();
+    // Only a size-limited shape pays for keeping its state.
+    if (!geometry || !isSizeLimited()) {
+        edit();
+        return true;
+    }
+    const QJsonObject before = ZGeometryState::read(geometry);
+    edit();
+    // The geometry may have been replaced or removed by what the edit ran.
+    if (geometry != m_geometry.data() || !refusesEditorRect(geometry->path().boundingRect()))
+        return true;
+    ZGeometryState::restore(geometry, before);
+    return false;
 }
 
 bool ZShape::usedResources(QSet<QUrl> &urls)

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
 class QPainter;
 class ZSymbol;
 
@@ -86,8 +88,16 @@ public:
     // The geometry's anchor points; 0 and (-1, -1) without a geometry.
     int getAnchorPointCount() const override;
     QPointF getAnchorPointByIndex(int index) const override;
-    // Fits the geometry to rect (ZGeometry::resetEditorRect); nothing without a geometry.
+    // Fits the geometry to rect (ZGeometry::resetEditorRect) within the size limit
+    // (editGeometryWithinLimit); nothing without a geometry.
     void adjustEditorRect(const QRectF &rect, bool editing = false) override;
+    // Runs edit, which changes the geometry, and keeps what it made only while the shape's
+    // editor rectangle may follow the geometry's new box: a symbol that shows a frame or an
+    // effect over the shape does not grow past the document's maximum pixel size
+    // (refusesEditorRect). The editor rectangle's setter reports the refusal; the geometry then
+    // reads back the saved state it had before the edit, so nothing changes. Whether the edit
+    // was kept (also true without a geometry, where edit runs unchecked).
+    bool editGeometryWithinLimit(const std::function<void()> &edit);
     // The geometry's files; always true.
     bool usedResources(QSet<QUrl> &urls) override;
     // The geometry, when there is one.

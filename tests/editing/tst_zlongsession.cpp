@@ -31,6 +31,7 @@
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
@@ -41,7 +42,9 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QVariantList>
@@ -286,14 +289,6 @@ public:
             return QStringLiteral("mark insert");
         }
         default: {
-            // A removal may complete a head at twice the length; a mark with a frame or effect
-            // that grows past the document's size limit this way opens without them, which is
-            // left out here until the point edits keep such a symbol within the limit.
-            ZSymbol *symbol = shape->symbolParent();
-            const QRectF box = shape->editorRect();
-            if (symbol && (symbol->frame() || symbol->effect()) &&
-                std::max(box.width(), box.height()) * 2 > document().maxPixelWidth())
-                return QString();
             for (int k = 0; k < count; ++k) {
                 int subIndex = 0;
                 QPointF a, b, c;
@@ -690,18 +685,27 @@ private slots:
     void cleanupTestCase() { m_core.stop(); }
 
     // Edits of marks and map sheets on a small document: undoing and redoing each step gives
-    // its document back, and a save and reopen give the last one again.
+    // its document back, and a save and reopen give the last one again. Edits that would grow
+    // a framed mark past the document's size limit are refused (refused: the last edit adds no
+    // step and changes nothing) or, in a group, leave that member as it was; either way the
+    // frame is still there after the reopen.
     void markAndSheetEdits_data()
     {
         QTest::addColumn<int>("edit");
-        QTest::newRow("mark point removed") << 0;
-        QTest::newRow("map sheet resized") << 1;
-        QTest::newRow("map sheet mirrored") << 2;
-        QTest::newRow("map sheet in a group resized") << 3;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("mark point removed") << 0 << false;
+        QTest::newRow("map sheet resized") << 1 << false;
+        QTest::newRow("map sheet mirrored") << 2 << false;
+        QTest::newRow("map sheet in a group resized") << 3 << false;
+        // The head completed without its middle point is twice as long.
+        QTest::newRow("framed mark: point removal past the size limit") << 4 << true;
+        QTest::newRow("framed mark: tip moved past the size limit") << 5 << true;
+        QTest::newRow("framed mark in a group resized past the size limit") << 6 << false;
     }
     void markAndSheetEdits()
     {
         QFETCH(int, edit);
+        QFETCH(bool, refused);
         QVERIFY(document().create());
         stack()->clear();
         Session session(quint64(edit) + 1);
@@ -716,6 +720,23 @@ private slots:
         marker->setPosition(map->mapContentRect().center());
         ZMapStage::setKeepsPageSize(marker->visual(), true);
         map->appendSymbol(marker);
+        // A one-head arrow 5,000 wide with a frame and an effect.
+        QPointer<ZSymbol> large;
+        QPointer<ZStyleShape> largeShape;
+        if (edit >= 4) {
+            const QVariantList points { QPointF(0, 0), QPointF(2500, 0), QPointF(5000, 0) };
+            largeShape = qobject_cast<ZStyleShape *>(resource().createVisualByGuid(
+                kMultiHeadArrowGuid, QVariantMap { { QStringLiteral("points"), points } }));
+            QVERIFY(largeShape);
+            large = ZSymbol::createSymbol();
+            large->setVisual(largeShape, true);
+            mainStage()->appendSymbol(large);
+            history().modifySymbolFrame(large, Lib::rectangleFrameGuid());
+            history().addSymbolEffect(large, Lib::effectGuid());
+            QVERIFY(large->frame() && large->effect());
+            QCOMPARE(largeShape->editorRect().width(), 5000.0);
+            stack()->clear();
+        }
 
         QList<ZHistoryReplay::Edit> edits;
         switch (edit) {
@@ -737,11 +758,13 @@ private slots:
                 history().mirror(QStringLiteral("LeftRight"));
             };
             break;
-        default:
-            edits << [mark, sheet] {
-                designer().select(QList<ZSymbol *> { mark, sheet }, true);
+        case 3:
+        case 6:
+            edits << [edit, mark, sheet, large] {
+                designer().select(QList<ZSymbol *> { mark, edit == 6 ? large.data() : sheet },
+                                  true);
                 history().composeComponent(QString());
-            } << [] {
+            } << [edit] {
                 ZSymbol *group = nullptr;
                 for (ZSymbol *s : mainStage()->storedSymbols()) {
                     if (s->isPageVisual() && !qobject_cast<ZMapStage *>(s->visual()))
@@ -749,13 +772,50 @@ private slots:
                 }
                 QVERIFY(group);
                 const QRectF r = group->editorRectOnSelf();
+                const double scale = edit == 6 ? 1.8 : 0.6;
                 history().modifySymbolEditorRect(
-                    group, QRectF(r.x(), r.y(), r.width() * 0.6, r.height() * 1.3), 0);
+                    group, QRectF(r.x(), r.y(), r.width() * scale, r.height() * 1.3), 0);
+            };
+            break;
+        case 4:
+            edits << [largeShape] { history().removeShapeControlPoint(largeShape, 1); };
+            break;
+        default: {
+            ZGeometry *geometry = largeShape->geometry();
+            int tip = 0;
+            while (tip < geometry->controlPointCount() &&
+                   geometry->controlPoint(tip) != QPointF(5000, 0))
+                ++tip;
+            QVERIFY(tip < geometry->controlPointCount());
+            edits << [largeShape, tip] {
+                history().modifyGeometryControlPoint(largeShape, tip, QPointF(9000, 0), true);
             };
         }
+        }
         QString failure;
-        QVERIFY2(ZHistoryReplay::run(edits, &failure, kTolerance), qPrintable(failure));
+        if (refused) {
+            const QJsonObject before = ZHistoryReplay::documentJson();
+            QSignalSpy info(&logger(), &ZLogger::infoChanged);
+            edits.last()();
+            QCOMPARE(stack()->count(), 0);
+            QVERIFY2(documentMatches(before, QStringLiteral("refused edit"), &failure),
+                     qPrintable(failure));
+            QVERIFY(!info.isEmpty());
+            QCOMPARE(info.last().first().toString(),
+                     QStringLiteral("Don't support symbol with effect or frame to set large size"));
+        } else {
+            QVERIFY2(ZHistoryReplay::run(edits, &failure, kTolerance), qPrintable(failure));
+        }
         designer().unselectAll();
+        if (edit >= 4) {
+            // The mark kept its frame, its effect and a box within the limit.
+            QVERIFY(large && largeShape);
+            QVERIFY(large->frame() && large->effect());
+            const QRectF box = largeShape->geometry()->path().boundingRect();
+            QVERIFY2(box.width() <= document().maxPixelWidth(),
+                     qPrintable(QString::number(box.width())));
+            QCOMPARE(largeShape->editorRect(), box);
+        }
 
         const QJsonObject end = ZHistoryReplay::documentJson();
         QTemporaryDir folder;

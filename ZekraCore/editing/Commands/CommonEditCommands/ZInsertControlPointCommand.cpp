@@ -24,7 +24,14 @@ void ZInsertControlPointCommand::redo()
     const bool first = m_newState.isEmpty();
     const QJsonObject before = first ? ZGeometryState::read(geometry) : QJsonObject();
     const int count = geometry->controlPointCount();
-    geometry->insertControlPoint(m_index, m_kind, m_p1, m_p2, m_p3);
+    // An insertion may grow the geometry (a mark completes a new head): past the size limit of
+    // a symbol with a frame or effect it is refused, and the stack drops the obsolete command,
+    // so no step is recorded.
+    if (!m_shape->editGeometryWithinLimit(
+            [&] { geometry->insertControlPoint(m_index, m_kind, m_p1, m_p2, m_p3); })) {
+        setObsolete(true);
+        return;
+    }
     // A geometry ignores an insertion it cannot take; undo must then remove nothing.
     m_inserted = geometry->controlPointCount() > count;
     if (!m_inserted)

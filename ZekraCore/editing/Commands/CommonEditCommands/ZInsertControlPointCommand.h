@@ -13,6 +13,8 @@ class ZShape;
 // kind as the sub-path index, and the three points p1, p2, p3 as anchor and handles); undo
 // removes it again. Only an insertion that took place is undone: a geometry that ignored it
 // (its control-point count did not grow) is left alone by undo. Nothing without a geometry.
+// An insertion the shape refuses for the size limit (ZShape::editGeometryWithinLimit) changes
+// nothing and makes the command obsolete, so the stack records no step.
 //
 // Removing the point again does not give back everything the insertion changed: a mark
 // completes a new head with points and factors of its own, which stay. So the command keeps

@@ -27,7 +27,17 @@ void ZRemoveControlPointCommand::redo()
     QPointF p1;
     QPointF p2;
     QPointF p3;
-    if (!geometry->removeControlPoint(m_index, kind, false, p1, p2, p3))
+    bool removed = false;
+    // A removal may grow the geometry (a mark completes a head at twice the length): past the
+    // size limit of a symbol with a frame or effect it is refused, and the stack drops the
+    // obsolete command, so no step is recorded.
+    const bool kept = m_shape->editGeometryWithinLimit(
+        [&] { removed = geometry->removeControlPoint(m_index, kind, false, p1, p2, p3); });
+    if (!kept) {
+        setObsolete(true);
+        return;
+    }
+    if (!removed)
         return;
     m_kind = kind;
     m_p1 = p1;

@@ -12,7 +12,9 @@ class ZShape;
 // Removes a control point from a shape's geometry (ZGeometry::removeControlPoint), keeping
 // the point's kind (sub-path index) and its three points as the geometry reports them; undo
 // inserts it again at the same index with those. A removal the geometry refuses changes
-// nothing, and undo then inserts nothing. Nothing without a geometry.
+// nothing, and undo then inserts nothing. Nothing without a geometry. A removal the shape
+// refuses for the size limit (ZShape::editGeometryWithinLimit) changes nothing either and
+// makes the command obsolete, so the stack records no step.
 //
 // Inserting the point back does not give back everything the removal changed: a mark keeps
 // factors per head that a removed head leaves behind in the wrong places, and neighbouring

@@ -45,12 +45,28 @@ void ZShapeModifyControlPointCommand::undo()
 
 void ZShapeModifyControlPointCommand::redo()
 {
-    apply(m_newPoint, m_newState);
-    // The first redo makes the change; what it made is what every later redo gives back.
-    if (m_newState.isEmpty() && ZCommandMerge::alive(m_shape)) {
-        m_newState = ZGeometryState::read(m_shape->geometry());
-        dropWhenUnchanged();
+    if (!m_newState.isEmpty()) {
+        apply(m_newPoint, m_newState);
+        return;
     }
+    // The first redo makes the change; what it made is what every later redo gives back.
+    if (!ZCommandMerge::alive(m_shape))
+        return;
+    ZGeometry *geometry = m_shape->geometry();
+    if (!geometry)
+        return;
+    // A move past the size limit of a symbol with a frame or effect is refused: the point stays
+    // where it was, so the command changes nothing (and a drag it merges into keeps its last
+    // point).
+    const bool kept = m_shape->editGeometryWithinLimit(
+        [&] { geometry->setControlPoint(m_index, m_newPoint, m_modifiers, false); });
+    if (!kept)
+        m_newPoint = m_oldPoint;
+    explorer()->updateView();
+    m_newState = ZGeometryState::read(geometry);
+    dropWhenUnchanged();
+    if (!kept)
+        setObsolete(true);
 }
 
 void ZShapeModifyControlPointCommand::dropWhenUnchanged()

@@ -21,7 +21,9 @@ class ZShape;
 // ZGeometry::onSerialize writes) before its change and after its first redo. Undo and later
 // redos move the point and, when the geometry then differs from the state kept, read that
 // state back: the geometry returns exactly to what it was. A command (or a merged drag) that
-// leaves the state as it was is obsolete, so the stack keeps no empty step.
+// leaves the state as it was is obsolete, so the stack keeps no empty step. So is a move the
+// shape refuses for the size limit (ZShape::editGeometryWithinLimit): the point stays where it
+// was.
 //
 // Merges (ZCommandId::ShapeControlPoint) with a newer command of its class that moves the
 // same point of the same shape: by merge id (rule A: own id is not kNoMergeId and the ids are
