@@ -93,12 +93,13 @@ bool nearlyEqual(const QJsonValue &a, const QJsonValue &b, double tolerance)
     return a == b;
 }
 
-// The paths at which two JSON values differ ("/mainStage/children/3/x: 500 != 300"), at most
-// limit of them, so a failure names what differs before the whole documents.
+// The paths at which two JSON values differ beyond tolerance ("/mainStage/children/3/x: 500 !=
+// 300"), at most limit of them, so a failure names what differs before the whole documents;
+// numbers within tolerance are not named, or they would hide the difference that fails.
 void differences(const QJsonValue &a, const QJsonValue &b, const QString &path, QStringList &found,
-                 int limit)
+                 int limit, double tolerance)
 {
-    if (found.size() >= limit || a == b)
+    if (found.size() >= limit || a == b || (tolerance > 0 && nearlyEqual(a, b, tolerance)))
         return;
     if (a.isObject() && b.isObject()) {
         const QJsonObject x = a.toObject();
@@ -106,7 +107,8 @@ void differences(const QJsonValue &a, const QJsonValue &b, const QString &path, 
         QStringList keys = x.keys() + y.keys();
         keys.removeDuplicates();
         for (const QString &key : qAsConst(keys))
-            differences(x.value(key), y.value(key), path + QLatin1Char('/') + key, found, limit);
+            differences(x.value(key), y.value(key), path + QLatin1Char('/') + key, found, limit,
+                        tolerance);
         return;
     }
     if (a.isArray() && b.isArray() && a.toArray().size() == b.toArray().size()) {
@@ -114,7 +116,7 @@ void differences(const QJsonValue &a, const QJsonValue &b, const QString &path, 
         const QJsonArray y = b.toArray();
         for (int i = 0; i < x.size(); ++i)
             differences(x.at(i), y.at(i), path + QLatin1Char('/') + QString::number(i), found,
-                        limit);
+                        limit, tolerance);
         return;
     }
     auto text = [](const QJsonValue &v) {
@@ -136,7 +138,7 @@ bool sameJson(const QJsonObject &expected, const QJsonObject &actual, QString *f
     if (actual == expected || (tolerance > 0 && nearlyEqual(actual, expected, tolerance)))
         return true;
     QStringList found;
-    differences(expected, actual, QString(), found, 8);
+    differences(expected, actual, QString(), found, 8, tolerance);
     return fail(failure,
                 step + QStringLiteral(": the document differs (expected != actual):\n") +
                     found.join(QLatin1Char('\n')) + QStringLiteral("\nexpected: ") +
