@@ -14,6 +14,7 @@ scan finds no clash is left out (built on its own): that is how ZEKRA_CORE_UNITY
 ZekraCore/CMakeLists.txt names a clash the scan misses. The scan is by
 lines at column 0 (the tree is clang-formatted), so it can miss a clash: the compiler's
 "redefinition" error names the sources for that list then.
+With --test-groups SIZE KEY=PATH..., batches test sources instead (see test_groups).
 Usage: scripts/unity-clashes.py [--skip-list | --groups SIZE [SOURCE...]] [--root FOLDER]
 (FOLDER defaults to ZekraCore)"""
 import collections
@@ -83,8 +84,59 @@ def groups(sources, partners, size, alone):
     return batches
 
 
+def test_groups(size, entries):
+    """Batches of test sources, each built as one program (--test-groups SIZE KEY=PATH...):
+    sources of one KEY (a folder and the libraries its tests link) go to batches of at most
+    SIZE that hold no two sources sharing a file-local name or a declared metatype; prints
+    "KEY NUMBER PATH" per source."""
+    by_key = collections.defaultdict(list)
+    for entry in entries:
+        key, path = entry.split("=", 1)
+        by_key[key].append(path)
+    for key in sorted(by_key):
+        defined = {}
+        aliases = {}
+        for path in by_key[key]:
+            with open(path, encoding="utf-8", errors="replace") as source:
+                text = source.read()
+            # A type and a function of one name clash as much as two functions do.
+            names = {name[5:] if name.startswith("type ") else name
+                     for name in file_scope_names(text)}
+            aliases[path] = {m.group(1): "= " + m.group(2).replace(" ", "") for m in re.finditer(
+                r"^using\s+(\w+)\s*=\s*(.+?);", text, re.M)}
+            # A using-declaration names a function or type of a namespace here.
+            for m in re.finditer(r"^using\s+((?:\w+::)+)(\w+);", text, re.M):
+                names.add(m.group(2))
+                aliases[path][m.group(2)] = m.group(1) + m.group(2)
+            # A metatype is declared for a type, whatever alias names it.
+            for m in re.finditer(r"^Q_DECLARE_METATYPE\((.+)\)", text, re.M):
+                kind = m.group(1).replace(" ", "")
+                alias = aliases[path].get(kind, "= " + kind)
+                names.add("metatype " + (alias[2:] if alias.startswith("= ") else alias))
+            defined[path] = names
+        partners = collections.defaultdict(set)
+        paths = by_key[key]
+        for i, one in enumerate(paths):
+            for other in paths[i + 1:]:
+                # An alias or a using-declaration may be declared again for the same type or
+                # function: only that is no clash.
+                shared = {name for name in defined[one] & defined[other]
+                          if name not in aliases[one] or
+                          aliases[one][name] != aliases[other].get(name)}
+                if shared:
+                    partners[one].add(other)
+                    partners[other].add(one)
+        batches = groups(by_key[key], partners, size, set())
+        for number, batch in enumerate(batches):
+            for path in sorted(batch):
+                print(key, number, path)
+
+
 def main():
     args = sys.argv[1:]
+    if args[:1] == ["--test-groups"]:
+        test_groups(int(args[1]), args[2:])
+        return
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ZekraCore")
     if "--root" in args:
         at = args.index("--root")

@@ -1,6 +1,7 @@
 // The smooth spline through point lists and the cubic path conversions and cuts.
 #include "ZTestCompare.h"
 #include "ZTestPaths.h"
+#include "ZTestPoints.h"
 #include "ZekraTestMain.h"
 
 #include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
@@ -15,6 +16,8 @@ Q_DECLARE_METATYPE(QPainterPath)
 
 namespace {
 
+using ZTestPoints::allFinite;
+
 // Handle positions go through single-precision unit vectors.
 constexpr double kSingle = 1e-3;
 
@@ -27,15 +30,6 @@ QList<QPointF> elementPoints(const QPainterPath &path)
 }
 
 using ZTestCompare::near;
-
-bool allFinite(const QPainterPath &path)
-{
-    for (const QPointF &p : elementPoints(path)) {
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-            return false;
-    }
-    return true;
-}
 
 QPainterPath polyline(const QList<QPointF> &points)
 {

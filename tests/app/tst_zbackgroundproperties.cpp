@@ -3,6 +3,7 @@
 // bubble gets, the bubble's choices (gradient type, kind, angle and other continuous values),
 // the picture properties (fill style, blur and its lock), the kind grid and the categories of
 // the picker, and screenshots with the picture and the gradient properties.
+#include "ZMainWindowTest.h"
 #include "ZPageViewFixture.h"
 #include "ZPropertyStripHost.h"
 #include "ZQuickItems.h"
@@ -30,11 +31,6 @@
 #include <QVector2D>
 
 #include <memory>
-
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(app);
-}
 
 using Lib = ZTestTemplateLibrary;
 

@@ -1,15 +1,10 @@
 // The program's translators: Qt's own texts of the file dialogs (the widget dialog and the
 // Quick Controls one) and the program's texts come out in Chinese once they are installed.
+#include "ZMainWindowTest.h"
 #include "ZekraAppMain.h"
 #include "ZekraTestMain.h"
 
 #include <QLibraryInfo>
-
-// The program's resources live in a static library, where nothing pulls them in by itself.
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(translate);
-}
 
 class TestZekraAppTranslators : public QObject
 {

@@ -2,6 +2,7 @@
 // zoom menu, the creator buttons of the tools column, the fixed tools, the switches of the
 // right dock in the status bar, the page grid's remove button, and the hint that takes the
 // page view's place while no document is open.
+#include "ZMainWindowTest.h"
 #include "ZQuickItems.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZTestWaits.h"
@@ -30,13 +31,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <cmath>
-
-// The program's resources live in a static library, where nothing pulls them in by itself.
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(app);
-    Q_INIT_RESOURCE(translate);
-}
 
 using Lib = ZTestTemplateLibrary;
 

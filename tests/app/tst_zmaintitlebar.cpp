@@ -1,6 +1,7 @@
 // The title bar and the menus of the main window on the real core: the menu titles and when
 // they are enabled, the Shape menu's rule, the recent documents submenu, the title's mark of
 // unsaved changes, the Linux window state and a screenshot with the File menu open.
+#include "ZMainWindowTest.h"
 #include "ZTestCommands.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZTestWaits.h"
@@ -41,13 +42,6 @@ using Lib = ZTestTemplateLibrary;
 static const QString kRecentMenu =
     QStringLiteral("arr(titleBar.menuBar.menus[0].items).filter(function(i) {"
                    "    return i.objectName === 'recentFilesMenu' })[0]");
-
-// The program's resources live in a static library, where nothing pulls them in by itself.
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(app);
-    Q_INIT_RESOURCE(translate);
-}
 
 class TestZMainTitleBar : public QObject
 {

@@ -1,5 +1,6 @@
 // The main window on the real core: its registration with the core, its title, the interface
 // state rules, the message openers, the store entry, the close request and dropped files.
+#include "ZMainWindowTest.h"
 #include "ZTestCommands.h"
 #include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
@@ -29,13 +30,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-
-// The program's resources live in a static library, where nothing pulls them in by itself.
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(app);
-    Q_INIT_RESOURCE(translate);
-}
 
 namespace {
 // Records, in a binding of the root context, which of the window's three registrations exist

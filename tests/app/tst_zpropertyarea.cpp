@@ -2,6 +2,7 @@
 // history: the page and symbol parts, rotation, size and line length, one undo step per
 // gesture, deleting decorations of a selection, the category menu, the frame picker and
 // frame editor, the effect list, the store links, and screenshots with the bubbles open.
+#include "ZMainWindowTest.h"
 #include "ZPageViewFixture.h"
 #include "ZPropertyStripHost.h"
 #include "ZQuickItems.h"
@@ -48,12 +49,6 @@
 
 #include <cmath>
 #include <memory>
-
-// The program's resources live in a static library, where nothing pulls them in by itself.
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(app);
-}
 
 using Lib = ZTestTemplateLibrary;
 

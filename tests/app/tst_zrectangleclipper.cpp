@@ -1,6 +1,7 @@
 // The crop tool of the tools column on the page view, driven by mouse and keys through the
 // window: its handles, the first rectangle, panning, keys and wheel, the command bar, the
 // switches of installation, and the three results (a picture symbol, a file, a new document).
+#include "ZMainWindowTest.h"
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
@@ -32,12 +33,6 @@
 #include <QWheelEvent>
 
 #include <cmath>
-
-// The program's resources live in a static library, where nothing pulls them in by itself.
-static void initProgramResources()
-{
-    Q_INIT_RESOURCE(app);
-}
 
 namespace {
 

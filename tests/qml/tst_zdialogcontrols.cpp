@@ -3,6 +3,7 @@
 // dialog's buttons, cross and keys run the right callback after the dialog has hidden; the
 // message box of the dialog set shows one OK button; the simple dialog and the dialog answer
 // OK and cancel. Input goes to the dialog windows by mouse and keys.
+#include "ZQuickItems.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -96,11 +97,6 @@ Item {
     }
 }
 )";
-
-QPoint centreOf(const QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 // Saves a picture of the window for a person to look at.
 void saveShot(QQuickWindow *window, const QString &name)

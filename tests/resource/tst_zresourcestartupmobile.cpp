@@ -1,5 +1,6 @@
 // Start-up of the resource library in the mobile program: the favourite documents and the
 // favourite symbols live in two packages of their own, made on the first start.
+#include "ZTestFiles.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -20,17 +21,12 @@
 
 namespace {
 
+using ZTestFiles::readObject;
+
 using Library = ZTestTemplateLibrary;
 
 const QString kDocuments = QStringLiteral("3D011922-44E2-4459-B13F-80FF529CED11");
 const QString kSymbols = QStringLiteral("6FA733D5-56AC-4B1A-A8D9-6B8A5ABCC8EF");
-
-QJsonObject readObject(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
-                                          : QJsonObject();
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // into fresh items, the stamp image copied beside the index (or kept by its absolute path in
 // the clipboard form), shapes built from stored outlines, and file names of an entry that try
 // to reach files outside the category folder.
+#include "ZTestFiles.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -31,19 +32,10 @@
 
 namespace {
 
+using ZTestFiles::readBytes;
+using ZTestFiles::writeBytes;
+
 const QString kGuid = QStringLiteral("5B0C8E51-9C7A-4E0B-8F25-0A4C3D7E9B11");
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writePng(const QString &path, const QColor &color)
 {
