@@ -27,7 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STATUS_BAR_HEIGHT, STEP_TIMEOUT, TIMEOUT, arguments, choose_tool, colour_box, fail,
+    SANITIZED_BUILD, STATUS_BAR_HEIGHT, STEP_TIMEOUT, TIMEOUT, arguments, choose_tool, colour_box, fail,
     keys_to, main_takes_mouse, other_windows, picture_changed, pictures_alike, red_box,
     save_screenshot, shipped_resources_copy, start, steady, wait_for, wait_settled,
     window_drawn)
@@ -52,6 +52,13 @@ LIST_TOP = 30 + 3
 ROW = 20
 GROUP_ICON_X = 1 + 5 + 12
 MEMBER_ICON_X = 1 + 5 + 15 + 12
+# A row shows a name when its dark pixels spread over this many columns: before the dock has
+# opened, the page's right edge (a one-pixel dark line) runs through the same band.
+NAME_COLUMNS = 8
+# Seconds a new group's member rows may take to show before a click on the group's icon is
+# tried: the dock loads the list asynchronously, row by row, which the sanitizer build slows
+# several times.
+MEMBERS_WAIT = 15 if SANITIZED_BUILD else 3
 # The colour popup's hex field: a white box 110 x 24 with a grey border, red while it has the
 # keys.
 HEX_SIZE = (110, 24)
@@ -172,19 +179,20 @@ def layers_step(screen, app, main):
     # The list: the group alone on the stage. Its icon shows the members.
     def row_shown(row):
         """Whether list row row shows a name: text pixels (members' names are grey) across
-        its band."""
+        its band, spread over NAME_COLUMNS columns at least."""
         band = (dock_left + 30, list_top + row * ROW + 3, dock_left + 150,
                 list_top + (row + 1) * ROW - 3)
         data = screen.pixels()
-        return sum(1 for y in range(band[1], band[3]) for x in range(band[0], band[2])
-                   if max(screen.pixel(data, x, y)) < 160) > 15
+        dark = [x for y in range(band[1], band[3]) for x in range(band[0], band[2])
+                if max(screen.pixel(data, x, y)) < 160]
+        return len(dark) > 15 and len(set(dark)) >= NAME_COLUMNS
 
     if not wait_for(lambda: row_shown(0), STEP_TIMEOUT, app):
         save_screenshot(screen, SHOTS[0], "panels_layers.png")
         fail("the layer list shows no group row", app.end())
     # A new group shows its members; a click on its icon shows them when it does not.
     for _attempt in range(3):
-        if wait_for(lambda: row_shown(3), 3, app):
+        if wait_for(lambda: row_shown(3), MEMBERS_WAIT, app):
             break
         screen.click(dock_left + GROUP_ICON_X, list_top + ROW // 2)
     else:

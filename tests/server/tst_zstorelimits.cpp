@@ -29,7 +29,15 @@ constexpr int kRequestSeconds = 3;
 constexpr int kWriteSeconds = 2;
 // How much later than its deadline a hostile connection may be dropped on a loaded machine.
 constexpr int kSlackMs = 6000;
-constexpr qint64 kMaxResidentBytes = 300ll * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in its quarantine (256 MB by default) before it reuses
+// them, so in the sanitizer build they count in the server's resident size on top of what it
+// holds.
+constexpr qint64 kSanitizerQuarantineBytes = 256ll * 1024 * 1024;
+#else
+constexpr qint64 kSanitizerQuarantineBytes = 0;
+#endif
+constexpr qint64 kMaxResidentBytes = 300ll * 1024 * 1024 + kSanitizerQuarantineBytes;
 constexpr qint64 kDownloadBytes = 100ll * 1024 * 1024;
 
 int connectTo(int port)
