@@ -351,44 +351,45 @@ class Screen:
     def move(self, x, y):
         xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
         self.xdisplay.sync()
-        # The pointer rests where it went before the next input, as a hand's does: nothing shows
-        # that the window has taken the motion, and Qt Quick takes hover, the item under the
-        # pointer and a drag's start from the last motion it handled, so a press sent with the
-        # motion still queued would land as if the pointer were still where it was.
+        # Fixed: the program shows nothing when it has taken a motion, yet Qt Quick places hover,
+        # the item under the pointer and a drag's start at the last motion it handled. The rest
+        # makes the next press land where the pointer went, not where it was.
         time.sleep(0.1)
 
     def click(self, x, y):
         self.move(x, y)
         xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
         self.xdisplay.sync()
-        # The button is held down a moment, as a finger holds it: a press and its release in one
-        # batch of events reach a popup menu or a dialog button before it has drawn its pressed
-        # state, which nothing on the screen lets the script wait for.
+        # Fixed: a press and its release in one batch reach a popup menu or a dialog button
+        # before it has taken the press, and no pixel shows that it has. The hold makes the
+        # release come after the press was handled.
         time.sleep(0.05)
         xtest.fake_input(self.xdisplay, X.ButtonRelease, 1)
         self.xdisplay.sync()
-        # A pause after the release, as between a hand's clicks. It does not keep two clicks
-        # apart: a second press at the same place within the double-click interval (400 ms)
-        # makes a double click, so a script that means two clicks there waits for the first
-        # one's answer in between.
+        # Fixed: a click shows nothing until its answer, which the caller waits for; the pause
+        # keeps the next input from reaching the program in the same batch as the release.
+        # Two clicks at one place within the double-click interval (400 ms) still make a double
+        # click: a script that means two clicks waits for the first one's answer in between.
         time.sleep(0.2)
 
     def drag(self, start, end, steps=12):
         self.move(*start)
         xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
         self.xdisplay.sync()
-        # The press is held a moment before the pointer moves, as a hand holds it.
+        # Fixed: nothing shows that the press was taken; the hold makes the first motion count
+        # as a drag from the press, not a move before it.
         time.sleep(0.1)
         for step in range(1, steps + 1):
             x = start[0] + (end[0] - start[0]) * step // steps
             y = start[1] + (end[1] - start[1]) * step // steps
             xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
             self.xdisplay.sync()
-            # The motion steps come apart as a hand's do, each one its own move.
+            # Fixed: Qt compresses motions queued together into one; apart, each step is a
+            # move of the drag of its own, and nothing shows that one was taken.
             time.sleep(0.03)
         xtest.fake_input(self.xdisplay, X.ButtonRelease, 1)
         self.xdisplay.sync()
-        # A pause after the release, as after a click.
+        # Fixed, as after a click's release: the drop's answer is the caller's to wait for.
         time.sleep(0.2)
 
     def raise_window(self, window):
@@ -396,15 +397,17 @@ class Screen:
         clicks."""
         window.configure(stack_mode=X.Above)
         self.xdisplay.sync()
-        # A window manager's raise is a step of its own before the user's next input; what the
-        # window shows once it is up is the caller's to wait for.
+        # Fixed: the server restacks at once, but the program gets no sign of a raise without a
+        # window manager and shows nothing for it; the pause lets it repaint what was covered
+        # before the next input. What the window shows is the caller's to wait for.
         time.sleep(0.5)
 
     def focus(self, window):
         """Gives window the keyboard focus, as a window manager does for the active window."""
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         self.xdisplay.sync()
-        # A window manager's focus change is a step of its own before the user's keys.
+        # Fixed: the program takes the focus change from its event queue and shows nothing for
+        # it; the pause makes the keys that follow reach the focused window.
         time.sleep(0.1)
 
     def key(self, name, modifiers=(), pause=0.15):

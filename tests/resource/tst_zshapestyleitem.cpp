@@ -150,8 +150,8 @@ private slots:
         QVERIFY(read.name().isEmpty());
         QVERIFY(read.canRemove());
 
-        // A style made by the loader and not yet read is the library's own; one read from an
-        // entry that says nothing of it can be removed.
+        // A style constructed without an entry is a shipped one and cannot be removed; one read
+        // from an entry can be removed unless the entry marks it "system".
         ZShapeStyleTemplate shipped;
         QVERIFY(!shipped.canRemove());
         ZShapeStyleTemplate fromEntry { QJsonObject() };

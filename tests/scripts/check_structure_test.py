@@ -39,6 +39,8 @@ BASE = {
     "ZekraCore/canvas/ZCanvas.h": "#pragma once\n",
     "tests/support/ZTestCompare.h":
         "inline bool near(double a, double b, double t) { return a - b <= t && b - a <= t; }\n",
+    # A test that declares its own copy of a shared compare and waits a fixed time without
+    # saying why: the house rules the check enforces must refuse both.
     "tests/document/tst_zpage.cpp": """#include "ZTestCompare.h"
 bool near(double a, double b, double t);
 void test()
