@@ -1,5 +1,7 @@
 #include "canvas/ZCanvasEditor.h"
 
+#include "canvas/ZLargeBytes.h"
+
 #include "canvas/ZAbstractBrush.h"
 #include "canvas/ZCanvas.h"
 #include "canvas/ZDabImage.h"
@@ -1405,6 +1407,13 @@ ZCanvasEditor::DrawnOutline ZCanvasEditor::drawOutline(DrawnOutline wanted, Draw
     }
     wanted.lines = lines;
     wanted.linesBox = top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    if (wanted.wantsColours) {
+        auto colours =
+            std::make_shared<QImage>(largeImage(wanted.size, QImage::Format_ARGB32_Premultiplied));
+        // Written once here, so that its pages are in memory before the first paint.
+        colours->fill(Qt::transparent);
+        wanted.colours = std::move(colours);
+    }
     return wanted;
 }
 
@@ -1437,7 +1446,9 @@ void ZCanvasEditor::startOutline(const DrawnOutline &wanted)
     m_outlineWanted = false;
     m_outlineNext = DrawnOutline();
     const DrawnOutline base = m_drawnOutline;
-    m_outlineWatcher.setFuture(QtConcurrent::run(&ZCanvasEditor::drawOutline, wanted, base));
+    DrawnOutline task = wanted;
+    task.wantsColours = m_antsBuffer.size() != wanted.size;
+    m_outlineWatcher.setFuture(QtConcurrent::run(&ZCanvasEditor::drawOutline, task, base));
 }
 
 void ZCanvasEditor::onOutlineDrawn()
@@ -1448,6 +1459,14 @@ void ZCanvasEditor::onOutlineDrawn()
     if (future.resultCount() > 0 && m_pixelSelection &&
         future.result().selection == m_pixelSelection) {
         m_drawnOutline = future.result();
+        if (const std::shared_ptr<QImage> colours = m_drawnOutline.colours) {
+            // Moved out, so that the buffer is shared with no copy of the result and a paint
+            // writes into it without copying it.
+            if (m_antsBuffer.size() != m_drawnOutline.size &&
+                colours->size() == m_drawnOutline.size)
+                m_antsBuffer = std::move(*colours);
+            m_drawnOutline.colours.reset();
+        }
         update();
     }
     if (m_outlineWanted) {

@@ -454,6 +454,10 @@ private:
         QTransform view;
         QSize size;
         bool antialiased = false;
+        // Asked of the worker when the editor has no buffer of size for the coloured lines:
+        // one made and written there, so that no paint allocates and first touches it.
+        bool wantsColours = false;
+        std::shared_ptr<QImage> colours;
     };
     // Traces (unless base already holds the area and cell) and, for many elements, strokes
     // the outline of wanted's selection; runs on a worker.

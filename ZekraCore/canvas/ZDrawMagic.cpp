@@ -2,6 +2,7 @@
 
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
+#include "canvas/ZLargeBytes.h"
 #include "canvas/ZPixelPlane.h"
 #include "canvas/ZPixelSelection.h"
 
@@ -142,7 +143,8 @@ bool traceContours(const ZPixelPlane &plane, Inside inside, Sink &sink,
         return std::make_pair(bits, turnCounts);
     }();
     const ptrdiff_t stride = ptrdiff_t(width) + 1;
-    std::vector<uchar> edges(size_t(stride) * (size_t(height) + 1));
+    ZLargeBytes edges(size_t(stride) * (size_t(height) + 1));
+    uchar *const edgeBytes = edges.data();
     size_t turns = 0;
     for (int y = 0; y <= height; ++y) {
         if ((y & 255) == 0 && isPlaneWorkCancelled(cancelled))
@@ -208,14 +210,14 @@ bool traceContours(const ZPixelPlane &plane, Inside inside, Sink &sink,
                             closed = true;
                             break;
                         }
-                        if (edges[size_t(index)] & candidate) {
+                        if (edgeBytes[index] & candidate) {
                             turn = candidate;
                             break;
                         }
                     }
                     if (closed)
                         break;
-                    edges[size_t(index)] &= uchar(~turn);
+                    edgeBytes[index] &= uchar(~turn);
                     if (turn != heading)
                         sink.corner(QPoint(cx, cy));
                     heading = turn;
@@ -295,8 +297,8 @@ ZPixelPlane planeOfMask(const QImage &image)
 
 QImage magicWandMask(const QImage &raster, const QPoint &seed, int tolerance)
 {
-    QImage mask(raster.size(), QImage::Format_ARGB32);
-    mask.fill(0);
+    // Zero-filled, so transparent throughout.
+    QImage mask = largeImage(raster.size(), QImage::Format_ARGB32);
     if (raster.isNull() || !raster.rect().contains(seed))
         return mask;
     ZPixelPlane plane(raster.width(), raster.height());
@@ -344,14 +346,22 @@ ZPixelSelection magicWandSelection(const QImage &raster, const QPoint &seed, int
     if (top < 0)
         return ZPixelSelection();
     const QRect box(QPoint(left, top), QPoint(right, bottom));
-    std::vector<quint8> inside(size_t(box.width()) * size_t(box.height()));
+    // The box's bytes are packed row by row into the front of the plane's own memory: each
+    // row lands at or before where it is read, and rows go in order, so no byte is
+    // overwritten before it has been read; a fresh buffer of the raster's size would cost as
+    // much again in first writes.
+    const size_t stride = plane.stride();
+    const size_t boxWidth = size_t(box.width());
+    ZLargeBytes bytes = plane.takeBytes();
+    uchar *memory = bytes.data();
     for (int y = top; y <= bottom; ++y) {
-        const uchar *line = plane.row(y) + left;
-        quint8 *out = inside.data() + size_t(y - top) * size_t(box.width());
-        for (int x = 0; x < box.width(); ++x)
+        const uchar *line = memory + size_t(y + 1) * stride + 1 + size_t(left);
+        quint8 *out = memory + size_t(y - top) * boxWidth;
+        for (size_t x = 0; x < boxWidth; ++x)
             out[x] = line[x] == kTaken ? 1 : 0;
     }
-    return ZPixelSelection(box, std::move(inside));
+    bytes.truncate(boxWidth * size_t(box.height()));
+    return ZPixelSelection(box, std::move(bytes));
 }
 
 QPainterPath pixelSelectionOutline(const ZPixelSelection &selection, const QPointF &origin)

@@ -1,5 +1,7 @@
 #include "canvas/ZImageTracing.h"
 
+#include "canvas/ZLargeBytes.h"
+
 #include <QColor>
 #include <QDebug>
 #include <QImage>
@@ -74,10 +76,11 @@ TracedState traceBitmap(int width, int height, int turdSize, std::optional<doubl
                         const std::function<const uchar *(int y)> &row)
 {
     const int wordsPerLine = (width + kWordBits - 1) / kWordBits;
-    std::vector<potrace_word> words(size_t(wordsPerLine) * size_t(height), 0);
+    ZLargeBytes wordBytes(size_t(wordsPerLine) * size_t(height) * sizeof(potrace_word));
+    auto *words = reinterpret_cast<potrace_word *>(wordBytes.data());
     for (int y = 0; y < height; ++y) {
         const uchar *bytes = row(y);
-        potrace_word *line = words.data() + size_t(y) * size_t(wordsPerLine);
+        potrace_word *line = words + size_t(y) * size_t(wordsPerLine);
         for (int x = 0; x < width; ++x) {
             if (bytes[x])
                 line[x / kWordBits] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
@@ -87,7 +90,7 @@ TracedState traceBitmap(int width, int height, int turdSize, std::optional<doubl
     bitmap.w = width;
     bitmap.h = height;
     bitmap.dy = wordsPerLine;
-    bitmap.map = words.data();
+    bitmap.map = words;
 
     std::unique_ptr<potrace_param_t, ParamDeleter> param(potrace_param_default());
     if (!param)

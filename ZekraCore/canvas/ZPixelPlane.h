@@ -1,10 +1,13 @@
 #pragma once
 
+#include "canvas/ZLargeBytes.h"
+
 #include <QPoint>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 // A byte per pixel of a width x height picture with a border of one pixel of 0 all round, so
@@ -15,19 +18,28 @@ class ZPixelPlane
 public:
     ZPixelPlane(int width, int height)
         : m_width(width), m_height(height), m_stride(size_t(width) + 2),
-          m_bytes(m_stride * (size_t(height) + 2), 0)
+          m_bytes(m_stride * (size_t(height) + 2))
     { }
     int width() const { return m_width; }
     int height() const { return m_height; }
     // Row y (-1 and height are the border rows); index -1 and width are the border columns.
     uchar *row(int y) { return m_bytes.data() + size_t(y + 1) * m_stride + 1; }
     const uchar *row(int y) const { return m_bytes.data() + size_t(y + 1) * m_stride + 1; }
+    // The distance between rows in bytes.
+    size_t stride() const { return m_stride; }
+    // The bytes, border included, for reuse; the plane is left empty.
+    ZLargeBytes takeBytes()
+    {
+        m_width = 0;
+        m_height = 0;
+        return std::move(m_bytes);
+    }
 
 private:
     int m_width;
     int m_height;
     size_t m_stride;
-    std::vector<uchar> m_bytes;
+    ZLargeBytes m_bytes;
 };
 
 // Whether a computation on a worker has been called off (never, without a flag).

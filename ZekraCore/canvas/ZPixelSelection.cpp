@@ -122,9 +122,18 @@ QPainterPath tracedGrownOutline(int w, int h, Row row, const QPointF &origin, do
 
 } // namespace
 
-ZPixelSelection::ZPixelSelection(const QRect &box, std::vector<quint8> inside)
+ZPixelSelection::ZPixelSelection(const QRect &box, const std::vector<quint8> &inside)
 {
     if (box.isEmpty() || inside.size() != size_t(box.width()) * size_t(box.height()))
+        return;
+    m_box = box;
+    m_inside = ZLargeBytes(inside.size());
+    std::copy(inside.begin(), inside.end(), m_inside.data());
+}
+
+ZPixelSelection::ZPixelSelection(const QRect &box, ZLargeBytes inside)
+{
+    if (box.isEmpty() || inside.size() < size_t(box.width()) * size_t(box.height()))
         return;
     m_box = box;
     m_inside = std::move(inside);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/ZLargeBytes.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QPainterPath>
@@ -19,7 +20,10 @@ public:
     ZPixelSelection() = default;
     // inside holds box.width() x box.height() bytes, row by row; a box that does not match its
     // size gives an empty selection.
-    ZPixelSelection(const QRect &box, std::vector<quint8> inside);
+    ZPixelSelection(const QRect &box, const std::vector<quint8> &inside);
+    // As above, the bytes taken as they are (at least box.width() x box.height() of them; the
+    // rest is not read).
+    ZPixelSelection(const QRect &box, ZLargeBytes inside);
 
     bool isEmpty() const { return m_box.isEmpty(); }
     // The box given, which holds every selected pixel (raster pixels).
@@ -46,5 +50,5 @@ public:
 
 private:
     QRect m_box;
-    std::vector<quint8> m_inside;
+    ZLargeBytes m_inside;
 };

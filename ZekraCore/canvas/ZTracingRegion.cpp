@@ -3,6 +3,7 @@
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZImageTracing.h"
+#include "canvas/ZLargeBytes.h"
 #include "canvas/ZPixelPlane.h"
 #include "canvas/ZRasterStroke.h"
 #include "document/ZPage.h"
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QThreadPool>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -92,6 +94,22 @@ template <typename Map> QPainterPath mappedPath(const QPainterPath &path, Map ma
         mapped.setElementPositionAt(i, p.x(), p.y());
     }
     return mapped;
+}
+
+// The thread that computes the regions of every colour-region brush: one at a time, on a
+// thread that stays. The trace makes and frees hundreds of thousands of small blocks for a
+// noisy region; on a thread of its own their heap stays in memory from press to press, where
+// a fresh pool thread would fault it all in again, and a region called off while it still
+// traces no longer competes with its successor for the two cores and the heap.
+QThreadPool *regionThread()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool();
+        threads->setMaxThreadCount(1);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return pool;
 }
 
 } // namespace
@@ -199,7 +217,7 @@ bool fillRegion(const QImage &raster, const QPoint &seed, int channel, int toler
 // The joined pixels of plane as a Grayscale8 mask, and their bounds.
 QImage maskOfPlane(ZPixelPlane &plane, int width, int height, QRect *bounds)
 {
-    QImage mask(width, height, QImage::Format_Grayscale8);
+    QImage mask = largeImage(QSize(width, height), QImage::Format_Grayscale8);
     int left = width;
     int right = -1;
     int top = height;
@@ -509,7 +527,7 @@ void ZTracingRegion::startComputing(const Request &request)
     ++m_computeCount;
     m_watcher = std::make_unique<QFutureWatcher<Computed>>();
     connect(m_watcher.get(), &QFutureWatcherBase::finished, this, &ZTracingRegion::onRegionReady);
-    m_watcher->setFuture(QtConcurrent::run([image, request, cancelled]() mutable {
+    m_watcher->setFuture(QtConcurrent::run(regionThread(), [image, request, cancelled]() mutable {
         // Held only while the worker reads it: the release writes into the raster, which must
         // not share its pixels then, or the write would copy them all.
         QImage raster = std::move(image);
@@ -529,8 +547,8 @@ void ZTracingRegion::startComputing(const Request &request)
         // Stroking a large outline takes long: drawn here, the overlay only copies it.
         if (!computed.region.outline.isEmpty() && !request.viewSize.isEmpty() &&
             !isPlaneWorkCancelled(cancelled.get())) {
-            computed.drawn = QImage(request.viewSize, QImage::Format_ARGB32_Premultiplied);
-            computed.drawn.fill(Qt::transparent);
+            // Zero-filled: transparent.
+            computed.drawn = largeImage(request.viewSize, QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&computed.drawn);
             drawOutline(&painter, computed.region.outline, request.view, request.markCorners);
             // Only what the outline covers is copied at each paint.

@@ -282,6 +282,44 @@ private slots:
         }
     }
 
+    // A raster of several megabytes, whose planes and masks are mapped on their own: the
+    // selection's bytes are packed from the fill's plane in place, so a box that starts inside
+    // the raster must still hold exactly the mask's pixels, and the mask is transparent round
+    // them.
+    void selectionOfLargeRaster()
+    {
+        QImage raster(1500, 1000, QImage::Format_ARGB32_Premultiplied);
+        raster.fill(qRgb(20, 30, 40));
+        QPainter painter(&raster);
+        painter.fillRect(QRect(300, 200, 700, 500), qRgb(200, 180, 160));
+        // A hole and a notch, so rows of the box differ.
+        painter.fillRect(QRect(500, 400, 40, 30), qRgb(20, 30, 40));
+        painter.fillRect(QRect(300, 650, 120, 50), qRgb(20, 30, 40));
+        painter.end();
+        const QPoint seed(600, 300);
+        const ZPixelSelection selection = magicWandSelection(raster, seed);
+        QCOMPARE(selection.box(), QRect(300, 200, 700, 500));
+        const QImage mask = magicWandMask(raster, seed);
+        QCOMPARE(mask.size(), raster.size());
+        int differing = 0;
+        for (int y = 0; y < raster.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+            for (int x = 0; x < raster.width(); ++x) {
+                const bool inRect = QRect(300, 200, 700, 500).contains(x, y) &&
+                    !QRect(500, 400, 40, 30).contains(x, y) &&
+                    !QRect(300, 650, 120, 50).contains(x, y);
+                differing += (line[x] == 0xFFFFFFFFu) != inRect ? 1 : 0;
+                differing += (line[x] == 0u) == inRect ? 1 : 0;
+                differing += selection.contains(QPoint(x, y)) != inRect ? 1 : 0;
+            }
+        }
+        QCOMPARE(differing, 0);
+        // A copy holds its own bytes.
+        const ZPixelSelection copy = selection;
+        QVERIFY(copy.contains(QPoint(999, 699)));
+        QVERIFY(!copy.contains(QPoint(300, 699)));
+    }
+
     // The outline of a mask holds exactly the mask's pixels (by their centres), made of the
     // outer and hole contours expected; pixels touching only at a corner are apart.
     void outline_data()
