@@ -101,15 +101,18 @@ template <typename Map> QPainterPath mappedPath(const QPainterPath &path, Map ma
 // noisy region; on a thread of its own their heap stays in memory from press to press, where
 // a fresh pool thread would fault it all in again, and a region called off while it still
 // traces no longer competes with its successor for the two cores and the heap.
+// At exit the pool waits for a region still being computed (which stops at its next check of
+// being called off), as the global pool does, instead of leaving it running past the end.
 QThreadPool *regionThread()
 {
-    static QThreadPool *const pool = [] {
-        auto *threads = new QThreadPool();
-        threads->setMaxThreadCount(1);
-        threads->setExpiryTimeout(-1);
-        return threads;
+    static QThreadPool pool;
+    static const bool made = [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+        return true;
     }();
-    return pool;
+    Q_UNUSED(made)
+    return &pool;
 }
 
 } // namespace
