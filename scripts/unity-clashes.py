@@ -86,7 +86,7 @@ def groups(sources, partners, size, alone):
 
 def test_groups(size, entries):
     """Batches of test sources, each built as one program (--test-groups SIZE KEY=PATH...):
-    sources of one KEY (a folder and the libraries its tests link) go to batches of at most
+    sources of one KEY (the libraries its tests link) go to batches of at most
     SIZE that hold no two sources sharing a file-local name or a declared metatype; prints
     "KEY NUMBER PATH" per source."""
     by_key = collections.defaultdict(list)

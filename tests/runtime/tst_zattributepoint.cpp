@@ -15,8 +15,8 @@
 #include <QScopedPointer>
 #include <QSignalSpy>
 
+// Qt declares the metatype of a list of points itself.
 using Points = QList<QPointF>;
-Q_DECLARE_METATYPE(Points)
 
 namespace {
 Points positionsOf(const ZAttributePointModel &model)

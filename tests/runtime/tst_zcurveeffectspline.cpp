@@ -11,8 +11,8 @@
 #include <cmath>
 #include <limits>
 
+// Qt declares the metatype of a list of points itself.
 using Points = QList<QPointF>;
-Q_DECLARE_METATYPE(Points)
 
 namespace {
 const double kInf = std::numeric_limits<double>::infinity();
