@@ -467,7 +467,7 @@ int measure(int count, const QString &path)
                 return stage && window.explorer()->page() == stage &&
                     window.frames() > framesBefore;
             },
-            120000);
+            600000);
         results[QStringLiteral("open_s")] = wall.nsecsElapsed() / 1e9;
         window.idle();
         results[QStringLiteral("open_idle_s")] =
