@@ -48,14 +48,8 @@ void ZSymbolVisual::setEditorRect(const QRectF &rect)
     // QRectF compares fuzzily.
     if (rect == m_editorRect)
         return;
-    if (refusesEditorRect(rect)) {
-        const QString message = tr("Don't support symbol with effect or frame to set large size");
-        if (g_logger)
-            g_logger->showInfo(message);
-        else
-            qWarning().noquote() << message;
+    if (reportsRefusedEditorRect(rect))
         return;
-    }
     m_editorRect = rect;
     emit editorRectChanged();
 }
@@ -71,6 +65,18 @@ bool ZSymbolVisual::refusesEditorRect(const QRectF &rect) const
     const double maxWidth = g_document ? g_document->maxPixelWidth() : 8000;
     const double maxHeight = g_document ? g_document->maxPixelHeight() : 8000;
     return (rect.width() > maxWidth || rect.height() > maxHeight) && isSizeLimited();
+}
+
+bool ZSymbolVisual::reportsRefusedEditorRect(const QRectF &rect) const
+{
+    if (!refusesEditorRect(rect))
+        return false;
+    const QString message = tr("Don't support symbol with effect or frame to set large size");
+    if (g_logger)
+        g_logger->showInfo(message);
+    else
+        qWarning().noquote() << message;
+    return true;
 }
 
 ZGrabObject *ZSymbolVisual::createCompatibleInstance() const

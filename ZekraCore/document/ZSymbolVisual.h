@@ -42,6 +42,9 @@ public:
     // Whether rect is too large for the visual: the size is limited and rect is wider or
     // higher than the document's maximum pixel size.
     bool refusesEditorRect(const QRectF &rect) const;
+    // As refusesEditorRect(), and a refused rectangle is reported on the logger's information
+    // line, as setEditorRect() reports it: for an edit that asks before it changes anything.
+    bool reportsRefusedEditorRect(const QRectF &rect) const;
 
     // A new visual from the same template.
     ZGrabObject *createCompatibleInstance() const override;

@@ -51,6 +51,7 @@
 #include <QQmlEngine>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -173,7 +174,18 @@ bool ZAttributeOperations::modifySymbolEditorRect(ZSymbol *target, const QRectF 
     // QRectF's equality compares each of x, y, width and height fuzzily.
     if (rect == target->editorRectOnSelf())
         return false;
-    m_history.addCommand(new ZModifySymbolEditorRectCommand(target, rect, double(mergeId)));
+    // A rectangle past the size limit of a framed or decorated symbol is refused before
+    // anything changes: a template could already have taken part of it (a width) when its
+    // editor rectangle refuses it. A page visual (a group) fits its members instead.
+    ZSymbolVisual *visual = target->visual();
+    if (visual && !visual->isPage() && visual->reportsRefusedEditorRect(rect.normalized()))
+        return false;
+    auto command = std::make_unique<ZModifySymbolEditorRectCommand>(target, rect, double(mergeId));
+    // A rectangle the visual refused or ignored all the same (a shape whose geometry's box
+    // came out past the limit) changed nothing: no step, and the stack keeps its redo steps.
+    if (!command->prepare())
+        return false;
+    m_history.addCommand(command.release());
     return true;
 }
 

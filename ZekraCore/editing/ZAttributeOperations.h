@@ -63,7 +63,9 @@ public:
     // -1 included.
     bool modifyGradientPositionMerge(QObject *target, const QVariant &newValue, qlonglong mergeId);
     // Sets a symbol's editor rectangle; nothing when rect equals the current one (fuzzy
-    // compare). Edits with the same mergeId above 0 merge.
+    // compare) or when the visual refuses it (a framed or decorated symbol past the size
+    // limit): then the stack keeps its index and redo steps. Edits with the same mergeId above
+    // 0 merge.
     bool modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId);
 
     // --- Backgrounds and the page switcher ---

@@ -69,9 +69,8 @@ bool ZShapeOperations::modifyGeometryControlPoint(ZShape *s, int index, const QP
 {
     if (!s)
         return refuse("modifyGeometryControlPoint", "no shape");
-    m_history.addCommand(
-        new ZShapeModifyControlPointCommand(s, index, pt, end, modifiers, kNoMergeId));
-    return true;
+    return pushMove(std::make_unique<ZShapeModifyControlPointCommand>(s, index, pt, end, modifiers,
+                                                                      kNoMergeId));
 }
 
 bool ZShapeOperations::modifyGeometryControlPointMerge(ZShape *s, int index, const QPointF &newPt,
@@ -79,7 +78,19 @@ bool ZShapeOperations::modifyGeometryControlPointMerge(ZShape *s, int index, con
 {
     if (!s)
         return refuse("modifyGeometryControlPointMerge", "no shape");
-    m_history.addCommand(new ZShapeModifyControlPointCommand(s, index, newPt, true, 0, mergeId));
+    return pushMove(
+        std::make_unique<ZShapeModifyControlPointCommand>(s, index, newPt, true, 0, mergeId));
+}
+
+bool ZShapeOperations::pushMove(std::unique_ptr<ZShapeModifyControlPointCommand> command)
+{
+    // A move the shape refused changed nothing. Pushed, its command would cost the stack its
+    // redo steps before the stack dropped it as obsolete; it is pushed only when there are none
+    // to lose, where it may still close the drag it ends (its end flag merges).
+    const QUndoStack *stack = m_history.undoStack();
+    if (!command->prepare() && stack->index() < stack->count())
+        return false;
+    m_history.addCommand(command.release());
     return true;
 }
 
@@ -88,7 +99,13 @@ bool ZShapeOperations::insertShapeControlPoint(ZShape *shape, int index, int kin
 {
     if (!shape)
         return refuse("insertShapeControlPoint", "no shape");
-    m_history.addCommand(new ZInsertControlPointCommand(shape, index, kind, point, point, point));
+    auto command =
+        std::make_unique<ZInsertControlPointCommand>(shape, index, kind, point, point, point);
+    // An insertion refused for the size limit or ignored by the geometry changed nothing: no
+    // step, and the stack keeps its redo steps.
+    if (!command->prepare())
+        return false;
+    m_history.addCommand(command.release());
     return true;
 }
 
@@ -96,7 +113,12 @@ bool ZShapeOperations::removeShapeControlPoint(ZShape *shape, int index)
 {
     if (!shape)
         return refuse("removeShapeControlPoint", "no shape");
-    m_history.addCommand(new ZRemoveControlPointCommand(shape, index, 0));
+    auto command = std::make_unique<ZRemoveControlPointCommand>(shape, index, 0);
+    // A removal refused for the size limit or by the geometry changed nothing: no step, and
+    // the stack keeps its redo steps.
+    if (!command->prepare())
+        return false;
+    m_history.addCommand(command.release());
     return true;
 }
 

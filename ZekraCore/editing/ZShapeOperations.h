@@ -4,9 +4,12 @@
 
 #include <QPointF>
 
+#include <memory>
+
 class QObject;
 class ZHistory;
 class ZShape;
+class ZShapeModifyControlPointCommand;
 class ZStyleShape;
 class ZSymbol;
 
@@ -38,6 +41,10 @@ public:
     // Inserts a control point (point as anchor and both handles) into sub-path kind.
     bool insertShapeControlPoint(ZShape *shape, int index, int kind, const QPointF &point);
     bool removeShapeControlPoint(ZShape *shape, int index);
+    // The three control-point edits are made before their command is pushed: one the shape
+    // refuses for the size limit of a framed or decorated symbol pushes nothing (nor does an
+    // insertion or removal the geometry refuses), and the undo stack keeps its index and its
+    // redo steps.
     // Attaches the begin (isBegin) or end of a line to anchor point index of anchor, or frees
     // it (null anchor). Nothing when the geometry has no such end, the anchor lies on another
     // page, or the end would stay as it is.
@@ -64,5 +71,8 @@ public:
     bool createShapeByBorder();
 
 private:
+    // Pushes a control-point move whose change prepare() made; see the three edits above.
+    bool pushMove(std::unique_ptr<ZShapeModifyControlPointCommand> command);
+
     ZHistory &m_history;
 };

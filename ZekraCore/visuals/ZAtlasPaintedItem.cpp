@@ -72,14 +72,20 @@ QSGNode *ZAtlasPaintedItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDat
         painter.scale(scale, scale);
         paint(&painter);
     }
-    // A picture larger than an atlas page, or one of a window without OpenGL, gets a texture
-    // of its own. The image keeps its raster paint engine for as long as it lives, and a
-    // texture keeps its image until it uploads it: the texture gets a copy of the pixels alone
-    // (the atlas makes its own, with the border).
+    // A picture larger than an atlas page gets a texture of its own, shared with the painters
+    // whose pictures have the same texels (copies of one large shape shown together); one of a
+    // window without OpenGL gets a texture of its own. The image keeps its raster paint engine
+    // for as long as it lives, and a texture keeps its image until it uploads it: the texture
+    // gets a copy of the pixels alone (the atlas makes its own, with the border).
+    const auto ownTexture = [win](const QImage &picture) {
+        return win->createTextureFromImage(picture.copy(), QQuickWindow::TextureHasAlphaChannel);
+    };
     ZTextureAtlas *atlas = ZTextureAtlas::forCurrentContext();
     QSGTexture *texture = atlas ? atlas->create(image, m_atlasGroup) : nullptr;
+    if (!texture && atlas)
+        texture = atlas->createShared(image, ownTexture);
     if (!texture)
-        texture = win->createTextureFromImage(image.copy(), QQuickWindow::TextureHasAlphaChannel);
+        texture = ownTexture(image);
     if (!texture) {
         delete node;
         return nullptr;

@@ -5,7 +5,9 @@
 #include <QQuickPaintedItem>
 
 // A painted item whose picture goes into the window's shared texture atlas when it is small
-// enough, instead of a texture of its own.
+// enough, instead of a texture of its own; a larger picture shares one texture with the other
+// painters' pictures of the same texels (ZTextureAtlas::createShared), so that many copies of
+// one large shape shown together hold one picture, not one each.
 //
 // Qt Quick's renderer merges the nodes of one texture into one draw call, and compares every
 // node that has a texture of its own with every later node under the same batch root each time

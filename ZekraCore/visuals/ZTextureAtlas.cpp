@@ -1,5 +1,7 @@
 #include "visuals/ZTextureAtlas.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -215,6 +217,51 @@ static QImage paddedPicture(const QImage &picture)
     return padded;
 }
 
+// ---- a shared picture -------------------------------------------------------------------------
+
+struct ZTextureAtlas::SharedPicture
+{
+    QByteArray key;
+    QSGTexture *texture = nullptr;
+    int users = 0;
+};
+
+// One user's hold on a shared picture's texture: it draws through that texture with its own
+// filtering and wrapping, and gives its hold back when deleted.
+class ZSharedTexture : public QSGTexture
+{
+public:
+    ZSharedTexture(ZTextureAtlas *atlas, ZTextureAtlas::SharedPicture *picture)
+        : m_atlas(atlas), m_picture(picture)
+    {
+        ++m_picture->users;
+    }
+    ~ZSharedTexture() override { m_atlas->sharedReleased(m_picture); }
+
+    int textureId() const override { return m_picture->texture->textureId(); }
+    QSize textureSize() const override { return m_picture->texture->textureSize(); }
+    bool hasAlphaChannel() const override { return m_picture->texture->hasAlphaChannel(); }
+    bool hasMipmaps() const override { return m_picture->texture->hasMipmaps(); }
+    QRectF normalizedTextureSubRect() const override
+    {
+        return m_picture->texture->normalizedTextureSubRect();
+    }
+    bool isAtlasTexture() const override { return false; }
+    void bind() override
+    {
+        QSGTexture *texture = m_picture->texture;
+        texture->setFiltering(filtering());
+        texture->setMipmapFiltering(mipmapFiltering());
+        texture->setHorizontalWrapMode(horizontalWrapMode());
+        texture->setVerticalWrapMode(verticalWrapMode());
+        texture->bind();
+    }
+
+private:
+    ZTextureAtlas *m_atlas;
+    ZTextureAtlas::SharedPicture *m_picture;
+};
+
 // ---- the atlas --------------------------------------------------------------------------------
 
 ZTextureAtlas::ZTextureAtlas(QOpenGLContext *context) : m_context(context)
@@ -227,6 +274,58 @@ ZTextureAtlas::ZTextureAtlas(QOpenGLContext *context) : m_context(context)
 ZTextureAtlas::~ZTextureAtlas()
 {
     qDeleteAll(m_pages);
+}
+
+// The key of a picture: its size and a digest of its texels, which are of one format (the
+// painters' premultiplied ARGB) and compared row by row, without any padding at the rows' ends.
+static QByteArray sharedKey(const QImage &image)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    const int rowBytes = image.width() * image.depth() / 8;
+    for (int y = 0; y < image.height(); ++y)
+        digest.addData(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
+    QByteArray key;
+    QDataStream stream(&key, QIODevice::WriteOnly);
+    stream << qint32(image.width()) << qint32(image.height()) << qint32(image.format());
+    return key + digest.result();
+}
+
+QSGTexture *
+ZTextureAtlas::createShared(const QImage &image,
+                            const std::function<QSGTexture *(const QImage &)> &makeTexture)
+{
+    if (image.isNull() || !m_contextAlive)
+        return nullptr;
+    const QByteArray key = sharedKey(image);
+    SharedPicture *picture = m_shared.value(key);
+    if (!picture) {
+        QSGTexture *texture = makeTexture(image);
+        if (!texture)
+            return nullptr;
+        picture = new SharedPicture;
+        picture->key = key;
+        picture->texture = texture;
+        m_shared.insert(key, picture);
+    }
+    return new ZSharedTexture(this, picture);
+}
+
+void ZTextureAtlas::sharedReleased(SharedPicture *picture)
+{
+    if (--picture->users > 0)
+        return;
+    m_shared.remove(picture->key);
+    delete picture->texture;
+    delete picture;
+    deleteWhenOrphaned();
+}
+
+void ZTextureAtlas::deleteWhenOrphaned()
+{
+    // Orphaned by its context and now without pages or shared pictures: nothing refers to the
+    // atlas any more.
+    if (!m_contextAlive && m_pages.isEmpty() && m_shared.isEmpty())
+        delete this;
 }
 
 ZTextureAtlas *ZTextureAtlas::forCurrentContext()
@@ -289,9 +388,7 @@ void ZTextureAtlas::pageEmptied(Page *page)
     m_pages.removeOne(page);
     page->deleteTexture();
     delete page;
-    // Orphaned by its context and now without pages: nothing refers to the atlas any more.
-    if (!m_contextAlive && m_pages.isEmpty())
-        delete this;
+    deleteWhenOrphaned();
 }
 
 void ZTextureAtlas::contextGone()
@@ -319,8 +416,7 @@ void ZTextureAtlas::contextGone()
         }
     }
     m_current.clear();
-    if (m_pages.isEmpty())
-        delete this;
+    deleteWhenOrphaned();
 }
 
 int ZTextureAtlas::pagesInUse() const
@@ -331,4 +427,9 @@ int ZTextureAtlas::pagesInUse() const
 int ZTextureAtlas::freePages() const
 {
     return m_freePages.size();
+}
+
+int ZTextureAtlas::sharedPictures() const
+{
+    return m_shared.size();
 }

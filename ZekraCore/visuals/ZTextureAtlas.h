@@ -2,8 +2,11 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
+
+#include <functional>
 
 class QImage;
 class QOpenGLContext;
@@ -27,6 +30,10 @@ class QSGTexture;
 // clamped texture of its own. Pages stay as small as the pictures' own textures were so that
 // the software rasteriser samples them with about the same precision.
 //
+// Pictures too large for a page get textures of their own, shared by every picture with the
+// same texels (createShared): a page of many copies of one large shape shown together keeps
+// one texture of it, not one per copy, and draws the same pixels.
+//
 // Render thread only, with the context current.
 class ZEKRACORE_EXPORT ZTextureAtlas : public QObject
 {
@@ -41,23 +48,38 @@ public:
     // one group, a number from 0 up, fill pages of their own (see the class comment).
     QSGTexture *create(const QImage &image, int group = 0);
 
-    // For tests: pages in use and pages kept for reuse.
+    // A texture of the picture that shares one texture with every other such texture of a
+    // picture of the same size and texels, while any of them lives. makeTexture makes that
+    // texture for the first of them (from the picture it is given). nullptr for a null picture,
+    // or when makeTexture gives none.
+    QSGTexture *createShared(const QImage &image,
+                             const std::function<QSGTexture *(const QImage &)> &makeTexture);
+
+    // For tests: pages in use and pages kept for reuse; the pictures shared textures hold.
     int pagesInUse() const;
     int freePages() const;
+    int sharedPictures() const;
 
     class Page;
+    struct SharedPicture;
 
 private:
     friend class ZAtlasTexture;
+    friend class ZSharedTexture;
     explicit ZTextureAtlas(QOpenGLContext *context);
     ~ZTextureAtlas() override;
 
     void pageEmptied(Page *page);
+    void sharedReleased(SharedPicture *picture);
     void contextGone();
+    // Deletes the atlas once its context is gone and nothing refers to it any more.
+    void deleteWhenOrphaned();
 
     QOpenGLContext *m_context;
     QHash<int, Page *> m_current; // the page each group fills
     QList<Page *> m_pages; // all pages, the groups' current ones included
     QList<Page *> m_freePages; // empty pages kept for reuse (also in m_pages)
+    // The shared pictures by their key: size and a digest of the texels.
+    QHash<QByteArray, SharedPicture *> m_shared;
     bool m_contextAlive = true;
 };

@@ -22,6 +22,9 @@
 // zekra_bench_large_page --measure COUNT FILE measures it once and prints a RESULT line;
 // with ZEKRA_BENCH_EXIT_AFTER=load or drawn that run ends right after the load or the
 // first frame (for a heap profiler's view of what the page holds there).
+// For the memory of many large shapes: zekra_bench_large_page --write-copies COUNT SIZE FILE
+// writes a page of COUNT copies of one filled SIZE x SIZE rectangle, all at one place on a
+// stage of that size (every copy in view at once); measure it with --measure COUNT FILE.
 // For comparing builds' pictures: zekra_bench_large_page --grab FILE OUT SIZE opens a page in
 // the window, steps the view in to zoom 4 and out to the fitted view, and writes the stage
 // grabbed at SIZE pixels to OUT.
@@ -215,7 +218,22 @@ ZSymbol *styledShape(int index)
     return symbol;
 }
 
-int writeDocument(int count, const QString &path)
+// A filled rectangle of size x size with an outline.
+ZSymbol *largeRectangle(double size)
+{
+    auto *shape = qobject_cast<ZStyleShape *>(
+        resource().createVisualByGuid(kRectangleGuid, QRectF(0, 0, size, size)));
+    if (!shape)
+        return nullptr;
+    shape->setPen(QPen(QBrush(QColor(40, 60, 120)), 3));
+    shape->setBrush(QBrush(QColor(200, 120, 60)));
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(shape, true);
+    return symbol;
+}
+
+// copySize above 0: copies of one rectangle of that size at one place instead of the grid.
+int writeDocument(int count, const QString &path, double copySize = 0)
 {
     Core core;
     if (!core.start()) {
@@ -225,17 +243,19 @@ int writeDocument(int count, const QString &path)
     bool saved = false;
     if (document().create()) {
         ZStage *stage = document().mainStage();
-        stage->setSize(stageSize(count));
+        stage->setSize(copySize > 0 ? QSizeF(copySize, copySize) : stageSize(count));
         const int columns = gridColumns(count);
         bool added = true;
         for (int i = 0; i < count && added; ++i) {
-            ZSymbol *symbol = styledShape(i);
+            ZSymbol *symbol = copySize > 0 ? largeRectangle(copySize) : styledShape(i);
             added = symbol != nullptr;
             if (!added)
                 break;
             const double margin = (kCell - kShapeWidth) / 2;
-            symbol->setPosition(QPointF((i % columns) * kCell + margin,
-                                        (i / columns) * kCell + (kCell - kShapeHeight) / 2));
+            symbol->setPosition(copySize > 0
+                                    ? QPointF(0, 0)
+                                    : QPointF((i % columns) * kCell + margin,
+                                              (i / columns) * kCell + (kCell - kShapeHeight) / 2));
             symbol->setZ(i + 1);
             stage->appendSymbol(symbol);
         }
@@ -447,7 +467,7 @@ int measure(int count, const QString &path)
                 return stage && window.explorer()->page() == stage &&
                     window.frames() > framesBefore;
             },
-            120000);
+            600000);
         results[QStringLiteral("open_s")] = wall.nsecsElapsed() / 1e9;
         window.idle();
         results[QStringLiteral("open_idle_s")] =
@@ -737,6 +757,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && args[0] == QStringLiteral("--write"))
         return writeDocument(args[1].toInt(), args[2]);
+    if (args.size() == 4 && args[0] == QStringLiteral("--write-copies"))
+        return writeDocument(args[1].toInt(), args[3], std::max(1.0, args[2].toDouble()));
     if (args.size() == 3 && args[0] == QStringLiteral("--measure"))
         return measure(args[1].toInt(), args[2]);
     if (args.size() == 4 && args[0] == QStringLiteral("--grab"))

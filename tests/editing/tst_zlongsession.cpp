@@ -686,9 +686,10 @@ private slots:
 
     // Edits of marks and map sheets on a small document: undoing and redoing each step gives
     // its document back, and a save and reopen give the last one again. Edits that would grow
-    // a framed mark past the document's size limit are refused (refused: the last edit adds no
-    // step and changes nothing) or, in a group, leave that member as it was; either way the
-    // frame is still there after the reopen.
+    // a framed symbol past the document's size limit are refused (refused: the last edit
+    // changes nothing and leaves the undo stack as it was, an undone step still to redo) or,
+    // in a group, leave that member as it was; either way the frame is still there after the
+    // reopen.
     void markAndSheetEdits_data()
     {
         QTest::addColumn<int>("edit");
@@ -701,6 +702,9 @@ private slots:
         QTest::newRow("framed mark: point removal past the size limit") << 4 << true;
         QTest::newRow("framed mark: tip moved past the size limit") << 5 << true;
         QTest::newRow("framed mark in a group resized past the size limit") << 6 << false;
+        QTest::newRow("framed mark: resized past the size limit") << 7 << true;
+        QTest::newRow("framed chart: resized past the size limit") << 8 << true;
+        QTest::newRow("framed mark: point inserted past the size limit") << 9 << true;
     }
     void markAndSheetEdits()
     {
@@ -720,21 +724,25 @@ private slots:
         marker->setPosition(map->mapContentRect().center());
         ZMapStage::setKeepsPageSize(marker->visual(), true);
         map->appendSymbol(marker);
-        // A one-head arrow 5,000 wide with a frame and an effect.
+        // A one-head arrow (or a bar chart) 5,000 wide with a frame and an effect.
         QPointer<ZSymbol> large;
         QPointer<ZStyleShape> largeShape;
         if (edit >= 4) {
             const QVariantList points { QPointF(0, 0), QPointF(2500, 0), QPointF(5000, 0) };
-            largeShape = qobject_cast<ZStyleShape *>(resource().createVisualByGuid(
-                kMultiHeadArrowGuid, QVariantMap { { QStringLiteral("points"), points } }));
-            QVERIFY(largeShape);
+            const QVariantMap args = edit == 8
+                ? QVariantMap { { QStringLiteral("rect"), QRectF(0, 0, 5000, 300) } }
+                : QVariantMap { { QStringLiteral("points"), points } };
+            auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(
+                edit == 8 ? kBarChartGuid : kMultiHeadArrowGuid, args));
+            QVERIFY(visual);
+            largeShape = qobject_cast<ZStyleShape *>(visual);
             large = ZSymbol::createSymbol();
-            large->setVisual(largeShape, true);
+            large->setVisual(visual, true);
             mainStage()->appendSymbol(large);
             history().modifySymbolFrame(large, Lib::rectangleFrameGuid());
             history().addSymbolEffect(large, Lib::effectGuid());
             QVERIFY(large->frame() && large->effect());
-            QCOMPARE(largeShape->editorRect().width(), 5000.0);
+            QCOMPARE(visual->editorRect().width(), 5000.0);
             stack()->clear();
         }
 
@@ -780,6 +788,18 @@ private slots:
         case 4:
             edits << [largeShape] { history().removeShapeControlPoint(largeShape, 1); };
             break;
+        case 9:
+            edits << [largeShape] {
+                history().insertShapeControlPoint(largeShape, 2, 0, QPointF(3750, 9000));
+            };
+            break;
+        case 7:
+        case 8:
+            edits << [large] {
+                const QRectF r = large->editorRectOnSelf();
+                history().modifySymbolEditorRect(large, QRectF(r.topLeft(), QSizeF(9000, 300)), 0);
+            };
+            break;
         default: {
             ZGeometry *geometry = largeShape->geometry();
             int tip = 0;
@@ -794,27 +814,37 @@ private slots:
         }
         QString failure;
         if (refused) {
+            // A step to redo: the map sheet renamed, and the rename undone.
             const QJsonObject before = ZHistoryReplay::documentJson();
+            history().modifyItemAttribute(sheet, QStringLiteral("name"), QStringLiteral("Sheet"));
+            const QJsonObject renamed = ZHistoryReplay::documentJson();
+            history().undo();
             QSignalSpy info(&logger(), &ZLogger::infoChanged);
             edits.last()();
-            QCOMPARE(stack()->count(), 0);
+            QCOMPARE(stack()->count(), 1);
+            QCOMPARE(stack()->index(), 0);
             QVERIFY2(documentMatches(before, QStringLiteral("refused edit"), &failure),
                      qPrintable(failure));
             QVERIFY(!info.isEmpty());
             QCOMPARE(info.last().first().toString(),
                      QStringLiteral("Don't support symbol with effect or frame to set large size"));
+            history().redo();
+            QVERIFY2(
+                documentMatches(renamed, QStringLiteral("redo after the refused edit"), &failure),
+                qPrintable(failure));
         } else {
             QVERIFY2(ZHistoryReplay::run(edits, &failure, kTolerance), qPrintable(failure));
         }
         designer().unselectAll();
         if (edit >= 4) {
-            // The mark kept its frame, its effect and a box within the limit.
-            QVERIFY(large && largeShape);
+            // The symbol kept its frame, its effect and a box within the limit.
+            QVERIFY(large && large->visual());
             QVERIFY(large->frame() && large->effect());
-            const QRectF box = largeShape->geometry()->path().boundingRect();
+            const QRectF box = largeShape ? largeShape->geometry()->path().boundingRect()
+                                          : large->visual()->editorRect();
             QVERIFY2(box.width() <= document().maxPixelWidth(),
                      qPrintable(QString::number(box.width())));
-            QCOMPARE(largeShape->editorRect(), box);
+            QCOMPARE(large->visual()->editorRect(), box);
         }
 
         const QJsonObject end = ZHistoryReplay::documentJson();

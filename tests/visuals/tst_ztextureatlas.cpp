@@ -1,6 +1,7 @@
 // The shared texture pages of small pictures: how pictures fill pages and pages are reused,
 // the limit of a page, and a painted item drawn through a page looking as it does with a
-// texture of its own.
+// texture of its own. Large pictures with the same texels share one texture, and painters
+// draw the same through it, also after the painter that made it is gone or it was freed.
 #include "ZTestPictures.h"
 #include "ZekraTestMain.h"
 
@@ -45,6 +46,24 @@ public:
     void paint(QPainter *painter) override { paintPattern(painter); }
 };
 
+// A texture that is never drawn, with an id of its own.
+class NumberedTexture : public QSGTexture
+{
+public:
+    explicit NumberedTexture(const QSize &size) : m_size(size), m_id(++s_made) { }
+    int textureId() const override { return m_id; }
+    QSize textureSize() const override { return m_size; }
+    bool hasAlphaChannel() const override { return true; }
+    bool hasMipmaps() const override { return false; }
+    void bind() override { }
+
+private:
+    static int s_made;
+    QSize m_size;
+    int m_id;
+};
+int NumberedTexture::s_made = 0;
+
 class PagePainter : public ZAtlasPaintedItem
 {
 public:
@@ -80,6 +99,8 @@ private slots:
     void pictureLargerThanPage();
     void paintedItemMatchesOwnTexture_data();
     void paintedItemMatchesOwnTexture();
+    void equalLargePicturesShareTexture();
+    void sharedPictureDrawsAfterItsPainterWent();
 
 private:
     QOffscreenSurface m_surface;
@@ -238,6 +259,85 @@ void TestZTextureAtlas::paintedItemMatchesOwnTexture()
     QCOMPARE(ZTestPictures::differingPixels(left, right, 2), 0);
     // Something was drawn: the pattern's orange differs from the white ground.
     QVERIFY(left.pixelColor(int(10 + 24), int(20 + 18)) != QColor(Qt::white));
+
+    m_context.makeCurrent(&m_surface);
+}
+
+void TestZTextureAtlas::equalLargePicturesShareTexture()
+{
+    ZTextureAtlas *atlas = ZTextureAtlas::forCurrentContext();
+    int made = 0;
+    const auto make = [&](const QImage &image) -> QSGTexture * {
+        ++made;
+        return new NumberedTexture(image.size());
+    };
+    const int before = atlas->sharedPictures();
+    std::unique_ptr<QSGTexture> first(atlas->createShared(picture(300, 280), make));
+    std::unique_ptr<QSGTexture> copy(atlas->createShared(picture(300, 280), make));
+    QVERIFY(first && copy);
+    QCOMPARE(made, 1);
+    QCOMPARE(atlas->sharedPictures(), before + 1);
+    QCOMPARE(copy->textureId(), first->textureId());
+    QCOMPARE(copy->textureSize(), QSize(300, 280));
+    // Another colour, the same texels in another shape, or one texel changed: pictures of
+    // their own.
+    QImage touched = picture(300, 280);
+    touched.setPixelColor(299, 279, Qt::blue);
+    std::unique_ptr<QSGTexture> blue(atlas->createShared(picture(300, 280, Qt::blue), make));
+    std::unique_ptr<QSGTexture> turned(atlas->createShared(picture(280, 300), make));
+    std::unique_ptr<QSGTexture> changed(atlas->createShared(touched, make));
+    QCOMPARE(made, 4);
+    QCOMPARE(atlas->sharedPictures(), before + 4);
+    QVERIFY(blue->textureId() != first->textureId());
+    QVERIFY(changed->textureId() != first->textureId());
+    // The picture lives while a texture of it does.
+    first.reset();
+    QCOMPARE(atlas->sharedPictures(), before + 4);
+    copy.reset();
+    QCOMPARE(atlas->sharedPictures(), before + 3);
+    std::unique_ptr<QSGTexture> again(atlas->createShared(picture(300, 280), make));
+    QCOMPARE(made, 5);
+    QVERIFY(!atlas->createShared(QImage(), make));
+}
+
+// Painters of one large picture side by side, each compared with the same painting through a
+// texture of its own: while they share the texture, after the painter that made it is gone,
+// and in a painter made after the shared picture was freed.
+void TestZTextureAtlas::sharedPictureDrawsAfterItsPainterWent()
+{
+    m_context.doneCurrent();
+    // 48 x 36 units at scale 8: a picture of 384 x 288, too large for a page, drawn 48 x 36.
+    const double scale = 8;
+    const QPointF offset(0.25, 0.8);
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(360, 60);
+    auto *own = new OwnTexturePainter(window.contentItem());
+    auto *first = new PagePainter(window.contentItem());
+    auto *second = new PagePainter(window.contentItem());
+    place(own, QPointF(10, 10) + offset, scale);
+    place(first, QPointF(130, 10) + offset, scale);
+    place(second, QPointF(250, 10) + offset, scale);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const auto drawsAsOwn = [&](int column) {
+        const QImage shot = window.grabWindow();
+        const QImage reference = shot.copy(0, 0, 120, 60);
+        const QImage drawn = shot.copy(120 * column, 0, 120, 60);
+        return !shot.isNull() && ZTestPictures::differingPixels(reference, drawn, 2) == 0 &&
+            drawn.pixelColor(10 + 24, 10 + 18) != QColor(Qt::white);
+    };
+    QVERIFY(drawsAsOwn(1));
+    QVERIFY(drawsAsOwn(2));
+    delete first;
+    QVERIFY(drawsAsOwn(2));
+    delete second;
+    // A frame without either: their nodes, and with them the shared picture, are gone.
+    QVERIFY(!window.grabWindow().isNull());
+    auto *later = new PagePainter(window.contentItem());
+    place(later, QPointF(130, 10) + offset, scale);
+    QVERIFY(drawsAsOwn(1));
 
     m_context.makeCurrent(&m_surface);
 }

@@ -14,8 +14,19 @@ ZInsertControlPointCommand::ZInsertControlPointCommand(ZShape *shape, int index,
 
 ZInsertControlPointCommand::~ZInsertControlPointCommand() = default;
 
+bool ZInsertControlPointCommand::prepare()
+{
+    redo();
+    m_prepared = true;
+    return m_inserted;
+}
+
 void ZInsertControlPointCommand::redo()
 {
+    if (m_prepared) {
+        m_prepared = false;
+        return;
+    }
     if (!ZCommandMerge::alive(m_shape) || m_inserted)
         return;
     ZGeometry *geometry = m_shape->geometry();

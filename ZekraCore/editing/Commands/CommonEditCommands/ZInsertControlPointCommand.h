@@ -14,7 +14,9 @@ class ZShape;
 // removes it again. Only an insertion that took place is undone: a geometry that ignored it
 // (its control-point count did not grow) is left alone by undo. Nothing without a geometry.
 // An insertion the shape refuses for the size limit (ZShape::editGeometryWithinLimit) changes
-// nothing and makes the command obsolete, so the stack records no step.
+// nothing and makes the command obsolete, so the stack records no step. Pushing even an
+// obsolete command drops the stack's redo steps, so the history runs the command once before
+// it pushes it (prepare()) and does not push a refused one.
 //
 // Removing the point again does not give back everything the insertion changed: a mark
 // completes a new head with points and factors of its own, which stay. So the command keeps
@@ -31,6 +33,10 @@ public:
 
     void undo() override;
     void redo() override;
+    // Makes the insertion now, before the push; the push's redo then does nothing more.
+    // False when the shape refused it or the geometry ignored it: nothing changed, and the
+    // command is not to be pushed.
+    bool prepare();
 
 private:
     QPointer<ZShape> m_shape;
@@ -41,6 +47,8 @@ private:
     int m_kind;
     // True while the inserted point is in the geometry through this command's redo.
     bool m_inserted = false;
+    // True from prepare() until the redo of the push, which it skips.
+    bool m_prepared = false;
     // The geometry's saved state without and with the insertion, read on the first redo (empty
     // before it): undo and later redos put it back whole.
     QJsonObject m_oldState;

@@ -66,8 +66,26 @@ void ZModifySymbolEditorRectCommand::undo()
     m_done = false;
 }
 
+bool ZModifySymbolEditorRectCommand::prepare()
+{
+    redo();
+    m_prepared = true;
+    if (!ZCommandMerge::alive(m_symbol))
+        return false;
+    ZSymbolVisual *visual = m_symbol->visual();
+    if (!visual || visual->isPage() || m_visualState.isEmpty())
+        return true;
+    QJsonObject now;
+    visual->onSerialize(now, false);
+    return now != m_visualState;
+}
+
 void ZModifySymbolEditorRectCommand::redo()
 {
+    if (m_prepared) {
+        m_prepared = false;
+        return;
+    }
     if (!ZCommandMerge::alive(m_symbol))
         return;
     m_done = true;

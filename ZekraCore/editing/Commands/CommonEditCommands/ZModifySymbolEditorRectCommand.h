@@ -17,6 +17,10 @@ class ZSymbol;
 // not undo a flip of its members, nor a text that reflowed at the new size). A map sheet, a
 // page visual with a size and extent of its own, gets both back before its members.
 //
+// A visual may refuse the rectangle (a framed or decorated symbol past the document's size
+// limit) and stay as it was. Pushing even such a command would drop the stack's redo steps, so
+// the history makes the change before it pushes (prepare()) and pushes only a change made.
+//
 // Merges (ZCommandId::Attribute) with a newer edit of the same symbol carrying the same merge
 // id above 0; a merged command keeps its first old rectangle and visual state.
 class ZEKRACORE_EXPORT ZModifySymbolEditorRectCommand : public ZUndoCommand
@@ -32,6 +36,10 @@ public:
     void redo() override;
     int id() const override { return ZCommandId::Attribute; }
     bool mergeWith(const QUndoCommand *other) override;
+    // Makes the change now, before the push; the push's redo then does nothing more. False when
+    // the visual (not a page visual) kept its saved state: the rectangle was refused or changed
+    // nothing, and the command is not to be pushed.
+    bool prepare();
 
 private:
     QPointer<ZSymbol> m_symbol;
@@ -42,4 +50,6 @@ private:
     // symbol's visual and its members.
     ZPageMemberStates m_members;
     ZMergeId m_mergeId = kNoMergeId;
+    // True from prepare() until the redo of the push, which it skips.
+    bool m_prepared = false;
 };

@@ -12,8 +12,19 @@ ZRemoveControlPointCommand::ZRemoveControlPointCommand(ZShape *shape, int index,
 
 ZRemoveControlPointCommand::~ZRemoveControlPointCommand() = default;
 
+bool ZRemoveControlPointCommand::prepare()
+{
+    redo();
+    m_prepared = true;
+    return m_removed;
+}
+
 void ZRemoveControlPointCommand::redo()
 {
+    if (m_prepared) {
+        m_prepared = false;
+        return;
+    }
     if (!ZCommandMerge::alive(m_shape) || m_removed)
         return;
     ZGeometry *geometry = m_shape->geometry();

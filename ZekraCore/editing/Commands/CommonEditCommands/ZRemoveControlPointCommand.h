@@ -14,7 +14,9 @@ class ZShape;
 // inserts it again at the same index with those. A removal the geometry refuses changes
 // nothing, and undo then inserts nothing. Nothing without a geometry. A removal the shape
 // refuses for the size limit (ZShape::editGeometryWithinLimit) changes nothing either and
-// makes the command obsolete, so the stack records no step.
+// makes the command obsolete, so the stack records no step. Pushing even an obsolete command
+// drops the stack's redo steps, so the history runs the command once before it pushes it
+// (prepare()) and does not push a refused one.
 //
 // Inserting the point back does not give back everything the removal changed: a mark keeps
 // factors per head that a removed head leaves behind in the wrong places, and neighbouring
@@ -30,6 +32,10 @@ public:
 
     void undo() override;
     void redo() override;
+    // Makes the removal now, before the push; the push's redo then does nothing more. False
+    // when the shape or the geometry refused it: nothing changed, and the command is not to be
+    // pushed.
+    bool prepare();
 
     // What the last removal reported.
     int kind() const { return m_kind; }
@@ -46,6 +52,8 @@ private:
     int m_kind;
     // True while the point is out of the geometry through this command's redo.
     bool m_removed = false;
+    // True from prepare() until the redo of the push, which it skips.
+    bool m_prepared = false;
     // The geometry's saved state without and with the removal, read on the first redo (empty
     // before it): undo and later redos put it back whole.
     QJsonObject m_oldState;

@@ -43,8 +43,19 @@ void ZShapeModifyControlPointCommand::undo()
     apply(m_oldPoint, m_oldState);
 }
 
+bool ZShapeModifyControlPointCommand::prepare()
+{
+    redo();
+    m_prepared = true;
+    return !m_refused;
+}
+
 void ZShapeModifyControlPointCommand::redo()
 {
+    if (m_prepared) {
+        m_prepared = false;
+        return;
+    }
     if (!m_newState.isEmpty()) {
         apply(m_newPoint, m_newState);
         return;
@@ -60,8 +71,10 @@ void ZShapeModifyControlPointCommand::redo()
     // point).
     const bool kept = m_shape->editGeometryWithinLimit(
         [&] { geometry->setControlPoint(m_index, m_newPoint, m_modifiers, false); });
-    if (!kept)
+    if (!kept) {
         m_newPoint = m_oldPoint;
+        m_refused = true;
+    }
     explorer()->updateView();
     m_newState = ZGeometryState::read(geometry);
     dropWhenUnchanged();

@@ -23,7 +23,8 @@ class ZShape;
 // state back: the geometry returns exactly to what it was. A command (or a merged drag) that
 // leaves the state as it was is obsolete, so the stack keeps no empty step. So is a move the
 // shape refuses for the size limit (ZShape::editGeometryWithinLimit): the point stays where it
-// was.
+// was. Pushing even an obsolete command drops the stack's redo steps, so the history runs the
+// command once before it pushes it (prepare()) and can leave a refused move unpushed.
 //
 // Merges (ZCommandId::ShapeControlPoint) with a newer command of its class that moves the
 // same point of the same shape: by merge id (rule A: own id is not kNoMergeId and the ids are
@@ -44,6 +45,10 @@ public:
     void redo() override;
     int id() const override { return ZCommandId::ShapeControlPoint; }
     bool mergeWith(const QUndoCommand *other) override;
+    // Makes the move now, before the push; the push's redo then does nothing more. False when
+    // the shape refused the move (nothing changed); a move that merely changes nothing is no
+    // refusal.
+    bool prepare();
 
     int index() const { return m_index; }
     QPointF oldPoint() const { return m_oldPoint; }
@@ -68,4 +73,8 @@ private:
     bool m_end;
     int m_modifiers;
     ZMergeId m_mergeId;
+    // Set by the first redo when the shape refused the move.
+    bool m_refused = false;
+    // True from prepare() until the redo of the push, which it skips.
+    bool m_prepared = false;
 };
