@@ -598,6 +598,12 @@ def window_drawn(screen, app, window, timeout=STEP_TIMEOUT):
     return found[0] if found else None
 
 
+def focused(screen, window):
+    """Whether window (window, x, y, width, height) holds the keyboard focus of the display."""
+    focus = screen.xdisplay.get_input_focus().focus
+    return getattr(focus, "id", focus) == window[0].id
+
+
 def pixels_nearly_equal(a, b, most=64):
     """Whether pictures a and b (bytes of Screen.grab of one box) differ in at most most
     pixels: what a blinking text cursor changes (a line of about 1 x 20 pixels), far less than
