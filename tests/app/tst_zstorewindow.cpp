@@ -114,22 +114,29 @@ private:
         if (!item || !view)
             return item;
         auto *flickable = view->property("contentItem").value<QQuickItem *>();
-        // The content's height grows as the results lay out, so the scroll is repeated until
-        // the item's centre lies inside the view.
+        // The content grows as the results lay out and their pictures load, which moves the
+        // item down, so the scroll is repeated after each frame until the item's centre lies
+        // inside the view and its place in the content held over a frame: a place read while
+        // the results still lay out leaves the item below the window once they have.
+        qreal lastTop = -1;
         (void)QTest::qWaitFor(
             [&] {
                 const qreal top = item->mapToItem(flickable, QPointF(0, 0)).y();
                 const qreal most =
                     qMax<qreal>(0, view->property("contentHeight").toReal() - view->height());
                 view->setProperty("contentY", qBound<qreal>(0, top - view->height() / 2, most));
+                if (!waitForFrame(m_store.window()))
+                    return false;
+                const qreal placed = item->mapToItem(flickable, QPointF(0, 0)).y();
+                const bool held = placed == lastTop;
+                lastTop = placed;
                 const QPointF centre =
                     item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-                return view->mapRectToScene(QRectF(0, 0, view->width(), view->height()))
-                    .contains(centre);
+                return held &&
+                    view->mapRectToScene(QRectF(0, 0, view->width(), view->height()))
+                        .contains(centre);
             },
-            5000);
-        // The scrolled page is shown (the callers then wait for the item's place to settle).
-        (void)waitForFrame(m_store.window());
+            kWaitTimeout);
         return item;
     }
 

@@ -34,9 +34,9 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, drawn_over, fail, keeps_running, keys_to,
-    other_windows, red_box, save_screenshot, start, startup_mask_over, title_names, wait_for,
-    wait_settled, window_box)
+    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, drawn_over, fail, focused, keeps_running,
+    keys_to, other_windows, red_box, save_screenshot, start, startup_mask_over, title_names,
+    wait_for, wait_settled, window_box)
 from zekraapp_placement_path import wait_file_dialog  # noqa: E402
 
 # The title bar and the property strip lie above this row.
@@ -159,12 +159,6 @@ def open_through_dialog(screen, app, main, path):
     if not wait_for(lambda: chosen not in [w[0].id for w in screen.windows(app.process.pid)],
                     STEP_TIMEOUT, app):
         fail("Enter did not close the file dialog", app.end())
-
-
-def focused(screen, window):
-    """Whether window (window, x, y, width, height) holds the keyboard focus of the display."""
-    focus = screen.xdisplay.get_input_focus().focus
-    return getattr(focus, "id", focus) == window[0].id
 
 
 def wait_message(screen, app, main, text, what):

@@ -73,9 +73,12 @@ PAGE_SHARE = 0.5
 LINK_DIALOG_SIZE = (420, 520)
 FILE_TITLE = (72, 11)
 LINK_ENTRY = (30, 23 + 12 * 25.5 + 2 * 10)
-# The dialog's switch track: grey while off, green while on.
+# The dialog's switch track: grey while off, green while on. The track shows about 800 pixels
+# of its colour around its knob; the dialog has a few stray pixels of that grey elsewhere, so
+# the switch counts as shown from half a track on.
 SWITCH_OFF = (0xc4, 0xc4, 0xc4)
 SWITCH_ON = (0x2e, 0x9e, 0x3e)
+SWITCH_PIXELS = 400
 # "发送到手机": the dialog's main button, filled with the accent colour while it is on and
 # faded to 40 % over the dialog's grey while it is off; the pixels of its colour that show it
 # (it is about 100 x 28).
@@ -595,6 +598,12 @@ def window_drawn(screen, app, window, timeout=STEP_TIMEOUT):
     return found[0] if found else None
 
 
+def focused(screen, window):
+    """Whether window (window, x, y, width, height) holds the keyboard focus of the display."""
+    focus = screen.xdisplay.get_input_focus().focus
+    return getattr(focus, "id", focus) == window[0].id
+
+
 def pixels_nearly_equal(a, b, most=64):
     """Whether pictures a and b (bytes of Screen.grab of one box) differ in at most most
     pixels: what a blinking text cursor changes (a line of about 1 x 20 pixels), far less than
@@ -1053,19 +1062,35 @@ def open_link_dialog(screen, app, main):
                               if (w[3], w[4]) == LINK_DIALOG_SIZE], STEP_TIMEOUT, app)
     if not found:
         fail("\"手机互联\" opened no link dialog", app.end())
+    # Until its first frame a window just mapped shows what lay under it, which holds as still
+    # as a drawn dialog does (the program can take longer than a settle interval to draw it):
+    # the dialog is drawn once its switch shows.
+    if not wait_for(lambda: link_switch(screen, window_box(found[0])), STEP_TIMEOUT, app):
+        fail("the link dialog shows no switch", app.end())
     drawn = window_drawn(screen, app, found[0])
     if drawn is None:
         fail("the link dialog did not settle on the screen", app.end())
     return drawn
 
 
+def link_switch(screen, box):
+    """The centre of the link dialog's switch inside box (left, top, width, height) and the
+    colour it shows (SWITCH_OFF or SWITCH_ON); None when neither shows a whole track."""
+    for colour in (SWITCH_OFF, SWITCH_ON):
+        centre, count = colour_centre(screen, box, colour)
+        if count >= SWITCH_PIXELS:
+            return centre, colour
+    return None
+
+
 def show_link_code(screen, app, dialog):
     """A click on the switch of the link dialog (window, x, y, width, height), which is off,
     turns it on, and the dialog shows the QR code; gives the switch's centre."""
     box = window_box(dialog)
-    switch, _count = colour_centre(screen, box, SWITCH_OFF)
-    if switch is None:
+    shown = link_switch(screen, box)
+    if shown is None or shown[1] != SWITCH_OFF:
         fail("the link dialog shows no switch that is off", app.end())
+    switch = shown[0]
     screen.click(*switch)
     if not wait_for(lambda: colour_centre(screen, box, SWITCH_ON)[1] > 100, STEP_TIMEOUT, app):
         fail("a click on the switch did not turn it on", app.end())

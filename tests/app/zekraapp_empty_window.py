@@ -33,9 +33,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     PAGE_SHARE, STEP_TIMEOUT, Screen, TIMEOUT, WELCOME_CLOSE, arguments, drawn_over, fail,
-    hint_buttons, is_welcome, keys_to, make_document, other_windows, red_box, save_screenshot,
-    start, startup_mask_over, wait_for, wait_for_welcome, welcome_windows, white_share,
-    window_box)
+    focused, hint_buttons, is_welcome, keys_to, make_document, other_windows, red_box,
+    save_screenshot, start, startup_mask_over, wait_for, wait_for_welcome, welcome_windows,
+    white_share, window_box)
 
 # The "文件" title in the title bar, from the main window's top left corner.
 FILE_TITLE = (72, 11)
@@ -43,11 +43,17 @@ FILE_TITLE = (72, 11)
 MENU_WAIT = 5
 
 
-def xdotool_key(screen, combination):
+def xdotool_key(screen, app, main, combination):
     """Presses combination (xdotool's spelling, such as "ctrl+n") on whatever window holds
     the keyboard focus, with the pointer off the program's windows: a display whose focus
-    went back to its root would hand the keys to the window under the pointer. Each caller
+    went back to its root would hand the keys to the window under the pointer. The keys are
+    meant for the main window (window, x, y, width, height), which must take the focus back
+    itself once a dialog or menu has gone: the program does that after the window's unmap,
+    which the script can see first, so it waits for the focus before it presses. Each caller
     then waits for what the keys do."""
+    if not wait_for(lambda: focused(screen, main), STEP_TIMEOUT, app):
+        fail("the main window did not take the keyboard focus before %s" % combination,
+             app.end())
     screen.move(screen.width - 1, screen.height - 1)
     done = subprocess.run(["xdotool", "key", combination], stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT)
@@ -111,7 +117,7 @@ def quit_cleanly(app, what):
 def new_page(screen, app, main, what):
     """Ctrl+N opens the new-document dialog; Enter makes the page (what names the state)."""
     before = screen.pixels()
-    xdotool_key(screen, "ctrl+n")
+    xdotool_key(screen, app, main, "ctrl+n")
     dialog = wait_dialog(screen, app, main, before, "Ctrl+N " + what)
     keys_to(screen, dialog[0], "Return")
     wait_no_dialog(screen, app, main, "Enter in the new-document dialog")
@@ -120,7 +126,7 @@ def new_page(screen, app, main, what):
 
 
 def close_page(screen, app, main):
-    xdotool_key(screen, "ctrl+w")
+    xdotool_key(screen, app, main, "ctrl+w")
     if not wait_for(lambda: white_share(screen, main) < PAGE_SHARE, STEP_TIMEOUT, app):
         fail("Ctrl+W did not close the document", app.end())
 
@@ -173,7 +179,7 @@ def empty_window(program, folders, output_folder, screen, way):
 
         # 2 and 3: the file dialog, and Ctrl+N right after it closed.
         before = screen.pixels()
-        xdotool_key(screen, "ctrl+o")
+        xdotool_key(screen, app, main, "ctrl+o")
         chooser = wait_dialog(screen, app, main, before, "Ctrl+O " + what)
         keys_to(screen, chooser[0], "Escape")
         wait_no_dialog(screen, app, main, "Escape in the file dialog")
@@ -191,7 +197,7 @@ def empty_window(program, folders, output_folder, screen, way):
         close_welcome(screen, app, "escape" if way == "escape" else "cross")
 
         # 6: Ctrl+Q.
-        xdotool_key(screen, "ctrl+q")
+        xdotool_key(screen, app, main, "ctrl+q")
     quit_cleanly(app, "Ctrl+Q " + what)
 
 
@@ -204,12 +210,12 @@ def started_with_document(program, make_program, folders, screen):
             fail("the document's page did not show", app.end())
         startup_mask_over(app)
         before = screen.pixels()
-        xdotool_key(screen, "ctrl+n")
+        xdotool_key(screen, app, main, "ctrl+n")
         dialog = wait_dialog(screen, app, main, before,
                              "Ctrl+N on a window started with a document")
         keys_to(screen, dialog[0], "Escape")
         wait_no_dialog(screen, app, main, "Escape in the new-document dialog")
-        xdotool_key(screen, "ctrl+q")
+        xdotool_key(screen, app, main, "ctrl+q")
     quit_cleanly(app, "Ctrl+Q on a window started with a document")
 
 
