@@ -771,6 +771,7 @@ void ZCanvasEditor::setMode(int mode)
     m_mode = mode;
     const int index = brushIndexForMode(mode);
     m_brush = index >= 0 ? m_brushes.at(index) : nullptr;
+    updateRegionHeap();
     const ZExplorer::ZCursorType cursor = cursorForMode(mode);
     if (cursor != ZExplorer::CT_COUNT && isUsing() && zekraValid())
         explorer()->setCursor(cursor, 0.0);
@@ -1106,6 +1107,14 @@ void ZCanvasEditor::ensureCanvasFile(ZCanvas *c)
         c->releaseRaster();
 }
 
+void ZCanvasEditor::updateRegionHeap()
+{
+    for (ZAbstractBrush *brush : qAsConst(m_brushes)) {
+        if (auto *region = qobject_cast<ZTracingRegion *>(brush))
+            region->setHeapKept(brush == m_brush && canvas());
+    }
+}
+
 void ZCanvasEditor::onTargetChanged()
 {
     closeStroke();
@@ -1126,6 +1135,7 @@ void ZCanvasEditor::onTargetChanged()
         if (isUsing())
             c->loadRaster();
     }
+    updateRegionHeap();
     updateAuxPoint();
     update();
 }

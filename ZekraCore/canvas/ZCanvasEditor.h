@@ -352,6 +352,8 @@ signals:
 
 public slots:
     void onTargetChanged();
+    // Lets the colour-region brush keep its thread's heap while it is chosen on a canvas.
+    void updateRegionHeap();
     void onTargetBBXChanged();
     void onTimer();
     void onFutureFinished();

@@ -25,9 +25,17 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -37,6 +45,8 @@ constexpr int kTurdSize = 2;
 constexpr int kToleranceStep = 2;
 // The side of the squares drawn on the outline's points in the cut-out mode.
 constexpr double kVertexSide = 5.0;
+// How much nicer than the GUI thread the region thread runs.
+constexpr int kRegionNiceness = 5;
 
 int toleranceOf(const ZCanvasEditor *editor, int channel)
 {
@@ -113,6 +123,92 @@ QThreadPool *regionThread()
     }();
     Q_UNUSED(made)
     return &pool;
+}
+
+// Heap memory of the region thread written in advance and kept. The trace makes hundreds of
+// thousands of small blocks for a noisy region; a thread's heap grows a page at a time, each
+// page faulted in on its first write (tens of microseconds on a virtual machine), so the first
+// region of a large raster spends most of its time there. Blocks made and written here, then
+// freed below the last one, which stays, remain in the heap, where the trace's blocks are
+// carved from them; freeing the last one gives it all back. Used on the region thread only.
+class KeptHeap
+{
+public:
+    // Grows what is kept to bytes (no more than it is already), stopping early when stop is set.
+    void keep(size_t bytes, const std::atomic<bool> *stop)
+    {
+        if (bytes <= m_kept)
+            return;
+        give();
+        std::vector<void *> blocks;
+        blocks.reserve(bytes / kBlock + 1);
+        size_t made = 0;
+        while (made < bytes && !(stop && stop->load(std::memory_order_relaxed))) {
+            auto *block = static_cast<char *>(std::malloc(kBlock));
+            if (!block)
+                break;
+            for (size_t at = 0; at < kBlock; at += kPage)
+                block[at] = 0;
+            blocks.push_back(block);
+            made += kBlock;
+        }
+        if (blocks.empty())
+            return;
+        // The last block made lies at the top of the heap: held, it keeps the heap from being
+        // trimmed below it.
+        m_last = blocks.back();
+        blocks.pop_back();
+        for (void *block : blocks)
+            std::free(block);
+        m_kept = made;
+    }
+    void give()
+    {
+        std::free(m_last);
+        m_last = nullptr;
+        m_kept = 0;
+    }
+
+private:
+    // Below the smallest size the heap hands to a mapping of its own.
+    static constexpr size_t kBlock = 96 * 1024;
+    static constexpr size_t kPage = 4096;
+    void *m_last = nullptr;
+    size_t m_kept = 0;
+};
+
+KeptHeap &keptHeap()
+{
+    static KeptHeap heap;
+    return heap;
+}
+
+// What the region thread's heap keeps for a raster of pixels: about what the regions of a
+// noisy raster take, up to a bound.
+size_t heapKeptFor(qint64 pixels)
+{
+    constexpr qint64 kPerPixel = 32;
+    constexpr qint64 kMost = qint64(160) << 20;
+    return size_t(std::clamp<qint64>(pixels * kPerPixel, 0, kMost));
+}
+
+// Gives the calling thread (the region thread) a lower priority than the GUI thread, once:
+// on a machine with few cores the GUI thread then runs when both want a core, and the drag's
+// input and paints are not held up by the region's work.
+void lowerRegionThreadPriority()
+{
+#ifdef __linux__
+    static thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    // On Linux the niceness is a thread's own; raising it needs no privilege.
+    const auto thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(nice + kRegionNiceness, 19));
+#endif
 }
 
 } // namespace
@@ -381,6 +477,32 @@ ZTracingRegion::ZTracingRegion(ZCanvasEditor *editor) : ZAbstractBrush(editor) {
 ZTracingRegion::~ZTracingRegion()
 {
     cancelComputing();
+    setHeapKept(false);
+}
+
+void ZTracingRegion::setHeapKept(bool kept)
+{
+    const ZCanvasEditor *owner = kept ? editor() : nullptr;
+    const QImage *raster = owner ? owner->raster() : nullptr;
+    if (!raster || raster->isNull())
+        kept = false;
+    if (m_heapStop)
+        m_heapStop->store(true);
+    m_heapStop.reset();
+    if (!kept) {
+        if (m_heapKept)
+            QtConcurrent::run(regionThread(), [] { keptHeap().give(); });
+        m_heapKept = false;
+        return;
+    }
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_heapStop = stop;
+    m_heapKept = true;
+    const size_t bytes = heapKeptFor(qint64(raster->width()) * raster->height());
+    QtConcurrent::run(regionThread(), [stop, bytes] {
+        lowerRegionThreadPriority();
+        keptHeap().keep(bytes, stop.get());
+    });
 }
 
 void ZTracingRegion::setSeed(const QMouseEvent *event)
@@ -519,6 +641,9 @@ void ZTracingRegion::startComputing(const Request &request)
     const QImage *raster = owner ? owner->raster() : nullptr;
     if (!raster)
         return;
+    // The heap written in advance stops where it is: the region goes first.
+    if (m_heapStop)
+        m_heapStop->store(true);
     // A shared copy: should the raster change meanwhile, it detaches from the worker's. Not
     // const, so that the worker can move it out of its capture and let go of it.
     QImage image = *raster;
@@ -533,6 +658,7 @@ void ZTracingRegion::startComputing(const Request &request)
     m_watcher->setFuture(QtConcurrent::run(regionThread(), [image, request, cancelled]() mutable {
         // Held only while the worker reads it: the release writes into the raster, which must
         // not share its pixels then, or the write would copy them all.
+        lowerRegionThreadPriority();
         QImage raster = std::move(image);
         Computed computed;
         computed.region =

@@ -69,6 +69,11 @@ public:
     // The regions computed since this brush was made (each press, and each move or key that
     // needed a new one).
     int computeCount() const { return m_computeCount; }
+    // Whether the region thread keeps heap memory written in advance for the regions of this
+    // brush's raster (a bounded amount that grows with its size): asked for when the brush is
+    // chosen on a canvas, so that the first press does not write fresh memory, and given back
+    // when it no longer is, or the editor closes.
+    void setHeapKept(bool kept);
 
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event, qreal weight) override;
@@ -166,6 +171,9 @@ private:
     int m_applyMode = 0;
     QColor m_applyFill;
     int m_computeCount = 0;
+    // Tells the region thread's writing of its heap in advance to stop: a press waits for it.
+    std::shared_ptr<std::atomic<bool>> m_heapStop;
+    bool m_heapKept = false;
 };
 
 // The channel value a colour-region fill compares for a pixel's red, green and blue, as the

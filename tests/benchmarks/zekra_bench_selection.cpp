@@ -490,20 +490,34 @@ void benchTracingDrag(const char *name, const QImage &raster, int runs)
         std::printf("tracing region %s: no colour-region brush\n", name);
         return;
     }
+    // A press comes a moment after the brush is chosen, not within the same event.
+    {
+        QElapsedTimer chosen;
+        chosen.start();
+        while (chosen.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     const QPoint middle(raster.width() / 2, raster.height() / 2);
     const QPointF at = pixelInEditor(editor, canvas, middle);
     int elements = 0;
+    double firstMs = -1;
     const double pressMs = bestMs(runs, [&] {
+        QElapsedTimer first;
+        first.start();
         mouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
         runUntil([&] { return !brush->isBusy(); }, 120000);
+        if (firstMs < 0)
+            firstMs = first.nsecsElapsed() / 1e6;
         elements = brush->region().elementCount();
         // A right press drops the region, so the release changes no pixel.
         mouse(editor, QEvent::MouseButtonPress, at, Qt::RightButton);
         mouse(editor, QEvent::MouseButtonRelease, at, Qt::RightButton);
     });
-    std::printf("tracing region press %s %d x %d through the editor: %9.1f ms to the region   "
-                "(outline of %d path elements)\n",
-                name, raster.width(), raster.height(), pressMs, elements);
+    // The first press of an editor is apart: its region may be the first the region thread
+    // computes, whose memory is written for the first time.
+    std::printf("tracing region press %s %d x %d through the editor: %9.1f ms to the region, "
+                "first press %.1f ms   (outline of %d path elements)\n",
+                name, raster.width(), raster.height(), pressMs, firstMs, elements);
 
     // The drag: a move each 16 ms, over 60 pixels to the right; each new region is painted
     // once, as the overlay paints it when the brush asks for a repaint.

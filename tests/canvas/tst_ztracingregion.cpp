@@ -401,6 +401,31 @@ private slots:
         QCOMPARE(m_canvas->raster(), after);
     }
 
+    // The brush chosen again and again while its thread makes its memory ready, and a press at
+    // once: the press waits for none of that work to finish, and its region and release are
+    // the raster's, as one undo step.
+    void pressRightAfterBrushChosen()
+    {
+        const QColor grey(128, 128, 128);
+        const QImage before = filled(kBox.size().toSize(), grey, kBlock, Qt::red);
+        setUpCanvas(before, ZCanvasEditor::MattingPixel);
+        m_editor->setMattingChanel(3);
+        for (const int mode : { ZCanvasEditor::Normal, ZCanvasEditor::MattingPixel,
+                                ZCanvasEditor::Eraser, ZCanvasEditor::MattingPixel })
+            m_editor->setMode(mode);
+        const QPoint onBlock = toWindow(kBlock.center());
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
+        QTRY_VERIFY(!tracing()->isBusy());
+        const ZColourRegion expected = colourRegion(
+            before, kBlock.center(), 3, m_editor->mattingRedTol(), m_editor->tracingTol());
+        QCOMPARE(tracing()->region(), expected.outline);
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, onBlock);
+        QTRY_VERIFY(!tracing()->isBusy());
+        QCOMPARE(straightAt(m_canvas->raster(), kBlock.center()), QColor(0, 0, 0, 0));
+        QCOMPARE(straightAt(m_canvas->raster(), QPoint(150, 100)), grey);
+        QCOMPARE(stack()->count(), 1);
+    }
+
     // The paint bucket at tolerance 0 on a black anti-aliased stroke over transparent pixels:
     // from the empty area it fills exactly the transparent pixels, from the stroke exactly its
     // opaque ones. The fading edge keeps its pixels, so no halo of untouched or overpainted
