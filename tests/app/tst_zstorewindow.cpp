@@ -488,8 +488,15 @@ private slots:
     void openByUse()
     {
         QVERIFY(openWithTitles());
+        // What the open store asked the catalogue for is answered before it closes: a request
+        // its close aborts may still reach the server after the mark below (on a slow build it
+        // did), where it would count as asked by the next open.
+        QVERIFY(QTest::qWaitFor([this] {
+            return !m_store.evaluate(QStringLiteral("Store.requesting()")).toBool() &&
+                m_store.evaluate(QStringLiteral("Store.waitingCount()")).toInt() == 0;
+        }));
         QVERIFY(m_store.closeStore());
-        // What the store and the welcome panel asked the catalogue for has been answered.
+        // What the welcome panel asked the catalogue for has been answered.
         QVERIFY(QTest::qWaitFor(
             [this] { return !m_store.evaluate(QStringLiteral("Store.requesting()")).toBool(); }));
 
