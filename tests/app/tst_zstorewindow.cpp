@@ -290,21 +290,18 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [this] { return m_store.find(QStringLiteral("storePagePrev"))->isEnabled(); }));
 
-        // A gap asks for nothing.
+        // A gap asks for nothing, and neither does a page out of range. The store sends its
+        // requests one at a time, in order, so the search of the page in range at the end
+        // shows it: a search of the gap or of the page out of range would reach the server
+        // before it, and be the first one since the mark.
         mark = m_store.mark();
         QVERIFY(m_store.clickPlaced(entryItem(QStringLiteral("..."))));
-        // A search, which must not be sent, would reach the server within this time.
-        QTest::qWait(300);
-        QVERIFY(m_store.requestsSince(mark, kSearchPath).isEmpty());
 
         // The page input jumps to a page in range, and only there.
         QVERIFY(m_store.clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageInput")))));
         QTest::keyClick(m_store.window(), Qt::Key_1);
         QTest::keyClick(m_store.window(), Qt::Key_2);
         QVERIFY(m_store.clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageGo")))));
-        // As above: no search for a page out of range.
-        QTest::qWait(300);
-        QVERIFY(m_store.requestsSince(mark, kSearchPath).isEmpty());
         QVERIFY(m_store.clickPlaced(scrolledTo(m_store.find(QStringLiteral("storePageInput")))));
         QTest::keyClick(m_store.window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(m_store.window(), Qt::Key_1);
