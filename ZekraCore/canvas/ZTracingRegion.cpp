@@ -16,6 +16,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -190,6 +191,17 @@ size_t heapKeptFor(qint64 pixels)
     constexpr qint64 kPerPixel = 32;
     constexpr qint64 kMost = qint64(160) << 20;
     return size_t(std::clamp<qint64>(pixels * kPerPixel, 0, kMost));
+}
+
+// The page faults of the calling thread so far (0 where they cannot be read).
+qint64 threadPageFaults()
+{
+#ifdef __linux__
+    rusage usage {};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0)
+        return qint64(usage.ru_minflt) + qint64(usage.ru_majflt);
+#endif
+    return 0;
 }
 
 // Gives the calling thread (the region thread) a lower priority than the GUI thread, once:
@@ -659,6 +671,9 @@ void ZTracingRegion::startComputing(const Request &request)
         // Held only while the worker reads it: the release writes into the raster, which must
         // not share its pixels then, or the write would copy them all.
         lowerRegionThreadPriority();
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 faultsBefore = threadPageFaults();
         QImage raster = std::move(image);
         Computed computed;
         computed.region =
@@ -684,6 +699,10 @@ void ZTracingRegion::startComputing(const Request &request)
             computed.drawnBox =
                 outlineBox(computed.region.outline, request.view) & computed.drawn.rect();
         }
+        computed.figures.seed = request.seed;
+        computed.figures.milliseconds = clock.nsecsElapsed() / 1e6;
+        computed.figures.pageFaults = threadPageFaults() - faultsBefore;
+        computed.figures.outlineElements = computed.region.outline.elementCount();
         return computed;
     }));
 }
@@ -725,6 +744,7 @@ void ZTracingRegion::onRegionReady()
         m_patches = computed.patches;
         m_regionRequest = m_runningRequest;
         m_haveRegion = true;
+        m_lastFigures = computed.figures;
     } else {
         dropRegion();
     }

@@ -69,6 +69,18 @@ public:
     // The regions computed since this brush was made (each press, and each move or key that
     // needed a new one).
     int computeCount() const { return m_computeCount; }
+    // Figures of a region's computation, for measuring: the pixel it was computed from, the
+    // time its worker took, the page faults the worker met meanwhile and the path elements of
+    // its outline.
+    struct ComputeFigures
+    {
+        QPoint seed;
+        double milliseconds = 0;
+        qint64 pageFaults = 0;
+        int outlineElements = 0;
+    };
+    // The figures of the region held (or held last).
+    ComputeFigures lastComputeFigures() const { return m_lastFigures; }
     // Whether the region thread keeps heap memory written in advance for the regions of this
     // brush's raster (a bounded amount that grows with its size): asked for when the brush is
     // chosen on a canvas, so that the first press does not write fresh memory, and given back
@@ -112,6 +124,7 @@ private:
         QRect drawnBox;
         // The tiles the release changes, when the request changes pixels.
         QVector<ZModifyCanvasRasterCommand::Patch> patches;
+        ComputeFigures figures;
     };
 
     void setSeed(const QMouseEvent *event);
@@ -171,6 +184,7 @@ private:
     int m_applyMode = 0;
     QColor m_applyFill;
     int m_computeCount = 0;
+    ComputeFigures m_lastFigures;
     // Tells the region thread's writing of its heap in advance to stop: a press waits for it.
     std::shared_ptr<std::atomic<bool>> m_heapStop;
     bool m_heapKept = false;

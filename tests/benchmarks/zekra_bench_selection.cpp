@@ -13,7 +13,8 @@
 //    during a colour-region press, a drag over 60 pixels (one move per 16 ms frame) and the release
 //    on the noisy 2000 x 2000 raster, with how many regions that drag computed; for the drag also
 //    its longest input handler and overlay paint, and the longest event the GUI thread handled with
-//    the CPU time it took itself (on a loaded machine a stall can be time given to other work);
+//    the CPU time it took itself (on a loaded machine a stall can be time given to other work),
+//    and each region computed during the drag with its compute time, page faults and outline size;
 //  - pathToPixelRegion of selections of many pieces.
 // Usage: zekra_bench_selection [runs [part]]   (3 runs by default; the best run is printed;
 // part is wand, region, stall or pixels to run only that part, all parts by default)
@@ -519,61 +520,94 @@ void benchTracingDrag(const char *name, const QImage &raster, int runs)
                 "first press %.1f ms   (outline of %d path elements)\n",
                 name, raster.width(), raster.height(), pressMs, firstMs, elements);
 
-    // The drag: a move each 16 ms, over 60 pixels to the right; each new region is painted
-    // once, as the overlay paints it when the brush asks for a repaint.
-    QImage overlay = paintedOverlay();
-    const int computedBefore = brush->computeCount();
-    StallMeter meter;
-    QElapsedTimer clock;
-    meter.start();
-    clock.start();
-    int step = 0;
-    QPainterPath painted;
-    // The longest input handler and the longest overlay paint, by wall clock.
-    double worstInput = 0;
-    double worstPaint = 0;
-    QTimer frames;
-    frames.setTimerType(Qt::PreciseTimer);
-    frames.setInterval(16);
-    QObject::connect(&frames, &QTimer::timeout, [&] {
-        QElapsedTimer handler;
-        handler.start();
-        if (step == 0) {
-            mouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
-        } else if (step <= 60) {
-            mouse(editor, QEvent::MouseMove,
-                  pixelInEditor(editor, canvas, middle + QPoint(step, 0)), Qt::LeftButton);
-        } else if (step == 61) {
-            mouse(editor, QEvent::MouseButtonRelease,
-                  pixelInEditor(editor, canvas, middle + QPoint(60, 0)), Qt::LeftButton);
-            frames.stop();
+    // The first drag after the presses, and the next, whose regions may find the memory the
+    // first one's needed.
+    const auto drag = [&](const char *label) {
+        // The drag: a move each 16 ms, over 60 pixels to the right; each new region is painted
+        // once, as the overlay paints it when the brush asks for a repaint.
+        QImage overlay = paintedOverlay();
+        const int computedBefore = brush->computeCount();
+        const ZTracingRegion::ComputeFigures figuresBefore = brush->lastComputeFigures();
+        // Each region that arrives during the drag, with its worker's figures.
+        QVector<ZTracingRegion::ComputeFigures> arrived;
+        const auto noteArrival = [&] {
+            const ZTracingRegion::ComputeFigures figures = brush->lastComputeFigures();
+            const ZTracingRegion::ComputeFigures &last =
+                arrived.isEmpty() ? figuresBefore : arrived.last();
+            if (last.seed != figures.seed || last.milliseconds != figures.milliseconds)
+                arrived.append(figures);
+        };
+        StallMeter meter;
+        QElapsedTimer clock;
+        meter.start();
+        clock.start();
+        int step = 0;
+        QPainterPath painted;
+        // The longest input handler and the longest overlay paint, by wall clock.
+        double worstInput = 0;
+        double worstPaint = 0;
+        QTimer frames;
+        frames.setTimerType(Qt::PreciseTimer);
+        frames.setInterval(16);
+        QObject::connect(&frames, &QTimer::timeout, [&] {
+            QElapsedTimer handler;
+            handler.start();
+            if (step == 0) {
+                mouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            } else if (step <= 60) {
+                mouse(editor, QEvent::MouseMove,
+                      pixelInEditor(editor, canvas, middle + QPoint(step, 0)), Qt::LeftButton);
+            } else if (step == 61) {
+                mouse(editor, QEvent::MouseButtonRelease,
+                      pixelInEditor(editor, canvas, middle + QPoint(60, 0)), Qt::LeftButton);
+                frames.stop();
+            }
+            ++step;
+            worstInput = qMax(worstInput, handler.nsecsElapsed() / 1e6);
+            noteArrival();
+            const QPainterPath region = brush->region();
+            if (region == painted)
+                return;
+            painted = region;
+            QElapsedTimer paintClock;
+            paintClock.start();
+            overlay.fill(Qt::transparent);
+            QPainter painter(&overlay);
+            brush->paint(&painter);
+            painter.end();
+            worstPaint = qMax(worstPaint, paintClock.nsecsElapsed() / 1e6);
+        });
+        timedApp()->startMeasuring();
+        frames.start();
+        const bool done = runUntil(
+            [&] {
+                noteArrival();
+                return step > 61 && !brush->isBusy();
+            },
+            300000);
+        noteArrival();
+        const double elapsed = clock.nsecsElapsed() / 1e6;
+        const double stall = meter.stop();
+        timedApp()->stopMeasuring();
+        std::printf(
+            "  %s press, drag over 60 pixels and release: done after %9.1f ms%s, %d regions "
+            "computed, longest GUI-thread stall %6.1f ms\n",
+            label, elapsed, done ? "" : " (timed out)", brush->computeCount() - computedBefore,
+            stall);
+        std::printf("    longest input handler %.1f ms, longest overlay paint %.1f ms; %s\n",
+                    worstInput, worstPaint, qPrintable(timedApp()->worst()));
+        // A region released before it is shown is applied and dropped within the same event: its
+        // figures are the last ones held.
+        for (const ZTracingRegion::ComputeFigures &figures : arrived) {
+            std::printf("    region of pixel (%d, %d) computed in %9.1f ms with %lld page faults "
+                        "(outline of %d path elements)\n",
+                        figures.seed.x(), figures.seed.y(), figures.milliseconds,
+                        static_cast<long long>(figures.pageFaults), figures.outlineElements);
         }
-        ++step;
-        worstInput = qMax(worstInput, handler.nsecsElapsed() / 1e6);
-        const QPainterPath region = brush->region();
-        if (region == painted)
-            return;
-        painted = region;
-        QElapsedTimer paintClock;
-        paintClock.start();
-        overlay.fill(Qt::transparent);
-        QPainter painter(&overlay);
-        brush->paint(&painter);
-        painter.end();
-        worstPaint = qMax(worstPaint, paintClock.nsecsElapsed() / 1e6);
-    });
-    timedApp()->startMeasuring();
-    frames.start();
-    const bool done = runUntil([&] { return step > 61 && !brush->isBusy(); }, 300000);
-    const double elapsed = clock.nsecsElapsed() / 1e6;
-    const double stall = meter.stop();
-    timedApp()->stopMeasuring();
-    std::printf("  press, drag over 60 pixels and release: done after %9.1f ms%s, %d regions "
-                "computed, longest GUI-thread stall %6.1f ms\n",
-                elapsed, done ? "" : " (timed out)", brush->computeCount() - computedBefore, stall);
-    std::printf("    longest input handler %.1f ms, longest overlay paint %.1f ms; %s\n",
-                worstInput, worstPaint, qPrintable(timedApp()->worst()));
-    std::fflush(stdout);
+        std::fflush(stdout);
+    };
+    drag("first");
+    drag("next");
     editor.setTarget(nullptr);
     delete canvas;
 }
