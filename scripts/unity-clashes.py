@@ -104,6 +104,10 @@ def test_groups(size, entries):
                      for name in file_scope_names(text)}
             aliases[path] = {m.group(1): "= " + m.group(2).replace(" ", "") for m in re.finditer(
                 r"^using\s+(\w+)\s*=\s*(.+?);", text, re.M)}
+            # A using-directive makes a namespace's names visible here; two sources that
+            # make the same namespace's names visible do not clash by that.
+            for m in re.finditer(r"^using\s+namespace\s+([\w:]+)\s*;", text, re.M):
+                aliases[path][m.group(1).split("::")[-1]] = "namespace " + m.group(1)
             # A using-declaration names a function or type of a namespace here.
             for m in re.finditer(r"^using\s+((?:\w+::)+)(\w+);", text, re.M):
                 names.add(m.group(2))

@@ -27,7 +27,7 @@ QStringList listTree(const QString &root)
     return entries;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool writeContent(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -67,7 +67,7 @@ void TestZTemporaryDir::init()
     // Relative templates land in the base folder.
     QVERIFY(QDir::setCurrent(m_base->path()));
     // A file that stands where a parent folder is wanted.
-    QVERIFY(writeFile(m_base->path() + QStringLiteral("/blocker"), "x"));
+    QVERIFY(writeContent(m_base->path() + QStringLiteral("/blocker"), "x"));
 }
 
 void TestZTemporaryDir::cleanup()
@@ -157,8 +157,8 @@ void TestZTemporaryDir::autoRemove()
         QCOMPARE(dir.autoRemove(), autoRemove);
         path = dir.path();
         QVERIFY(QDir(path).mkpath(QStringLiteral("nested/deeper")));
-        QVERIFY(writeFile(path + QStringLiteral("/file.txt"), "content"));
-        QVERIFY(writeFile(path + QStringLiteral("/nested/deeper/.hidden"), "h"));
+        QVERIFY(writeContent(path + QStringLiteral("/file.txt"), "content"));
+        QVERIFY(writeContent(path + QStringLiteral("/nested/deeper/.hidden"), "h"));
     }
     QCOMPARE(QFileInfo::exists(path), !autoRemove);
     if (!autoRemove) {
@@ -174,7 +174,7 @@ void TestZTemporaryDir::removeOnInvalid()
     QVERIFY(!invalid.remove());
 
     ZTemporaryDir valid(m_base->path() + QStringLiteral("/XXXXXX"));
-    QVERIFY(writeFile(valid.path() + QStringLiteral("/a"), "a"));
+    QVERIFY(writeContent(valid.path() + QStringLiteral("/a"), "a"));
     QVERIFY(valid.remove());
     QVERIFY(!QFileInfo::exists(valid.path()));
 }
@@ -208,17 +208,17 @@ void TestZTemporaryDir::plantedEntriesAreNotTaken()
     const QString base = m_base->path();
     const QString outside = base + QStringLiteral("/outside");
     QVERIFY(QDir().mkpath(outside));
-    QVERIFY(writeFile(outside + QStringLiteral("/keep"), "keep"));
+    QVERIFY(writeContent(outside + QStringLiteral("/keep"), "keep"));
     const QString planted = base + QStringLiteral("/tAAAAAA");
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(planted));
-        QVERIFY(writeFile(planted + QStringLiteral("/theirs"), "theirs"));
+        QVERIFY(writeContent(planted + QStringLiteral("/theirs"), "theirs"));
     } else if (kind == QLatin1String("link")) {
         QVERIFY(QFile::link(outside, planted));
     } else if (kind == QLatin1String("dangling")) {
         QVERIFY(QFile::link(base + QStringLiteral("/nowhere"), planted));
     } else {
-        QVERIFY(writeFile(planted, "file"));
+        QVERIFY(writeContent(planted, "file"));
     }
     const QStringList before = listTree(base);
 
@@ -229,7 +229,7 @@ void TestZTemporaryDir::plantedEntriesAreNotTaken()
         zekra_test::setTemporaryNameFill({});
         QVERIFY(dir.isValid());
         QCOMPARE(dir.path(), QFileInfo(base).absoluteFilePath() + QStringLiteral("/tBBBBBB"));
-        QVERIFY(writeFile(dir.path() + QStringLiteral("/mine"), "mine"));
+        QVERIFY(writeContent(dir.path() + QStringLiteral("/mine"), "mine"));
     }
     QCOMPARE(listTree(base), before);
 }
@@ -255,8 +255,8 @@ void TestZTemporaryDir::symbolicLinksRemovedNotFollowed()
 {
     const QString outside = m_base->path() + QStringLiteral("/outside");
     QVERIFY(QDir().mkpath(outside + QStringLiteral("/sub")));
-    QVERIFY(writeFile(outside + QStringLiteral("/file"), "outside"));
-    QVERIFY(writeFile(outside + QStringLiteral("/sub/file"), "outside"));
+    QVERIFY(writeContent(outside + QStringLiteral("/file"), "outside"));
+    QVERIFY(writeContent(outside + QStringLiteral("/sub/file"), "outside"));
     const QStringList outsideBefore = listTree(outside);
 
     QString path;
@@ -302,7 +302,7 @@ void TestZTemporaryDir::uniqueFilePath()
         QVERIFY(!QFileInfo::exists(file) && !QFileInfo(file).isSymLink());
         QVERIFY(!seen.contains(file));
         seen.insert(file);
-        QVERIFY(writeFile(file, "x")); // taken from now on
+        QVERIFY(writeContent(file, "x")); // taken from now on
     }
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ZTemporaryDir")));

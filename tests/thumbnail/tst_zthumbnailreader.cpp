@@ -3,6 +3,7 @@
 #include "ZThumbnailProvider.h"
 #include "ZThumbnailReader.h"
 #include "ZThumbnailTestFiles.h"
+#include "ZekraTestMain.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -267,5 +268,5 @@ void TestZThumbnailReader::providerKeepsFirstDevice()
     QVERIFY(!orphaned.initialize(&first));
 }
 
-QTEST_GUILESS_MAIN(TestZThumbnailReader)
+ZEKRA_TEST_GUILESS_MAIN(TestZThumbnailReader)
 #include "tst_zthumbnailreader.moc"

@@ -1,6 +1,7 @@
 // What every built-in geometry answers before anyone edits it: its control points and their
 // roles, whether it is closed, whether the rectangle transform handles apply, its anchor
 // points, and the answers for indexes it does not have.
+#include "ZekraTestMain.h"
 #include "visuals/CommonGeometry/ZBezierArc.h"
 #include "visuals/CommonGeometry/ZBrokenLine.h"
 #include "visuals/CommonGeometry/ZCircleRing.h"
@@ -139,5 +140,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestZNativeGeometries)
+ZEKRA_TEST_MAIN(TestZNativeGeometries)
 #include "tst_znativegeometries.moc"
