@@ -304,7 +304,6 @@ QStringList MessageLog::s_messages;
 } // namespace
 
 Q_DECLARE_METATYPE(PixelFunction)
-Q_DECLARE_METATYPE(QList<QRgb>)
 
 class TestZGeoUtil : public QObject
 {

@@ -28,8 +28,6 @@
 // wait of the QTRY macros.
 static constexpr int kGrabWait = 60000;
 
-Q_DECLARE_METATYPE(QList<double>)
-
 namespace {
 // A window that counts the key presses it receives.
 class KeyCounter : public QWidget
