@@ -5,15 +5,21 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+// The program's names, and the standard paths in test mode, so no test touches the user's
+// folders or settings: what every test program sets right after it makes its application.
+inline void zekraTestApplicationSetup()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
+    QStandardPaths::setTestModeEnabled(true);
+}
+
 // What every test's main does: an application of the class given (a widgets application for
-// ZEKRA_TEST_MAIN, a core application without a display for ZEKRA_TEST_GUILESS_MAIN) with the
-// program's names and the standard paths in test mode, so no test touches the user's folders
-// or settings, then the test object's functions.
+// ZEKRA_TEST_MAIN, a core application without a display for ZEKRA_TEST_GUILESS_MAIN) set up
+// for tests, then the test object's functions.
 #define ZEKRA_TEST_RUN_IN(Application, TestObject, argc, argv)                                     \
     Application app(argc, argv);                                                                   \
-    QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));                                \
-    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));                               \
-    QStandardPaths::setTestModeEnabled(true);                                                      \
+    zekraTestApplicationSetup();                                                                   \
     TestObject tc;                                                                                 \
     QTEST_SET_MAIN_SOURCE_PATH                                                                     \
     return QTest::qExec(&tc, argc, argv);

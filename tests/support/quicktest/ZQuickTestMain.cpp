@@ -4,11 +4,11 @@
 // (its interface files) are linked in, so a test can load them from "qrc:/".
 #include "ZQuickTestSetup.h"
 #include "ZekraCoreFixture.h"
+#include "ZekraTestMain.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
@@ -56,9 +56,7 @@ int main(int argc, char **argv)
 
     initProgramResources();
     QApplication app(count, arguments.data());
-    QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
-    QStandardPaths::setTestModeEnabled(true);
+    zekraTestApplicationSetup();
 
     ZekraCoreFixture core;
     ZQuickTestSetup setup(&core);
