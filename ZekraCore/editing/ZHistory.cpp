@@ -187,8 +187,11 @@ void ZHistory::setMemoryBudget(qint64 bytes)
 qint64 ZHistory::heldBytes() const
 {
     qint64 total = 0;
-    for (int i = 0; i < m_stack.closedCount(); ++i)
-        total += m_sizes.value(m_stack.command(i), ZStepSize::of(m_stack.command(i)));
+    for (int i = 0; i < m_stack.closedCount(); ++i) {
+        const QUndoCommand *step = m_stack.command(i);
+        const auto known = m_sizes.constFind(step);
+        total += known != m_sizes.constEnd() ? known.value() : ZStepSize::of(step);
+    }
     return total;
 }
 

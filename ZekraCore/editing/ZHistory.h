@@ -55,9 +55,10 @@ class ZSymbolVisual;
 //
 // Saved state: the stack's clean index marks the state last saved. The document reads as saved
 // exactly when it is in that state, and also when it is empty or the stack holds no command.
-// Once the saved state can no longer be reached (the undo limit dropped it, or a push replaced
-// the commands above it), it reads as modified until the next save. A document opened from a
-// file damaged in part reads as modified, with no command, until it is saved.
+// Once the saved state can no longer be reached (the undo limit or the memory budget dropped
+// it, or a push replaced the commands above it), it reads as modified until the next save. A
+// document opened from a file damaged in part reads as modified, with no command, until it is
+// saved.
 //
 // Macros open on the stack only when their first command arrives, so a macro that ends empty
 // leaves nothing (no step used, the redo steps kept). canUndo and canRedo read false while a

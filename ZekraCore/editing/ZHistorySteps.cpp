@@ -14,7 +14,8 @@
 namespace {
 
 // The texts that operations, tools and the QML give their macros and a few commands (the
-// canvas steps, the control point and anchor commands), and the text shown for each. The call texts stay as they are: callers and stored tests compare them.
+// canvas steps, the control point and anchor commands), and the text shown for each. The call
+// texts stay as they are: callers and stored tests compare them.
 const QHash<QString, QString> &callTexts()
 {
     static const QHash<QString, QString> table {
@@ -102,9 +103,8 @@ const QHash<QString, QString> &propertyTexts()
 
 bool hasChinese(const QString &text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.script() == QChar::Script_Han;
-    });
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.script() == QChar::Script_Han; });
 }
 
 // What any command is taken to hold at least: the object, its texts and its values.
