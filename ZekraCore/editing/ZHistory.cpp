@@ -62,7 +62,12 @@ void ZHistory::readUndoLimit()
 {
     bool ok = false;
     const int stored = zekra().keyValue(kUndoLimitKey, kDefaultUndoLimit).toInt(&ok);
-    const int limit = clampUndoLimit(ok ? stored : kDefaultUndoLimit);
+    applyUndoLimit(clampUndoLimit(ok ? stored : kDefaultUndoLimit));
+}
+
+// Sets the stack's limit (dropping the steps beyond it), then tells what changed.
+void ZHistory::applyUndoLimit(int limit)
+{
     const bool changed = limit != m_undoLimit;
     m_undoLimit = limit;
     m_syncing = true;
@@ -166,16 +171,8 @@ void ZHistory::setUndoLimit(int limit)
     limit = clampUndoLimit(limit);
     if (limit != zekra().keyValue(kUndoLimitKey).toInt())
         zekra().setKeyValue(kUndoLimitKey, limit);
-    if (limit == m_undoLimit && limit == m_stack.undoLimit())
-        return;
-    const bool changed = limit != m_undoLimit;
-    m_undoLimit = limit;
-    m_syncing = true;
-    m_stack.changeUndoLimit(limit);
-    m_syncing = false;
-    stackChanged(false);
-    if (changed)
-        emit undoLimitChanged();
+    if (limit != m_undoLimit || limit != m_stack.undoLimit())
+        applyUndoLimit(limit);
 }
 
 void ZHistory::setMemoryBudget(qint64 bytes)

@@ -295,6 +295,7 @@ private:
     // model in line and tells what changed.
     void stackChanged(bool pushed);
     void keepWithinBudget();
+    void applyUndoLimit(int limit);
     // Emits the change signals of the values that changed since last told.
     void notifyChanges();
     // undo() and redo() are refused.
