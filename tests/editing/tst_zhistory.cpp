@@ -418,8 +418,8 @@ private slots:
     }
 
     // Past the memory budget the oldest steps are dropped, never the newest, with a note for
-    // the status bar; the document stays as it is, and a saved state dropped reads as
-    // modified.
+    // the status bar; the document stays as it is, a symbol a dropped removal held is
+    // released, and a saved state dropped reads as modified.
     void memoryBudgetDropsOldest()
     {
         ZHistory &h = history();
@@ -429,6 +429,9 @@ private slots:
         QSignalSpy released(&h, &ZHistory::stepsReleased);
         const QUrl file = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("budget.zis")));
 
+        QPointer<ZSymbol> removed = placeSymbol();
+        h.removeSymbol(mainStage(), removed);
+        QVERIFY(removed && !mainStage()->containsSymbol(removed));
         h.modifySymbolAttribute(m_symbol, QStringLiteral("opacityVs"), 0.5);
         h.save(file);
         QVERIFY(h.isSaved());
@@ -436,11 +439,12 @@ private slots:
         h.modifySymbolsPosition({ m_symbol.data() }, { QPointF(10, 10) });
         h.push(pictureStep());
         h.push(pictureStep());
-        QCOMPARE(commandCount(), 5);
+        QCOMPARE(commandCount(), 6);
         QVERIFY(released.isEmpty());
         QVERIFY(h.heldBytes() <= h.memoryBudget());
 
         // The fourth picture passes the budget: the oldest steps up to the first picture go.
+        QVERIFY(removed);
         const QJsonObject before = ZHistoryReplay::documentJson();
         h.modifySymbolAttribute(m_symbol, QStringLiteral("opacityVs"), 0.25);
         const QJsonObject edited = ZHistoryReplay::documentJson();
@@ -451,6 +455,7 @@ private slots:
         QCOMPARE(commandCount(), 5);
         QVERIFY(h.heldBytes() <= h.memoryBudget());
         QCOMPARE(stepRows().first(), QStringLiteral("移动*"));
+        QVERIFY(removed.isNull());
         QString failure;
         QVERIFY2(ZHistoryReplay::matches(edited, QStringLiteral("after the drop"), 0, &failure),
                  qPrintable(failure));
