@@ -4,6 +4,7 @@
 #include "document/ZPage.h"
 #include "document/ZSymbolVisual.h"
 #include "document/arguments/ZArgument.h"
+#include "editing/ZHistorySteps.h"
 #include "view/ZExplorer.h"
 #include "visuals/ZStyleShape.h"
 
@@ -33,6 +34,7 @@ ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QS
     : QUndoCommand(parent), m_target(target), m_property(property.toUtf8()), m_mergeKey(key),
       m_new(value)
 {
+    setText(ZStepText::forProperty(property));
     if (!target)
         return;
     QObject *attributes = attributeObjectOf(target);

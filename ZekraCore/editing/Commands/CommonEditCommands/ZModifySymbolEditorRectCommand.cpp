@@ -3,6 +3,7 @@
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "editing/ZHistorySteps.h"
 
 #include <cmath>
 
@@ -42,6 +43,7 @@ ZModifySymbolEditorRectCommand::ZModifySymbolEditorRectCommand(ZSymbol *symbol, 
         }
     }
     m_new = isFinite(rect) ? rect : m_old;
+    setText(ZStepText::forRect(m_old, m_new));
 }
 
 ZModifySymbolEditorRectCommand::~ZModifySymbolEditorRectCommand() = default;

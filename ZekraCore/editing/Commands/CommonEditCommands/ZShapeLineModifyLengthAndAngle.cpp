@@ -13,7 +13,9 @@ ZShapeLineModifyLengthAndAngle::ZShapeLineModifyLengthAndAngle(ZShape *shape, do
                                                                double oldAngle, ZMergeId mergeId)
     : m_shape(shape), m_oldLength(oldLength), m_newLength(length), m_oldAngle(oldAngle),
       m_newAngle(angle), m_mergeId(mergeId)
-{ }
+{
+    setText(QStringLiteral("修改长度"));
+}
 
 ZShapeLineModifyLengthAndAngle::~ZShapeLineModifyLengthAndAngle() = default;
 
