@@ -9,11 +9,11 @@ X input as a user would:
 3. the tab "网格" of the sheet's panel shows its grid page; "双线" of the border choice draws a
    double black line along the sheet's edges, left and right of the picture, where none was;
 4. the scale bar's button in the tools column (after the map sheet's) and a click below the
-   sheet place a black and white scale bar there, selected; "取自地图" of its panel sets its
-   distance per centimetre to the sheet's scale, and the bar's labels change;
+   sheet place a black and white scale bar there, selected; "取自地图" of its panel links it to
+   the sheet: a round distance per segment whose ticks match the sheet, and the labels change;
 5. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
-   the sheet, whose graticule has the double-line border, and the scale bar with the sheet's
-   kilometres per centimetre and the unit "km"; the program started on it shows the border and
+   the sheet, whose graticule has the double-line border, and the scale bar linked to the
+   sheet, with segments that match its scale, in "km"; the program started on it shows the border and
    the bar again.
 The screens of the border, of the placed bar with its panel and of the reopened document are
 saved as "scalebar_border.png", "scalebar_bar.png" and "scalebar_reopened.png" into
@@ -25,6 +25,7 @@ GeoTIFF and lists a saved document's map sheets, grids and scale bars (zekra_geo
 on the X display named by DISPLAY (the tests' Xvfb, no window manager). Every wait is bounded;
 the program is killed if it outlives them.
 """
+import math
 import os
 import sys
 
@@ -216,13 +217,25 @@ def check_saved(fixture, saved, program):
         fail("the saved document does not hold the sheet and the scale bar", listing.encode())
     if [grid[0] for grid in grids] != ["Graticule"] or grids[0][2] != "1":
         fail("the sheet's graticule has no double-line border", listing.encode())
-    kind, distance, unit, labels = bars[0]
+    kind, distance, unit, labels, segment, linked = bars[0]
     kilometres = maps[0]
-    if kind != "4" or unit != "km" or labels != "1" or not kilometres > 0 or \
-            abs(float(distance) - kilometres) > 1e-6 * kilometres:
-        fail("the scale bar does not show the sheet's %g km per centimetre" % kilometres,
+    # A round distance per segment, whose segment is as long as the map takes for it, and the
+    # link to the sheet read back.
+    if kind != "4" or unit != "km" or labels != "1" or linked != "1" or not kilometres > 0 or \
+            not round_distance(float(distance)) or \
+            abs(float(segment) * kilometres - float(distance)) > 1e-6 * float(distance):
+        fail("the scale bar does not match the sheet's %g km per centimetre" % kilometres,
              listing.encode())
     return kilometres
+
+
+def round_distance(distance):
+    """Whether distance is 1, 2 or 5 times a power of ten."""
+    if not distance > 0:
+        return False
+    exponent = math.floor(math.log10(distance))
+    leading = distance / 10 ** exponent
+    return any(abs(leading - step) < 1e-9 for step in (1, 2, 5))
 
 
 def reopened(program, saved, folders, screen, output_folder):
@@ -251,8 +264,8 @@ def main():
         kilometres = check_saved(fixture, saved, program)
         reopened(program, saved, folders, screen, output_folder)
     print("PASS: on a UTM sheet imported from a GeoTIFF the grid page gave the graticule a "
-          "double-line border, a scale bar from the tools column took the sheet's %g km per "
-          "centimetre; both were saved and shown again" % kilometres)
+          "double-line border, a scale bar from the tools column was linked to the sheet's %g km "
+          "per centimetre; both were saved and shown again" % kilometres)
 
 
 if __name__ == "__main__":

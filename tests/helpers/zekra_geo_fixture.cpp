@@ -157,8 +157,9 @@ void printTree(const ZPage *page, int depth)
             ? qobject_cast<ZSpatialScaleBar *>(visual->property("scaleBar").value<QObject *>())
             : nullptr;
         if (bar) {
-            std::printf("scalebar %d %d %.9g %s %d\n", depth, bar->type(), bar->spatialScale(),
-                        qPrintable(bar->unit()), bar->drawWithScale() ? 1 : 0);
+            std::printf("scalebar %d %d %.9g %s %d %.9g %d\n", depth, bar->type(),
+                        bar->spatialScale(), qPrintable(bar->unit()), bar->drawWithScale() ? 1 : 0,
+                        bar->unitLength(), bar->linkedMap() ? 1 : 0);
         }
         if (const auto *inner = qobject_cast<const ZPage *>(visual))
             printTree(inner, depth + 1);
