@@ -294,13 +294,13 @@ void TestZMapGrid::drawnIntervals_data()
     QTest::newRow("index, 60 columns") << kIndexGrid << kExtent << 60.0 << 3.0 << 2.0 << 3.0;
     QTest::newRow("index, 1 column, 51 rows") << kIndexGrid << kExtent << 1.0 << 51.0 << 2.0 << 2.0;
     QTest::newRow("index, 50 columns") << kIndexGrid << kExtent << 50.0 << 2.0 << 50.0 << 2.0;
-    // On a north-up map the negative height never raises yInterval.
-    QTest::newRow("kilometre, 1 on 510000 wide")
-        << kKilometer << QRectF(0, 0, 510000, -360000) << 1.0 << 1.0 << 5100.0 << 1.0;
+    // A kilometre grid keeps its intervals, however finely they would draw.
+    QTest::newRow("kilometre, 1 on 510000 wide, north up")
+        << kKilometer << QRectF(0, 0, 510000, -360000) << 1.0 << 1.0 << 1.0 << 1.0;
     QTest::newRow("kilometre, 0 and -5 count as 1000, stored as they are")
         << kKilometer << kExtent << 0.0 << -5.0 << 0.0 << -5.0;
-    QTest::newRow("kilometre, south-up map raises yInterval")
-        << kKilometer << QRectF(0, 0, 510000, 360000) << 1.0 << 1.0 << 5100.0 << 3600.0;
+    QTest::newRow("kilometre, 1 on 510000 wide, south up")
+        << kKilometer << QRectF(0, 0, 510000, 360000) << 1.0 << 1.0 << 1.0 << 1.0;
 }
 
 void TestZMapGrid::drawnIntervals()
@@ -588,8 +588,8 @@ void TestZMapGrid::kilometreOnlyInMetres()
     const int drawn = darkPixels(image, QRect(3, 3, 394, 294));
     QVERIFY2(shown ? drawn > 0 : drawn == 0, qPrintable(QString::number(drawn)));
     QVERIFY(isDark(image, 0, 150) && isDark(image, 200, 299));
-    // Drawing raises a too-fine interval only where it draws.
-    QCOMPARE(grid->xInterval(), shown ? 34.0 : 1.0);
+    // Drawing never changes the interval the grid was given.
+    QCOMPARE(grid->xInterval(), 1.0);
 }
 
 void TestZMapGrid::indexGridPixels()
@@ -776,7 +776,7 @@ void TestZMapGrid::hostileGrids_data()
     QTest::newRow("kilometre, huge width and font")
         << QByteArray(R"({"gridType":"Kilometer","lineWidth":1e300,"labelFontSize":1e300,)"
                       R"("strokeStyle":2147483647})")
-        << kExtent << 101;
+        << kExtent << 2 * (ZMapGrid::kMaxLabelledLines + 1);
     QTest::newRow("index, 1e308 and -1e308")
         << QByteArray(R"({"gridType":"IndexGrid","xInterval":1e308,"yInterval":-1e308})") << kExtent
         << 14;

@@ -249,6 +249,54 @@ QString ZMapGrid::indexColumnLabel(int n)
     return indexColumnLabel(n / 26 - 1) + letters.at(n % 26);
 }
 
+double ZMapGrid::drawnInterval(double interval, double span)
+{
+    const double needed = std::abs(span) / kMaxLabelledLines;
+    if (!std::isfinite(interval) || interval <= 0 || !std::isfinite(needed) ||
+        interval >= needed * (1 - 1e-12))
+        return interval;
+    const double ratio = needed / interval;
+    const double power = std::pow(10.0, std::floor(std::log10(ratio)));
+    for (double step : { 1.0, 2.0, 5.0, 10.0 }) {
+        const double drawn = interval * step * power;
+        if (drawn >= needed * (1 - 1e-12))
+            return drawn;
+    }
+    return interval * 10 * power;
+}
+
+double ZMapGrid::intervalSpan(const ZMapStage *stage, bool xAxis) const
+{
+    if (!stage)
+        return 0.0;
+    if (m_gridType == kGraticule) {
+        const ZGeoExtent g = stage->geoExtent();
+        return xAxis ? std::abs(g.east - g.west) : std::abs(g.north - g.south);
+    }
+    if (m_gridType == kKilometer) {
+        const QRectF e = stage->spatialPosition();
+        const double span = std::abs(xAxis ? e.width() : e.height());
+        return std::isfinite(span) ? span : 0.0;
+    }
+    return 0.0;
+}
+
+double ZMapGrid::smallestInterval(QQuickItem *stage, const QString &property) const
+{
+    const auto *map = qobject_cast<const ZMapStage *>(stage);
+    const bool xAxis = property == QLatin1String("xInterval");
+    if (!map || (!xAxis && property != QLatin1String("yInterval")))
+        return 0.0;
+    const double needed = intervalSpan(map, xAxis) / kMaxLabelledLines;
+    if (!std::isfinite(needed) || needed <= 0)
+        return 0.0;
+    // The fields' precision: hundredths of a degree, whole projected units. A needed value
+    // that is a whole number of steps (to rounding) is itself the smallest.
+    const double step = m_gridType == kGraticule ? 0.01 : 1.0;
+    const double steps = std::ceil(needed / step - 1e-9);
+    return std::max(1.0, steps) * step;
+}
+
 bool ZMapGrid::kilometerGridAllowed(const ZMapStage *stage)
 {
     return stage && stage->isProjectedInMetres();
@@ -294,16 +342,10 @@ void ZMapGrid::drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &
         !std::isfinite(s.height()) || s.width() == 0 || s.height() == 0)
         return;
 
-    // Lines closer than a hundredth of the extent are thinned; a negative extent side (a
-    // north-up map's height) raises nothing.
-    if (xi < s.width() / 100) {
-        xi = std::trunc(clampToInt(std::ceil(s.width() / 100)));
-        m_xInterval = xi;
-    }
-    if (yi < s.height() / 100) {
-        yi = std::trunc(clampToInt(std::ceil(s.height() / 100)));
-        m_yInterval = yi;
-    }
+    // An interval that would draw more lines than can be labelled is drawn at a multiple of
+    // itself; the grid keeps the value it was given.
+    xi = drawnInterval(xi, s.width());
+    yi = drawnInterval(yi, s.height());
 
     QList<KmLine> verticals;
     {

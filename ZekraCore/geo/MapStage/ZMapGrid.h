@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPen>
+#include <QQuickItem>
 #include <QRectF>
 #include <QString>
 
@@ -85,9 +86,22 @@ public:
     // has kilometres to mark. A kilometre grid on any other stage draws only its border.
     static bool kilometerGridAllowed(const ZMapStage *stage);
 
-    // Store an interval the drawing corrected, without gridStyleChanged.
-    void storeXInterval(double interval) { m_xInterval = interval; }
-    void storeYInterval(double interval) { m_yInterval = interval; }
+    // A graticule or kilometre grid labels at most this many intervals in each direction.
+    static constexpr int kMaxLabelledLines = 100;
+    // The smallest value of the interval property ("xInterval" or "yInterval") with which this
+    // grid draws at most kMaxLabelledLines intervals across stage (a map stage), at the
+    // precision the interval fields offer: hundredths of a degree for a graticule, whole
+    // projected units for a kilometre grid. 0 when every positive value fits: an index grid,
+    // no map stage, or an extent without area.
+    Q_INVOKABLE double smallestInterval(QQuickItem *stage, const QString &property) const;
+    // The interval drawn across span for the grid's interval: the interval itself when it
+    // draws at most kMaxLabelledLines intervals, else its smallest multiple by 1, 2 or 5 times
+    // a power of ten that does (a map zoomed out after its interval was set, or a document
+    // that holds a finer one). The grid keeps its own value.
+    static double drawnInterval(double interval, double span);
+    // The span an interval property covers on stage: degrees of longitude or latitude for a
+    // graticule, projected units for a kilometre grid; 0 for other grids.
+    double intervalSpan(const ZMapStage *stage, bool xAxis) const;
 
     bool isValid() const { return true; }
 
