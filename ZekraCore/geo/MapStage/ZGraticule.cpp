@@ -460,7 +460,7 @@ QList<ZGraticuleLabel> placeLabels(QList<ZGraticuleLine> meridians, QList<ZGrati
                 return;
         }
         const QRectF box(baseline.x(), baseline.y() - h, w, h);
-        placed.append(ZGraticuleLabel { line.value, meridian, text, baseline, box });
+        placed.append(ZGraticuleLabel { line.value, meridian, text, baseline, box, ink });
         inked.append(ink);
     };
 

@@ -22,6 +22,9 @@ struct ZGraticuleLabel
     QString text;
     QPointF baseline;
     QRectF rect;
+    // The whole text as the font draws it, glyphs above the label height and below the
+    // baseline included: what other labels keep clear of.
+    QRectF ink;
 };
 
 // The graticule of a map grid: meridians and parallels sampled every degree in geographic

@@ -9,9 +9,28 @@
 #include <QRectF>
 #include <QString>
 
+class QPaintDevice;
 class QPainter;
 class ZMapBorderBase;
 class ZMapStage;
+
+// One label of a kilometre grid: a line's projected coordinate in whole kilometres (decimals
+// only for an interval that is not whole kilometres), its leading digits, all but the last two
+// of the whole kilometres, drawn smaller as maps abbreviate them ("43" small, "80" large for
+// 4380 km). The labels of vertical lines stand level above and below the map area, those of
+// horizontal lines turned a quarter clockwise beside it.
+struct ZKilometerLabel
+{
+    double value = 0.0; // projected units
+    bool vertical = true; // the label of a vertical line
+    QString lead;
+    QString main;
+    // The baseline's start; a turned label's text runs down from it.
+    QPointF origin;
+    bool turned = false;
+    // The whole text as drawn, in stage units.
+    QRectF ink;
+};
 
 // One grid of a map stage's decoration: a graticule of meridians and parallels ("Graticule"),
 // a kilometre grid of projected coordinate lines ("Kilometer") or an index grid of lettered
@@ -122,12 +141,30 @@ public:
     // Draws the border over the whole decoration, then the grid into gridRect (the map
     // content rectangle, in the coordinates of the stage's decoration).
     virtual void draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect);
+    // As draw, with labels kept clear of reserved (stage units): the labels of other grids.
+    void draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect,
+              const QList<QRectF> &reserved);
+    // Where the labels this grid draws on painter's device stand: the inks of a graticule's
+    // labels; empty for other grids or without labels.
+    QList<QRectF> labelAreas(QPainter *painter, ZMapStage *stage, const QRectF &gridRect);
+    // The labels a kilometre grid draws inside rect (its grid rectangle) with fonts measured
+    // on device: inside the sheet, none overlapping another or a reserved rectangle, nor
+    // closer to it than a quarter of the label height. Empty for other grids or a stage that
+    // is not projected in metres.
+    QList<ZKilometerLabel> kilometerLabels(ZMapStage *stage, const QRectF &rect,
+                                           QPaintDevice *device,
+                                           const QList<QRectF> &reserved = {}) const;
+    // The smaller font of a kilometre label's leading digits.
+    QFont leadFont() const;
 
 signals:
     void gridStyleChanged();
 
 private:
-    void drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &rect);
+    void drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &rect,
+                       const QList<QRectF> &reserved);
+    // The graticule's rectangle: gridRect narrowed by the left margin on both sides.
+    static QRectF graticuleRect(const ZMapStage *stage, const QRectF &gridRect);
     void drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect);
 
     QString m_lineColor = QStringLiteral("black");
