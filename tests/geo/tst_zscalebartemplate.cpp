@@ -375,6 +375,18 @@ private slots:
 
         history().undo();
         QCOMPARE(attributeOf(visual, "linked").toBool(), true);
+        // A typed unit ends the link as well, in one step.
+        QQuickItem *unit = findItem(panel, QStringLiteral("unit"));
+        QVERIFY(unit);
+        const int before = history().undoStack()->index();
+        QVERIFY(QMetaObject::invokeMethod(unit, "updateValue", Q_ARG(QVariant, QStringLiteral("m")),
+                                          Q_ARG(QVariant, QVariant(false))));
+        QCOMPARE(history().undoStack()->index(), before + 1);
+        QCOMPARE(attributeOf(visual, "linked").toBool(), false);
+        QCOMPARE(bar->unit(), QStringLiteral("m"));
+        history().undo();
+        QCOMPARE(attributeOf(visual, "linked").toBool(), true);
+        QCOMPARE(bar->unit(), QStringLiteral("km"));
         history().undo();
         QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 50.0);
         QCOMPARE(attributeOf(visual, "unitLength").toDouble(), 1.0);

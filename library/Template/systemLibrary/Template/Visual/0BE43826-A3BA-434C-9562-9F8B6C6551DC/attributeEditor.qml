@@ -84,6 +84,20 @@ ZAttributeEditor {
         }
     }
 
+    // A typed unit ends the link to a map too, which states kilometres, in the same undo step.
+    function typeUnit(value) {
+        if (!panel.target)
+            return
+        if (panel.values && panel.values.linked === true && value !== panel.values.unit) {
+            History.beginMacro("type unit")
+            History.modifyItemAttribute(panel.target, "linked", false)
+            History.modifyItemAttribute(panel.target, "unit", value)
+            History.endMacro()
+        } else {
+            History.modifyItemAttribute(panel.target, "unit", value)
+        }
+    }
+
     Row {
         id: row
         x: 10
@@ -159,7 +173,7 @@ ZAttributeEditor {
                     height: 18
                     showBackground: true
                     text: panel.values ? panel.values.unit : ""
-                    onUpdateValue: panel.setValue("unit", newValue)
+                    onUpdateValue: panel.typeUnit(newValue)
                 }
             }
             ZCheckBox {
