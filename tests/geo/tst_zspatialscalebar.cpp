@@ -440,12 +440,16 @@ void TestZSpatialScaleBar::drawnShapes()
 
 void TestZSpatialScaleBar::labelTextsDrawn()
 {
-    // Labels above the bar (type 4) and below it (type 5): text lies in the label band at
-    // each tick, the bar starts half a "0" from the left, and nothing lies in the band where
-    // no label is.
-    for (int type : { 4, 5 }) {
+    // Labels above the bar (type 4) and below it (type 5), with segments of a centimetre and
+    // of 1.5: text lies in the label band at each tick, the bar starts half a "0" from the
+    // left, and nothing lies in the band where no label is.
+    for (const QPair<int, double> &row :
+         { qMakePair(4, 1.0), qMakePair(5, 1.0), qMakePair(4, 1.5), qMakePair(5, 1.5) }) {
+        const int type = row.first;
+        const double u = 100 * row.second;
         ZSpatialScaleBar bar;
         bar.setType(type);
+        bar.setUnitLength(row.second);
         QVERIFY(relayout(&bar));
         const TextRects r = textRects(bar);
         const int band = int(r.r0.height());
@@ -456,19 +460,22 @@ void TestZSpatialScaleBar::labelTextsDrawn()
         const int barMiddle = above ? (band + 4 + h - 1) / 2 : (h - band - 5) / 2;
         const double x0 = r.r0.width() / 2;
 
-        for (double k : { 0.0, 1.0, 2.0, 4.0 }) {
-            const int x = int(x0 + 100 * k);
+        const QList<double> ticks = bar.tickPositions();
+        for (int i = 0; i < 4; ++i) {
+            const double k = QList<double> { 0, 1, 2, 4 }.at(i);
+            QCOMPARE(ticks.at(i), x0 + u * k);
+            const int x = int(x0 + u * k);
             QVERIFY2(darkPixels(image, QRect(x - 8, bandTop, 17, band)) > 0,
                      qPrintable(QStringLiteral("type %1: no label at %2").arg(type).arg(k)));
         }
-        QCOMPARE(darkPixels(image, QRect(int(x0 + 300) - 8, bandTop, 17, band)), 0);
+        QCOMPARE(darkPixels(image, QRect(int(x0 + 3 * u) - 8, bandTop, 17, band)), 0);
         QVERIFY(isDark(image, int(x0) + 2, barMiddle));
         QCOMPARE(qAlpha(image.pixel(0, barMiddle)), 0);
         // The unit after the bar's end: on the bar's bottom line when the labels are above,
         // on its top line when they are below.
         const QRect unitRows = above ? QRect(0, band + 1, 1, h - band - 1) : QRect(0, 0, 1, band);
         QVERIFY(darkPixels(image,
-                           QRect(int(x0 + 400) + 8, unitRows.y(), int(r.ru.width()) + 2,
+                           QRect(int(x0 + 4 * u) + 8, unitRows.y(), int(r.ru.width()) + 2,
                                  unitRows.height())) > 0);
     }
 }
