@@ -40,7 +40,36 @@ enum Operation {
     MirrorGroup,
     MirrorNested,
     LineLengthAndAngle,
+    ResizeRotatedGroup,
+    ResizeNestedGroup,
 };
+
+QMouseEvent mouseEvent(QEvent::Type type, const QPointF &at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::LeftButton;
+    return QMouseEvent(type, at, at, at, button, buttons, Qt::NoModifier);
+}
+
+// Press on a handle of the first selected symbol, moves by the offsets, release: one gesture,
+// driven as the selection tool drives the transformer.
+bool dragHandle(Transformer &transformer, int handle, const QList<QPointF> &offsets)
+{
+    const QList<ZSymbol *> selection = designer().symbolSelection();
+    if (selection.isEmpty())
+        return false;
+    const QPointF from = ZTool::handlePoint(selection.first(), handle, false);
+    QMouseEvent press = mouseEvent(QEvent::MouseButtonPress, from);
+    if (!transformer.press(&press, selection))
+        return false;
+    for (const QPointF &offset : offsets) {
+        QMouseEvent move = mouseEvent(QEvent::MouseMove, from + offset);
+        if (!transformer.move(&move, designer().symbolSelection()))
+            return false;
+    }
+    return transformer.release();
+}
 
 // A straight line shape from p0 to p1 (symbol coordinates) with its symbol at origin.
 ZSymbol *lineSymbol(ZPage *page, const QPointF &origin, const QPointF &p0, const QPointF &p1)
@@ -125,6 +154,8 @@ void TestZExactRoundTrips::roundTrips_data()
     QTest::newRow("mirror both ways on a group") << int(MirrorGroup);
     QTest::newRow("mirror both ways in nested groups") << int(MirrorNested);
     QTest::newRow("line length and angle") << int(LineLengthAndAngle);
+    QTest::newRow("corner resize of a group of a turned rectangle") << int(ResizeRotatedGroup);
+    QTest::newRow("corner resize of nested groups") << int(ResizeNestedGroup);
 }
 
 // Every edit is one undo step; undoing all and redoing all, twenty times over, gives back the
@@ -137,6 +168,7 @@ void TestZExactRoundTrips::roundTrips()
     QList<ZHistoryReplay::Edit> edits;
     // Checked after the replay, which ends redone.
     std::function<void()> check;
+    bool dragged = true;
 
     switch (Operation(operation)) {
     case RotateOne:
@@ -217,10 +249,37 @@ void TestZExactRoundTrips::roundTrips()
         edits << [setLine] { setLine(100, 33.3); } << [setLine] { setLine(57.7, 200.1); };
         break;
     }
+    case ResizeRotatedGroup: {
+        // A group of one turned rectangle: scaled unevenly, the rectangle's box does not scale
+        // by the group's factors, so the group's box scaled back is not the one it had.
+        ZSymbol *group = m_fixture.addGroup(QRectF(300, 250, 267, 187));
+        ZSymbol *turned = m_fixture.addRectangle(QRectF(40, 30, 180, 110), QBrush(Qt::darkCyan),
+                                                 QPen(Qt::black, 1), QString(),
+                                                 ZPageViewFixture::groupPage(group));
+        turned->setRotationZ(23);
+        designer().select(group, true);
+        edits << [&] {
+            dragged = dragged && dragHandle(m_transformer, 4, { QPointF(20, 5), QPointF(61, -27) });
+        } << [&] { dragged = dragged && dragHandle(m_transformer, 0, { QPointF(-33, 14) }); };
+        break;
+    }
+    case ResizeNestedGroup: {
+        ZPage *innerPage = nullptr;
+        ZSymbol *inner = nestedGroups(&innerPage);
+        designer().select(inner->page()->symbolParent(), true);
+        edits << [&] { dragged = dragged && dragHandle(m_transformer, 4, { QPointF(43, 17) }); }
+              << [&, inner] {
+                     designer().setDesignPage(inner->page());
+                     designer().select(inner, true);
+                     dragged = dragged && dragHandle(m_transformer, 2, { QPointF(-19, 23) });
+                 };
+        break;
+    }
     }
 
     QString failure;
     QVERIFY2(ZHistoryReplay::run(edits, &failure, 0, kCycles), qPrintable(failure));
+    QVERIFY(dragged);
     if (check)
         check();
 }
