@@ -107,6 +107,8 @@ private slots:
 
     void roundTrips_data();
     void roundTrips();
+    void mergedEdits_data();
+    void mergedEdits();
 
 private:
     // A group at rect on page (the stage when null) holding a rectangle turned by turn and a
@@ -282,6 +284,58 @@ void TestZExactRoundTrips::roundTrips()
     QVERIFY(dragged);
     if (check)
         check();
+}
+
+void TestZExactRoundTrips::mergedEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("rotationZ slider") << QStringLiteral("rotationZ");
+    QTest::newRow("rectangle of a group") << QStringLiteral("rect");
+    QTest::newRow("line length and angle") << QStringLiteral("line");
+}
+
+// A continuous edit (one merge id) is one step: undo gives back the state from before its first
+// change and redo the state after its last, to the last digit, through every cycle.
+void TestZExactRoundTrips::mergedEdits()
+{
+    QFETCH(QString, edit);
+    constexpr ZMergeId kId = 4711;
+    const QList<double> steps { 11.3, 29.9, 47.7, 71.9, 360 };
+    ZHistoryReplay::Edit drag;
+    if (edit == QLatin1String("rotationZ")) {
+        ZSymbol *group = turnedGroup(QRectF(420, 60, 160, 120), 20, 0);
+        drag = [group, steps] {
+            for (double angle : steps)
+                history().modifySymbolAttributeMerge(group, QStringLiteral("rotationZ"), angle,
+                                                     kId);
+        };
+    } else if (edit == QLatin1String("rect")) {
+        ZSymbol *group = turnedGroup(QRectF(420, 60, 160, 120), 20, 35);
+        const QRectF start = group->editorRectOnSelf();
+        drag = [group, start, steps] {
+            for (double step : steps)
+                history().modifySymbolEditorRect(
+                    group,
+                    QRectF(start.topLeft(),
+                           QSizeF(start.width() + step / 3, start.height() - step / 7)),
+                    kId);
+        };
+    } else {
+        ZSymbol *line =
+            lineSymbol(m_fixture.stage(), QPointF(60, 450), QPointF(0, 0), QPointF(10, 10));
+        auto *shape = qobject_cast<ZShape *>(line->visual());
+        QVERIFY(shape);
+        drag = [shape, steps] {
+            const QLineF before(shape->geometry()->controlPoint(0),
+                                shape->geometry()->controlPoint(1));
+            for (double step : steps)
+                history().modifyShapeLineLengthAndAngle(shape, 20 + step, step, before.length(),
+                                                        before.angle(), kId);
+        };
+    }
+    QString failure;
+    QVERIFY2(ZHistoryReplay::run({ drag }, &failure, 0, kCycles), qPrintable(failure));
+    QCOMPARE(history().undoStack()->count(), 1);
 }
 
 ZEKRA_TEST_MAIN(TestZExactRoundTrips)
