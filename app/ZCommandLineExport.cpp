@@ -47,8 +47,7 @@ bool zekraIsExportCommand(const QStringList &arguments)
     return arguments.mid(1).contains(kExportOption);
 }
 
-bool zekraParseExportCommand(const QStringList &arguments, ZExportCommand *command,
-                             QString *error)
+bool zekraParseExportCommand(const QStringList &arguments, ZExportCommand *command, QString *error)
 {
     ZExportCommand parsed;
     QStringList positional;
@@ -141,10 +140,9 @@ int zekraRunExportCommand(const QStringList &arguments)
     {
         ZDocument &doc = document();
         QStringList warnings;
-        const QMetaObject::Connection warningWatch = QObject::connect(
-            &doc, &ZDocument::warningMessage, [&warnings](const QString &text) {
-                warnings.append(text);
-            });
+        const QMetaObject::Connection warningWatch =
+            QObject::connect(&doc, &ZDocument::warningMessage,
+                             [&warnings](const QString &text) { warnings.append(text); });
         const QUrl url = QUrl::fromLocalFile(documentFile.absoluteFilePath());
         QStringList damage;
         bool opened = doc.prepareOpen(url);
@@ -167,10 +165,9 @@ int zekraRunExportCommand(const QStringList &arguments)
             const QString platform = QGuiApplication::platformName();
             if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
                 renderWindow = std::make_unique<QQuickWindow>();
-                renderWindow->setFlags(Qt::Tool | Qt::FramelessWindowHint |
-                                       Qt::WindowDoesNotAcceptFocus |
-                                       Qt::WindowTransparentForInput |
-                                       Qt::X11BypassWindowManagerHint);
+                renderWindow->setFlags(
+                    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                    Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint);
                 renderWindow->setGeometry(-30000, -30000, 64, 64);
                 renderWindow->show();
             }
@@ -185,15 +182,14 @@ int zekraRunExportCommand(const QStringList &arguments)
             QEventLoop loop;
             bool ok = false;
             QString message;
-            const QMetaObject::Connection done = QObject::connect(
-                &editor, &ZDesigner::exportFinished,
-                [&loop, &ok, &message](bool success, const QString &text) {
-                    ok = success;
-                    message = text;
-                    loop.quit();
-                });
-            const QUrl output =
-                QUrl::fromLocalFile(QFileInfo(command.output).absoluteFilePath());
+            const QMetaObject::Connection done =
+                QObject::connect(&editor, &ZDesigner::exportFinished,
+                                 [&loop, &ok, &message](bool success, const QString &text) {
+                                     ok = success;
+                                     message = text;
+                                     loop.quit();
+                                 });
+            const QUrl output = QUrl::fromLocalFile(QFileInfo(command.output).absoluteFilePath());
             if (editor.exportDocument(output, command.dpi, first, last))
                 loop.exec();
             QObject::disconnect(done);
@@ -206,9 +202,9 @@ int zekraRunExportCommand(const QStringList &arguments)
                 // A document that opened only in part, or parts that could not be rendered:
                 // the output is written, and the user hears what it lacks.
                 if (!damage.isEmpty() || !warnings.isEmpty())
-                    printError(QStringLiteral("left out of %1 (damaged or unknown parts): %2")
-                                   .arg(command.document,
-                                        (damage + warnings).join(QStringLiteral("; "))));
+                    printError(
+                        QStringLiteral("left out of %1 (damaged or unknown parts): %2")
+                            .arg(command.document, (damage + warnings).join(QStringLiteral("; "))));
                 if (!message.isEmpty())
                     printError(message);
             }

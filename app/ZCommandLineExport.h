@@ -23,8 +23,7 @@ struct ZExportCommand
 bool zekraIsExportCommand(const QStringList &arguments);
 
 // Parses an export's arguments; false with error set for a malformed command line.
-bool zekraParseExportCommand(const QStringList &arguments, ZExportCommand *command,
-                             QString *error);
+bool zekraParseExportCommand(const QStringList &arguments, ZExportCommand *command, QString *error);
 
 // Exit codes of the export.
 enum ZExportExit {

@@ -89,8 +89,8 @@ bool ZDesigner::exportDocument(const QUrl &url, double dpi, int firstPage, int l
         numbers.append(number);
     }
     QString error;
-    if (!pageExporter()->start(items, numbers, path, dpi > 0 ? dpi : documentDpi(),
-                               documentDpi(), &error))
+    if (!pageExporter()->start(items, numbers, path, dpi > 0 ? dpi : documentDpi(), documentDpi(),
+                               &error))
         return fail(error);
     return true;
 }

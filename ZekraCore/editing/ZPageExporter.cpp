@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QDir>
 #include <QPen>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -216,7 +216,8 @@ void paintPicture(QPainter *painter, PaintContext &context, const QQuickItem *it
 {
     const QString file = pictureFile(item);
     bool jpeg = false;
-    const QImage image = readPicture(context, file, item->property("autoTransform").toBool(), &jpeg);
+    const QImage image =
+        readPicture(context, file, item->property("autoTransform").toBool(), &jpeg);
     if (image.isNull()) {
         if (context.leftOut)
             context.leftOut->append(itemDescription(item));
@@ -283,8 +284,8 @@ void paintText(QPainter *painter, const QQuickItem *item)
         document.documentLayout()->draw(painter, context);
         return;
     }
-    int flags = item->property("horizontalAlignment").toInt() |
-        item->property("verticalAlignment").toInt();
+    int flags =
+        item->property("horizontalAlignment").toInt() | item->property("verticalAlignment").toInt();
     // Text.NoWrap is 0.
     if (item->property("wrapMode").toInt() != 0)
         flags |= Qt::TextWordWrap;
@@ -316,11 +317,18 @@ void paintTextEdit(QPainter *painter, const QQuickItem *item)
 void paintRectangle(QPainter *painter, const QQuickItem *item)
 {
     const QRectF box(0, 0, item->width(), item->height());
-    const QObject *border = objectOf(item->property("border"));
+    // The rectangle's pen exists (a child object) once its border was set; reading the
+    // "border" property would make one, which reports a black border 1 wide that the
+    // rectangle does not draw.
+    const QObject *border = nullptr;
+    for (const QObject *child : item->children()) {
+        if (child->inherits("QQuickPen"))
+            border = child;
+    }
     const double borderWidth = border ? border->property("width").toReal() : 0;
     const QColor borderColor = border ? border->property("color").value<QColor>() : QColor();
-    const double radius = qMin(item->property("radius").toReal(),
-                               qMin(box.width(), box.height()) / 2);
+    const double radius =
+        qMin(item->property("radius").toReal(), qMin(box.width(), box.height()) / 2);
 
     QBrush brush(item->property("color").value<QColor>());
     if (const QObject *gradient = objectOf(item->property("gradient"))) {
@@ -579,7 +587,7 @@ QString ZPageExporter::numberedPath(const QString &path, int pageNumber)
     return info.dir().filePath(name);
 }
 
-ZPageExporter::ZPageExporter(QObject *parent) : QObject(parent) {}
+ZPageExporter::ZPageExporter(QObject *parent) : QObject(parent) { }
 
 ZPageExporter::~ZPageExporter()
 {
@@ -640,8 +648,7 @@ bool ZPageExporter::start(const QList<QQuickItem *> &pages, const QList<int> &pa
         const QString filePath = several ? numberedPath(path, pageNumbers.at(i)) : path;
         auto file = std::make_unique<QSaveFile>(filePath);
         if (!file->open(QIODevice::WriteOnly))
-            return fail(
-                QStringLiteral("无法写入“%1”：%2").arg(filePath, file->errorString()));
+            return fail(QStringLiteral("无法写入“%1”：%2").arg(filePath, file->errorString()));
         job->files.push_back(std::move(file));
     }
     if (format == Pdf) {
@@ -775,8 +782,9 @@ void ZPageExporter::step()
         job->pdf.reset();
         for (const auto &file : job->files) {
             if (!file->commit()) {
-                finish(false, QStringLiteral("无法写入“%1”：%2")
-                                  .arg(file->fileName(), file->errorString()));
+                finish(
+                    false,
+                    QStringLiteral("无法写入“%1”：%2").arg(file->fileName(), file->errorString()));
                 return;
             }
         }
@@ -956,7 +964,7 @@ bool ZPageExporter::paintCurrent()
         painter->restore();
     } else if (job->format == Svg) {
         QSaveFile *file = job->files.at(job->index).get();
-        const QSize size(qCeil(pageSize.width()), qCeil(pageSize.height()));
+        const QSize size(qMax(1, qRound(pageSize.width())), qMax(1, qRound(pageSize.height())));
         QSvgGenerator generator;
         generator.setOutputDevice(file);
         generator.setSize(size);
@@ -976,12 +984,13 @@ bool ZPageExporter::paintCurrent()
             job->pixels = pixelSize(pageSize, job->dpi, job->documentDpi);
             const qint64 count = qint64(job->pixels.width()) * job->pixels.height();
             const bool opaque = job->format == Jpeg || count > kOpaqueAbovePixels;
-            job->picture = QImage(job->pixels, opaque ? QImage::Format_RGB888
-                                                      : QImage::Format_ARGB32_Premultiplied);
+            job->picture = QImage(
+                job->pixels, opaque ? QImage::Format_RGB888 : QImage::Format_ARGB32_Premultiplied);
             if (job->picture.isNull()) {
-                finish(false, QStringLiteral("内存不足，无法输出 %1 × %2 像素的图片")
-                                  .arg(job->pixels.width())
-                                  .arg(job->pixels.height()));
+                finish(false,
+                       QStringLiteral("内存不足，无法输出 %1 × %2 像素的图片")
+                           .arg(job->pixels.width())
+                           .arg(job->pixels.height()));
                 return false;
             }
             job->picture.fill(opaque ? Qt::white : Qt::transparent);
@@ -1023,8 +1032,9 @@ bool ZPageExporter::paintCurrent()
             QImageWriter writer(file, writerFormat(job->format));
             writer.setQuality(imageWriteQuality(QString::fromLatin1(writerFormat(job->format))));
             if (!writer.write(job->picture)) {
-                finish(false, QStringLiteral("无法写入“%1”：%2")
-                                  .arg(file->fileName(), writer.errorString()));
+                finish(
+                    false,
+                    QStringLiteral("无法写入“%1”：%2").arg(file->fileName(), writer.errorString()));
                 return false;
             }
             job->picture = QImage();

@@ -83,8 +83,8 @@ public:
     // written or emitted, for an unknown suffix, no page, a resolution that is not positive
     // and finite, a picture too large, or an export already running. Otherwise finished() is
     // emitted once, later.
-    bool start(const QList<QQuickItem *> &pages, const QList<int> &pageNumbers,
-               const QString &path, double dpi, double documentDpi, QString *error);
+    bool start(const QList<QQuickItem *> &pages, const QList<int> &pageNumbers, const QString &path,
+               double dpi, double documentDpi, QString *error);
     bool isRunning() const { return m_running; }
     // 0 to 100.
     int progress() const { return m_progress; }
