@@ -126,10 +126,14 @@ ExportKind exportKind(const QQuickItem *item)
     return ExportKind::Group;
 }
 
-// Items a ShaderEffectSource hides because an effect shows them instead.
+// Items a ShaderEffectSource hides because it shows them instead (through an effect, or as
+// a texture of its own).
 void collectHiddenSources(QQuickItem *item, QSet<const QQuickItem *> &hidden)
 {
-    if (item->inherits("QQuickShaderEffectSource") && item->property("hideSource").toBool()) {
+    // Only a shown effect source stands in for its item: one still hidden (waiting for its
+    // item's first frame, as the 3D view's) leaves the item to be rendered itself.
+    if (item->inherits("QQuickShaderEffectSource") && item->isVisible() &&
+        item->property("hideSource").toBool()) {
         if (auto *source = qobject_cast<QQuickItem *>(objectOf(item->property("sourceItem"))))
             hidden.insert(source);
     }
@@ -384,7 +388,15 @@ void paintContent(QPainter *painter, PaintContext &context, QQuickItem *item, Ex
         paintRectangle(painter, item);
         break;
     case ExportKind::Raster: {
+        // An item of no size shows nothing and is not rendered.
+        if (item->width() <= 0 || item->height() <= 0)
+            break;
         const QImage image = context.rasters ? context.rasters->value(item) : QImage();
+        // An effect source that appeared after the renders shows an item rendered itself.
+        if (image.isNull() && item->inherits("QQuickShaderEffectSource") && context.rasters &&
+            context.rasters->contains(
+                qobject_cast<QQuickItem *>(objectOf(item->property("sourceItem")))))
+            break;
         if (image.isNull()) {
             if (context.leftOut)
                 context.leftOut->append(itemDescription(item));
@@ -521,6 +533,8 @@ struct ZPageExporter::Job
     // The renders of the page's items without a vector form.
     QList<QSharedPointer<QQuickItemGrabResult>> grabs;
     QHash<const QQuickItem *, QImage> rasters;
+    QSet<const QQuickItem *> hidden;
+    bool hiddenKnown = false;
     int pendingGrabs = 0;
 
     QStringList leftOut;
@@ -808,6 +822,8 @@ bool ZPageExporter::preparePage()
         return false;
     job->page = page;
     job->rasters.clear();
+    job->hidden.clear();
+    job->hiddenKnown = false;
     job->tile = 0;
     job->tiles = 0;
 
@@ -822,7 +838,9 @@ bool ZPageExporter::preparePage()
         QMetaObject::invokeMethod(painter, "endFullRender", Qt::DirectConnection);
     }
 
-    if (windowRenders(page) || rasterItems(page).isEmpty())
+    // Held whether or not it shows items without a vector form now: such items may still be
+    // loading.
+    if (windowRenders(page))
         return true;
     QQuickItem *host = m_host.data();
     if (!host) {
@@ -898,7 +916,8 @@ void ZPageExporter::startGrabs()
     if (!page || !windowRenders(page))
         return;
     const double scale = job->dpi / job->documentDpi;
-    const QList<QQuickItem *> items = rasterItems(page);
+    const QList<QQuickItem *> items = rasterItems(page, &job->hidden);
+    job->hiddenKnown = true;
     for (QQuickItem *item : items) {
         // The item's size on the page, at the export's resolution.
         bool ok = true;
@@ -936,6 +955,7 @@ bool ZPageExporter::paintCurrent()
     QQuickItem *page = job->page.data();
     const int number = job->numbers.at(job->index);
     const QSizeF pageSize = page->size();
+    const QSet<const QQuickItem *> *hidden = job->hiddenKnown ? &job->hidden : nullptr;
     QStringList leftOut;
 
     if (job->format == Pdf) {
@@ -960,7 +980,7 @@ bool ZPageExporter::paintCurrent()
         painter->save();
         const double scale = 96.0 / job->documentDpi;
         painter->scale(scale, scale);
-        paintPage(painter, page, job->rasters, &leftOut);
+        paintPage(painter, page, job->rasters, &leftOut, hidden);
         painter->restore();
     } else if (job->format == Svg) {
         QSaveFile *file = job->files.at(job->index).get();
@@ -976,7 +996,7 @@ bool ZPageExporter::paintCurrent()
             finish(false, QStringLiteral("无法写入“%1”").arg(file->fileName()));
             return false;
         }
-        paintPage(&painter, page, job->rasters, &leftOut);
+        paintPage(&painter, page, job->rasters, &leftOut, hidden);
         painter.end();
     } else {
         const double scale = job->dpi / job->documentDpi;
@@ -1014,7 +1034,7 @@ bool ZPageExporter::paintCurrent()
                                    QPainter::SmoothPixmapTransform);
             painter.translate(-area.topLeft());
             painter.scale(scale, scale);
-            paintPage(&painter, page, job->rasters, job->tile == 0 ? &leftOut : nullptr);
+            paintPage(&painter, page, job->rasters, job->tile == 0 ? &leftOut : nullptr, hidden);
         }
         const QImage rows = opaque ? tile.convertToFormat(QImage::Format_RGB888) : tile;
         const int depth = opaque ? 3 : 4;
@@ -1062,7 +1082,7 @@ void ZPageExporter::finish(bool ok, const QString &message)
 
 void ZPageExporter::paintPage(QPainter *painter, QQuickItem *page,
                               const QHash<const QQuickItem *, QImage> &rasters,
-                              QStringList *leftOut)
+                              QStringList *leftOut, const QSet<const QQuickItem *> *hidden)
 {
     if (!painter || !page)
         return;
@@ -1071,7 +1091,10 @@ void ZPageExporter::paintPage(QPainter *painter, QQuickItem *page,
     context.base = painter->transform();
     context.rasters = &rasters;
     context.leftOut = leftOut;
-    collectHiddenSources(page, context.hidden);
+    if (hidden)
+        context.hidden = *hidden;
+    else
+        collectHiddenSources(page, context.hidden);
     painter->save();
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                             QPainter::SmoothPixmapTransform);
@@ -1079,13 +1102,15 @@ void ZPageExporter::paintPage(QPainter *painter, QQuickItem *page,
     painter->restore();
 }
 
-QList<QQuickItem *> ZPageExporter::rasterItems(QQuickItem *page)
+QList<QQuickItem *> ZPageExporter::rasterItems(QQuickItem *page, QSet<const QQuickItem *> *hidden)
 {
     QList<QQuickItem *> items;
     if (!page)
         return items;
-    QSet<const QQuickItem *> hidden;
-    collectHiddenSources(page, hidden);
-    collectRasters(page, page, hidden, items);
+    QSet<const QQuickItem *> found;
+    collectHiddenSources(page, found);
+    collectRasters(page, page, found, items);
+    if (hidden)
+        *hidden = found;
     return items;
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -95,11 +96,17 @@ public:
     // described above. rasters holds the scene-graph renders of the items without a vector
     // form (see rasterItems), drawn over each item's rectangle; such an item without a render
     // is left out and added to leftOut (its symbol's name when it has one).
+    // hidden, when given, names the items that effects show instead of them, as found by
+    // rasterItems() when the renders were made (an effect that appears meanwhile, such as a 3D
+    // view's after its first frame, changes nothing then); without it they are found anew.
     static void paintPage(QPainter *painter, QQuickItem *page,
                           const QHash<const QQuickItem *, QImage> &rasters,
-                          QStringList *leftOut = nullptr);
-    // The items under page that paintPage() draws as pictures, in paint order.
-    static QList<QQuickItem *> rasterItems(QQuickItem *page);
+                          QStringList *leftOut = nullptr,
+                          const QSet<const QQuickItem *> *hidden = nullptr);
+    // The items under page that paintPage() draws as pictures, in paint order; hidden, when
+    // given, receives the items that effects show instead of them.
+    static QList<QQuickItem *> rasterItems(QQuickItem *page,
+                                           QSet<const QQuickItem *> *hidden = nullptr);
 
 signals:
     void progressChanged(int progress);

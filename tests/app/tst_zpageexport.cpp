@@ -1,5 +1,6 @@
 // The export for print from the command line: a document of three pages with shapes, Chinese
-// text, a picture, an SVG picture, a mark, a chart and a map sheet written as PDF (checked with
+// text, a picture, an SVG picture, a mark, a chart, a map sheet and a 3D view written as PDF
+// (checked with
 // poppler's tools), a page as SVG (rendered back with rsvg-convert), a page as a 300 dpi PNG,
 // and the command line's failures.
 #include "ZPageViewFixture.h"
@@ -133,10 +134,10 @@ void TestZPageExport::initTestCase()
                                               QPen(Qt::NoPen)));
     QVERIFY(ZTestRenders::addLibraryRectangle(first, QRectF(700, 100, 1, 300), Qt::black,
                                               QPen(Qt::NoPen)));
-    QVERIFY(addVisual(first, ZKnownTemplates::PlainTextVisual,
-                      { { QStringLiteral("rect"), QRectF(60, 300, 500, 60) },
-                        { QStringLiteral("text"), kText } },
-                      QPointF(0, 0)));
+    QVERIFY(addVisual(
+        first, ZKnownTemplates::PlainTextVisual,
+        { { QStringLiteral("rect"), QRectF(60, 300, 500, 60) }, { QStringLiteral("text"), kText } },
+        QPointF(0, 0)));
     QImage picture(320, 240, QImage::Format_RGB32);
     {
         QPainter painter(&picture);
@@ -165,9 +166,11 @@ void TestZPageExport::initTestCase()
     QVERIFY(addVisual(second, ZKnownTemplates::BarChart,
                       { { QStringLiteral("rect"), QRectF(0, 0, 400, 200) } }, QPointF(100, 250)));
 
-    // Page 3: a map sheet.
+    // Page 3: a map sheet, and a 3D view beside it, which has no vector form.
     QVERIFY(addVisual(third, ZKnownTemplates::MapSheet,
-                      { { QStringLiteral("rect"), QRectF(0, 0, 500, 380) } }, QPointF(60, 50)));
+                      { { QStringLiteral("rect"), QRectF(0, 0, 400, 300) } }, QPointF(20, 20)));
+    QVERIFY(addVisual(third, ZKnownTemplates::ThreeDVisual,
+                      { { QStringLiteral("rect"), QRectF(0, 0, 200, 160) } }, QPointF(420, 300)));
 
     m_document = m_files.filePath(QStringLiteral("three pages.zis"));
     QVERIFY(document().save(QUrl::fromLocalFile(m_document)));
@@ -240,29 +243,31 @@ void TestZPageExport::pdfOfTheDocument()
     const Run text = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
     // (Compared in compatibility form: a glyph that CJK characters share with a radical may
     // come back as the radical's code.)
-    QVERIFY2(QString::fromUtf8(text.out)
-                 .normalized(QString::NormalizationForm_KC)
-                 .contains(kText),
+    QVERIFY2(QString::fromUtf8(text.out).normalized(QString::NormalizationForm_KC).contains(kText),
              text.out.constData());
 
-    // The picture at its own 320 x 240 pixels, though shown at 240 x 180.
+    // The picture at its own 320 x 240 pixels, though shown at 240 x 180; the 3D view rendered
+    // at its size on page 3 (96 dpi, the document's).
     const Run images = runTool(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
-    QVERIFY2(QString::fromUtf8(images.out).contains(
-                 QRegularExpression(QStringLiteral("\\n +1 +\\d+ +image +320 +240 "))),
+    QVERIFY2(QString::fromUtf8(images.out)
+                 .contains(QRegularExpression(QStringLiteral("\\n +1 +\\d+ +image +320 +240 "))),
+             images.out.constData());
+    QVERIFY2(QString::fromUtf8(images.out)
+                 .contains(QRegularExpression(QStringLiteral("\\n +3 +\\d+ +image +200 +160 "))),
              images.out.constData());
 
     // Each page at 96 dpi looks like the page's own picture.
     const QString prefix = m_files.filePath(QStringLiteral("page"));
-    const Run pages = runTool(QStringLiteral("pdftoppm"),
-                              { QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                pdf, prefix });
+    const Run pages = runTool(
+        QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), pdf, prefix });
     QVERIFY2(pages.exitCode == 0, pages.err.constData());
     for (int page = 1; page <= 3; ++page) {
         const QImage rendered(prefix + QStringLiteral("-%1.png").arg(page));
         const QImage grabbed = grabPage(page - 1);
         QVERIFY(!grabbed.isNull());
-        const double share = differingShare(rendered.convertToFormat(QImage::Format_RGB32),
-                                            grabbed);
+        const double share =
+            differingShare(rendered.convertToFormat(QImage::Format_RGB32), grabbed);
         // The map sheet's grid picks the labels that fit by the font's measures, which differ
         // slightly on the PDF's unhinted fonts: a label or two may differ there.
         const double tolerance = page == 3 ? 0.1 : 0.02;
@@ -270,10 +275,9 @@ void TestZPageExport::pdfOfTheDocument()
             ZPageViewFixture::saveScreenshot(rendered, QStringLiteral("pdf-page-%1").arg(page));
             ZPageViewFixture::saveScreenshot(grabbed, QStringLiteral("grab-page-%1").arg(page));
         }
-        QVERIFY2(share <= tolerance,
-                 qPrintable(QStringLiteral("page %1 differs in %2 of its pixels")
-                                .arg(page)
-                                .arg(share)));
+        QVERIFY2(
+            share <= tolerance,
+            qPrintable(QStringLiteral("page %1 differs in %2 of its pixels").arg(page).arg(share)));
     }
 }
 
@@ -296,11 +300,11 @@ void TestZPageExport::svgOfAPage()
         const QImage grabbed = grabPage(page - 1);
         QVERIFY(!grabbed.isNull());
         // Rendered at the page's pixel size.
-        const Run render = runTool(QStringLiteral("rsvg-convert"),
-                                   { QStringLiteral("-b"), QStringLiteral("white"),
-                                     QStringLiteral("-w"), QString::number(grabbed.width()),
-                                     QStringLiteral("-h"), QString::number(grabbed.height()),
-                                     QStringLiteral("-o"), png, svg });
+        const Run render =
+            runTool(QStringLiteral("rsvg-convert"),
+                    { QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"),
+                      QString::number(grabbed.width()), QStringLiteral("-h"),
+                      QString::number(grabbed.height()), QStringLiteral("-o"), png, svg });
         QVERIFY2(render.exitCode == 0, render.err.constData());
         const QImage rendered = QImage(png).convertToFormat(QImage::Format_RGB32);
         const double share = differingShare(rendered, grabbed);
@@ -308,17 +312,18 @@ void TestZPageExport::svgOfAPage()
             ZPageViewFixture::saveScreenshot(rendered, QStringLiteral("svg-page-%1").arg(page));
             ZPageViewFixture::saveScreenshot(grabbed, QStringLiteral("grab-page-%1").arg(page));
         }
-        QVERIFY2(share <= 0.02, qPrintable(QStringLiteral("page %1 differs in %2 of its pixels")
-                                               .arg(page)
-                                               .arg(share)));
+        QVERIFY2(
+            share <= 0.02,
+            qPrintable(QStringLiteral("page %1 differs in %2 of its pixels").arg(page).arg(share)));
     }
 }
 
 void TestZPageExport::pngAt300Dpi()
 {
     const QString png = m_files.filePath(QStringLiteral("page at 300.png"));
-    const Run run = exportDocument(png, { QStringLiteral("--dpi"), QStringLiteral("300"),
-                                           QStringLiteral("--pages"), QStringLiteral("1") });
+    const Run run = exportDocument(png,
+                                   { QStringLiteral("--dpi"), QStringLiteral("300"),
+                                     QStringLiteral("--pages"), QStringLiteral("1") });
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     const QImage image(png);
     // 300/96 of the page's 800 x 600 pixels, with the resolution in the file (pHYs).
@@ -348,9 +353,8 @@ void TestZPageExport::commandLineFailures_data()
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("cause");
 
-    QTest::newRow("missing document")
-        << QStringLiteral("out.pdf") << QStringLiteral("no such.zis")
-        << QStringLiteral("cannot read the document");
+    QTest::newRow("missing document") << QStringLiteral("out.pdf") << QStringLiteral("no such.zis")
+                                      << QStringLiteral("cannot read the document");
     QTest::newRow("unknown suffix")
         << QStringLiteral("out.docx") << QString() << QStringLiteral("unknown output format");
     // A file stands where the output's folder should be.
