@@ -13,12 +13,14 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/storage/ZStagePreviews.h"
 #include "resource/ZResource.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
@@ -99,6 +101,7 @@ private slots:
     void pdfOfTheDocument();
     void svgOfAPage();
     void pngAt300Dpi();
+    void damagedDocumentExportsWhatOpens();
     void commandLineFailures_data();
     void commandLineFailures();
 
@@ -112,6 +115,7 @@ private:
     ZPageViewFixture m_fixture;
     QTemporaryDir m_files;
     QString m_document;
+    QString m_damaged;
 };
 
 void TestZPageExport::initTestCase()
@@ -173,7 +177,16 @@ void TestZPageExport::initTestCase()
                       { { QStringLiteral("rect"), QRectF(0, 0, 200, 160) } }, QPointF(420, 300)));
 
     m_document = m_files.filePath(QStringLiteral("three pages.zis"));
+    // The same document as a folder (a plain index beside its files), whose picture is then
+    // taken away: it opens in part.
+    m_damaged = m_files.filePath(QStringLiteral("damaged/index.zis"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_damaged).path()));
+    QVERIFY(document().saveToUrl(QUrl::fromLocalFile(m_damaged), 0, false));
+    QVERIFY(QFile::remove(m_files.filePath(QStringLiteral("damaged/image/photo.jpg"))));
+
+    // The export reads the file once its page previews are in.
     QVERIFY(document().save(QUrl::fromLocalFile(m_document)));
+    QTRY_VERIFY_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches() == 0, 120000);
 }
 
 void TestZPageExport::cleanupTestCase()
@@ -345,6 +358,20 @@ void TestZPageExport::pngAt300Dpi()
     }
     QVERIFY2(dark >= 2 && dark <= 8, qPrintable(QString::number(dark)));
     QVERIFY2(between <= 2, qPrintable(QString::number(between)));
+}
+
+void TestZPageExport::damagedDocumentExportsWhatOpens()
+{
+    const QString pdf = m_files.filePath(QStringLiteral("damaged.pdf"));
+    const Run run = runTool(zekraApp(), { QStringLiteral("--export"), pdf, m_damaged });
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    // What is left out is named; the rest is written.
+    QVERIFY2(run.err.contains("left out") && run.err.contains("photo.jpg"), run.err.constData());
+    const Run text = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    QVERIFY2(QString::fromUtf8(text.out).normalized(QString::NormalizationForm_KC).contains(kText),
+             text.out.constData());
+    const Run info = runTool(QStringLiteral("pdfinfo"), { pdf });
+    QVERIFY2(info.out.contains("Pages:           3"), info.out.constData());
 }
 
 void TestZPageExport::commandLineFailures_data()
