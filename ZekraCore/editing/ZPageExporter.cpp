@@ -130,11 +130,14 @@ ExportKind exportKind(const QQuickItem *item)
 // a texture of its own).
 void collectHiddenSources(QQuickItem *item, QSet<const QQuickItem *> &hidden)
 {
-    // Only a shown effect source stands in for its item: one still hidden (waiting for its
-    // item's first frame, as the 3D view's) leaves the item to be rendered itself.
-    if (item->inherits("QQuickShaderEffectSource") && item->isVisible() &&
-        item->property("hideSource").toBool()) {
-        if (auto *source = qobject_cast<QQuickItem *>(objectOf(item->property("sourceItem"))))
+    if (item->inherits("QQuickShaderEffectSource") && item->property("hideSource").toBool()) {
+        auto *source = qobject_cast<QQuickItem *>(objectOf(item->property("sourceItem")));
+        // An effect shows the item through the source (which itself stays hidden). The 3D
+        // view's source shows its framebuffer once the first frame is drawn; until then the
+        // framebuffer item is rendered itself.
+        const bool waitingFrame =
+            source && source->inherits("QQuickFramebufferObject") && !item->isVisible();
+        if (source && !waitingFrame)
             hidden.insert(source);
     }
     const QList<QQuickItem *> children = item->childItems();

@@ -14,6 +14,7 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/storage/ZStagePreviews.h"
+#include "editing/ZHistory.h"
 #include "resource/ZResource.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
@@ -33,6 +34,7 @@ namespace {
 
 const QString kText = QStringLiteral("导出测试文字");
 const QString kCurveArrowGuid = QStringLiteral("25D3E1C6-3889-4614-BB59-963B10AF35E7");
+const QString kReverseEffectGuid = QStringLiteral("34DF5EF0-AFD0-4666-8D1C-5277996B577C");
 
 struct Run
 {
@@ -151,7 +153,8 @@ void TestZPageExport::initTestCase()
     QVERIFY(ZTestRenders::addPicture(first, picture, m_files.filePath(QStringLiteral("photo.jpg")),
                                      QRectF(400, 60, 240, 180)));
 
-    // Page 2: an SVG picture, a mark and a bar chart.
+    // Page 2: an SVG picture, a mark, a bar chart and a rectangle under the colour reverse
+    // effect (which has no vector form: cyan where the rectangle is red).
     const QString svg = m_files.filePath(QStringLiteral("circle.svg"));
     QFile svgFile(svg);
     QVERIFY(svgFile.open(QIODevice::WriteOnly));
@@ -169,6 +172,12 @@ void TestZPageExport::initTestCase()
                       QPointF(300, 60)));
     QVERIFY(addVisual(second, ZKnownTemplates::BarChart,
                       { { QStringLiteral("rect"), QRectF(0, 0, 400, 200) } }, QPointF(100, 250)));
+
+    ZSymbol *reversed = ZTestRenders::addLibraryRectangle(second, QRectF(500, 300, 100, 120),
+                                                          QColor(220, 0, 0), QPen(Qt::NoPen));
+    QVERIFY(reversed);
+    history().addSymbolEffect(reversed, kReverseEffectGuid);
+    QVERIFY(reversed->effect());
 
     // Page 3: a map sheet, and a 3D view beside it, which has no vector form.
     QVERIFY(addVisual(third, ZKnownTemplates::MapSheet,
@@ -260,13 +269,16 @@ void TestZPageExport::pdfOfTheDocument()
              text.out.constData());
 
     // The picture at its own 320 x 240 pixels, though shown at 240 x 180; the 3D view rendered
-    // at its size on page 3 (96 dpi, the document's).
+    // at its size on page 3 (96 dpi, the document's), the effect on page 2 too.
     const Run images = runTool(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
     QVERIFY2(QString::fromUtf8(images.out)
                  .contains(QRegularExpression(QStringLiteral("\\n +1 +\\d+ +image +320 +240 "))),
              images.out.constData());
     QVERIFY2(QString::fromUtf8(images.out)
                  .contains(QRegularExpression(QStringLiteral("\\n +3 +\\d+ +image +200 +160 "))),
+             images.out.constData());
+    QVERIFY2(QString::fromUtf8(images.out)
+                 .contains(QRegularExpression(QStringLiteral("\\n +2 +\\d+ +image "))),
              images.out.constData());
 
     // Each page at 96 dpi looks like the page's own picture.
