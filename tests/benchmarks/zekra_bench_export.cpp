@@ -44,10 +44,11 @@ Measure measure(const QStringList &arguments)
     QProcess process;
     QElapsedTimer timer;
     timer.start();
-    process.start(QStringLiteral("/usr/bin/time"),
-                  QStringList { QStringLiteral("-v"),
-                                QCoreApplication::applicationDirPath() + QStringLiteral("/ZekraApp") } +
-                      arguments);
+    process.start(
+        QStringLiteral("/usr/bin/time"),
+        QStringList { QStringLiteral("-v"),
+                      QCoreApplication::applicationDirPath() + QStringLiteral("/ZekraApp") } +
+            arguments);
     if (!process.waitForStarted(30000) || !process.waitForFinished(30 * 60 * 1000))
         return result;
     result.seconds = timer.elapsed() / 1000.0;
@@ -77,9 +78,8 @@ int main(int argc, char **argv)
         ZPageViewFixture fixture;
         // The shipped library beside the program, else the source tree's.
         const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Template");
-        if (!fixture.startOnLibrary(QFileInfo::exists(beside)
-                                        ? beside
-                                        : ZekraCoreFixture::shippedTemplateFolder())) {
+        if (!fixture.startOnLibrary(
+                QFileInfo::exists(beside) ? beside : ZekraCoreFixture::shippedTemplateFolder())) {
             std::fprintf(stderr, "the core did not start\n");
             return 1;
         }
@@ -87,8 +87,9 @@ int main(int argc, char **argv)
         ZStage *stage = document().mainStage();
         stage->setSize(QSizeF(3179, 4494));
         for (int i = 0; i < 40; ++i)
-            ZTestRenders::addLibraryRectangle(stage, QRectF(60 + (i % 8) * 380, 80 + (i / 8) * 860, 300, 700),
-                                              QColor::fromHsv(i * 9, 200, 220), QPen(Qt::black, 2));
+            ZTestRenders::addLibraryRectangle(
+                stage, QRectF(60 + (i % 8) * 380, 80 + (i / 8) * 860, 300, 700),
+                QColor::fromHsv(i * 9, 200, 220), QPen(Qt::black, 2));
         if (!document().save(QUrl::fromLocalFile(file))) {
             std::fprintf(stderr, "the document could not be saved\n");
             return 1;
@@ -114,8 +115,8 @@ int main(int argc, char **argv)
                 "pixel, one tile, the program's %lld MB)\n",
                 size.width(), size.height(), pictureRun.seconds, pictureRun.peakKb / 1024,
                 boundKb / 1024, pdfRun.peakKb / 1024);
-    std::printf("A0 as PDF: %.1f s, peak %lld MB, %lld KB\n", pdfRun.seconds,
-                pdfRun.peakKb / 1024, QFileInfo(pdf).size() / 1024);
+    std::printf("A0 as PDF: %.1f s, peak %lld MB, %lld KB\n", pdfRun.seconds, pdfRun.peakKb / 1024,
+                QFileInfo(pdf).size() / 1024);
     std::printf("within bound: %s\n", pictureRun.peakKb <= boundKb ? "yes" : "no");
     return pictureRun.peakKb <= boundKb ? 0 : 2;
 }

@@ -172,8 +172,8 @@ void TestZPageExporter::failuresStartNothing()
 
     QTemporaryDir folder;
     QSignalSpy finished(&designer(), &ZDesigner::exportFinished);
-    QVERIFY(!designer().exportDocument(QUrl::fromLocalFile(folder.filePath(name)), 96, first,
-                                       last));
+    QVERIFY(
+        !designer().exportDocument(QUrl::fromLocalFile(folder.filePath(name)), 96, first, last));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.constFirst().at(0).toBool(), false);
     QVERIFY(!finished.constFirst().at(1).toString().isEmpty());
