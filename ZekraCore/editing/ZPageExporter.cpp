@@ -1,6 +1,7 @@
 #include "editing/ZPageExporter.h"
 
 #include "runtime/ZHelpers.h"
+#include "visuals/ZPageViewHost.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBrush>
@@ -847,7 +848,14 @@ bool ZPageExporter::preparePage()
         return true;
     QQuickItem *host = m_host.data();
     if (!host) {
-        // The page view, which renders pages off screen for the grab service too.
+        // The page view, which renders pages off screen for the grab service too (never made
+        // here when there is none).
+        if (ZPageViewHost *pageViews = ZPageViewHost::installed())
+            host = pageViews->existingView();
+    }
+    if (!host || !windowRenders(host)) {
+        // Else any shown Qt Quick window.
+        host = nullptr;
         const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
         for (QWindow *window : windows) {
             auto *quickWindow = qobject_cast<QQuickWindow *>(window);
