@@ -6,10 +6,12 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
+#include "document/ZStage.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QSignalSpy>
@@ -38,6 +40,7 @@ private slots:
     void currentPageAtResolution_data();
     void currentPageAtResolution();
     void wholeShapesBeyondTheView();
+    void pagesNotShownGoBackWhereTheyWere();
     void cancelLeavesNoFile();
     void failuresStartNothing_data();
     void failuresStartNothing();
@@ -127,6 +130,40 @@ void TestZPageExporter::wholeShapesBeyondTheView()
     QVERIFY(showsColor(image, QPointF(150, 150), 1, QColor(255, 0, 0)));
     QVERIFY(showsColor(image, QPointF(350, 280), 1, QColor(0, 160, 0)));
     QVERIFY(showsColor(image, QPointF(600, 350), 1, QColor(0, 0, 255)));
+}
+
+void TestZPageExporter::pagesNotShownGoBackWhereTheyWere()
+{
+    // Two more pages, which the page view does not show: each is written to its own file.
+    QList<ZStage *> stages;
+    for (const QColor &color : { QColor(200, 120, 0), QColor(90, 0, 160) }) {
+        auto *stage = new ZStage();
+        stage->setSize(QSizeF(400, 300));
+        document().appendStage(stage);
+        QVERIFY(m_fixture.addRectangle(QRectF(50, 50, 100, 80), color, QPen(Qt::NoPen), QString(),
+                                       stage));
+        stages.append(stage);
+    }
+    QList<QQuickItem *> parents;
+    for (ZStage *stage : stages)
+        parents.append(stage->parentItem());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pages.png"));
+    bool ok = false;
+    QString message;
+    QVERIFY(exportAndWait(path, 192, 2, 3, &ok, &message));
+    QVERIFY2(ok, qPrintable(message));
+    const QImage second(folder.filePath(QStringLiteral("pages-2.png")));
+    const QImage third(folder.filePath(QStringLiteral("pages-3.png")));
+    QCOMPARE(second.size(), QSize(800, 600));
+    QVERIFY(showsColor(second, QPointF(100, 90), 2, QColor(200, 120, 0)));
+    QVERIFY(showsColor(third, QPointF(100, 90), 2, QColor(90, 0, 160)));
+    QVERIFY(!QFileInfo::exists(path));
+    // Back where they were; the page view still shows the first page.
+    for (int i = 0; i < stages.size(); ++i)
+        QCOMPARE(stages.at(i)->parentItem(), parents.at(i));
+    QCOMPARE(designer().currentStage(), document().mainStage());
 }
 
 void TestZPageExporter::cancelLeavesNoFile()
