@@ -26,7 +26,9 @@ class QTimerEvent;
 // item into any QPainter (a PDF page, an SVG generator, a picture tile) under the item's
 // transform, opacity and clip. Items that paint with QPainter (styled shapes, SVG pictures,
 // charts, map decorations, scale bars) paint themselves; texts are drawn as text (real,
-// selectable text in a PDF or SVG); pictures are drawn from their own file's pixels;
+// selectable text in a PDF or SVG); pictures are drawn from their own file's pixels (a PDF
+// holds them at their own resolution, losslessly, but a JPEG file, which Qt's PDF writer
+// encodes as JPEG again: it has no way to pass the file's own bytes through);
 // rectangles as vector rectangles. What has no vector form (effects, shader items, layers with
 // an effect, 3D, video, anything else that makes its own scene-graph content) is rendered by
 // the scene graph at the output resolution and placed as a picture; that needs the page in a
