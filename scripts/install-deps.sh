@@ -18,6 +18,7 @@ PACKAGES=(
     zlib1g-dev clang-format
     libcpp-httplib-dev libqt5sql5-sqlite
     shared-mime-info
+    poppler-utils librsvg2-bin
     "$@"
 )
 
