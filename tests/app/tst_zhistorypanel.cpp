@@ -180,19 +180,20 @@ void TestZHistoryPanel::editMenuNamesTheSteps()
 // latter shows and hides the panel in the right dock, as F9 does.
 void TestZHistoryPanel::entriesOfThePanelAndThePreferences()
 {
-    QCOMPARE(evaluate(QStringLiteral("var items = titleBar.menuBar.menus[1].items;"
-                                     " items[items.length - 1].action === zActions.preferencesAction"
-                                     " && items[items.length - 1].text"))
-                 .toString(),
-             QStringLiteral("首选项…"));
-    QCOMPARE(evaluate(QStringLiteral(
-                          "var items = titleBar.menuBar.menus[7].items; var at = -1;"
-                          " for (var i = 0; i < items.length; ++i)"
-                          "     if (items[i].action === zActions.historyViewAction) at = i;"
-                          " [items[at].text, items[at - 1].action === "
-                          "zActions.layerManagerViewAction].join('|')"))
-                 .toString(),
-             QStringLiteral("历史记录|true"));
+    QCOMPARE(
+        evaluate(QStringLiteral("var items = titleBar.menuBar.menus[1].items;"
+                                " items[items.length - 1].action === zActions.preferencesAction"
+                                " && items[items.length - 1].text"))
+            .toString(),
+        QStringLiteral("首选项…"));
+    QCOMPARE(
+        evaluate(QStringLiteral("var items = titleBar.menuBar.menus[7].items; var at = -1;"
+                                " for (var i = 0; i < items.length; ++i)"
+                                "     if (items[i].action === zActions.historyViewAction) at = i;"
+                                " [items[at].text, items[at - 1].action === "
+                                "zActions.layerManagerViewAction].join('|')"))
+            .toString(),
+        QStringLiteral("历史记录|true"));
 
     QVERIFY(!evaluate(QStringLiteral("zActions.historyViewAction.checked")).toBool());
     // Keys go to the window as a user's do: the shortcut map sees them while it is active.
@@ -222,8 +223,9 @@ void TestZHistoryPanel::panelListsTheStepsAndJumps()
     for (QQuickItem *row : rows())
         shown << rowText(row);
     QCOMPARE(shown, QStringList { QStringLiteral("初始状态") } + stepTexts());
-    QCOMPARE(shown.mid(1), (QStringList { QStringLiteral("修改宽度"), QStringLiteral("修改宽度"),
-                                       QStringLiteral("修改宽度") }));
+    QCOMPARE(shown.mid(1),
+             (QStringList { QStringLiteral("修改宽度"), QStringLiteral("修改宽度"),
+                            QStringLiteral("修改宽度") }));
 
     const auto states = [this] {
         // Per row: "*" current, "-" undone, "+" done.
@@ -296,7 +298,8 @@ void TestZHistoryPanel::preferencesSetTheUndoLimit()
     QFETCH(int, limit);
     history().setUndoLimit(100);
     evaluate(QStringLiteral("zActions.preferencesAction.trigger()"));
-    QWindow *dialog = waitForDialogWindow(m_window, QStringLiteral("zDialogSet.documentLoader.item"));
+    QWindow *dialog =
+        waitForDialogWindow(m_window, QStringLiteral("zDialogSet.documentLoader.item"));
     QVERIFY(dialog);
     QObject *box = dialog->findChild<QObject *>(QStringLiteral("undoLimitBox"));
     QVERIFY(box);
