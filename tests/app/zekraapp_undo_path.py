@@ -5,8 +5,8 @@ would:
 1. ZekraApp started on a document with three rectangles; Ctrl+N and Enter make an empty page;
 2. the rectangle creator of the tools column and a drag draw a rectangle, the ellipse creator
    beside it and a drag an ellipse (four steps with the two below);
-3. "布局" -> "水平翻转" mirrors the ellipse; a width typed into the property strip's "宽度"
-   field and Enter widens it;
+3. "布局" -> "水平翻转" mirrors the ellipse; with the strip's size lock opened, a width typed
+   into its "宽度" field and Enter widens it, keeping its height;
 4. Ctrl+Z with the field still focused narrows the ellipse on the page (the document steps
    back, not the field's text alone), and Ctrl+Y widens it again;
 5. the "编辑" menu's undo entry names the step: its label is as long as "撤销：修改宽度" (seven
@@ -29,8 +29,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STATUS_BAR_HEIGHT, STEP_TIMEOUT, arguments, colour_count, document_session, fail, keys_to,
-    other_windows, save_screenshot, start, steady, wait_for, window_box, window_drawn)
+    STATUS_BAR_HEIGHT, STEP_TIMEOUT, arguments, colour_box, colour_count, document_session, fail,
+    keys_to, other_windows, picture_changed, save_screenshot, start, steady, wait_for,
+    window_box, window_drawn)
 from zekraapp_military_path import DOCK_WIDTH, choose_creator, empty_page  # noqa: E402
 
 # The fill of a new shape.
@@ -45,9 +46,11 @@ WINDOW_TITLE = (477, 11)
 UNDO_ENTRY, REDO_ENTRY = 0, 1
 MIRROR_ENTRY = 6     # "水平翻转" in "布局"
 HISTORY_ENTRY = 11   # "历史记录" in "窗口"
-# The property strip's "宽度" field while one shape is selected, from the main window's top
-# left corner, and the width typed into it (pixels; the ellipse is drawn about 170 wide).
+# The property strip's "宽度" field while one shape is selected and the lock that keeps the
+# height in proportion (closed at first), from the main window's top left corner, and the
+# width typed into it (pixels; the ellipse is drawn about 170 wide).
 WIDTH_FIELD = (420, 76)
+SIZE_LOCK = (585, 91)
 TYPED_WIDTH = "320"
 # A menu label's pixels are darker than this; a label drawn grey (a disabled entry, at half
 # opacity) has none darker than GREY_LABEL, an enabled one has.
@@ -61,9 +64,9 @@ ROW_HEIGHT = 24
 class Path:
     """The running program and what the steps share."""
 
-    def __init__(self, app, main, screen, output_folder, page):
+    def __init__(self, app, main, screen, output_folder, centre, page):
         self.app, self.main, self.screen = app, main, screen
-        self.output_folder, self.page = output_folder, page
+        self.output_folder, self.centre, self.page = output_folder, centre, page
 
     def fail(self, message):
         save_screenshot(self.screen, self.output_folder, "undo_failed.png")
@@ -86,6 +89,15 @@ class Path:
         if found is None:
             self.fail("the page does not show %s (%d fill pixels)" % (what, self.shape_pixels()))
         return found - 1
+
+    def ellipse_box(self):
+        """The bounding box (left, top, right, bottom) of the shapes' fill right of the
+        rectangle: the ellipse's."""
+        area = (self.centre[0] - 60, self.page[1], self.page[2], self.page[3])
+        box = colour_box(self.screen, None, area, SHAPE_FILL, 6)
+        if box is None:
+            self.fail("the page shows no ellipse")
+        return box
 
     def open_menu(self, title):
         """Clicks a menu title; gives the menu's window once it is drawn."""
@@ -194,11 +206,23 @@ def mirror_and_widen(path, both):
     # A mirrored ellipse covers what it covered.
     path.page_shows("the mirrored ellipse", lambda count: abs(count - both) < both * 0.03)
     screen = path.screen
+    # The lock opened, the typed width changes the width alone.
+    lock = path.at(SIZE_LOCK)
+    lock_box = (lock[0] - 12, lock[1] - 11, 24, 22)
+    before = screen.grab(lock_box)
+    screen.click(*lock)
+    if picture_changed(screen, lock_box, before, path.app) is None:
+        path.fail("a click on the size lock did not open it")
+    narrow = path.ellipse_box()
     screen.click(*path.at(WIDTH_FIELD))
     screen.key("a", ["Control_L"])
     screen.type_text(TYPED_WIDTH)
     screen.key("Return")
     wide = path.page_shows("the widened ellipse", lambda count: count > both * 1.2)
+    widened = path.ellipse_box()
+    if abs((widened[3] - widened[1]) - (narrow[3] - narrow[1])) > 2:
+        path.fail("the typed width changed the ellipse's height as well: %s, was %s"
+                  % (widened, narrow))
     # The field keeps the focus: Ctrl+Z steps the document back, Ctrl+Y forward again.
     screen.key("z", ["Control_L"])
     path.page_shows("the ellipse narrow again after Ctrl+Z in the width field",
@@ -286,7 +310,7 @@ def main():
             # The page left of where the right dock opens.
             right = main_window[1] + main_window[3]
             page = (page[0], page[1], min(page[2], right - DOCK_WIDTH - 10), page[3])
-            path = Path(app, main_window, screen, output_folder, page)
+            path = Path(app, main_window, screen, output_folder, centre, page)
             rectangle, both = draw_shapes(path, centre)
             wide = mirror_and_widen(path, both)
             undo_width = edit_menu_names_the_width(path)
