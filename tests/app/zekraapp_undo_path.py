@@ -15,10 +15,14 @@ would:
    rows ("初始状态" and the four steps) highlighted; clicks on its rows jump back to the
    rectangle alone, to the empty page, to both shapes and to the end, and the page follows;
 7. undo four times (Ctrl+Z twice, "编辑" -> undo twice) leaves the page empty, and the undo
-   entry then reads two characters and is grey.
+   entry then reads two characters and is grey;
+8. "编辑" -> "首选项…" opens the preferences; a step count typed into "撤销步数" and Enter close
+   them; Ctrl+Q ends the program at once (every step undone, nothing is unsaved), and the
+   settings file keeps the step count.
 Screenshots into OUTPUT_FOLDER: "undo_edit_menu.png" (the Edit menu of step 5),
 "undo_history_panel.png" (the window with the panel), "undo_window_menu.png" (the Window
-menu), "undo_empty_page.png" (step 7), "undo_failed.png" when a step fails.
+menu), "undo_empty_page.png" (step 7), "undo_preferences.png" (the dialog),
+"undo_failed.png" when a step fails.
 
 Usage: zekraapp_undo_path.py PROGRAM MAKE_DOCUMENT OUTPUT_FOLDER
 Runs on the X display named by DISPLAY (the tests' Xvfb, no window manager). Every wait is
@@ -56,6 +60,8 @@ TYPED_WIDTH = "320"
 # opacity) has none darker than GREY_LABEL, an enabled one has.
 INK = 190
 GREY_LABEL = 80
+# The number of undo steps set in the preferences.
+UNDO_LIMIT = "250"
 # The history panel's highlighted row and the height of its rows.
 HIGHLIGHT = (165, 165, 165)
 ROW_HEIGHT = 24
@@ -300,6 +306,44 @@ def undo_four_times(path, undo_width):
     path.close_menu()
 
 
+def set_undo_limit(path):
+    """Step 8: "编辑" -> "首选项…", a typed step count and Enter."""
+    screen = path.screen
+    menu = path.open_menu(EDIT_TITLE)
+    last = path.labels(menu)[-1]
+    screen.click(last[2] + 10, (last[0] + last[1]) // 2)
+    dialog = wait_for(lambda: [w for w in other_windows(screen, path.app, path.main)
+                               if w[3] > 300], STEP_TIMEOUT, path.app)
+    if not dialog:
+        path.fail("\"首选项…\" opened no dialog")
+    dialog = window_drawn(screen, path.app, dialog[0])
+    if dialog is None:
+        path.fail("the preferences dialog did not settle on the screen")
+    save_screenshot(screen, path.output_folder, "undo_preferences.png", window_box(dialog))
+    # The step count's box holds the focus.
+    screen.focus(dialog[0])
+    screen.key("a", ["Control_L"])
+    screen.type_text(UNDO_LIMIT)
+    screen.key("Return")
+    if not wait_for(lambda: not other_windows(screen, path.app, path.main), STEP_TIMEOUT,
+                    path.app):
+        path.fail("Enter did not close the preferences dialog")
+
+
+def settings_hold_the_limit():
+    """The program's settings file holds the step count typed in step 8."""
+    config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.environ["HOME"], ".config")
+    settings = os.path.join(config, "Zekra", "Kestrow.conf")
+    try:
+        with open(settings, encoding="utf-8") as source:
+            text = source.read()
+    except OSError as problem:
+        fail("the settings file could not be read: %s" % problem)
+    if "undoLimit=" + UNDO_LIMIT not in text:
+        fail("the settings do not keep the step count %s typed in the preferences:\n%s"
+             % (UNDO_LIMIT, text))
+
+
 def main():
     program, make_program, output_folder = arguments(["PROGRAM", "MAKE_DOCUMENT",
                                                       "OUTPUT_FOLDER"])
@@ -316,13 +360,15 @@ def main():
             undo_width = edit_menu_names_the_width(path)
             history_panel_jumps(path, rectangle, both, wide)
             undo_four_times(path, undo_width)
+            set_undo_limit(path)
             # Back at the new page's state, nothing is left unsaved: Ctrl+Q ends at once.
             keys_to(screen, main_window[0], "q", ["Control_L"])
         app.wait_exit("Ctrl+Q on the page with every step undone")
+        settings_hold_the_limit()
     print("PASS: a rectangle and an ellipse drawn, mirrored from the Layout menu and widened "
           "in the width field; Ctrl+Z and Ctrl+Y there stepped the page; the Edit menu named "
           "the width step; the history panel jumped back and forth; four undos emptied the "
-          "page and turned the undo entry grey")
+          "page and turned the undo entry grey; the preferences kept the step count")
 
 
 if __name__ == "__main__":
