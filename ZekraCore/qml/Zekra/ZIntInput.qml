@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import QtQuick.Window 2.2
 import Zekra 1.0
 import "ZEditTime.js" as ZEditTime
 
@@ -16,8 +17,8 @@ import "ZEditTime.js" as ZEditTime
 // - a typed value is sent when typing ends (Enter, or the focus leaving) with false; Escape
 //   restores the shown value.
 // Undo and redo keys act on the document, never on the field's text alone: undo first puts
-// back a typed value not yet sent; otherwise both step the undo history, after which the field
-// shows its owner's value.
+// back a typed value not yet sent; otherwise both step the undo history (not from a modal
+// dialog), after which the field shows its owner's value.
 // With canSetMeasurement the value is in pixels and is shown, dragged and typed in the unit
 // uiStyle.currentMeasurement names (showMeasurementCombobox adds the unit chooser).
 FocusScope {
@@ -128,7 +129,9 @@ FocusScope {
     // Undo and redo keys never change the field's text alone, which would leave it showing
     // what the document does not hold: a typed value not yet sent is put back (undo) or kept
     // (redo); otherwise the document's history steps and the field shows the owner's value
-    // after it. True when event was such a key (it is then accepted).
+    // after it. In a modal window (a dialog, whose fields are no part of the document until
+    // it is accepted) the history is left alone. True when event was such a key (it is then
+    // accepted).
     // Redo is also Ctrl+Y, the program's redo key, which not every platform counts as redo.
     function __isRedoKey(event) {
         return event.matches(StandardKey.Redo)
@@ -152,6 +155,9 @@ FocusScope {
         }
         if (__editStart !== false)
             __endEdit()
+        var window = root.Window.window
+        if (window && window.modality !== Qt.NonModal)
+            return true
         if (undo && History.canUndo)
             History.undo()
         else if (redo && History.canRedo)
