@@ -69,6 +69,10 @@ private:
     }
     // The texts of the steps the history holds, oldest first.
     static QStringList stepTexts();
+    // What the history shows the interface: the text of the step undo takes, and how many
+    // steps are applied.
+    static QString undoText() { return history().property("undoText").toString(); }
+    static int currentIndex() { return history().property("currentIndex").toInt(); }
 
     ZekraCoreFixture m_core;
     QQuickWindow *m_window = nullptr;
@@ -132,7 +136,8 @@ void TestZHistoryPanel::widen(ZSymbol *symbol, const QList<int> &widths)
 
 QStringList TestZHistoryPanel::stepTexts()
 {
-    auto *model = qobject_cast<QAbstractItemModel *>(history().steps());
+    auto *model =
+        qobject_cast<QAbstractItemModel *>(history().property("steps").value<QObject *>());
     if (!model)
         return { QStringLiteral("no steps model") };
     const int role = model->roleNames().key("text");
@@ -154,7 +159,7 @@ void TestZHistoryPanel::editMenuNamesTheSteps()
 
     ZSymbol *box = addRectangle();
     widen(box, { 90 });
-    QCOMPARE(history().undoText(), QStringLiteral("修改宽度"));
+    QCOMPARE(undoText(), QStringLiteral("修改宽度"));
     QCOMPARE(evaluate(texts).toString(), QStringLiteral("撤销：修改宽度|重做|true|false"));
     const QString menuTexts = QStringLiteral(
         "var items = titleBar.menuBar.menus[1].items; [items[0].text, items[1].text].join('|')");
@@ -162,9 +167,9 @@ void TestZHistoryPanel::editMenuNamesTheSteps()
 
     // A step of another kind names itself the way the history does.
     history().modifyItemAttribute(box, QStringLiteral("opacityVs"), 0.5);
-    QVERIFY(!history().undoText().isEmpty());
+    QVERIFY(!undoText().isEmpty());
     QCOMPARE(evaluate(QStringLiteral("zActions.undoEditAction.text")).toString(),
-             QStringLiteral("撤销：") + history().undoText());
+             QStringLiteral("撤销：") + undoText());
 
     QVERIFY(evaluate(QStringLiteral("zActions.undoEditAction.trigger(); true")).toBool());
     QVERIFY(evaluate(QStringLiteral("zActions.undoEditAction.trigger(); true")).toBool());
@@ -215,7 +220,7 @@ void TestZHistoryPanel::panelListsTheStepsAndJumps()
 {
     ZSymbol *box = addRectangle();
     widen(box, { 60, 80, 100 });
-    QCOMPARE(history().currentIndex(), 3);
+    QCOMPARE(currentIndex(), 3);
     evaluate(QStringLiteral("zActions.historyViewAction.trigger()"));
     QTRY_VERIFY(panel() && panel()->isVisible());
     QTRY_COMPARE(rows().size(), 4);
@@ -255,7 +260,7 @@ void TestZHistoryPanel::panelListsTheStepsAndJumps()
     for (const Jump &jump : { Jump { 1, 60, "+*--" }, Jump { 0, 40, "*---" },
                               Jump { 3, 100, "+++*" }, Jump { 2, 80, "++*-" } }) {
         QVERIFY(click(m_window, rows().value(jump.row)));
-        QTRY_COMPARE(history().currentIndex(), jump.row);
+        QTRY_COMPARE(currentIndex(), jump.row);
         QCOMPARE(box->visual()->editorRect().width(), jump.width);
         QTRY_COMPARE(states(), QString::fromLatin1(jump.states));
     }
@@ -272,7 +277,7 @@ void TestZHistoryPanel::newStepAfterAJumpDropsTheUndoneRows()
     evaluate(QStringLiteral("uiManager.rightDockerArea = 'history'"));
     QTRY_COMPARE(rows().size(), 4);
     QVERIFY(click(m_window, rows().value(1)));
-    QTRY_COMPARE(history().currentIndex(), 1);
+    QTRY_COMPARE(currentIndex(), 1);
     history().modifyItemAttribute(box, QStringLiteral("opacityVs"), 0.5);
     QTRY_COMPARE(rows().size(), 3);
     QCOMPARE(rowText(rows().value(2)), stepTexts().value(1));
@@ -296,7 +301,7 @@ void TestZHistoryPanel::preferencesSetTheUndoLimit()
     QFETCH(QString, typed);
     QFETCH(bool, accept);
     QFETCH(int, limit);
-    history().setUndoLimit(100);
+    history().setProperty("undoLimit", 100);
     evaluate(QStringLiteral("zActions.preferencesAction.trigger()"));
     QWindow *dialog =
         waitForDialogWindow(m_window, QStringLiteral("zDialogSet.documentLoader.item"));
@@ -322,9 +327,9 @@ void TestZHistoryPanel::preferencesSetTheUndoLimit()
     QTRY_COMPARE(box->property("value").toInt(), typed.toInt());
     QTest::keyClick(dialog, accept ? Qt::Key_Return : Qt::Key_Escape);
     QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool());
-    QCOMPARE(history().undoLimit(), limit);
+    QCOMPARE(history().property("undoLimit").toInt(), limit);
     QCOMPARE(evaluate(QStringLiteral("History.undoLimit")).toInt(), limit);
-    history().setUndoLimit(100);
+    history().setProperty("undoLimit", 100);
 }
 
 // The note shows in the status bar for a few seconds; a later message is not taken away.
