@@ -18,7 +18,7 @@ import "KnownTemplates.js" as KnownTemplates
 //           invertSelectAction selectSimilarAction cutEditAction copyEditAction
 //           copyRasterAction pasteEditAction posNoOffsetPasteEditAction deleteEditAction
 //           groupEditAction ungroupEditAction copyAllPatternEditAction pasteFormatAction
-//           selectionToImageAction outputSelectionAction
+//           selectionToImageAction outputSelectionAction preferencesAction
 //   Layout: updownMirrorAction leftRightMirrorAction rotate90Action invertRotate90Action
 //           rotate180Action equalWidthAction equalHeightAction equalSizeAction
 //           alignLeftAction alignHorizontalAction alignRightAction alignTopAction
@@ -44,7 +44,7 @@ import "KnownTemplates.js" as KnownTemplates
 //   View:   zoomInVeiwAction zoomOutViewAction actualPixelViewAction displayAllViewAction
 //           wholeWidthViewAction wholeHeightViewAction scalePlateViewAction
 //           griddingViewAction lockRulersAction attributeViewAction frameViewAction
-//           effectViewAction stageGridViewAction layerManagerViewAction
+//           effectViewAction stageGridViewAction layerManagerViewAction historyViewAction
 //   Stages: prevStageAction nextStageAction
 //   Account and help: userLoginAction userRegisterAction shortcutAction feedbackAction
 //           versionHelpAction aboutZekraAction shopAction
@@ -387,14 +387,18 @@ Item {
     }
 
     // --- Edit ---
+    // Undo and redo name the step they take: "撤销：水平翻转", or plain "撤销" with none.
+    function stepActionText(action, step) {
+        return step ? action + "：" + step : action
+    }
     property Action undoEditAction: Action {
-        text: qsTr("Undo")
+        text: actions.stepActionText("撤销", History.undoText)
         shortcut: "Ctrl+Z"
         enabled: actions.enabled && History.canUndo
         onTriggered: History.undo()
     }
     property Action redoEditAction: Action {
-        text: qsTr("Redo")
+        text: actions.stepActionText("重做", History.redoText)
         shortcut: "Ctrl+Y"
         enabled: actions.enabled && History.canRedo
         onTriggered: History.redo()
@@ -545,6 +549,12 @@ Item {
         shortcut: "Ctrl+P"
         enabled: actions.enabled && Designer.selectionType === "Symbol"
         onTriggered: actions.savePicture()
+    }
+    // The program's settings: how many steps the undo history keeps.
+    property Action preferencesAction: Action {
+        text: "首选项…"
+        enabled: actions.enabled
+        onTriggered: zDialogSet.openPreferencesDialog()
     }
 
     // --- Layout (through the undo history) ---
@@ -1075,6 +1085,18 @@ Item {
         onTriggered: {
             uiManager.rightDockerArea = uiManager.rightDockerArea === "layer" ? "" : "layer"
             checked = Qt.binding(function() { return uiManager.rightDockerArea === "layer" })
+        }
+    }
+    // The history panel of the right dock: the steps of the undo history, to jump between.
+    property Action historyViewAction: Action {
+        text: "历史记录"
+        shortcut: "F9"
+        checkable: true
+        checked: uiManager.rightDockerArea === "history"
+        enabled: actions.enabled
+        onTriggered: {
+            uiManager.rightDockerArea = uiManager.rightDockerArea === "history" ? "" : "history"
+            checked = Qt.binding(function() { return uiManager.rightDockerArea === "history" })
         }
     }
 

@@ -30,6 +30,10 @@ Item {
         documentLoader.setSourceEx("qrc:/Dialog/qml/ZSetPageSizeDialog.qml")
     }
 
+    function openPreferencesDialog() {
+        documentLoader.setSourceEx("qrc:/Dialog/qml/ZPreferencesDialog.qml")
+    }
+
     function openCreateNewDocumentDialog() {
         documentLoader.setSourceEx("qrc:/Dialog/qml/ZNewDocumentDialog.qml")
     }

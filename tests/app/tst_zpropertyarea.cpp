@@ -37,6 +37,7 @@
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonObject>
 #include <QMetaProperty>
@@ -122,6 +123,8 @@ private slots:
     void size();
     void mergeIds_data();
     void mergeIds();
+    void undoKeysInAField_data();
+    void undoKeysInAField();
     void sliderDragByMouseIsOneStep();
     void deleteDecorationsOfASelection();
 
@@ -550,6 +553,91 @@ void TestZPropertyArea::size()
     for (int i = 0; i < values.size(); ++i)
         history().undo();
     QCOMPARE(visual->editorRect().size(), QSizeF(100, 50));
+}
+
+void TestZPropertyArea::undoKeysInAField_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("index");
+    QTest::newRow("typed value put back")
+        << QStringList { "200", "undo" } << 100.0 << QStringLiteral("100") << 0;
+    QTest::newRow("entered value undone")
+        << QStringList { "200", "enter", "undo" } << 100.0 << QStringLiteral("100") << 0;
+    QTest::newRow("undone value redone")
+        << QStringList { "200", "enter", "undo", "redo" } << 200.0 << QStringLiteral("200") << 1;
+    QTest::newRow("redone with shift") << QStringList { "200", "enter", "undo", "shift redo" }
+                                       << 200.0 << QStringLiteral("200") << 1;
+    QTest::newRow("undo twice after a put back")
+        << QStringList { "200", "enter", "300", "undo", "undo" } << 100.0 << QStringLiteral("100")
+        << 0;
+    QTest::newRow("redo keeps a typed value")
+        << QStringList { "200", "enter", "undo", "300", "redo" } << 100.0 << QStringLiteral("300")
+        << 0;
+}
+
+// Undo and redo keys in a number field of the strip never change its text alone: a typed value
+// not yet entered is put back; otherwise the document's history steps and the field shows the
+// size after the step. The focus leaving at the end enters what the field shows.
+void TestZPropertyArea::undoKeysInAField()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(double, width);
+    QFETCH(QString, shown);
+    QFETCH(int, index);
+    ZSymbol *symbol =
+        m_fixture.addRectangle(QRectF(300, 200, 100, 50), Qt::blue, QPen(Qt::NoPen), "Box");
+    QVERIFY(selectOne(symbol));
+    QTRY_VERIFY(stripChild("sizeColumn"));
+    stripChild("sizeColumn")->setProperty("locked", false);
+    QQuickItem *input = findItem(m_strip, QStringLiteral("widthInput"));
+    QVERIFY(input);
+    QQuickItem *field = nullptr;
+    QList<QQuickItem *> pending { input };
+    while (!pending.isEmpty() && !field) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->inherits("QQuickTextInput"))
+            field = item;
+        pending << item->childItems();
+    }
+    QVERIFY(field);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("100"));
+    startCounting();
+
+    QQuickView *window = m_fixture.window();
+    window->requestActivate();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow *>(window));
+    // A click on the number starts typing with the text selected.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      ZPageViewFixture::toWindow(field, QPointF(5, field->height() / 2)));
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const QString &key : keys) {
+        if (key == QLatin1String("undo")) {
+            QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        } else if (key == QLatin1String("redo")) {
+            QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+        } else if (key == QLatin1String("shift redo")) {
+            QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (key == QLatin1String("enter")) {
+            QTest::keyClick(window, Qt::Key_Return);
+        } else {
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar digit : key)
+                QTest::keyClick(window, digit.toLatin1());
+        }
+    }
+    QCOMPARE(field->property("text").toString(), shown);
+    QCOMPARE(symbol->visual()->editorRect().width(), width);
+    QCOMPARE(history().undoStack()->index(), index);
+    // What the field shows is what the document holds, or a typed value still to be entered.
+    if (shown != QString::number(width)) {
+        QVERIFY(QMetaObject::invokeMethod(input, "finishEdit"));
+        QCOMPARE(symbol->visual()->editorRect().width(), shown.toDouble());
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(input, "finishEdit"));
+        QCOMPARE(history().undoStack()->index(), index);
+    }
 }
 
 void TestZPropertyArea::mergeIds_data()

@@ -1,9 +1,14 @@
 // The number input of module "Zekra" in a window on the running core, driven by mouse and keys
 // as a user drives it: values clamped to the limits, one edit start time for each drag, wheel
-// turn or held key and a new one for the next, false for a typed value, and the main window's
-// focusInputItem while the field holds the keyboard focus.
+// turn or held key and a new one for the next, false for a typed value, the main window's
+// focusInputItem while the field holds the keyboard focus, and the undo and redo keys.
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
+
+#include "document/ZDocument.h"
+#include "document/ZStage.h"
+#include "editing/ZHistory.h"
+#include "runtime/ZekraCore.h"
 
 #include <QKeyEvent>
 #include <QQmlContext>
@@ -12,6 +17,7 @@
 #include <QQuickWindow>
 #include <QScopedPointer>
 #include <QSignalSpy>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 namespace {
@@ -74,6 +80,8 @@ private slots:
     void wheelTurnIsOneEdit();
     void measuredFieldShowsAndSendsPixels();
     void focusedFieldIsFocusInputItem();
+    void undoKeys_data();
+    void undoKeys();
 
 private:
     QObject *input() const { return m_window->property("input").value<QObject *>(); }
@@ -327,6 +335,47 @@ void TestZIntInput::focusedFieldIsFocusInputItem()
     QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, kOther);
     QTRY_VERIFY(!qobject_cast<QQuickItem *>(input())->hasActiveFocus());
     QCOMPARE(m_mainWindow->property("focusInputItem").value<QObject *>(), nullptr);
+}
+
+void TestZIntInput::undoKeys_data()
+{
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("index");
+    QTest::newRow("typed value put back") << false << true << 1;
+    QTest::newRow("document stepped back") << false << false << 0;
+    QTest::newRow("typed value put back in a dialog") << true << true << 1;
+    QTest::newRow("document left alone from a dialog") << true << false << 1;
+}
+
+// Ctrl+Z after an entered value: a value typed since is put back, else the document's history
+// steps back, but not from a modal window (a dialog); the field never shows its own earlier
+// text. Ctrl+Y then steps forward where Ctrl+Z stepped back.
+void TestZIntInput::undoKeys()
+{
+    QFETCH(bool, modal);
+    QFETCH(bool, typed);
+    QFETCH(int, index);
+    QVERIFY(document().create());
+    history().modifyItemAttribute(document().mainStage(), QStringLiteral("opacity"), 0.5);
+    QCOMPARE(history().undoStack()->index(), 1);
+    m_window->setModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+
+    typeValue(QStringLiteral("73"));
+    QCOMPARE(shown(), QStringLiteral("73"));
+    if (typed)
+        QTest::keyClick(m_window.data(), '9');
+    QTest::keyClick(m_window.data(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shown(), QStringLiteral("73"));
+    QCOMPARE(history().undoStack()->index(), index);
+    QCOMPARE(document().mainStage()->opacity(), index == 1 ? 0.5 : 1.0);
+    QTest::keyClick(m_window.data(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(history().undoStack()->index(), 1);
+    QCOMPARE(shown(), QStringLiteral("73"));
+
+    m_window->setModality(Qt::NonModal);
+    document().close();
+    QTRY_VERIFY(document().empty());
 }
 
 ZEKRA_TEST_MAIN(TestZIntInput)

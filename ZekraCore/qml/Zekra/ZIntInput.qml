@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import QtQuick.Window 2.2
 import Zekra 1.0
 import "ZEditTime.js" as ZEditTime
 
@@ -15,6 +16,9 @@ import "ZEditTime.js" as ZEditTime
 //   next edit gets a new time;
 // - a typed value is sent when typing ends (Enter, or the focus leaving) with false; Escape
 //   restores the shown value.
+// Undo and redo keys act on the document, never on the field's text alone: undo first puts
+// back a typed value not yet sent; otherwise both step the undo history (not from a modal
+// dialog), after which the field shows its owner's value.
 // With canSetMeasurement the value is in pixels and is shown, dragged and typed in the unit
 // uiStyle.currentMeasurement names (showMeasurementCombobox adds the unit chooser).
 FocusScope {
@@ -122,6 +126,46 @@ FocusScope {
         root.updateValue(v, false)
     }
 
+    // Undo and redo keys never change the field's text alone, which would leave it showing
+    // what the document does not hold: a typed value not yet sent is put back (undo) or kept
+    // (redo); otherwise the document's history steps and the field shows the owner's value
+    // after it. In a modal window (a dialog, whose fields are no part of the document until
+    // it is accepted) the history is left alone. True when event was such a key (it is then
+    // accepted).
+    // Redo is also Ctrl+Y, the program's redo key, which not every platform counts as redo.
+    function __isRedoKey(event) {
+        return event.matches(StandardKey.Redo)
+                || (event.key === Qt.Key_Z
+                    && event.modifiers === (Qt.ControlModifier | Qt.ShiftModifier))
+                || (event.key === Qt.Key_Y && event.modifiers === Qt.ControlModifier)
+    }
+    function __undoKey(event) {
+        var undo = event.matches(StandardKey.Undo)
+        var redo = __isRedoKey(event)
+        if (!undo && !redo)
+            return false
+        event.accepted = true
+        if (__typed) {
+            if (undo) {
+                __typed = false
+                __showOwnerValue()
+                field.selectAll()
+            }
+            return true
+        }
+        if (__editStart !== false)
+            __endEdit()
+        var window = root.Window.window
+        if (window && window.modality !== Qt.NonModal)
+            return true
+        if (undo && History.canUndo)
+            History.undo()
+        else if (redo && History.canRedo)
+            History.redo()
+        __showOwnerValue()
+        return true
+    }
+
     onTextChanged: if (!__typed) __showOwnerValue()
     // A change of the unit or of the document's resolution shows the value anew.
     QtObject {
@@ -177,7 +221,14 @@ FocusScope {
                 else
                     root.__commitTyped()
             }
+            // The field takes the undo and redo keys before the window's shortcuts do.
+            Keys.onShortcutOverride: {
+                if (event.matches(StandardKey.Undo) || root.__isRedoKey(event))
+                    event.accepted = true
+            }
             Keys.onPressed: {
+                if (root.__undoKey(event))
+                    return
                 if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down) {
                     if (event.key === Qt.Key_Escape && root.__typed) {
                         root.__typed = false

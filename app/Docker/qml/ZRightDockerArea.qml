@@ -1,8 +1,9 @@
 import QtQuick 2.5
 
-// The right dock: 271 pixels wide while uiManager.rightDockerArea names a content ("layer" or
-// "resource"), else 0. Its content, the layer list or the resource library, is loaded
-// asynchronously while the dock is shown, one pixel in from the left edge line.
+// The right dock: 271 pixels wide while uiManager.rightDockerArea names a content ("layer",
+// "resource" or "history"), else 0. Its content, the layer list, the resource library or the
+// history panel, is loaded asynchronously while the dock is shown, one pixel in from the left
+// edge line.
 Rectangle {
     id: dock
 
@@ -17,6 +18,8 @@ Rectangle {
             return "qrc:/Docker/qml/ZLayerManager.qml"
         if (area === "resource")
             return "qrc:/Docker/qml/ZResourceLibrary.qml"
+        if (area === "history")
+            return "qrc:/Docker/qml/ZHistoryPanel.qml"
         return ""
     }
 

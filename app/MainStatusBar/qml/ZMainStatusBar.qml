@@ -44,6 +44,29 @@ Rectangle {
         return ""
     }
 
+    // The history's note that it dropped its oldest steps to save memory shows for a few
+    // seconds, unless another message took its place meanwhile.
+    property string __releasedNote: ""
+    Connections {
+        target: History
+        ignoreUnknownSignals: true
+        function onStepsReleased(message) {
+            statusBar.updateLog(message)
+            statusBar.__releasedNote = message
+            releasedNoteTimer.restart()
+        }
+    }
+    Timer {
+        id: releasedNoteTimer
+        objectName: "releasedNoteTimer"
+        interval: 5000
+        onTriggered: {
+            if (statusBar.statusInfo === statusBar.__releasedNote)
+                statusBar.statusInfo = ""
+            statusBar.__releasedNote = ""
+        }
+    }
+
     Connections {
         target: Designer
         function onSymbolSelectionChanged() {

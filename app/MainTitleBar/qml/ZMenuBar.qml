@@ -102,6 +102,8 @@ MenuBar {
         MenuSeparator { }
         MenuItem { action: zActions.selectionToImageAction }
         MenuItem { action: zActions.outputSelectionAction }
+        MenuSeparator { }
+        MenuItem { action: zActions.preferencesAction }
     }
 
     ZMenu {
@@ -241,6 +243,7 @@ MenuBar {
         MenuSeparator { }
         MenuItem { action: zActions.stageGridViewAction }
         MenuItem { action: zActions.layerManagerViewAction }
+        MenuItem { action: zActions.historyViewAction }
     }
 
     ZMenu {
