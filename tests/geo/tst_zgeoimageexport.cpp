@@ -6,6 +6,8 @@
 #include "ZTestCompare.h"
 #include "ZTestFiles.h"
 #include "ZTestGeo.h"
+#include "ZTestRenders.h"
+#include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
@@ -116,6 +118,7 @@ private slots:
     void resolutionScalesPictureAndGeotransform_data();
     void resolutionScalesPictureAndGeotransform();
     void pictureBeyondTheLimitIsRefused();
+    void sourceResolutionOfTheFinestPicture();
     void transparentAreaHasNoAlpha();
     void bandOutsideTheViewIsWritten();
     void unwritableTargetWritesNothing_data();
@@ -143,7 +146,8 @@ private:
 void TestZGeoImageExport::initTestCase()
 {
     QVERIFY(m_files.isValid());
-    QVERIFY(m_fixture.start());
+    // The shipped library, for its picture visual.
+    QVERIFY(m_fixture.startOnLibrary(ZekraCoreFixture::shippedTemplateFolder()));
     m_wkt = ZTestGeo::epsgWkt(32633);
     QVERIFY(!m_wkt.isEmpty());
     // The main window's wait overlay, counting how often it is shown and hidden.
@@ -352,6 +356,32 @@ void TestZGeoImageExport::pictureBeyondTheLimitIsRefused()
     QCOMPARE(shown(), 0);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
+}
+
+// The resolution that keeps an imported raster's pixels: its pixels per stage unit times the
+// document's dpi, the finest picture deciding; none without a picture.
+void TestZGeoImageExport::sourceResolutionOfTheFinestPicture()
+{
+    const double documentDpi = document().dpi();
+    document().setDPI(96);
+    const auto restoreDpi = qScopeGuard([documentDpi] { document().setDPI(documentDpi); });
+    ZMapStage *map = addMap(QSizeF(800, 600), QRectF(500000, 4000000, 8000, -6000), 0);
+    QCOMPARE(map->geoImageSourceDpi(), 0.0);
+
+    const QString folder = newFolder();
+    QImage coarse(100, 100, QImage::Format_RGB32);
+    coarse.fill(Qt::green);
+    // 100 pixels over 200 units: half a pixel a unit.
+    QVERIFY(ZTestRenders::addPicture(map, coarse, QDir(folder).filePath("coarse.png"),
+                                     QRectF(0, 0, 200, 200)));
+    QVERIFY(ZTestCompare::near(map->geoImageSourceDpi(), 48, 1e-9));
+    // 600 x 300 pixels over 200 x 200 units: three pixels a unit across.
+    QImage fine(600, 300, QImage::Format_RGB32);
+    fine.fill(Qt::blue);
+    QVERIFY(ZTestRenders::addPicture(map, fine, QDir(folder).filePath("fine.png"),
+                                     QRectF(300, 300, 200, 200)));
+    QVERIFY(ZTestCompare::near(map->geoImageSourceDpi(), 288, 1e-9));
+    QCOMPARE(map->geoImageSize(map->geoImageSourceDpi()), QSize(2400, 1800));
 }
 
 void TestZGeoImageExport::transparentAreaHasNoAlpha()

@@ -1,6 +1,8 @@
 #include "geo/MapStage/ZGeoImageExport.h"
 
 #include "document/ZDocument.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/ZSpatialReference.h"
@@ -14,11 +16,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMarginsF>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRectF>
+#include <QSet>
 #include <QTimer>
+#include <QUrl>
 
 #include <cpl_error.h>
 #include <cpl_string.h>
@@ -229,6 +234,36 @@ QSize zekraGeoImageSize(const ZMapStage *stage, double dpi)
     const double limit = 1e9;
     return QSize(int(std::min(limit, std::max(1.0, std::round(width * factor)))),
                  int(std::min(limit, std::max(1.0, std::round(height * factor)))));
+}
+
+double zekraGeoImageSourceDpi(const ZMapStage *stage)
+{
+    const double documentDpi = g_document ? g_document->dpi() : 0;
+    if (!stage || !(documentDpi > 0) || !std::isfinite(documentDpi))
+        return 0;
+    double finest = 0;
+    for (ZSymbol *symbol : stage->storedSymbols()) {
+        if (!symbol || !symbol->isImageVisual())
+            continue;
+        ZSymbolVisual *visual = symbol->visual();
+        QSet<QUrl> files;
+        if (!visual || !visual->usedResources(files))
+            continue;
+        // The picture's place on the stage, rotation and scale of its symbol included.
+        const QRectF placed = ZGrabImage::mapBoundingRect(
+            visual, stage, QRectF(0, 0, visual->width(), visual->height()));
+        for (const QUrl &file : qAsConst(files)) {
+            if (!file.isLocalFile())
+                continue;
+            const QSize pixels = QImageReader(file.toLocalFile()).size();
+            if (pixels.isEmpty() || !(placed.width() > 0) || !(placed.height() > 0))
+                continue;
+            finest = std::max(
+                { finest, pixels.width() / placed.width(), pixels.height() / placed.height() });
+        }
+    }
+    const double dpi = finest * documentDpi;
+    return std::isfinite(dpi) ? dpi : 0;
 }
 
 bool zekraExportGeoImage(ZMapStage *stage, const QString &file,

@@ -39,3 +39,8 @@ zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
 // A dpi that is not a positive finite number keeps the stage's own size. Empty for a null
 // stage or a stage of zero size.
 ZEKRACORE_EXPORT QSize zekraGeoImageSize(const ZMapStage *stage, double dpi);
+
+// The resolution at which the finest picture lying directly on stage (an imported raster)
+// keeps its own pixels: the document's dpi times that picture's pixels per stage unit, the
+// larger of its two axes. 0 when no picture on the stage can be read.
+ZEKRACORE_EXPORT double zekraGeoImageSourceDpi(const ZMapStage *stage);

@@ -785,6 +785,11 @@ QSize ZMapStage::geoImageSize(double dpi) const
     return zekraGeoImageSize(this, dpi);
 }
 
+double ZMapStage::geoImageSourceDpi() const
+{
+    return zekraGeoImageSourceDpi(this);
+}
+
 QRectF ZMapStage::editorRect() const
 {
     return QRectF(x(), y(), width(), height());

@@ -182,6 +182,9 @@ public:
     Q_INVOKABLE bool exportGeoImage(const QUrl &url, double dpi);
     // The pixel size of the GeoTIFF at dpi (zekraGeoImageSize).
     Q_INVOKABLE QSize geoImageSize(double dpi) const;
+    // The resolution that keeps the pixels of the stage's finest picture, 0 without one
+    // (zekraGeoImageSourceDpi).
+    Q_INVOKABLE double geoImageSourceDpi() const;
 
     // --- Overrides ---
     // The stage item's own geometry.
