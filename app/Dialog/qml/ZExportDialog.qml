@@ -109,12 +109,14 @@ ZFramedDialog {
     }
 
     acceptStep: function () { dialog.start() }
-    // While the export runs, the cancel step stops it; the dialog stays until it has ended.
+    // While the export runs, the cancel step stops it (a map sheet's picture, which cannot be
+    // stopped, is waited for); the dialog stays until the export has ended.
     cancelStep: function () {
         if (running) {
-            cancelling = true
-            if (!geoTiff && exporter)
+            if (!geoTiff && exporter) {
+                cancelling = true
                 exporter.cancelExport()
+            }
             return
         }
         dialog.close()
@@ -255,7 +257,9 @@ ZFramedDialog {
 
     ZDialogButtonRow {
         okLabel: dialog.running ? "" : "导出"
-        cancelLabel: dialog.running ? "取消" : (dialog.failure !== "" ? "关闭" : "取消")
+        // A map sheet's picture cannot be stopped once rendered: it only waits for the file.
+        cancelLabel: dialog.running ? (dialog.geoTiff ? "" : "取消")
+                                    : (dialog.failure !== "" ? "关闭" : "取消")
         onOkClicked: dialog.acceptStep()
         onCancelClicked: dialog.cancelStep()
     }
