@@ -455,6 +455,9 @@ void TestZActions::mapPictureIsAGeoTiff_data()
                                     << "sheet.png.tif" << 1.0 << QSize(160, 120);
     QTest::newRow("twice the document's dpi") << "sheet"
                                               << "sheet.tif" << 2.0 << QSize(320, 240);
+    // 16000 x 12000 pixels, beyond the document's largest picture: refused, nothing written.
+    QTest::newRow("beyond the largest picture") << "sheet"
+                                                << "" << 100.0 << QSize(16000, 12000);
 }
 
 // "Output selection to picture" with one map sheet selected offers GeoTIFF alone and writes the
@@ -485,6 +488,16 @@ void TestZActions::mapPictureIsAGeoTiff()
     QCOMPARE(evaluate(options + "dpi").toDouble(), document().dpi());
     evaluate(options + "setDpi(" + QString::number(document().dpi() * dpiFactor) + ")");
     QCOMPARE(evaluate(options + "pixelSize.width").toInt(), size.width());
+    if (written.isEmpty()) {
+        QVERIFY(evaluate(options + "tooLarge").toBool());
+        QVERIFY(evaluate(options + "sizeText").toString().contains("超出上限"));
+        evaluate(options + "acceptStep()");
+        QVERIFY(!evaluate(options + "running").toBool());
+        evaluate(options + "cancelStep()");
+        QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
     evaluate(options + "acceptStep()");
     QTRY_VERIFY(QFileInfo(folder.filePath(written)).size() > 0);
     QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool());

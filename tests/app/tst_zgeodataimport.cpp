@@ -23,6 +23,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -517,6 +518,12 @@ void TestZGeodataImport::rasterExportsAtItsOwnResolution()
         if (own) {
             evaluate(options + "setDpi(" + QString::number(sourceDpi, 'g', 17) + ")");
             QCOMPARE(evaluate(options + "presetIndex()").toInt(), labels.size() - 2);
+            // The options as the user sees them, left in /tmp/shots.
+            auto *shown = qobject_cast<QQuickWindow *>(
+                waitForDialogWindow(m_window, QStringLiteral("zDialogSet.documentLoader.item")));
+            QVERIFY(shown && waitForStillWindow(shown));
+            QDir().mkpath(QStringLiteral("/tmp/shots"));
+            QVERIFY(shown->grabWindow().save(QStringLiteral("/tmp/shots/geotiff-options.png")));
         }
         evaluate(options + "acceptStep()");
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -35,6 +35,14 @@ ZFramedDialog {
     // Pictures of a map sheet have a largest size; the export refuses a larger one.
     readonly property bool tooLarge: geoTiff && (pixelSize.width > Document.maxPixelWidth
                                                  || pixelSize.height > Document.maxPixelHeight)
+    // "宽 × 高 像素" at the chosen resolution, with the limit when it is beyond it.
+    readonly property string sizeText: {
+        var line = (vector ? "栅格部分 " : "") + pixelSize.width + " × " + pixelSize.height + " 像素"
+        if (tooLarge)
+            line += "，超出上限 " + Document.maxPixelWidth + " × " + Document.maxPixelHeight
+                    + "，请选较低的分辨率"
+        return line
+    }
     property bool running: false
     // The cause of the last failure, or "已取消导出" after a cancel.
     property string failure: ""
@@ -80,9 +88,12 @@ ZFramedDialog {
     }
 
     function start() {
-        if (running || tooLarge)
+        if (running)
             return
+        // A value still being typed counts.
         dpiInput.finishEdit()
+        if (tooLarge)
+            return
         failure = ""
         cancelling = false
         running = true
@@ -193,15 +204,7 @@ ZFramedDialog {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 color: dialog.tooLarge ? "#c00000" : "#333333"
-                text: {
-                    var size = dialog.pixelSize
-                    var line = (dialog.vector ? "栅格部分 " : "")
-                            + size.width + " × " + size.height + " 像素"
-                    if (dialog.tooLarge)
-                        line += "，超出上限 " + Document.maxPixelWidth + " × "
-                                + Document.maxPixelHeight + "，请选较低的分辨率"
-                    return line
-                }
+                text: dialog.sizeText
             }
             ZText {
                 width: parent.width
