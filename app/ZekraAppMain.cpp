@@ -1,5 +1,6 @@
 #include "ZekraAppMain.h"
 
+#include "ZCommandLineExport.h"
 #include "ZWindowFocus.h"
 
 #include "runtime/ZEngine.h"
@@ -113,6 +114,10 @@ int zekraAppMain(int &argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
 
     QCoreApplication::processEvents();
+
+    // "--export OUTPUT [--dpi N] [--pages A-B] DOCUMENT" writes the output without a window.
+    if (zekraIsExportCommand(QCoreApplication::arguments()))
+        return zekraRunExportCommand(QCoreApplication::arguments());
 
     const QUrl document = zekraDocumentFromArguments(QCoreApplication::arguments());
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     cmake ninja-build ccache g++ pkg-config
-    qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtmultimedia5-dev libqt5svg5-dev
+    qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtmultimedia5-dev libqt5svg5-dev
     qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
     qml-module-qtquick-controls qml-module-qtquick-dialogs qml-module-qtgraphicaleffects
     qml-module-qttest qml-module-qtmultimedia libqt5multimedia5-plugins qml-module-qt-labs-settings
@@ -18,6 +18,7 @@ PACKAGES=(
     zlib1g-dev clang-format
     libcpp-httplib-dev libqt5sql5-sqlite
     shared-mime-info
+    poppler-utils librsvg2-bin
     "$@"
 )
 

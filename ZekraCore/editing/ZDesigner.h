@@ -15,12 +15,14 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 
 class QTimerEvent;
 class ZCreator;
+class ZPageExporter;
 class ZExplorer;
 class ZSymbolVisual;
 class ZTool;
@@ -66,6 +68,11 @@ class ZEKRACORE_EXPORT ZDesigner : public QObject, public ZDesignSelection
     Q_PROPERTY(ZStage *mainStage READ mainStage NOTIFY designPageChanged)
     // Read by a disabled expression of the user interface; always false.
     Q_PROPERTY(bool testingAction READ testingAction NOTIFY testingActionChanged)
+    // The progress of the running export (exportDocument), 0 to 100.
+    Q_PROPERTY(int exportProgress READ exportProgress NOTIFY exportProgressChanged)
+    // The open document's resolution in pixels per inch (96 without a document): the page's
+    // pixels at this resolution give its physical size.
+    Q_PROPERTY(double documentDpi READ documentDpi NOTIFY designPageChanged)
 
 public:
     explicit ZDesigner(QObject *parent = nullptr);
@@ -268,6 +275,32 @@ public:
     // Calls "openContextMenu" of the main window (context property "zMainWindow"), if any.
     Q_INVOKABLE void openContextMenu() override;
 
+    // --- Export for print ---
+    // Writes pages of the open document to the local file of url, its format by its suffix:
+    // "pdf" (one PDF page per page at its physical size: shapes, lines, marks, SVG pictures,
+    // charts and map sheets as vector paths, texts as text with their fonts embedded, pictures
+    // at their own resolution, what has no vector form rendered at dpi), "svg" (SVG 1.1 of a
+    // page, the same split, texts as <text>, pictures as data URIs), "png", "jpg"/"jpeg",
+    // "tif"/"tiff" (pictures rendered at dpi, which their metadata carries). dpi 0 or less
+    // takes the document's resolution. Pages are numbered from 1 in document order (the main
+    // stage first); firstPage to lastPage inclusive, or 0 and 0 for the current page (pictures
+    // and SVG) or every page (PDF). Pictures and SVG write one file per page, named
+    // "name-N.suffix" when there are several. Runs asynchronously (exportProgress, cancelExport)
+    // and ends with exportFinished(). Files are written through temporary files: a failed or
+    // cancelled export leaves no file, and earlier files of the same names as they were.
+    // Returns false, after emitting exportFinished(false, cause), when it cannot start: no
+    // document, an unknown suffix, pages out of range, a picture too large, an unwritable
+    // place, another export running.
+    Q_INVOKABLE bool exportDocument(const QUrl &url, double dpi, int firstPage, int lastPage);
+    // Stops the running export; exportFinished(false, ...) follows.
+    Q_INVOKABLE void cancelExport();
+    // The current page's size in pixels at dpi (empty without a current page).
+    Q_INVOKABLE QSize exportPixelSize(double dpi) const;
+    int exportProgress() const;
+    double documentDpi() const;
+    // The exporter behind exportDocument (made on first use; the designer owns it).
+    ZPageExporter *pageExporter();
+
     // The file name of a picture named after an object: name made one file-name component
     // ("/", "\" and NUL become "_", and so does a leading "."), then ".png". An empty name
     // gives the number index.
@@ -291,6 +324,11 @@ signals:
     // file or folder; then url is the URL given). Map sheets and pictures into a folder are
     // reported too, unlike saveAsPictureComplete.
     void saveAsPictureFinished(const QUrl &url, bool written);
+    void exportProgressChanged();
+    // The export started by exportDocument ended: ok true when every file is written (message
+    // then lists what was left out, if anything: parts that could not be rendered); false
+    // with message naming the cause.
+    void exportFinished(bool ok, const QString &message);
     // A delayed event was taken off the queue; its handler runs right after.
     void delayEvent(const QString &name, const QVariant &value);
 
@@ -391,4 +429,6 @@ private:
         QQuickItem::TransformOrigin origin = QQuickItem::Center;
     };
     SymbolStagePlace m_symbolStagePlace;
+
+    ZPageExporter *m_exporter = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "document/ZDocument.h"
 #include "editing/ZAttributeOperations.h"
 #include "editing/ZHistoryServices.h"
+#include "editing/ZHistorySteps.h"
 #include "editing/ZShapeOperations.h"
 #include "editing/ZSymbolOperations.h"
 #include "runtime/ZEngine.h"
@@ -10,15 +11,27 @@
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
 
+#include <QQmlEngine>
 #include <QUndoCommand>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcZekraHistory, "zekra.history")
 
+namespace {
+
+const QString kUndoLimitKey = QStringLiteral("history/undoLimit");
+
+} // namespace
+
 ZHistory::ZHistory(QObject *parent)
-    : QObject(parent), m_attributes(std::make_unique<ZAttributeOperations>(*this)),
+    : QObject(parent), m_steps(new ZHistorySteps(this)),
+      m_attributes(std::make_unique<ZAttributeOperations>(*this)),
       m_shapes(std::make_unique<ZShapeOperations>(*this)),
       m_symbols(std::make_unique<ZSymbolOperations>(*this))
-{ }
+{
+    QQmlEngine::setObjectOwnership(m_steps, QQmlEngine::CppOwnership);
+}
 
 // The services go first (an import's late result finds no service); the stack member deletes
 // its commands.
@@ -41,8 +54,28 @@ bool ZHistory::initialize()
     connect(&m_stack, &QUndoStack::indexChanged, this, &ZHistory::onHistoryIndexChanged);
     connect(&document(), &ZDocument::closingDocument, this, &ZHistory::onDocumentChanged);
     connect(&document(), &ZDocument::openedInPart, this, &ZHistory::onDocumentOpenedInPart);
-    m_stack.setUndoLimit(zekra().isMobile() ? 4 : 3);
+    readUndoLimit();
     return true;
+}
+
+void ZHistory::readUndoLimit()
+{
+    bool ok = false;
+    const int stored = zekra().keyValue(kUndoLimitKey, kDefaultUndoLimit).toInt(&ok);
+    applyUndoLimit(clampUndoLimit(ok ? stored : kDefaultUndoLimit));
+}
+
+// Sets the stack's limit (dropping the steps beyond it), then tells what changed.
+void ZHistory::applyUndoLimit(int limit)
+{
+    const bool changed = limit != m_undoLimit;
+    m_undoLimit = limit;
+    m_syncing = true;
+    m_stack.changeUndoLimit(limit);
+    m_syncing = false;
+    stackChanged(false);
+    if (changed)
+        emit undoLimitChanged();
 }
 
 void ZHistory::uninitialize()
@@ -74,9 +107,14 @@ bool ZHistory::isSaved() const
     return m_stack.isClean();
 }
 
+bool ZHistory::blocked() const
+{
+    return qobject_cast<ZCreator *>(explorer()->currentTool()) != nullptr;
+}
+
 void ZHistory::undo()
 {
-    if (qobject_cast<ZCreator *>(explorer()->currentTool()))
+    if (blocked())
         return;
     if (canUndo())
         m_stack.undo();
@@ -84,10 +122,74 @@ void ZHistory::undo()
 
 void ZHistory::redo()
 {
-    if (qobject_cast<ZCreator *>(explorer()->currentTool()))
+    if (blocked())
         return;
     if (canRedo())
         m_stack.redo();
+}
+
+QString ZHistory::undoText() const
+{
+    return canUndo() ? ZStepText::of(m_stack.command(m_stack.index() - 1)) : QString();
+}
+
+QString ZHistory::redoText() const
+{
+    return canRedo() ? ZStepText::of(m_stack.command(m_stack.index())) : QString();
+}
+
+QObject *ZHistory::steps() const
+{
+    return m_steps;
+}
+
+int ZHistory::currentIndex() const
+{
+    return m_stack.index();
+}
+
+bool ZHistory::jumpTo(int index)
+{
+    if (blocked() || !m_macros.isEmpty() || m_stack.macroOpen())
+        return false;
+    if (index < 0 || index > m_stack.closedCount())
+        return false;
+    while (m_stack.index() > index)
+        m_stack.undo();
+    while (m_stack.index() < index)
+        m_stack.redo();
+    return true;
+}
+
+int ZHistory::clampUndoLimit(int limit)
+{
+    return std::clamp(limit, kMinUndoLimit, kMaxUndoLimit);
+}
+
+void ZHistory::setUndoLimit(int limit)
+{
+    limit = clampUndoLimit(limit);
+    if (limit != zekra().keyValue(kUndoLimitKey).toInt())
+        zekra().setKeyValue(kUndoLimitKey, limit);
+    if (limit != m_undoLimit || limit != m_stack.undoLimit())
+        applyUndoLimit(limit);
+}
+
+void ZHistory::setMemoryBudget(qint64 bytes)
+{
+    m_memoryBudget = std::max<qint64>(1, bytes);
+    stackChanged(true);
+}
+
+qint64 ZHistory::heldBytes() const
+{
+    qint64 total = 0;
+    for (int i = 0; i < m_stack.closedCount(); ++i) {
+        const QUndoCommand *step = m_stack.command(i);
+        const auto known = m_sizes.constFind(step);
+        total += known != m_sizes.constEnd() ? known.value() : ZStepSize::of(step);
+    }
+    return total;
 }
 
 void ZHistory::save(const QUrl &url)
@@ -114,6 +216,8 @@ void ZHistory::endMacro()
         m_stack.endMacro();
     } else if (m_macros.takeLast().opened) {
         m_stack.endMacro();
+        if (!m_stack.macroOpen())
+            stackChanged(true);
     }
     m_inMacro = false;
     updateCanUndoRedo();
@@ -127,6 +231,8 @@ void ZHistory::addCommand(QUndoCommand *command)
     openMacros();
     ++m_pushCount;
     m_stack.push(command);
+    if (!m_stack.macroOpen())
+        stackChanged(true);
 }
 
 void ZHistory::push(QUndoCommand *command)
@@ -169,6 +275,64 @@ void ZHistory::onCanUndoChanged()
 void ZHistory::onHistoryIndexChanged()
 {
     emit isSavedChanged();
+    m_saved = isSaved();
+    stackChanged(false);
+}
+
+void ZHistory::stackChanged(bool pushed)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (pushed)
+        keepWithinBudget();
+    m_steps->sync(m_stack);
+    m_syncing = false;
+    notifyChanges();
+}
+
+// Drops the oldest steps while what the steps hold passes the budget, never the newest step.
+void ZHistory::keepWithinBudget()
+{
+    const int count = m_stack.closedCount();
+    QHash<const QUndoCommand *, qint64> sizes;
+    sizes.reserve(count);
+    qint64 total = 0;
+    for (int i = 0; i < count; ++i) {
+        const QUndoCommand *step = m_stack.command(i);
+        // The newest step may have taken in a merged edit since it was measured.
+        const auto known = m_sizes.constFind(step);
+        const qint64 size =
+            i + 1 < count && known != m_sizes.constEnd() ? known.value() : ZStepSize::of(step);
+        sizes.insert(step, size);
+        total += size;
+    }
+    m_sizes = sizes;
+    if (total <= m_memoryBudget)
+        return;
+    int drop = 0;
+    while (drop < count - 1 && total > m_memoryBudget)
+        total -= sizes.value(m_stack.command(drop++));
+    drop = m_stack.dropOldest(drop);
+    if (drop <= 0)
+        return;
+    qCInfo(lcZekraHistory) << "released" << drop << "of the oldest steps to keep within"
+                           << m_memoryBudget << "bytes";
+    emit stepsReleased(QStringLiteral("最早的撤销步骤已释放以节省内存"));
+}
+
+void ZHistory::notifyChanges()
+{
+    updateCanUndoRedo();
+    if (m_stack.index() != m_index) {
+        m_index = m_stack.index();
+        emit currentIndexChanged();
+    }
+    // A push on a full stack keeps the index, and the saved step may have been dropped.
+    if (isSaved() != m_saved) {
+        m_saved = isSaved();
+        emit isSavedChanged();
+    }
 }
 
 // The document was opened from a file damaged in part: it leaves the saved state.
@@ -178,7 +342,8 @@ void ZHistory::onDocumentOpenedInPart()
     emit isSavedChanged();
 }
 
-// Emits canUndoChanged() and canRedoChanged() for the values that changed since last reported.
+// Emits canUndoChanged() and canRedoChanged() for the values that changed since last reported,
+// and the texts' signals with them (an open macro empties both).
 void ZHistory::updateCanUndoRedo()
 {
     const bool undo = canUndo();
@@ -190,6 +355,16 @@ void ZHistory::updateCanUndoRedo()
     if (undo != m_canUndo) {
         m_canUndo = undo;
         emit canUndoChanged();
+    }
+    const QString undoTextNow = undoText();
+    if (undoTextNow != m_undoText) {
+        m_undoText = undoTextNow;
+        emit undoTextChanged();
+    }
+    const QString redoTextNow = redoText();
+    if (redoTextNow != m_redoText) {
+        m_redoText = redoTextNow;
+        emit redoTextChanged();
     }
 }
 
@@ -203,8 +378,11 @@ void ZHistory::beginOwnMacro(const QString &text)
 
 void ZHistory::closeOwnMacro()
 {
-    if (!m_macros.isEmpty() && m_macros.takeLast().opened)
+    if (!m_macros.isEmpty() && m_macros.takeLast().opened) {
         m_stack.endMacro();
+        if (!m_stack.macroOpen())
+            stackChanged(true);
+    }
     updateCanUndoRedo();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "editing/ZUndoStack.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -21,6 +23,7 @@ class ZAttributeOperations;
 class ZBackground;
 class ZEditable;
 class ZGradientModel;
+class ZHistorySteps;
 class ZHistoryGeodataService;
 class ZHistoryRasterService;
 class ZMapGrid;
@@ -38,14 +41,24 @@ class ZSymbolOperations;
 class ZSymbolVisual;
 
 // The one undo history of the open document. QML singleton "History". Every change of the
-// document is an undo command pushed here, alone or grouped in a macro (one undo step). The
-// undo limit is 3 steps on the desktop and 4 in mobile mode.
+// document is an undo command pushed here, alone or grouped in a macro (one undo step).
+//
+// Depth: the history keeps 100 steps by default, on the desktop and in mobile mode; the user
+// sets 10 to 1000 in the preferences (setting "history/undoLimit"), applied at once. It also
+// keeps what its steps hold within a memory budget (512 MB): past it, the oldest steps are
+// dropped, never the one just made, and stepsReleased() tells the status bar. Dropping a step
+// only forgets it; the document stays as it is.
+//
+// Texts: every step has a short Chinese text (ZStepText): undoText and redoText for the edit
+// menu, and the steps model for the history panel, whose jumpTo() undoes or redoes the steps
+// between one at a time.
 //
 // Saved state: the stack's clean index marks the state last saved. The document reads as saved
 // exactly when it is in that state, and also when it is empty or the stack holds no command.
-// Once the saved state can no longer be reached (the undo limit dropped it, or a push replaced
-// the commands above it), it reads as modified until the next save. A document opened from a
-// file damaged in part reads as modified, with no command, until it is saved.
+// Once the saved state can no longer be reached (the undo limit or the memory budget dropped
+// it, or a push replaced the commands above it), it reads as modified until the next save. A
+// document opened from a file damaged in part reads as modified, with no command, until it is
+// saved.
 //
 // Macros open on the stack only when their first command arrives, so a macro that ends empty
 // leaves nothing (no step used, the redo steps kept). canUndo and canRedo read false while a
@@ -64,12 +77,22 @@ class ZEKRACORE_EXPORT ZHistory : public QObject
     Q_PROPERTY(bool geoImporting READ geoImporting NOTIFY geoImportChanged)
     Q_PROPERTY(QString geoImportText READ geoImportText NOTIFY geoImportChanged)
     Q_PROPERTY(int geoImportPercent READ geoImportPercent NOTIFY geoImportChanged)
+    Q_PROPERTY(QString undoText READ undoText NOTIFY undoTextChanged)
+    Q_PROPERTY(QString redoText READ redoText NOTIFY redoTextChanged)
+    Q_PROPERTY(QObject *steps READ steps CONSTANT)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(int undoLimit READ undoLimit WRITE setUndoLimit NOTIFY undoLimitChanged)
 
 public:
+    static constexpr int kDefaultUndoLimit = 100;
+    static constexpr int kMinUndoLimit = 10;
+    static constexpr int kMaxUndoLimit = 1000;
+    static constexpr qint64 kDefaultMemoryBudget = qint64(512) * 1024 * 1024;
+
     explicit ZHistory(QObject *parent = nullptr);
     ~ZHistory() override;
 
-    // Connects to the stack and the document and sets the undo limit (4 mobile, 3 desktop).
+    // Connects to the stack and the document and sets the undo limit from the settings.
     bool initialize();
     // Disconnects from the document and clears the stack.
     void uninitialize();
@@ -83,6 +106,32 @@ public:
     // must not be undone under it), while a macro is open, or when there is no step to take.
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
+    // The text of the step undo() or redo() would take; empty when there is none or while a
+    // macro is open.
+    QString undoText() const;
+    QString redoText() const;
+    // The steps held, oldest first (ZHistorySteps; the history owns it).
+    QObject *steps() const;
+    ZHistorySteps &stepsModel() const { return *m_steps; }
+    // The stack's index: the steps below it are applied (0: all undone).
+    int currentIndex() const;
+    // Undoes or redoes one step at a time until currentIndex is index (0 to the steps held).
+    // False, changing nothing, when undo() would refuse (a creator draws, a macro is open) or
+    // index is out of range.
+    Q_INVOKABLE bool jumpTo(int index);
+    // The undo limit in steps; set, it is clamped to 10..1000, kept in the settings and applied
+    // at once (the oldest steps beyond it are dropped).
+    int undoLimit() const { return m_undoLimit; }
+    void setUndoLimit(int limit);
+    // Reads the undo limit from the settings (100 when unset or not a number, clamped) and
+    // applies it; initialize() does.
+    void readUndoLimit();
+    static int clampUndoLimit(int limit);
+    // The memory budget of the steps held, in bytes (512 MB unless set; at least 1).
+    qint64 memoryBudget() const { return m_memoryBudget; }
+    void setMemoryBudget(qint64 bytes);
+    // What the steps held keep in memory, estimated (ZStepSize).
+    qint64 heldBytes() const;
     // Saves to url (empty: the document's own file). Only a successful save marks the state
     // as saved and emits isSavedChanged(); a failure changes nothing.
     Q_INVOKABLE void save(const QUrl &url);
@@ -217,6 +266,13 @@ signals:
     void isSavedChanged();
     void geoImportChanged();
     void geoImportFailed(const QString &message);
+    void undoTextChanged();
+    void redoTextChanged();
+    void currentIndexChanged();
+    void undoLimitChanged();
+    // The oldest steps were dropped to keep within the memory budget; message is for the
+    // status bar.
+    void stepsReleased(const QString &message);
 
 private slots:
     void onDocumentChanged();
@@ -235,8 +291,27 @@ private:
 
     void openMacros();
     void updateCanUndoRedo();
+    // After the stack changed: keeps within the memory budget (after a push), brings the steps
+    // model in line and tells what changed.
+    void stackChanged(bool pushed);
+    void keepWithinBudget();
+    void applyUndoLimit(int limit);
+    // Emits the change signals of the values that changed since last told.
+    void notifyChanges();
+    // undo() and redo() are refused.
+    bool blocked() const;
 
-    QUndoStack m_stack;
+    ZUndoStack m_stack;
+    ZHistorySteps *m_steps = nullptr;
+    // The estimated size of each step held, made when it was added.
+    QHash<const QUndoCommand *, qint64> m_sizes;
+    qint64 m_memoryBudget = kDefaultMemoryBudget;
+    int m_undoLimit = kDefaultUndoLimit;
+    QString m_undoText;
+    QString m_redoText;
+    int m_index = 0;
+    bool m_saved = true;
+    bool m_syncing = false;
     QVector<Macro> m_macros;
     bool m_inMacro = false;
     bool m_canUndo = false;

@@ -1,6 +1,7 @@
 #include "view/ZMobileSelector.h"
 
 #include "document/ZDesignSelection.h"
+#include "document/ZItemPlacement.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
@@ -448,6 +449,11 @@ void ZMobileSelector::dragControlHandle(ZSymbol *symbol, const QPointF &p)
     if (!symbol)
         return;
     recordStartState(symbol);
+    StartState &start = m_startStates[symbol];
+    if (!start.visualKept) {
+        start.visual = ZSymbolVisualState(symbol);
+        start.visualKept = true;
+    }
     if (!symbol->parentItem())
         return;
     const QPointF c0 = symbol->editorRectOnParent().center();
@@ -515,10 +521,12 @@ void ZMobileSelector::commitTransforms()
         const QRectF rect = symbol->editorRectOnSelf();
         const double rotation = symbol->rotationZ();
         const QPointF position = symbol->position();
-        if (rect != state.editorRect)
+        if (state.visualKept)
+            state.visual.restore(symbol);
+        else if (rect != state.editorRect)
             symbol->adjustEditorRectOnSelf(state.editorRect, false);
         symbol->setRotationZ(state.rotationZ);
-        symbol->setPosition(state.position);
+        ZItemPlacement::setPositionExactly(symbol, state.position);
         ZEditHistory::current().modifySymbolEditorRect(symbol, rect, -1);
         ZEditHistory::current().modifySymbolAttribute(symbol, QStringLiteral("rotationZ"),
                                                       rotation);

@@ -104,6 +104,11 @@ private:
         QRectF editorRect;
         QPointF position;
         double rotationZ = 0;
+        // The visual's whole state before the gesture first scaled it, which the commit puts
+        // back exactly (scaling back by the rectangle rounds, and does not undo an uneven
+        // scale of a group with a turned symbol in it).
+        ZSymbolVisualState visual;
+        bool visualKept = false;
     };
     // A text symbol's text box as it was when the current gesture first resized it.
     struct TextStartBox

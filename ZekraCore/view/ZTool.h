@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZSymbolVisualState.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QList>
@@ -279,6 +280,10 @@ public:
         {
             QPointer<ZSymbol> symbol;
             ZTransformSnapshot snapshot;
+            // For a resize, the visual's whole state, which the release puts back exactly:
+            // scaling back by the rectangle does not undo an uneven scale of a group with a
+            // turned symbol in it, and rounds for the others.
+            ZSymbolVisualState visual;
         };
 
         bool startOn(ZSymbol *symbol, QMouseEvent *event);

@@ -3,6 +3,7 @@
 #include "view/ZTool.h"
 
 #include "document/ZDesignSelection.h"
+#include "document/ZItemPlacement.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -377,8 +378,10 @@ bool ZTool::ZTransformer::move(QMouseEvent *event, const QList<ZSymbol *> &selec
     if (m_startStates.isEmpty()) {
         for (ZSymbol *symbol : selection) {
             if (symbol)
-                m_startStates.insert(symbol,
-                                     StartState { symbol, ZTransformSnapshot(symbol, m_anchor) });
+                m_startStates.insert(
+                    symbol,
+                    StartState { symbol, ZTransformSnapshot(symbol, m_anchor),
+                                 m_rotating ? ZSymbolVisualState() : ZSymbolVisualState(symbol) });
         }
     }
     if (m_rotating)
@@ -630,10 +633,10 @@ bool ZTool::ZTransformer::release()
         }
         const ZTransformSnapshot current(symbol, m_anchor);
         const ZTransformSnapshot &start = it->snapshot;
-        symbol->adjustEditorRectOnSelf(
-            ZSymbol::computeRestoreEditorRect(start.editorRect, flipH, flipV), true);
+        // A turn leaves the visual as it was; a resize puts back the state it started from.
+        it->visual.restore(symbol);
         symbol->setRotationZ(start.rotationZ);
-        symbol->setPosition(start.position);
+        ZItemPlacement::setPositionExactly(symbol, start.position);
         h.modifySymbolEditorRect(
             symbol, ZSymbol::computeRestoreEditorRect(current.editorRect, flipH, flipV), -1);
         h.modifySymbolAttribute(symbol, QStringLiteral("rotationZ"), current.rotationZ);

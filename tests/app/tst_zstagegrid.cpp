@@ -287,7 +287,8 @@ void TestZStageGrid::addDrawMoveRemoveUndoSaveAndReopen()
     QVERIFY(second->symbolChildren().isEmpty());
     QTRY_VERIFY(thumbnailOf(second) && thumbnailOf(second)->hasImage() &&
                 !redInTheMiddle(thumbnailOf(second)->image()));
-    QVERIFY(!history().canUndo()); // the desktop keeps the last three steps
+    // The two stages added are still steps to undo: the history keeps 100.
+    QCOMPARE(history().undoStack()->index(), 2);
     history().redo();
     history().redo();
     QTRY_COMPARE(stageNames(), QStringList({ "Second", "First" }));

@@ -8,16 +8,22 @@ X input as a user would:
    a new map sheet with the picture (orange with a blue top band) on the page, selected;
 3. the tab "网格" of the sheet's panel shows its grid page; "双线" of the border choice draws a
    double black line along the sheet's edges, left and right of the picture, where none was;
+   0.05 typed into both interval fields draws the graticule's meridians and parallels 0.05
+   degrees apart; "+公里" adds a kilometre grid, whose lines and labels change the picture;
 4. the scale bar's button in the tools column (after the map sheet's) and a click below the
-   sheet place a black and white scale bar there, selected; "取自地图" of its panel sets its
-   distance per centimetre to the sheet's scale, and the bar's labels change;
+   sheet place a black and white scale bar there, selected; "取自地图" of its panel links it to
+   the sheet: a round distance per segment whose ticks match the sheet, and the labels change;
+   a click on the picture selects the sheet, and its width "宽" typed smaller on the tab "地图"
+   draws the map larger: the linked bar follows (its drawing changes);
 5. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
-   the sheet, whose graticule has the double-line border, and the scale bar with the sheet's
-   kilometres per centimetre and the unit "km"; the program started on it shows the border and
+   the sheet, whose graticule has the double-line border and the typed interval, its kilometre
+   grid, and the scale
+   bar linked to the
+   sheet, with segments that match its scale, in "km"; the program started on it shows the border and
    the bar again.
-The screens of the border, of the placed bar with its panel and of the reopened document are
-saved as "scalebar_border.png", "scalebar_bar.png" and "scalebar_reopened.png" into
-OUTPUT_FOLDER.
+The screens of the border, of the placed bar with its panel, of the sheet drawn larger with
+the bar that followed it and of the reopened document are saved as "scalebar_border.png",
+"scalebar_bar.png", "scalebar_resized.png" and "scalebar_reopened.png" into OUTPUT_FOLDER.
 
 Usage: zekraapp_scalebar_path.py PROGRAM MAKE_DOCUMENT GEO_FIXTURE OUTPUT_FOLDER
 MAKE_DOCUMENT writes the starting document (zekra_make_document); GEO_FIXTURE writes the
@@ -25,20 +31,21 @@ GeoTIFF and lists a saved document's map sheets, grids and scale bars (zekra_geo
 on the X display named by DISPLAY (the tests' Xvfb, no window manager). Every wait is bounded;
 the program is killed if it outlives them.
 """
+import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zekraapp_geodata_path as geodata  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, area_box, arguments, colour_box, fail, keys_to, save_screenshot, start, steady,
-    wait_for, wait_settled)
+    STEP_TIMEOUT, area_box, arguments, colour_box, fail, keys_to, picture_changed,
+    save_screenshot, start, steady, wait_for, wait_settled)
 from zekraapp_map_path import LAND, TOOLS_COLUMN_WIDTH, scroll_to_end_creator  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 from zekraapp_utm_sheet import (  # noqa: E402
-    TAB_BLUE, import_picture, reopened_picture, saved_listing, show_grid_page, strip_area,
-    top_cluster, utm_session)
+    TAB_BLUE, import_picture, reopened_picture, saved_listing, show_grid_page, shown_tab,
+    strip_area, top_cluster, utm_session)
 
 BAR_GUID = "0BE43826-A3BA-434C-9562-9F8B6C6551DC"
 DOCUMENT_NAME = "scale bar"
@@ -55,6 +62,19 @@ TYPE4_CELL = (86, 30)
 TAKE_FROM_MAP = (278, 76)
 # The scale bar's place: below the sheet's picture, past the sheet's band and its labels.
 BELOW_PICTURE = 70
+# The grid page: "+公里" is the second of the buttons that add a grid, 40 by 18 pixels and 2
+# apart in a row 3 pixels below the tabs, from the tabs' left edge.
+ADD_ROW_TOP = 19
+ADD_STEP = 42
+# The sheet's page: the width field "宽", the third of the extent's fields, centred 262 pixels
+# right and 53 down of the panel's corner, which lies 10 pixels left of and 4 above the tabs.
+WIDTH_FIELD = (262, 53)
+# The width typed: 12 km, where the sheet showed the picture's 20 km and more.
+TYPED_WIDTH = "12000"
+# The grid page: the chosen grid's interval fields, centred 215 and 281 pixels right and 34
+# down of the panel's corner; the graticule's interval typed into both.
+INTERVAL_FIELDS = ((215, 34), (281, 34))
+TYPED_INTERVAL = "0.05"
 
 
 def dark(colour):
@@ -92,8 +112,8 @@ def black_box(screen, area):
 
 
 def double_line_border(screen, app, main, picture, output_folder):
-    """Step 3: the grid page and the border choice "双线"."""
-    show_grid_page(screen, app, main, output_folder, "scalebar_border.png")
+    """Step 3: the grid page and the border choice "双线"; gives the box of the tab "地图"."""
+    tab = show_grid_page(screen, app, main, output_folder, "scalebar_border.png")
     before = border_lines(screen, picture)
     if any(before):
         save_screenshot(screen, output_folder, "scalebar_border.png")
@@ -124,6 +144,40 @@ def double_line_border(screen, app, main, picture, output_folder):
         fail("the grid page does not show \"双线\" chosen", app.end())
     wait_settled(screen, area_box(strip_area(main)), app)  # the chosen cell drawn whole
     save_screenshot(screen, output_folder, "scalebar_border.png")
+    return tab
+
+
+def type_into(screen, at, text):
+    """A click into the number field at, its text cleared from the end, text typed, Enter."""
+    screen.click(*at)
+    screen.key("End")
+    for _digit in range(14):
+        screen.key("BackSpace", pause=0.02)
+    screen.type_text(text)
+    screen.key("Return")
+
+
+def graticule_interval(screen, app, main, picture, tab, output_folder):
+    """Step 3: the graticule's interval typed into both fields of the grid page draws its
+    meridians and parallels across the picture."""
+    corner = (tab[0] - 10, tab[1] - 4)
+    for field in INTERVAL_FIELDS:
+        before = screen.grab(area_box(picture))
+        type_into(screen, (corner[0] + field[0], corner[1] + field[1]), TYPED_INTERVAL)
+        if picture_changed(screen, area_box(picture), before, app) is None:
+            save_screenshot(screen, output_folder, "scalebar_border.png")
+            fail("the graticule's interval typed on the grid page changed nothing", app.end())
+    wait_settled(screen, area_box(picture), app)
+
+
+def kilometre_grid(screen, app, main, picture, tab, output_folder):
+    """Step 3: "+公里" on the grid page draws a kilometre grid over the picture."""
+    before = screen.grab(area_box(picture))
+    screen.click(tab[0] + ADD_STEP + 20, tab[1] + ADD_ROW_TOP + 9)
+    if picture_changed(screen, area_box(picture), before, app) is None or \
+            not wait_settled(screen, area_box(strip_area(main)), app):
+        save_screenshot(screen, output_folder, "scalebar_border.png")
+        fail("\"+公里\" drew no kilometre grid over the picture", app.end())
 
 
 def choose_scale_bar_creator(screen, app, main):
@@ -179,6 +233,30 @@ def place_scale_bar(screen, app, main, page, picture, output_folder):
         fail("\"取自地图\" did not change the scale bar's labels", app.end())
     wait_settled(screen, area_box(bar_area), app)  # the new labels drawn whole
     save_screenshot(screen, output_folder, "scalebar_bar.png")
+    return bar_area
+
+
+def sheet_drawn_larger(screen, app, main, picture, tab, bar_area, output_folder):
+    """Step 4: the sheet selected by a click on its picture, its tab "地图", the width typed
+    smaller; the linked bar's drawing changes with the map's scale."""
+    screen.click((picture[0] + picture[2]) // 2, (picture[1] + picture[3]) // 2)
+    if not wait_for(lambda: shown_tab(screen, main), STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "scalebar_resized.png")
+        fail("a click on the picture did not show the sheet's panel", app.end())
+    screen.click(tab[0] + 18, (tab[1] + tab[3]) // 2)
+    shown = wait_for(lambda: (lambda box: box if box and abs(box[0] - tab[0]) <= 3
+                              else None)(shown_tab(screen, main)), STEP_TIMEOUT, app)
+    if not shown or not wait_settled(screen, area_box(strip_area(main)), app):
+        save_screenshot(screen, output_folder, "scalebar_resized.png")
+        fail("a click on the tab \"地图\" did not show the sheet's page", app.end())
+    corner = (shown[0] - 10, shown[1] - 4)
+    before = screen.grab(area_box(bar_area))
+    type_into(screen, (corner[0] + WIDTH_FIELD[0], corner[1] + WIDTH_FIELD[1]), TYPED_WIDTH)
+    if picture_changed(screen, area_box(bar_area), before, app) is None:
+        save_screenshot(screen, output_folder, "scalebar_resized.png")
+        fail("the scale bar did not follow the sheet drawn larger", app.end())
+    wait_settled(screen, area_box(bar_area), app)
+    save_screenshot(screen, output_folder, "scalebar_resized.png")
 
 
 def scalebar_path(program, document, folders, tiff, output_folder, screen):
@@ -192,11 +270,14 @@ def scalebar_path(program, document, folders, tiff, output_folder, screen):
         picture = import_picture(screen, app, main, page, tiff, output_folder,
                                  "scalebar_border.png")
 
-        # 3: the double-line border.
-        double_line_border(screen, app, main, picture, output_folder)
+        # 3: the double-line border and a kilometre grid.
+        tab = double_line_border(screen, app, main, picture, output_folder)
+        graticule_interval(screen, app, main, picture, tab, output_folder)
+        kilometre_grid(screen, app, main, picture, tab, output_folder)
 
-        # 4: the scale bar and its distance from the sheet.
-        place_scale_bar(screen, app, main, page, picture, output_folder)
+        # 4: the scale bar linked to the sheet, which is then drawn larger.
+        bar_area = place_scale_bar(screen, app, main, page, picture, output_folder)
+        sheet_drawn_larger(screen, app, main, picture, tab, bar_area, output_folder)
 
         # 5: Ctrl+S, a typed name, Enter; Ctrl+Q.
         saved = save_and_quit(screen, app, main, folders, DOCUMENT_NAME)
@@ -214,15 +295,29 @@ def check_saved(fixture, saved, program):
     bars = [line[2:] for line in lines if line[:2] == ["scalebar", "0"]]
     if sorted(symbols) != sorted([geodata.MAP_GUID, BAR_GUID]) or len(maps) != 1 or len(bars) != 1:
         fail("the saved document does not hold the sheet and the scale bar", listing.encode())
-    if [grid[0] for grid in grids] != ["Graticule"] or grids[0][2] != "1":
-        fail("the sheet's graticule has no double-line border", listing.encode())
-    kind, distance, unit, labels = bars[0]
+    if [grid[0] for grid in grids] != ["Graticule", "Kilometer"] or grids[0][2] != "1" or \
+            grids[0][3:5] != [TYPED_INTERVAL, TYPED_INTERVAL]:
+        fail("the sheet's graticule has no double-line border or not the typed interval, or "
+             "there is no kilometre grid", listing.encode())
+    kind, distance, unit, labels, segment, linked = bars[0]
     kilometres = maps[0]
-    if kind != "4" or unit != "km" or labels != "1" or not kilometres > 0 or \
-            abs(float(distance) - kilometres) > 1e-6 * kilometres:
-        fail("the scale bar does not show the sheet's %g km per centimetre" % kilometres,
+    # A round distance per segment, whose segment is as long as the map takes for it, and the
+    # link to the sheet read back.
+    if kind != "4" or unit != "km" or labels != "1" or linked != "1" or not kilometres > 0 or \
+            not round_distance(float(distance)) or \
+            abs(float(segment) * kilometres - float(distance)) > 1e-6 * float(distance):
+        fail("the scale bar does not match the sheet's %g km per centimetre" % kilometres,
              listing.encode())
     return kilometres
+
+
+def round_distance(distance):
+    """Whether distance is 1, 2 or 5 times a power of ten."""
+    if not distance > 0:
+        return False
+    exponent = math.floor(math.log10(distance))
+    leading = distance / 10 ** exponent
+    return any(abs(leading - step) < 1e-9 for step in (1, 2, 5))
 
 
 def reopened(program, saved, folders, screen, output_folder):
@@ -251,8 +346,8 @@ def main():
         kilometres = check_saved(fixture, saved, program)
         reopened(program, saved, folders, screen, output_folder)
     print("PASS: on a UTM sheet imported from a GeoTIFF the grid page gave the graticule a "
-          "double-line border, a scale bar from the tools column took the sheet's %g km per "
-          "centimetre; both were saved and shown again" % kilometres)
+          "double-line border, a scale bar from the tools column was linked to the sheet's %g km "
+          "per centimetre; both were saved and shown again" % kilometres)
 
 
 if __name__ == "__main__":

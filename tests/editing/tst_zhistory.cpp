@@ -1,6 +1,7 @@
-// The undo history: the undo limit, macros, merging of continuous edits, the saved state,
-// the guard while a creator draws, ownership of the objects commands hold, commands whose
-// target goes away, and the undo/redo replay of the document's JSON.
+// The undo history: the undo limit and its setting, the memory budget, the steps' texts, the
+// steps model and jumps, macros, merging of continuous edits, the saved state, the guard while
+// a creator draws, ownership of the objects commands hold, commands whose target goes away,
+// and the undo/redo replay of the document's JSON.
 #include "ZHistoryReplay.h"
 #include "ZTestCommands.h"
 #include "ZekraCoreFixture.h"
@@ -9,16 +10,24 @@
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
+#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZHistorySteps.h"
+#include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
+
+#include <functional>
 
 using namespace ZTestCommands;
 
@@ -40,6 +49,34 @@ ZSymbol *placeSymbol()
 int commandCount()
 {
     return history().undoStack()->count();
+}
+
+const QString kUndoLimitKey = QStringLiteral("history/undoLimit");
+
+// The rows of the steps model: each step's text, with "*" after the ones applied.
+QStringList stepRows()
+{
+    const QAbstractItemModel &model = history().stepsModel();
+    const QHash<int, QByteArray> roles = model.roleNames();
+    const int text = roles.key("text");
+    const int done = roles.key("done");
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        rows << model.data(index, text).toString() +
+                (model.data(index, done).toBool() ? QStringLiteral("*") : QString());
+    }
+    return rows;
+}
+
+// A canvas step holding two pictures of 512 × 512 pixels (2 MiB in all), on no canvas: its
+// undo and redo change nothing.
+QUndoCommand *pictureStep()
+{
+    QImage picture(512, 512, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    return new ZModifyCanvasRasterCommand(nullptr, QStringLiteral("paint canvas"), picture,
+                                          picture.copy());
 }
 
 } // namespace
@@ -79,37 +116,369 @@ private slots:
             history().endMacro();
         document().close();
         QCOMPARE(commandCount(), 0);
+        history().setMemoryBudget(ZHistory::kDefaultMemoryBudget);
+        history().setUndoLimit(ZHistory::kDefaultUndoLimit);
     }
 
-    // The fourth step drops the first (and releases it); the three left undo in order.
+    // The history keeps 100 steps: the 101st drops the first (and releases it); the 100 left
+    // undo in order.
     void undoLimitDropsOldest()
     {
         ZHistory &h = history();
+        QCOMPARE(h.undoLimit(), 100);
+        QCOMPARE(h.undoStack()->undoLimit(), 100);
         QSignalSpy undoSpy(&h, &ZHistory::canUndoChanged);
-        h.push(new OpacityCommand(m_symbol, 0.8));
+        for (int k = 1; k <= 100; ++k)
+            h.push(new OpacityCommand(m_symbol, k / 1000.0));
         QVERIFY(h.canUndo());
         QCOMPARE(undoSpy.count(), 1);
-        h.push(new OpacityCommand(m_symbol, 0.6));
-        h.push(new OpacityCommand(m_symbol, 0.4));
         QCOMPARE(destroyedCommands(), 0);
-        h.push(new OpacityCommand(m_symbol, 0.2));
-        QCOMPARE(commandCount(), 3);
+        h.push(new OpacityCommand(m_symbol, 0.5));
+        QCOMPARE(commandCount(), 100);
         QCOMPARE(destroyedCommands(), 1);
+        QCOMPARE(h.currentIndex(), 100);
+        QCOMPARE(h.stepsModel().rowCount(), 100);
 
-        h.undo();
-        h.undo();
-        h.undo();
-        QCOMPARE(m_symbol->opacityVs(), 0.8);
+        for (int k = 0; k < 100; ++k)
+            h.undo();
+        QCOMPARE(m_symbol->opacityVs(), 0.001);
         QVERIFY(!h.canUndo());
         QVERIFY(h.canRedo());
         h.undo();
-        QCOMPARE(m_symbol->opacityVs(), 0.8);
+        QCOMPARE(m_symbol->opacityVs(), 0.001);
         h.redo();
-        QCOMPARE(m_symbol->opacityVs(), 0.6);
+        QCOMPARE(m_symbol->opacityVs(), 0.002);
 
         // Null is ignored.
         h.push(nullptr);
         QCOMPARE(h.undoStack()->index(), 1);
+    }
+
+    void undoLimitFromSetting_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("limit");
+
+        QTest::newRow("unset") << QVariant() << 100;
+        QTest::newRow("within the range") << QVariant(250) << 250;
+        QTest::newRow("text of a number") << QVariant(QStringLiteral("40")) << 40;
+        QTest::newRow("lowest") << QVariant(10) << 10;
+        QTest::newRow("highest") << QVariant(1000) << 1000;
+        QTest::newRow("below the range") << QVariant(3) << 10;
+        QTest::newRow("negative") << QVariant(-5) << 10;
+        QTest::newRow("above the range") << QVariant(5000) << 1000;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("deep")) << 100;
+    }
+
+    // The limit comes from the setting, clamped to 10..1000; setting it clamps and stores.
+    void undoLimitFromSetting()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, limit);
+
+        ZHistory &h = history();
+        zekra().setKeyValue(kUndoLimitKey, stored);
+        h.readUndoLimit();
+        QCOMPARE(h.undoLimit(), limit);
+        QCOMPARE(h.undoStack()->undoLimit(), limit);
+
+        QSignalSpy limitSpy(&h, &ZHistory::undoLimitChanged);
+        h.setUndoLimit(stored.toInt() + 1);
+        const int set = ZHistory::clampUndoLimit(stored.toInt() + 1);
+        QCOMPARE(h.undoLimit(), set);
+        QCOMPARE(h.undoStack()->undoLimit(), set);
+        QCOMPARE(zekra().keyValue(kUndoLimitKey).toInt(), set);
+        QCOMPARE(limitSpy.count(), set == limit ? 0 : 1);
+    }
+
+    void undoLimitChangeAppliesAtOnce_data()
+    {
+        QTest::addColumn<int>("pushed");
+        QTest::addColumn<int>("undone");
+        QTest::addColumn<int>("saveAt");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("savedKept");
+
+        // A lower limit drops the oldest steps below the index; when those are not enough, the
+        // farthest steps to redo go too.
+        QTest::newRow("all applied") << 30 << 0 << 25 << 10 << 10 << true;
+        QTest::newRow("some undone") << 30 << 5 << 22 << 10 << 5 << true;
+        QTest::newRow("most undone") << 30 << 28 << 2 << 10 << 0 << true;
+        QTest::newRow("saved step dropped") << 30 << 0 << 5 << 10 << 10 << false;
+        QTest::newRow("within the new limit") << 8 << 2 << 6 << 10 << 6 << true;
+    }
+
+    // A new limit applies to a stack that holds steps: the document stays as it is, what
+    // is left undoes and redoes as before, and the saved state stays where it was or, once
+    // dropped, reads as modified.
+    void undoLimitChangeAppliesAtOnce()
+    {
+        QFETCH(int, pushed);
+        QFETCH(int, undone);
+        QFETCH(int, saveAt);
+        QFETCH(int, limit);
+        QFETCH(int, index);
+        QFETCH(bool, savedKept);
+
+        ZHistory &h = history();
+        const QUrl file = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("limit.zis")));
+        // states[k]: the document after k steps.
+        QList<QJsonObject> states { ZHistoryReplay::documentJson() };
+        for (int k = 1; k <= pushed; ++k) {
+            h.push(new OpacityCommand(m_symbol, k / 100.0));
+            states << ZHistoryReplay::documentJson();
+            if (k == saveAt)
+                h.save(file);
+        }
+        for (int k = 0; k < undone; ++k)
+            h.undo();
+        const QJsonObject before = ZHistoryReplay::documentJson();
+        const int at = pushed - undone;
+        QCOMPARE(h.isSaved(), at == saveAt);
+
+        QSignalSpy indexSpy(&h, &ZHistory::currentIndexChanged);
+        h.setUndoLimit(limit);
+        QString failure;
+        QVERIFY2(ZHistoryReplay::matches(before, QStringLiteral("limit set"), 0, &failure),
+                 qPrintable(failure));
+        QCOMPARE(commandCount(), std::min(pushed, limit));
+        QCOMPARE(h.currentIndex(), index);
+        QCOMPARE(indexSpy.isEmpty(), index == at);
+        QCOMPARE(h.stepsModel().rowCount(), commandCount());
+        QCOMPARE(h.isSaved(), at == saveAt);
+
+        // The steps left lead back to the oldest state kept and forward to the newest.
+        const int oldest = at - index;
+        while (h.canUndo())
+            h.undo();
+        QVERIFY2(ZHistoryReplay::matches(states.at(oldest), QStringLiteral("undone"), 0, &failure),
+                 qPrintable(failure));
+        QCOMPARE(h.isSaved(), savedKept && oldest == saveAt);
+        while (h.canRedo())
+            h.redo();
+        QVERIFY2(ZHistoryReplay::matches(states.at(oldest + commandCount()),
+                                         QStringLiteral("redone"), 0, &failure),
+                 qPrintable(failure));
+        for (int k = oldest; k <= oldest + commandCount(); ++k) {
+            QVERIFY(h.jumpTo(k - oldest));
+            QCOMPARE(h.isSaved(), savedKept && k == saveAt);
+        }
+    }
+
+    // Each step has a short Chinese text, shown by undoText and redoText; macros keep their
+    // call texts on the stack and show the table's text, else their first command's.
+    void stepTexts()
+    {
+        ZHistory &h = history();
+        designer().select(m_symbol, true);
+        struct Case
+        {
+            const char *name;
+            std::function<void()> edit;
+            QString text;
+        };
+        const QList<Case> cases = {
+            { "opacity",
+              [&] { h.modifySymbolAttribute(m_symbol, QStringLiteral("opacityVs"), 0.5); },
+              QStringLiteral("修改不透明度") },
+            { "rename",
+              [&] { h.modifyItemAttribute(m_symbol, QStringLiteral("name"), QStringLiteral("A")); },
+              QStringLiteral("重命名") },
+            { "move", [&] { h.modifySymbolsPosition({ m_symbol.data() }, { QPointF(30, 40) }); },
+              QStringLiteral("移动") },
+            { "any other property",
+              [&] { h.modifyItemAttribute(m_symbol, QStringLiteral("visible"), false); },
+              QStringLiteral("修改属性") },
+            { "mirror", [&] { h.mirror(QStringLiteral("LeftRight")); },
+              QStringLiteral("水平翻转") },
+            { "mapped macro",
+              [&] {
+                  h.beginMacro(QStringLiteral("delete effect"));
+                  h.push(new OpacityCommand(m_symbol, 0.25));
+                  h.endMacro();
+              },
+              QStringLiteral("删除效果") },
+            { "unknown macro: its first command's text",
+              [&] {
+                  h.beginMacro(QStringLiteral("some tool"));
+                  h.modifySymbolAttribute(m_symbol, QStringLiteral("opacityVs"), 0.75);
+                  h.push(new OpacityCommand(m_symbol, 0.3));
+                  h.endMacro();
+              },
+              QStringLiteral("修改不透明度") },
+            { "unknown macro of commands without text",
+              [&] {
+                  h.beginMacro(QStringLiteral("some tool"));
+                  h.push(new OpacityCommand(m_symbol, 0.35));
+                  h.endMacro();
+              },
+              QStringLiteral("编辑") },
+        };
+        QStringList texts;
+        QStringList rows;
+        for (const Case &c : cases) {
+            const int before = h.currentIndex();
+            QSignalSpy textSpy(&h, &ZHistory::undoTextChanged);
+            c.edit();
+            QVERIFY2(h.currentIndex() == before + 1, c.name);
+            QVERIFY2(h.undoText() == c.text,
+                     qPrintable(c.name + QStringLiteral(": ") + h.undoText()));
+            QVERIFY2(h.redoText().isEmpty(), c.name);
+            QVERIFY2(!textSpy.isEmpty() || texts.value(texts.size() - 1) == c.text, c.name);
+            texts << c.text;
+            rows << c.text + QStringLiteral("*");
+        }
+        // The stack keeps the call text of a macro.
+        QCOMPARE(h.undoStack()->text(5), QStringLiteral("delete effect"));
+        QCOMPARE(stepRows(), rows);
+
+        // Undone, the step is the one to redo.
+        QSignalSpy redoSpy(&h, &ZHistory::redoTextChanged);
+        h.undo();
+        h.undo();
+        QCOMPARE(h.redoText(), texts.at(6));
+        QCOMPARE(h.undoText(), texts.at(5));
+        QCOMPARE(redoSpy.count(), 2);
+        // While a macro is open neither is offered.
+        h.beginMacro(QStringLiteral("align"));
+        QVERIFY(h.undoText().isEmpty());
+        QVERIFY(h.redoText().isEmpty());
+        h.endMacro();
+        QCOMPARE(h.undoText(), texts.at(5));
+        QCOMPARE(h.redoText(), texts.at(6));
+        designer().unselectAll();
+    }
+
+    // The steps model follows pushes, undos, jumps, merges, drops and clearing; jumpTo undoes
+    // or redoes one step at a time and refuses what undo() refuses.
+    void stepsModelAndJumps()
+    {
+        ZHistory &h = history();
+        QAbstractItemModelTester tester(&h.stepsModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(h.steps(), &h.stepsModel());
+        const QString o = QStringLiteral("修改不透明度");
+        const QString m = QStringLiteral("移动");
+        h.modifySymbolAttribute(m_symbol, QStringLiteral("opacityVs"), 0.5);
+        h.modifySymbolsPosition({ m_symbol.data() }, { QPointF(10, 10) });
+        h.modifySymbolAttribute(m_symbol, QStringLiteral("opacityVs"), 0.25);
+        QCOMPARE(stepRows(), QStringList({ o + "*", m + "*", o + "*" }));
+        QCOMPARE(h.currentIndex(), 3);
+
+        QSignalSpy indexSpy(&h, &ZHistory::currentIndexChanged);
+        h.undo();
+        QCOMPARE(stepRows(), QStringList({ o + "*", m + "*", o }));
+        QVERIFY(h.jumpTo(0));
+        QCOMPARE(stepRows(), QStringList({ o, m, o }));
+        QCOMPARE(m_symbol->opacityVs(), 1.0);
+        QCOMPARE(m_symbol->position(), QPointF(0, 0));
+        QVERIFY(h.jumpTo(2));
+        QCOMPARE(m_symbol->opacityVs(), 0.5);
+        QCOMPARE(m_symbol->position(), QPointF(10, 10));
+        QCOMPARE(indexSpy.count(), 5);
+        QVERIFY(h.jumpTo(2));
+        QVERIFY(!h.jumpTo(4));
+        QVERIFY(!h.jumpTo(-1));
+        QCOMPARE(h.currentIndex(), 2);
+
+        // Refused while a creator draws or a macro is open.
+        ZCreator creator;
+        explorer()->setCurrentTool(&creator);
+        QVERIFY(!h.jumpTo(0));
+        explorer()->setCurrentTool(nullptr);
+        h.beginMacro(QStringLiteral("align"));
+        QVERIFY(!h.jumpTo(0));
+        h.endMacro();
+        QCOMPARE(h.currentIndex(), 2);
+
+        // A push after undoing replaces the step above; a macro is a row once it closes.
+        h.beginMacro(QStringLiteral("mirror left"));
+        h.push(new OpacityCommand(m_symbol, 0.1));
+        QCOMPARE(stepRows(), QStringList({ o + "*", m + "*", o }));
+        h.endMacro();
+        QCOMPARE(stepRows(), QStringList({ o + "*", m + "*", QStringLiteral("水平翻转*") }));
+        // A continuous edit merges into one row.
+        h.modifySymbolAttributeMerge(m_symbol, QStringLiteral("opacityVs"), 0.2, 7);
+        h.modifySymbolAttributeMerge(m_symbol, QStringLiteral("opacityVs"), 0.3, 7);
+        QCOMPARE(stepRows().size(), 4);
+        QCOMPARE(stepRows().last(), o + "*");
+
+        // At the limit the oldest row goes.
+        h.setUndoLimit(ZHistory::kMinUndoLimit);
+        for (int k = 0; k < 7; ++k)
+            h.modifySymbolsPosition({ m_symbol.data() }, { QPointF(20 + k, 10) });
+        QCOMPARE(stepRows().size(), 10);
+        QCOMPARE(stepRows().first(), m + "*");
+        QCOMPARE(h.currentIndex(), 10);
+
+        h.undoStack()->clear();
+        QVERIFY(stepRows().isEmpty());
+        QCOMPARE(h.currentIndex(), 0);
+    }
+
+    // Past the memory budget the oldest steps are dropped, never the newest, with a note for
+    // the status bar; the document stays as it is, a symbol a dropped removal held is
+    // released, and a saved state dropped reads as modified.
+    void memoryBudgetDropsOldest()
+    {
+        ZHistory &h = history();
+        const qint64 picture = 2 * 512 * 512 * 4;
+        // Room for three picture steps and a few small ones.
+        h.setMemoryBudget(3 * picture + 100000);
+        QSignalSpy released(&h, &ZHistory::stepsReleased);
+        const QUrl file = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("budget.zis")));
+
+        QPointer<ZSymbol> removed = placeSymbol();
+        h.removeSymbol(mainStage(), removed);
+        QVERIFY(removed && !mainStage()->containsSymbol(removed));
+        h.modifySymbolAttribute(m_symbol, QStringLiteral("opacityVs"), 0.5);
+        h.save(file);
+        QVERIFY(h.isSaved());
+        h.push(pictureStep());
+        h.modifySymbolsPosition({ m_symbol.data() }, { QPointF(10, 10) });
+        h.push(pictureStep());
+        h.push(pictureStep());
+        QCOMPARE(commandCount(), 6);
+        QVERIFY(released.isEmpty());
+        QVERIFY(h.heldBytes() <= h.memoryBudget());
+
+        // The fourth picture passes the budget: the oldest steps up to the first picture go.
+        QVERIFY(removed);
+        const QJsonObject before = ZHistoryReplay::documentJson();
+        h.modifySymbolAttribute(m_symbol, QStringLiteral("opacityVs"), 0.25);
+        const QJsonObject edited = ZHistoryReplay::documentJson();
+        h.push(pictureStep());
+        QCOMPARE(released.count(), 1);
+        QCOMPARE(released.first().first().toString(),
+                 QStringLiteral("最早的撤销步骤已释放以节省内存"));
+        QCOMPARE(commandCount(), 5);
+        QVERIFY(h.heldBytes() <= h.memoryBudget());
+        QCOMPARE(stepRows().first(), QStringLiteral("移动*"));
+        QVERIFY(removed.isNull());
+        QString failure;
+        QVERIFY2(ZHistoryReplay::matches(edited, QStringLiteral("after the drop"), 0, &failure),
+                 qPrintable(failure));
+        QVERIFY(!h.isSaved());
+
+        // What is left undoes to the state after the last step dropped, which is not the saved
+        // one any more.
+        h.undo();
+        h.undo();
+        QVERIFY2(ZHistoryReplay::matches(before, QStringLiteral("undone"), 0, &failure),
+                 qPrintable(failure));
+        while (h.canUndo())
+            h.undo();
+        QCOMPARE(m_symbol->opacityVs(), 0.5);
+        QCOMPARE(m_symbol->position(), QPointF(0, 0));
+        QVERIFY(!h.isSaved());
+
+        // A single step larger than the budget stays: it is the newest.
+        h.setMemoryBudget(picture / 2);
+        h.push(pictureStep());
+        QCOMPARE(commandCount(), 1);
+        QCOMPARE(released.count(), 1);
+        QVERIFY(h.canUndo());
     }
 
     void macroIsOneStep()
@@ -230,10 +599,19 @@ private slots:
                                                      << "00100101";
         QTest::newRow("push after undoing past the save") << "ppSupuurr"
                                                           << "001000000";
-        QTest::newRow("limit keeps the saved state reachable") << "pSpppuuurrr"
-                                                               << "01000001000";
-        QTest::newRow("limit drops the saved state") << "pSppppuuuS"
-                                                     << "0100000001";
+        // At the lowest limit, 10 steps.
+        const QString p = QStringLiteral("p");
+        QTest::newRow("limit keeps the saved state reachable")
+            << "pS" + p.repeated(9) + QStringLiteral("u").repeated(9) +
+                QStringLiteral("r").repeated(9)
+            << "01" + QStringLiteral("0").repeated(17) + "1" + QStringLiteral("0").repeated(9);
+        // The saved state is the one after the first step: the state the stack starts from
+        // once that step is dropped, and gone once the second is.
+        QTest::newRow("limit keeps the saved state as the oldest") << "pS" + p.repeated(10) +
+                QStringLiteral("u").repeated(10) << "01" + QStringLiteral("0").repeated(19) + "1";
+        QTest::newRow("limit drops the saved state")
+            << "pS" + p.repeated(11) + QStringLiteral("u").repeated(10) + "S"
+            << "01" + QStringLiteral("0").repeated(21) + "1";
         QTest::newRow("continuous edit does not merge into the saved state") << "mmSmu"
                                                                              << "00101";
         QTest::newRow("failed save") << "pXpSpXu"
@@ -249,6 +627,7 @@ private slots:
         QCOMPARE(steps.size(), saved.size());
 
         ZHistory &h = history();
+        h.setUndoLimit(ZHistory::kMinUndoLimit);
         const QUrl good = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("saved.zis")));
         const QUrl bad = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("blocker/saved.zis")));
         double opacity = 1.0;
@@ -377,7 +756,7 @@ private slots:
             h.push(new RemoveSymbolCommand(symbol));
         if (undoFirst)
             h.undo();
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < h.undoLimit(); ++k)
             h.push(new OpacityCommand(placeSymbol(), 0.5));
         QCOMPARE(destroyedCommands(), 1);
         QCOMPARE(symbol.isNull(), deleted);
@@ -468,6 +847,9 @@ private slots:
         };
         QVERIFY2(ZHistoryReplay::run(first, &failure), qPrintable(failure));
         // On a full stack every new step drops the oldest.
+        h.setUndoLimit(ZHistory::kMinUndoLimit);
+        while (commandCount() < h.undoLimit())
+            h.push(new OpacityCommand(m_symbol, 0.05 * commandCount()));
         const QList<ZHistoryReplay::Edit> more = {
             [&] { h.push(new PropertyCommand(added, "y", 12.5)); },
             [&] { h.push(new RemoveSymbolCommand(added)); },

@@ -239,8 +239,7 @@ private:
 QString replayFailure(const QList<ZHistoryReplay::Edit> &edits)
 {
     QString failure;
-    // Turning about a centre rounds positions in their last digits on the way back.
-    return ZHistoryReplay::run(edits, &failure, 1e-12) ? QString() : failure;
+    return ZHistoryReplay::run(edits, &failure) ? QString() : failure;
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 // and settings), each followed at random by undos and redos. At every checkpoint undoing to the
 // start gives the document the segment began with, redoing to the end gives the document before the
 // undos, and a save and reopen give the same document again; the next segment starts from the
-// reopened document.
+// reopened document. The deep history: 100 exact edits (moves, values, symbols added and
+// removed, grouping) undo step by step to the document as opened, without tolerance, and 20
+// full undo and redo cycles change nothing; of 1,000 such edits the last 100 undo to the
+// document as it was 100 edits before the end.
 //
 // Seeded and reproducible: ZEKRA_LONG_SESSION_SEED gives the seed (else one is drawn and
 // printed with any failure), ZEKRA_LONG_SESSION_OPS the number of edits (1,000 by default),
@@ -27,6 +30,7 @@
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZHistorySteps.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
@@ -477,6 +481,66 @@ public:
         }
     }
 
+    // One edit of a kind whose undo gives back exactly what it replaced, always one step on
+    // the main stage: a move, an opacity or a name set, a symbol added or removed, two
+    // symbols grouped or a group split. Returns its name for the log.
+    QString exactEdit()
+    {
+        ZHistory &h = history();
+        ZDesigner &d = designer();
+        d.unselectAll();
+        const QList<ZSymbol *> symbols = mainStage()->storedSymbols();
+        QList<QObject *> groups;
+        for (ZSymbol *s : symbols) {
+            if (s->isPageVisual())
+                groups << s;
+        }
+        ZSymbol *s = symbols.isEmpty() ? nullptr : symbols.at(below(symbols.size()));
+        switch (below(7)) {
+        case 0:
+            if (symbols.size() < 16)
+                break;
+            h.removeSymbol(mainStage(), s);
+            return QStringLiteral("remove");
+        case 1:
+            if (symbols.size() < 4 || groups.size() > 3)
+                break;
+            d.select(QList<ZSymbol *> { symbols.at(0), symbols.at(1 + below(symbols.size() - 1)) },
+                     true);
+            h.composeComponent(QString());
+            return QStringLiteral("group");
+        case 2:
+            if (groups.isEmpty())
+                break;
+            h.splitComponent({ groups.at(below(groups.size())) });
+            return QStringLiteral("ungroup");
+        case 3:
+            if (symbols.size() > 24)
+                break;
+            h.addSymbol(
+                mainStage(),
+                makeSymbol(chance(0.5) ? Lib::rectangleShapeGuid() : Lib::circleShapeGuid()));
+            return QStringLiteral("add");
+        case 4: {
+            static const QList<double> values = { 0.2, 0.4, 0.6, 0.8, 1.0 };
+            double value = values.at(below(values.size()));
+            if (value == s->opacityVs())
+                value = value == 1.0 ? 0.5 : 1.0;
+            h.modifySymbolAttribute(s, QStringLiteral("opacityVs"), value);
+            return QStringLiteral("opacity");
+        }
+        case 5:
+            h.modifyItemAttribute(s, QStringLiteral("name"),
+                                  QStringLiteral("S%1").arg(m_random.generate()));
+            return QStringLiteral("rename");
+        default:
+            break;
+        }
+        h.modifySymbolsPosition({ s },
+                                { s->position() + QPointF(between(-80, 80), between(-80, 80)) });
+        return QStringLiteral("move");
+    }
+
     // One random edit; returns its name for the log, or empty when it found nothing to edit.
     QString edit()
     {
@@ -855,6 +919,121 @@ private slots:
         document().close();
         QVERIFY(document().open(file));
         QVERIFY2(documentMatches(end, QStringLiteral("save and reopen"), &failure),
+                 qPrintable(failure));
+        document().close();
+    }
+
+    // A document of simple shapes, saved and opened again: the session starts from a
+    // document as the user opens it.
+    static quint64 seedOf()
+    {
+        bool ok = false;
+        const quint64 seed = envOr("ZEKRA_LONG_SESSION_SEED", QString()).toULongLong(&ok);
+        return ok ? seed : QRandomGenerator::global()->generate64();
+    }
+
+    bool openShapes(Session &session, const QUrl &file)
+    {
+        if (!document().create())
+            return false;
+        for (int k = 0; k < 12; ++k) {
+            ZSymbol *s =
+                session.makeSymbol(k % 2 ? Lib::rectangleShapeGuid() : Lib::circleShapeGuid());
+            if (!s)
+                return false;
+            mainStage()->appendSymbol(s);
+        }
+        if (!document().save(file))
+            return false;
+        document().close();
+        if (!document().open(file))
+            return false;
+        stack()->clear();
+        // The history's own limit, whatever a test set on the stack before.
+        history().setUndoLimit(ZHistory::kDefaultUndoLimit);
+        return stack()->undoLimit() == ZHistory::kDefaultUndoLimit;
+    }
+
+    // 100 exact edits, each undone step by step, give every state back exactly (no
+    // tolerance), down to the document as opened; 20 full undo and redo cycles after them
+    // change nothing.
+    void deepHistoryIsExact()
+    {
+        const quint64 seed = seedOf();
+        const QString tag = QStringLiteral("seed %1 (ZEKRA_LONG_SESSION_SEED=%1)").arg(seed);
+        Session session(seed);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("deep.zis")));
+        QVERIFY(openShapes(session, file));
+        const QJsonObject opened = ZHistoryReplay::documentJson();
+
+        QStringList log;
+        QList<ZHistoryReplay::Edit> edits;
+        for (int k = 0; k < ZHistory::kDefaultUndoLimit; ++k)
+            edits << [&] { log << session.exactEdit(); };
+        QString failure;
+        QVERIFY2(ZHistoryReplay::run(edits, &failure),
+                 qPrintable(tag + QStringLiteral(": ") + failure + QStringLiteral("\n") +
+                            log.join(' ')));
+        QCOMPARE(stack()->count(), 100);
+        QCOMPARE(history().stepsModel().rowCount(), 100);
+        const QJsonObject end = ZHistoryReplay::documentJson();
+
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            QVERIFY(history().jumpTo(0));
+            QVERIFY2(ZHistoryReplay::matches(opened, tag + QStringLiteral(", undone"), 0, &failure),
+                     qPrintable(failure));
+            QVERIFY(history().jumpTo(100));
+            QVERIFY2(ZHistoryReplay::matches(end, tag + QStringLiteral(", redone"), 0, &failure),
+                     qPrintable(failure));
+        }
+        designer().unselectAll();
+        document().close();
+    }
+
+    // In a session of 1,000 exact edits the history keeps the last 100; undoing them gives
+    // the document as it was 100 edits before the end, exactly.
+    void thousandEditsKeepTheLastHundred()
+    {
+        const quint64 seed = seedOf();
+        const QString tag = QStringLiteral("seed %1 (ZEKRA_LONG_SESSION_SEED=%1)").arg(seed);
+        Session session(seed);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("thousand.zis")));
+        QVERIFY(openShapes(session, file));
+
+        QJsonObject hundredBefore;
+        QMap<QString, int> counts;
+        for (int k = 0; k < 1000; ++k) {
+            if (k == 900)
+                hundredBefore = ZHistoryReplay::documentJson();
+            const int before = stack()->index();
+            const QString name = session.exactEdit();
+            ++counts[name];
+            QVERIFY2(stack()->index() == std::min(before + 1, 100),
+                     qPrintable(tag + QStringLiteral(", edit %1 (%2)").arg(k).arg(name)));
+        }
+        QStringList summary;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            summary << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+        qInfo("1,000 exact edits, %s: %s", qPrintable(tag), qPrintable(summary.join(", ")));
+        designer().unselectAll();
+        const QJsonObject end = ZHistoryReplay::documentJson();
+        QCOMPARE(stack()->count(), 100);
+        int undone = 0;
+        while (history().canUndo()) {
+            history().undo();
+            ++undone;
+        }
+        QCOMPARE(undone, 100);
+        QString failure;
+        QVERIFY2(
+            ZHistoryReplay::matches(hundredBefore, tag + QStringLiteral(", undone"), 0, &failure),
+            qPrintable(failure));
+        QVERIFY(history().jumpTo(100));
+        QVERIFY2(ZHistoryReplay::matches(end, tag + QStringLiteral(", redone"), 0, &failure),
                  qPrintable(failure));
         document().close();
     }

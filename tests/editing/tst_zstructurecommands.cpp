@@ -672,8 +672,8 @@ private slots:
             QCOMPARE(children.at(i)->storedName(), pageNames.at(i));
     }
 
-    // Undo and redo of every class bring the whole document back exactly (three steps fit
-    // the undo limit, so the classes run in three rounds).
+    // Undo and redo of every class bring the whole document back exactly (in two rounds: the
+    // group the second one takes apart is made outside the history).
     void replayEveryClass()
     {
         ZDocument &doc = document();
@@ -687,17 +687,12 @@ private slots:
 
         ZSymbol *single = newSymbol();
         const QList<ZSymbol *> several { newSymbol(), newSymbol() };
+        auto *added = new ZStage();
         QString failure = replayFailure({
             [&] { h.push(new ZAddSymbolCommand(page, single)); },
             [&] { h.push(new ZAddSymbolsCommand(page, several)); },
             // Undo appends: the symbol removed is the last one stored, so the order holds.
             [&] { h.push(new ZRemoveSymbolCommand(page, several.last())); },
-        });
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        h.undoStack()->clear();
-
-        auto *added = new ZStage();
-        failure = replayFailure({
             [&] {
                 h.push(new ZRemoveSymbolsCommand(page, { single, several.first() }));
             },

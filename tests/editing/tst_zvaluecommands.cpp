@@ -686,10 +686,7 @@ private slots:
         for (int step = 0; step < 2; ++step)
             edits << [this, kind, step] { history().push(make(Kind(kind), step)); };
         QString failure;
-        // A group's rectangle is the union of its symbols' rectangles mapped through the stage,
-        // whose scale is the page view's zoom: the way back rounds in the last digits.
-        const double tolerance = kind == GroupEditorRect ? 1e-12 : 0;
-        QVERIFY2(ZHistoryReplay::run(edits, &failure, tolerance), qPrintable(failure));
+        QVERIFY2(ZHistoryReplay::run(edits, &failure), qPrintable(failure));
     }
 
     // Every class on every way the stack lets go of a command: undone and discarded by a new

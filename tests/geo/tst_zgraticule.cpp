@@ -119,6 +119,10 @@ private slots:
     void lineValues();
     void fineIntervals_data();
     void fineIntervals();
+    void smallestIntervals_data();
+    void smallestIntervals();
+    void drawnIntervals_data();
+    void drawnIntervals();
     void labelTexts_data();
     void labelTexts();
     void labelsReadInsideTheSheet();
@@ -147,15 +151,16 @@ void TestZGraticule::lineValues_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<double>("stored");
 
-    // 30 degrees wide, 15 high: intervals below a hundredth of the span become 1.
+    // 30 degrees wide, 15 high: an interval below a hundredth of the span is drawn at its
+    // multiple by 1, 2 or 5 times a power of ten that is not, and kept as it is.
     const QRectF region(0, 15, 30, -15);
-    QTest::newRow("30 degrees, 0.1") << region << 0.1 << 0.0 << 1.0 << 30.0 << 31 << 1.0;
+    QTest::newRow("30 degrees, 0.1") << region << 0.1 << 0.0 << 0.5 << 30.0 << 61 << 0.1;
     QTest::newRow("30 degrees, 0") << region << 0.0 << 0.0 << 1.0 << 30.0 << 31 << 0.0;
     QTest::newRow("30 degrees, -5") << region << -5.0 << 0.0 << 1.0 << 30.0 << 31 << -5.0;
     QTest::newRow("30 degrees, 5") << region << 5.0 << 0.0 << 5.0 << 30.0 << 7 << 5.0;
     // The last line is clamped to 180.
     QTest::newRow("world, 7") << kWorld << 7.0 << -180.0 << 7.0 << 180.0 << 53 << 7.0;
-    QTest::newRow("world, 1") << kWorld << 1.0 << -180.0 << 4.0 << 180.0 << 91 << 4.0;
+    QTest::newRow("world, 1") << kWorld << 1.0 << -180.0 << 5.0 << 180.0 << 73 << 1.0;
     QTest::newRow("world, 1000") << kWorld << 1000.0 << -180.0 << 360.0 << 180.0 << 2 << 1000.0;
     QTest::newRow("world, huge") << kWorld << 1e308 << -180.0 << 360.0 << 180.0 << 2 << 1e308;
 }
@@ -191,14 +196,16 @@ void TestZGraticule::fineIntervals_data()
     QTest::addColumn<QRectF>("extent");
     QTest::addColumn<double>("interval");
     // The interval the grid draws with: the one set unless it is finer than a hundredth of the
-    // span, which raises it to whole degrees.
+    // span, which draws it at a multiple of itself; the grid keeps the one set.
     QTest::addColumn<double>("drawn");
 
     // 1.2 degrees square, no line on an edge: 115.9 to 117.1 east, 39.45 to 40.65 north.
     const QRectF sheet(115.9, 40.65, 1.2, -1.2);
     QTest::newRow("1.2 degrees, 0.2") << sheet << 0.2 << 0.2;
     QTest::newRow("1.2 degrees, 0.25") << sheet << 0.25 << 0.25;
-    QTest::newRow("1.2 degrees, 0.01 raised to 1") << sheet << 0.01 << 1.0;
+    // Shifted by 0.005 degrees, so that no line of 0.02 degrees falls on an edge either.
+    QTest::newRow("1.2 degrees, 0.01 drawn at 0.02")
+        << QRectF(115.905, 40.655, 1.2, -1.2) << 0.01 << 0.02;
     // 0.6 degrees square between whole degrees: no sample of the one-degree sampling falls on
     // the map, every line only passes through it.
     const QRectF small(116.205, 39.805, 0.6, -0.6);
@@ -261,8 +268,85 @@ void TestZGraticule::fineIntervals()
             }
         }
     }
-    QCOMPARE(grid.xInterval(), drawn);
-    QCOMPARE(grid.yInterval(), drawn);
+    QCOMPARE(grid.xInterval(), interval);
+    QCOMPARE(grid.yInterval(), interval);
+}
+
+void TestZGraticule::smallestIntervals_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("wkt");
+    QTest::addColumn<QRectF>("extent");
+    QTest::addColumn<double>("smallestX");
+    QTest::addColumn<double>("smallestY");
+
+    // The smallest interval a field accepts: at most a hundred intervals across the sheet, to
+    // the field's hundredth of a degree or whole metre.
+    const QString wgs84 = epsgWkt(4326);
+    const QString utm = epsgWkt(32633);
+    QTest::newRow("graticule, 1.3 degrees square")
+        << "Graticule" << wgs84 << QRectF(115.9, 40.65, 1.3, -1.3) << 0.02 << 0.02;
+    QTest::newRow("graticule, 30 by 15 degrees")
+        << "Graticule" << wgs84 << QRectF(0, 15, 30, -15) << 0.3 << 0.15;
+    QTest::newRow("graticule, exactly 1 degree")
+        << "Graticule" << wgs84 << QRectF(10, 51, 1, -1) << 0.01 << 0.01;
+    QTest::newRow("graticule, 0.2 degrees: a hundredth at least")
+        << "Graticule" << wgs84 << QRectF(10, 50.2, 0.2, -0.2) << 0.01 << 0.01;
+    QTest::newRow("kilometre, 34.5 by 34.5 km")
+        << "Kilometer" << utm << QRectF(500000, 4000000, 34500, -34500) << 345.0 << 345.0;
+    QTest::newRow("kilometre, 1 km")
+        << "Kilometer" << utm << QRectF(500000, 4000000, 1000, -1000) << 10.0 << 10.0;
+    QTest::newRow("index grid: any")
+        << "IndexGrid" << utm << QRectF(500000, 4000000, 1000, -1000) << 0.0 << 0.0;
+}
+
+void TestZGraticule::smallestIntervals()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, wkt);
+    QFETCH(QRectF, extent);
+    QFETCH(double, smallestX);
+    QFETCH(double, smallestY);
+
+    // A content of the extent's shape, which the map keeps as it is.
+    auto map = makeMap(wkt, extent, QSizeF(400, 400 * std::abs(extent.height() / extent.width())));
+    ZMapGrid grid(map.get(), type);
+    QCOMPARE(grid.smallestInterval(map.get(), QStringLiteral("xInterval")), smallestX);
+    QCOMPARE(grid.smallestInterval(map.get(), QStringLiteral("yInterval")), smallestY);
+    QCOMPARE(grid.smallestInterval(nullptr, QStringLiteral("xInterval")), 0.0);
+    QCOMPARE(grid.smallestInterval(map.get(), QStringLiteral("lineWidth")), 0.0);
+    // The smallest accepted interval draws as it is.
+    for (bool xAxis : { true, false }) {
+        const double smallest = xAxis ? smallestX : smallestY;
+        if (smallest > 0)
+            QCOMPARE(ZMapGrid::drawnInterval(smallest, grid.intervalSpan(map.get(), xAxis)),
+                     smallest);
+    }
+}
+
+void TestZGraticule::drawnIntervals_data()
+{
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<double>("span");
+    QTest::addColumn<double>("drawn");
+
+    QTest::newRow("fits") << 0.05 << 1.3 << 0.05;
+    QTest::newRow("exactly a hundred") << 0.013 << 1.3 << 0.013;
+    QTest::newRow("0.01 on 1.3: twice") << 0.01 << 1.3 << 0.02;
+    QTest::newRow("0.1 on 30: five times") << 0.1 << 30.0 << 0.5;
+    QTest::newRow("1 m on 510 km: ten thousand times") << 1.0 << 510000.0 << 10000.0;
+    QTest::newRow("negative span counts by its size") << 1.0 << -510000.0 << 10000.0;
+    QTest::newRow("no span") << 0.01 << 0.0 << 0.01;
+}
+
+// An interval too fine for the span is drawn at its multiple by 1, 2 or 5 times a power of
+// ten, the lines then still at multiples of the interval.
+void TestZGraticule::drawnIntervals()
+{
+    QFETCH(double, interval);
+    QFETCH(double, span);
+    QFETCH(double, drawn);
+    QVERIFY(ZTestCompare::nearRelative(ZMapGrid::drawnInterval(interval, span), drawn, 1e-12));
 }
 
 void TestZGraticule::labelTexts_data()

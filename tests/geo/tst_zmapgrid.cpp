@@ -2,6 +2,7 @@
 // grid list with its saved form and repainting, the pixels of kilometre and index grids and of
 // the margin band, the line pen, the undo steps of the history's grid edits, and hostile
 // values from a document that must still draw in bounded time.
+#include "ZTestCompare.h"
 #include "ZTestGeo.h"
 #include "ZTestMapRender.h"
 #include "ZTestPictures.h"
@@ -28,12 +29,14 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 
 namespace {
 
+using ZTestCompare::near;
 using ZTestPictures::darkPixels;
 using ZTestPictures::isDark;
 
@@ -187,6 +190,8 @@ private slots:
     void kilometreLines();
     void kilometreOnlyInMetres_data();
     void kilometreOnlyInMetres();
+    void kilometreLabels_data();
+    void kilometreLabels();
     void indexGridPixels();
     void strokeStyles_data();
     void strokeStyles();
@@ -294,13 +299,13 @@ void TestZMapGrid::drawnIntervals_data()
     QTest::newRow("index, 60 columns") << kIndexGrid << kExtent << 60.0 << 3.0 << 2.0 << 3.0;
     QTest::newRow("index, 1 column, 51 rows") << kIndexGrid << kExtent << 1.0 << 51.0 << 2.0 << 2.0;
     QTest::newRow("index, 50 columns") << kIndexGrid << kExtent << 50.0 << 2.0 << 50.0 << 2.0;
-    // On a north-up map the negative height never raises yInterval.
-    QTest::newRow("kilometre, 1 on 510000 wide")
-        << kKilometer << QRectF(0, 0, 510000, -360000) << 1.0 << 1.0 << 5100.0 << 1.0;
+    // A kilometre grid keeps its intervals, however finely they would draw.
+    QTest::newRow("kilometre, 1 on 510000 wide, north up")
+        << kKilometer << QRectF(0, 0, 510000, -360000) << 1.0 << 1.0 << 1.0 << 1.0;
     QTest::newRow("kilometre, 0 and -5 count as 1000, stored as they are")
         << kKilometer << kExtent << 0.0 << -5.0 << 0.0 << -5.0;
-    QTest::newRow("kilometre, south-up map raises yInterval")
-        << kKilometer << QRectF(0, 0, 510000, 360000) << 1.0 << 1.0 << 5100.0 << 3600.0;
+    QTest::newRow("kilometre, 1 on 510000 wide, south up")
+        << kKilometer << QRectF(0, 0, 510000, 360000) << 1.0 << 1.0 << 1.0 << 1.0;
 }
 
 void TestZMapGrid::drawnIntervals()
@@ -525,11 +530,12 @@ void TestZMapGrid::kilometreLines_data()
     QTest::addColumn<QList<int>>("columns");
     QTest::addColumn<QList<int>>("rows");
 
-    QTest::newRow("1000") << 1000.0 << QList<int> { 130, 230, 330 } << QList<int> { 70, 170 };
+    // Lines at the multiples of the interval: x 501000 at column 130, y 3999000 at row 130.
+    QTest::newRow("1000") << 1000.0 << QList<int> { 130, 230, 330 } << QList<int> { 130, 230 };
     QTest::newRow("500") << 500.0 << QList<int> { 80, 130, 180, 230, 280, 330 }
-                         << QList<int> { 70, 120, 170, 220 };
+                         << QList<int> { 80, 130, 180, 230 };
     QTest::newRow("not above 0 counts as 1000")
-        << -5.0 << QList<int> { 130, 230, 330 } << QList<int> { 70, 170 };
+        << -5.0 << QList<int> { 130, 230, 330 } << QList<int> { 130, 230 };
     QTest::newRow("no multiple of the power of ten inside")
         << 1e7 << QList<int> {} << QList<int> {};
 }
@@ -553,6 +559,133 @@ void TestZMapGrid::kilometreLines()
     QVERIFY2(runsAt(shownColumns, columns), qPrintable(text(shownColumns)));
     const QList<int> shownRows = darkRuns(image, 155, 34, 266, true);
     QVERIFY2(runsAt(shownRows, rows), qPrintable(text(shownRows)));
+}
+
+void TestZMapGrid::kilometreLabels_data()
+{
+    QTest::addColumn<QRectF>("extent");
+    QTest::addColumn<double>("interval");
+    // The graticule's interval in degrees; 0 for none.
+    QTest::addColumn<double>("graticule");
+    // Whether every line keeps both of its labels.
+    QTest::addColumn<bool>("allLabelled");
+
+    // The sheet's map area is 520 x 420: extents of that shape, north up.
+    const auto extent = [](double x, double y, double width) {
+        return QRectF(x, y, width, -width * 420 / 520);
+    };
+    QTest::newRow("1 km on 8 km") << extent(409500, 4380500, 8000) << 1000.0 << 0.0 << true;
+    QTest::newRow("500 m on 8 km: half kilometres")
+        << extent(409500, 4380500, 8000) << 500.0 << 0.0 << false;
+    QTest::newRow("10 km on 100 km with a graticule")
+        << extent(350000, 4420000, 100000) << 10000.0 << 0.25 << false;
+    QTest::newRow("100 m on 8 km: crowded")
+        << extent(409500, 4380500, 8000) << 100.0 << 0.0 << false;
+}
+
+// Kilometre labels read in kilometres with their leading digits apart, stay inside the sheet,
+// and a label that would overlap another or a graticule label is left out; the drawn ink lies
+// in the label boxes, each box holds ink, and no two boxes meet.
+void TestZMapGrid::kilometreLabels()
+{
+    QFETCH(QRectF, extent);
+    QFETCH(double, interval);
+    QFETCH(double, graticule);
+    QFETCH(bool, allLabelled);
+
+    auto map = std::make_unique<ZMapStage>();
+    map->setSize(QSizeF(600, 500));
+    map->setMapMargin(40);
+    map->setMarginColor(Qt::white);
+    map->setSpatialReference(ZTestGeo::epsgWkt(32633));
+    map->setSpatialPosition(extent);
+    ZMapDecoration *decoration = map->mapDecoration();
+    if (graticule > 0) {
+        auto *lines = new ZMapGrid(map.get(), kGraticule);
+        lines->setXInterval(graticule);
+        lines->setYInterval(graticule);
+        lines->setShowLine(false);
+        lines->setLabelFontFamily(QStringLiteral("Sans"));
+        decoration->appendMapGrid(lines);
+    }
+    auto *grid = new ZMapGrid(map.get(), kKilometer);
+    grid->setXInterval(interval);
+    grid->setYInterval(interval);
+    grid->setShowLine(false);
+    grid->setLabelFontFamily(QStringLiteral("Sans"));
+    decoration->appendMapGrid(grid);
+    const QImage image = renderMapDecoration(decoration);
+    const QRectF content = decoration->gridBBX();
+
+    // The labels as drawn on a picture like the rendered one, clear of the graticule's.
+    QImage device(image.size(), image.format());
+    QPainter painter(&device);
+    QList<QRectF> reserved;
+    for (ZMapGrid *each : decoration->mapGrids())
+        reserved += each->labelAreas(&painter, map.get(), content);
+    painter.end();
+    QCOMPARE(reserved.isEmpty(), graticule == 0);
+    const QList<ZKilometerLabel> labels =
+        grid->kilometerLabels(map.get(), content, &device, reserved);
+    QVERIFY(!labels.isEmpty());
+
+    int verticalLines = 0;
+    int horizontalLines = 0;
+    for (double v = std::ceil(extent.left() / interval) * interval; v <= extent.right();
+         v += interval)
+        ++verticalLines;
+    const double south = extent.top() + extent.height();
+    for (double v = std::ceil(south / interval) * interval; v <= extent.top(); v += interval)
+        ++horizontalLines;
+    if (allLabelled)
+        QCOMPARE(labels.size(), 2 * (verticalLines + horizontalLines));
+    else
+        QVERIFY2(labels.size() < 2 * (verticalLines + horizontalLines),
+                 qPrintable(QString::number(labels.size())));
+
+    const QRectF sheet(0, 0, 600, 500);
+    const double gap = grid->labelHeight() / 4;
+    for (int i = 0; i < labels.size(); ++i) {
+        const ZKilometerLabel &label = labels.at(i);
+        const QString text = label.lead + label.main;
+        const QString where =
+            QStringLiteral("%1 (%2 %3)").arg(text).arg(label.ink.x()).arg(label.ink.y());
+        // Kilometres, the whole ones but the last two digits apart: "4380" as "43" and "80".
+        QVERIFY2(near(text.toDouble() * 1000, label.value, 1e-6), qPrintable(where));
+        QCOMPARE(label.main.section(QLatin1Char('.'), 0, 0).size(),
+                 std::min(2, int(text.section(QLatin1Char('.'), 0, 0).size())));
+        if (interval >= 1000)
+            QVERIFY2(!text.contains(QLatin1Char('.')), qPrintable(where));
+        QVERIFY2(sheet.contains(label.ink), qPrintable(where));
+        QVERIFY2(!label.ink.intersects(content), qPrintable(where));
+        for (const QRectF &other : reserved)
+            QVERIFY2(!label.ink.adjusted(-gap, -gap, gap, gap).intersects(other),
+                     qPrintable(where));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!label.ink.adjusted(-gap, -gap, gap, gap).intersects(labels.at(j).ink),
+                     qPrintable(where + QStringLiteral(" meets ") + labels.at(j).lead +
+                                labels.at(j).main));
+        // The box holds the drawn text.
+        QVERIFY2(darkPixels(image, label.ink.toAlignedRect()) > 0, qPrintable(where));
+    }
+    // No ink outside the boxes of the labels: in the band, every dark pixel lies in a box.
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (content.adjusted(1, 1, -1, -1).contains(QPointF(x + 0.5, y + 0.5)) ||
+                !isDark(image, x, y))
+                continue;
+            const QPointF p(x + 0.5, y + 0.5);
+            const auto inBox = [&p](const QRectF &box) {
+                return box.adjusted(-1, -1, 1, 1).contains(p);
+            };
+            const bool boxed =
+                std::any_of(labels.cbegin(), labels.cend(),
+                            [&](const ZKilometerLabel &l) { return inBox(l.ink); }) ||
+                std::any_of(reserved.cbegin(), reserved.cend(), inBox);
+            QVERIFY2(boxed,
+                     qPrintable(QStringLiteral("ink at %1, %2 outside every label").arg(x).arg(y)));
+        }
+    }
 }
 
 void TestZMapGrid::kilometreOnlyInMetres_data()
@@ -588,8 +721,8 @@ void TestZMapGrid::kilometreOnlyInMetres()
     const int drawn = darkPixels(image, QRect(3, 3, 394, 294));
     QVERIFY2(shown ? drawn > 0 : drawn == 0, qPrintable(QString::number(drawn)));
     QVERIFY(isDark(image, 0, 150) && isDark(image, 200, 299));
-    // Drawing raises a too-fine interval only where it draws.
-    QCOMPARE(grid->xInterval(), shown ? 34.0 : 1.0);
+    // Drawing never changes the interval the grid was given.
+    QCOMPARE(grid->xInterval(), 1.0);
 }
 
 void TestZMapGrid::indexGridPixels()
@@ -776,7 +909,7 @@ void TestZMapGrid::hostileGrids_data()
     QTest::newRow("kilometre, huge width and font")
         << QByteArray(R"({"gridType":"Kilometer","lineWidth":1e300,"labelFontSize":1e300,)"
                       R"("strokeStyle":2147483647})")
-        << kExtent << 101;
+        << kExtent << 2 * (ZMapGrid::kMaxLabelledLines + 1);
     QTest::newRow("index, 1e308 and -1e308")
         << QByteArray(R"({"gridType":"IndexGrid","xInterval":1e308,"yInterval":-1e308})") << kExtent
         << 14;

@@ -17,6 +17,7 @@
 #include "document/ZSymbolVisual.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/MapStage/ZGraticule.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
@@ -437,6 +438,132 @@ private slots:
         QTRY_COMPARE(input->property("text").toString(), QStringLiteral("1000000"));
         QVERIFY2(input->property("contentWidth").toDouble() <= input->width(),
                  qPrintable(QString::number(input->property("contentWidth").toDouble())));
+    }
+
+    // A typed interval is kept as typed or refused with a message naming the smallest interval
+    // the sheet allows (a hundred intervals across it at most), the grid and the typed field
+    // left as they were; both fields alike. An accepted interval draws as typed.
+    void typedInterval_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        // Empty when the value is kept.
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("graticule 0.01 on 1.3 degrees, first field")
+            << "Graticule"
+            << "xInterval"
+            << "0.01" << QStringLiteral("间隔太小，此图幅最小可设为 0.02°");
+        QTest::newRow("graticule 0.01 on 1.3 degrees, second field")
+            << "Graticule"
+            << "yInterval"
+            << "0.01" << QStringLiteral("间隔太小，此图幅最小可设为 0.02°");
+        QTest::newRow("graticule 0.05 kept") << "Graticule"
+                                             << "xInterval"
+                                             << "0.05" << QString();
+        QTest::newRow("graticule 0.02 kept") << "Graticule"
+                                             << "yInterval"
+                                             << "0.02" << QString();
+        QTest::newRow("graticule 0 refused") << "Graticule"
+                                             << "xInterval"
+                                             << "0" << QStringLiteral("间隔必须大于0");
+        // 8000 by 8000 metres: 80 metres at least.
+        QTest::newRow("kilometre 50 m refused")
+            << "Kilometer"
+            << "yInterval"
+            << "50" << QStringLiteral("间隔太小，此图幅最小可设为 80 米");
+        QTest::newRow("kilometre 80 m kept") << "Kilometer"
+                                             << "xInterval"
+                                             << "80" << QString();
+        QTest::newRow("index grid, 60 columns refused")
+            << "IndexGrid"
+            << "xInterval"
+            << "60" << QStringLiteral("列数和行数可设为 2 到 50");
+    }
+    void typedInterval()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+
+        // A square map area: 1.3 degrees of WGS 84, or 8 km of UTM, each way.
+        const bool degrees = type == QLatin1String("Graticule");
+        QVariantMap args { { "content", QRectF(0, 0, 400, 400) } };
+        if (degrees) {
+            args.insert(QStringLiteral("spatialPosition"), QRectF(115.9, 40.65, 1.3, -1.3));
+        } else {
+            args.insert(QStringLiteral("spatialReference"), m_utm);
+            args.insert(QStringLiteral("spatialPosition"), QRectF(500000, 4000000, 8000, -8000));
+        }
+        ZSymbol *symbol = mapSymbol(args);
+        QVERIFY(symbol);
+        history().addSymbol(m_fixture.stage(), symbol);
+        ZMapStage *map = mapOf(symbol);
+        QPointer<ZAttributeEditor> panel = map->attributeEditor();
+        QVERIFY(panel);
+        if (!degrees)
+            history().addMapGrid(map, type);
+        QPointer<ZMapGrid> grid = map->mapDecoration()->mapGrids().last();
+        QVERIFY(grid);
+        QCOMPARE(grid->gridType(), type);
+        const int chosen = map->mapDecoration()->mapGrids().size() - 1;
+        QTRY_VERIFY(panel->property("grids").toList().size() == chosen + 1);
+        QVERIFY(panel->setProperty("chosenIndex", chosen));
+        QVERIFY(panel->setProperty("page", 1));
+        const QByteArray name = field.toLatin1();
+        const double before = grid->property(name.constData()).toDouble();
+        const QString other = field == QLatin1String("xInterval") ? QStringLiteral("yInterval")
+                                                                  : QStringLiteral("xInterval");
+        const double otherBefore = grid->property(other.toLatin1().constData()).toDouble();
+
+        // Typed into the field as a user types: the text, then the end of typing.
+        QQuickItem *input = findItem(panel, QStringLiteral("grid_") + field);
+        QQuickItem *shown = findItem(panel, QStringLiteral("intervalMessage"));
+        QVERIFY(input && shown);
+        QQuickItem *text = nullptr;
+        QList<QQuickItem *> pending { input };
+        while (!pending.isEmpty() && !text) {
+            QQuickItem *item = pending.takeFirst();
+            if (QByteArray(item->metaObject()->className()).startsWith("QQuickTextInput"))
+                text = item;
+            pending += item->childItems();
+        }
+        QVERIFY(text);
+        const int steps = history().undoStack()->count();
+        QVERIFY(text->setProperty("text", typed));
+        QVERIFY(input->setProperty("__typed", true));
+        QVERIFY(QMetaObject::invokeMethod(input, "finishEdit"));
+
+        QCOMPARE(shown->property("text").toString(), message);
+        QCOMPARE(grid->property(other.toLatin1().constData()).toDouble(), otherBefore);
+        if (!message.isEmpty()) {
+            QCOMPARE(grid->property(name.constData()).toDouble(), before);
+            QCOMPARE(history().undoStack()->count(), steps);
+            QVERIFY(!panel->isVisible() || shown->isVisible());
+            // The field still shows what was typed, not a value put in its place.
+            QCOMPARE(text->property("text").toString().toDouble(), typed.toDouble());
+            return;
+        }
+        const double value = typed.toDouble();
+        QCOMPARE(grid->property(name.constData()).toDouble(), value);
+        QCOMPARE(history().undoStack()->count(), steps + 1);
+        // Drawn as typed: meridians or parallels that many degrees apart.
+        if (degrees) {
+            const QRectF r =
+                map->mapContentRect().adjusted(map->mapMargin(), 0, -map->mapMargin(), 0);
+            const QList<ZGraticuleLine> lines = field == QLatin1String("xInterval")
+                ? ZGraticule::meridians(grid, map, r)
+                : ZGraticule::parallels(grid, map, r);
+            QVERIFY(lines.size() > 5);
+            for (int i = 1; i < lines.size(); ++i)
+                QVERIFY2(near(lines.at(i).value - lines.at(i - 1).value, value, 1e-9),
+                         qPrintable(QString::number(lines.at(i).value)));
+            QCOMPARE(grid->property(name.constData()).toDouble(), value);
+        }
+        history().undo();
+        QCOMPARE(grid->property(name.constData()).toDouble(), before);
     }
 
     // The sheet's panel names its projection and edits the margin, its colour and the extent,

@@ -273,9 +273,10 @@ private slots:
         QTRY_COMPARE(visual->editorRect().size(), sizeBefore);
     }
 
-    // "取自地图" with a map of the design page: only a projected reference in metres gives the
-    // distance one centimetre of the map covers, in kilometres, in one undo step; otherwise the
-    // entry is unavailable, says why, and a click changes nothing.
+    // "取自地图" with a map of the design page: only a projected reference in metres gives a
+    // round distance per segment and the segment length at which the ticks match the map, in
+    // kilometres, in one undo step, and links the bar to the map; otherwise the entry is
+    // unavailable, says why, and a click changes nothing.
     void takeFromMap_data()
     {
         QTest::addColumn<int>("epsg");
@@ -298,8 +299,9 @@ private slots:
         if (epsg >= 0) {
             const QString wkt = epsg > 0 ? ZTestGeo::epsgWkt(epsg) : QString();
             QVERIFY(epsg == 0 || !wkt.isEmpty());
-            // 1 : 100000 for the UTM sheet at 96 dpi: 10.58 km over its 400 stage units.
-            map = addMap(stage, wkt, QRectF(500000, 4000000, 10583.3, -7937.5));
+            // 7.799 km in each centimetre of the UTM sheet, as in the sheet of the report.
+            const double width = 7.799 * 100000 * 400 / (document().dpi() * 100 / 2.54);
+            map = addMap(stage, wkt, QRectF(500000, 4000000, width, -width * 0.75));
             QVERIFY(map);
             if (epsg == 0)
                 map->setSpatialReference(QString());
@@ -322,17 +324,75 @@ private slots:
         if (!available) {
             QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 50.0);
             QCOMPARE(attributeOf(visual, "unit").toString(), QStringLiteral("mi"));
+            QCOMPARE(attributeOf(visual, "linked").toBool(), false);
             QCOMPARE(steps.count(), 0);
             return;
         }
-        const double kilometres = map->spatialScale() / 100000;
-        QVERIFY2(nearRelative(kilometres, 1.0, 1e-3), qPrintable(QString::number(kilometres)));
-        QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), kilometres);
+        const double kilometres = map->kilometresPerCentimetre();
+        QVERIFY2(nearRelative(kilometres, 7.799, 1e-9), qPrintable(QString::number(kilometres)));
+        QCOMPARE(steps.count(), 1);
+        ZSpatialScaleBar *bar = barOf(visual);
+        QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 10.0);
+        QVERIFY(nearRelative(attributeOf(visual, "unitLength").toDouble(), 10 / 7.799, 1e-12));
         QCOMPARE(attributeOf(visual, "unit").toString(), QStringLiteral("km"));
-        QCOMPARE(barOf(visual)->spatialScale(), kilometres);
+        QCOMPARE(attributeOf(visual, "linked").toBool(), true);
+        QCOMPARE(bar->spatialScale(), 10.0);
+        QCOMPARE(bar->linkedMap(), static_cast<QQuickItem *>(map));
+        QCOMPARE(bar->labelTexts(), (QStringList { "0", "10", "20", "40", "km" }));
+        QVERIFY(take->property("linked").toBool());
+        QQuickItem *label = findItem(panel, QStringLiteral("spatialScaleLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), QStringLiteral("每段"));
+
+        // The sheet's width typed smaller draws the map 1.72 times larger; the linked bar
+        // follows in the attributes it saves, with no step of its own.
+        const QRectF e = map->spatialPosition();
+        history().modifyItemAttribute(map, QStringLiteral("spatialPosition"),
+                                      QRectF(e.x(), e.y(), e.width() / 1.72, e.height() / 1.72));
+        QCOMPARE(steps.count(), 2);
+        const double followed = map->kilometresPerCentimetre();
+        QCOMPARE(attributeOf(visual, "spatialScale").toDouble(),
+                 ZSpatialScaleBar::roundDistance(followed));
+        QVERIFY(nearRelative(attributeOf(visual, "unitLength").toDouble() * followed,
+                             attributeOf(visual, "spatialScale").toDouble(), 1e-12));
+        history().undo();
+        QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 10.0);
+        QVERIFY(nearRelative(attributeOf(visual, "unitLength").toDouble(), 10 / 7.799, 1e-12));
+
+        // A typed distance ends the link, with a centimetre per segment, in one step.
+        QQuickItem *field = findItem(panel, QStringLiteral("spatialScale"));
+        QVERIFY(field);
+        QVERIFY(QMetaObject::invokeMethod(field, "updateValue", Q_ARG(QVariant, 7.5),
+                                          Q_ARG(QVariant, QVariant(false))));
+        QCOMPARE(steps.count(), 4);
+        QCOMPARE(attributeOf(visual, "linked").toBool(), false);
+        QCOMPARE(attributeOf(visual, "unitLength").toDouble(), 1.0);
+        QCOMPARE(bar->spatialScale(), 7.5);
+        QVERIFY(!bar->linkedMap());
+        map->zoomMapAt(2, map->spatialPosition().center());
+        QCOMPARE(bar->spatialScale(), 7.5);
+        QCOMPARE(bar->unitLength(), 1.0);
+
+        history().undo();
+        QCOMPARE(attributeOf(visual, "linked").toBool(), true);
+        // A typed unit ends the link as well, in one step.
+        QQuickItem *unit = findItem(panel, QStringLiteral("unit"));
+        QVERIFY(unit);
+        const int before = history().undoStack()->index();
+        QVERIFY(QMetaObject::invokeMethod(unit, "updateValue", Q_ARG(QVariant, QStringLiteral("m")),
+                                          Q_ARG(QVariant, QVariant(false))));
+        QCOMPARE(history().undoStack()->index(), before + 1);
+        QCOMPARE(attributeOf(visual, "linked").toBool(), false);
+        QCOMPARE(bar->unit(), QStringLiteral("m"));
+        history().undo();
+        QCOMPARE(attributeOf(visual, "linked").toBool(), true);
+        QCOMPARE(bar->unit(), QStringLiteral("km"));
         history().undo();
         QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 50.0);
+        QCOMPARE(attributeOf(visual, "unitLength").toDouble(), 1.0);
+        QCOMPARE(attributeOf(visual, "linked").toBool(), false);
         QCOMPARE(attributeOf(visual, "unit").toString(), QStringLiteral("mi"));
+        QVERIFY(!bar->linkedMap());
     }
 
     // The entry follows the design page: a UTM map added under an open panel makes it
@@ -457,6 +517,10 @@ private slots:
         QVERIFY2(attributes.contains(QStringLiteral("spatialScale")),
                  qPrintable(QStringList(attributes.keys()).join(QLatin1Char(' '))));
         attributes.insert(QStringLiteral("spatialScale"), stored);
+        // Written as documents before the link to a map were: without its keys.
+        QVERIFY(attributes.contains(QStringLiteral("linked")));
+        attributes.remove(QStringLiteral("linked"));
+        attributes.remove(QStringLiteral("unitLength"));
         json.insert(QStringLiteral("attributes"), attributes);
 
         std::unique_ptr<ZGrabObject> other(resource().createVisualByGuid(kBarGuid, QVariant()));
@@ -465,6 +529,8 @@ private slots:
         QVERIFY(read->onSerialize(json, true));
         QCOMPARE(barOf(read)->spatialScale(), kept);
         QCOMPARE(attributeOf(read, "spatialScale").toDouble(), kept);
+        QCOMPARE(attributeOf(read, "linked").toBool(), false);
+        QCOMPARE(barOf(read)->unitLength(), 1.0);
     }
 
 private:

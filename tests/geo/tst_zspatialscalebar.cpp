@@ -1,12 +1,16 @@
-// The scale bar: relayouts coalesced within a turn of the event loop, the labels and sizes,
-// the centimetre at the document's or the screen's resolution, the drawn shapes of each type
-// and the distances per centimetre it refuses.
+// The scale bar: relayouts coalesced within a turn of the event loop, labels that state their
+// ticks' distances exactly, the sizes, the centimetre at the document's or the screen's
+// resolution, the drawn shapes of each type, the distances and segment lengths it refuses, and
+// a bar linked to a map whose ticks match the map as its scale changes.
+#include "ZTestCompare.h"
+#include "ZTestGeo.h"
 #include "ZTestPictures.h"
 #include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
+#include "geo/MapStage/ZMapStage.h"
 #include "geo/MapStage/ZSpatialScaleBar.h"
 #include "runtime/Globals.h"
 
@@ -114,6 +118,11 @@ private slots:
     void drawnShapes();
     void labelTextsDrawn();
     void destroyedWhileRelayoutPending();
+    void roundDistances_data();
+    void roundDistances();
+    void refusedUnitLengths();
+    void linkedTicksMatchTheMap_data();
+    void linkedTicksMatchTheMap();
 
 private:
     ZekraCoreFixture m_core;
@@ -192,17 +201,21 @@ void TestZSpatialScaleBar::labels_data()
     QTest::addColumn<double>("spatialScale");
     QTest::addColumn<QStringList>("labels");
 
+    // Every label states its tick's distance exactly.
     QTest::newRow("25") << 25.0 << QStringList { "0", "25", "50", "100" };
-    QTest::newRow("2.5: truncated") << 2.5 << QStringList { "0", "2", "5", "10" };
-    QTest::newRow("0.1") << 0.1 << QStringList { "0", "0", "0", "0" };
-    QTest::newRow("-2.5") << -2.5 << QStringList { "0", "-2", "-5", "-10" };
+    QTest::newRow("2.5") << 2.5 << QStringList { "0", "2.5", "5", "10" };
+    QTest::newRow("7.799") << 7.799 << QStringList { "0", "7.799", "15.598", "31.196" };
+    QTest::newRow("0.35") << 0.35 << QStringList { "0", "0.35", "0.7", "1.4" };
+    QTest::newRow("0.1") << 0.1 << QStringList { "0", "0.1", "0.2", "0.4" };
+    QTest::newRow("0.0001") << 0.0001 << QStringList { "0", "0.0001", "0.0002", "0.0004" };
+    QTest::newRow("-2.5") << -2.5 << QStringList { "0", "-2.5", "-5", "-10" };
     QTest::newRow("1e18") << 1e18
                           << QStringList { "0", "1000000000000000000", "2000000000000000000",
                                            "4000000000000000000" };
-    // Four times the largest accepted value lies beyond 64 bits: the label saturates.
-    QTest::newRow("9e18: the last label bounded")
-        << 9e18
-        << QStringList { "0", "9000000000000000000", "9223372036854775807", "9223372036854775807" };
+    // Four times the largest accepted value lies beyond 64 bits and is still stated.
+    QTest::newRow("9e18") << 9e18
+                          << QStringList { "0", "9000000000000000000", "18000000000000000000",
+                                           "36000000000000000000" };
 }
 
 void TestZSpatialScaleBar::labels()
@@ -427,12 +440,16 @@ void TestZSpatialScaleBar::drawnShapes()
 
 void TestZSpatialScaleBar::labelTextsDrawn()
 {
-    // Labels above the bar (type 4) and below it (type 5): text lies in the label band at
-    // each tick, the bar starts half a "0" from the left, and nothing lies in the band where
-    // no label is.
-    for (int type : { 4, 5 }) {
+    // Labels above the bar (type 4) and below it (type 5), with segments of a centimetre and
+    // of 1.5: text lies in the label band at each tick, the bar starts half a "0" from the
+    // left, and nothing lies in the band where no label is.
+    for (const QPair<int, double> &row :
+         { qMakePair(4, 1.0), qMakePair(5, 1.0), qMakePair(4, 1.5), qMakePair(5, 1.5) }) {
+        const int type = row.first;
+        const double u = 100 * row.second;
         ZSpatialScaleBar bar;
         bar.setType(type);
+        bar.setUnitLength(row.second);
         QVERIFY(relayout(&bar));
         const TextRects r = textRects(bar);
         const int band = int(r.r0.height());
@@ -443,19 +460,22 @@ void TestZSpatialScaleBar::labelTextsDrawn()
         const int barMiddle = above ? (band + 4 + h - 1) / 2 : (h - band - 5) / 2;
         const double x0 = r.r0.width() / 2;
 
-        for (double k : { 0.0, 1.0, 2.0, 4.0 }) {
-            const int x = int(x0 + 100 * k);
+        const QList<double> ticks = bar.tickPositions();
+        for (int i = 0; i < 4; ++i) {
+            const double k = QList<double> { 0, 1, 2, 4 }.at(i);
+            QCOMPARE(ticks.at(i), x0 + u * k);
+            const int x = int(x0 + u * k);
             QVERIFY2(darkPixels(image, QRect(x - 8, bandTop, 17, band)) > 0,
                      qPrintable(QStringLiteral("type %1: no label at %2").arg(type).arg(k)));
         }
-        QCOMPARE(darkPixels(image, QRect(int(x0 + 300) - 8, bandTop, 17, band)), 0);
+        QCOMPARE(darkPixels(image, QRect(int(x0 + 3 * u) - 8, bandTop, 17, band)), 0);
         QVERIFY(isDark(image, int(x0) + 2, barMiddle));
         QCOMPARE(qAlpha(image.pixel(0, barMiddle)), 0);
         // The unit after the bar's end: on the bar's bottom line when the labels are above,
         // on its top line when they are below.
         const QRect unitRows = above ? QRect(0, band + 1, 1, h - band - 1) : QRect(0, 0, 1, band);
         QVERIFY(darkPixels(image,
-                           QRect(int(x0 + 400) + 8, unitRows.y(), int(r.ru.width()) + 2,
+                           QRect(int(x0 + 4 * u) + 8, unitRows.y(), int(r.ru.width()) + 2,
                                  unitRows.height())) > 0);
     }
 }
@@ -471,6 +491,131 @@ void TestZSpatialScaleBar::destroyedWhileRelayoutPending()
     ZSpatialScaleBar other;
     other.setType(ZSpatialScaleBar::BT_ScaleLine2);
     QVERIFY(relayout(&other));
+}
+
+void TestZSpatialScaleBar::roundDistances_data()
+{
+    QTest::addColumn<double>("perCentimetre");
+    QTest::addColumn<double>("round");
+
+    QTest::newRow("2.5") << 2.5 << 2.0;
+    QTest::newRow("7.799") << 7.799 << 10.0;
+    QTest::newRow("31.196") << 31.196 << 20.0;
+    QTest::newRow("0.35") << 0.35 << 0.5;
+    QTest::newRow("exactly 5") << 5.0 << 5.0;
+    QTest::newRow("0.0003") << 0.0003 << 0.0002;
+    QTest::newRow("1.5e6") << 1.5e6 << 2e6;
+    QTest::newRow("0") << 0.0 << 0.0;
+    QTest::newRow("negative") << -3.0 << 0.0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+}
+
+void TestZSpatialScaleBar::roundDistances()
+{
+    QFETCH(double, perCentimetre);
+    QFETCH(double, round);
+    QCOMPARE(ZSpatialScaleBar::roundDistance(perCentimetre), round);
+}
+
+void TestZSpatialScaleBar::refusedUnitLengths()
+{
+    ZSpatialScaleBar bar;
+    bar.setType(ZSpatialScaleBar::BT_ScaleLine1);
+    bar.setDrawWithScale(false);
+    bar.setUnitLength(1.5);
+    QVERIFY(relayout(&bar));
+    QCOMPARE(bar.size(), QSizeF(601, 30));
+    QSignalSpy spy(&bar, &ZSpatialScaleBar::unitLengthChanged);
+    for (double refused : { 0.0, -1.0, 0.001, 1000.0, std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN() }) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("out of range"));
+        bar.setUnitLength(refused);
+    }
+    QCOMPARE(bar.unitLength(), 1.5);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!bar.isRelayoutPending());
+}
+
+void TestZSpatialScaleBar::linkedTicksMatchTheMap_data()
+{
+    QTest::addColumn<double>("perCentimetre");
+    QTest::addColumn<int>("type");
+
+    for (double scale : { 2.5, 7.799, 31.196, 0.35 }) {
+        for (int type : { 0, 1, 2, 3, 4, 5, 6, 8, 10 })
+            QTest::addRow("%g km/cm, type %d", scale, type) << scale << type;
+    }
+}
+
+void TestZSpatialScaleBar::linkedTicksMatchTheMap()
+{
+    QFETCH(double, perCentimetre);
+    QFETCH(int, type);
+
+    // A UTM sheet of 460 x 360 stage units with margins of 30: a map area of 400 units, four
+    // centimetres at 254 dpi, that shows perCentimetre kilometres in each centimetre.
+    ZMapStage map;
+    map.setSpatialReference(ZTestGeo::epsgWkt(32633));
+    map.setSize(QSizeF(460, 360));
+    map.setSpatialPosition(QRectF(500000, 4000000, perCentimetre * 4000, -perCentimetre * 3000));
+    QVERIFY(ZTestCompare::nearRelative(map.kilometresPerCentimetre(), perCentimetre, 1e-12));
+
+    ZSpatialScaleBar bar;
+    bar.setType(type);
+    bar.setLinkedMap(&map);
+    QCOMPARE(bar.linkedMap(), &map);
+    QCOMPARE(bar.spatialScale(), ZSpatialScaleBar::roundDistance(perCentimetre));
+    QVERIFY(relayout(&bar));
+
+    // Each label's value is the distance its tick covers on the map (bar and map drawn in the
+    // same stage units), and the bar is as long as its last tick.
+    const auto checkTicks = [&](double tolerance) {
+        const QStringList labels = bar.labelTexts();
+        const QList<double> ticks = bar.tickPositions();
+        for (int i = 1; i < 4; ++i) {
+            bool number = false;
+            const double value = labels.at(i).toDouble(&number);
+            const double onMap =
+                map.computeSpatialLength(QPointF(ticks.at(0), 0), QPointF(ticks.at(i), 0)) / 1000;
+            if (!number || !ZTestCompare::nearRelative(value, onMap, tolerance))
+                return QStringLiteral("label \"%1\" stands at %2 km").arg(labels.at(i)).arg(onMap);
+        }
+        if (!(bar.width() >= ticks.at(3)))
+            return QStringLiteral("bar %1 wide, last tick at %2").arg(bar.width()).arg(ticks.at(3));
+        return QString();
+    };
+    QString fault = checkTicks(1e-9);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The segment stays within about 0.6 to 1.6 centimetres.
+    QVERIFY2(bar.unitLength() > 0.6 && bar.unitLength() < 1.6,
+             qPrintable(QString::number(bar.unitLength())));
+
+    // The sheet's width typed smaller: the map is drawn 1.72 times larger, and the bar follows.
+    QSignalSpy follows(&bar, &ZSpatialScaleBar::unitLengthChanged);
+    const QRectF e = map.spatialPosition();
+    map.setSpatialPosition(QRectF(e.x(), e.y(), e.width() / 1.72, e.height() / 1.72));
+    QVERIFY(follows.count() > 0);
+    QVERIFY(relayout(&bar));
+    fault = checkTicks(0.005);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The sheet resized on the page keeps the map's scale, and the bar with it; a new document
+    // resolution changes both alike.
+    map.setSize(QSizeF(700, 500));
+    g_document->setDPI(300);
+    if (bar.isRelayoutPending())
+        QVERIFY(relayout(&bar));
+    fault = checkTicks(0.005);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    g_document->setDPI(kDpi);
+
+    // Unlinked, the bar keeps its values whatever the map does.
+    bar.setLinkedMap(nullptr);
+    QVERIFY(!bar.linkedMap());
+    const double kept = bar.spatialScale();
+    const double length = bar.unitLength();
+    map.zoomMapAt(3, map.spatialPosition().center());
+    QCOMPARE(bar.spatialScale(), kept);
+    QCOMPARE(bar.unitLength(), length);
 }
 
 ZEKRA_TEST_MAIN(TestZSpatialScaleBar)

@@ -22,10 +22,12 @@
 //                                          line "map DEPTH KM" with the kilometres one
 //                                          centimetre of it covers at the document's
 //                                          resolution, and one line
-//                                          "grid DEPTH TYPE LINECOLOR BORDER" for each of its
-//                                          grids in drawing order; below a scale bar, one line
-//                                          "scalebar DEPTH TYPE DISTANCE UNIT LABELS" with what
-//                                          its bar shows (LABELS 1 or 0).
+//                                          "grid DEPTH TYPE LINECOLOR BORDER XINTERVAL
+//                                          YINTERVAL" for each of its grids in drawing order;
+//                                          below a scale bar, one line "scalebar DEPTH TYPE
+//                                          DISTANCE UNIT LABELS SEGMENT LINKED" with what its
+//                                          bar shows (LABELS 1 or 0), the centimetres of a
+//                                          segment and whether it follows a map (1 or 0).
 // Exit code 0 on success, 1 when a file cannot be written or the document does not open, 2
 // for wrong arguments.
 #include "ZekraCoreFixture.h"
@@ -150,15 +152,17 @@ void printTree(const ZPage *page, int depth)
         if (const auto *map = qobject_cast<const ZMapStage *>(visual)) {
             std::printf("map %d %.9g\n", depth, map->spatialScale() / 100000);
             for (const ZMapGrid *grid : map->mapDecoration()->mapGrids())
-                std::printf("grid %d %s %s %d\n", depth, qPrintable(grid->gridType()),
-                            qPrintable(grid->lineColor()), grid->mapBorderType());
+                std::printf("grid %d %s %s %d %.9g %.9g\n", depth, qPrintable(grid->gridType()),
+                            qPrintable(grid->lineColor()), grid->mapBorderType(), grid->xInterval(),
+                            grid->yInterval());
         }
         const auto *bar = visual
             ? qobject_cast<ZSpatialScaleBar *>(visual->property("scaleBar").value<QObject *>())
             : nullptr;
         if (bar) {
-            std::printf("scalebar %d %d %.9g %s %d\n", depth, bar->type(), bar->spatialScale(),
-                        qPrintable(bar->unit()), bar->drawWithScale() ? 1 : 0);
+            std::printf("scalebar %d %d %.9g %s %d %.9g %d\n", depth, bar->type(),
+                        bar->spatialScale(), qPrintable(bar->unit()), bar->drawWithScale() ? 1 : 0,
+                        bar->unitLength(), bar->linkedMap() ? 1 : 0);
         }
         if (const auto *inner = qobject_cast<const ZPage *>(visual))
             printTree(inner, depth + 1);

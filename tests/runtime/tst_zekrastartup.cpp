@@ -167,7 +167,7 @@ void TestZekraStartup::secondInitializeRefused()
 
 void TestZekraStartup::historyUndoLimitOnDesktop()
 {
-    QCOMPARE(history().undoStack()->undoLimit(), 3);
+    QCOMPARE(history().undoStack()->undoLimit(), 100);
 }
 
 void TestZekraStartup::moduleTypesCreatable_data()

@@ -27,7 +27,7 @@ private slots:
         QVERIFY(qobject_cast<ZMobileSelector *>(&selector()));
         QVERIFY(!qobject_cast<ZSelector *>(&selector()));
         QCOMPARE(document().recentDocumentSize(), 0);
-        QCOMPARE(history().undoStack()->undoLimit(), 4);
+        QCOMPARE(history().undoStack()->undoLimit(), 100);
         QVERIFY(g_mobileClient && !g_mobileServer);
         QCOMPARE(mobileUtil().parent(), &zekra());
     }

@@ -177,6 +177,11 @@ bool ZHistoryReplay::run(const QList<Edit> &edits, QString *failure)
 
 bool ZHistoryReplay::run(const QList<Edit> &edits, QString *failure, double tolerance)
 {
+    return run(edits, failure, tolerance, 1);
+}
+
+bool ZHistoryReplay::run(const QList<Edit> &edits, QString *failure, double tolerance, int cycles)
+{
     ZHistory &h = history();
     QUndoStack *stack = h.undoStack();
     if (edits.size() > stack->undoLimit() && stack->undoLimit() > 0)
@@ -201,20 +206,25 @@ bool ZHistoryReplay::run(const QList<Edit> &edits, QString *failure, double tole
         states << currentJson();
     }
 
-    for (int k = edits.size(); k > 0; --k) {
-        if (!h.canUndo())
-            return fail(failure, QStringLiteral("edit %1 cannot be undone").arg(k - 1));
-        h.undo();
-        if (!sameAs(states.at(k - 1), failure, QStringLiteral("undo of edit %1").arg(k - 1),
-                    tolerance))
-            return false;
-    }
-    for (int k = 1; k <= edits.size(); ++k) {
-        if (!h.canRedo())
-            return fail(failure, QStringLiteral("edit %1 cannot be redone").arg(k - 1));
-        h.redo();
-        if (!sameAs(states.at(k), failure, QStringLiteral("redo of edit %1").arg(k - 1), tolerance))
-            return false;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        // Names the cycle only where there are several, as the failures of one run read.
+        const QString of = cycles > 1 ? QStringLiteral(" in cycle %1").arg(cycle) : QString();
+        for (int k = edits.size(); k > 0; --k) {
+            if (!h.canUndo())
+                return fail(failure, QStringLiteral("edit %1 cannot be undone").arg(k - 1) + of);
+            h.undo();
+            if (!sameAs(states.at(k - 1), failure,
+                        QStringLiteral("undo of edit %1").arg(k - 1) + of, tolerance))
+                return false;
+        }
+        for (int k = 1; k <= edits.size(); ++k) {
+            if (!h.canRedo())
+                return fail(failure, QStringLiteral("edit %1 cannot be redone").arg(k - 1) + of);
+            h.redo();
+            if (!sameAs(states.at(k), failure, QStringLiteral("redo of edit %1").arg(k - 1) + of,
+                        tolerance))
+                return false;
+        }
     }
     return true;
 }

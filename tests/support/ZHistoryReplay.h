@@ -26,6 +26,10 @@ public:
     // their centres recompute positions through sines and cosines, which round in the last
     // digits on the way back.
     static bool run(const QList<Edit> &edits, QString *failure, double tolerance);
+    // The same, then cycles - 1 more times undoing every edit and redoing every edit, each
+    // step compared with the JSON recorded in the first run: a round trip that rounds drifts
+    // further with every cycle.
+    static bool run(const QList<Edit> &edits, QString *failure, double tolerance, int cycles);
 
     // The open document as it would be saved.
     static QJsonObject documentJson();

@@ -2,6 +2,7 @@
 // started in mobile mode. Xvfb delivers no touch events, so the gestures hand the tool's
 // invokable methods objects that carry a touch point's properties, as its touch area does;
 // one drag through the window checks that the touch area itself reaches the tool.
+#include "ZHistoryReplay.h"
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZTestTemplateLibrary.h"
@@ -115,6 +116,7 @@ private slots:
     void gestures();
     void controlHandle_data();
     void controlHandle();
+    void controlHandleOnTurnedGroupIsExact();
     void textHandles_data();
     void textHandles();
     void framesAndControlPainted();
@@ -459,6 +461,36 @@ void TestZMobileSelector::controlHandle()
     stack()->redo();
     QVERIFY(qAbs(normalAngle(blue->rotationZ() - turn)) < 1e-6);
     QVERIFY(near(ZTool::handlePoint(blue, 8, false), centre, 1e-6));
+}
+
+// Scaling and turning a group of a turned rectangle by the control handle is one step whose undo
+// gives the members their sizes and places back to the last digit, through twenty cycles (the
+// group's box does not scale back by the rectangle: the member's turned box scales unevenly).
+void TestZMobileSelector::controlHandleOnTurnedGroupIsExact()
+{
+    ZSymbol *group = m_fixture.addGroup(QRectF(300, 250, 267, 187));
+    ZSymbol *turned =
+        m_fixture.addRectangle(QRectF(40, 30, 180, 110), QBrush(Qt::darkCyan), QPen(Qt::NoPen),
+                               QString(), ZPageViewFixture::groupPage(group));
+    turned->setRotationZ(23);
+    designer().select(group, true);
+    const QRectF start = group->editorRectOnSelf();
+    const QPointF centre = ZTool::handlePoint(group, 8, false);
+    const QPointF corner = ZTool::handlePoint(group, 4, false);
+    const QLineF reach(centre, corner);
+    QLineF finger = reach;
+    finger.setLength(reach.length() * 1.37);
+    finger.setAngle(reach.angle() + 11.3);
+
+    const QList<ZHistoryReplay::Edit> edits { [&] {
+        press(1, corner + QPointF(-3, -2));
+        move(1, finger.p2());
+        release(1, finger.p2());
+    } };
+    QString failure;
+    QVERIFY2(ZHistoryReplay::run(edits, &failure, 0, 20), qPrintable(failure));
+    QCOMPARE(stack()->text(0), QStringLiteral("modify symbol position"));
+    QVERIFY(group->editorRectOnSelf().width() > start.width() * 1.2);
 }
 
 // Text handles --------------------------------------------------------------------------------

@@ -454,7 +454,7 @@ void TestZToolTransformer::gestureIsOneUndoStep()
         },
     };
     QString failure;
-    QVERIFY2(ZHistoryReplay::run(edits, &failure, 1e-9), qPrintable(failure));
+    QVERIFY2(ZHistoryReplay::run(edits, &failure), qPrintable(failure));
     QVERIFY(dragged);
     QUndoStack *stack = history().undoStack();
     QVERIFY(stack->index() >= 2);

@@ -112,23 +112,15 @@ bool clipSegment(const QRectF &r, const QPointF &a, const QPointF &b, QPointF &e
     return true;
 }
 
-// The interval of one direction: 1 for a value not above 0 or not finite; raised to
-// ceil(span / 100) and stored in the grid (with no signal) when finer than span / 100.
+// The interval of one direction: 1 for a value not above 0 or not finite; drawn at a multiple
+// of itself (ZMapGrid::drawnInterval) when it would draw more lines than can be labelled. The
+// grid keeps its own value.
 double directionInterval(ZMapGrid *grid, ZMapStage *stage, bool meridian)
 {
     double interval = meridian ? grid->xInterval() : grid->yInterval();
     if (!std::isfinite(interval) || interval <= 0)
         interval = 1;
-    const ZGeoExtent g = stage->geoExtent();
-    const double span = meridian ? std::abs(g.east - g.west) : std::abs(g.north - g.south);
-    if (interval < span / 100) {
-        interval = static_cast<int>(std::ceil(span / 100));
-        if (meridian)
-            grid->storeXInterval(interval);
-        else
-            grid->storeYInterval(interval);
-    }
-    return interval;
+    return ZMapGrid::drawnInterval(interval, grid->intervalSpan(stage, meridian));
 }
 
 // Builds the path of one line while following whether the pen is down.
@@ -468,7 +460,7 @@ QList<ZGraticuleLabel> placeLabels(QList<ZGraticuleLine> meridians, QList<ZGrati
                 return;
         }
         const QRectF box(baseline.x(), baseline.y() - h, w, h);
-        placed.append(ZGraticuleLabel { line.value, meridian, text, baseline, box });
+        placed.append(ZGraticuleLabel { line.value, meridian, text, baseline, box, ink });
         inked.append(ink);
     };
 

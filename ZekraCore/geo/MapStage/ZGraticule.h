@@ -22,6 +22,9 @@ struct ZGraticuleLabel
     QString text;
     QPointF baseline;
     QRectF rect;
+    // The whole text as the font draws it, glyphs above the label height and below the
+    // baseline included: what other labels keep clear of.
+    QRectF ink;
 };
 
 // The graticule of a map grid: meridians and parallels sampled every degree in geographic
@@ -32,8 +35,8 @@ namespace ZGraticule {
 // The meridians (vertical) or parallels of grid on stage inside rect (stage units), with
 // their visible paths and label candidates; empty without a usable spatial reference. Only
 // the values near the part of the globe rect shows are tried, so every interval down to the
-// finest the grid keeps draws its lines. May store a corrected interval in the grid without
-// a signal.
+// finest the grid keeps draws its lines. An interval that would draw more lines than can be
+// labelled is drawn at a multiple of itself (ZMapGrid::drawnInterval); the grid keeps it.
 ZEKRACORE_EXPORT QList<ZGraticuleLine> meridians(ZMapGrid *grid, ZMapStage *stage,
                                                  const QRectF &rect);
 ZEKRACORE_EXPORT QList<ZGraticuleLine> parallels(ZMapGrid *grid, ZMapStage *stage,

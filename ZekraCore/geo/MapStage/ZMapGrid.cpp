@@ -249,12 +249,73 @@ QString ZMapGrid::indexColumnLabel(int n)
     return indexColumnLabel(n / 26 - 1) + letters.at(n % 26);
 }
 
+double ZMapGrid::drawnInterval(double interval, double span)
+{
+    const double needed = std::abs(span) / kMaxLabelledLines;
+    if (!std::isfinite(interval) || interval <= 0 || !std::isfinite(needed) ||
+        interval >= needed * (1 - 1e-12))
+        return interval;
+    const double ratio = needed / interval;
+    const double power = std::pow(10.0, std::floor(std::log10(ratio)));
+    for (double step : { 1.0, 2.0, 5.0, 10.0 }) {
+        const double drawn = interval * step * power;
+        if (drawn >= needed * (1 - 1e-12))
+            return drawn;
+    }
+    return interval * 10 * power;
+}
+
+double ZMapGrid::intervalSpan(const ZMapStage *stage, bool xAxis) const
+{
+    if (!stage)
+        return 0.0;
+    if (m_gridType == kGraticule) {
+        const ZGeoExtent g = stage->geoExtent();
+        return xAxis ? std::abs(g.east - g.west) : std::abs(g.north - g.south);
+    }
+    if (m_gridType == kKilometer) {
+        const QRectF e = stage->spatialPosition();
+        const double span = std::abs(xAxis ? e.width() : e.height());
+        return std::isfinite(span) ? span : 0.0;
+    }
+    return 0.0;
+}
+
+double ZMapGrid::smallestInterval(QQuickItem *stage, const QString &property) const
+{
+    const auto *map = qobject_cast<const ZMapStage *>(stage);
+    const bool xAxis = property == QLatin1String("xInterval");
+    if (!map || (!xAxis && property != QLatin1String("yInterval")))
+        return 0.0;
+    const double needed = intervalSpan(map, xAxis) / kMaxLabelledLines;
+    if (!std::isfinite(needed) || needed <= 0)
+        return 0.0;
+    // The fields' precision: hundredths of a degree, whole projected units. A needed value
+    // that is a whole number of steps (to rounding) is itself the smallest.
+    const double step = m_gridType == kGraticule ? 0.01 : 1.0;
+    const double steps = std::ceil(needed / step - 1e-9);
+    return std::max(1.0, steps) * step;
+}
+
 bool ZMapGrid::kilometerGridAllowed(const ZMapStage *stage)
 {
     return stage && stage->isProjectedInMetres();
 }
 
+QRectF ZMapGrid::graticuleRect(const ZMapStage *stage, const QRectF &gridRect)
+{
+    const double left = stage ? stage->mapMargins().left() : 0.0;
+    return QRectF(gridRect.x() + left, gridRect.y(), gridRect.width() - 2 * left,
+                  gridRect.height());
+}
+
 void ZMapGrid::draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect)
+{
+    draw(painter, stage, gridRect, {});
+}
+
+void ZMapGrid::draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect,
+                    const QList<QRectF> &reserved)
 {
     if (!painter)
         return;
@@ -263,71 +324,190 @@ void ZMapGrid::draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect)
         const QRectF whole = decoration ? decoration->mapBBX() : QRectF();
         m_border->draw(painter, stage, whole);
     }
-    QRectF rect = gridRect;
-    if (m_gridType == kGraticule) {
-        const double left = stage ? stage->mapMargins().left() : 0.0;
-        rect = QRectF(rect.x() + left, rect.y(), rect.width() - 2 * left, rect.height());
-    }
+    const QRectF rect = m_gridType == kGraticule ? graticuleRect(stage, gridRect) : gridRect;
     if (!m_showLine && !m_showLabel)
         return;
     if (m_gridType == kGraticule)
         ZGraticule::draw(painter, stage, this, rect);
     else if (m_gridType == kKilometer)
-        drawKilometer(painter, stage, rect);
+        drawKilometer(painter, stage, rect, reserved);
     else if (m_gridType == kIndexGrid)
         drawIndexGrid(painter, stage, rect);
 }
 
-void ZMapGrid::drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &rect)
+QList<QRectF> ZMapGrid::labelAreas(QPainter *painter, ZMapStage *stage, const QRectF &gridRect)
+{
+    QList<QRectF> areas;
+    if (!painter || !stage || !m_showLabel || m_gridType != kGraticule)
+        return areas;
+    const QFontMetricsF metrics(labelFont(), painter->device());
+    const QList<ZGraticuleLabel> labels =
+        ZGraticule::labels(this, stage, graticuleRect(stage, gridRect), metrics);
+    for (const ZGraticuleLabel &label : labels)
+        areas.append(label.ink);
+    return areas;
+}
+
+QFont ZMapGrid::leadFont() const
+{
+    QFont font = labelFont();
+    const int points = int(boundedStyleSize(m_labelFontSize) * 0.7);
+    if (points > 0)
+        font.setPointSize(points);
+    return font;
+}
+
+namespace {
+
+// The lines of a kilometre grid inside rect: the vertical ones from the bottom to the top
+// edge, the horizontal ones from the left to the right edge. False when the stage has no
+// kilometres to mark or the extent has no area.
+bool kilometerLines(const ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
+                    QList<KmLine> &verticals, QList<KmLine> &horizontals)
 {
     // On a geographic sheet the lines would be degrees labelled as kilometres.
-    if (!kilometerGridAllowed(stage))
-        return;
-    double xi = kilometerInterval(m_xInterval);
-    double yi = kilometerInterval(m_yInterval);
-
+    if (!ZMapGrid::kilometerGridAllowed(stage))
+        return false;
     const QPointF topLeft = stage->stage2Spatial(rect.topLeft());
     const QPointF bottomRight = stage->stage2Spatial(rect.bottomRight());
     const QRectF s(topLeft, bottomRight);
     // An extent without area has no kilometres to mark.
     if (!std::isfinite(s.x()) || !std::isfinite(s.y()) || !std::isfinite(s.width()) ||
         !std::isfinite(s.height()) || s.width() == 0 || s.height() == 0)
-        return;
-
-    // Lines closer than a hundredth of the extent are thinned; a negative extent side (a
-    // north-up map's height) raises nothing.
-    if (xi < s.width() / 100) {
-        xi = std::trunc(clampToInt(std::ceil(s.width() / 100)));
-        m_xInterval = xi;
-    }
-    if (yi < s.height() / 100) {
-        yi = std::trunc(clampToInt(std::ceil(s.height() / 100)));
-        m_yInterval = yi;
-    }
-
-    QList<KmLine> verticals;
+        return false;
+    // An interval that would draw more lines than can be labelled is drawn at a multiple of
+    // itself; the grid keeps the value it was given.
+    const double xi = ZMapGrid::drawnInterval(kilometerInterval(grid->xInterval()), s.width());
+    const double yi = ZMapGrid::drawnInterval(kilometerInterval(grid->yInterval()), s.height());
+    // The lines stand at the multiples of the interval, so that a grid of whole kilometres
+    // marks whole kilometres whatever the extent's corner.
     {
-        const double b = powerOfTenBelow(xi);
-        const double first = b * std::trunc(clampToInt(std::ceil(s.x() / b)));
-        const double last = b * std::trunc(clampToInt(std::floor((s.x() + s.width()) / b)));
+        const double first = xi * std::ceil(s.x() / xi);
+        const double last = xi * std::floor((s.x() + s.width()) / xi);
         const double lo = std::min(s.left(), s.right());
         const double hi = std::max(s.left(), s.right());
         for (double x : stepValues(first, last, xi, lo, hi))
             verticals.append({ x, stage->spatial2Stage(QPointF(x, s.y() + s.height())),
                                stage->spatial2Stage(QPointF(x, s.y())) });
     }
-    QList<KmLine> horizontals;
     {
         const double lo = std::min(s.y(), s.y() + s.height());
         const double hi = std::max(s.y(), s.y() + s.height());
-        const double b = powerOfTenBelow(yi);
-        const double first = b * std::trunc(clampToInt(std::ceil(lo / b)));
-        const double last = b * std::trunc(clampToInt(std::floor(hi / b)));
+        const double first = yi * std::ceil(lo / yi);
+        const double last = yi * std::floor(hi / yi);
         for (double y : stepValues(first, last, yi, lo, hi))
             horizontals.append({ y, stage->spatial2Stage(QPointF(s.x(), y)),
                                  stage->spatial2Stage(QPointF(s.x() + s.width(), y)) });
     }
+    return true;
+}
 
+// A coordinate in kilometres, split into its leading digits (all but the last two of the
+// whole kilometres, with the sign) and the rest: whole kilometres, with the fewest decimals, up
+// to metres, that state the value.
+void kilometreText(double metres, QString &lead, QString &main)
+{
+    const double kilometres = metres / 1000;
+    QString text;
+    for (int decimals = 0; decimals <= 3; ++decimals) {
+        text = QString::number(kilometres, 'f', decimals);
+        if (std::abs(text.toDouble() - kilometres) <= 1e-9 * std::max(1.0, std::abs(kilometres)))
+            break;
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    const int point = text.indexOf(QLatin1Char('.'));
+    const int whole = point < 0 ? text.size() : point;
+    const int digitsStart = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const int split = whole - digitsStart > 2 ? whole - 2 : 0;
+    lead = text.left(split);
+    main = text.mid(split);
+}
+
+} // namespace
+
+QList<ZKilometerLabel> ZMapGrid::kilometerLabels(ZMapStage *stage, const QRectF &rect,
+                                                 QPaintDevice *device,
+                                                 const QList<QRectF> &reserved) const
+{
+    QList<ZKilometerLabel> placed;
+    QList<KmLine> verticals;
+    QList<KmLine> horizontals;
+    if (m_gridType != kKilometer || !kilometerLines(this, stage, rect, verticals, horizontals))
+        return placed;
+    const QFontMetricsF metrics =
+        device ? QFontMetricsF(labelFont(), device) : QFontMetricsF(labelFont());
+    const QFontMetricsF leadMetrics =
+        device ? QFontMetricsF(leadFont(), device) : QFontMetricsF(leadFont());
+    const double h = labelHeight();
+    // The glyphs may reach above the label height and below the baseline.
+    const double above = std::max(h, metrics.ascent());
+    const double below = metrics.descent();
+    const double gap = std::max(2.0, h / 4);
+    const QRectF sheet(0, 0, stage->width(), stage->height());
+    QList<QRectF> inked = reserved;
+
+    const auto place = [&](double value, bool vertical, const QPointF &end, bool first) {
+        ZKilometerLabel label;
+        label.value = value;
+        label.vertical = vertical;
+        kilometreText(value, label.lead, label.main);
+        const double w =
+            leadMetrics.horizontalAdvance(label.lead) + metrics.horizontalAdvance(label.main);
+        // Each label 5 units clear of the map area's edge.
+        if (vertical) {
+            // Level, centred on the line: below the bottom edge, above the top edge.
+            label.origin =
+                QPointF(end.x() - w / 2, first ? end.y() + 5 + above : end.y() - 5 - below);
+            label.ink = QRectF(label.origin.x(), label.origin.y() - above, w, above + below);
+        } else {
+            // Turned a quarter clockwise, centred on the line: left of the left edge, right
+            // of the right edge; the glyphs stand towards +x of the baseline.
+            label.turned = true;
+            label.origin =
+                QPointF(first ? end.x() - 5 - above : end.x() + 5 + below, end.y() - w / 2);
+            label.ink = QRectF(label.origin.x() - below, label.origin.y(), above + below, w);
+        }
+        // Kept inside the sheet, whose edge would cut it; a label larger than the sheet is
+        // left out.
+        if (sheet.width() > 0 && sheet.height() > 0) {
+            if (label.ink.width() > sheet.width() || label.ink.height() > sheet.height())
+                return;
+            const double dx = label.ink.left() < sheet.left()
+                ? sheet.left() - label.ink.left()
+                : std::min(0.0, sheet.right() - label.ink.right());
+            const double dy = label.ink.top() < sheet.top()
+                ? sheet.top() - label.ink.top()
+                : std::min(0.0, sheet.bottom() - label.ink.bottom());
+            label.origin += QPointF(dx, dy);
+            label.ink.translate(dx, dy);
+        }
+        const QRectF spaced = label.ink.adjusted(-gap, -gap, gap, gap);
+        for (const QRectF &other : qAsConst(inked)) {
+            if (spaced.intersects(other))
+                return;
+        }
+        inked.append(label.ink);
+        placed.append(label);
+    };
+    for (const KmLine &line : qAsConst(verticals)) {
+        place(line.value, true, line.first, true);
+        place(line.value, true, line.second, false);
+    }
+    for (const KmLine &line : qAsConst(horizontals)) {
+        place(line.value, false, line.first, true);
+        place(line.value, false, line.second, false);
+    }
+    return placed;
+}
+
+void ZMapGrid::drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &rect,
+                             const QList<QRectF> &reserved)
+{
+    QList<KmLine> verticals;
+    QList<KmLine> horizontals;
+    if (!kilometerLines(this, stage, rect, verticals, horizontals))
+        return;
     painter->save();
     if (m_showLine) {
         painter->setPen(linePen());
@@ -338,29 +518,21 @@ void ZMapGrid::drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &
             painter->drawLine(QLineF(line.first, line.second));
     }
     if (m_showLabel) {
-        painter->setFont(labelFont());
         painter->setPen(labelPen());
         painter->setBrush(Qt::NoBrush);
-        const double h = labelHeight();
-        const QFontMetricsF metrics(painter->font(), painter->device());
-        for (const KmLine &line : qAsConst(verticals)) {
-            const QString text = QString::number(line.value, 'f', 2);
-            const double w = metrics.horizontalAdvance(text);
-            painter->drawText(QPointF(line.first.x() - w / 2, line.first.y() + h + 5), text);
-            painter->drawText(QPointF(line.second.x() - w / 2, line.second.y() - 5), text);
-        }
-        for (const KmLine &line : qAsConst(horizontals)) {
-            const QString text = QString::number(line.value, 'f', 2);
-            const double w = metrics.horizontalAdvance(text);
+        const QFont font = labelFont();
+        const QFont lead = leadFont();
+        const QFontMetricsF leadMetrics(lead, painter->device());
+        for (const ZKilometerLabel &label :
+             kilometerLabels(stage, rect, painter->device(), reserved)) {
             painter->save();
-            painter->translate(line.first.x() - h - 5, line.first.y() - w / 2);
-            painter->rotate(90);
-            painter->drawText(QPointF(0, 0), text);
-            painter->restore();
-            painter->save();
-            painter->translate(line.second.x() + 5, line.second.y() - w / 2);
-            painter->rotate(90);
-            painter->drawText(QPointF(0, 0), text);
+            painter->translate(label.origin);
+            if (label.turned)
+                painter->rotate(90);
+            painter->setFont(lead);
+            painter->drawText(QPointF(0, 0), label.lead);
+            painter->setFont(font);
+            painter->drawText(QPointF(leadMetrics.horizontalAdvance(label.lead), 0), label.main);
             painter->restore();
         }
     }

@@ -5,12 +5,32 @@
 #include <QFont>
 #include <QObject>
 #include <QPen>
+#include <QQuickItem>
 #include <QRectF>
 #include <QString>
 
+class QPaintDevice;
 class QPainter;
 class ZMapBorderBase;
 class ZMapStage;
+
+// One label of a kilometre grid: a line's projected coordinate in whole kilometres (decimals
+// only for an interval that is not whole kilometres), its leading digits, all but the last two
+// of the whole kilometres, drawn smaller as maps abbreviate them ("43" small, "80" large for
+// 4380 km). The labels of vertical lines stand level above and below the map area, those of
+// horizontal lines turned a quarter clockwise beside it.
+struct ZKilometerLabel
+{
+    double value = 0.0; // projected units
+    bool vertical = true; // the label of a vertical line
+    QString lead;
+    QString main;
+    // The baseline's start; a turned label's text runs down from it.
+    QPointF origin;
+    bool turned = false;
+    // The whole text as drawn, in stage units.
+    QRectF ink;
+};
 
 // One grid of a map stage's decoration: a graticule of meridians and parallels ("Graticule"),
 // a kilometre grid of projected coordinate lines ("Kilometer") or an index grid of lettered
@@ -85,9 +105,22 @@ public:
     // has kilometres to mark. A kilometre grid on any other stage draws only its border.
     static bool kilometerGridAllowed(const ZMapStage *stage);
 
-    // Store an interval the drawing corrected, without gridStyleChanged.
-    void storeXInterval(double interval) { m_xInterval = interval; }
-    void storeYInterval(double interval) { m_yInterval = interval; }
+    // A graticule or kilometre grid labels at most this many intervals in each direction.
+    static constexpr int kMaxLabelledLines = 100;
+    // The smallest value of the interval property ("xInterval" or "yInterval") with which this
+    // grid draws at most kMaxLabelledLines intervals across stage (a map stage), at the
+    // precision the interval fields offer: hundredths of a degree for a graticule, whole
+    // projected units for a kilometre grid. 0 when every positive value fits: an index grid,
+    // no map stage, or an extent without area.
+    Q_INVOKABLE double smallestInterval(QQuickItem *stage, const QString &property) const;
+    // The interval drawn across span for the grid's interval: the interval itself when it
+    // draws at most kMaxLabelledLines intervals, else its smallest multiple by 1, 2 or 5 times
+    // a power of ten that does (a map zoomed out after its interval was set, or a document
+    // that holds a finer one). The grid keeps its own value.
+    static double drawnInterval(double interval, double span);
+    // The span an interval property covers on stage: degrees of longitude or latitude for a
+    // graticule, projected units for a kilometre grid; 0 for other grids.
+    double intervalSpan(const ZMapStage *stage, bool xAxis) const;
 
     bool isValid() const { return true; }
 
@@ -108,12 +141,30 @@ public:
     // Draws the border over the whole decoration, then the grid into gridRect (the map
     // content rectangle, in the coordinates of the stage's decoration).
     virtual void draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect);
+    // As draw, with labels kept clear of reserved (stage units): the labels of other grids.
+    void draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect,
+              const QList<QRectF> &reserved);
+    // Where the labels this grid draws on painter's device stand: the inks of a graticule's
+    // labels; empty for other grids or without labels.
+    QList<QRectF> labelAreas(QPainter *painter, ZMapStage *stage, const QRectF &gridRect);
+    // The labels a kilometre grid draws inside rect (its grid rectangle) with fonts measured
+    // on device: inside the sheet, none overlapping another or a reserved rectangle, nor
+    // closer to it than a quarter of the label height. Empty for other grids or a stage that
+    // is not projected in metres.
+    QList<ZKilometerLabel> kilometerLabels(ZMapStage *stage, const QRectF &rect,
+                                           QPaintDevice *device,
+                                           const QList<QRectF> &reserved = {}) const;
+    // The smaller font of a kilometre label's leading digits.
+    QFont leadFont() const;
 
 signals:
     void gridStyleChanged();
 
 private:
-    void drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &rect);
+    void drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &rect,
+                       const QList<QRectF> &reserved);
+    // The graticule's rectangle: gridRect narrowed by the left margin on both sides.
+    static QRectF graticuleRect(const ZMapStage *stage, const QRectF &gridRect);
     void drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect);
 
     QString m_lineColor = QStringLiteral("black");

@@ -164,6 +164,7 @@ ZMapStage::ZMapStage()
       m_mapDecoration(new ZMapDecoration(this))
 {
     ZNamable::setName(ZDefaultNames::word(ZDefaultNames::Kind::MapSheet));
+    announceScaleChanges();
 }
 
 ZMapStage::ZMapStage(const QRectF &extent, const QString &wkt)
@@ -171,7 +172,16 @@ ZMapStage::ZMapStage(const QRectF &extent, const QString &wkt)
       m_mapDecoration(new ZMapDecoration(this))
 {
     ZNamable::setName(ZDefaultNames::word(ZDefaultNames::Kind::MapSheet));
+    announceScaleChanges();
     setSpatialReference(wkt);
+}
+
+void ZMapStage::announceScaleChanges()
+{
+    connect(this, &QQuickItem::widthChanged, this, &ZMapStage::spatialScaleChanged);
+    connect(this, &QQuickItem::heightChanged, this, &ZMapStage::spatialScaleChanged);
+    connect(this, &ZMapStage::spatialPositionChanged, this, &ZMapStage::spatialScaleChanged);
+    connect(this, &ZMapStage::mapMarginsChanged, this, &ZMapStage::spatialScaleChanged);
 }
 
 ZMapStage::~ZMapStage()
@@ -652,6 +662,14 @@ double ZMapStage::spatialScale() const
     // Stage units in one metre.
     const double d = dpi * 100 / 2.54;
     return stage2Spatial(QPointF(d, d)).x() - stage2Spatial(QPointF(0, 0)).x();
+}
+
+double ZMapStage::kilometresPerCentimetre() const
+{
+    if (!isProjectedInMetres())
+        return 0.0;
+    const double kilometres = std::abs(spatialScale()) / 100000;
+    return std::isfinite(kilometres) ? kilometres : 0.0;
 }
 
 bool ZMapStage::isProjectedInMetres() const

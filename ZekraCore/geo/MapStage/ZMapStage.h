@@ -144,7 +144,11 @@ public:
     OGRCoordinateTransformationH geographicToProjected() const { return m_geographicToProjected; }
 
     // The projected distance along x that one metre of stage covers at the document's dpi.
+    // spatialScaleChanged tells when it may have changed.
     Q_INVOKABLE double spatialScale() const;
+    // The kilometres one centimetre of the map covers at the document's dpi, on a reference
+    // projected in metres; 0 on any other reference or without an extent.
+    Q_INVOKABLE double kilometresPerCentimetre() const;
     // Whether the spatial reference is a projected one whose linear unit is the metre.
     Q_INVOKABLE bool isProjectedInMetres() const;
     // Degrees between the projected +y axis and the direction of north at point (projected),
@@ -211,9 +215,12 @@ signals:
     void spatialWidthChanged();
     void spatialHeightChanged();
     void mapMarginsChanged();
+    // The extent, the stage's size or its margins changed, and with them maybe the scale.
+    void spatialScaleChanged();
     void geoImageExported(const QUrl &url, bool written, const QString &message);
 
 private:
+    void announceScaleChanges();
     // A child symbol with its projected place.
     struct Placement;
     // The projected places of the children, with the stage units per projected unit they

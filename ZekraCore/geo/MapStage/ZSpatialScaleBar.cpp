@@ -1,6 +1,7 @@
 #include "geo/MapStage/ZSpatialScaleBar.h"
 
 #include "document/ZDocument.h"
+#include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZMeasurementTransform.h"
@@ -40,18 +41,6 @@ int toInt(double v)
     return int(v);
 }
 
-// Truncation toward zero, saturated to the 64-bit range; not a number gives 0.
-qint64 toInt64(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= kInt64Bound)
-        return std::numeric_limits<qint64>::max();
-    if (v < -kInt64Bound)
-        return std::numeric_limits<qint64>::min();
-    return qint64(v);
-}
-
 bool labelsAbove(int type)
 {
     switch (type) {
@@ -71,10 +60,12 @@ struct BarMetrics
     bool withLabels = true;
     QStringList texts; // "0", 1, 2 and 4 centimetres, unit
     QRectF r0, r1, r2, r4, ru;
+    // Pixels per segment.
+    double u = 0;
     double x0 = 0;
     double xe = 0;
 
-    double at(double k) const { return x0 + k * c; }
+    double at(double k) const { return x0 + k * u; }
 };
 
 } // namespace
@@ -85,6 +76,11 @@ ZSpatialScaleBar::~ZSpatialScaleBar()
 {
     if (m_timerId != 0)
         killTimer(m_timerId);
+}
+
+QQuickItem *ZSpatialScaleBar::linkedMap() const
+{
+    return m_linkedMap.data();
 }
 
 void ZSpatialScaleBar::setType(int type)
@@ -138,6 +134,93 @@ void ZSpatialScaleBar::setDrawAsUI(bool drawAsUI)
     scheduleRelayout();
 }
 
+void ZSpatialScaleBar::setUnitLength(double centimetres)
+{
+    if (!std::isfinite(centimetres) || centimetres < kMinUnitLength ||
+        centimetres > kMaxUnitLength) {
+        qWarning() << "scale bar: segment length" << centimetres
+                   << "cm is out of range and is refused";
+        return;
+    }
+    if (centimetres == m_unitLength)
+        return;
+    m_unitLength = centimetres;
+    emit unitLengthChanged();
+    scheduleRelayout();
+}
+
+void ZSpatialScaleBar::setLinkedMap(QQuickItem *map)
+{
+    auto *stage = qobject_cast<ZMapStage *>(map);
+    if (stage == m_linkedMap)
+        return;
+    if (m_linkedMap)
+        disconnect(m_linkedMap, nullptr, this, nullptr);
+    if (g_document)
+        disconnect(g_document, nullptr, this, nullptr);
+    m_linkedMap = stage;
+    if (stage) {
+        connect(stage, &ZMapStage::spatialScaleChanged, this, &ZSpatialScaleBar::followMap);
+        connect(stage, &ZMapStage::spatialReferenceChanged, this, &ZSpatialScaleBar::followMap);
+        // The map and the bar are drawn at the document's resolution alike, but the bar's
+        // centimetre is a physical one.
+        if (g_document)
+            connect(g_document, &ZDocument::dpiChanged, this, &ZSpatialScaleBar::followMap);
+    }
+    emit linkedMapChanged();
+    followMap();
+}
+
+double ZSpatialScaleBar::roundDistance(double perCentimetre)
+{
+    if (!std::isfinite(perCentimetre) || perCentimetre <= 0)
+        return 0.0;
+    const double exponent = std::floor(std::log10(perCentimetre));
+    const double power = std::pow(10.0, exponent);
+    double best = power;
+    for (double step : { 1.0, 2.0, 5.0, 10.0 }) {
+        const double candidate = step * power;
+        if (std::abs(std::log(candidate / perCentimetre)) <
+            std::abs(std::log(best / perCentimetre)))
+            best = candidate;
+    }
+    // 0.1 * 3 is not 0.3 in binary: the value is the one its decimal text names.
+    return QString::number(best, 'g', 12).toDouble();
+}
+
+QString ZSpatialScaleBar::distanceText(double distance)
+{
+    if (!std::isfinite(distance))
+        return QString();
+    if (distance == 0)
+        return QStringLiteral("0");
+    if (distance == std::trunc(distance) && std::abs(distance) < 1e21)
+        return QString::number(distance, 'f', 0);
+    // The fewest decimals whose text reads back as the distance, to the last bits that the
+    // multiplication of a decimal value may leave.
+    for (int decimals = 1; decimals <= 15; ++decimals) {
+        const QString text = QString::number(distance, 'f', decimals);
+        if (std::abs(text.toDouble() - distance) <= 1e-12 * std::abs(distance))
+            return text;
+    }
+    return QString::number(distance, 'g', 17);
+}
+
+void ZSpatialScaleBar::followMap()
+{
+    if (!m_linkedMap)
+        return;
+    const double perCentimetre = m_linkedMap->kilometresPerCentimetre();
+    const double distance = roundDistance(perCentimetre);
+    if (!(distance > 0))
+        return;
+    const double length = distance / perCentimetre;
+    if (!std::isfinite(length) || length < kMinUnitLength || length > kMaxUnitLength)
+        return;
+    setSpatialScale(distance);
+    setUnitLength(length);
+}
+
 void ZSpatialScaleBar::scheduleRelayout()
 {
     if (m_timerId == 0)
@@ -186,9 +269,8 @@ QFont ZSpatialScaleBar::getDefaultFont() const
 
 QStringList ZSpatialScaleBar::labelTexts() const
 {
-    return { QStringLiteral("0"), QString("%1").arg(toInt64(m_spatialScale)),
-             QString("%1").arg(toInt64(2 * m_spatialScale)),
-             QString("%1").arg(toInt64(4 * m_spatialScale)), m_unit };
+    return { QStringLiteral("0"), distanceText(m_spatialScale), distanceText(2 * m_spatialScale),
+             distanceText(4 * m_spatialScale), m_unit };
 }
 
 namespace {
@@ -205,8 +287,9 @@ BarMetrics barMetrics(const ZSpatialScaleBar *bar)
     m.r2 = fm.boundingRect(m.texts.at(2));
     m.r4 = fm.boundingRect(m.texts.at(3));
     m.ru = fm.boundingRect(m.texts.at(4));
+    m.u = m.c * bar->unitLength();
     m.x0 = m.withLabels ? m.r0.width() / 2 : 0.0;
-    m.xe = m.x0 + 4 * m.c;
+    m.xe = m.x0 + 4 * m.u;
     return m;
 }
 
@@ -289,6 +372,12 @@ void drawDoubleAlternating(QPainter *painter, const BarMetrics &m, double t, dou
 
 } // namespace
 
+QList<double> ZSpatialScaleBar::tickPositions() const
+{
+    const BarMetrics m = barMetrics(this);
+    return { m.at(0), m.at(1), m.at(2), m.at(4) };
+}
+
 void ZSpatialScaleBar::setContentSize()
 {
     switch (m_type) {
@@ -314,10 +403,10 @@ void ZSpatialScaleBar::setScaleLineSize()
 {
     const BarMetrics m = barMetrics(this);
     if (m.withLabels) {
-        setSize(QSizeF(toInt(m.r0.width() / 2 + 4 * m.c + m.r4.width() / 2 + 8 + m.ru.width() + 1),
+        setSize(QSizeF(toInt(m.r0.width() / 2 + 4 * m.u + m.r4.width() / 2 + 8 + m.ru.width() + 1),
                        labelHeight(m)));
     } else {
-        setSize(QSizeF(toInt(4 * m.c + 1), toInt(0.3 * m.c)));
+        setSize(QSizeF(toInt(4 * m.u + 1), toInt(0.3 * m.c)));
     }
 }
 
@@ -326,10 +415,10 @@ void ZSpatialScaleBar::setBarSize()
     const BarMetrics m = barMetrics(this);
     if (m.withLabels) {
         const double end =
-            std::max(m.x0 + 4 * m.c + m.r4.width() / 2, m.x0 + 4 * m.c + m.ru.width() + 8);
+            std::max(m.x0 + 4 * m.u + m.r4.width() / 2, m.x0 + 4 * m.u + m.ru.width() + 8);
         setSize(QSizeF(toInt(end + 1), labelHeight(m)));
     } else {
-        setSize(QSizeF(toInt(4 * m.c + 1), toInt(0.3 * m.c)));
+        setSize(QSizeF(toInt(4 * m.u + 1), toInt(0.3 * m.c)));
     }
 }
 

@@ -3,16 +3,24 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QFont>
+#include <QList>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QStringList>
 
 class QPainter;
 class QTimerEvent;
+class ZMapStage;
 
-// A scale bar: a bar four centimetres long with distance labels for 0, 1, 2 and 4 centimetres
-// and a unit, in one of several drawn styles. It stands alone: the distance per centimetre and
-// the unit are its own properties, it reads no map.
+// A scale bar: a bar of four segments with distance labels at 0, 1, 2 and 4 segments and a
+// unit, in one of several drawn styles. A segment is unitLength centimetres long (one by
+// default) and stands for spatialScale; every label states the distance of its tick exactly
+// ("2.5", "5", "10").
+//
+// A bar linked to a map (linkedMap) follows that map's scale: it takes a round distance per
+// segment (1, 2 or 5 times a power of ten kilometres) and the segment length at which its
+// ticks match the map, now and whenever the map's scale changes, until the link is cleared.
 //
 // Property changes do not resize the item at once: the first change of a turn of the event
 // loop schedules a relayout (a 0 ms coarse timer), so several changes in one turn give one
@@ -27,6 +35,9 @@ class ZEKRACORE_EXPORT ZSpatialScaleBar : public QQuickPaintedItem
     Q_PROPERTY(bool drawWithScale READ drawWithScale WRITE setDrawWithScale NOTIFY
                    drawWithScaleChanged DESIGNABLE true)
     Q_PROPERTY(bool drawAsUI READ drawAsUI WRITE setDrawAsUI NOTIFY drawAsUIChanged DESIGNABLE true)
+    Q_PROPERTY(double unitLength READ unitLength WRITE setUnitLength NOTIFY unitLengthChanged
+                   DESIGNABLE true)
+    Q_PROPERTY(QQuickItem *linkedMap READ linkedMap WRITE setLinkedMap NOTIFY linkedMapChanged)
 
 public:
     enum BarType {
@@ -53,16 +64,36 @@ public:
     QString unit() const { return m_unit; }
     bool drawWithScale() const { return m_drawWithScale; }
     bool drawAsUI() const { return m_drawAsUI; }
+    double unitLength() const { return m_unitLength; }
+    QQuickItem *linkedMap() const;
 
     // A type without a drawing (-1, 7, 9, 11 and any other value) draws nothing and keeps
     // the item's size.
     void setType(int type);
     // A value that is not finite or lies beyond the range of a 64-bit integer is refused
-    // (the bar keeps its value), so that every label stays a representable integer.
+    // (the bar keeps its value).
     void setSpatialScale(double spatialScale);
     void setUnit(const QString &unit);
     void setDrawWithScale(bool drawWithScale);
     void setDrawAsUI(bool drawAsUI);
+    // Centimetres of bar per spatialScale; a value that is not finite or lies outside
+    // kMinUnitLength .. kMaxUnitLength is refused (the bar keeps its value).
+    void setUnitLength(double centimetres);
+    // The map whose scale the bar follows (a map stage projected in metres); null, or any
+    // other item, unlinks the bar, which then keeps its last values.
+    void setLinkedMap(QQuickItem *map);
+
+    static constexpr double kMinUnitLength = 0.01;
+    static constexpr double kMaxUnitLength = 100.0;
+
+    // The round distance for a map that covers perCentimetre in one centimetre: 1, 2 or 5
+    // times a power of ten, the nearest on a logarithmic scale, so the segment that stands for
+    // it stays between about 0.6 and 1.6 centimetres. 0 for a value that is not finite or not
+    // above 0.
+    Q_INVOKABLE static double roundDistance(double perCentimetre);
+    // A distance as a label: whole numbers without decimals, others with the fewest decimals
+    // that state them exactly ("7.799", "15.598"). Empty for a value that is not finite.
+    static QString distanceText(double distance);
 
     void paint(QPainter *painter) override;
 
@@ -73,6 +104,8 @@ public:
     // The texts drawn with drawWithScale: the labels of 0, 1, 2 and 4 centimetres and the
     // unit, in that order.
     QStringList labelTexts() const;
+    // The x of the ticks the labels stand at (0, 1, 2 and 4 segments), in item pixels.
+    QList<double> tickPositions() const;
 
     // True while a relayout is scheduled; relayoutCount() counts the relayouts done.
     bool isRelayoutPending() const { return m_timerId != 0; }
@@ -84,12 +117,16 @@ signals:
     void unitChanged();
     void drawWithScaleChanged();
     void drawAsUIChanged();
+    void unitLengthChanged();
+    void linkedMapChanged();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
     void scheduleRelayout();
+    // Takes the round distance and segment length of the linked map's scale.
+    void followMap();
 
     // Sizes the item for its type: as a scale line or as a bar; other types keep their size.
     void setContentSize();
@@ -111,6 +148,8 @@ private:
     QString m_unit = QStringLiteral("km");
     bool m_drawWithScale = true;
     bool m_drawAsUI = false;
+    double m_unitLength = 1.0;
+    QPointer<ZMapStage> m_linkedMap;
     int m_timerId = 0;
     int m_relayoutCount = 0;
 };

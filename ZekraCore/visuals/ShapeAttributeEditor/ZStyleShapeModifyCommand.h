@@ -17,7 +17,9 @@ public:
     ZStyleShapeModifyCommand(ZStyleShape *shape, const T &newValue, const T &oldValue,
                              QUndoCommand *parent = nullptr)
         : QUndoCommand(parent), m_shape(shape), m_newValue(newValue), m_oldValue(oldValue)
-    { }
+    {
+        setText(QStringLiteral("修改样式"));
+    }
 
     void redo() override { apply(m_newValue); }
     void undo() override { apply(m_oldValue); }

@@ -4,7 +4,9 @@
 
 RichTextUndoCommand::RichTextUndoCommand(QObject *target, QUndoCommand *parent)
     : QUndoCommand(parent), m_target(target)
-{ }
+{
+    setText(QStringLiteral("编辑文字"));
+}
 
 void RichTextUndoCommand::redo()
 {

@@ -10,6 +10,7 @@ ZAddEffectCommand::ZAddEffectCommand(ZSymbol *symbol, ZSymbolEffect *effect,
                                      ZSymbolEffect *reference)
     : m_symbol(symbol), m_effect(effect), m_reference(reference)
 {
+    setText(QStringLiteral("添加效果"));
     updateOwnership();
 }
 

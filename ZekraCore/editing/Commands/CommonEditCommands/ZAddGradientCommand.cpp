@@ -9,6 +9,7 @@ ZAddGradientCommand::ZAddGradientCommand(ZGradientModel *model, double position,
                                          const QColor &colour)
     : m_model(model)
 {
+    setText(QStringLiteral("添加渐变色标"));
     if (std::isfinite(position))
         m_stop = new ZGradient(position, colour);
 }

@@ -6,7 +6,9 @@
 
 ZAddMapGridCommand::ZAddMapGridCommand(ZMapStage *stage, const QString &gridType)
     : m_mapGrid(new ZMapGrid(stage, gridType)), m_mapStage(stage)
-{ }
+{
+    setText(QStringLiteral("添加网格"));
+}
 
 ZAddMapGridCommand::~ZAddMapGridCommand()
 {

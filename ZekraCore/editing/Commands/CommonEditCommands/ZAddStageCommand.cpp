@@ -5,7 +5,10 @@
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
-ZAddStageCommand::ZAddStageCommand(ZStage *stage, int index) : m_stage(stage), m_index(index) { }
+ZAddStageCommand::ZAddStageCommand(ZStage *stage, int index) : m_stage(stage), m_index(index)
+{
+    setText(QStringLiteral("添加页面"));
+}
 
 ZAddStageCommand::~ZAddStageCommand()
 {

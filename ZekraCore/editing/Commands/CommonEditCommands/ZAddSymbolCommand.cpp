@@ -7,6 +7,7 @@
 
 ZAddSymbolCommand::ZAddSymbolCommand(ZPage *page, ZSymbol *symbol) : m_page(page), m_symbol(symbol)
 {
+    setText(QStringLiteral("添加"));
     if (!page || !symbol)
         return;
     // The page refreshes once for the command, not for the z change.

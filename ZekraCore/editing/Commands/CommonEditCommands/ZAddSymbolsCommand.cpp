@@ -9,6 +9,7 @@
 
 ZAddSymbolsCommand::ZAddSymbolsCommand(ZPage *page, const QList<ZSymbol *> &symbols) : m_page(page)
 {
+    setText(QStringLiteral("添加"));
     for (ZSymbol *symbol : symbols)
         m_symbols.append(symbol);
     if (!page)

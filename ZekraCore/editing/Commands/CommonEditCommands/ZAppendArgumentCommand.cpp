@@ -6,7 +6,9 @@
 ZAppendArgumentCommand::ZAppendArgumentCommand(ZPage *page, ZArgument *argument,
                                                QUndoCommand *parent)
     : ZUndoCommand(parent), m_page(page), m_argument(argument), m_hasPage(page != nullptr)
-{ }
+{
+    setText(QStringLiteral("添加参数"));
+}
 
 ZAppendArgumentCommand::~ZAppendArgumentCommand()
 {

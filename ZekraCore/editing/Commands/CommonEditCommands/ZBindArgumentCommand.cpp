@@ -9,6 +9,7 @@ ZBindArgumentCommand::ZBindArgumentCommand(ZArgument *argument, ZArgument *targe
       m_previousIndex(argument ? argument->bindingTargetIndex() : -1),
       m_hasTarget(target != nullptr)
 {
+    setText(QStringLiteral("绑定参数"));
     m_hasPreviousTarget = m_previousTarget != nullptr;
 }
 

@@ -10,7 +10,9 @@ ZInsertControlPointCommand::ZInsertControlPointCommand(ZShape *shape, int index,
                                                        const QPointF &p3, QUndoCommand *parent)
     : QUndoCommand(parent), m_shape(shape), m_p1(p1), m_p2(p2), m_p3(p3), m_index(index),
       m_kind(kind)
-{ }
+{
+    setText(QStringLiteral("添加控制点"));
+}
 
 ZInsertControlPointCommand::~ZInsertControlPointCommand() = default;
 

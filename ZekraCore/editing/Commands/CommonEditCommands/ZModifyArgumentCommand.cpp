@@ -7,6 +7,7 @@ ZModifyArgumentCommand::ZModifyArgumentCommand(ZArgument *argument, const QVaria
                                                QUndoCommand *parent)
     : QUndoCommand(parent), m_argument(argument), m_new(value)
 {
+    setText(QStringLiteral("修改参数"));
     if (!argument)
         return;
     m_previousBindingTarget = argument->bindingTarget();

@@ -16,6 +16,7 @@ ZModifyBackgroundGradientCommand::ZModifyBackgroundGradientCommand(ZBackground *
                                                                    ZMergeId mergeId)
     : m_background(background), m_new(toGradientStops(colours)), m_mergeId(mergeId)
 {
+    setText(QStringLiteral("修改背景渐变"));
     if (ZGradientModel *model = gradientModel()) {
         const QList<ZGradient *> stops = model->gradientList();
         for (const ZGradient *stop : stops)

@@ -21,6 +21,15 @@ ZModifyCanvasRasterCommand::ZModifyCanvasRasterCommand(ZCanvas *canvas, const QS
 
 ZModifyCanvasRasterCommand::~ZModifyCanvasRasterCommand() = default;
 
+qint64 ZModifyCanvasRasterCommand::heldBytes() const
+{
+    qint64 bytes =
+        ZUndoCommand::heldBytes() + m_wholeBefore.sizeInBytes() + m_wholeAfter.sizeInBytes();
+    for (const Patch &patch : m_patches)
+        bytes += patch.before.sizeInBytes() + patch.after.sizeInBytes();
+    return bytes;
+}
+
 void ZModifyCanvasRasterCommand::undo()
 {
     if (!ZCommandMerge::alive(m_canvas))

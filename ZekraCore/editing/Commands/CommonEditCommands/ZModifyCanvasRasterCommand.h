@@ -42,6 +42,8 @@ public:
     void redo() override;
 
     int patchCount() const { return m_patches.size(); }
+    // The pixels it keeps, before and after.
+    qint64 heldBytes() const override;
 
 private:
     // Puts the before (undo) or after pixels into the canvas; false when they could not be.

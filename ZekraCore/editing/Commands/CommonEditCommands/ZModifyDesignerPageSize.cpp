@@ -37,6 +37,7 @@ ZModifyDesignerPageSize::ZModifyDesignerPageSize(double width, double height, in
       m_newWidth(width), m_newHeight(height), m_horizontalAnchor(horizontalAnchor),
       m_verticalAnchor(verticalAnchor)
 {
+    setText(QStringLiteral("修改页面大小"));
     if (m_page) {
         m_oldWidth = m_page->width();
         m_oldHeight = m_page->height();

@@ -1,6 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZModifyGeometryAttrbuteCommand.h"
 
 #include "document/geometry/ZGeometry.h"
+#include "editing/ZHistorySteps.h"
 #include "view/ZExplorer.h"
 
 namespace {
@@ -20,6 +21,7 @@ ZModifyGeometryAttrbuteCommand::ZModifyGeometryAttrbuteCommand(QObject *target, 
     : QUndoCommand(parent), m_target(target), m_property(property.toUtf8()), m_mergeKey(key),
       m_new(value)
 {
+    setText(ZStepText::forProperty(property));
     if (!target)
         return;
     QObject *attributes = attributeObjectOf(target);

@@ -10,6 +10,7 @@ ZModifyGradientPositionCommand::ZModifyGradientPositionCommand(QObject *target, 
                                                                QUndoCommand *parent)
     : QUndoCommand(parent), m_stop(qobject_cast<ZGradient *>(target)), m_mergeKey(key)
 {
+    setText(QStringLiteral("移动渐变色标"));
     if (m_stop)
         m_old = m_stop->position();
     m_new = std::isfinite(position) ? position : m_old;

@@ -1,13 +1,17 @@
 #include "editing/Commands/CommonEditCommands/ZModifyItemAttrbuteCommand.h"
 
 #include "document/ZAttributeContainer.h"
+#include "document/ZItemPlacement.h"
 #include "document/ZPage.h"
+#include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/arguments/ZArgument.h"
+#include "editing/ZHistorySteps.h"
 #include "view/ZExplorer.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QMetaType>
+#include <QQuickItem>
 
 namespace {
 
@@ -33,6 +37,7 @@ ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QS
     : QUndoCommand(parent), m_target(target), m_property(property.toUtf8()), m_mergeKey(key),
       m_new(value)
 {
+    setText(ZStepText::forProperty(property));
     if (!target)
         return;
     QObject *attributes = attributeObjectOf(target);
@@ -45,6 +50,12 @@ ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QS
     const bool nullValue = !m_new.isValid() || m_new.userType() == QMetaType::Nullptr;
     if (nullValue && (QMetaType::typeFlags(m_old.userType()) & QMetaType::PointerToQObject))
         m_new = QVariant(m_old.userType(), nullptr);
+    if (m_property == "rotationZ" && !m_useContainer) {
+        if (auto *symbol = qobject_cast<ZSymbol *>(target)) {
+            m_keepsPosition = true;
+            m_oldPosition = symbol->position();
+        }
+    }
     if (m_property == "mapMargin" && !m_useContainer) {
         // A map sheet is a page visual with an extent of its own.
         auto *sheet = qobject_cast<ZSymbolVisual *>(target);
@@ -76,7 +87,12 @@ void ZModifyItemAttrbuteCommand::apply(const QVariant &value, bool undoing)
 {
     if (QObject *object = holder()) {
         ZArgument *argument = argumentIn(object->property(m_property.constData()));
-        if (!argument) {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        if (!argument && item && m_property == "position" &&
+            value.userType() == QMetaType::QPointF) {
+            // Put back to the last digit, which setPosition's fuzzy compare would skip.
+            ZItemPlacement::setPositionExactly(item, value.toPointF());
+        } else if (!argument) {
             object->setProperty(m_property.constData(), value);
         } else if (!undoing) {
             m_previousBindingIndex = argument->bindingTargetIndex();
@@ -97,6 +113,10 @@ void ZModifyItemAttrbuteCommand::undo()
     if (!ZCommandMerge::alive(m_target))
         return;
     apply(m_old, true);
+    if (m_keepsPosition) {
+        if (auto *symbol = qobject_cast<ZSymbol *>(m_target.data()))
+            ZItemPlacement::setPositionExactly(symbol, m_oldPosition);
+    }
     m_sheetState.restore();
     if (m_restoresPen) {
         if (auto *shape = qobject_cast<ZStyleShape *>(holder())) {
@@ -113,6 +133,16 @@ void ZModifyItemAttrbuteCommand::redo()
     if (!ZCommandMerge::alive(m_target))
         return;
     apply(m_new, false);
+    if (m_keepsPosition) {
+        if (auto *symbol = qobject_cast<ZSymbol *>(m_target.data())) {
+            // The first redo turns the symbol about its centre; later ones give back where
+            // that put it.
+            if (m_newPositionKnown)
+                ZItemPlacement::setPositionExactly(symbol, m_newPosition);
+            m_newPosition = symbol->position();
+            m_newPositionKnown = true;
+        }
+    }
     if (m_property == "name" && !m_nameResolved) {
         // The name may have been made unique among siblings: keep what it became.
         if (QObject *object = holder()) {
@@ -136,5 +166,7 @@ bool ZModifyItemAttrbuteCommand::mergeWith(const QUndoCommand *other)
         return false;
     m_new = newer->m_new;
     m_nameResolved = newer->m_nameResolved;
+    m_newPosition = newer->m_newPosition;
+    m_newPositionKnown = newer->m_newPositionKnown;
     return true;
 }

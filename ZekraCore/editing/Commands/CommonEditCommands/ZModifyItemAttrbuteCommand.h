@@ -1,12 +1,13 @@
 #pragma once
 
-#include "editing/Commands/CommonEditCommands/ZPageMemberStates.h"
+#include "document/ZPageMemberStates.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPen>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QUndoCommand>
@@ -22,7 +23,11 @@ class ZArgument;
 // Undo puts the old value back; for a style shape's "roundPen" it puts back the pen's cap and
 // join as they were (false alone would not say which square or bevel they had). A "name" is
 // made unique among the object's siblings when it is set; redo after undo sets the name that
-// came out the first time, so undo and redo do not count the name up. A map sheet's
+// came out the first time, so undo and redo do not count the name up. A symbol's "rotationZ"
+// turns the symbol about its centre, which moves its position: undo puts back the position it
+// had before, and a redo after an undo the position the first redo gave, instead of turning
+// it back and forth about a centre computed again (which rounds in the last digits, more with
+// every round trip). The angle itself is set as given: 360 stays 360. A map sheet's
 // "mapMargin" may make the sheet fit its extent again (inside the world, at another scale) and
 // re-place its members; setting the old margin does not compute that back, so undo also puts
 // back the extent and the members' places the sheet had when the command was made. For an
@@ -69,6 +74,11 @@ private:
     // "roundPen".
     QPen m_oldPen;
     bool m_restoresPen = false;
+    // For a symbol's "rotationZ": its position before the command and after the first redo.
+    bool m_keepsPosition = false;
+    bool m_newPositionKnown = false;
+    QPointF m_oldPosition;
+    QPointF m_newPosition;
     // For a map sheet's margin: the sheet's extent and its members' places before the command.
     ZPageMemberStates m_sheetState;
     // The name the first redo gave, reused by later redos.

@@ -9,6 +9,7 @@ ZModifyPageBackgroundCommand::ZModifyPageBackgroundCommand(ZStage *stage, ZBackg
     : m_newBackground(background), m_oldBackground(stage ? stage->background() : nullptr),
       m_stage(stage)
 {
+    setText(QStringLiteral("修改背景"));
     updateOwnership();
 }
 

@@ -8,6 +8,7 @@ ZModifyShapeStyleCommand::ZModifyShapeStyleCommand(ZStyleShape *target,
                                                    QUndoCommand *parent)
     : ZUndoCommand(parent), m_target(target)
 {
+    setText(QStringLiteral("修改样式"));
     Q_ASSERT_X(target, "ZModifyShapeStyleCommand", "target != NULL");
     if (style) {
         m_newStyle.reset(new ZShapeStyleTemplate());

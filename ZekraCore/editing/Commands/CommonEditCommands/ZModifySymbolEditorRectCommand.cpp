@@ -1,8 +1,8 @@
 #include "editing/Commands/CommonEditCommands/ZModifySymbolEditorRectCommand.h"
 
-#include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "editing/ZHistorySteps.h"
 
 #include <cmath>
 
@@ -29,19 +29,12 @@ ZMergeId toMergeId(double mergeId)
 
 ZModifySymbolEditorRectCommand::ZModifySymbolEditorRectCommand(ZSymbol *symbol, const QRectF &rect,
                                                                double mergeId)
-    : m_symbol(symbol), m_mergeId(toMergeId(mergeId))
+    : m_symbol(symbol), m_before(symbol), m_mergeId(toMergeId(mergeId))
 {
-    if (symbol) {
+    if (symbol)
         m_old = symbol->editorRectOnSelf();
-        ZSymbolVisual *visual = symbol->visual();
-        if (visual && !visual->isPage())
-            visual->onSerialize(m_visualState, false);
-        else if (visual) {
-            m_members.saveSheet(visual);
-            m_members.saveMembers(qobject_cast<ZPage *>(visual));
-        }
-    }
     m_new = isFinite(rect) ? rect : m_old;
+    setText(ZStepText::forRect(m_old, m_new));
 }
 
 ZModifySymbolEditorRectCommand::~ZModifySymbolEditorRectCommand() = default;
@@ -50,19 +43,7 @@ void ZModifySymbolEditorRectCommand::undo()
 {
     if (!ZCommandMerge::alive(m_symbol))
         return;
-    if (m_symbol->isPageVisual()) {
-        // The map sheets get their size and extent back first, then the members their saved
-        // places, inner ones first.
-        m_members.restore();
-        if (ZSymbolVisual *visual = m_symbol->visual())
-            emit visual->editorRectChanged();
-        emit m_symbol->bbxChanged();
-    } else if (ZSymbolVisual *visual = m_symbol->visual()) {
-        if (!m_visualState.isEmpty()) {
-            QJsonObject state = m_visualState;
-            visual->onSerialize(state, true);
-        }
-    }
+    m_before.restore(m_symbol);
     m_done = false;
 }
 
@@ -73,11 +54,9 @@ bool ZModifySymbolEditorRectCommand::prepare()
     if (!ZCommandMerge::alive(m_symbol))
         return false;
     ZSymbolVisual *visual = m_symbol->visual();
-    if (!visual || visual->isPage() || m_visualState.isEmpty())
+    if (!visual || visual->isPage() || m_before.visualJson().isEmpty())
         return true;
-    QJsonObject now;
-    visual->onSerialize(now, false);
-    return now != m_visualState;
+    return m_after.visualJson() != m_before.visualJson();
 }
 
 void ZModifySymbolEditorRectCommand::redo()
@@ -89,7 +68,13 @@ void ZModifySymbolEditorRectCommand::redo()
     if (!ZCommandMerge::alive(m_symbol))
         return;
     m_done = true;
+    if (!m_after.isEmpty()) {
+        m_after.restore(m_symbol);
+        return;
+    }
+    // The first redo makes the change; what it made is what every later redo gives back.
     m_symbol->adjustEditorRectOnSelf(m_new, false);
+    m_after = ZSymbolVisualState(m_symbol);
 }
 
 bool ZModifySymbolEditorRectCommand::mergeWith(const QUndoCommand *other)
@@ -99,5 +84,6 @@ bool ZModifySymbolEditorRectCommand::mergeWith(const QUndoCommand *other)
         !ZCommandMerge::samePositiveEdit(m_mergeId, newer->m_mergeId))
         return false;
     m_new = newer->m_new;
+    m_after = newer->m_after;
     return true;
 }

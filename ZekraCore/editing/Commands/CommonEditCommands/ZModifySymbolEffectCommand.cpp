@@ -6,6 +6,7 @@
 ZModifySymbolEffectCommand::ZModifySymbolEffectCommand(ZSymbol *symbol, ZSymbolEffectGroup *group)
     : m_newGroup(group), m_oldGroup(symbol ? symbol->effect() : nullptr), m_symbol(symbol)
 {
+    setText(QStringLiteral("修改效果"));
     updateOwnership();
 }
 

@@ -6,6 +6,7 @@
 ZModifySymbolFrameCommand::ZModifySymbolFrameCommand(ZSymbol *symbol, ZSymbolFrame *frame)
     : m_newFrame(frame), m_oldFrame(symbol ? symbol->frame() : nullptr), m_symbol(symbol)
 {
+    setText(QStringLiteral("修改边框"));
     updateOwnership();
 }
 

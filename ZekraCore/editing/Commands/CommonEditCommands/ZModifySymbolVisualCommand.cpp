@@ -8,6 +8,7 @@ ZModifySymbolVisualCommand::ZModifySymbolVisualCommand(ZSymbol *symbol, ZSymbolV
     : ZUndoCommand(parent), m_symbol(symbol), m_newVisual(visual),
       m_oldVisual(symbol ? symbol->visual() : nullptr)
 {
+    setText(QStringLiteral("替换图形"));
     updateOwnership();
 }
 

@@ -10,6 +10,7 @@ ZModifySymbolsPosition::ZModifySymbolsPosition(const QList<ZSymbol *> &symbols,
                                                const QList<QPointF> &positions)
     : m_new(positions)
 {
+    setText(QStringLiteral("移动"));
     for (ZSymbol *symbol : symbols) {
         m_symbols.append(symbol);
         m_old.append(symbol ? symbol->position() : QPointF());

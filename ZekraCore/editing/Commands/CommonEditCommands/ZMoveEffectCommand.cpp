@@ -6,7 +6,9 @@
 
 ZMoveEffectCommand::ZMoveEffectCommand(ZSymbolEffectGroup *group, int from, int to)
     : m_group(group), m_from(from), m_to(to)
-{ }
+{
+    setText(QStringLiteral("调整效果顺序"));
+}
 
 ZMoveEffectCommand::~ZMoveEffectCommand() = default;
 

@@ -3,7 +3,10 @@
 #include "document/ZDocument.h"
 #include "runtime/ZekraCore.h"
 
-ZMoveStageCommand::ZMoveStageCommand(int from, int to) : m_from(from), m_to(to) { }
+ZMoveStageCommand::ZMoveStageCommand(int from, int to) : m_from(from), m_to(to)
+{
+    setText(QStringLiteral("移动页面"));
+}
 
 ZMoveStageCommand::~ZMoveStageCommand() = default;
 

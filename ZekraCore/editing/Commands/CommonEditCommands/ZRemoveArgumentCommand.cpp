@@ -6,7 +6,9 @@
 ZRemoveArgumentCommand::ZRemoveArgumentCommand(ZPage *page, ZArgument *argument,
                                                QUndoCommand *parent)
     : ZUndoCommand(parent), m_page(page), m_argument(argument)
-{ }
+{
+    setText(QStringLiteral("删除参数"));
+}
 
 ZRemoveArgumentCommand::~ZRemoveArgumentCommand()
 {

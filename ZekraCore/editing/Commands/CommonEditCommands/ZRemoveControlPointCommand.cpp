@@ -8,7 +8,9 @@
 ZRemoveControlPointCommand::ZRemoveControlPointCommand(ZShape *shape, int index, int kind,
                                                        QUndoCommand *parent)
     : QUndoCommand(parent), m_shape(shape), m_index(index), m_kind(kind)
-{ }
+{
+    setText(QStringLiteral("删除控制点"));
+}
 
 ZRemoveControlPointCommand::~ZRemoveControlPointCommand() = default;
 

@@ -7,7 +7,9 @@
 ZRemoveEffectCommmand::ZRemoveEffectCommmand(ZSymbol *symbol, ZSymbolEffect *effect)
     : m_effect(effect), m_symbol(symbol),
       m_index(symbol && symbol->effect() ? symbol->effect()->indexOfEffect(effect) : -1)
-{ }
+{
+    setText(QStringLiteral("删除效果"));
+}
 
 ZRemoveEffectCommmand::~ZRemoveEffectCommmand()
 {

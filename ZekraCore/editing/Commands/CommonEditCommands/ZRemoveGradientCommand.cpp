@@ -5,7 +5,9 @@
 
 ZRemoveGradientCommand::ZRemoveGradientCommand(ZGradientModel *model, int index)
     : m_model(model), m_stop(model ? model->gradientAt(index) : nullptr)
-{ }
+{
+    setText(QStringLiteral("删除渐变色标"));
+}
 
 ZRemoveGradientCommand::~ZRemoveGradientCommand()
 {

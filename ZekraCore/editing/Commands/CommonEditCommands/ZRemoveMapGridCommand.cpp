@@ -7,7 +7,9 @@
 ZRemoveMapGridCommand::ZRemoveMapGridCommand(ZMapStage *stage, ZMapGrid *grid)
     : m_mapStage(stage), m_mapGrid(grid),
       m_index(stage && grid ? stage->mapDecoration()->mapGrids().indexOf(grid) : -1)
-{ }
+{
+    setText(QStringLiteral("删除网格"));
+}
 
 ZRemoveMapGridCommand::~ZRemoveMapGridCommand()
 {

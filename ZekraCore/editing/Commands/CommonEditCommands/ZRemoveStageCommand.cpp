@@ -3,12 +3,19 @@
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZHistorySteps.h"
 #include "runtime/ZekraCore.h"
 
 ZRemoveStageCommand::ZRemoveStageCommand(ZStage *stage) : m_stage(stage)
 {
+    setText(QStringLiteral("删除页面"));
     if (stage)
         m_index = document().indexOfStage(stage);
+}
+
+qint64 ZRemoveStageCommand::heldBytes() const
+{
+    return ZUndoCommand::heldBytes() + ZStepSize::ofObjectTree(m_stage);
 }
 
 ZRemoveStageCommand::~ZRemoveStageCommand()

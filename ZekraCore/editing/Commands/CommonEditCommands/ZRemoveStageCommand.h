@@ -22,6 +22,8 @@ public:
 
     void undo() override;
     void redo() override;
+    // The removed objects with their members, estimated.
+    qint64 heldBytes() const override;
 
 private:
     QPointer<ZStage> m_stage;

@@ -5,11 +5,19 @@
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZHistorySteps.h"
 #include "runtime/ZekraCore.h"
 
 ZRemoveSymbolCommand::ZRemoveSymbolCommand(ZPage *page, ZSymbol *symbol)
     : m_page(page), m_symbol(symbol)
-{ }
+{
+    setText(QStringLiteral("删除"));
+}
+
+qint64 ZRemoveSymbolCommand::heldBytes() const
+{
+    return ZUndoCommand::heldBytes() + ZStepSize::ofObjectTree(m_symbol);
+}
 
 ZRemoveSymbolCommand::~ZRemoveSymbolCommand()
 {

@@ -23,6 +23,8 @@ public:
 
     void undo() override;
     void redo() override;
+    // The removed objects with their members, estimated.
+    qint64 heldBytes() const override;
 
 private:
     QPointer<ZPage> m_page;

@@ -5,14 +5,24 @@
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZHistorySteps.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZTool.h"
 
 ZRemoveSymbolsCommand::ZRemoveSymbolsCommand(ZPage *page, const QList<ZSymbol *> &symbols)
     : m_page(page)
 {
+    setText(QStringLiteral("删除"));
     for (ZSymbol *symbol : symbols)
         m_symbols.append(symbol);
+}
+
+qint64 ZRemoveSymbolsCommand::heldBytes() const
+{
+    qint64 bytes = ZUndoCommand::heldBytes();
+    for (const QPointer<ZSymbol> &symbol : m_symbols)
+        bytes += ZStepSize::ofObjectTree(symbol);
+    return bytes;
 }
 
 ZRemoveSymbolsCommand::~ZRemoveSymbolsCommand()

@@ -24,6 +24,8 @@ public:
 
     void undo() override;
     void redo() override;
+    // The removed objects with their members, estimated.
+    qint64 heldBytes() const override;
 
 private:
     // The symbols of list that still exist, each once, in list order.

@@ -16,6 +16,7 @@
 ZShapeGroupCommand::ZShapeGroupCommand(ZPage *page, const QList<ZSymbol *> &shapes, int type)
     : m_page(page), m_type(type)
 {
+    setText(QStringLiteral("合并形状"));
     QList<ZSymbol *> usable;
     for (ZSymbol *symbol : shapes) {
         if (symbol && page && symbol->page() == page && !usable.contains(symbol) &&

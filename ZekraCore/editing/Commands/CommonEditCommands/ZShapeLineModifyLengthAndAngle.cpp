@@ -1,6 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeLineModifyLengthAndAngle.h"
 
 #include "document/geometry/ZGeometry.h"
+#include "document/geometry/ZGeometryState.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/ZShape.h"
 
@@ -13,7 +14,11 @@ ZShapeLineModifyLengthAndAngle::ZShapeLineModifyLengthAndAngle(ZShape *shape, do
                                                                double oldAngle, ZMergeId mergeId)
     : m_shape(shape), m_oldLength(oldLength), m_newLength(length), m_oldAngle(oldAngle),
       m_newAngle(angle), m_mergeId(mergeId)
-{ }
+{
+    setText(QStringLiteral("修改长度"));
+    if (shape)
+        m_oldState = ZGeometryState::read(shape->geometry());
+}
 
 ZShapeLineModifyLengthAndAngle::~ZShapeLineModifyLengthAndAngle() = default;
 
@@ -44,16 +49,30 @@ bool ZShapeLineModifyLengthAndAngle::applyLengthAndAngle(ZShape *shape, double l
     return true;
 }
 
+void ZShapeLineModifyLengthAndAngle::apply(double length, double angle, const QJsonObject &state)
+{
+    if (!ZCommandMerge::alive(m_shape))
+        return;
+    applyLengthAndAngle(m_shape.data(), length, angle);
+    ZGeometryState::restore(m_shape->geometry(), state);
+}
+
 void ZShapeLineModifyLengthAndAngle::undo()
 {
-    if (ZCommandMerge::alive(m_shape))
-        applyLengthAndAngle(m_shape.data(), m_oldLength, m_oldAngle);
+    apply(m_oldLength, m_oldAngle, m_oldState);
 }
 
 void ZShapeLineModifyLengthAndAngle::redo()
 {
-    if (ZCommandMerge::alive(m_shape))
-        applyLengthAndAngle(m_shape.data(), m_newLength, m_newAngle);
+    if (!m_newState.isEmpty()) {
+        apply(m_newLength, m_newAngle, m_newState);
+        return;
+    }
+    // The first redo makes the change; what it made is what every later redo gives back.
+    if (!ZCommandMerge::alive(m_shape))
+        return;
+    applyLengthAndAngle(m_shape.data(), m_newLength, m_newAngle);
+    m_newState = ZGeometryState::read(m_shape->geometry());
 }
 
 bool ZShapeLineModifyLengthAndAngle::mergeWith(const QUndoCommand *other)
@@ -64,5 +83,6 @@ bool ZShapeLineModifyLengthAndAngle::mergeWith(const QUndoCommand *other)
         return false;
     m_newLength = newer->m_newLength;
     m_newAngle = newer->m_newAngle;
+    m_newState = newer->m_newState;
     return true;
 }

@@ -14,6 +14,7 @@ ZShapeRegularPolygonToPolygon::ZShapeRegularPolygonToPolygon(ZPage *page, ZSymbo
     : m_page(page), m_symbol(symbol),
       m_oldVisual(symbol ? qobject_cast<ZStyleShape *>(symbol->visual()) : nullptr)
 {
+    setText(QStringLiteral("转为多边形"));
     Q_ASSERT_X(m_oldVisual && qobject_cast<ZRegularPolygon *>(m_oldVisual->geometry()),
                "ZShapeRegularPolygonToPolygon", "the symbol's visual is a regular polygon shape");
 }

@@ -27,6 +27,7 @@ ZShapeText *textGeometryOf(ZSymbol *symbol)
 ZShapeTextUngroupCommand::ZShapeTextUngroupCommand(ZPage *page, ZSymbol *symbol)
     : m_page(page), m_source(symbol), m_sourceZ(symbol ? symbol->z() : 0)
 {
+    setText(QStringLiteral("拆分文字"));
     Q_ASSERT_X(textGeometryOf(symbol), "ZShapeTextUngroupCommand",
                "the symbol's visual is a text shape");
 }

@@ -14,6 +14,7 @@ ZShapeToPathCommand::ZShapeToPathCommand(ZPage *page, ZSymbol *symbol)
     : m_page(page), m_symbol(symbol),
       m_oldVisual(symbol ? qobject_cast<ZStyleShape *>(symbol->visual()) : nullptr)
 {
+    setText(QStringLiteral("转为路径"));
     Q_ASSERT_X(symbol && symbol->isShapeVisual(), "ZShapeToPathCommand",
                "the symbol's visual is a shape");
 }

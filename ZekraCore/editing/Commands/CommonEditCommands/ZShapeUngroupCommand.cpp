@@ -15,7 +15,9 @@
 
 ZShapeUngroupCommand::ZShapeUngroupCommand(ZPage *page, ZSymbol *symbol)
     : m_page(page), m_source(symbol), m_sourceZ(symbol ? symbol->z() : 0)
-{ }
+{
+    setText(QStringLiteral("拆分形状"));
+}
 
 ZShapeUngroupCommand::~ZShapeUngroupCommand()
 {

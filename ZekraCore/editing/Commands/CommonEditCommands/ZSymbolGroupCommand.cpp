@@ -14,6 +14,7 @@ ZSymbolGroupCommand::ZSymbolGroupCommand(ZPage *page, const QList<ZSymbol *> &sy
                                          const QString &blenderGuid)
     : m_blenderGuid(blenderGuid), m_page(page)
 {
+    setText(QStringLiteral("组合"));
     QList<ZSymbol *> unique;
     for (ZSymbol *symbol : symbols) {
         if (symbol && !unique.contains(symbol))

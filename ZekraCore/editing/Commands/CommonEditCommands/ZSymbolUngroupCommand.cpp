@@ -11,7 +11,9 @@
 
 ZSymbolUngroupCommand::ZSymbolUngroupCommand(ZPage *page, ZSymbol *group)
     : m_page(page), m_group(group)
-{ }
+{
+    setText(QStringLiteral("取消组合"));
+}
 
 ZSymbolUngroupCommand::~ZSymbolUngroupCommand()
 {

@@ -14,6 +14,11 @@ void ZUndoCommand::redo()
     m_done = true;
 }
 
+qint64 ZUndoCommand::heldBytes() const
+{
+    return 256;
+}
+
 namespace ZCommandMerge {
 
 bool canMergeAttributeEdits(const AttributeEdit &own, const AttributeEdit &other)

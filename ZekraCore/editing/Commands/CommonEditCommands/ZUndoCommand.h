@@ -53,6 +53,11 @@ public:
     // True while the command's change is applied to the document.
     bool done() const { return m_done; }
 
+    // What the command keeps in memory, estimated in bytes, for the history's memory budget:
+    // the pictures and the document objects it holds, done or undone. Its children count
+    // separately. The default is a small share for the command and its values.
+    virtual qint64 heldBytes() const;
+
 protected:
     bool m_done = true;
 };

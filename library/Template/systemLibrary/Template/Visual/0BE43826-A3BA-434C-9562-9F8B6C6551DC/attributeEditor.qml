@@ -1,6 +1,7 @@
-// The scale bar's panel: the drawn types as pictures, the distance one centimetre of the bar
-// stands for, its unit, whether the distances and the unit are drawn, and "取自地图", which
-// takes the distance from a map of the design page. Every change is one undo step.
+// The scale bar's panel: the drawn types as pictures, the distance one centimetre (or one
+// segment, for a bar taken from a map) of the bar stands for, its unit, whether the distances
+// and the unit are drawn, and "取自地图", which links the bar to a map of the design page.
+// Every change is one undo step.
 import QtQuick 2.5
 import Zekra 1.0
 
@@ -30,7 +31,7 @@ ZAttributeEditor {
             // Read so that a change of the reference finds the map again.
             var reference = visual.spatialReference
             if (reference !== "" && visual.isProjectedInMetres())
-                return { map: visual, tip: "以地图的比例尺设定每厘米的距离（公里）" }
+                return { map: visual, tip: "按地图的比例尺设定取整的距离（公里）并随地图变化" }
         }
         return {
             map: null,
@@ -44,19 +45,57 @@ ZAttributeEditor {
             History.modifyItemAttribute(panel.target, name, value)
     }
 
-    // One centimetre of the bar becomes the distance one centimetre of the map covers, in
-    // kilometres; one undo step.
+    // The bar takes a round distance per segment (1, 2 or 5 times a power of ten kilometres)
+    // and the segment length at which its ticks match the map, and stays linked to the map:
+    // it follows the map's scale until a distance is typed. One undo step.
     function takeFromMap() {
         var map = panel.mapSource.map
-        if (!panel.target || !map)
+        var bar = panel.target ? panel.target.scaleBar : null
+        if (!bar || !map)
             return
-        var kilometres = Math.abs(map.spatialScale()) / 100000
-        if (!isFinite(kilometres) || kilometres <= 0)
+        var kilometres = map.kilometresPerCentimetre()
+        var distance = bar.roundDistance(kilometres)
+        if (!isFinite(kilometres) || kilometres <= 0 || !(distance > 0))
             return
         History.beginMacro("take scale from map")
-        History.modifyItemAttribute(panel.target, "spatialScale", kilometres)
+        History.modifyItemAttribute(panel.target, "spatialScale", distance)
+        History.modifyItemAttribute(panel.target, "unitLength", distance / kilometres)
         History.modifyItemAttribute(panel.target, "unit", "km")
+        History.modifyItemAttribute(panel.target, "linked", true)
         History.endMacro()
+    }
+
+    // A typed distance stands for one centimetre of the bar and ends the link to a map, in
+    // the same undo step.
+    function typeDistance(value, editStartTime) {
+        if (!panel.target)
+            return
+        var values = panel.values
+        if (values && (values.linked === true || values.unitLength !== 1)) {
+            History.beginMacro("type scale")
+            History.modifyItemAttribute(panel.target, "linked", false)
+            History.modifyItemAttribute(panel.target, "unitLength", 1)
+            History.modifyItemAttribute(panel.target, "spatialScale", value)
+            History.endMacro()
+        } else if (editStartTime === false || editStartTime === undefined) {
+            History.modifyItemAttribute(panel.target, "spatialScale", value)
+        } else {
+            History.modifyItemAttributeMerge(panel.target, "spatialScale", value, editStartTime)
+        }
+    }
+
+    // A typed unit ends the link to a map too, which states kilometres, in the same undo step.
+    function typeUnit(value) {
+        if (!panel.target)
+            return
+        if (panel.values && panel.values.linked === true && value !== panel.values.unit) {
+            History.beginMacro("type unit")
+            History.modifyItemAttribute(panel.target, "linked", false)
+            History.modifyItemAttribute(panel.target, "unit", value)
+            History.endMacro()
+        } else {
+            History.modifyItemAttribute(panel.target, "unit", value)
+        }
     }
 
     Row {
@@ -100,10 +139,13 @@ ZAttributeEditor {
 
             Row {
                 spacing: 4
+                // A bar taken from a map has segments of the map's length: its distance is
+                // per segment.
                 Text {
+                    objectName: "spatialScaleLabel"
                     width: 36
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "每厘米"
+                    text: panel.values && panel.values.unitLength !== 1 ? "每段" : "每厘米"
                     font.pixelSize: 12
                 }
                 ZDoubleInput {
@@ -114,15 +156,7 @@ ZAttributeEditor {
                     minimumValue: 0
                     maximumValue: 1e12
                     text: panel.values ? String(panel.values.spatialScale) : ""
-                    onUpdateValue: {
-                        if (!panel.target)
-                            return
-                        if (editStartTime === false || editStartTime === undefined)
-                            History.modifyItemAttribute(panel.target, "spatialScale", newValue)
-                        else
-                            History.modifyItemAttributeMerge(panel.target, "spatialScale",
-                                                             newValue, editStartTime)
-                    }
+                    onUpdateValue: panel.typeDistance(newValue, editStartTime)
                 }
             }
             Row {
@@ -139,7 +173,7 @@ ZAttributeEditor {
                     height: 18
                     showBackground: true
                     text: panel.values ? panel.values.unit : ""
-                    onUpdateValue: panel.setValue("unit", newValue)
+                    onUpdateValue: panel.typeUnit(newValue)
                 }
             }
             ZCheckBox {
@@ -152,14 +186,18 @@ ZAttributeEditor {
                 id: take
 
                 readonly property bool available: !!panel.mapSource.map
-                readonly property string tip: panel.mapSource.tip
+                readonly property bool linked: !!panel.values && panel.values.linked === true
+                readonly property string tip: linked ? "比例尺随地图的比例变化；输入距离可取消关联"
+                                                     : panel.mapSource.tip
 
                 objectName: "takeFromMap"
                 width: 64
                 height: 18
                 opacity: available ? 1 : 0.4
-                color: takeArea.pressed && available ? "#e6e6e6" : "white"
-                border.color: takeArea.containsMouse && available ? "#a70000" : "#a0a0a0"
+                color: takeArea.pressed && available ? "#e6e6e6" : (linked ? "#dce8f2" : "white")
+                border.width: linked ? 2 : 1
+                border.color: takeArea.containsMouse && available
+                              ? "#a70000" : (linked ? "#2080d0" : "#a0a0a0")
                 Text {
                     anchors.centerIn: parent
                     text: "取自地图"

@@ -1,11 +1,14 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// A scale bar: a bar four centimetres long at the document's resolution, with the distances
-// of 0, 1, 2 and 4 centimetres and a unit. Attributes:
+// A scale bar: a bar of four segments (a centimetre each unless taken from a map) at the
+// document's resolution, with the distances of 0, 1, 2 and 4 segments and a unit. Attributes:
 //   "type"           the drawn style (ZSpatialScaleBar's BarType; the panel offers 0 to 6, 8
 //                    and 10)
-//   "spatialScale"   the distance one centimetre of the bar stands for
+//   "spatialScale"   the distance one segment of the bar stands for
+//   "unitLength"     the length of a segment in centimetres (1 unless taken from a map)
+//   "linked"         whether the bar follows the scale of the map it was taken from: the
+//                    first map on its page projected in metres; a typed distance ends it
 //   "unit"           the unit's text
 //   "drawWithScale"  whether the distances and the unit are drawn
 //   "place"          the top-left corner of the bar in the visual's coordinates: the bar lies
@@ -36,6 +39,24 @@ ZSymbolVisual {
         return typeof value === "number" && isFinite(value)
     }
 
+    // The map a linked bar follows: the first map on the bar's page whose reference is
+    // projected in metres, as "取自地图" finds it; null when there is none.
+    readonly property var pageMap: findPageMap(root.symbolParent ? root.symbolParent.page : null)
+
+    function findPageMap(page) {
+        var children = page ? page.symbolChildren : []
+        for (var i = 0; i < children.length; ++i) {
+            var visual = children[i] ? children[i].visual : null
+            if (!visual || typeof visual.isProjectedInMetres !== "function")
+                continue
+            // Read so that a change of the reference finds the map again.
+            var reference = visual.spatialReference
+            if (reference !== "" && visual.isProjectedInMetres())
+                return visual
+        }
+        return null
+    }
+
     function onSetArgs(args) {
         if (args === undefined || args === null || typeof args !== "object")
             return
@@ -49,6 +70,8 @@ ZSymbolVisual {
 
         property int type: ZSpatialScaleBar.BT_AlternatingScaleBar1
         property real spatialScale: 50
+        property real unitLength: 1
+        property bool linked: false
         property string unit: "km"
         property bool drawWithScale: true
         // The top-left corner of the bar in the visual's coordinates.
@@ -58,6 +81,11 @@ ZSymbolVisual {
             bar.spatialScale = spatialScale
             if (bar.spatialScale !== spatialScale)
                 spatialScale = bar.spatialScale
+        }
+        onUnitLengthChanged: {
+            bar.unitLength = unitLength
+            if (bar.unitLength !== unitLength)
+                unitLength = bar.unitLength
         }
     }
 
@@ -70,6 +98,20 @@ ZSymbolVisual {
         type: attr.type
         unit: attr.unit
         drawWithScale: attr.drawWithScale
-        Component.onCompleted: spatialScale = attr.spatialScale
+        linkedMap: attr.linked ? root.pageMap : null
+        Component.onCompleted: {
+            spatialScale = attr.spatialScale
+            unitLength = attr.unitLength
+        }
+        // A linked bar takes its distance and segment length from the map; the attributes
+        // keep them, so a document saved with the bar shows them without the map.
+        onSpatialScaleChanged: {
+            if (attr.linked && attr.spatialScale !== spatialScale)
+                attr.spatialScale = spatialScale
+        }
+        onUnitLengthChanged: {
+            if (attr.linked && attr.unitLength !== unitLength)
+                attr.unitLength = unitLength
+        }
     }
 }

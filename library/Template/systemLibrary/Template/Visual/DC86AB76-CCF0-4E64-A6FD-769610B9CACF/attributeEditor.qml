@@ -91,7 +91,10 @@ ZAttributeEditor {
         followGrids()
     }
 
-    onMapChanged: Qt.callLater(refreshGrids)
+    onMapChanged: {
+        intervalMessage = ""
+        Qt.callLater(refreshGrids)
+    }
     Component.onCompleted: refreshGrids()
 
     Connections {
@@ -111,6 +114,43 @@ ZAttributeEditor {
         else
             History.modifyItemAttributeMerge(grid, name, value, editStart)
     }
+
+    // Why the last typed interval was refused; empty after an accepted one.
+    property string intervalMessage: ""
+
+    // A typed interval of the chosen grid is kept as typed, or refused with a message that
+    // says why, leaving the grid as it was: a graticule or kilometre grid labels at most a
+    // hundred lines in each direction, so the message names the smallest interval this sheet
+    // allows; an index grid has 2 to 50 columns and rows.
+    function setInterval(name, value, editStart) {
+        var grid = chosenGrid()
+        if (!grid || !panel.map)
+            return
+        if (typeof value !== "number" || !isFinite(value)) {
+            panel.intervalMessage = "请输入有效的数值"
+            return
+        }
+        if (grid.gridType === "IndexGrid") {
+            if (value < 2 || value > 50) {
+                panel.intervalMessage = "列数和行数可设为 2 到 50"
+                return
+            }
+        } else if (!(value > 0)) {
+            panel.intervalMessage = "间隔必须大于0"
+            return
+        } else {
+            var smallest = grid.smallestInterval(panel.map, name)
+            if (smallest > 0 && value < smallest - 1e-9) {
+                panel.intervalMessage = grid.gridType === "Graticule"
+                        ? "间隔太小，此图幅最小可设为 " + smallest.toFixed(2) + "°"
+                        : "间隔太小，此图幅最小可设为 " + smallest.toFixed(0) + " 米"
+                return
+            }
+        }
+        panel.intervalMessage = ""
+        setGrid(name, value, editStart)
+    }
+    onChosenIndexChanged: intervalMessage = ""
 
     // Why the last typed extent value was refused; empty after an accepted one.
     property string extentMessage: ""
@@ -547,7 +587,8 @@ ZAttributeEditor {
             }
             // The intervals: degrees to a hundredth for a graticule, whole metres for a
             // kilometre grid, whole columns and rows for an index grid. The fields are wide
-            // enough for seven digits, a kilometre grid's interval in metres.
+            // enough for seven digits, a kilometre grid's interval in metres. A refused value
+            // stays in its field, with the reason beside the fields.
             Row {
                 spacing: 3
                 Text {
@@ -572,8 +613,16 @@ ZAttributeEditor {
                                     && panel.chosenGrid().gridType === "Graticule" ? 2 : 0
                         minimumValue: 0
                         text: panel.chosenGrid() ? String(panel.chosenGrid()[modelData]) : ""
-                        onUpdateValue: panel.setGrid(modelData, newValue, editStartTime)
+                        onUpdateValue: panel.setInterval(modelData, newValue, editStartTime)
                     }
+                }
+                Text {
+                    objectName: "intervalMessage"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text !== ""
+                    text: panel.intervalMessage
+                    color: "#d02020"
+                    font.pixelSize: 12
                 }
             }
             Row {

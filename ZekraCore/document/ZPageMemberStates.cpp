@@ -1,5 +1,6 @@
-#include "editing/Commands/CommonEditCommands/ZPageMemberStates.h"
+#include "document/ZPageMemberStates.h"
 
+#include "document/ZItemPlacement.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
@@ -66,6 +67,6 @@ void ZPageMemberStates::restore() const
             visual->onSerialize(state, true);
         }
         symbol->setRotationZ(member.rotation);
-        symbol->setPosition(member.position);
+        ZItemPlacement::setPositionExactly(symbol, member.position);
     }
 }

@@ -1,0 +1,429 @@
+// The export for print from the command line: a document of three pages with shapes, Chinese
+// text, a picture, an SVG picture, a mark, a chart, a map sheet and a 3D view written as PDF
+// (checked with
+// poppler's tools), a page as SVG (rendered back with rsvg-convert), a page as a 300 dpi PNG,
+// and the command line's failures.
+#include "ZPageViewFixture.h"
+#include "ZTestPictures.h"
+#include "ZTestRenders.h"
+#include "ZekraTestMain.h"
+
+#include "document/ZDocument.h"
+#include "document/ZKnownTemplates.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "document/storage/ZStagePreviews.h"
+#include "editing/ZHistory.h"
+#include "resource/ZResource.h"
+#include "runtime/ZGrabImage.h"
+#include "runtime/ZekraCore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kText = QStringLiteral("导出测试文字");
+const QString kCurveArrowGuid = QStringLiteral("25D3E1C6-3889-4614-BB59-963B10AF35E7");
+const QString kReverseEffectGuid = QStringLiteral("34DF5EF0-AFD0-4666-8D1C-5277996B577C");
+
+struct Run
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runTool(const QString &program, const QStringList &arguments, int timeout = 120000)
+{
+    Run run;
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000))
+        return run;
+    run.finished = process.waitForFinished(timeout);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString zekraApp()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ZekraApp");
+}
+
+ZSymbol *addVisual(ZStage *stage, const QString &guid, const QVariantMap &args,
+                   const QPointF &position)
+{
+    auto *visual =
+        qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, QVariant(args)));
+    if (!visual)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    symbol->setPosition(position);
+    symbol->setZ(stage->storedSymbols().size() + 1);
+    stage->appendSymbol(symbol);
+    return symbol;
+}
+
+// The share of pixels of a and b that differ by more than a small tolerance: antialiased edges
+// and text rendered by another rasteriser differ, the areas must not.
+double differingShare(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    return double(ZTestPictures::differingPixels(a, b, 64)) / (a.width() * a.height());
+}
+
+} // namespace
+
+class TestZPageExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pdfOfTheDocument();
+    void svgOfAPage();
+    void pngAt300Dpi();
+    void damagedDocumentExportsWhatOpens();
+    void commandLineFailures_data();
+    void commandLineFailures();
+
+private:
+    // The page at index (0 the main stage) rendered at its own size by the grab service, on a
+    // white ground as the exports are seen.
+    QImage grabPage(int index);
+    // Runs "ZekraApp --export output options... document".
+    Run exportDocument(const QString &output, const QStringList &options = QStringList());
+
+    ZPageViewFixture m_fixture;
+    QTemporaryDir m_files;
+    QString m_document;
+    QString m_damaged;
+};
+
+void TestZPageExport::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    QVERIFY(m_fixture.startOnLibrary(ZekraCoreFixture::shippedTemplateFolder()));
+    QVERIFY(document().create());
+    ZStage *first = document().mainStage();
+    first->setSize(QSizeF(800, 600));
+    for (int i = 0; i < 2; ++i) {
+        auto *stage = new ZStage();
+        stage->setSize(QSizeF(640, 480));
+        document().appendStage(stage);
+    }
+    ZStage *second = document().getStageAt(0);
+    ZStage *third = document().getStageAt(1);
+
+    // Page 1: shapes, a thin line, Chinese text and a JPEG picture of 320 x 240 shown smaller.
+    QVERIFY(ZTestRenders::addLibraryRectangle(first, QRectF(60, 60, 200, 150), QColor(220, 0, 0),
+                                              QPen(Qt::NoPen)));
+    QVERIFY(ZTestRenders::addLibraryRectangle(first, QRectF(700, 100, 1, 300), Qt::black,
+                                              QPen(Qt::NoPen)));
+    QVERIFY(addVisual(
+        first, ZKnownTemplates::PlainTextVisual,
+        { { QStringLiteral("rect"), QRectF(60, 300, 500, 60) }, { QStringLiteral("text"), kText } },
+        QPointF(0, 0)));
+    QImage picture(320, 240, QImage::Format_RGB32);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(picture.rect(), QColor(30, 90, 200));
+        painter.fillRect(QRect(0, 120, 320, 120), QColor(40, 160, 60));
+    }
+    QVERIFY(ZTestRenders::addPicture(first, picture, m_files.filePath(QStringLiteral("photo.jpg")),
+                                     QRectF(400, 60, 240, 180)));
+
+    // Page 2: an SVG picture, a mark, a bar chart and a rectangle under the colour reverse
+    // effect (which has no vector form: cyan where the rectangle is red).
+    const QString svg = m_files.filePath(QStringLiteral("circle.svg"));
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::WriteOnly));
+    svgFile.write("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                  "<circle cx='50' cy='50' r='45' fill='#e0a000' stroke='#000' "
+                  "stroke-width='4'/></svg>");
+    svgFile.close();
+    QVERIFY(addVisual(second, ZKnownTemplates::SvgVisual,
+                      { { QStringLiteral("url"), QUrl::fromLocalFile(svg) },
+                        { QStringLiteral("rect"), QRectF(40, 40, 160, 160) } },
+                      QPointF(0, 0)));
+    QVERIFY(addVisual(second, kCurveArrowGuid,
+                      { { QStringLiteral("points"),
+                          QVariantList { QPointF(0, 0), QPointF(120, 60), QPointF(240, 0) } } },
+                      QPointF(300, 60)));
+    QVERIFY(addVisual(second, ZKnownTemplates::BarChart,
+                      { { QStringLiteral("rect"), QRectF(0, 0, 400, 200) } }, QPointF(100, 250)));
+
+    ZSymbol *reversed = ZTestRenders::addLibraryRectangle(second, QRectF(500, 300, 100, 120),
+                                                          QColor(220, 0, 0), QPen(Qt::NoPen));
+    QVERIFY(reversed);
+    history().addSymbolEffect(reversed, kReverseEffectGuid);
+    QVERIFY(reversed->effect());
+
+    // Page 3: a map sheet, and a 3D view beside it, which has no vector form.
+    QVERIFY(addVisual(third, ZKnownTemplates::MapSheet,
+                      { { QStringLiteral("rect"), QRectF(0, 0, 400, 300) } }, QPointF(20, 20)));
+    QVERIFY(addVisual(third, ZKnownTemplates::ThreeDVisual,
+                      { { QStringLiteral("rect"), QRectF(0, 0, 200, 160) } }, QPointF(420, 300)));
+
+    m_document = m_files.filePath(QStringLiteral("three pages.zis"));
+    // The same document as a folder (a plain index beside its files), whose picture is then
+    // taken away: it opens in part.
+    m_damaged = m_files.filePath(QStringLiteral("damaged/index.zis"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_damaged).path()));
+    QVERIFY(document().saveToUrl(QUrl::fromLocalFile(m_damaged), 0, false));
+    QVERIFY(QFile::remove(m_files.filePath(QStringLiteral("damaged/image/photo.jpg"))));
+
+    // The export reads the file once its page previews are in.
+    QVERIFY(document().save(QUrl::fromLocalFile(m_document)));
+    QTRY_VERIFY_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches() == 0, 120000);
+}
+
+void TestZPageExport::cleanupTestCase()
+{
+    document().close();
+    m_fixture.stop();
+}
+
+QImage TestZPageExport::grabPage(int index)
+{
+    QImage result;
+    bool answered = false;
+    ZGrabImage::instance().grabStage(index - 1, -1, [&](const QImage &image) {
+        result = image;
+        answered = true;
+    });
+    if (!QTest::qWaitFor([&answered] { return answered; }, 30000) || result.isNull())
+        return QImage();
+    QImage onWhite(result.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    QPainter painter(&onWhite);
+    painter.drawImage(0, 0, result);
+    return onWhite;
+}
+
+Run TestZPageExport::exportDocument(const QString &output, const QStringList &options)
+{
+    return runTool(zekraApp(),
+                   QStringList { QStringLiteral("--export"), output } + options +
+                       QStringList { m_document });
+}
+
+void TestZPageExport::pdfOfTheDocument()
+{
+    const QString pdf = m_files.filePath(QStringLiteral("three pages.pdf"));
+    const Run run = exportDocument(pdf);
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    // Nothing but errors is printed, and there were none.
+    QVERIFY2(run.out.isEmpty() && run.err.isEmpty(), (run.out + run.err).constData());
+
+    // Three pages at their physical size: pixels at 96 dpi in points.
+    const Run info = runTool(QStringLiteral("pdfinfo"),
+                             { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                               QStringLiteral("3"), pdf });
+    QVERIFY2(info.exitCode == 0, info.err.constData());
+    QVERIFY2(info.out.contains("Pages:           3"), info.out.constData());
+    QVERIFY2(QString::fromUtf8(info.out).contains(
+                 QRegularExpression(QStringLiteral("Page +1 size: +600 x 450 pts"))),
+             info.out.constData());
+    for (const char *page : { "2", "3" })
+        QVERIFY2(QString::fromUtf8(info.out).contains(QRegularExpression(
+                     QStringLiteral("Page +%1 size: +480 x 360 pts").arg(QLatin1String(page)))),
+                 info.out.constData());
+
+    // Text is text, in fonts the file carries.
+    const Run fonts = runTool(QStringLiteral("pdffonts"), { pdf });
+    QVERIFY2(fonts.exitCode == 0, fonts.err.constData());
+    const QList<QByteArray> fontLines = fonts.out.split('\n').mid(2);
+    int fontCount = 0;
+    for (const QByteArray &line : fontLines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        ++fontCount;
+        QVERIFY2(line.contains(" yes "), fonts.out.constData());
+    }
+    QVERIFY2(fontCount > 0, fonts.out.constData());
+    const Run text = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    // (Compared in compatibility form: a glyph that CJK characters share with a radical may
+    // come back as the radical's code.)
+    QVERIFY2(QString::fromUtf8(text.out).normalized(QString::NormalizationForm_KC).contains(kText),
+             text.out.constData());
+
+    // The picture at its own 320 x 240 pixels, though shown at 240 x 180; the 3D view rendered
+    // at its size on page 3 (96 dpi, the document's), the effect on page 2 too.
+    const Run images = runTool(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+    QVERIFY2(QString::fromUtf8(images.out)
+                 .contains(QRegularExpression(QStringLiteral("\\n +1 +\\d+ +image +320 +240 "))),
+             images.out.constData());
+    QVERIFY2(QString::fromUtf8(images.out)
+                 .contains(QRegularExpression(QStringLiteral("\\n +3 +\\d+ +image +200 +160 "))),
+             images.out.constData());
+    QVERIFY2(QString::fromUtf8(images.out)
+                 .contains(QRegularExpression(QStringLiteral("\\n +2 +\\d+ +image "))),
+             images.out.constData());
+
+    // Each page at 96 dpi looks like the page's own picture.
+    const QString prefix = m_files.filePath(QStringLiteral("page"));
+    const Run pages = runTool(
+        QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), pdf, prefix });
+    QVERIFY2(pages.exitCode == 0, pages.err.constData());
+    for (int page = 1; page <= 3; ++page) {
+        const QImage rendered(prefix + QStringLiteral("-%1.png").arg(page));
+        const QImage grabbed = grabPage(page - 1);
+        QVERIFY(!grabbed.isNull());
+        const double share =
+            differingShare(rendered.convertToFormat(QImage::Format_RGB32), grabbed);
+        // The map sheet's grid picks the labels that fit by the font's measures, which differ
+        // slightly on the PDF's unhinted fonts: a label or two may differ there.
+        const double tolerance = page == 3 ? 0.1 : 0.02;
+        if (share > tolerance) {
+            ZPageViewFixture::saveScreenshot(rendered, QStringLiteral("pdf-page-%1").arg(page));
+            ZPageViewFixture::saveScreenshot(grabbed, QStringLiteral("grab-page-%1").arg(page));
+        }
+        QVERIFY2(
+            share <= tolerance,
+            qPrintable(QStringLiteral("page %1 differs in %2 of its pixels").arg(page).arg(share)));
+    }
+}
+
+void TestZPageExport::svgOfAPage()
+{
+    for (int page = 1; page <= 2; ++page) {
+        const QString svg = m_files.filePath(QStringLiteral("page%1.svg").arg(page));
+        const Run run = exportDocument(svg, { QStringLiteral("--pages"), QString::number(page) });
+        QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        if (page == 1) {
+            // Text as text, the picture inside the file.
+            QVERIFY(content.contains("<text"));
+            QVERIFY(QString::fromUtf8(content).contains(kText));
+            QVERIFY(content.contains("data:image/png;base64,"));
+        }
+        const QString png = m_files.filePath(QStringLiteral("page%1-svg.png").arg(page));
+        const QImage grabbed = grabPage(page - 1);
+        QVERIFY(!grabbed.isNull());
+        // Rendered at the page's pixel size.
+        const Run render =
+            runTool(QStringLiteral("rsvg-convert"),
+                    { QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"),
+                      QString::number(grabbed.width()), QStringLiteral("-h"),
+                      QString::number(grabbed.height()), QStringLiteral("-o"), png, svg });
+        QVERIFY2(render.exitCode == 0, render.err.constData());
+        const QImage rendered = QImage(png).convertToFormat(QImage::Format_RGB32);
+        const double share = differingShare(rendered, grabbed);
+        if (share > 0.02) {
+            ZPageViewFixture::saveScreenshot(rendered, QStringLiteral("svg-page-%1").arg(page));
+            ZPageViewFixture::saveScreenshot(grabbed, QStringLiteral("grab-page-%1").arg(page));
+        }
+        QVERIFY2(
+            share <= 0.02,
+            qPrintable(QStringLiteral("page %1 differs in %2 of its pixels").arg(page).arg(share)));
+    }
+}
+
+void TestZPageExport::pngAt300Dpi()
+{
+    const QString png = m_files.filePath(QStringLiteral("page at 300.png"));
+    const Run run = exportDocument(png,
+                                   { QStringLiteral("--dpi"), QStringLiteral("300"),
+                                     QStringLiteral("--pages"), QStringLiteral("1") });
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    const QImage image(png);
+    // 300/96 of the page's 800 x 600 pixels, with the resolution in the file (pHYs).
+    QCOMPARE(image.size(), QSize(2500, 1875));
+    QCOMPARE(image.dotsPerMeterX(), 11811);
+    QCOMPARE(image.dotsPerMeterY(), 11811);
+
+    // The line 1 wide at x 700 is about 3 pixels wide at 300 dpi with sharp edges: rendered at
+    // the size, not enlarged from the page's own pixels (which would spread it over a ramp).
+    const int y = 250 * 300 / 96;
+    int dark = 0;
+    int between = 0;
+    for (int x = 2170; x < 2210; ++x) {
+        const int grey = qGray(image.pixel(x, y));
+        if (grey < 64)
+            ++dark;
+        else if (grey < 192)
+            ++between;
+    }
+    QVERIFY2(dark >= 2 && dark <= 8, qPrintable(QString::number(dark)));
+    QVERIFY2(between <= 2, qPrintable(QString::number(between)));
+}
+
+void TestZPageExport::damagedDocumentExportsWhatOpens()
+{
+    const QString pdf = m_files.filePath(QStringLiteral("damaged.pdf"));
+    const Run run = runTool(zekraApp(), { QStringLiteral("--export"), pdf, m_damaged });
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    // What is left out is named; the rest is written.
+    QVERIFY2(run.err.contains("left out") && run.err.contains("photo.jpg"), run.err.constData());
+    const Run text = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    QVERIFY2(QString::fromUtf8(text.out).normalized(QString::NormalizationForm_KC).contains(kText),
+             text.out.constData());
+    const Run info = runTool(QStringLiteral("pdfinfo"), { pdf });
+    QVERIFY2(info.out.contains("Pages:           3"), info.out.constData());
+}
+
+void TestZPageExport::commandLineFailures_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("missing document") << QStringLiteral("out.pdf") << QStringLiteral("no such.zis")
+                                      << QStringLiteral("cannot read the document");
+    QTest::newRow("unknown suffix")
+        << QStringLiteral("out.docx") << QString() << QStringLiteral("unknown output format");
+    // A file stands where the output's folder should be.
+    QTest::newRow("unwritable folder")
+        << QStringLiteral("blocker/out.pdf") << QString() << QStringLiteral("cannot export");
+}
+
+void TestZPageExport::commandLineFailures()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, document);
+    QFETCH(QString, cause);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString target = folder.filePath(output);
+    const QString source = document.isEmpty() ? m_document : folder.filePath(document);
+
+    const Run run = runTool(zekraApp(), { QStringLiteral("--export"), target, source });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode > 0, run.err.constData());
+    QVERIFY2(QString::fromLocal8Bit(run.err).contains(cause), run.err.constData());
+    QVERIFY(run.out.isEmpty());
+    // Nothing was left behind: only the blocker is in the folder.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList { QStringLiteral("blocker") });
+}
+
+ZEKRA_TEST_MAIN(TestZPageExport)
+#include "tst_zpageexport.moc"
