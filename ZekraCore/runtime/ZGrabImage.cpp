@@ -516,20 +516,22 @@ void ZGrabImage::timerEvent(QTimerEvent *event)
             m_stageWaits.insert(startTimer(kSettlePollMs), wait);
             return;
         }
-        if (!grabItemNow(wait.item, wait.callback, wait.shapeModes) && wait.callback)
+        if (!grabItemNow(wait.item, wait.callback, wait.shapeModes, wait.targetSize) &&
+            wait.callback)
             wait.callback(QImage());
     }
 }
 
-bool ZGrabImage::grabItem(QQuickItem *item, ImageCallback callback, bool fullRender)
+bool ZGrabImage::grabItem(QQuickItem *item, ImageCallback callback, bool fullRender,
+                          const QSize &targetSize)
 {
     if (!item || !canRender(item))
         return false;
-    return scheduleGrab(item, fullRender ? item : nullptr, std::move(callback), false);
+    return scheduleGrab(item, fullRender ? item : nullptr, std::move(callback), false, targetSize);
 }
 
 bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback callback,
-                              bool settle)
+                              bool settle, const QSize &targetSize)
 {
     QList<ShapeMode> shapeModes;
     if (page) {
@@ -550,7 +552,7 @@ bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback 
         });
     }
     if (shapeModes.isEmpty() && !settle)
-        return grabItemNow(item, callback, shapeModes);
+        return grabItemNow(item, callback, shapeModes, targetSize);
 
     StageWait wait;
     wait.item = item;
@@ -558,6 +560,7 @@ bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback 
     wait.shapeModes = shapeModes;
     wait.settle = settle;
     wait.startedMs = QDateTime::currentMSecsSinceEpoch();
+    wait.targetSize = targetSize;
     m_stageWaits.insert(startTimer(0), wait);
     return true;
 }
@@ -698,11 +701,11 @@ void ZGrabImage::releaseOffscreen(quint64 id)
 }
 
 bool ZGrabImage::grabItemNow(QQuickItem *item, const ImageCallback &callback,
-                             const QList<ShapeMode> &shapeModes)
+                             const QList<ShapeMode> &shapeModes, const QSize &targetSize)
 {
     QSharedPointer<QQuickItemGrabResult> result;
     if (canRender(item))
-        result = item->grabToImage(QSize(-1, -1));
+        result = item->grabToImage(targetSize.isValid() ? targetSize : QSize(-1, -1));
     if (!result) {
         restoreShapeModes(shapeModes);
         return false;

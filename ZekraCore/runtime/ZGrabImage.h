@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QSharedPointer>
+#include <QSize>
 #include <QUrl>
 #include <QVariant>
 
@@ -62,7 +63,9 @@ public:
     bool grabObject(ZGrabObject *object, const QUrl &url, double size, ObjectCallback callback,
                     const QVariant &userData, bool copy);
 
-    // Renders item into an image handed to callback (unscaled). Returns false at once, and
+    // Renders item into an image handed to callback, at the item's own size, or rendered at
+    // targetSize when that is valid (the item's content drawn again at that size, not a
+    // scaled picture of it). Returns false at once, and
     // never calls back, when item is null or no shown window can render it; otherwise the
     // callback comes once, with a null image when the item was deleted or its window went
     // away before the render finished. fullRender (item being a page) switches every styled
@@ -70,7 +73,8 @@ public:
     // restores each shape's former mode before the callback runs. Pages, symbols and styled
     // shapes are reached through their meta-objects (their properties and invokable methods
     // are listed in ZGrabImage.cpp).
-    bool grabItem(QQuickItem *item, ImageCallback callback, bool fullRender);
+    bool grabItem(QQuickItem *item, ImageCallback callback, bool fullRender,
+                  const QSize &targetSize = QSize());
 
     // The one way to picture a stage (stage previews, template icons, pictures of stages,
     // stage thumbnails). Renders stage with every styled shape whole and hands callback an
@@ -181,6 +185,7 @@ private:
         QList<ShapeMode> shapeModes;
         bool settle = false;
         qint64 startedMs = 0;
+        QSize targetSize; // invalid: the item's own size
     };
 
     // A stage held off screen for its grabs: the hidden holder it lies in and where it goes
@@ -205,10 +210,11 @@ private:
     bool joinRunningGrab(ZGrabObject *object, const GrabRequest &request);
     bool joinDetachedGrab(ZGrabObject *object, const GrabRequest &request);
     bool grabItemNow(QQuickItem *item, const ImageCallback &callback,
-                     const QList<ShapeMode> &shapeModes);
+                     const QList<ShapeMode> &shapeModes, const QSize &targetSize = QSize());
     // Grabs item, with the styled shapes of page (when not null) switched to whole rendering;
     // waits for the timer turns when shapes were switched or settle is set.
-    bool scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback callback, bool settle);
+    bool scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback callback, bool settle,
+                      const QSize &targetSize = QSize());
     // grabStage at the stage's own size; attempts counts the grabs made again because the
     // stage left its holder during one.
     bool renderStage(QQuickItem *stage, ImageCallback callback, int attempts);

@@ -43,6 +43,11 @@ Item {
         documentLoader.setSourceEx("qrc:/Dialog/qml/ZVectorImportDialog.qml", { url: url })
     }
 
+    // The options of an export to the chosen file (ZExportDialog: url, format, map, done).
+    function openExportDialog(properties) {
+        documentLoader.setSourceEx("qrc:/Dialog/qml/ZExportDialog.qml", properties)
+    }
+
     function openUserFeedbackDialog() {
         accountLoader.setSourceEx("qrc:/Dialog/qml/ZFeedbackDialog.qml")
     }

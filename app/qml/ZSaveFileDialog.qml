@@ -3,8 +3,11 @@ import Zekra 1.0
 
 // The save, save-as and export dialog of the main window. After a successful choice it carries
 // out the pending shell command it holds; a rejected choice keeps that command. A choice with
-// a filter of document files ("*.zis") saves the document, any other exports the current page
-// as a picture; the filter is told by its suffix, since file dialogs may rewrite its text.
+// a filter of document files ("*.zis") saves the document, any other exports: PNG, JPEG and
+// TIFF pictures of the current page, SVG of the current page and PDF of the whole document go
+// through the export options (resolution, progress, cancel), other picture formats are
+// written at the page's own size; the filter is told by its suffix, since file dialogs may
+// rewrite its text.
 // A name typed without the filter's suffix gets it, so that the file is found again by its
 // type. When the save fails, the pending command is not carried out. Saving opens in the
 // folder of the last document choice, exporting in the folder of the last export.
@@ -12,6 +15,11 @@ ZFileDialog {
     id: dialog
 
     readonly property string documentFilter: "Kestrow文件 (*.zis)"
+    // Offered after the picture formats.
+    readonly property var documentExportFilters: ["PDF 文档 (*.pdf)", "SVG 图形 (*.svg)"]
+    // The export options' format of each suffix the export engine writes.
+    readonly property var exportFormats: ({ png: "png", jpg: "jpg", jpeg: "jpg", tif: "tif",
+                                            tiff: "tif", pdf: "pdf", svg: "svg" })
     property string pendingCommand: ""
     property url needOpenUrl: ""
     property string needCreateGuid: ""
@@ -46,7 +54,7 @@ ZFileDialog {
         var filters = []
         for (var i = 0; i < formats.length; ++i)
             filters.push(String(formats[i]))
-        openAs("导出", filters, clear, "export")
+        openAs("导出", filters.concat(documentExportFilters), clear, "export")
     }
 
     function runPendingCommand() {
@@ -98,6 +106,25 @@ ZFileDialog {
         return Zekra.fromLocalFile(path + "." + suffixes[0])
     }
 
+    // The export options' format for the file url, or "" when the export engine does not
+    // write its suffix.
+    function exportFormat(url) {
+        var path = Zekra.toLocalFile(url)
+        var name = path.substring(path.lastIndexOf("/") + 1)
+        var dot = name.lastIndexOf(".")
+        var suffix = dot > 0 ? name.substring(dot + 1).toLowerCase() : ""
+        return exportFormats.hasOwnProperty(suffix) ? exportFormats[suffix] : ""
+    }
+
+    // The export options have written url: said in the status bar, with what the export left
+    // out in a tip; then the pending command runs.
+    function exportDone(url, message) {
+        reportExport(url, true)
+        if (message !== "")
+            zDialogSet.openCommonTipDlg({ msg: message })
+        runPendingCommand()
+    }
+
     onAccepted: {
         // A dialog that reports no filter chose the one it showed first.
         var filter = selectedNameFilter !== "" ? selectedNameFilter
@@ -108,6 +135,13 @@ ZFileDialog {
             if (stage && (stage.width > Document.maxPixelWidth
                           || stage.height > Document.maxPixelHeight)) {
                 zDialogSet.openCommonTipDlg({ title: "提示", msg: "文档尺寸太大，无法输出！" })
+                return
+            }
+            var format = exportFormat(target)
+            if (format !== "") {
+                // A cancel there keeps the pending command, as a rejected file choice does.
+                zDialogSet.openExportDialog({ url: target, format: format,
+                                              done: dialog.exportDone })
                 return
             }
             waitingForExport = true

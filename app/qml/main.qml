@@ -470,10 +470,15 @@ Window {
         }
 
         // One selected symbol goes to the chosen file; several go, one file each, to the
-        // chosen folder.
+        // chosen folder. A map sheet is written at the resolution its export options choose.
         onAccepted: {
-            if (Designer.symbolSelection.length === 1)
-                Designer.saveAsPicture(selectedMap() ? geoTiffUrl(fileUrl) : fileUrl, false, false)
+            var map = selectedMap()
+            if (map)
+                zDialogSet.openExportDialog({
+                    url: geoTiffUrl(fileUrl), format: "geotiff", map: map,
+                    done: function (url) { saveFileDialog.reportExport(url, true) } })
+            else if (Designer.symbolSelection.length === 1)
+                Designer.saveAsPicture(fileUrl, false, false)
             else
                 Designer.saveAsPicture(fileUrl, false, true)
         }

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPointer>
 #include <QQmlProperty>
 #include <QQuickWindow>
@@ -442,22 +443,32 @@ void TestZActions::mapPictureIsAGeoTiff_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
+    QTest::addColumn<double>("dpiFactor");
+    QTest::addColumn<QSize>("size");
     QTest::newRow("no suffix") << "sheet"
-                               << "sheet.tif";
+                               << "sheet.tif" << 1.0 << QSize(160, 120);
     QTest::newRow(".tiff") << "sheet.tiff"
-                           << "sheet.tiff";
+                           << "sheet.tiff" << 1.0 << QSize(160, 120);
     QTest::newRow(".TIF") << "Sheet.TIF"
-                          << "Sheet.TIF";
+                          << "Sheet.TIF" << 1.0 << QSize(160, 120);
     QTest::newRow("another suffix") << "sheet.png"
-                                    << "sheet.png.tif";
+                                    << "sheet.png.tif" << 1.0 << QSize(160, 120);
+    QTest::newRow("twice the document's dpi") << "sheet"
+                                              << "sheet.tif" << 2.0 << QSize(320, 240);
+    // 16000 x 12000 pixels, beyond the document's largest picture: refused, nothing written.
+    QTest::newRow("beyond the largest picture") << "sheet"
+                                                << "" << 100.0 << QSize(16000, 12000);
 }
 
 // "Output selection to picture" with one map sheet selected offers GeoTIFF alone and writes the
-// chosen name with ".tif" unless it ends in ".tif" or ".tiff".
+// chosen name with ".tif" unless it ends in ".tif" or ".tiff", at the resolution its export
+// options choose (the document's own unless changed).
 void TestZActions::mapPictureIsAGeoTiff()
 {
     QFETCH(QString, typed);
     QFETCH(QString, written);
+    QFETCH(double, dpiFactor);
+    QFETCH(QSize, size);
 
     QVERIFY(addSelectedMapSheet(m_core.engine()));
     evaluate(QStringLiteral("zActions.savePicture()"));
@@ -471,8 +482,27 @@ void TestZActions::mapPictureIsAGeoTiff()
     QVERIFY(evaluate(QStringLiteral("savePictureDialog.answer('%1', '')")
                          .arg(chosen.toString(QUrl::FullyEncoded)))
                 .toBool());
+    QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item !== null")).toBool());
+    const QString options = QStringLiteral("zDialogSet.documentLoader.item.");
+    QCOMPARE(evaluate(options + "format").toString(), QStringLiteral("geotiff"));
+    QCOMPARE(evaluate(options + "dpi").toDouble(), document().dpi());
+    evaluate(options + "setDpi(" + QString::number(document().dpi() * dpiFactor) + ")");
+    QCOMPARE(evaluate(options + "pixelSize.width").toInt(), size.width());
+    if (written.isEmpty()) {
+        QVERIFY(evaluate(options + "tooLarge").toBool());
+        QVERIFY(evaluate(options + "sizeText").toString().contains("超出上限"));
+        evaluate(options + "acceptStep()");
+        QVERIFY(!evaluate(options + "running").toBool());
+        evaluate(options + "cancelStep()");
+        QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    evaluate(options + "acceptStep()");
     QTRY_VERIFY(QFileInfo(folder.filePath(written)).size() > 0);
+    QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({ written }));
+    QCOMPARE(QImageReader(folder.filePath(written)).size(), size);
 }
 
 void TestZActions::deleteGoesToAToolThatCanDelete()

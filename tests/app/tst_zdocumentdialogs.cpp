@@ -8,6 +8,7 @@
 
 #include "document/ZDocument.h"
 #include "editing/ZHistory.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -367,7 +369,8 @@ private slots:
     }
 
     // An export larger than the maximum pixel size only shows a tip, writes nothing and keeps
-    // the pending command; one that fits is written with the filter's suffix and then runs it.
+    // the pending command; one that fits, in a format the export options do not handle, is
+    // written at the page's size with the filter's suffix and then runs it.
     void exportPage_data()
     {
         QTest::addColumn<double>("pageWidth");
@@ -390,11 +393,11 @@ private slots:
         QCOMPARE(evaluate("saveFileDialog.title").toString(), QStringLiteral("导出"));
         evaluate("saveFileDialog.pendingCommand = 'CloseDocument'");
         const QUrl target = QUrl::fromLocalFile(files.filePath("picture"));
-        QVERIFY(evaluate("saveFileDialog.answer('" + target.toString() + "', '图片文件 (*.png)')")
+        QVERIFY(evaluate("saveFileDialog.answer('" + target.toString() + "', '图片文件 (*.bmp)')")
                     .toBool());
         if (fits) {
             QTRY_VERIFY(document().empty());
-            QVERIFY(QFile::exists(files.filePath("picture.png")));
+            QVERIFY(QFile::exists(files.filePath("picture.bmp")));
             QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(), QString());
             return;
         }
@@ -406,9 +409,138 @@ private slots:
         QVERIFY(QDir(files.path()).entryList(QDir::Files).isEmpty());
         QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(),
                  QStringLiteral("CloseDocument"));
+        QVERIFY(evaluate("zDialogSet.documentLoader.item === null").toBool());
         QVERIFY(!document().empty());
         evaluate("zDialogSet.messageLoader.item.close()");
         QTRY_VERIFY(evaluate("zDialogSet.messageLoader.item === null").toBool());
+        evaluate("saveFileDialog.pendingCommand = ''");
+    }
+
+    // The export dialog offers the picture formats first (PNG the default) and then PDF and
+    // SVG; after the file choice its options show the document's resolution and the pixel size
+    // it gives, take a typed resolution, run the export with its progress and "取消", and end:
+    // a written file closes them and runs the pending command, a failure or a cancel leaves
+    // them open with the cause and keeps the command. The export itself is the designer's; a
+    // stand-in takes its place here, recording what it is asked.
+    void exportOptions_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("PNG written") << "图片文件 (*.png)"
+                                     << "picture.png"
+                                     << "png"
+                                     << "written";
+        QTest::newRow("PDF failing with its cause") << "PDF 文档 (*.pdf)"
+                                                    << "picture.pdf"
+                                                    << "pdf"
+                                                    << "failed";
+        QTest::newRow("SVG cancelled") << "SVG 图形 (*.svg)"
+                                       << "picture.svg"
+                                       << "svg"
+                                       << "cancelled";
+    }
+
+    void exportOptions()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, file);
+        QFETCH(QString, format);
+        QFETCH(QString, outcome);
+        QTemporaryDir files;
+        QVERIFY(document().create());
+        const double documentDpi = document().dpi();
+        document().setDPI(96);
+        const auto restoreDpi = qScopeGuard([documentDpi] { document().setDPI(documentDpi); });
+        evaluate("Designer.designPage.width = 300; Designer.designPage.height = 200");
+
+        evaluate("saveFileDialog.openAsExportDocument(true)");
+        const QStringList filters = evaluate("saveFileDialog.nameFilters").toStringList();
+        QCOMPARE(filters.mid(filters.size() - 2),
+                 (QStringList { "PDF 文档 (*.pdf)", "SVG 图形 (*.svg)" }));
+        QCOMPARE(filters.first(), QStringLiteral("图片文件 (*.png)"));
+        QCOMPARE(evaluate("saveFileDialog.selectedNameFilter").toString(), filters.first());
+        evaluate("saveFileDialog.pendingCommand = 'CloseDocument'");
+        const QUrl target = QUrl::fromLocalFile(files.filePath("picture"));
+        QVERIFY(evaluate("saveFileDialog.answer('" + target.toString() + "', '" + filter + "')")
+                    .toBool());
+        QWindow *dialog = waitForDialogWindow(m_window, "zDialogSet.documentLoader.item");
+        QVERIFY(dialog);
+        QCOMPARE(dialogValue("format").toString(), format);
+        QCOMPARE(dialogValue("url").toUrl(), QUrl::fromLocalFile(files.filePath(file)));
+        QCOMPARE(dialogValue("dpi").toDouble(), 96.0);
+
+        evaluate("zDialogSet.documentLoader.item.exporter = Qt.createQmlObject('"
+                 "import QtQml 2.2; QtObject {"
+                 " property int exportProgress: 0; property var calls: []; property int cancels: 0;"
+                 " signal exportFinished(bool ok, string message);"
+                 " function exportDocument(url, dpi, first, last) {"
+                 "  calls = calls.concat([[String(url), dpi, first, last]]); return true }"
+                 " function cancelExport() { cancels++ }"
+                 " function exportPixelSize(dpi) {"
+                 "  return Qt.size(Math.round(300 * dpi / 96), Math.round(200 * dpi / 96)) } }',"
+                 " zDialogSet)");
+        const QString vectorPart = format == "pdf" || format == "svg" ? "栅格部分 " : "";
+        QObject *sizeText = child(dialog, "pixelSizeText");
+        QVERIFY(sizeText);
+        QCOMPARE(sizeText->property("text").toString(), vectorPart + "300 × 200 像素");
+
+        // 300 typed into the resolution field; Return ends the typing and starts the export.
+        QVERIFY(clickChild(dialog, "dpiInput"));
+        QTest::keyClick(dialog, Qt::Key_A, Qt::ControlModifier);
+        for (char digit : { '3', '0', '0' })
+            QTest::keyClick(dialog, digit);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTRY_VERIFY(dialogValue("running").toBool());
+        QCOMPARE(sizeText->property("text").toString(), vectorPart + "938 × 625 像素");
+        QCOMPARE(
+            evaluate("JSON.stringify(zDialogSet.documentLoader.item.exporter.calls)").toString(),
+            QStringLiteral("[[\"%1\",300,0,0]]")
+                .arg(QUrl::fromLocalFile(files.filePath(file)).toString()));
+        evaluate("zDialogSet.documentLoader.item.exporter.exportProgress = 40");
+        QObject *progress = child(dialog, "exportProgress");
+        QVERIFY(progress && progress->property("visible").toBool());
+        QTRY_COMPARE(dialogValue("progress()").toInt(), 40);
+        if (outcome == "written")
+            QVERIFY(saveShot(dialog, "export-running"));
+
+        const QString finished = "zDialogSet.documentLoader.item.exporter.exportFinished";
+        if (outcome == "written") {
+            QSignalSpy info(&logger(), &ZLogger::infoChanged);
+            evaluate(finished + "(true, '')");
+            QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item === null").toBool());
+            // The status bar says where the file went.
+            QVERIFY(!info.isEmpty());
+            QCOMPARE(info.first().first().toString(), "已导出到 " + files.filePath(file));
+            QTRY_VERIFY(document().empty());
+            QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(), QString());
+            return;
+        }
+        if (outcome == "cancelled") {
+            // "取消" while running asks the export to stop; the dialog waits for its end.
+            QVERIFY(clickChild(dialog, "cancelButton"));
+            QCOMPARE(evaluate("zDialogSet.documentLoader.item.exporter.cancels").toInt(), 1);
+            QVERIFY(dialogValue("running").toBool());
+            evaluate(finished + "(false, 'cancelled')");
+        } else {
+            evaluate(finished + "(false, '无法写入 " + files.filePath(file) + "：磁盘已满')");
+        }
+        QObject *failure = child(dialog, "failureText");
+        QVERIFY(failure);
+        QTRY_VERIFY(failure->property("visible").toBool());
+        QCOMPARE(failure->property("text").toString(),
+                 outcome == "cancelled" ? QStringLiteral("已取消导出")
+                                        : "无法写入 " + files.filePath(file) + "：磁盘已满");
+        QVERIFY(saveShot(dialog, "export-" + outcome));
+        QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(),
+                 QStringLiteral("CloseDocument"));
+        QVERIFY(!document().empty());
+        QVERIFY(clickChild(dialog, "cancelButton"));
+        QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item === null").toBool());
+        QVERIFY(!document().empty());
+        QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(),
+                 QStringLiteral("CloseDocument"));
         evaluate("saveFileDialog.pendingCommand = ''");
     }
 
@@ -451,6 +583,16 @@ private:
     {
         evaluate("zDialogSet.openCreateNewDocumentDialog()");
         return waitForDialogWindow(m_window, "zDialogSet.documentLoader.item");
+    }
+
+    // Saves the still picture of the dialog window as /tmp/shots/<name>.png.
+    static bool saveShot(QWindow *window, const QString &name)
+    {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !waitForStillWindow(quick))
+            return false;
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        return quick->grabWindow().save(QStringLiteral("/tmp/shots/%1.png").arg(name));
     }
 
     QVariant dialogValue(const QString &name) const

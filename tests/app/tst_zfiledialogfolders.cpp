@@ -72,8 +72,9 @@ QString shownFolder()
 // A choice accepted in the first dialog of a kind (named row), then the second dialog of the
 // kind opened. Saving as "kept.zis" saves the document there; the open dialog is given a file
 // that does not exist, which it refuses with a warning; the canvas and geodata imports are
-// given files that do not exist, which they refuse; the page is exported as "page.png". The
-// second dialog without a name is a picture choice of another part of the window.
+// given files that do not exist, which they refuse; the page's export to "page.png" opens its
+// export options, which are cancelled. The second dialog without a name is a picture choice of
+// another part of the window.
 struct Sequence
 {
     const char *row;
@@ -210,9 +211,13 @@ private slots:
                     .toBool());
         const QString key = "file_dialog_folder_" + kind;
         QCOMPARE(QSettings().value(key).toString(), chosen.path());
-        // The page's picture is written before the document goes with the test.
-        if (kind == QLatin1String("export"))
-            QTRY_VERIFY(QFileInfo::exists(chosen.filePath(chosenFile + ".png")));
+        // The export's options come next; cancelled, they write nothing.
+        if (kind == QLatin1String("export")) {
+            QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item !== null").toBool());
+            evaluate("zDialogSet.documentLoader.item.cancelStep()");
+            QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item === null").toBool());
+            QVERIFY(!QFileInfo::exists(chosen.filePath(chosenFile + ".png")));
+        }
 
         // A picture is also chosen in dialogs of other parts of the window (frame editor,
         // publish dialog): one such dialog stands for them.
@@ -270,16 +275,18 @@ private slots:
         QCOMPARE(openedIn(openerOf(kind)), opensThere ? path : documentsFolder());
     }
 
-    // An export says in the status bar where it wrote its picture: the page, or a map sheet as
-    // GeoTIFF ("save as picture"). One that cannot write says so; a page export then keeps its
-    // pending command (here a close), as a failed save does.
+    // An export says in the status bar where it wrote its picture: the page in a format
+    // written at its own size, or a map sheet as GeoTIFF ("save as picture") through its export
+    // options. One that cannot write says so; a page export then keeps its pending command
+    // (here a close), as a failed save does, and the map sheet's options stay open with the
+    // cause.
     void exportSaysWhereItWrote_data()
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("folderExists");
         QTest::addColumn<QString>("written");
-        QTest::newRow("page") << "page" << true << "page.png";
-        QTest::newRow("page, folder missing") << "page" << false << "page.png";
+        QTest::newRow("page") << "page" << true << "page.bmp";
+        QTest::newRow("page, folder missing") << "page" << false << "page.bmp";
         QTest::newRow("map sheet") << "map" << true << "sheet.tif";
         QTest::newRow("map sheet, folder missing") << "map" << false << "sheet.tif";
     }
@@ -297,9 +304,11 @@ private slots:
         QVERIFY(status);
         evaluate("Logger.showInfo('')");
         QString dialog = "saveFileDialog";
+        QString filter;
         if (what == QLatin1String("page")) {
             evaluate("saveFileDialog.openAsExportDocument(true)");
             evaluate("saveFileDialog.pendingCommand = 'CloseDocument'");
+            filter = QStringLiteral("图片文件 (*.bmp)");
         } else {
             QVERIFY(addSelectedMapSheet(m_core.engine()));
             evaluate("zActions.savePicture()");
@@ -308,8 +317,14 @@ private slots:
         QTRY_VERIFY(evaluate(dialog + ".isOpen").toBool());
         const QUrl chosen =
             QUrl::fromLocalFile(QDir(folder).filePath(QFileInfo(written).baseName()));
-        QVERIFY(evaluate(QStringLiteral("%1.answer('%2', '')").arg(dialog, chosen.toString()))
-                    .toBool());
+        QVERIFY(
+            evaluate(QStringLiteral("%1.answer('%2', '%3')").arg(dialog, chosen.toString(), filter))
+                .toBool());
+        if (what == QLatin1String("map")) {
+            // The sheet's export options, accepted at the document's resolution.
+            QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item !== null").toBool());
+            evaluate("zDialogSet.documentLoader.item.acceptStep()");
+        }
         if (folderExists) {
             // Said once the file is there, not before.
             QTRY_COMPARE(status->property("text").toString(), " 已导出到 " + path);
@@ -318,7 +333,15 @@ private slots:
                 QTRY_VERIFY(document().empty());
             return;
         }
-        QTRY_COMPARE(status->property("text").toString(), " 导出失败，未能写入 " + path);
+        if (what == QLatin1String("page")) {
+            QTRY_COMPARE(status->property("text").toString(), " 导出失败，未能写入 " + path);
+        } else {
+            QTRY_COMPARE(status->property("text").toString(), " 地图未能输出为图片：" + path);
+            QTRY_COMPARE(evaluate("zDialogSet.documentLoader.item.failure").toString(),
+                         "地图未能输出为图片：" + path);
+            evaluate("zDialogSet.documentLoader.item.cancelStep()");
+            QTRY_VERIFY(evaluate("zDialogSet.documentLoader.item === null").toBool());
+        }
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(!document().empty());
         if (what == QLatin1String("page")) {

@@ -1,7 +1,8 @@
 // Importing geodata from the main window: the File menu's entry and its file dialog, the message
 // that says in Chinese why an import failed, the vector import dialog reached from the file
 // dialog and from a drop, whose choices reach the history's vector import, the map sheet the
-// user points at as the import's target, and the progress box whose "取消" leaves nothing.
+// user points at as the import's target, the progress box whose "取消" leaves nothing, and the
+// imported raster written back as a GeoTIFF at its own resolution.
 #include "ZMainWindowTest.h"
 #include "ZPageViewFixture.h"
 #include "ZQuickItems.h"
@@ -22,6 +23,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -110,6 +112,7 @@ private slots:
     void importGoesWhereTheUserPoints_data();
     void importGoesWhereTheUserPoints();
     void cancelledImportLeavesNothing();
+    void rasterExportsAtItsOwnResolution();
 
 private:
     QVariant evaluate(const QString &expression) const;
@@ -477,6 +480,68 @@ void TestZGeodataImport::cancelledImportLeavesNothing()
     QCOMPARE(history().undoStack()->count(), 0);
     QVERIFY(document().mainStage()->symbolChildren().isEmpty());
     QCOMPARE(filesBelow(temporary), before);
+}
+
+// A GeoTIFF imported as a new sheet is written back through "save as picture": at the
+// document's resolution its ground pixels are coarser than the source's, while the export
+// options' "原始分辨率" gives the source's own pixel size again, with the same extent.
+void TestZGeodataImport::rasterExportsAtItsOwnResolution()
+{
+    const double step = 0.0006;
+    const QString source = m_files.filePath(QStringLiteral("fine.tif"));
+    QVERIFY(writeGeoTiff(source, QSize(2000, 1000), 10, 46, step));
+    evaluate(QStringLiteral("zActions.importGeoDataUrl('%1')")
+                 .arg(QUrl::fromLocalFile(source).toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(history().undoStack()->count(), 1, kImportTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(importsEnded(), kImportTimeout);
+    QVERIFY2(messageShown().isEmpty(), qPrintable(messageShown()));
+    const QList<ZSymbol *> sheets = pageSymbols();
+    QCOMPARE(sheets.size(), 1);
+    designer().select(sheets, true);
+    const QString options = QStringLiteral("zDialogSet.documentLoader.item.");
+
+    double pixelDegrees[2] = { 0, 0 };
+    for (int i = 0; i < 2; ++i) {
+        const bool own = i == 1;
+        const QString target = m_files.filePath(own ? "own.tif" : "document.tif");
+        evaluate(QStringLiteral("zActions.savePicture()"));
+        QTRY_VERIFY(evaluate(QStringLiteral("savePictureDialog.isOpen")).toBool());
+        QVERIFY(evaluate(QStringLiteral("savePictureDialog.answer('%1', '')")
+                             .arg(QUrl::fromLocalFile(target).toString()))
+                    .toBool());
+        QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item !== null")).toBool());
+        const double sourceDpi = evaluate(options + "sourceDpi").toDouble();
+        QVERIFY(sourceDpi > document().dpi());
+        const QStringList labels = evaluate(options + "choiceLabels()").toStringList();
+        QCOMPARE(labels.value(labels.size() - 2),
+                 QStringLiteral("原始分辨率 (%1 dpi)").arg(qRound(sourceDpi)));
+        if (own) {
+            evaluate(options + "setDpi(" + QString::number(sourceDpi, 'g', 17) + ")");
+            QCOMPARE(evaluate(options + "presetIndex()").toInt(), labels.size() - 2);
+            // The options as the user sees them, left in /tmp/shots.
+            auto *shown = qobject_cast<QQuickWindow *>(
+                waitForDialogWindow(m_window, QStringLiteral("zDialogSet.documentLoader.item")));
+            QVERIFY(shown && waitForStillWindow(shown));
+            QDir().mkpath(QStringLiteral("/tmp/shots"));
+            QVERIFY(shown->grabWindow().save(QStringLiteral("/tmp/shots/geotiff-options.png")));
+        }
+        evaluate(options + "acceptStep()");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool(), 20000);
+
+        GDALDatasetH written = GDALOpen(target.toUtf8().constData(), GA_ReadOnly);
+        QVERIFY(written);
+        double transform[6];
+        QCOMPARE(GDALGetGeoTransform(written, transform), CE_None);
+        GDALClose(written);
+        pixelDegrees[i] = transform[1];
+        QVERIFY(qFuzzyCompare(transform[1], -transform[5]));
+    }
+    // The sheet's picture at the document's resolution holds fewer, larger pixels; at the
+    // source's, a pixel is the source's within rounding of the picture's size.
+    QVERIFY2(pixelDegrees[0] > 1.5 * step, qPrintable(QString::number(pixelDegrees[0])));
+    QVERIFY2(std::abs(pixelDegrees[1] - step) < step * 0.01,
+             qPrintable(QString::number(pixelDegrees[1], 'g', 10)));
 }
 
 ZEKRA_TEST_MAIN(TestZGeodataImport)

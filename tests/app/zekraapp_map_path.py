@@ -16,13 +16,14 @@
 5. Escape leaves the map editor, a second Escape the sheet: the page shows the sheet where it
    was drawn, the same size;
 6. with the sheet selected, Ctrl+P opens the picture dialog, a typed name without suffix and
-   Enter write "<name>.tif": GDAL reads a four-band GeoTIFF of the sheet's aspect in WGS 84
+   Enter open the export options, whose Enter (the document's resolution) writes "<name>.tif":
+   GDAL reads a four-band GeoTIFF of the sheet's aspect in WGS 84
    whose pixel size is that of the world fitted to the sheet shrunk by the zoom (1.21) and
    whose corner moved with the pan;
 7. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
    the map sheet.
-The screens of the drawn sheet and of the entered map are saved as "map_sheet.png" and
-"map_entered.png" into OUTPUT_FOLDER.
+The screens of the drawn sheet, of the entered map and of the export options are saved as
+"map_sheet.png", "map_entered.png" and "map_export_options.png" into OUTPUT_FOLDER.
 
 Usage: zekraapp_map_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT GEOTIFF_INFO OUTPUT_FOLDER
 MAKE_DOCUMENT writes the starting document (zekra_make_document); READ_DOCUMENT opens a
@@ -41,7 +42,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     SETTLE_INTERVAL, STEP_TIMEOUT, Screen, area_box, arguments, choose_tool, colour_box, fail,
     keys_to, make_document, near_box, other_windows, picture_changed, read_document,
-    save_screenshot, start, steady, wait_for, window_drawn)
+    save_screenshot, start, steady, wait_for, window_box, window_drawn)
 from zekraapp_military_path import (  # noqa: E402
     MARK_FILL, double_click, empty_page, save_and_quit)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
@@ -337,8 +338,16 @@ def map_path(program, document, folders, output_folder, info_program, screen):
         screen.focus(dialog[0][0])
         screen.type_text(PICTURE_NAME)
         screen.key("Return")
+        options = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                                    if w[0].id != dialog[0][0].id], STEP_TIMEOUT, app)
+        if not options:
+            fail("Enter in the picture dialog opened no export options", app.end())
+        if window_drawn(screen, app, options[0]) is None:
+            fail("the export options did not settle on the screen", app.end())
+        save_screenshot(screen, output_folder, "map_export_options.png", window_box(options[0]))
+        keys_to(screen, options[0][0], "Return")
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
-            fail("Enter did not close the picture dialog", app.end())
+            fail("Enter did not close the export options", app.end())
         picture = os.path.join(folders, PICTURE_NAME + ".tif")
         if not wait_for_file(app, picture):
             fail("no \"%s.tif\" was written (%s)" % (PICTURE_NAME, sorted(os.listdir(folders))),

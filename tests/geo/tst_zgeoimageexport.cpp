@@ -1,12 +1,16 @@
 // The GeoTIFF export of a map stage, read back with GDAL: the picture's size and bands, the
-// projection, the geotransform that places the content rectangle on the extent, and the
-// failures that leave the target as it was, tell the user and hide the wait indicator.
+// projection, the geotransform that places the content rectangle on the extent, the picture
+// at a chosen resolution, and the failures that leave the target as it was, tell the user and
+// hide the wait indicator.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZTestFiles.h"
 #include "ZTestGeo.h"
+#include "ZTestRenders.h"
+#include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "geo/MapStage/ZGeoImageExport.h"
@@ -22,6 +26,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -30,6 +35,7 @@
 #include <ogr_srs_api.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -109,6 +115,10 @@ private slots:
 
     void writesProjectionAndGeotransform_data();
     void writesProjectionAndGeotransform();
+    void resolutionScalesPictureAndGeotransform_data();
+    void resolutionScalesPictureAndGeotransform();
+    void pictureBeyondTheLimitIsRefused();
+    void sourceResolutionOfTheFinestPicture();
     void transparentAreaHasNoAlpha();
     void bandOutsideTheViewIsWritten();
     void unwritableTargetWritesNothing_data();
@@ -136,7 +146,8 @@ private:
 void TestZGeoImageExport::initTestCase()
 {
     QVERIFY(m_files.isValid());
-    QVERIFY(m_fixture.start());
+    // The shipped library, for its picture visual.
+    QVERIFY(m_fixture.startOnLibrary(ZekraCoreFixture::shippedTemplateFolder()));
     m_wkt = ZTestGeo::epsgWkt(32633);
     QVERIFY(!m_wkt.isEmpty());
     // The main window's wait overlay, counting how often it is shown and hidden.
@@ -251,6 +262,126 @@ void TestZGeoImageExport::writesProjectionAndGeotransform()
     // Nothing is left beside the file.
     QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
              QStringList { QStringLiteral("map.tif") });
+}
+
+void TestZGeoImageExport::resolutionScalesPictureAndGeotransform_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QSize>("size");
+
+    // The stage is 800 x 600 at the document's 96 dpi.
+    QTest::newRow("no choice keeps the stage's size") << 0.0 << QSize(800, 600);
+    QTest::newRow("the document's own dpi") << 96.0 << QSize(800, 600);
+    QTest::newRow("twice the dpi") << 192.0 << QSize(1600, 1200);
+    QTest::newRow("72 dpi") << 72.0 << QSize(600, 450);
+    // 833.33 and 625 pixels: the sides round separately.
+    QTest::newRow("100 dpi") << 100.0 << QSize(833, 625);
+    QTest::newRow("a dpi that is no number") << qQNaN() << QSize(800, 600);
+}
+
+// At any resolution the same extent covers the content: the picture grows, the ground pixel
+// shrinks, and the content's corners stay on the extent's corners.
+void TestZGeoImageExport::resolutionScalesPictureAndGeotransform()
+{
+    QFETCH(double, dpi);
+    QFETCH(QSize, size);
+
+    const double documentDpi = document().dpi();
+    document().setDPI(96);
+    const auto restoreDpi = qScopeGuard([documentDpi] { document().setDPI(documentDpi); });
+    const QRectF extent(500000, 4000000, 7400, -5400);
+    ZMapStage *map = addMap(QSizeF(800, 600), extent, 30);
+    m_fixture.addRectangle(QRectF(0, 0, 800, 600), QColor(255, 0, 0), QPen(Qt::NoPen), QString(),
+                           map);
+    QVERIFY(m_fixture.renderFrame());
+    QCOMPARE(map->geoImageSize(dpi), size);
+
+    const QString path = QDir(newFolder()).filePath(QStringLiteral("map.tif"));
+    QList<bool> written;
+    QVERIFY(zekraExportGeoImage(
+        map, path, [&written](bool ok) { written.append(ok); }, dpi));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
+    QCOMPARE(written, QList<bool> { true });
+
+    const GeoTiff tiff = readGeoTiff(path);
+    QVERIFY(tiff.opened);
+    QCOMPARE(QSize(tiff.width, tiff.height), size);
+    QVERIFY(tiff.hasTransform);
+    // The margin band is 30 stage units, so 30 * size / stage size pixels of the picture.
+    const double mx = 30.0 * size.width() / 800;
+    const double my = 30.0 * size.height() / 600;
+    QVERIFY(ZTestCompare::near(throughTransform(tiff.transform, mx, my), extent.topLeft(), 1e-6));
+    QVERIFY(
+        ZTestCompare::near(throughTransform(tiff.transform, size.width() - mx, size.height() - my),
+                           extent.bottomRight(), 1e-6));
+    QVERIFY(ZTestCompare::near(tiff.transform[1], extent.width() / (size.width() - 2 * mx), 1e-9));
+    QVERIFY(
+        ZTestCompare::near(tiff.transform[5], extent.height() / (size.height() - 2 * my), 1e-9));
+
+    // The picture is the stage drawn at that size: band outside, content inside.
+    const QImage picture = readPicture(path);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(bandsAt(picture, int(mx) - 2, int(my) - 2), (QList<int> { 255, 255, 255, 255 }));
+    QCOMPARE(bandsAt(picture, int(mx) + 2, int(my) + 2), (QList<int> { 255, 0, 0, 255 }));
+    QCOMPARE(bandsAt(picture, size.width() / 2, size.height() / 2),
+             (QList<int> { 255, 0, 0, 255 }));
+    // The band is painted at the picture's size: its edge stays one pixel sharp, not the
+    // blur of a band drawn small and enlarged.
+    if (mx == std::floor(mx)) {
+        QCOMPARE(bandsAt(picture, int(mx) - 1, size.height() / 2),
+                 (QList<int> { 255, 255, 255, 255 }));
+        QCOMPARE(bandsAt(picture, int(mx), size.height() / 2), (QList<int> { 255, 0, 0, 255 }));
+    }
+}
+
+// A resolution whose picture would exceed the document's largest picture fails before
+// rendering: the user is told the size and to choose less, no file is made.
+void TestZGeoImageExport::pictureBeyondTheLimitIsRefused()
+{
+    ZMapStage *map = addMap(QSizeF(200, 100), QRectF(500000, 4000000, 2000, -1000), 10);
+    const double factor = (document().maxPixelWidth() + 1) / 200.0;
+    const double dpi = document().dpi() * factor;
+    const QString folder = newFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("map.tif"));
+    QSignalSpy info(&logger(), &ZLogger::infoChanged);
+
+    QList<bool> written;
+    QVERIFY(zekraExportGeoImage(
+        map, path, [&written](bool ok) { written.append(ok); }, dpi));
+    QVERIFY(written.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(written, QList<bool> { false }, 10000);
+    QCOMPARE(info.count(), 1);
+    const QString tip = info.first().first().toString();
+    QVERIFY2(tip.contains(path) && tip.contains(QStringLiteral("超出上限")), qPrintable(tip));
+    QCOMPARE(shown(), 0);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+// The resolution that keeps an imported raster's pixels: its pixels per stage unit times the
+// document's dpi, the finest picture deciding; none without a picture.
+void TestZGeoImageExport::sourceResolutionOfTheFinestPicture()
+{
+    const double documentDpi = document().dpi();
+    document().setDPI(96);
+    const auto restoreDpi = qScopeGuard([documentDpi] { document().setDPI(documentDpi); });
+    ZMapStage *map = addMap(QSizeF(800, 600), QRectF(500000, 4000000, 8000, -6000), 0);
+    QCOMPARE(map->geoImageSourceDpi(), 0.0);
+
+    const QString folder = newFolder();
+    QImage coarse(100, 100, QImage::Format_RGB32);
+    coarse.fill(Qt::green);
+    // 100 pixels over 200 units: half a pixel a unit.
+    QVERIFY(ZTestRenders::addPicture(map, coarse, QDir(folder).filePath("coarse.png"),
+                                     QRectF(0, 0, 200, 200)));
+    QVERIFY(ZTestCompare::near(map->geoImageSourceDpi(), 48, 1e-9));
+    // 600 x 300 pixels over 200 x 200 units: three pixels a unit across.
+    QImage fine(600, 300, QImage::Format_RGB32);
+    fine.fill(Qt::blue);
+    QVERIFY(ZTestRenders::addPicture(map, fine, QDir(folder).filePath("fine.png"),
+                                     QRectF(300, 300, 200, 200)));
+    QVERIFY(ZTestCompare::near(map->geoImageSourceDpi(), 288, 1e-9));
+    QCOMPARE(map->geoImageSize(map->geoImageSourceDpi()), QSize(2400, 1800));
 }
 
 void TestZGeoImageExport::transparentAreaHasNoAlpha()

@@ -1,11 +1,13 @@
 // Writes a small document for the end-to-end tests, the screenshots and the benchmarks of the
 // program:
-//   zekra_make_document [--transparent] TARGET.zis [PICTURE]
+//   zekra_make_document [--transparent] [--text TEXT] TARGET.zis [PICTURE]
 //   zekra_make_document [--transparent] --cube TARGET.zis
 // A 800 x 600 main stage with three rectangle symbols of the shipped library's rectangle
 // template: red (100, 100, 200 x 150), green (250, 200, 150 x 100) and blue (500, 300,
 // 120 x 80); with PICTURE, the main stage also holds an image argument using that picture,
-// which the document stores as its entry "image/<name>". The shipped library is the one
+// which the document stores as its entry "image/<name>"; with --text, a block of plain text
+// of the shipped library's plain text template showing TEXT at (100, 470), 560 wide, lies
+// above them. The shipped library is the one
 // beside the program, else library/Template of the source tree. With --cube the main stage
 // holds instead one cube of the shipped library's 3D template, its view 300 x 240 at
 // (250, 180), as its creator makes it. With --transparent the main stage has no background, so
@@ -41,6 +43,7 @@
 namespace {
 const QString kRectangleGuid = QStringLiteral("D81B7313-B027-46CE-8C77-933B38A28ACF");
 const QString kCubeGuid = QStringLiteral("AEA901FD-FD60-4CE7-B439-99BEE4E086E6");
+const QString kPlainTextGuid = QStringLiteral("C29DAF42-83A3-476C-A223-F73BD5062D91");
 
 bool addRectangle(ZStage *stage, const QRectF &rect, const QColor &fill, double z)
 {
@@ -68,6 +71,22 @@ bool addCube(ZStage *stage, const QRectF &rect)
     symbol->setVisual(visual, true);
     symbol->setPosition(rect.topLeft());
     symbol->setZ(1);
+    stage->appendSymbol(symbol);
+    return true;
+}
+
+bool addText(ZStage *stage, const QRectF &rect, const QString &text, double z)
+{
+    auto *visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(
+        kPlainTextGuid,
+        QVariantMap { { QStringLiteral("rect"), QRectF(QPointF(0, 0), rect.size()) },
+                      { QStringLiteral("text"), text } }));
+    if (!visual)
+        return false;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    symbol->setPosition(rect.topLeft());
+    symbol->setZ(z);
     stage->appendSymbol(symbol);
     return true;
 }
@@ -101,10 +120,22 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool transparent = args.removeAll(QStringLiteral("--transparent")) > 0;
     const bool cube = args.removeAll(QStringLiteral("--cube")) > 0;
-    if (args.isEmpty() || args.size() > (cube ? 1 : 2) ||
+    QString text;
+    const int textOption = args.indexOf(QStringLiteral("--text"));
+    bool badText = false;
+    if (textOption >= 0) {
+        badText = textOption + 1 >= args.size() || cube;
+        if (!badText) {
+            text = args.at(textOption + 1);
+            args.removeAt(textOption + 1);
+        }
+        args.removeAt(textOption);
+    }
+    if (badText || args.isEmpty() || args.size() > (cube ? 1 : 2) ||
         args.first().startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr,
-                     "usage: zekra_make_document [--transparent] TARGET.zis [PICTURE]\n"
+                     "usage: zekra_make_document [--transparent] [--text TEXT] TARGET.zis "
+                     "[PICTURE]\n"
                      "       zekra_make_document [--transparent] --cube TARGET.zis\n");
         return 2;
     }
@@ -133,7 +164,8 @@ int main(int argc, char **argv)
             : (addRectangle(stage, QRectF(100, 100, 200, 150), QColor(255, 0, 0), 1) &&
                addRectangle(stage, QRectF(250, 200, 150, 100), QColor(0, 160, 0), 2) &&
                addRectangle(stage, QRectF(500, 300, 120, 80), QColor(0, 0, 255), 3) &&
-               (args.size() < 2 || addPicture(stage, args.at(1))));
+               (args.size() < 2 || addPicture(stage, args.at(1))) &&
+               (text.isEmpty() || addText(stage, QRectF(100, 470, 560, 60), text, 4)));
         const QString target = QFileInfo(args.first()).absoluteFilePath();
         saved = added && document().save(QUrl::fromLocalFile(target), false);
         // The previews are written in the background after save returns; rendering with

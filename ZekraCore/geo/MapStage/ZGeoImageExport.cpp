@@ -1,5 +1,8 @@
 #include "geo/MapStage/ZGeoImageExport.h"
 
+#include "document/ZDocument.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/ZSpatialReference.h"
@@ -13,15 +16,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMarginsF>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRectF>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
 
 #include <cpl_error.h>
 #include <cpl_string.h>
 #include <gdal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -34,8 +42,8 @@ struct GeoImageJob
     QString file;
     QString wkt;
     QRectF extent;
-    QMarginsF margins;
-    int width = 0;
+    QMarginsF margins; // in picture pixels
+    int width = 0; // of the picture
     int height = 0;
 };
 
@@ -177,30 +185,32 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     return false;
 }
 
-void reportFailure(const QString &file, const QString &reason, const QString &tip = QString())
+// Logs reason, tells the user and gives what the user was told.
+QString reportFailure(const QString &file, const QString &reason, const QString &tip = QString())
 {
     qWarning() << "exportToGeoImage:" << file << "was not written:" << reason;
-    if (!g_logger)
-        return;
     const QString text = QStringLiteral("地图未能输出为图片：%1").arg(file);
-    g_logger->showInfo(tip.isEmpty() ? text : QStringLiteral("%1（%2）").arg(text, tip));
+    const QString shown = tip.isEmpty() ? text : QStringLiteral("%1（%2）").arg(text, tip);
+    if (g_logger)
+        g_logger->showInfo(shown);
+    return shown;
 }
 
-// True when the file was written.
-bool writeGrab(const QImage &grabbed, const GeoImageJob &job)
+// True when the file was written; otherwise message is what the user was told.
+bool writeGrab(const QImage &grabbed, const GeoImageJob &job, QString &message)
 {
     QString reason;
     QString tip;
     if (grabbed.isNull()) {
-        reportFailure(job.file, QStringLiteral("the map could not be rendered"));
+        message = reportFailure(job.file, QStringLiteral("the map could not be rendered"));
         return false;
     }
-    // A device pixel ratio other than 1 renders another size; the file keeps the stage's.
+    // A device pixel ratio other than 1 renders another size; the file keeps the one asked.
     const QImage image = grabbed.size() == QSize(job.width, job.height)
         ? grabbed
         : grabbed.scaled(job.width, job.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!writeGeoTiff(image, job, reason, tip)) {
-        reportFailure(job.file, reason, tip);
+        message = reportFailure(job.file, reason, tip);
         return false;
     }
     return true;
@@ -208,36 +218,129 @@ bool writeGrab(const QImage &grabbed, const GeoImageJob &job)
 
 } // namespace
 
+QSize zekraGeoImageSize(const ZMapStage *stage, double dpi)
+{
+    if (!stage)
+        return QSize();
+    const int width = int(stage->width());
+    const int height = int(stage->height());
+    if (width <= 0 || height <= 0)
+        return QSize();
+    const double documentDpi = g_document ? g_document->dpi() : 0;
+    if (!(dpi > 0) || !std::isfinite(dpi) || !(documentDpi > 0) || !std::isfinite(documentDpi))
+        return QSize(width, height);
+    const double factor = dpi / documentDpi;
+    // Far beyond any picture that can be made; kept finite for the conversion to int.
+    const double limit = 1e9;
+    return QSize(int(std::min(limit, std::max(1.0, std::round(width * factor)))),
+                 int(std::min(limit, std::max(1.0, std::round(height * factor)))));
+}
+
+double zekraGeoImageSourceDpi(const ZMapStage *stage)
+{
+    const double documentDpi = g_document ? g_document->dpi() : 0;
+    if (!stage || !(documentDpi > 0) || !std::isfinite(documentDpi))
+        return 0;
+    double finest = 0;
+    for (ZSymbol *symbol : stage->storedSymbols()) {
+        if (!symbol || !symbol->isImageVisual())
+            continue;
+        ZSymbolVisual *visual = symbol->visual();
+        QSet<QUrl> files;
+        if (!visual || !visual->usedResources(files))
+            continue;
+        // The picture's place on the stage, rotation and scale of its symbol included.
+        const QRectF placed = ZGrabImage::mapBoundingRect(
+            visual, stage, QRectF(0, 0, visual->width(), visual->height()));
+        for (const QUrl &file : qAsConst(files)) {
+            if (!file.isLocalFile())
+                continue;
+            const QSize pixels = QImageReader(file.toLocalFile()).size();
+            if (pixels.isEmpty() || !(placed.width() > 0) || !(placed.height() > 0))
+                continue;
+            finest = std::max(
+                { finest, pixels.width() / placed.width(), pixels.height() / placed.height() });
+        }
+    }
+    const double dpi = finest * documentDpi;
+    return std::isfinite(dpi) ? dpi : 0;
+}
+
 bool zekraExportGeoImage(ZMapStage *stage, const QString &file,
-                         std::function<void(bool written)> done)
+                         std::function<void(bool written)> done, double dpi)
+{
+    return zekraExportGeoImageAt(stage, file, dpi, [done](bool written, const QString &) {
+        if (done)
+            done(written);
+    });
+}
+
+bool zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
+                           std::function<void(bool written, const QString &message)> done)
 {
     if (!stage || file.isEmpty())
         return false;
+    const QSize own(int(stage->width()), int(stage->height()));
+    QSize size = zekraGeoImageSize(stage, dpi);
+    if (size.isEmpty())
+        size = own;
     GeoImageJob job;
     job.file = file;
     job.wkt = stage->spatialReference();
     job.extent = stage->spatialPosition();
-    job.margins = stage->mapMargins();
-    job.width = int(stage->width());
-    job.height = int(stage->height());
+    job.width = size.width();
+    job.height = size.height();
+    // The margins in picture pixels, each axis by its own factor, so that the content lands
+    // on the extent exactly whatever the rounding of the size.
+    const QMarginsF margins = stage->mapMargins();
+    const double fx = own.width() > 0 ? double(size.width()) / own.width() : 1.0;
+    const double fy = own.height() > 0 ? double(size.height()) / own.height() : 1.0;
+    job.margins = QMarginsF(margins.left() * fx, margins.top() * fy, margins.right() * fx,
+                            margins.bottom() * fy);
+
+    // A picture larger than the document allows is refused before anything is rendered: it
+    // would not fit the renderer, or the memory.
+    const double maxWidth = g_document ? g_document->maxPixelWidth() : 8000;
+    const double maxHeight = g_document ? g_document->maxPixelHeight() : 8000;
+    if (size.width() > maxWidth || size.height() > maxHeight) {
+        const QString reason = QStringLiteral("the picture of %1 x %2 pixels exceeds %3 x %4")
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(maxWidth)
+                                   .arg(maxHeight);
+        const QString tip = QStringLiteral("%1 × %2 像素超出上限 %3 × %4，请选较低的分辨率")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(maxWidth)
+                                .arg(maxHeight);
+        QTimer::singleShot(0, [file, reason, tip, done] {
+            const QString message = reportFailure(file, reason, tip);
+            if (done)
+                done(false, message);
+        });
+        return true;
+    }
 
     // The band is painted whole for the picture, not only where the page view shows it.
+    // At the picture's resolution, so that its lines are drawn sharp, not enlarged.
     QPointer<ZMapDecoration> decoration = stage->mapDecoration();
-    decoration->holdWholePainting();
+    const double paintScale = std::max(fx, fy);
+    decoration->holdWholePainting(paintScale);
     const bool started = ZGrabImage::instance().grabItem(
         stage,
-        [job, decoration, done](const QImage &image) {
+        [job, decoration, done, paintScale](const QImage &image) {
             if (decoration)
-                decoration->releaseWholePainting();
-            const bool written = writeGrab(image, job);
+                decoration->releaseWholePainting(paintScale);
+            QString message;
+            const bool written = writeGrab(image, job, message);
             if (g_engine)
                 g_engine->hideWaitProgress();
             if (done)
-                done(written);
+                done(written, message);
         },
-        true);
+        true, size == own ? QSize() : size);
     if (!started) {
-        decoration->releaseWholePainting();
+        decoration->releaseWholePainting(paintScale);
         reportFailure(file, QStringLiteral("no shown window renders the map stage"));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -16,8 +17,30 @@ class ZMapStage;
 // and the wait indicator shows meanwhile. A failure leaves file as it was and tells the user;
 // a map whose spatial reference does not read, or whose extent or content area has a zero
 // side, fails so, since its picture could carry no georeference.
+// The picture has zekraGeoImageSize(stage, dpi) pixels: the stage is rendered again at that
+// size, and the geotransform spreads the same extent over it, so a finer resolution gives
+// smaller ground pixels at the same place. A size beyond the document's largest picture
+// fails, and says so, before anything is rendered.
 // False, with nothing started, for a null stage, an empty path or a stage that no shown
 // window can render. done, when set, is told once the export has ended whether the file was
 // written, always after this call has returned; it is not called when false is returned.
 ZEKRACORE_EXPORT bool zekraExportGeoImage(ZMapStage *stage, const QString &file,
-                                          std::function<void(bool written)> done = {});
+                                          std::function<void(bool written)> done = {},
+                                          double dpi = 0);
+
+// The same, with done told also, on failure, the message the user was shown (empty when
+// written).
+ZEKRACORE_EXPORT bool
+zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
+                      std::function<void(bool written, const QString &message)> done);
+
+// The pixel size of the GeoTIFF of stage at dpi: the stage's size (truncated) at the
+// document's resolution, scaled by dpi / the document's dpi and rounded, at least 1 by 1.
+// A dpi that is not a positive finite number keeps the stage's own size. Empty for a null
+// stage or a stage of zero size.
+ZEKRACORE_EXPORT QSize zekraGeoImageSize(const ZMapStage *stage, double dpi);
+
+// The resolution at which the finest picture lying directly on stage (an imported raster)
+// keeps its own pixels: the document's dpi times that picture's pixels per stage unit, the
+// larger of its two axes. 0 when no picture on the stage can be read.
+ZEKRACORE_EXPORT double zekraGeoImageSourceDpi(const ZMapStage *stage);

@@ -163,16 +163,34 @@ QRectF ZMapDecoration::mapBBX() const
     return QRectF(0, 0, width(), height());
 }
 
-void ZMapDecoration::holdWholePainting()
+namespace {
+
+double holdScale(double scale)
 {
-    if (++m_wholePaintingHolds == 1)
-        updatePainterGeometry();
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
-void ZMapDecoration::releaseWholePainting()
+} // namespace
+
+void ZMapDecoration::holdWholePainting(double scale)
 {
-    if (m_wholePaintingHolds > 0 && --m_wholePaintingHolds == 0)
-        updatePainterGeometry();
+    ++m_wholePaintingHolds;
+    m_wholePaintingScales.append(holdScale(scale));
+    updatePainterGeometry();
+}
+
+void ZMapDecoration::releaseWholePainting(double scale)
+{
+    if (m_wholePaintingHolds <= 0)
+        return;
+    --m_wholePaintingHolds;
+    // The hold of that scale ends; without one, the oldest hold does.
+    const int index = m_wholePaintingScales.indexOf(holdScale(scale));
+    if (index >= 0)
+        m_wholePaintingScales.removeAt(index);
+    else if (!m_wholePaintingScales.isEmpty())
+        m_wholePaintingScales.removeFirst();
+    updatePainterGeometry();
 }
 
 void ZMapDecoration::draw(QPainter *painter)
@@ -270,8 +288,10 @@ void ZMapDecoration::updatePainterGeometry()
     if (w > 0 && h > 0) {
         if (m_wholePaintingHolds > 0 || !view || !window() || view->window() != window()) {
             // Held for a picture, or no page view shows the decoration: it is painted whole at
-            // its own resolution.
+            // its own resolution, or at the resolution of the largest picture held for.
             box = mapBBX();
+            for (double held : qAsConst(m_wholePaintingScales))
+                scale = std::max(scale, held);
         } else {
             const QPointF corners[4] = { mapToItem(view, QPointF(0, 0)),
                                          mapToItem(view, QPointF(w, 0)),

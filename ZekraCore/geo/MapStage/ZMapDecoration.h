@@ -82,10 +82,11 @@ public:
     QRectF mapBBX() const;
 
     // While held (the holds are counted), the painted child covers the whole decoration at its
-    // own resolution, so a picture of the stage shows the band also where the page view does
-    // not; each release must match a hold.
-    void holdWholePainting();
-    void releaseWholePainting();
+    // own resolution times scale (the largest scale of the holds held), so a picture of the
+    // stage shows the band also where the page view does not, and a picture rendered larger
+    // gets its lines painted at its size; each release must match a hold of the same scale.
+    void holdWholePainting(double scale = 1.0);
+    void releaseWholePainting(double scale = 1.0);
 
     // Paints in decoration coordinates (the stage's): the margin band in the margin colour
     // when any margin is not 0, then every grid in list order over the content rectangle.
@@ -120,4 +121,5 @@ private:
     ZMdPaint2D *m_painter = nullptr;
     QPointer<ZExplorer> m_explorer;
     int m_wholePaintingHolds = 0;
+    QList<double> m_wholePaintingScales;
 };

@@ -781,9 +781,31 @@ void ZMapStage::zoomMapAt(double factor, const QPointF &at)
                               e.width() / f, e.height() / f));
 }
 
-bool ZMapStage::exportToGeoImage(const QString &file)
+bool ZMapStage::exportToGeoImage(const QString &file, double dpi)
 {
-    return zekraExportGeoImage(this, file);
+    return zekraExportGeoImage(this, file, {}, dpi);
+}
+
+bool ZMapStage::exportGeoImage(const QUrl &url, double dpi)
+{
+    if (!url.isLocalFile())
+        return false;
+    QPointer<ZMapStage> self(this);
+    return zekraExportGeoImageAt(this, url.toLocalFile(), dpi,
+                                 [self, url](bool written, const QString &message) {
+                                     if (self)
+                                         emit self->geoImageExported(url, written, message);
+                                 });
+}
+
+QSize ZMapStage::geoImageSize(double dpi) const
+{
+    return zekraGeoImageSize(this, dpi);
+}
+
+double ZMapStage::geoImageSourceDpi() const
+{
+    return zekraGeoImageSourceDpi(this);
 }
 
 QRectF ZMapStage::editorRect() const

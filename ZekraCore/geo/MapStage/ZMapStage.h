@@ -11,8 +11,10 @@
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 
 // GDAL's opaque handles, declared as GDAL's own headers declare them (which then skip their
 // declarations), so that users of the stage need no GDAL headers.
@@ -173,10 +175,20 @@ public:
     // not finite does nothing.
     Q_INVOKABLE void zoomMapAt(double factor, const QPointF &at);
 
-    // Renders the stage and writes it as a georeferenced 4-band GeoTIFF to file. Returns at
-    // once; the file is written when the picture arrives. False, with nothing started, for an
-    // empty path or a stage that no shown window can render.
-    bool exportToGeoImage(const QString &file);
+    // Renders the stage and writes it as a georeferenced 4-band GeoTIFF to file, at dpi (0:
+    // the stage's own size; see zekraExportGeoImage). Returns at once; the file is written when
+    // the picture arrives. False, with nothing started, for an empty path or a stage that no
+    // shown window can render.
+    bool exportToGeoImage(const QString &file, double dpi = 0);
+    // The same for the interface: url is a local file; geoImageExported(url, written,
+    // message) tells the end of every export that returned true, message being what the user
+    // was told of a failure.
+    Q_INVOKABLE bool exportGeoImage(const QUrl &url, double dpi);
+    // The pixel size of the GeoTIFF at dpi (zekraGeoImageSize).
+    Q_INVOKABLE QSize geoImageSize(double dpi) const;
+    // The resolution that keeps the pixels of the stage's finest picture, 0 without one
+    // (zekraGeoImageSourceDpi).
+    Q_INVOKABLE double geoImageSourceDpi() const;
 
     // --- Overrides ---
     // The stage item's own geometry.
@@ -205,6 +217,7 @@ signals:
     void mapMarginsChanged();
     // The extent, the stage's size or its margins changed, and with them maybe the scale.
     void spatialScaleChanged();
+    void geoImageExported(const QUrl &url, bool written, const QString &message);
 
 private:
     void announceScaleChanges();
