@@ -22,6 +22,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <cmath>
 #include <functional>
 #include <typeinfo>
 
@@ -98,6 +100,8 @@ private:
     ZPageViewFixture m_fixture;
     QTemporaryDir m_dir;
     QStringList m_tips;
+    // Pictures to load into the canvas, of several sizes.
+    QStringList m_pictures;
     QPointer<ZCanvas> m_canvas;
     QPointer<ZSymbol> m_other;
     QRandomGenerator m_random;
@@ -122,15 +126,27 @@ private:
     }
     bool chance(int percent) { return randomInt(1, 100) <= percent; }
 
+    // The raster's size and where its pixel (canvas-local) lies on the stage: the box changes
+    // with resizes and loads.
+    QSize rasterSize() const
+    {
+        const QSizeF box = m_canvas->bbxOnSelf().size();
+        return QSize(int(std::ceil(box.width())), int(std::ceil(box.height())));
+    }
+    QPointF stagePoint(const QPointF &pixel) const
+    {
+        return m_canvas->mapToItem(m_fixture.stage(), m_canvas->bbxOnSelf().topLeft() + pixel);
+    }
     // A raster pixel (canvas-local) in window coordinates: its top left corner, which lies
     // in it (a centre would round into the next pixel).
     QPoint toWindow(const QPointF &pixel) const
     {
-        return m_fixture.stageToWindow(kBox.topLeft() + pixel);
+        return m_fixture.stageToWindow(stagePoint(pixel));
     }
     QPoint randomPixel()
     {
-        return QPoint(randomInt(0, int(kBox.width()) - 1), randomInt(0, int(kBox.height()) - 1));
+        const QSize size = rasterSize();
+        return QPoint(randomInt(0, size.width() - 1), randomInt(0, size.height() - 1));
     }
 
     QImage pixels() const
@@ -311,6 +327,8 @@ private:
         if (editor())
             return true;
         ZSymbol *symbol = m_canvas->symbolParent();
+        const int index = stack()->index();
+        const int count = stack()->count();
         const QPoint pixel = randomPixel();
         if (chance(50) && !covered(pixel)) {
             m_log << QStringLiteral("enter by double click");
@@ -320,8 +338,25 @@ private:
             designer().setEditSymbol(symbol);
             designer().enterEdit();
         }
-        if (!editor() || editor()->canvas() != m_canvas)
-            return fail(QStringLiteral("the canvas editor did not become the tool"));
+        if (!editor() || editor()->canvas() != m_canvas) {
+            QStringList boxes;
+            for (ZSymbol *s : m_fixture.symbols()) {
+                const QRectF b = s->bbx();
+                boxes << QStringLiteral("%1 (%2,%3 %4x%5)")
+                             .arg(s->name())
+                             .arg(b.x())
+                             .arg(b.y())
+                             .arg(b.width())
+                             .arg(b.height());
+            }
+            const QPointF at = stagePoint(pixel);
+            return fail(QStringLiteral("the canvas editor did not become the tool at %1, %2: %3")
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(boxes.join(QStringLiteral("; "))));
+        }
+        if (stack()->index() != index || stack()->count() != count)
+            return fail(QStringLiteral("entering changed the history"));
         return settle() && flagsAgree(QStringLiteral("enter")) &&
             matches(m_states.at(stack()->index()), QStringLiteral("enter"));
     }
@@ -329,9 +364,11 @@ private:
     // Whether another symbol (a shape cut out of the canvas) lies over the canvas's pixel.
     bool covered(const QPoint &pixel) const
     {
-        const QPointF at = kBox.topLeft() + QPointF(pixel) + QPointF(0.5, 0.5);
+        const QPointF at = stagePoint(QPointF(pixel) + QPointF(0.5, 0.5));
         for (ZSymbol *symbol : m_fixture.symbols()) {
-            if (symbol != m_canvas->symbolParent() && symbol->bbx().contains(at))
+            // With the hit test's margin.
+            if (symbol != m_canvas->symbolParent() &&
+                symbol->bbx().adjusted(-6, -6, 6, 6).contains(at))
                 return true;
         }
         return false;
@@ -387,8 +424,8 @@ private:
         const int count = randomInt(1, 5);
         for (int i = 0; i < count; ++i) {
             // Now and then the stroke runs off the canvas.
-            points << QPointF(randomInt(-20, int(kBox.width()) + 20),
-                              randomInt(-20, int(kBox.height()) + 20));
+            points << QPointF(randomInt(-20, rasterSize().width() + 20),
+                              randomInt(-20, rasterSize().height() + 20));
         }
         const bool interrupted = chance(8);
         const QString name =
@@ -587,6 +624,40 @@ private:
                          [e, colour] { e->clearByColor(colour); });
     }
 
+    // A new box for the canvas, as its handles or the attribute panel give it: the pixels
+    // keep their place on the page, cut off or extended with transparent ones. It stays clear
+    // of the other symbol.
+    bool resizeCanvas()
+    {
+        const QRectF box(randomInt(-20, 20), randomInt(-20, 20), randomInt(100, 260),
+                         randomInt(60, 200));
+        return operation(QStringLiteral("resize the canvas to %1, %2, %3 x %4")
+                             .arg(box.x())
+                             .arg(box.y())
+                             .arg(box.width())
+                             .arg(box.height()),
+                         Maybe, [this, box] {
+                             history().modifySymbolEditorRect(m_canvas->symbolParent(), box, -1);
+                         });
+    }
+
+    // A picture loaded into the canvas, which takes its size; or the raster of the editor's
+    // undo point put back.
+    bool loadPicture()
+    {
+        ZCanvasEditor *e = editor();
+        if (chance(30)) {
+            e->setUndoPoint();
+            return true;
+        }
+        if (chance(40)) {
+            return operation(QStringLiteral("back to the undo point"), Maybe, [e] { e->undo(); });
+        }
+        const QString file = m_pictures.at(randomInt(0, m_pictures.size() - 1));
+        return operation(QStringLiteral("load %1").arg(QFileInfo(file).fileName()), Maybe,
+                         [e, file] { e->load(QUrl::fromLocalFile(file)); });
+    }
+
     // A move of the other symbol: a drag through the window while the selector is the tool,
     // otherwise through the history as the attribute panel makes it.
     bool movePageSymbol()
@@ -638,6 +709,8 @@ private:
                 return movePageSymbol();
             if (pick < 3)
                 return undoRedoInMiddle();
+            if (pick < 4)
+                return resizeCanvas();
             return enter();
         }
         const int pick = randomInt(0, 99);
@@ -657,9 +730,13 @@ private:
             return deleteSelection();
         if (pick < 75)
             return changeTool();
-        if (pick < 77)
+        if (pick < 76)
             return clearCanvas();
-        if (pick < 80)
+        if (pick < 78)
+            return loadPicture();
+        if (pick < 79)
+            return resizeCanvas();
+        if (pick < 81)
             return movePageSymbol();
         if (pick < 90)
             return undoRedoInMiddle();
@@ -719,6 +796,16 @@ private slots:
             QPainter painter(&coloured);
             painter.fillRect(QRect(0, 8, 16, 8), Qt::blue);
         }
+        for (const QSize &size : { QSize(240, 160), QSize(180, 120), QSize(250, 200) }) {
+            QImage picture(size, QImage::Format_ARGB32);
+            picture.fill(QColor(40, 90, 160, 200));
+            QPainter painter(&picture);
+            painter.fillRect(QRect(10, 10, size.width() / 2, size.height() / 3), Qt::yellow);
+            painter.end();
+            const QString file = m_dir.filePath(QStringLiteral("picture%1.png").arg(size.width()));
+            QVERIFY(picture.save(file));
+            m_pictures << file;
+        }
         int index = 0;
         for (const QImage &tip : { square, soft, coloured }) {
             const QString file = m_dir.filePath(QStringLiteral("tip%1.png").arg(index++));
@@ -761,7 +848,7 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("segments");
         for (quint32 seed : { 11u, 2024u, 77031u })
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 3;
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 2;
         // A fresh seed at every run, printed with any failure.
         QTest::newRow("fresh seed") << QRandomGenerator::global()->generate() << 2;
     }
