@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 namespace {
@@ -428,15 +429,17 @@ private slots:
     }
 
     // A release that comes before its region pushes its step at once: whatever comes next
-    // (leaving the editor, an undo, a clear of the canvas) follows the fill, in the history and
-    // on the raster. A release whose region changes nothing leaves no step. The input goes to
-    // the editor directly, so the region cannot arrive before the release.
+    // (leaving the editor, an undo, a clear of the canvas, a save) follows the fill, in the
+    // history and on the raster; the saved pixels hold it. A release whose region changes nothing
+    // leaves no step. The input goes to the editor directly, so the region cannot arrive before the
+    // release.
     void releaseBeforeRegion_data()
     {
         QTest::addColumn<QString>("then");
         QTest::newRow("editor left") << QStringLiteral("leave");
         QTest::newRow("undone") << QStringLiteral("undo");
         QTest::newRow("canvas cleared") << QStringLiteral("clear");
+        QTest::newRow("document saved") << QStringLiteral("save");
         QTest::newRow("nothing to erase") << QStringLiteral("nothing");
     }
 
@@ -485,6 +488,14 @@ private slots:
             QVERIFY(!tracing()->isBusy());
             history().redo();
             QCOMPARE(blockColour(), QColor(0, 0, 255));
+        } else if (then == QLatin1String("save")) {
+            QTemporaryDir folder;
+            QVERIFY(folder.isValid());
+            history().save(QUrl::fromLocalFile(folder.filePath(QStringLiteral("filled.zis"))));
+            QVERIFY(history().isSaved());
+            QVERIFY(!tracing()->isBusy());
+            const QImage saved(m_canvas->url().toLocalFile());
+            QCOMPARE(straightAt(saved, kBlock.center()), QColor(0, 0, 255));
         } else {
             m_editor->clearByColor(Qt::green);
             QCOMPARE(stack()->count(), 2);
@@ -498,6 +509,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return !tracing()->isBusy(); }));
         QVERIFY(waitForFrame(window()));
         QCOMPARE(stack()->count(), nothing ? 0 : then == QLatin1String("clear") ? 2 : 1);
+        if (then == QLatin1String("save"))
+            QVERIFY(history().isSaved());
     }
 
     // The paint bucket at tolerance 0 on a black anti-aliased stroke over transparent pixels:
