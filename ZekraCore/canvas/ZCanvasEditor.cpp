@@ -829,6 +829,23 @@ void ZCanvasEditor::setMode(int mode)
 
 // --- Input ---
 
+bool ZCanvasEditor::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool modifierOnly = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
+            key->key() == Qt::Key_Meta || key->key() == Qt::Key_Shift ||
+            key->key() == Qt::Key_AltGr;
+        if (!modifierOnly &&
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            settleBrushes();
+            flushDirty();
+            closeStroke();
+        }
+    }
+    return ZEditor::event(event);
+}
+
 void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
 {
     wakeCrawl();

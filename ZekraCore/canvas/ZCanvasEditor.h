@@ -369,6 +369,11 @@ public slots:
     void onDeleteContent();
 
 protected:
+    // A shortcut of the interface (a key with Ctrl, Alt or Meta: Ctrl+Z, Ctrl+S) acts on the
+    // history and the pixels as they are: before it runs, what the stroke under way painted
+    // becomes its step and a fill waiting for its region is made. The shortcut itself is left
+    // to the interface.
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
