@@ -52,6 +52,7 @@ private slots:
     void init();
 
     void sessionUndoneToStart();
+    void undoDuringStroke();
 
 private:
     QVariant evaluate(const QString &expression) const
@@ -80,6 +81,9 @@ private:
             m_canvas->isRasterLoaded() ? m_canvas->raster() : QImage(m_canvas->url().toLocalFile());
         return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
+    // A new canvas document made from the picture, its editor and panel shown, the history
+    // empty; the canvas, or null.
+    ZCanvas *openPicture();
     // Keys go to the window as a user's do: the shortcut map sees them while it is active.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -185,27 +189,37 @@ void TestZCanvasUndoPath::init()
     QTRY_VERIFY(evaluate(QStringLiteral("zActions.enabled")).toBool());
 }
 
-void TestZCanvasUndoPath::sessionUndoneToStart()
+ZCanvas *TestZCanvasUndoPath::openPicture()
 {
-    m_seed = QRandomGenerator::global()->generate();
-    m_random.seed(m_seed);
     evaluate(QStringLiteral("zActions.newCanvasFromPictureAction.trigger()"));
-    QVERIFY(evaluate(QStringLiteral("canvasPictureDialog.answer('%1', '')")
-                         .arg(QUrl::fromLocalFile(m_files.filePath(QStringLiteral("picture.png")))
-                                  .toString()))
-                .toBool());
-    QVERIFY(waitForDelayedEvents());
+    if (!evaluate(QStringLiteral("canvasPictureDialog.answer('%1', '')")
+                      .arg(QUrl::fromLocalFile(m_files.filePath(QStringLiteral("picture.png")))
+                               .toString()))
+             .toBool() ||
+        !waitForDelayedEvents())
+        return nullptr;
     const QList<ZSymbol *> symbols = document().mainStage()->symbolChildren();
-    QCOMPARE(symbols.size(), 1);
-    m_canvas = qobject_cast<ZCanvas *>(symbols.first()->visual());
-    QVERIFY(m_canvas);
-    QTRY_VERIFY(editing());
-    QTRY_VERIFY(evaluate(QStringLiteral("propertyStrip.hostedEditor")).value<QQuickItem *>());
-    QVERIFY(waitForFrame(m_window));
+    m_canvas = symbols.size() == 1 ? qobject_cast<ZCanvas *>(symbols.first()->visual()) : nullptr;
+    if (!m_canvas || !QTest::qWaitFor([this] {
+            return editing() &&
+                evaluate(QStringLiteral("propertyStrip.hostedEditor")).value<QQuickItem *>();
+        }))
+        return nullptr;
+    if (!waitForFrame(m_window))
+        return nullptr;
     // Deep enough for the whole session whatever the history's default depth.
     QUndoStack *stack = history().undoStack();
     stack->clear();
     stack->setUndoLimit(0);
+    return m_canvas;
+}
+
+void TestZCanvasUndoPath::sessionUndoneToStart()
+{
+    m_seed = QRandomGenerator::global()->generate();
+    m_random.seed(m_seed);
+    QVERIFY(openPicture());
+    QUndoStack *stack = history().undoStack();
     m_states = { pixels() };
     const QImage start = m_states.first();
 
@@ -259,7 +273,8 @@ void TestZCanvasUndoPath::sessionUndoneToStart()
         }
     }
     const int steps = stack->index();
-    const QImage end = pixels();
+    // The session may end on an undo: redo goes on to its last step.
+    const int total = stack->count();
     QVERIFY2(steps >= 5, qPrintable(QStringLiteral("seed %1: %2 steps").arg(m_seed).arg(steps)));
 
     // Ctrl+Z until 撤销 (the undo action) is grey: every step comes back, the first pixels
@@ -276,13 +291,49 @@ void TestZCanvasUndoPath::sessionUndoneToStart()
 
     int redone = 0;
     while (evaluate(QStringLiteral("zActions.redoEditAction.enabled")).toBool() &&
-           redone <= steps) {
+           redone <= total) {
         press(Qt::Key_Y, Qt::ControlModifier);
         ++redone;
         QCOMPARE(pixels(), m_states.at(redone));
     }
-    QCOMPARE(redone, steps);
-    QCOMPARE(pixels(), end);
+    QCOMPARE(redone, total);
+    QCOMPARE(pixels(), m_states.at(total));
+}
+
+// Ctrl+Z with the mouse still held on a stroke takes back that stroke, as far as it has come:
+// it becomes its own step first. The step before it stays.
+void TestZCanvasUndoPath::undoDuringStroke()
+{
+    QVERIFY(openPicture());
+    QUndoStack *stack = history().undoStack();
+    QVERIFY(clickPanelItem(QStringLiteral("canvasPenAction")));
+    QVERIFY(clickPanelItem(QStringLiteral("canvasSwatch0")));
+    drag(windowPoint(20, 100), windowPoint(280, 100));
+    QCOMPARE(stack->count(), 1);
+    const QImage first = pixels();
+
+    QVERIFY(clickPanelItem(QStringLiteral("canvasSwatch4")));
+    const QPoint from = windowPoint(150, 10);
+    const QPoint to = windowPoint(150, 190);
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 12; ++i)
+        QTest::mouseMove(m_window, from + (to - from) * i / 12);
+    const QImage painted = pixels();
+    QVERIFY(painted != first);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(stack->count(), 2);
+    QCOMPARE(stack->index(), 1);
+    QCOMPARE(pixels(), first);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
+    QCOMPARE(stack->count(), 2);
+    QCOMPARE(pixels(), first);
+
+    press(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(pixels(), painted);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(stack->index(), 0);
+    QCOMPARE(pixels(), makePicture().convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 ZEKRA_TEST_MAIN(TestZCanvasUndoPath)
