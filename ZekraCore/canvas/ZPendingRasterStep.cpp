@@ -4,17 +4,42 @@
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 
+#include <QSet>
+#include <QTimer>
 #include <QUndoStack>
+
+namespace {
+// The steps that exist: a step taken off later is looked up here first, so a step deleted
+// meanwhile is never touched.
+QSet<const ZPendingRasterStep *> &liveSteps()
+{
+    static QSet<const ZPendingRasterStep *> steps;
+    return steps;
+}
+
+// Takes step off the history when it is still there, obsolete and the newest step: the stack
+// deletes an obsolete step as it undoes it, without undoing it.
+void takeOff(const ZPendingRasterStep *step)
+{
+    if (!liveSteps().contains(step) || !step->isObsolete() || !zekraValid() || !history().canUndo())
+        return;
+    QUndoStack *stack = history().undoStack();
+    if (stack->command(stack->index() - 1) == step)
+        stack->undo();
+}
+} // namespace
 
 ZPendingRasterStep::ZPendingRasterStep(const QString &text, std::function<void()> settle,
                                        std::function<void()> gone)
     : m_settle(std::move(settle)), m_gone(std::move(gone))
 {
     setText(text);
+    liveSteps().insert(this);
 }
 
 ZPendingRasterStep::~ZPendingRasterStep()
 {
+    liveSteps().remove(this);
     if (!m_arrived && m_gone)
         m_gone();
 }
@@ -30,15 +55,15 @@ void ZPendingRasterStep::setChange(ZModifyCanvasRasterCommand *change)
         m_change->redo();
         return;
     }
-    // A step that changes nothing does not stay: on top of the history it is taken off at
-    // once (the stack deletes an obsolete step as it undoes it, without undoing it), anywhere
-    // else at its next undo or redo. Inside its own undo the stack takes it off after.
+    // A step that changes nothing does not stay. The change may come in the middle of an
+    // operation of the history (its own undo, a save, a tool change an undo makes), so it is
+    // taken off on the next turn of the event loop; undone or redone before, the stack takes
+    // it off then.
     setObsolete(true);
-    if (m_settling || !zekraValid())
+    if (!zekraValid())
         return;
-    QUndoStack *stack = history().undoStack();
-    if (stack->index() > 0 && stack->command(stack->index() - 1) == this)
-        stack->undo(); // deletes this
+    const ZPendingRasterStep *self = this;
+    QTimer::singleShot(0, &history(), [self] { takeOff(self); });
 }
 
 void ZPendingRasterStep::settle()
@@ -47,10 +72,8 @@ void ZPendingRasterStep::settle()
         return;
     // Called from the stack's undo: the change must be there before it can be taken back.
     const std::function<void()> settle = m_settle;
-    m_settling = true;
     if (settle)
         settle();
-    m_settling = false;
     if (!m_arrived) {
         // Nothing came: whoever would have delivered the change forgets the step.
         if (m_gone)
@@ -74,7 +97,7 @@ void ZPendingRasterStep::redo()
         m_done = true;
         return;
     }
-    if (m_change && m_done == false)
+    if (m_change && !m_done)
         m_change->redo();
     m_done = true;
 }

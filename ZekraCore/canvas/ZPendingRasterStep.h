@@ -18,9 +18,9 @@ class ZModifyCanvasRasterCommand;
 //
 // Undone before the change arrived, it first asks for it at once through the settle
 // function, which waits for the region and makes the change. A change that comes to nothing
-// (the region was dropped, no pixel changed) leaves no step: the newest step is taken off at
-// once; one with newer steps above it stays obsolete, and the stack removes it at its next
-// undo or redo without changing anything.
+// (the region was dropped, no pixel changed) leaves no step: as the newest step it is taken off
+// on the next turn of the event loop; one with newer steps above it stays obsolete, and the
+// stack removes it at its next undo or redo without changing anything.
 class ZEKRACORE_EXPORT ZPendingRasterStep : public ZUndoCommand
 {
 public:
@@ -31,8 +31,8 @@ public:
     ~ZPendingRasterStep() override;
 
     // Takes change (made on the raster already), or nothing for a change that came to
-    // nothing: the step is then obsolete, and when it is the history's newest step it is
-    // taken off (deleted) before this returns.
+    // nothing: the step is then obsolete, and taken off the history on the next turn of the
+    // event loop while it is the newest step.
     void setChange(ZModifyCanvasRasterCommand *change);
     bool hasArrived() const { return m_arrived; }
     const ZModifyCanvasRasterCommand *change() const { return m_change.get(); }
@@ -47,5 +47,4 @@ private:
     std::function<void()> m_gone;
     std::unique_ptr<ZModifyCanvasRasterCommand> m_change;
     bool m_arrived = false;
-    bool m_settling = false;
 };

@@ -111,7 +111,11 @@ private:
         return QTest::qWaitFor([editor] {
             const auto *region =
                 editor ? qobject_cast<ZTracingRegion *>(editor->brushes().at(5)) : nullptr;
-            return !region || !region->isBusy();
+            // A step of a fill that came to nothing is taken off on a later turn.
+            const QUndoStack *stack = history().undoStack();
+            const int index = stack->index();
+            return (!region || !region->isBusy()) &&
+                !(index > 0 && stack->command(index - 1)->isObsolete());
         });
     }
     void drag(const QPoint &from, const QPoint &to)

@@ -220,8 +220,11 @@ private:
                 const auto *select = qobject_cast<ZSelectRegion *>(e->brushes().at(4));
                 const auto *magic =
                     select ? dynamic_cast<const ZDrawMagic *>(select->drawTool()) : nullptr;
+                // A step of a fill that came to nothing is taken off on a later turn.
+                const int index = stack()->index();
+                const bool obsoleteOnTop = index > 0 && stack()->command(index - 1)->isObsolete();
                 return !tracing->isBusy() && !(magic && magic->isBusy()) &&
-                    !e->isRegionTaskRunning();
+                    !e->isRegionTaskRunning() && !obsoleteOnTop;
             },
             kWaitTimeout);
         return settled || fail(QStringLiteral("the editor's region work did not end"));

@@ -441,12 +441,13 @@ private slots:
         QTest::newRow("canvas cleared") << QStringLiteral("clear");
         QTest::newRow("document saved") << QStringLiteral("save");
         QTest::newRow("nothing to erase") << QStringLiteral("nothing");
+        QTest::newRow("nothing to erase, undone") << QStringLiteral("nothing, undo");
     }
 
     void releaseBeforeRegion()
     {
         QFETCH(QString, then);
-        const bool nothing = then == QLatin1String("nothing");
+        const bool nothing = then.startsWith(QLatin1String("nothing"));
         const QImage before = nothing
             ? filled(kBox.size().toSize(), Qt::transparent, kBlock, Qt::transparent)
             : filled(kBox.size().toSize(), Qt::white, kBlock, Qt::red);
@@ -467,8 +468,11 @@ private slots:
         };
 
         if (nothing) {
+            // Undone before it arrived, the step comes to nothing inside its own undo.
+            if (then.endsWith(QLatin1String("undo")))
+                history().undo();
             QTRY_VERIFY(!tracing()->isBusy());
-            QCOMPARE(stack()->count(), 0);
+            QTRY_COMPARE(stack()->count(), 0);
             QVERIFY(!history().canUndo());
             QCOMPARE(m_canvas->raster(), before);
         } else if (then == QLatin1String("leave")) {
