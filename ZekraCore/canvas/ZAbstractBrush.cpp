@@ -226,6 +226,8 @@ void ZAbstractBrush::hoverMoveEvent(QHoverEvent *) { }
 void ZAbstractBrush::paint(QPainter *) { }
 void ZAbstractBrush::onDeleteSelection() { }
 
+void ZAbstractBrush::settle() { }
+
 QRect ZAbstractBrush::dabRect(const QSize &size, const QPointF &centre)
 {
     return QRect(int(centre.x() - size.width() / 2.0), int(centre.y() - size.height() / 2.0),

@@ -131,6 +131,9 @@ public:
     virtual void paint(QPainter *painter);
     // The page view's delete command while this brush is current.
     virtual void onDeleteSelection();
+    // Carries out at once a change of pixels still waiting for work on another thread, so that
+    // what comes next (input, leaving the editor, an undo) follows it. The base does nothing.
+    virtual void settle();
 
     // The rectangle of raster pixels that a dab of size centred at centre covers: from the
     // centre less half the size, truncated toward zero.

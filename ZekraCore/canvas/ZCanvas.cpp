@@ -276,6 +276,7 @@ bool ZCanvas::writeModifiedRasters()
     bool ok = true;
     const QSet<ZCanvas *> canvases = liveCanvases();
     for (ZCanvas *canvas : canvases) {
+        canvas->settleEditor();
         if (!canvas->writeRaster())
             ok = false;
     }
@@ -379,6 +380,13 @@ bool ZCanvas::editorInUse() const
         return false;
     ZExplorer *view = explorer();
     return view && view->currentTool() == editor;
+}
+
+void ZCanvas::settleEditor()
+{
+    ZCanvasEditor *editor = ZCanvasEditor::instance();
+    if (editor && editor->canvas() == this)
+        editor->settleBrushes();
 }
 
 void ZCanvas::releaseUnlessEdited()
@@ -545,6 +553,7 @@ void ZCanvas::adjustEditorRect(const QRectF &rect, bool editing)
 bool ZCanvas::usedResources(QSet<QUrl> &urls)
 {
     ZSymbolVisual::usedResources(urls);
+    settleEditor();
     const bool written = writeRaster();
     if (m_url.isLocalFile())
         urls.insert(m_url);
@@ -556,6 +565,7 @@ bool ZCanvas::onSerialize(QJsonObject &json, bool load)
     ZSymbolVisual::onSerialize(json, load);
     if (!load) {
         // The written URL names the current pixels (a clone, an undo state, a save).
+        settleEditor();
         writeRaster();
         json.insert(kImageKey, zss::urlToJson(m_url));
         json.insert(kBoxKey, zss::rectToString(ownBox()));

@@ -170,6 +170,10 @@ private:
     // canvas.
     bool editorInUse() const;
     void releaseUnlessEdited();
+    // Lets the editor of this canvas carry out a change still waiting for a worker (a fill
+    // released before its region arrived), so that the pixels written hold it: a save then
+    // holds what its history step says.
+    void settleEditor();
     void setUrl(const QUrl &url);
     // The box without the margins of a frame around the canvas.
     QRectF ownBox() const;

@@ -140,6 +140,8 @@ ZCanvasEditor::~ZCanvasEditor()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    // A change still waiting for its region is made and kept as its step.
+    settleBrushes();
     closeStroke();
     m_timer.stop();
     disconnect(m_bbxConnection);
@@ -234,6 +236,28 @@ void ZCanvasEditor::applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch
     }
     for (const ZModifyCanvasRasterCommand::Patch &patch : patches)
         growDirty(patch.rect & c->raster().rect());
+}
+
+ZModifyCanvasRasterCommand *ZCanvasEditor::takeStroke()
+{
+    m_stroking = false;
+    if (!m_stroke)
+        return nullptr;
+    std::unique_ptr<ZRasterStroke> stroke = std::move(m_stroke);
+    return stroke->take();
+}
+
+QString ZCanvasEditor::stepText() const
+{
+    return strokeText(m_mode);
+}
+
+void ZCanvasEditor::settleBrushes()
+{
+    if (m_previewCanvas)
+        return;
+    for (ZAbstractBrush *brush : qAsConst(m_brushes))
+        brush->settle();
 }
 
 void ZCanvasEditor::closeStroke()
@@ -471,6 +495,7 @@ void ZCanvasEditor::onDeleteContent()
 {
     if (!m_brush)
         return;
+    settleBrushes();
     m_brush->onDeleteSelection();
     flushDirty();
     closeStroke();
@@ -804,6 +829,23 @@ void ZCanvasEditor::setMode(int mode)
 
 // --- Input ---
 
+bool ZCanvasEditor::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool modifierOnly = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
+            key->key() == Qt::Key_Meta || key->key() == Qt::Key_Shift ||
+            key->key() == Qt::Key_AltGr;
+        if (!modifierOnly &&
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            settleBrushes();
+            flushDirty();
+            closeStroke();
+        }
+    }
+    return ZEditor::event(event);
+}
+
 void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
 {
     wakeCrawl();
@@ -813,6 +855,9 @@ void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    // A release still waiting for its region is carried out first: what this press paints
+    // comes after it, on the raster and in the history.
+    settleBrushes();
     // A press without a release in between ends the earlier stroke as its own step.
     closeStroke();
     const QPointF mapped = mapToCanvas(event->localPos());
@@ -903,6 +948,7 @@ void ZCanvasEditor::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     if (m_brush && canvas()) {
+        settleBrushes();
         m_brush->keyPressEvent(event);
         flushDirty();
         closeStroke();
@@ -959,6 +1005,7 @@ void ZCanvasEditor::setIsMobileVersion(int ctrlSize)
 template <typename Change> void ZCanvasEditor::recordWholeRaster(const QString &text, Change change)
 {
     ZCanvas *c = canvas();
+    settleBrushes();
     closeStroke();
     if (c == m_previewCanvas || !zekraValid()) {
         change();
@@ -975,6 +1022,7 @@ void ZCanvasEditor::replaceRaster(const QString &text, const QImage &image)
     ZCanvas *c = canvas();
     if (!c || image.isNull() || !ZCanvas::fitsRasterLimits(image.size()))
         return;
+    settleBrushes();
     closeStroke();
     QImage next = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // A conversion to the same format shares the data: the raster gets its own.
@@ -1056,6 +1104,7 @@ QImage ZCanvasEditor::brushPreview()
     const QImage blank = transparentRaster(QSize(PreviewWidth, PreviewHeight));
     if (!m_brush)
         return blank;
+    settleBrushes();
     closeStroke();
 
     auto *preview = new ZCanvas(nullptr);
@@ -1117,6 +1166,9 @@ void ZCanvasEditor::updateRegionHeap()
 
 void ZCanvasEditor::onTargetChanged()
 {
+    // A release still waiting for its region belongs to the canvas left: its region is
+    // dropped now, and its step with it, rather than arriving on the new canvas.
+    settleBrushes();
     closeStroke();
     disconnect(m_bbxConnection);
     m_bbxConnection = QMetaObject::Connection();
@@ -1161,6 +1213,9 @@ void ZCanvasEditor::onInstall(ZExplorer *view)
 
 void ZCanvasEditor::onUninstall(ZExplorer *view)
 {
+    // A release still waiting for its region is carried out while the raster is loaded: it
+    // would find nothing to change once the raster is released.
+    settleBrushes();
     flushDirty();
     closeStroke();
     m_hovering = false;

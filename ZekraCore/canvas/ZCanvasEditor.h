@@ -153,6 +153,15 @@ public:
     void applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch> &patches);
     // Ends the stroke under way: pushes it as one history step when it changed a pixel.
     void closeStroke();
+    // Ends the stroke under way as closeStroke() does but hands its step over in place of
+    // pushing it (the caller owns it); null when it changed no pixel.
+    ZModifyCanvasRasterCommand *takeStroke();
+    // The text of the history step of a stroke in the current mode.
+    QString stepText() const;
+    // Lets every brush carry out a change of pixels still waiting for a worker's result
+    // (ZAbstractBrush::settle()): done before new input, before the raster changes otherwise
+    // and before the editor leaves its canvas. Nothing while the brush preview paints.
+    void settleBrushes();
     // Unites rect with the dirty rectangle (raster pixels).
     void growDirty(const QRect &rect);
     QRect dirtyRect() const { return m_dirty; }
@@ -360,6 +369,11 @@ public slots:
     void onDeleteContent();
 
 protected:
+    // A shortcut of the interface (a key with Ctrl, Alt or Meta: Ctrl+Z, Ctrl+S) acts on the
+    // history and the pixels as they are: before it runs, what the stroke under way painted
+    // becomes its step and a fill waiting for its region is made. The shortcut itself is left
+    // to the interface.
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

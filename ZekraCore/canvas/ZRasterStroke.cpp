@@ -122,21 +122,7 @@ void ZRasterStroke::writePatches(QImage &raster,
 
 bool ZRasterStroke::finish()
 {
-    if (!m_open)
-        return false;
-    m_open = false;
-    if (!m_canvas || m_tiles->before.isEmpty())
-        return false;
-    // A box change outside the editor releases the raster (written to its file): the file
-    // then holds the pixels after the change.
-    const bool wasLoaded = m_canvas->isRasterLoaded();
-    if (!wasLoaded && !m_canvas->loadRaster())
-        return false;
-    ZModifyCanvasRasterCommand *command = makeCommand(wasLoaded);
-    if (!wasLoaded)
-        m_canvas->releaseRaster();
-    m_tiles->before.clear();
-    m_tiles->after.clear();
+    ZModifyCanvasRasterCommand *command = take();
     if (!command)
         return false;
     // While the core shuts down there is no history to take the step.
@@ -146,6 +132,26 @@ bool ZRasterStroke::finish()
     }
     history().push(command);
     return true;
+}
+
+ZModifyCanvasRasterCommand *ZRasterStroke::take()
+{
+    if (!m_open)
+        return nullptr;
+    m_open = false;
+    if (!m_canvas || m_tiles->before.isEmpty())
+        return nullptr;
+    // A box change outside the editor releases the raster (written to its file): the file
+    // then holds the pixels after the change.
+    const bool wasLoaded = m_canvas->isRasterLoaded();
+    if (!wasLoaded && !m_canvas->loadRaster())
+        return nullptr;
+    ZModifyCanvasRasterCommand *command = makeCommand(wasLoaded);
+    if (!wasLoaded)
+        m_canvas->releaseRaster();
+    m_tiles->before.clear();
+    m_tiles->after.clear();
+    return command;
 }
 
 ZModifyCanvasRasterCommand *ZRasterStroke::makeCommand(bool repaint)

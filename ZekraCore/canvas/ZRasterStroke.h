@@ -44,6 +44,9 @@ public:
                              const QVector<ZModifyCanvasRasterCommand::Patch> &patches);
     // Pushes the step when a pixel changed; true when one was pushed. Later calls do nothing.
     bool finish();
+    // Ends the recording as finish() does but hands the step over (the caller owns it) in
+    // place of pushing it; null when no pixel changed. Later calls give null.
+    ZModifyCanvasRasterCommand *take();
     bool isOpen() const { return m_open; }
 
     static constexpr int TileSize = 64;

@@ -4,6 +4,7 @@
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZImageTracing.h"
 #include "canvas/ZLargeBytes.h"
+#include "canvas/ZPendingRasterStep.h"
 #include "canvas/ZPixelPlane.h"
 #include "canvas/ZRasterStroke.h"
 #include "document/ZPage.h"
@@ -569,9 +570,40 @@ void ZTracingRegion::mouseReleaseEvent(QMouseEvent *, qreal)
         m_applyPending = true;
         m_applyMode = owner->mode();
         m_applyFill = owner->fillColor();
+        if (m_applyMode == ZCanvasEditor::MattingShape) {
+            // The shape's step and the switch to the selector come before anything else.
+            settle();
+            return;
+        }
+        const bool changesPixels =
+            m_applyMode == ZCanvasEditor::MattingPixel || m_applyMode == ZCanvasEditor::MattingFill;
+        if (changesPixels && zekraValid() && canvas() &&
+            canvas() == qobject_cast<ZCanvas *>(owner->target())) {
+            // The step takes its place in the history now; the change follows with the region.
+            const QPointer<ZTracingRegion> self(this);
+            m_pendingStep = new ZPendingRasterStep(
+                owner->stepText(),
+                [self] {
+                    if (self)
+                        self->settle();
+                },
+                [self] {
+                    if (self)
+                        self->m_pendingStep = nullptr;
+                });
+            history().push(m_pendingStep);
+        }
         return;
     }
     applyRegion(owner->mode(), owner->fillColor(), false);
+}
+
+void ZTracingRegion::settle()
+{
+    if (!m_applyPending || !m_running || !m_watcher)
+        return;
+    m_watcher->waitForFinished();
+    onRegionReady();
 }
 
 void ZTracingRegion::keyPressEvent(QKeyEvent *event)
@@ -780,8 +812,14 @@ void ZTracingRegion::applyRegion(int mode, const QColor &fill, bool deferred)
     }
     dropRegion();
     if (deferred) {
-        if (ZCanvasEditor *owner = editor()) {
+        ZCanvasEditor *owner = editor();
+        if (owner)
             owner->flushDirty();
+        if (ZPendingRasterStep *step = m_pendingStep) {
+            // The step pushed at the release takes the change; it is pushed already.
+            m_pendingStep = nullptr;
+            step->setChange(owner ? owner->takeStroke() : nullptr);
+        } else if (owner) {
             owner->closeStroke();
         }
     }

@@ -17,6 +17,7 @@
 #include <optional>
 
 class ZCanvas;
+class ZPendingRasterStep;
 
 // A colour region: the pixels selected (Format_Grayscale8 of the raster's size, 255 inside),
 // their bounding rectangle and the traced outline in raster pixels.
@@ -49,6 +50,13 @@ struct ZColourRegion
 // release only copies them into the raster: the GUI thread neither copies nor compares the
 // raster. A release onto a raster that changed meanwhile, or with another fill colour, changes
 // the pixels itself.
+//
+// A release that changes pixels and waits for its region pushes its history step at once
+// (ZPendingRasterStep), so the steps keep the order of the user's actions; the change fills
+// the step when the region arrives. settle() carries out a waiting release at once, waiting
+// for its region: the editor asks for it before new input and before it leaves the canvas,
+// and the step itself before it is undone. A release in the MattingShape mode, which adds a
+// symbol and leaves the editor, is carried out before the release returns.
 class ZEKRACORE_EXPORT ZTracingRegion : public ZAbstractBrush
 {
     Q_OBJECT
@@ -92,6 +100,7 @@ public:
     void mouseMoveEvent(QMouseEvent *event, qreal weight) override;
     void mouseReleaseEvent(QMouseEvent *event, qreal weight) override;
     void paint(QPainter *painter) override;
+    void settle() override;
 
 private:
     // What a region is computed from.
@@ -181,6 +190,9 @@ private:
     std::optional<Request> m_wanted;
     // A release waiting for the region under way, with its mode and fill colour.
     bool m_applyPending = false;
+    // The history step pushed for that release; null when it pushed none, or once the step
+    // has its change or is gone.
+    ZPendingRasterStep *m_pendingStep = nullptr;
     int m_applyMode = 0;
     QColor m_applyFill;
     int m_computeCount = 0;

@@ -5,6 +5,7 @@
 #include "ZCanvasPageFixture.h"
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "canvas/ZCanvas.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 namespace {
@@ -426,6 +428,95 @@ private slots:
         QCOMPARE(stack()->count(), 1);
     }
 
+    // A release that comes before its region pushes its step at once: whatever comes next
+    // (leaving the editor, an undo, a clear of the canvas, a save) follows the fill, in the
+    // history and on the raster; the saved pixels hold it. A release whose region changes nothing
+    // leaves no step. The input goes to the editor directly, so the region cannot arrive before the
+    // release.
+    void releaseBeforeRegion_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("editor left") << QStringLiteral("leave");
+        QTest::newRow("undone") << QStringLiteral("undo");
+        QTest::newRow("canvas cleared") << QStringLiteral("clear");
+        QTest::newRow("document saved") << QStringLiteral("save");
+        QTest::newRow("nothing to erase") << QStringLiteral("nothing");
+        QTest::newRow("nothing to erase, undone") << QStringLiteral("nothing, undo");
+    }
+
+    void releaseBeforeRegion()
+    {
+        QFETCH(QString, then);
+        const bool nothing = then.startsWith(QLatin1String("nothing"));
+        const QImage before = nothing
+            ? filled(kBox.size().toSize(), Qt::transparent, kBlock, Qt::transparent)
+            : filled(kBox.size().toSize(), Qt::white, kBlock, Qt::red);
+        setUpCanvas(before,
+                    nothing ? ZCanvasEditor::MattingPixel : int(ZCanvasEditor::MattingFill));
+        m_editor->setFillColor(QColor(0, 0, 255));
+        m_editor->setMattingChanel(2);
+        const QPointF at = m_editor->mapFromScene(QPointF(toWindow(kBlock.center())));
+        m_editor->mobileMousePressEvent(int(at.x()), int(at.y()));
+        m_editor->mobileMouseReleaseEvent(int(at.x()), int(at.y()));
+        QVERIFY(tracing()->isBusy());
+        QCOMPARE(stack()->count(), 1);
+        const auto blockColour = [this] {
+            const QImage raster = m_canvas->isRasterLoaded()
+                ? m_canvas->raster()
+                : QImage(m_canvas->url().toLocalFile());
+            return straightAt(raster, kBlock.center());
+        };
+
+        if (nothing) {
+            // Undone before it arrived, the step comes to nothing inside its own undo.
+            if (then.endsWith(QLatin1String("undo")))
+                history().undo();
+            QTRY_VERIFY(!tracing()->isBusy());
+            QTRY_COMPARE(stack()->count(), 0);
+            QVERIFY(!history().canUndo());
+            QCOMPARE(m_canvas->raster(), before);
+        } else if (then == QLatin1String("leave")) {
+            m_fixture.explorer()->setCurrentTool(&selector());
+            QVERIFY(!m_canvas->isRasterLoaded());
+            QCOMPARE(stack()->count(), 1);
+            QCOMPARE(blockColour(), QColor(0, 0, 255));
+            history().undo();
+            QCOMPARE(blockColour(), QColor(Qt::red));
+            history().redo();
+            QCOMPARE(blockColour(), QColor(0, 0, 255));
+        } else if (then == QLatin1String("undo")) {
+            history().undo();
+            QCOMPARE(stack()->index(), 0);
+            QCOMPARE(stack()->count(), 1);
+            QCOMPARE(m_canvas->raster(), before);
+            QVERIFY(!tracing()->isBusy());
+            history().redo();
+            QCOMPARE(blockColour(), QColor(0, 0, 255));
+        } else if (then == QLatin1String("save")) {
+            QTemporaryDir folder;
+            QVERIFY(folder.isValid());
+            history().save(QUrl::fromLocalFile(folder.filePath(QStringLiteral("filled.zis"))));
+            QVERIFY(history().isSaved());
+            QVERIFY(!tracing()->isBusy());
+            const QImage saved(m_canvas->url().toLocalFile());
+            QCOMPARE(straightAt(saved, kBlock.center()), QColor(0, 0, 255));
+        } else {
+            m_editor->clearByColor(Qt::green);
+            QCOMPARE(stack()->count(), 2);
+            QCOMPARE(blockColour(), QColor(Qt::green));
+            history().undo();
+            QCOMPARE(blockColour(), QColor(0, 0, 255));
+            history().undo();
+            QCOMPARE(m_canvas->raster(), before);
+        }
+        // Nothing arrives late to change the raster or the history again.
+        QVERIFY(QTest::qWaitFor([this] { return !tracing()->isBusy(); }));
+        QVERIFY(waitForFrame(window()));
+        QCOMPARE(stack()->count(), nothing ? 0 : then == QLatin1String("clear") ? 2 : 1);
+        if (then == QLatin1String("save"))
+            QVERIFY(history().isSaved());
+    }
+
     // The paint bucket at tolerance 0 on a black anti-aliased stroke over transparent pixels:
     // from the empty area it fills exactly the transparent pixels, from the stroke exactly its
     // opaque ones. The fading edge keeps its pixels, so no halo of untouched or overpainted
@@ -450,8 +541,10 @@ private slots:
         const QPoint seed = atStroke ? strokeCore(size) : QPoint(3, 3);
         const int seedAlpha = atStroke ? 255 : 0;
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, toWindow(seed));
-        QTRY_COMPARE(stack()->count(), 1);
-        QVERIFY(!tracing()->isBusy());
+        // The step is there from the release on; its pixels follow with the region.
+        QCOMPARE(stack()->count(), 1);
+        QTRY_VERIFY(!tracing()->isBusy());
+        QCOMPARE(stack()->count(), 1);
 
         const QImage filledPixels = alphaComponent(before, seed, seedAlpha, seedAlpha, true);
         const QImage after = m_canvas->raster();
