@@ -101,3 +101,8 @@ void ZPendingRasterStep::redo()
         m_change->redo();
     m_done = true;
 }
+
+qint64 ZPendingRasterStep::heldBytes() const
+{
+    return ZUndoCommand::heldBytes() + (m_change ? m_change->heldBytes() : 0);
+}

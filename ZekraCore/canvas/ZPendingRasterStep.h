@@ -39,6 +39,10 @@ public:
 
     void undo() override;
     void redo() override;
+    // The pixels of the change once it has arrived; until then the step holds nothing and
+    // asks to be measured again.
+    qint64 heldBytes() const override;
+    bool heldBytesSettled() const override { return m_arrived; }
 
 private:
     void settle();

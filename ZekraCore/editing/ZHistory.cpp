@@ -295,24 +295,27 @@ void ZHistory::stackChanged(bool pushed)
 void ZHistory::keepWithinBudget()
 {
     const int count = m_stack.closedCount();
-    QHash<const QUndoCommand *, qint64> sizes;
-    sizes.reserve(count);
+    QHash<const QUndoCommand *, qint64> known;
+    known.reserve(count);
+    QVector<qint64> sizes(count);
     qint64 total = 0;
     for (int i = 0; i < count; ++i) {
         const QUndoCommand *step = m_stack.command(i);
-        // The newest step may have taken in a merged edit since it was measured.
-        const auto known = m_sizes.constFind(step);
-        const qint64 size =
-            i + 1 < count && known != m_sizes.constEnd() ? known.value() : ZStepSize::of(step);
-        sizes.insert(step, size);
-        total += size;
+        // The newest step may have taken in a merged edit since it was measured, and a step
+        // whose pixels were still on their way is measured again until they are there.
+        const auto measured = m_sizes.constFind(step);
+        sizes[i] = i + 1 < count && measured != m_sizes.constEnd() ? measured.value()
+                                                                   : ZStepSize::of(step);
+        if (ZStepSize::settled(step))
+            known.insert(step, sizes[i]);
+        total += sizes[i];
     }
-    m_sizes = sizes;
+    m_sizes = known;
     if (total <= m_memoryBudget)
         return;
     int drop = 0;
     while (drop < count - 1 && total > m_memoryBudget)
-        total -= sizes.value(m_stack.command(drop++));
+        total -= sizes[drop++];
     drop = m_stack.dropOldest(drop);
     if (drop <= 0)
         return;

@@ -164,6 +164,20 @@ qint64 of(const QUndoCommand *step)
     return bytes;
 }
 
+bool settled(const QUndoCommand *step)
+{
+    if (!step)
+        return true;
+    const auto *own = dynamic_cast<const ZUndoCommand *>(step);
+    if (own && !own->heldBytesSettled())
+        return false;
+    for (int i = 0; i < step->childCount(); ++i) {
+        if (!settled(step->child(i)))
+            return false;
+    }
+    return true;
+}
+
 qint64 ofObjectTree(const QObject *root)
 {
     if (!root)

@@ -35,6 +35,8 @@ namespace ZStepSize {
 // A step: the command's own estimate (ZUndoCommand::heldBytes, a small default for other
 // commands) plus that of its children.
 ZEKRACORE_EXPORT qint64 of(const QUndoCommand *step);
+// Whether the step's size stays as measured (ZUndoCommand::heldBytesSettled, children too).
+ZEKRACORE_EXPORT bool settled(const QUndoCommand *step);
 // A tree of document objects a command holds (a removed symbol or stage): a share for each
 // object and the pictures its properties hold.
 ZEKRACORE_EXPORT qint64 ofObjectTree(const QObject *root);

@@ -57,6 +57,9 @@ public:
     // the pictures and the document objects it holds, done or undone. Its children count
     // separately. The default is a small share for the command and its values.
     virtual qint64 heldBytes() const;
+    // Whether heldBytes() stays as it is from now on; false while what the command will hold
+    // is still on its way, so the history measures it again at its next change.
+    virtual bool heldBytesSettled() const { return true; }
 
 protected:
     bool m_done = true;
