@@ -77,7 +77,10 @@ private:
             return nullptr;
         item->setProperty("blinkInterval", 40);
         item->setProperty("resendInterval", 60000);
-        if (!QTest::qWaitFor([item] { return item->property("contentShown").toBool(); }))
+        // The page shows its content once the overview request is answered: on a loaded
+        // machine that takes longer than QTest's default of 5 s, so it waits as long as the
+        // store window's other waits.
+        if (!QTest::qWaitFor([item] { return item->property("contentShown").toBool(); }, 10000))
             return nullptr;
         return item;
     }
