@@ -199,6 +199,36 @@ private slots:
                         findVisible(shown, QStringLiteral("storeHistoryRow0")));
     }
 
+    // The profile cannot be asked for: the page keeps the values it had, says that they may
+    // not be current and why, with "重试", which asks again once the server is back.
+    void profileServerStopped()
+    {
+        QVERIFY(m_store.login(kUser));
+        QVERIFY(m_store.openStore(QStringLiteral("个人中心")));
+        QQuickItem *name = m_store.waitFor(QStringLiteral("storeProfileName"), 20000);
+        QVERIFY(name);
+        QTRY_COMPARE(name->property("text").toString(), kUser);
+        QCOMPARE(m_store.find(QStringLiteral("storeProfileStale")), nullptr);
+        QCOMPARE(m_store.server().stop(), 0);
+        // Shown again, the page asks again.
+        m_store.evaluateInStore(QStringLiteral("storeUIManager.currentTab = '精品推荐'"));
+        m_store.evaluateInStore(QStringLiteral("storeUIManager.currentTab = '个人中心'"));
+        QQuickItem *stale = m_store.waitFor(QStringLiteral("storeProfileStale"), 25000);
+        QVERIFY(stale);
+        QQuickItem *failure = findVisible(stale, QStringLiteral("storeFailureText"));
+        QVERIFY(failure);
+        QCOMPARE(failure->property("text").toString(), kConnectionFailed);
+        QVERIFY(findVisible(stale, QStringLiteral("storeProfileStaleText")));
+        QCOMPARE(name->property("text").toString(), kUser);
+        ZStoreWindowTest::saveScreenshot(m_store.window(), QStringLiteral("failure-profile"));
+
+        QVERIFY(m_store.server().start());
+        m_store.setStoreUrl();
+        QVERIFY(m_store.clickPlaced(findVisible(stale, QStringLiteral("storeRetryButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.find(QStringLiteral("storeProfileStale")), nullptr,
+                                  20000);
+    }
+
     void sessionExpired_data()
     {
         QTest::addColumn<QString>("tab");
