@@ -6,6 +6,9 @@
 # $XDG_DATA_HOME/Zekra/store-mail, both owner-only and kept between runs, filled with the demo
 # catalogue when empty. ZekraApp gets its address through ZEKRA_STORE_URL, and the server is
 # stopped when ZekraApp ends, however it ends. A server the user named is used as it is.
+# Each run has a server of its own: two runs started together share the data folder (the
+# database allows several servers) but never a server, an address or a log, and a run stops
+# only the server it started.
 # BUILD_DIR names the build (default: build); arguments go to ZekraApp.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +29,7 @@ store_setting_names_server() {
 }
 
 server_pid=
+server_log=
 stop_server() {
     if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
         kill -TERM "$server_pid" 2>/dev/null || true
@@ -38,6 +42,10 @@ stop_server() {
         wait "$server_pid" 2>/dev/null || true
     fi
     server_pid=
+    if [ -n "$server_log" ]; then
+        rm -f "$server_log"
+        server_log=
+    fi
 }
 
 start_local_server() {
@@ -45,10 +53,19 @@ start_local_server() {
     local store=$data_home/Zekra/store mail=$data_home/Zekra/store-mail
     (umask 077 && mkdir -p "$store" "$mail")
     chmod 0700 "$store" "$mail"
-    local log=$data_home/Zekra/store-server.log
-    (umask 077 && : >"$log")
+    # The log is this run's own (created exclusively), so the address read from it is the one
+    # of the server this run started, also when another run starts at the same moment.
+    local log
+    log=$(umask 077 && mktemp "$data_home/Zekra/store-server.XXXXXXXX.log")
+    server_log=$log
+    # Servers of runs started together start one after the other, so that only one of them
+    # fills an empty database with the demo catalogue; the lock is not passed to the server.
+    local lock_fd
+    exec {lock_fd}>>"$data_home/Zekra/store-start.lock"
+    flock -w 60 "$lock_fd" || true
+    # Port 0: the server binds a free port itself, which no other program can hold.
     "$bin/zekra-store-server" --data "$store" --mail-dir "$mail" --port 0 --seed \
-        >"$log" 2>&1 &
+        >"$log" 2>&1 {lock_fd}>&- &
     server_pid=$!
     # The server writes "listening on HOST:PORT" once its catalogue is in place.
     local line=
@@ -58,16 +75,22 @@ start_local_server() {
         if ! kill -0 "$server_pid" 2>/dev/null; then
             break
         fi
+        # Polls the log file the server writes; the server has no other way to say it is up.
         sleep 0.1
     done
+    exec {lock_fd}>&-
     if [ -z "$line" ]; then
-        echo "run-app: the local store server did not start (its output: $log); the store" \
+        # The log stays for the user to read.
+        local kept=$data_home/Zekra/store-server.failed.log
+        cp "$log" "$kept" 2>/dev/null || kept=$log
+        echo "run-app: the local store server did not start (its output: $kept); the store" \
             "stays unreachable" >&2
         stop_server
         return 0
     fi
     export ZEKRA_STORE_URL="http://${line#listening on }"
-    echo "run-app: local store server at $ZEKRA_STORE_URL (data: $store, mail: $mail)" >&2
+    echo "run-app: local store server at $ZEKRA_STORE_URL (data: $store, mail: $mail," \
+        "log: $log)" >&2
 }
 
 app_pid=

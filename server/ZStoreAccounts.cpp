@@ -184,6 +184,11 @@ qint64 ZStoreAccounts::requestAccount(QSqlDatabase &db, const ZStoreRequest &req
     return sessionAccount(db, request.cookie(QString::fromLatin1(kSessionCookie)));
 }
 
+bool ZStoreAccounts::hasSessionCookie(const ZStoreRequest &request)
+{
+    return !request.cookie(QString::fromLatin1(kSessionCookie)).isEmpty();
+}
+
 QByteArray ZStoreAccounts::sessionCookie(const QByteArray &token)
 {
     return QByteArray(kSessionCookie) + '=' + token +

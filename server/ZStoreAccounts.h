@@ -59,6 +59,8 @@ public:
     static bool endSession(QSqlDatabase &db, const QByteArray &token);
     // The account of the request's "zekra_session" cookie, -1 without a live login session.
     static qint64 requestAccount(QSqlDatabase &db, const ZStoreRequest &request);
+    // True when the request carries a session cookie with a value, known or not.
+    static bool hasSessionCookie(const ZStoreRequest &request);
 
     // The Set-Cookie value that gives the client the token, or that clears it.
     static QByteArray sessionCookie(const QByteArray &token);

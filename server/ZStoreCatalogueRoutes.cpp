@@ -476,6 +476,11 @@ QString ZStoreCatalogueRoutes::downloadRefusal(QSqlDatabase &db, const ZStoreReq
         return kClientError;
     *fileName = query.value(2).toString();
     *accountId = ZStoreAccounts::requestAccount(db, request);
+    // A client that sends a session the server no longer knows believes it is logged in: it
+    // learns that the login expired, so that the install is recorded once it logs in again,
+    // instead of a download that no account's install records hold.
+    if (*accountId < 0 && ZStoreAccounts::hasSessionCookie(request))
+        return kNeedLogin;
     if (query.value(0).toInt() <= 0)
         return QString();
     if (*accountId < 0)

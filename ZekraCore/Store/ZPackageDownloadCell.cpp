@@ -13,6 +13,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -22,6 +25,8 @@
 
 namespace {
 const QString kPackagesPath = QStringLiteral("/api/v1/store/packages/");
+// The most of a store reply in place of a package that is read: a refusal is a few bytes.
+constexpr int kStoreReplyMax = 64 * 1024;
 } // namespace
 
 ZPackageDownloadCell::ZPackageDownloadCell(ZPackagesDownloader *downloader, ZPackage *package)
@@ -129,6 +134,14 @@ bool ZPackageDownloadCell::isRedirection() const
     return m_reply && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
 }
 
+bool ZPackageDownloadCell::isStoreReply() const
+{
+    return m_reply &&
+        m_reply->header(QNetworkRequest::ContentTypeHeader)
+            .toString()
+            .contains(QLatin1String("application/json"), Qt::CaseInsensitive);
+}
+
 void ZPackageDownloadCell::downloadReadyRead()
 {
     if (!m_reply || !m_file || m_overflow)
@@ -137,6 +150,12 @@ void ZPackageDownloadCell::downloadReadyRead()
     // The body of a redirection is not the package.
     if (isRedirection() || m_cancelled)
         return;
+    if (isStoreReply()) {
+        // A refusal ({"statusCode", "message"}) is small; more is not read.
+        if (m_storeReply.size() + data.size() <= kStoreReplyMax)
+            m_storeReply += data;
+        return;
+    }
     if (m_written + data.size() > qint64(m_size)) {
         m_overflow = true;
         m_reply->abort();
@@ -176,12 +195,22 @@ void ZPackageDownloadCell::downloadFinished()
     }
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qDebug() << "ZPackageDownloadCell::downloadFinished" << status;
+    if (isStoreReply() && !isRedirection()) {
+        // The server refused the package with a status code, e.g. for an expired session.
+        const QJsonValue code =
+            QJsonDocument::fromJson(m_storeReply).object().value(QStringLiteral("statusCode"));
+        fail("the store answered in place of the package",
+             code.isString() ? code.toString() : QString());
+        return;
+    }
     if (m_overflow) {
         fail("more bytes than the catalogue size, or a write error");
         return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {
-        fail("network error");
+        // No connection, a time-out or an answer cut off: the server was not reached as it
+        // should be, which the pages say as they do for any request.
+        fail("network error", QStringLiteral("s100001"));
         return;
     }
     const QVariant target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
@@ -223,14 +252,14 @@ void ZPackageDownloadCell::downloadFinished()
     removeCell();
 }
 
-void ZPackageDownloadCell::fail(const char *reason)
+void ZPackageDownloadCell::fail(const char *reason, const QString &code)
 {
     if (m_removed)
         return;
     const qlonglong id = m_packageId;
-    qDebug() << "Download is failure" << id << reason;
+    qDebug() << "Download is failure" << id << reason << code;
     removeCell();
-    emit failed(id);
+    emit failed(id, code);
 }
 
 void ZPackageDownloadCell::cancelDownload(bool remove)

@@ -18,8 +18,9 @@ class ZPackagesDownloader;
 // created exclusively in the temporary folder, follows redirections itself (at most
 // MaxRedirects, to http or https only, never from https down to http), and imports the file
 // into the resource library only when its size and MD5 equal the catalogue's. The file is
-// removed in every case. A failure (network, size, MD5, import) emits failed(); a cancel emits
-// nothing.
+// removed in every case. A failure (network, size, MD5, import, or a store reply in place of
+// the package, such as an expired session) emits failed() with the failure's status code; a
+// cancel emits nothing.
 class ZEKRACORE_EXPORT ZPackageDownloadCell : public QObject
 {
     Q_OBJECT
@@ -63,8 +64,11 @@ public:
 
 signals:
     void progressChanged();
-    // The download failed; the cell is already removed.
-    void failed(qlonglong packageId);
+    // The download failed; the cell is already removed. code is the store's status code of
+    // the failure: "s100001" when the server could not be reached or did not answer in time,
+    // the code of the store's reply when the server answered with one in place of the package
+    // ("s110001" for a session it no longer knows), empty for a damaged package.
+    void failed(qlonglong packageId, const QString &code);
 
 private slots:
     void downloadReadyRead();
@@ -74,8 +78,10 @@ private slots:
 
 private:
     void startDownload(const QUrl &url);
-    // Removes the cell and reports the failure.
-    void fail(const char *reason);
+    // Removes the cell and reports the failure with its status code.
+    void fail(const char *reason, const QString &code = QString());
+    // True when the current reply is a store reply (JSON) rather than the package.
+    bool isStoreReply() const;
     bool isRedirection() const;
     void releaseReply();
     void removeFile();
@@ -97,5 +103,7 @@ private:
     bool m_overflow = false;
     int m_redirections = 0;
     qint64 m_written = 0;
+    // The body of a store reply that came in place of the package (kept up to a small size).
+    QByteArray m_storeReply;
     QCryptographicHash m_hash { QCryptographicHash::Md5 };
 };

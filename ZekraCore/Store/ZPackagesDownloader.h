@@ -52,9 +52,11 @@ public:
 
 signals:
     void downloadListChanged();
-    // A download ended without installing its package: a network error, a size or MD5 that
-    // differs from the catalogue, a refused redirection or a failed import.
-    void downloadFailed(qlonglong packageId);
+    // A download ended without installing its package: a network error, a store reply in
+    // place of the package (an expired session, a refusal), a size or MD5 that differs from
+    // the catalogue, a refused redirection or a failed import. code as for
+    // ZPackageDownloadCell::failed.
+    void downloadFailed(qlonglong packageId, const QString &code);
 
 private:
     bool knows(qlonglong packageId) const;

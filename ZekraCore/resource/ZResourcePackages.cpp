@@ -576,7 +576,7 @@ QObject *ZResourcePackages::addNewPackage(int pt)
     const QString packages = packagesFolder();
     if (packages.isEmpty())
         return nullptr;
-    const QString base = QStringLiteral("new package");
+    const QString base = QStringLiteral("新建素材包");
     QString name = base;
     for (int counter = 1; findPackageByName(name); ++counter)
         name = QStringLiteral("%1 %2").arg(base).arg(counter);

@@ -1122,8 +1122,12 @@ Item {
         text: User.logined ? qsTr("Exit Login") : qsTr("Login")
         enabled: actions.enabled
         onTriggered: {
+            // Logging out asks first, as the store's "退出登录" does.
             if (User.logined)
-                User.logout()
+                zDialogSet.openCommonOkCancelDialog({
+                    msg: "确定退出登录吗？",
+                    yesButtonCallback: function() { User.logout() }
+                })
             else
                 zDialogSet.openLoginDlg()
         }

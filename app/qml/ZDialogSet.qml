@@ -86,7 +86,9 @@ Item {
         p.title = "提示"
         p.disableHelp = true
         p.disableCancel = false
-        p.yesButtonLabel = "确定"
+        // A caller's own answer stays ("设置用户名" in place of "确定").
+        if (!p.yesButtonLabel)
+            p.yesButtonLabel = "确定"
         p.cancelButtonLabel = "取消"
         messageLoader.setSourceEx(messageDialogSource, p)
     }

@@ -323,15 +323,17 @@ private slots:
         QTest::addColumn<int>("catalogueSize"); // -1: the file's size
         QTest::addColumn<bool>("installs");
         QTest::addColumn<int>("requests");
-        QTest::newRow("relative redirect") << "relative" << -1 << true << 2;
-        QTest::newRow("absolute redirect, twice") << "absolute" << -1 << true << 3;
-        QTest::newRow("loop") << "loop" << -1 << false << 11;
-        QTest::newRow("longer body") << "longer" << -1 << false << 1;
-        QTest::newRow("to ftp") << "ftp" << -1 << false << 1;
-        QTest::newRow("refusal") << "refusal" << -1 << false << 1;
-        QTest::newRow("not found") << "missing" << -1 << false << 1;
-        QTest::newRow("catalogue size 0") << "relative" << 0 << false << 0;
-        QTest::newRow("catalogue size too small") << "relative" << 100 << false << 2;
+        // The status code that the failure reports.
+        QTest::addColumn<QString>("code");
+        QTest::newRow("relative redirect") << "relative" << -1 << true << 2 << QString();
+        QTest::newRow("absolute redirect, twice") << "absolute" << -1 << true << 3 << QString();
+        QTest::newRow("loop") << "loop" << -1 << false << 11 << QString();
+        QTest::newRow("longer body") << "longer" << -1 << false << 1 << QString();
+        QTest::newRow("to ftp") << "ftp" << -1 << false << 1 << QString();
+        QTest::newRow("refusal") << "refusal" << -1 << false << 1 << "s110001";
+        QTest::newRow("not found") << "missing" << -1 << false << 1 << "s100001";
+        QTest::newRow("catalogue size 0") << "relative" << 0 << false << 0 << QString();
+        QTest::newRow("catalogue size too small") << "relative" << 100 << false << 2 << QString();
     }
 
     void peerAnswers()
@@ -340,6 +342,7 @@ private slots:
         QFETCH(int, catalogueSize);
         QFETCH(bool, installs);
         QFETCH(int, requests);
+        QFETCH(QString, code);
         qputenv("ZEKRA_STORE_URL", m_peer.url().toUtf8());
         const QString guid = newGuid();
         const QByteArray bytes = packageFile(guid);
@@ -360,7 +363,7 @@ private slots:
         } else if (route == "ftp") {
             m_peer.setRedirect(path, "ftp://127.0.0.1/p.zpk");
         } else if (route == "refusal") {
-            m_peer.setRoute(path, "200 OK", QByteArray(),
+            m_peer.setRoute(path, "200 OK", "Content-Type: application/json; charset=utf-8\r\n",
                             R"({"statusCode":"s110001","message":"refused"})");
         } else {
             m_peer.setRoute(path, "404 Not Found", QByteArray(), "none");
@@ -396,6 +399,7 @@ private slots:
         } else {
             QCOMPARE(failed.count(), 1);
             QCOMPARE(failed.first().first().toLongLong(), qlonglong(41));
+            QCOMPARE(failed.first().at(1).toString(), code);
             QVERIFY(!installed(guid));
             QCOMPARE(snapshot(m_core.resourceFolder()), before);
         }

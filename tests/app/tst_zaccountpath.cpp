@@ -217,7 +217,7 @@ private slots:
                 .evaluate(QStringLiteral("zDialogSet.messageLoader.item ?"
                                          " String(zDialogSet.messageLoader.item.msg) : \"\""))
                 .toString(),
-            QStringLiteral("素材包上传成功"), 30000);
+            QStringLiteral("素材包已上传，审核通过后上架"), 30000);
         m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item.close()"));
 
         // The package waits for review: the reviewer lists it, the store's search does not.

@@ -267,6 +267,17 @@ void TestZMainTitleBar::helpMenuFollowsLogin()
     QCOMPARE(evaluate(state).toStringList(), QStringList({ "Login", "register" }));
     QVERIFY(evaluate(QStringLiteral("User.logined = true; User.logined")).toBool());
     QCOMPARE(evaluate(state).toStringList(), QStringList({ "Exit Login", "no register" }));
+    // Logging out asks first; a cancelled question keeps the login.
+    QObject *loader = evaluate(QStringLiteral("zDialogSet.messageLoader")).value<QObject *>();
+    QVERIFY(loader);
+    QVERIFY(evaluate(QStringLiteral("zActions.userLoginAction.trigger(); true")).toBool());
+    QTRY_VERIFY(loader->property("item").value<QObject *>());
+    QPointer<QObject> question = loader->property("item").value<QObject *>();
+    QTRY_VERIFY(question->property("visible").toBool());
+    QCOMPARE(question->property("msg").toString(), QStringLiteral("确定退出登录吗？"));
+    QVERIFY(QMetaObject::invokeMethod(question, "cancelRequested"));
+    QTRY_VERIFY(question.isNull() || !question->property("visible").toBool());
+    QVERIFY(evaluate(QStringLiteral("User.logined")).toBool());
     QVERIFY(!evaluate(QStringLiteral("User.logined = false; User.logined")).toBool());
     QCOMPARE(evaluate(state).toStringList(), QStringList({ "Login", "register" }));
 }

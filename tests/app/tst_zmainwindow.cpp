@@ -369,6 +369,11 @@ void TestZMainWindow::messageDialogs_data()
         << "提示"
         << "Sure?"
         << "确定" << true;
+    QTest::newRow("ok and cancel with the caller's answer")
+        << "zDialogSet.openCommonOkCancelDialog({ msg: 'Name?', yesButtonLabel: '设置用户名' })"
+        << "提示"
+        << "Name?"
+        << "设置用户名" << true;
 }
 
 void TestZMainWindow::messageDialogs()

@@ -342,7 +342,7 @@ private slots:
     }
 
     // A publish sends the form as the package's description with the package file; the
-    // server's answer shows "素材包上传成功" and closes the dialog.
+    // server's answer shows "素材包已上传，审核通过后上架" and closes the dialog.
     void publish()
     {
         QFETCH(int, type);
@@ -381,7 +381,8 @@ private slots:
 
         const int before = m_store.mark();
         QVERIFY(click(m_dialog, QStringLiteral("publishButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_store.tipText(), QStringLiteral("素材包上传成功"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.tipText(), QStringLiteral("素材包已上传，审核通过后上架"),
+                                  20000);
         QTRY_VERIFY(dialogGone());
         const QList<QJsonObject> sent = uploads(before);
         QCOMPARE(sent.size(), 1);
@@ -421,7 +422,8 @@ private slots:
         QVERIFY(click(m_dialog, QStringLiteral("protocolCheckBox")));
         const int again = m_store.mark();
         QVERIFY(click(m_dialog, QStringLiteral("publishButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_store.tipText(), QStringLiteral("素材包上传成功"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.tipText(), QStringLiteral("素材包已上传，审核通过后上架"),
+                                  20000);
         QTRY_VERIFY(dialogGone());
         const QList<QJsonObject> resent = uploads(again);
         QCOMPARE(resent.size(), 1);

@@ -147,6 +147,74 @@ private slots:
         }
     }
 
+    // With a session the server no longer knows, an install installs nothing: the server says
+    // the login expired, the login dialog opens saying so, and once the user has logged in
+    // again the install goes on and the server records it.
+    void installWithExpiredSession()
+    {
+        const int id = kFreePhotoFrame;
+        QVERIFY(m_store.server().execute(
+            QStringLiteral("UPDATE packages SET soft_version = 1 WHERE id = ?"), { id }));
+        QVERIFY(m_store.login(kBuyer));
+        const qint64 account = m_store.accountId(kBuyer);
+        const QString guid = localGuid(id);
+        QVERIFY(!installedLocally(guid));
+        QVERIFY(openPackage(id));
+        QVERIFY(m_store.server().execute(QStringLiteral("DELETE FROM login_sessions")));
+
+        QVERIFY(m_store.clickOn(QStringLiteral("installButton")));
+        const QString dialogTip =
+            QStringLiteral("zDialogSet.accountLoader.item && zDialogSet.accountLoader.item.visible"
+                           " ? String(zDialogSet.accountLoader.item.tipText) : ''");
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.evaluate(dialogTip).toString(),
+                                  QStringLiteral("登录已过期，请重新登录"), 20000);
+        QVERIFY(!m_store.evaluate(QStringLiteral("User.logined")).toBool());
+        QVERIFY(!installedLocally(guid));
+        QVERIFY(m_store.find(QStringLiteral("installButton")));
+        QCOMPARE(installRecords(account, id), 0);
+        ZStoreWindowTest::saveScreenshot(m_store.window(), QStringLiteral("install-expired"));
+        m_store.evaluate(QStringLiteral("zDialogSet.accountLoader.item.close()"));
+        QTRY_VERIFY(
+            m_store.evaluate(QStringLiteral("zDialogSet.accountLoader.item === null")).toBool());
+
+        QVERIFY(m_store.login(kBuyer));
+        QTRY_VERIFY_WITH_TIMEOUT(m_store.find(QStringLiteral("installedText")), 20000);
+        QVERIFY(installedLocally(guid));
+        QCOMPARE(installRecords(account, id), 1);
+        QCOMPARE(m_store.tipText(), QString());
+    }
+
+    // An install the server cannot be reached for says so, with "重试", which installs once
+    // the server is back.
+    void installServerStopped()
+    {
+        const int id = kPaidTemplate;
+        QVERIFY(m_store.login(kBuyer));
+        QVERIFY(m_store.server().setCredits(m_store.accountId(kBuyer), 100));
+        const QString guid = localGuid(id);
+        QVERIFY(!installedLocally(guid));
+        QVERIFY(openPackage(id));
+        QCOMPARE(m_store.server().stop(), 0);
+        QVERIFY(m_store.clickOn(QStringLiteral("installButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.tipText(), QStringLiteral("服务器连接失败"), 25000);
+        QVERIFY(!installedLocally(guid));
+        QVERIFY(m_store.server().start());
+        m_store.setStoreUrl();
+        m_store.evaluate(QStringLiteral("zDialogSet.messageLoader.item.acceptRequested()"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_store.find(QStringLiteral("installedText")), 20000);
+        QVERIFY(installedLocally(guid));
+        // The restarted server has another port: the store learns its pictures' folder anew
+        // when it opens, so that the next tests' pictures load.
+        QVERIFY(m_store.closeStore());
+        QVERIFY(m_store.openStore());
+        const QString port = QStringLiteral(":%1/").arg(m_store.server().port());
+        QTRY_VERIFY(
+            m_store.evaluate(QStringLiteral("Store.packageDesDir")).toString().contains(port));
+        // The pictures asked for while the server was stopped said so; nothing else may have.
+        for (const QString &warning : m_store.takeQmlWarnings())
+            QVERIFY2(warning.contains(QLatin1String("Connection refused")), qPrintable(warning));
+    }
+
     void follow_data()
     {
         QTest::addColumn<bool>("logIn");
@@ -494,6 +562,15 @@ private:
             QStringLiteral("SELECT local_guid FROM packages WHERE id = ?"), { id });
         return rows.isEmpty() ? QString()
                               : rows.first().value(QStringLiteral("local_guid")).toString();
+    }
+
+    // The installs of package id that the server recorded for the account.
+    int installRecords(qint64 account, int id)
+    {
+        return m_store.server()
+            .rows(QStringLiteral("SELECT 1 FROM installs WHERE account_id = ? AND package_id = ?"),
+                  { account, id })
+            .size();
     }
 
     bool installedLocally(const QString &guid) const

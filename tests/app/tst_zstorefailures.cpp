@@ -137,6 +137,98 @@ private slots:
         QTRY_COMPARE(m_store.find(QStringLiteral("storeFailureText")), nullptr);
     }
 
+    // The credits pages, by their entry in the credits column, with the item that shows
+    // their content and the figures that must not show as zeros while unknown.
+    void creditsServerStopped_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("figures");
+        QTest::newRow("my credits") << 0 << QStringLiteral("storeCreditsOverview")
+                                    << QStringList { QStringLiteral("storeCreditsOverviewBalance"),
+                                                     QStringLiteral("storeCreditsRevenue"),
+                                                     QStringLiteral("storeCreditsPurchase"),
+                                                     QStringLiteral("storeCreditsRechargeSum"),
+                                                     QStringLiteral("storeCreditsWithdrawSum") };
+        QTest::newRow("recharge history")
+            << 3 << QStringLiteral("storeCreditsRechargeHistory") << QStringList();
+        QTest::newRow("purchase history")
+            << 6 << QStringLiteral("storeCreditsPurchaseHistory") << QStringList();
+    }
+
+    // The server is stopped: a credits page says the connection failed, with "重试", shows its
+    // figures as unknown ("--", no zeros) and no empty history; "重试" once the server is back
+    // shows the content.
+    void creditsServerStopped()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, page);
+        QFETCH(QStringList, figures);
+        QVERIFY(m_store.login(kUser));
+        QVERIFY(m_store.openStore(QStringLiteral("个人中心")));
+        m_store.evaluateInStore(QStringLiteral("storeUIManager.currentProfileTab = \"Credits\""));
+        QVERIFY(m_store.waitFor(QStringLiteral("storeCreditsTitle"), 20000));
+        QCOMPARE(m_store.server().stop(), 0);
+        QVERIFY(m_store.clickOn(QStringLiteral("storeCreditsEntry%1").arg(entry)));
+        QQuickItem *shown = m_store.waitFor(page);
+        QVERIFY(shown);
+        QQuickItem *failure = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (failure = findVisible(shown, QStringLiteral("storeFailureText"))) != nullptr, 25000);
+        QCOMPARE(failure->property("text").toString(), kConnectionFailed);
+        QVERIFY(findVisible(shown, QStringLiteral("storeRetryButton")));
+        QCOMPARE(findVisible(shown, QStringLiteral("storeHistoryEmpty")), nullptr);
+        for (const QString &name : figures) {
+            QQuickItem *figure = findVisible(shown, name);
+            QVERIFY2(figure, qPrintable(name));
+            QCOMPARE(figure->property("text").toString(), QStringLiteral("--"));
+        }
+        ZStoreWindowTest::saveScreenshot(m_store.window(),
+                                         QStringLiteral("failure-") + QTest::currentDataTag());
+
+        QVERIFY(m_store.server().start());
+        m_store.setStoreUrl();
+        QVERIFY(m_store.clickPlaced(findVisible(shown, QStringLiteral("storeRetryButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(findVisible(shown, QStringLiteral("storeFailureText")), nullptr,
+                                  20000);
+        for (const QString &name : figures)
+            QTRY_VERIFY(findVisible(shown, name)->property("text").toString() !=
+                        QStringLiteral("--"));
+        if (figures.isEmpty())
+            QTRY_VERIFY(findVisible(shown, QStringLiteral("storeHistoryEmpty")) ||
+                        findVisible(shown, QStringLiteral("storeHistoryRow0")));
+    }
+
+    // The profile cannot be asked for: the page keeps the values it had, says that they may
+    // not be current and why, with "重试", which asks again once the server is back.
+    void profileServerStopped()
+    {
+        QVERIFY(m_store.login(kUser));
+        QVERIFY(m_store.openStore(QStringLiteral("个人中心")));
+        QQuickItem *name = m_store.waitFor(QStringLiteral("storeProfileName"), 20000);
+        QVERIFY(name);
+        QTRY_COMPARE(name->property("text").toString(), kUser);
+        QCOMPARE(m_store.find(QStringLiteral("storeProfileStale")), nullptr);
+        QCOMPARE(m_store.server().stop(), 0);
+        // Shown again, the page asks again.
+        m_store.evaluateInStore(QStringLiteral("storeUIManager.currentTab = '精品推荐'"));
+        m_store.evaluateInStore(QStringLiteral("storeUIManager.currentTab = '个人中心'"));
+        QQuickItem *stale = m_store.waitFor(QStringLiteral("storeProfileStale"), 25000);
+        QVERIFY(stale);
+        QQuickItem *failure = findVisible(stale, QStringLiteral("storeFailureText"));
+        QVERIFY(failure);
+        QCOMPARE(failure->property("text").toString(), kConnectionFailed);
+        QVERIFY(findVisible(stale, QStringLiteral("storeProfileStaleText")));
+        QCOMPARE(name->property("text").toString(), kUser);
+        ZStoreWindowTest::saveScreenshot(m_store.window(), QStringLiteral("failure-profile"));
+
+        QVERIFY(m_store.server().start());
+        m_store.setStoreUrl();
+        QVERIFY(m_store.clickPlaced(findVisible(stale, QStringLiteral("storeRetryButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(m_store.find(QStringLiteral("storeProfileStale")), nullptr,
+                                  20000);
+    }
+
     void sessionExpired_data()
     {
         QTest::addColumn<QString>("tab");

@@ -546,6 +546,51 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return m_store.store() == nullptr; }));
     }
 
+    // A package opened from the home page closes for the home entries: the search bar's "首页"
+    // and the left dock's "精品推荐", both of which name the tab already shown.
+    void homeEntriesLeavePackage_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("home tag") << QStringLiteral("storeSearchTag") << QStringLiteral("首页");
+        QTest::newRow("featured tab") << QStringLiteral("storeTabBoutique") << QString();
+    }
+
+    void homeEntriesLeavePackage()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, text);
+        QVERIFY(m_store.openStore());
+        QVERIFY(m_store.waitFor(QStringLiteral("storeHomeBlock"), 20000));
+        // The home page's advert opens its package.
+        QQuickItem *advert = m_store.waitFor(QStringLiteral("adImage"), 20000);
+        QVERIFY(advert);
+        QVERIFY(m_store.clickPlaced(advert));
+        QVERIFY(QTest::qWaitFor([this] {
+            return inStore(QStringLiteral("storeUIManager.showPackageDetail")).toBool();
+        }));
+        QQuickItem *page = m_store.waitFor(QStringLiteral("storePackageDetail"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->property("zisPackage").isValid() &&
+                    !page->property("zisPackage").isNull());
+        ZStoreWindowTest::saveScreenshot(m_store.window(),
+                                         QStringLiteral("home-package-") + QTest::currentDataTag());
+
+        QQuickItem *button = text.isEmpty() ? m_store.find(entry)
+                                            : findVisibleWith(m_store.store(), entry, "text", text);
+        QVERIFY(button);
+        QVERIFY(m_store.clickPlaced(button));
+        QVERIFY(QTest::qWaitFor([this] {
+            return !inStore(QStringLiteral("storeUIManager.showPackageDetail")).toBool();
+        }));
+        QCOMPARE(inStore(QStringLiteral("storeUIManager.currentTab")).toString(),
+                 QStringLiteral("精品推荐"));
+        QVERIFY(m_store.waitFor(QStringLiteral("storeHomeBlock")));
+        QCOMPARE(m_store.find(QStringLiteral("storePackageDetail")), nullptr);
+        ZStoreWindowTest::saveScreenshot(m_store.window(),
+                                         QStringLiteral("home-again-") + QTest::currentDataTag());
+    }
+
     // The title bar's button leaves the store for the design view.
     void designViewButtonLeaves()
     {

@@ -7,7 +7,10 @@
    OUTPUT_FOLDER); an account registered and activated on that server;
 2. after the program's window is closed, no server process of the run remains;
 3. a second run reuses the data folder: the account of the first run logs in;
-4. with ZEKRA_STORE_URL set, no server is started and the program gets that address.
+4. with ZEKRA_STORE_URL set, no server is started and the program gets that address;
+5. two runs started within 100 ms each start a server of their own and hand each program its
+   own server's address; both stores answer, quitting one program leaves the other's store
+   answering, and no server remains after both have quit.
 
 Usage: zekraapp_local_store_path.py PROGRAM RUN_APP OUTPUT_FOLDER
 PROGRAM is the built ZekraApp (its build folder is the one run-app.sh uses), RUN_APP the
@@ -112,6 +115,43 @@ class Run:
             self.text = self.output.read()
             self.output.close()
         return self.text
+
+
+def listening_ports(pid):
+    """The TCP ports that process pid listens on (from its sockets' inodes)."""
+    inodes = set()
+    try:
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            try:
+                target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+            except OSError:
+                continue
+            if target.startswith("socket:["):
+                inodes.add(target[8:-1])
+    except OSError:
+        return set()
+    ports = set()
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as rows:
+                next(rows)
+                for row in rows:
+                    fields = row.split()
+                    # State 0A is LISTEN.
+                    if fields[3] == "0A" and fields[9] in inodes:
+                        ports.add(int(fields[1].rsplit(":", 1)[1], 16))
+        except OSError:
+            continue
+    return ports
+
+
+def catalogue_answers(url):
+    """True when the store at url answers the catalogue's first request."""
+    try:
+        reply, _ = request(url, "GET", "/api/v1/store/initParas")
+    except (OSError, urllib.error.URLError):
+        return False
+    return reply.get("statusCode") == "s0000010"
 
 
 def request(url, method, path, form=None, cookie=None):
@@ -283,6 +323,59 @@ def main():
         if got != "http://127.0.0.1:9" or started:
             fail("with ZEKRA_STORE_URL set, run-app.sh changed it to %r or started %d servers"
                  % (got, len(started)))
+
+        # 5: two runs started together: a server each, each program with its own server.
+        first = Run(script, folders, "together-1", env)
+        time.sleep(0.05)  # the second run starts 50 ms after the first, as a double start does
+        second = Run(script, folders, "together-2", env)
+        runs = (first, second)
+        for run in runs:
+            run.started(TIMEOUT)
+        urls, servers = [], []
+        for run in runs:
+            url = environment_of(run.app_pid).get("ZEKRA_STORE_URL", "")
+            own = run.servers()
+            if len(own) != 1:
+                fail("a run started together with another started %d servers" % len(own),
+                     first.end() + second.end())
+            port = int(url.rsplit(":", 1)[1]) if re.fullmatch(r"http://127\.0\.0\.1:\d+", url) \
+                else -1
+            if port not in listening_ports(own[0]):
+                fail("a program got %r, which is not its own server's address" % url,
+                     first.end() + second.end())
+            urls.append(url)
+            servers.append(own[0])
+        if urls[0] == urls[1]:
+            fail("both programs got the store address %s" % urls[0], first.end() + second.end())
+        for url in urls:
+            if not wait_for(lambda: catalogue_answers(url), STEP_TIMEOUT, first):
+                fail("the store at %s does not answer" % url, first.end() + second.end())
+            if not logs_in(url):
+                fail("the account does not log in at %s" % url, first.end() + second.end())
+        # The first program's welcome dialog goes, then its window is closed.
+        welcome = wait_for_welcome(screen, first)
+        keys_to(screen, welcome[0], "Escape")
+        main = wait_for(lambda: main_window(screen, first), TIMEOUT, first)
+        if main is None:
+            fail("the first of two programs showed no window", first.end() + second.end())
+        main = main_takes_mouse(screen, first, main)
+        screen.send_close_request(main[0])
+        try:
+            first.script.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            fail("run-app.sh did not end after its window was closed", first.end() + second.end())
+        first.end()
+        if os.path.exists("/proc/%d" % servers[0]):
+            fail("the first program's server outlived it", second.end())
+        if not os.path.exists("/proc/%d" % servers[1]) or not catalogue_answers(urls[1]):
+            fail("quitting the first program stopped the second one's store", second.end())
+        second.end()
+        left = [pid for pid in servers if os.path.exists("/proc/%d" % pid)]
+        if left:
+            fail("store servers remain after both programs quit: %r" % left)
+        logs = glob.glob(os.path.join(data_home, "store-server.*.log"))
+        if logs:
+            fail("the runs' server logs remain: %r" % logs)
         screen.close()
     print("local store path passed")
 

@@ -230,7 +230,9 @@ private slots:
             QVERIFY(
                 QFileInfo(test.package(package->guid()) + QStringLiteral("/index.json")).isFile());
         }
-        QCOMPARE(names, QStringList({ "new package", "new package 1", "new package 2" }));
+        QCOMPARE(names,
+                 QStringList({ QStringLiteral("新建素材包"), QStringLiteral("新建素材包 1"),
+                               QStringLiteral("新建素材包 2") }));
         QCOMPARE(changed.count(), 3);
         // A new package does not rewrite the packages index.
         QVERIFY(!QFileInfo::exists(test.resources() + QStringLiteral("/Packages/index.json")));

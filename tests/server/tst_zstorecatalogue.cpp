@@ -325,6 +325,10 @@ private slots:
         QTest::newRow("free, logged in") << "map2"
                                          << "carol" << QString();
         QTest::newRow("paid, logged out") << "atlas" << QString() << "s110001";
+        // A session the server no longer knows: the client learns that its login expired.
+        QTest::newRow("free, session expired") << "map1"
+                                               << "expired"
+                                               << "s110001";
         QTest::newRow("paid, not bought") << "atlas"
                                           << "bob"
                                           << "s110002";
@@ -346,14 +350,17 @@ private slots:
                 .size();
         };
         const int installsBefore = installs();
-        const ZStoreServerFixture::Reply reply = m_server.request(
-            "GET", kPackages + idOf(package), QByteArray(), m_server.cookie(account));
+        const QByteArray cookie = account == QLatin1String("expired")
+            ? QByteArray("zekra_session=00000000000000000000000000000000")
+            : m_server.cookie(account);
+        const ZStoreServerFixture::Reply reply =
+            m_server.request("GET", kPackages + idOf(package), QByteArray(), cookie);
         const QByteArray fileTarget = "/api/v1/store/files/" + idOf(package);
         if (!refusal.isEmpty()) {
             QCOMPARE(reply.httpStatus, 200);
             QCOMPARE(reply.statusCode, refusal);
             const ZStoreServerFixture::Reply direct =
-                m_server.request("GET", fileTarget, QByteArray(), m_server.cookie(account));
+                m_server.request("GET", fileTarget, QByteArray(), cookie);
             QCOMPARE(direct.statusCode, refusal);
             QVERIFY(!direct.body.contains("bytes of"));
             QCOMPARE(downCount(package), countBefore);

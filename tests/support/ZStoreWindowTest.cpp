@@ -67,7 +67,9 @@ bool ZStoreWindowTest::start(bool seed)
         return false;
     }
     m_window = createMainWindow(m_core.engine());
-    if (!m_window || !closeWelcomeDialog(m_window))
+    // The window takes no mouse input for its first half second: a click before that would be
+    // lost.
+    if (!m_window || !closeWelcomeDialog(m_window) || !waitForStartupMask(m_window))
         return false;
     // The browser is never started from a test: the opener only records.
     evaluate(QStringLiteral("zUrlOpener.opener = function(url) {}"));

@@ -198,6 +198,10 @@ ZSimpleDialog {
         var codes = StatusCodeFunc.statusCode
         if (code === codes.repeatPackage) {
             __updateDes = true
+        } else if (code === codes.uploadSuccess) {
+            // An upload goes on sale only once a reviewer has passed it.
+            showTip("素材包已上传，审核通过后上架")
+            closeAfterReply()
         } else if (code === codes.noOwnerPackage) {
             showTip("不能上传其他作者创建的素材包")
             closeAfterReply()

@@ -2,6 +2,7 @@ import QtQuick 2.14
 import QtQuick.Controls 1.4
 import Zekra 1.0
 import "qrc:/qml/StatusCode.js" as StatusCodeFunc
+import "StoreCommon.js" as StoreCommon
 
 // The profile page of the personal centre: "Base" shows the account's name, registration date,
 // sex, birthday and credits; "BaseModify" edits the name, the sex and the birthday. Each time
@@ -23,6 +24,11 @@ Item {
     property bool nameTaken: false
     // A save waits for its reply.
     property bool saving: false
+    // The profile asked for when the page showed has not come yet.
+    property bool refreshing: false
+    // Why the last asking for the profile failed; empty while it did not. The values shown are
+    // then the ones the program kept from before, which the page says.
+    property string refreshFailure: ""
     // What the waiting save sent ({ birthday, sex, name }; sex -1 when none was chosen) and
     // the name before it (oldName).
     property var __sent: null
@@ -46,8 +52,10 @@ Item {
     }
 
     function refresh() {
-        if (visible)
-            User.requestBaseUserInfo()
+        if (!visible)
+            return
+        refreshing = true
+        User.requestBaseUserInfo()
     }
 
     // Opens a credits page ("我的积分", "充值" or "提现"): the credits pages start on the page
@@ -140,9 +148,20 @@ Item {
         }
         if (code === "")
             console.log("响应格式不正确")
+        var codes = StatusCodeFunc.statusCode
+        if (code === codes.requestUserInfoSuccess) {
+            refreshing = false
+            refreshFailure = ""
+        } else if (refreshing && !saving && (code === codes.netError || code === codes.needLogin
+                                             || code === codes.serverError
+                                             || code === codes.dbError)) {
+            refreshing = false
+            refreshFailure = StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo)
+            return
+        }
         // The profile replies that the page asks for come on the same channel; they only fill
         // the account.
-        if (!saving || code === StatusCodeFunc.statusCode.requestUserInfoSuccess)
+        if (!saving || code === codes.requestUserInfoSuccess)
             return
         saving = false
         tipText = StatusCodeFunc.parseReplyInfo(code)
@@ -231,9 +250,32 @@ Item {
         font.pixelSize: 20
     }
 
+    // The profile could not be asked for: the message, "重试", and that the values below are
+    // the ones kept from before.
+    Row {
+        id: staleNotice
+        objectName: "storeProfileStale"
+        y: title.y + title.height + 16
+        spacing: 24
+        visible: base.refreshFailure !== ""
+        height: visible ? implicitHeight : 0
+
+        ZStoreFailure {
+            text: base.refreshFailure
+            onRetry: base.refresh()
+        }
+        ZStoreCPText {
+            objectName: "storeProfileStaleText"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "以下为上次获取的资料，可能不是最新的"
+            color: "#a70000"
+            font.pixelSize: 14
+        }
+    }
+
     Rectangle {
         id: panel
-        y: title.y + title.height + 16
+        y: staleNotice.y + staleNotice.height + (staleNotice.visible ? 16 : 0)
         width: parent.width
         height: Math.max(head.y + head.height, form.y + form.height) + 30
         color: "white"

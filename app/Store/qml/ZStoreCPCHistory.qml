@@ -1,6 +1,7 @@
 import QtQuick 2.5
 import Zekra 1.0
 import "qrc:/qml/StatusCode.js" as StatusCodeFunc
+import "StoreCommon.js" as StoreCommon
 
 // A credits history: the time filter, a table of records and the pager. The records of one
 // page are asked for when the page shows and when the filter changes (page 1); the pager asks
@@ -27,8 +28,9 @@ Item {
     property var rows: []
     // A request waits for its reply.
     property bool waiting: false
-    // The last request failed for want of the network.
-    property bool failed: false
+    // The message of the last request's failure (no connection, an expired session, a server
+    // fault); empty while none failed.
+    property string failure: ""
     // A reply with records came since the page showed.
     property bool loaded: false
 
@@ -45,7 +47,7 @@ Item {
         var page = Math.max(1, Math.floor(Number(n)) || 1)
         pageIndex = page
         waiting = true
-        failed = false
+        failure = ""
         User.requestLE(StatusCodeFunc.APIV1.credits + "/" + route + "/" + "?pageIndex=" + page
                        + "&startTime=" + encodeURIComponent(queryCondition.startTime)
                        + "&endTime=" + encodeURIComponent(queryCondition.endTime))
@@ -73,9 +75,13 @@ Item {
             console.log("响应格式不正确")
             return
         }
-        if (code === StatusCodeFunc.statusCode.netError) {
+        var codes = StatusCodeFunc.statusCode
+        if (code === codes.netError || code === codes.needLogin || code === codes.serverError
+                || code === codes.dbError) {
             waiting = false
-            failed = true
+            // The rows of an earlier page are not the asked page's.
+            rows = []
+            failure = StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo)
             return
         }
         if (code !== acceptedCode)
@@ -94,7 +100,7 @@ Item {
         pageCount = count > 0 ? count : 0
         rows = made
         waiting = false
-        failed = false
+        failure = ""
         loaded = true
     }
 
@@ -293,10 +299,24 @@ Item {
                     width: parent.width
                     height: 80
                     visible: !history.waiting && history.rows.length === 0
+                             && history.failure === ""
                     ZStoreSimpleText {
                         objectName: "storeHistoryEmpty"
                         anchors.centerIn: parent
-                        text: history.failed ? "请求服务失败！请检查网络。" : "暂无记录"
+                        text: "暂无记录"
+                    }
+                }
+
+                // A failed request: its message and "重试", in place of the records.
+                Item {
+                    width: parent.width
+                    height: historyFailure.height + 40
+                    visible: !history.waiting && history.failure !== ""
+                    ZStoreFailure {
+                        id: historyFailure
+                        anchors.centerIn: parent
+                        text: history.failure
+                        onRetry: history.request(history.pageIndex)
                     }
                 }
             }

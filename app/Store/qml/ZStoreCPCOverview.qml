@@ -1,6 +1,7 @@
 import QtQuick 2.5
 import Zekra 1.0
 import "qrc:/qml/StatusCode.js" as StatusCodeFunc
+import "StoreCommon.js" as StoreCommon
 
 // The credits overview: the balance with the ways to recharge and to withdraw, and the account's
 // totals. The totals are asked for each time the page shows (and when the frame shows it again
@@ -16,12 +17,22 @@ Item {
     property real withdrawSum: 0
     // An overview reply came since the page was made.
     property bool loaded: false
+    // The message of the last request's failure, empty while none failed. The figures then
+    // show as unknown ("--"), never as zeros.
+    property string failure: ""
 
     implicitHeight: content.y + content.height + 20
 
     function refresh() {
-        if (visible)
-            User.requestLE(StatusCodeFunc.APIV1.credits + "/overviews/")
+        if (!visible)
+            return
+        failure = ""
+        User.requestLE(StatusCodeFunc.APIV1.credits + "/overviews/")
+    }
+
+    // A figure while the overview is known, "--" while it is not.
+    function figure(text) {
+        return loaded && failure === "" ? text : "--"
     }
 
     // A number of the reply; 0 for a missing or non-numeric value.
@@ -42,8 +53,15 @@ Item {
         } catch (e) {
             reply = null
         }
-        if (reply === null || typeof reply !== "object"
-                || String(reply.statusCode) !== StatusCodeFunc.statusCode.requestCreditsOverviews)
+        var code = reply !== null && typeof reply === "object" ? String(reply.statusCode) : ""
+        var codes = StatusCodeFunc.statusCode
+        if (code === codes.netError || code === codes.needLogin || code === codes.serverError
+                || code === codes.dbError) {
+            // No connection, an expired session or a server fault: the figures are not known.
+            failure = StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo)
+            return
+        }
+        if (code !== codes.requestCreditsOverviews)
             return
         var message = reply.message !== null && typeof reply.message === "object" ? reply.message
                                                                                    : ({})
@@ -53,6 +71,7 @@ Item {
         rechargeSum = numberOf(message.rechargeSum)
         withdrawSum = numberOf(message.withdrawSum)
         loaded = true
+        failure = ""
         // The account's balance (the profile's and the frame's) follows the server's.
         if (User.credits !== allCredits)
             User.credits = allCredits
@@ -139,7 +158,7 @@ Item {
                 ZStoreCPText {
                     id: balanceText
                     objectName: "storeCreditsOverviewBalance"
-                    text: overview.loaded ? String(overview.allCredits) : "--"
+                    text: overview.figure(String(overview.allCredits))
                     color: "#a70000"
                     font.pixelSize: 36
                     font.bold: true
@@ -198,6 +217,12 @@ Item {
             }
         }
 
+        ZStoreFailure {
+            visible: overview.failure !== ""
+            text: overview.failure
+            onRetry: overview.refresh()
+        }
+
         // The totals, in two columns.
         Grid {
             columns: 2
@@ -207,22 +232,22 @@ Item {
             TotalLine {
                 label: "总收益："
                 valueName: "storeCreditsRevenue"
-                value: String(overview.revenueCredits) + " 积分"
+                value: overview.figure(String(overview.revenueCredits) + " 积分")
             }
             TotalLine {
                 label: "总支出："
                 valueName: "storeCreditsPurchase"
-                value: String(overview.purchaseCredits) + " 积分"
+                value: overview.figure(String(overview.purchaseCredits) + " 积分")
             }
             TotalLine {
                 label: "累计充值金额："
                 valueName: "storeCreditsRechargeSum"
-                value: overview.yuanText(overview.rechargeSum) + " 元"
+                value: overview.figure(overview.yuanText(overview.rechargeSum) + " 元")
             }
             TotalLine {
                 label: "累计提现金额："
                 valueName: "storeCreditsWithdrawSum"
-                value: overview.yuanText(overview.withdrawSum) + " 元"
+                value: overview.figure(overview.yuanText(overview.withdrawSum) + " 元")
             }
         }
     }

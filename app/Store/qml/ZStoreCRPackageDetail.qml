@@ -42,6 +42,9 @@ Item {
     property string failure: ""
     // The follow state shown before the running follow request; null while none runs.
     property var attentionBefore: null
+    // The package whose install the server refused for an expired session: it installs once
+    // the user has logged in again (the server then records the install); null while none.
+    property var installAfterLogin: null
 
     readonly property int rtGet: 0
     readonly property int rtPut: 1
@@ -83,6 +86,17 @@ Item {
 
     function showTip(msg) {
         zDialogSet.openCommonTipDlg({ msg: msg })
+    }
+
+    // Says why the install failed, with "重试", which installs again.
+    function showInstallFailure(message) {
+        zDialogSet.openCommonTipDlg({
+            msg: message,
+            yesButtonLabel: "重试",
+            disableCancel: false,
+            cancelButtonLabel: "取消",
+            yesButtonCallback: function() { packageDetail.install() }
+        })
     }
 
     function requestInfo(id) {
@@ -205,6 +219,8 @@ Item {
         var code = reply.statusCode
         var message = reply.message
         if (code === StatusCodeFunc.statusCode.needLogin) {
+            if (purchasingPackage !== null)
+                installAfterLogin = purchasingPackage
             purchasingPackage = null
             User.expireSession()
             if (zisPackage === null)
@@ -228,9 +244,9 @@ Item {
             if (bought)
                 startDownload(bought)
         } else if (purchasingPackage !== null) {
-            // The purchase failed otherwise: say so; the install button stays.
+            // The purchase failed otherwise: say so, with "重试"; the install button stays.
             purchasingPackage = null
-            showTip(StoreCommon.failureText(String(code), StatusCodeFunc.parseReplyInfo))
+            showInstallFailure(StoreCommon.failureText(String(code), StatusCodeFunc.parseReplyInfo))
         } else if (zisPackage === null) {
             failure = StoreCommon.failureText(String(code), StatusCodeFunc.parseReplyInfo)
         }
@@ -238,6 +254,7 @@ Item {
 
     onZisPackageIdChanged: {
         failure = ""
+        installAfterLogin = null
         attentionBefore = null
         currentFirstIndex = 0
         currentOverview = null
@@ -291,13 +308,34 @@ Item {
     Connections {
         target: Downloader
         // A failed download leaves the package as it was: the install button shows again.
-        function onDownloadFailed(packageId) {
-            if (!packageDetail.zisPackage
-                    || Number(packageId) !== Number(packageDetail.zisPackage.id))
+        // An expired session asks for a new login, after which the install goes on; other
+        // failures say what failed, with "重试".
+        function onDownloadFailed(packageId, code) {
+            var pkg = packageDetail.zisPackage
+            if (!pkg || Number(packageId) !== Number(pkg.id))
                 return
-            packageDetail.installed =
-                    packageDetail.isInstalledLocally(packageDetail.zisPackage.localGuid)
-            packageDetail.showTip("安装失败，请稍后再试")
+            packageDetail.installed = packageDetail.isInstalledLocally(pkg.localGuid)
+            if (code === StatusCodeFunc.statusCode.needLogin) {
+                packageDetail.installAfterLogin = pkg
+                User.expireSession()
+                return
+            }
+            packageDetail.showInstallFailure(
+                        code === "" ? "安装失败，请稍后再试"
+                                    : StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo))
+        }
+    }
+
+    Connections {
+        target: User
+        // Logged in again after an expired session: the refused install goes on.
+        function onUserInfoChanged() {
+            var pkg = packageDetail.installAfterLogin
+            if (!User.logined || pkg === null)
+                return
+            packageDetail.installAfterLogin = null
+            if (packageDetail.zisPackage && Number(pkg.id) === Number(packageDetail.zisPackage.id))
+                Qt.callLater(packageDetail.install)
         }
     }
 

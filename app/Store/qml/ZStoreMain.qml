@@ -155,10 +155,13 @@ Rectangle {
     }
 
     // Shows a tab of the left dock; the tabs of the account open the login dialog instead
-    // while logged out. The shown tab stays as it is.
+    // while logged out. The shown tab stays as it is; a package or category list opened over
+    // it closes, so the tab itself shows again.
     function selectTab(tab) {
-        if (storeUIManager.currentTab === tab)
+        if (storeUIManager.currentTab === tab) {
+            hideSubPanel()
             return
+        }
         if (loginTabs.indexOf(tab) >= 0 && !User.logined) {
             zDialogSet.openLoginDlg()
             return
@@ -168,8 +171,10 @@ Rectangle {
 
     // A search bar tag of a category title.
     function selectCategory(title) {
-        if (storeUIManager.currentTab === title)
+        if (storeUIManager.currentTab === title) {
+            hideSubPanel()
             return
+        }
         storeUIManager.currentTab = title
         if (storeUIManager.currentCateSubTitle !== "全部")
             storeUIManager.currentCateSubTitle = "全部" // searches
