@@ -11,6 +11,7 @@
 #include "geo/zchart/ZRegionMap.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -40,7 +41,7 @@ struct GisRow
 // reference of the EPSG code (none for 0), with the fields NAME (text), POP (integer), GDP
 // (real) and CODE (date, which no thematic map reads).
 bool writeGisLayer(const QString &path, const char *driverName, int epsg, OGRwkbGeometryType type,
-                const QList<GisRow> &rows)
+                   const QList<GisRow> &rows)
 {
     GDALAllRegister();
     GDALDriverH driver = GDALGetDriverByName(driverName);
@@ -240,11 +241,21 @@ void TestZThematicGis::unusableFiles_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("no such file") << "missing.shp" << "POP" << "无法打开该地理数据文件";
-    QTest::newRow("not GIS data") << "garbage.geojson" << "POP" << "无法打开该地理数据文件";
-    QTest::newRow("points") << "points.geojson" << "POP" << "该文件中没有面图层";
-    QTest::newRow("a text field") << "provinces.shp" << "NAME" << "该文件中没有数值字段“NAME”";
-    QTest::newRow("a date field") << "provinces.shp" << "CODE" << "该文件中没有数值字段“CODE”";
+    QTest::newRow("no such file") << "missing.shp"
+                                  << "POP"
+                                  << "无法打开该地理数据文件";
+    QTest::newRow("not GIS data") << "garbage.geojson"
+                                  << "POP"
+                                  << "无法打开该地理数据文件";
+    QTest::newRow("points") << "points.geojson"
+                            << "POP"
+                            << "该文件中没有面图层";
+    QTest::newRow("a text field") << "provinces.shp"
+                                  << "NAME"
+                                  << "该文件中没有数值字段“NAME”";
+    QTest::newRow("a date field") << "provinces.shp"
+                                  << "CODE"
+                                  << "该文件中没有数值字段“CODE”";
 }
 
 // A file that gives no polygon layer or no such numeric field gives a clear error and no
@@ -259,7 +270,7 @@ void TestZThematicGis::unusableFiles()
     garbage.write("{\"type\": \"FeatureCollection\", \"features\": [");
     garbage.close();
     QVERIFY(writeGisLayer(m_dir.filePath("points.geojson"), "GeoJSON", 4326, wkbPoint,
-                       { { "POINT (1 2)", "P", true, 1, 1 } }));
+                          { { "POINT (1 2)", "P", true, 1, 1 } }));
 
     const ZGisRegionTable table = readGisRegions(m_dir.filePath(file), field);
     QCOMPARE(table.error, error);
@@ -287,7 +298,8 @@ void TestZThematicGis::thematicMapFromAShapefileField()
     const QVariantMap imported = source.importLayer(QUrl::fromLocalFile(m_shapefile), "POP");
     QCOMPARE(imported.value("error").toString(), QString());
     const QString mapFile = QUrl(imported.value("mapUrl").toString()).toLocalFile();
-    QVERIFY(mapFile.endsWith(".zmap"));
+    // Named after the shapefile, which the panel shows as the region map's name.
+    QCOMPARE(QFileInfo(mapFile).fileName(), QString("provinces.zmap"));
     QCOMPARE(checkRegionMap(mapFile), ZRegionMapError::None);
     QCOMPARE(readRegionMap(mapFile).keys(),
              QStringList({ "East", "East 2", "Middle", "North", "West" }));

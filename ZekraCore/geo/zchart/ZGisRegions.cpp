@@ -7,6 +7,7 @@
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,7 +37,10 @@ using Feature = std::unique_ptr<void, FeatureDeleter>;
 
 struct GeometryDeleter
 {
-    void operator()(void *geometry) const { OGR_G_DestroyGeometry(static_cast<OGRGeometryH>(geometry)); }
+    void operator()(void *geometry) const
+    {
+        OGR_G_DestroyGeometry(static_cast<OGRGeometryH>(geometry));
+    }
 };
 using Geometry = std::unique_ptr<void, GeometryDeleter>;
 
@@ -65,8 +69,8 @@ Dataset openVector(const QString &path)
     GDALAllRegister();
     const QByteArray file = path.toUtf8();
     CPLPushErrorHandler(CPLQuietErrorHandler);
-    void *dataset = GDALOpenEx(file.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
-                               nullptr, nullptr);
+    void *dataset =
+        GDALOpenEx(file.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     CPLPopErrorHandler();
     return Dataset(dataset);
 }
@@ -211,9 +215,9 @@ ZGisRegionTable readGisRegions(const QString &path, const QString &valueField,
         OSRSetAxisMappingStrategy(static_cast<OGRSpatialReferenceH>(source.get()),
                                   OAMS_TRADITIONAL_GIS_ORDER);
         CPLPushErrorHandler(CPLQuietErrorHandler);
-        transform.reset(OCTNewCoordinateTransformation(
-            static_cast<OGRSpatialReferenceH>(source.get()),
-            static_cast<OGRSpatialReferenceH>(target.get())));
+        transform.reset(
+            OCTNewCoordinateTransformation(static_cast<OGRSpatialReferenceH>(source.get()),
+                                           static_cast<OGRSpatialReferenceH>(target.get())));
         CPLPopErrorHandler();
         if (!transform)
             return failed(QStringLiteral("无法将该文件的坐标转换到当前地图的坐标系"));
@@ -276,9 +280,8 @@ bool writeZmapFile(const ZRegionMap &regions, const QString &path)
     QJsonObject outlines;
     for (auto it = regions.constBegin(); it != regions.constEnd(); ++it)
         outlines.insert(it.key(), zss::painterPathToBase64(it.value()));
-    const QByteArray bytes =
-        QJsonDocument(QJsonObject { { QStringLiteral("paths"), outlines } }).toJson(
-            QJsonDocument::Compact);
+    const QByteArray bytes = QJsonDocument(QJsonObject { { QStringLiteral("paths"), outlines } })
+                                 .toJson(QJsonDocument::Compact);
     if (bytes.size() > kMaxRegionMapBytes)
         return false;
     QSaveFile file(path);
@@ -316,15 +319,23 @@ QVariantMap ZGisRegionSource::importLayer(const QUrl &url, const QString &field)
         if (auto *stage = qobject_cast<ZMapStage *>(g_designer->currentStage()))
             reference = stage->spatialReference();
     }
-    const ZGisRegionTable table =
-        readGisRegions(url.toLocalFile(), field, QString(), reference);
+    const ZGisRegionTable table = readGisRegions(url.toLocalFile(), field, QString(), reference);
     const auto failure = [](const QString &error) {
         return QVariantMap { { QStringLiteral("error"), error } };
     };
     if (!table.error.isEmpty())
         return failure(table.error);
-    const QString path = makeTempFilePath(QStringLiteral("thematic"), QStringLiteral("zmap"));
-    if (path.isEmpty() || !writeZmapFile(table.regions, path))
+    // The region map keeps the GIS file's name, which the panel shows, in a folder of its own
+    // named after a new unique file that reserves the name.
+    const QString reserved = makeTempFilePath(QStringLiteral("thematic"), QStringLiteral("zmap"));
+    if (reserved.isEmpty())
+        return failure(QStringLiteral("无法写入区域图文件"));
+    QString path = reserved;
+    const QString folder = reserved.left(reserved.size() - int(qstrlen(".zmap")));
+    const QString name = QFileInfo(url.toLocalFile()).completeBaseName();
+    if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && QDir().mkdir(folder))
+        path = folder + QLatin1Char('/') + name + QStringLiteral(".zmap");
+    if (!writeZmapFile(table.regions, path))
         return failure(QStringLiteral("无法写入区域图文件"));
     QVariantList rows;
     for (const QString &name : table.names)
