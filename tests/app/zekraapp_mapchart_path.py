@@ -17,22 +17,31 @@
 6. the region map's preview opens the picker, whose tile "其他文件…" opens the file dialog; the
    typed name of a shapefile in the documents folder, which is no region map, leaves the chart as it was (its
    provinces and pies) and the status bar says why;
+6b. the picker's file dialog again: the typed name of a polygon shapefile of four provinces
+   with the numeric fields POP and GDP (written by GEO_PROVINCES) opens the field picker, and
+   POP gives the second chart the four provinces coloured by population (the most populous in
+   the ramp's last colour); "柱" shows POP as small bars in the palette's pale first colour,
+   set apart from the pale region fills by a dark outline; "色" colours the provinces again;
 7. the picker again: its second tile, the collected outline, becomes the second chart's
    region map; turning the first measure off fills the three outlines with the palette's
    colours;
 8. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
    the two map charts.
-The screen with the bars beside the pies is saved as "map_chart_pies.png", the one at the end
-of step 7 as "map_chart_path.png" into OUTPUT_FOLDER.
+The screen with the bars beside the pies is saved as "map_chart_pies.png", the shapefile's
+provinces coloured as "map_chart_gis.png" and with their bars as "map_chart_gis_bars.png",
+the one at the end of step 7 as "map_chart_path.png" into OUTPUT_FOLDER.
 
-Usage: zekraapp_mapchart_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT OUTPUT_FOLDER
+Usage: zekraapp_mapchart_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT GEO_PROVINCES
+OUTPUT_FOLDER
 MAKE_DOCUMENT writes the starting document (zekra_make_document); READ_DOCUMENT opens a
-document and lists its symbols (zekra_read_document). Runs on the X display named by DISPLAY
+document and lists its symbols (zekra_read_document); GEO_PROVINCES writes the provinces'
+shapefile (zekra_geo_provinces). Runs on the X display named by DISPLAY
 (the tests' Xvfb, no window manager). Every wait is bounded; the program is killed if it
 outlives them.
 """
 import json
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -83,6 +92,13 @@ FILE_TILE = 2
 # A shapefile's header, typed into the region map's file dialog by its path.
 SHAPEFILE_NAME = "roads.shp"
 SHAPEFILE_HEADER = bytes.fromhex("0000270a") + bytes(96)
+# The polygon shapefile of four provinces, and the field picker that opens for its two numeric
+# fields: a window 156 pixels wide whose first field's button lies 38 pixels down, 78 across.
+PROVINCES_NAME = "provinces.shp"
+FIELD_PICKER_WIDTH = 156
+FIRST_FIELD = (78, 38)
+# The dark outline around small charts of a pale colour.
+OUTLINE = (48, 48, 48)
 
 
 def area_size(area):
@@ -290,7 +306,81 @@ def pick_shapefile(screen, app, main, corner, chart, folders, output_folder):
         fail("the chart changed when a shapefile was chosen as its region map", app.end())
 
 
-def chart_path(program, document, folders, output_folder, screen):
+def type_into_file_dialog(screen, app, main, picker, name, output_folder):
+    """"其他文件…" in the picker, then the typed name of a file in the documents folder and
+    Enter; gives the dialog's window."""
+    click_tile(screen, picker, FILE_TILE)
+    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                               if w[0].id != picker[0].id], STEP_TIMEOUT, app)
+    if not dialog:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("\"其他文件…\" opened no file dialog", app.end())
+    if window_drawn(screen, app, dialog[0]) is None:
+        fail("the region map's file dialog did not settle on the screen", app.end())
+    screen.focus(dialog[0][0])
+    for char in name:
+        screen.key("period" if char == "." else char)
+    screen.key("Return")
+    return dialog[0]
+
+
+def pick_provinces(screen, app, main, corner, chart, folders, provinces_program,
+                   output_folder):
+    """Step 6b: the provinces' shapefile through the picker's file dialog, POP from the field
+    picker; then "柱" and "色" on POP."""
+    written = subprocess.run([provinces_program, os.path.join(folders, PROVINCES_NAME)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                             check=False)
+    if written.returncode != 0:
+        fail("the provinces' shapefile was not written: "
+             + written.stderr.decode(errors="replace"), app.end())
+    picker = open_picker(screen, app, main, corner, output_folder)
+    type_into_file_dialog(screen, app, main, picker, PROVINCES_NAME, output_folder)
+    fields = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                               if w[3] == FIELD_PICKER_WIDTH], STEP_TIMEOUT, app)
+    if not fields:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("the provinces' shapefile opened no field picker", app.end())
+    fields = window_drawn(screen, app, fields[0])
+    if fields is None:
+        fail("the field picker did not settle on the screen", app.end())
+    save_screenshot(screen, output_folder, "map_chart_fields.png")
+    screen.click(fields[1] + FIRST_FIELD[0], fields[2] + FIRST_FIELD[1])
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("a click on the field POP did not close the field picker", app.end())
+    # North, the most populous, takes the ramp's last colour over a quarter of the map; the
+    # pies of the shipped map's second measure are gone with its table.
+    if not wait_for(lambda: count(screen, chart, RAMP_LAST, 3) > 2000
+                    and count(screen, chart, BAR, 2) == 0, STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("POP did not colour the shapefile's provinces (%d pixels of the ramp's last "
+             "colour, %d of the pies')" % (count(screen, chart, RAMP_LAST, 3),
+                                           count(screen, chart, BAR, 2)), app.end())
+    screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
+    wait_settled(screen, window_box(main), app)  # no hover left on the charts
+    save_screenshot(screen, output_folder, "map_chart_gis.png")
+
+    # POP as bars: pale bars on the pale region fills, each in a dark outline, which adds
+    # dark pixels to the map's grey borders (the outline is thinner than a pixel at this zoom,
+    # so its pixels are only near its colour).
+    dark = count(screen, chart, OUTLINE, 120)
+    click_kind(screen, corner, 0, 2)
+    if not wait_for(lambda: count(screen, chart, BAR, 2) > 400
+                    and count(screen, chart, OUTLINE, 120) > dark + 200, STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("\"柱\" did not draw outlined bars on the provinces (%d bar pixels, %d dark "
+             "pixels after %d)" % (count(screen, chart, BAR, 2),
+                                   count(screen, chart, OUTLINE, 120), dark), app.end())
+    screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
+    wait_settled(screen, window_box(main), app)
+    save_screenshot(screen, output_folder, "map_chart_gis_bars.png")
+    click_kind(screen, corner, 0, 0)
+    if not wait_for(lambda: count(screen, chart, RAMP_LAST, 3) > 2000
+                    and count(screen, chart, BAR, 2) == 0, STEP_TIMEOUT, app):
+        fail("\"色\" did not colour the provinces again", app.end())
+
+
+def chart_path(program, document, folders, provinces_program, output_folder, screen):
     """Steps 1 to 8 up to the program's end; gives the saved file."""
     resources = shipped_resources_copy(program, folders, "mapchart")
     add_package(resources)
@@ -330,6 +420,10 @@ def chart_path(program, document, folders, output_folder, screen):
         # 6: a shapefile typed into the picker's file dialog is refused.
         pick_shapefile(screen, app, main, corner, second, folders, output_folder)
 
+        # 6b: a polygon shapefile's field gives the second chart its provinces and values.
+        pick_provinces(screen, app, main, corner, second, folders, provinces_program,
+                       output_folder)
+
         # 7: the second chart on the collected outline, its first measure off.
         pick_collected_map(screen, app, main, corner, output_folder)
         if not wait_for(lambda: count(screen, second, RAMP_LAST, 3) == 0, STEP_TIMEOUT, app):
@@ -354,18 +448,20 @@ def chart_path(program, document, folders, output_folder, screen):
 
 
 def main():
-    program, make_program, read_program, output_folder = arguments(
-        ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "OUTPUT_FOLDER"])
+    program, make_program, read_program, provinces_program, output_folder = arguments(
+        ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "GEO_PROVINCES", "OUTPUT_FOLDER"])
     with document_session(make_program, output_folder) as (folders, document, screen):
-        saved = chart_path(program, document, folders, output_folder, screen)
+        saved = chart_path(program, document, folders, provinces_program, output_folder,
+                           screen)
         lines, output = read_document(read_program, saved, program)
         charts = [line for line in lines if line.startswith("symbol " + CHART_GUID)]
         if len(charts) != 2:
             fail("the saved document holds %d map charts, not 2" % len(charts), output)
     print("PASS: a group of named shapes was collected as a region map; a map chart on the "
           "shipped region map showed a measure as bars, and a second one as pies; a typed "
-          "shapefile left the second chart as it was, which then took the collected outline "
-          "from the picker; both were saved")
+          "shapefile left the second chart as it was; a polygon shapefile's field gave it "
+          "provinces coloured by population and outlined bars; it then took the collected "
+          "outline from the picker; both were saved")
 
 
 if __name__ == "__main__":
