@@ -21,14 +21,16 @@
    with the numeric fields POP and GDP (written by GEO_PROVINCES) opens the field picker, and
    POP gives the second chart the four provinces coloured by population (the most populous in
    the ramp's last colour); "柱" shows POP as small bars in the palette's pale first colour,
-   set apart from the pale region fills by a dark outline; "色" colours the provinces again;
+   set apart from the pale region fills by a dark outline, and stays sharp with the page
+   zoomed to 328 % by the wheel; "色" colours the provinces again;
 7. the picker again: its second tile, the collected outline, becomes the second chart's
    region map; turning the first measure off fills the three outlines with the palette's
    colours;
 8. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
    the two map charts.
 The screen with the bars beside the pies is saved as "map_chart_pies.png", the shapefile's
-provinces coloured as "map_chart_gis.png" and with their bars as "map_chart_gis_bars.png",
+provinces coloured as "map_chart_gis.png", with their bars as "map_chart_gis_bars.png" and
+zoomed as "map_chart_gis_zoomed.png",
 the one at the end of step 7 as "map_chart_path.png" into OUTPUT_FOLDER.
 
 Usage: zekraapp_mapchart_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT GEO_PROVINCES
@@ -50,7 +52,7 @@ from zekraapp_e2e import (  # noqa: E402
     colour_points, document_session, fail, keys_to, main_takes_mouse, main_window, other_windows,
     picture_changed, read_document, red_box, save_screenshot, shipped_resources_copy, start,
     wait_for, wait_settled, window_box, window_drawn)
-from zekraapp_map_path import drag_selecting, strip_box  # noqa: E402
+from zekraapp_map_path import drag_selecting, strip_box, wheel  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_tools import STRIP, click_end_creator, strip_area  # noqa: E402
 
@@ -99,6 +101,10 @@ FIELD_PICKER_WIDTH = 156
 FIRST_FIELD = (78, 38)
 # The dark outline around small charts of a pale colour.
 OUTLINE = (48, 48, 48)
+# Six forward wheel turns zoom the page 1.25 ** 6 times, from 86 % to 328 %; the colours a
+# line across a zoomed bar meets where it is drawn sharp: the bar, its outline, the regions.
+ZOOM_TURNS = 6
+SHARP_COLOURS = [BAR, OUTLINE] + REGION_FILLS + [(242, 221, 228)]
 
 
 def area_size(area):
@@ -374,10 +380,40 @@ def pick_provinces(screen, app, main, corner, chart, folders, provinces_program,
     screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
     wait_settled(screen, window_box(main), app)
     save_screenshot(screen, output_folder, "map_chart_gis_bars.png")
+    zoom_onto_bar(screen, app, chart, output_folder)
     click_kind(screen, corner, 0, 0)
     if not wait_for(lambda: count(screen, chart, RAMP_LAST, 3) > 2000
                     and count(screen, chart, BAR, 2) == 0, STEP_TIMEOUT, app):
         fail("\"色\" did not colour the provinces again", app.end())
+
+
+def zoom_onto_bar(screen, app, chart, output_folder):
+    """The wheel zooms the page to 328 % about the north-west province's bar, which is drawn
+    at that scale: along the line through its middle, from inside it out to the region, only
+    the two edges of its outline blend two colours. Then the wheel zooms back."""
+    quarter = (chart[0], chart[1], (chart[0] + chart[2]) // 2, (chart[1] + chart[3]) // 2)
+    bar = colour_box(screen, None, quarter, BAR, tolerance=2)
+    if bar is None:
+        fail("no bar found in the north-west province", app.end())
+    point = ((bar[0] + bar[2]) // 2, (bar[1] + bar[3]) // 2)
+    box = area_size(chart)
+    before = screen.grab(box)
+    if not wheel(screen, point, ZOOM_TURNS, box=box):
+        fail("the wheel did not zoom the page", app.end())
+    save_screenshot(screen, output_folder, "map_chart_gis_zoomed.png")
+    data = screen.grab((point[0] - 160, point[1], 160, 1))
+    pixels = [(data[i + 2], data[i + 1], data[i]) for i in range(0, len(data) - 3, 4)]
+    blended = [p for p in pixels
+               if not any(all(abs(a - b) <= 8 for a, b in zip(p, colour))
+                          for colour in SHARP_COLOURS)]
+    if len(blended) > 4 or sum(1 for p in pixels if max(p) < 90) < 2:
+        fail("the zoomed bar's edges are not sharp: %d blended pixels %s along %s"
+             % (len(blended), blended[:12], point), app.end())
+    if not wheel(screen, point, ZOOM_TURNS, button=5, box=box):
+        fail("the wheel did not zoom the page back", app.end())
+    if not wait_for(lambda: screen.grab(box) == before, STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("zoomed back, the chart is not where it was", app.end())
 
 
 def chart_path(program, document, folders, provinces_program, output_folder, screen):
