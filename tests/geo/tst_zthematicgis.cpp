@@ -215,6 +215,7 @@ void TestZThematicGis::regionsAndValuesFromAField()
 
 // On a map sheet in Web Mercator the outlines come in metres: one degree of longitude at the
 // equator's scale, and the north edge of 51° further from the equator than a degree's width.
+// A feature that cannot be placed on a sheet fails the layer.
 void TestZThematicGis::transformedIntoTheSheetsSystem()
 {
     OGRSpatialReferenceH mercator = OSRNewSpatialReference(nullptr);
@@ -233,6 +234,17 @@ void TestZThematicGis::transformedIntoTheSheetsSystem()
     QVERIFY(near(west.width(), metresPerDegree, 1e-3));
     const double north = 6378137.0 * std::log(std::tan(M_PI / 4 + 51 * M_PI / 360));
     QVERIFY(near(west.top(), -north, 1e-3));
+
+    // The far side of the earth has no place on an orthographic sheet seen from 0° E: the
+    // layer fails instead of losing a region.
+    const QString far = m_dir.filePath("far.shp");
+    QVERIFY(writeGisLayer(far, "ESRI Shapefile", 4326, wkbPolygon,
+                          { gisProvinces().first(),
+                            { "POLYGON ((170 0,171 0,171 1,170 1,170 0))", "Far", true, 1, 1 } }));
+    const ZGisRegionTable failed =
+        readGisRegions(far, "POP", QString(), "+proj=ortho +lat_0=0 +lon_0=0 +datum=WGS84");
+    QCOMPARE(failed.error, QString("第 2 个要素无法转换到当前地图的坐标系"));
+    QVERIFY(failed.regions.isEmpty());
 }
 
 void TestZThematicGis::unusableFiles_data()
@@ -301,8 +313,11 @@ void TestZThematicGis::thematicMapFromAShapefileField()
     // Named after the shapefile, which the panel shows as the region map's name.
     QCOMPARE(QFileInfo(mapFile).fileName(), QString("provinces.zmap"));
     QCOMPARE(checkRegionMap(mapFile), ZRegionMapError::None);
-    QCOMPARE(readRegionMap(mapFile).keys(),
-             QStringList({ "East", "East 2", "Middle", "North", "West" }));
+    const ZRegionMap written = readRegionMap(mapFile);
+    QCOMPARE(written.keys(), QStringList({ "East", "East 2", "Middle", "North", "West" }));
+    // The Middle province keeps its hole through the file.
+    QVERIFY(written.value("Middle").contains(QPointF(11.1, -50.5)));
+    QVERIFY(!written.value("Middle").contains(QPointF(11.5, -50.5)));
     QCOMPARE(imported.value("cols").toList(), QVariantList { "POP" });
 
     ZChartView view;

@@ -88,9 +88,9 @@ QString fieldName(OGRFeatureDefnH definition, int index)
 }
 
 // Adds the rings of the polygons in geometry (a polygon, or a collection of them) to path, y
-// turned to point down; rings with a coordinate that is not finite are left out. points counts
-// the points read; false once it passes kMaxGisPoints.
-bool addPolygons(OGRGeometryH geometry, QPainterPath *path, qint64 *points)
+// turned to point down; rings with a coordinate that is not finite are left out and counted in
+// skipped. points counts the points read; false once it passes kMaxGisPoints.
+bool addPolygons(OGRGeometryH geometry, QPainterPath *path, qint64 *points, int *skipped)
 {
     const OGRwkbGeometryType flat = wkbFlatten(OGR_G_GetGeometryType(geometry));
     if (flat == wkbPolygon) {
@@ -114,13 +114,15 @@ bool addPolygons(OGRGeometryH geometry, QPainterPath *path, qint64 *points)
             if (finite) {
                 path->addPolygon(polygon);
                 path->closeSubpath();
+            } else {
+                ++*skipped;
             }
         }
         return true;
     }
     if (flat == wkbMultiPolygon || flat == wkbGeometryCollection) {
         for (int g = 0; g < OGR_G_GetGeometryCount(geometry); ++g) {
-            if (!addPolygons(OGR_G_GetGeometryRef(geometry, g), path, points))
+            if (!addPolygons(OGR_G_GetGeometryRef(geometry, g), path, points, skipped))
                 return false;
         }
     }
@@ -240,14 +242,22 @@ ZGisRegionTable readGisRegions(const QString &path, const QString &valueField,
         Geometry geometry(OGR_G_GetLinearGeometry(source, 0, nullptr));
         if (!geometry)
             continue;
+        // A region that cannot be placed on the sheet (the transformation fails, or gives
+        // points at infinity) fails the whole layer rather than leaving a hole in the map that
+        // looks like data.
+        const QString unplaced =
+            QStringLiteral("第 %1 个要素无法转换到当前地图的坐标系").arg(features);
         if (transform &&
             OGR_G_Transform(static_cast<OGRGeometryH>(geometry.get()),
                             static_cast<OGRCoordinateTransformationH>(transform.get())) !=
                 OGRERR_NONE)
-            continue;
+            return failed(unplaced);
         QPainterPath outline;
-        if (!addPolygons(static_cast<OGRGeometryH>(geometry.get()), &outline, &points))
+        int skipped = 0;
+        if (!addPolygons(static_cast<OGRGeometryH>(geometry.get()), &outline, &points, &skipped))
             return failed(QStringLiteral("该文件的坐标点超过 %1 个").arg(kMaxGisPoints));
+        if (transform && skipped > 0)
+            return failed(unplaced);
         if (outline.isEmpty())
             continue;
         QString name = nameIndex >= 0 && OGR_F_IsFieldSetAndNotNull(handle, nameIndex)
@@ -275,15 +285,20 @@ ZGisRegionTable readGisRegions(const QString &path, const QString &valueField,
     return table;
 }
 
-bool writeZmapFile(const ZRegionMap &regions, const QString &path)
+bool writeZmapFile(const ZRegionMap &regions, const QString &path, bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     QJsonObject outlines;
     for (auto it = regions.constBegin(); it != regions.constEnd(); ++it)
         outlines.insert(it.key(), zss::painterPathToBase64(it.value()));
     const QByteArray bytes = QJsonDocument(QJsonObject { { QStringLiteral("paths"), outlines } })
                                  .toJson(QJsonDocument::Compact);
-    if (bytes.size() > kMaxRegionMapBytes)
+    if (bytes.size() > kMaxRegionMapBytes) {
+        if (tooLarge)
+            *tooLarge = true;
         return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -335,8 +350,11 @@ QVariantMap ZGisRegionSource::importLayer(const QUrl &url, const QString &field)
     const QString name = QFileInfo(url.toLocalFile()).completeBaseName();
     if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && QDir().mkdir(folder))
         path = folder + QLatin1Char('/') + name + QStringLiteral(".zmap");
-    if (!writeZmapFile(table.regions, path))
-        return failure(QStringLiteral("无法写入区域图文件"));
+    bool tooLarge = false;
+    if (!writeZmapFile(table.regions, path, &tooLarge))
+        return failure(tooLarge ? QStringLiteral("区域的轮廓过于复杂，区域图超过 %1 MB")
+                                      .arg(kMaxRegionMapBytes / (1024 * 1024))
+                                : QStringLiteral("无法写入区域图文件"));
     QVariantList rows;
     for (const QString &name : table.names)
         rows << name;

@@ -53,14 +53,17 @@ ZEKRACORE_EXPORT ZGisLayerFields readGisLayerFields(const QString &path);
 // that repeats takes a number after it (" 2", " 3"), so no feature is lost; a feature without a
 // value is valued 0, and one without a polygon is left out. With targetReference (WKT or a
 // definition GDAL reads) and a layer that states its own reference, the outlines are
-// transformed into the target; otherwise they keep the layer's coordinates.
+// transformed into the target (a feature that cannot be transformed fails the layer);
+// otherwise they keep the layer's coordinates.
 ZEKRACORE_EXPORT ZGisRegionTable readGisRegions(const QString &path, const QString &valueField,
                                                 const QString &nameField = QString(),
                                                 const QString &targetReference = QString());
 
 // Writes regions as a ".zmap" region-map file at path; false when it cannot be written (the
-// file is then left as it was).
-ZEKRACORE_EXPORT bool writeZmapFile(const ZRegionMap &regions, const QString &path);
+// file is then left as it was), with tooLarge set when the file would pass
+// kMaxRegionMapBytes, which no region-map reader takes.
+ZEKRACORE_EXPORT bool writeZmapFile(const ZRegionMap &regions, const QString &path,
+                                    bool *tooLarge = nullptr);
 
 // What the thematic map panel calls to take a GIS layer into a map chart.
 class ZEKRACORE_EXPORT ZGisRegionSource : public QObject
