@@ -725,7 +725,13 @@ void TestZMapChart::zoomedPageShowsChartsSharp()
     }
     QVERIFY2(blended <= 2, qPrintable(QString::number(blended)));
 
-    // Back at 100 % the picture is the view's own size again.
+    // Moved out of the window, or back at 100 %, the picture is the view's own size again.
+    page->setX(400);
+    view->updateTextureScale();
+    QCOMPARE(view->textureSize(), QSize(100, 100));
+    page->setX(0);
+    view->updateTextureScale();
+    QCOMPARE(view->textureSize(), QSize(317, 317));
     page->setScale(1);
     view->updateTextureScale();
     QCOMPARE(view->textureSize(), QSize(100, 100));

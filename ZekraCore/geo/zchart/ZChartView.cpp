@@ -317,8 +317,11 @@ void ZChartView::updateTextureScale()
         }
     }
     // The pixels one unit of the view covers in the window, along its longer stretched side.
+    // A view outside the window keeps the picture of its own size, so a zoomed page spends
+    // memory only on the charts it shows.
     double scale = 1.0;
-    if (window()) {
+    const QRectF shown = window() ? mapRectToScene(QRectF(0, 0, w, h)) : QRectF();
+    if (window() && shown.intersects(QRectF(0, 0, window()->width(), window()->height()))) {
         const QPointF origin = mapToScene(QPointF(0, 0));
         const double across = QLineF(origin, mapToScene(QPointF(w, 0))).length() / w;
         const double down = QLineF(origin, mapToScene(QPointF(0, h))).length() / h;

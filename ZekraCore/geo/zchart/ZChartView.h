@@ -106,8 +106,9 @@ public:
 
     void paint(QPainter *painter) override;
     // Sizes the picture the view paints into to the pixels it covers on the screen (at least
-    // its own size, at most kMaxTextureSide on a side), so a zoomed page shows the chart sharp.
-    // The page view's zoom and the view's own size call it; painting keeps view coordinates.
+    // its own size, at most kMaxTextureSide on a side), so a zoomed page shows the chart sharp;
+    // a view outside its window keeps its own size. The page view's zoom and pan and the view's
+    // own size call it; painting keeps view coordinates.
     void updateTextureScale();
     // The largest side of the painted picture, in pixels.
     static constexpr int kMaxTextureSide = 4096;
