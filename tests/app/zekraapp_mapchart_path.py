@@ -17,22 +17,33 @@
 6. the region map's preview opens the picker, whose tile "其他文件…" opens the file dialog; the
    typed name of a shapefile in the documents folder, which is no region map, leaves the chart as it was (its
    provinces and pies) and the status bar says why;
+6b. the picker's file dialog again: the typed name of a polygon shapefile of four provinces
+   with the numeric fields POP and GDP (written by GEO_PROVINCES) opens the field picker, and
+   POP gives the second chart the four provinces coloured by population (the most populous in
+   the ramp's last colour); "柱" shows POP as small bars in the palette's pale first colour,
+   set apart from the pale region fills by a dark outline, and stays sharp with the page
+   zoomed to 328 % by the wheel; "色" colours the provinces again;
 7. the picker again: its second tile, the collected outline, becomes the second chart's
    region map; turning the first measure off fills the three outlines with the palette's
    colours;
 8. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
    the two map charts.
-The screen with the bars beside the pies is saved as "map_chart_pies.png", the one at the end
-of step 7 as "map_chart_path.png" into OUTPUT_FOLDER.
+The screen with the bars beside the pies is saved as "map_chart_pies.png", the shapefile's
+provinces coloured as "map_chart_gis.png", with their bars as "map_chart_gis_bars.png" and
+zoomed as "map_chart_gis_zoomed.png",
+the one at the end of step 7 as "map_chart_path.png" into OUTPUT_FOLDER.
 
-Usage: zekraapp_mapchart_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT OUTPUT_FOLDER
+Usage: zekraapp_mapchart_path.py PROGRAM MAKE_DOCUMENT READ_DOCUMENT GEO_PROVINCES
+OUTPUT_FOLDER
 MAKE_DOCUMENT writes the starting document (zekra_make_document); READ_DOCUMENT opens a
-document and lists its symbols (zekra_read_document). Runs on the X display named by DISPLAY
+document and lists its symbols (zekra_read_document); GEO_PROVINCES writes the provinces'
+shapefile (zekra_geo_provinces). Runs on the X display named by DISPLAY
 (the tests' Xvfb, no window manager). Every wait is bounded; the program is killed if it
 outlives them.
 """
 import json
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -41,7 +52,7 @@ from zekraapp_e2e import (  # noqa: E402
     colour_points, document_session, fail, keys_to, main_takes_mouse, main_window, other_windows,
     picture_changed, read_document, red_box, save_screenshot, shipped_resources_copy, start,
     wait_for, wait_settled, window_box, window_drawn)
-from zekraapp_map_path import drag_selecting, strip_box  # noqa: E402
+from zekraapp_map_path import drag_selecting, strip_box, wheel  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_tools import STRIP, click_end_creator, strip_area  # noqa: E402
 
@@ -83,6 +94,17 @@ FILE_TILE = 2
 # A shapefile's header, typed into the region map's file dialog by its path.
 SHAPEFILE_NAME = "roads.shp"
 SHAPEFILE_HEADER = bytes.fromhex("0000270a") + bytes(96)
+# The polygon shapefile of four provinces, and the field picker that opens for its two numeric
+# fields: a window 156 pixels wide whose first field's button lies 38 pixels down, 78 across.
+PROVINCES_NAME = "provinces.shp"
+FIELD_PICKER_WIDTH = 156
+FIRST_FIELD = (78, 38)
+# The dark outline around small charts of a pale colour.
+OUTLINE = (48, 48, 48)
+# Six forward wheel turns zoom the page 1.25 ** 6 times, from 86 % to 328 %; the colours a
+# line across a zoomed bar meets where it is drawn sharp: the bar, its outline, the regions.
+ZOOM_TURNS = 6
+SHARP_COLOURS = [BAR, OUTLINE] + REGION_FILLS + [(242, 221, 228)]
 
 
 def area_size(area):
@@ -290,7 +312,111 @@ def pick_shapefile(screen, app, main, corner, chart, folders, output_folder):
         fail("the chart changed when a shapefile was chosen as its region map", app.end())
 
 
-def chart_path(program, document, folders, output_folder, screen):
+def type_into_file_dialog(screen, app, main, picker, name, output_folder):
+    """"其他文件…" in the picker, then the typed name of a file in the documents folder and
+    Enter; gives the dialog's window."""
+    click_tile(screen, picker, FILE_TILE)
+    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                               if w[0].id != picker[0].id], STEP_TIMEOUT, app)
+    if not dialog:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("\"其他文件…\" opened no file dialog", app.end())
+    if window_drawn(screen, app, dialog[0]) is None:
+        fail("the region map's file dialog did not settle on the screen", app.end())
+    screen.focus(dialog[0][0])
+    for char in name:
+        screen.key("period" if char == "." else char)
+    screen.key("Return")
+    return dialog[0]
+
+
+def pick_provinces(screen, app, main, corner, chart, folders, provinces_program,
+                   output_folder):
+    """Step 6b: the provinces' shapefile through the picker's file dialog, POP from the field
+    picker; then "柱" and "色" on POP."""
+    written = subprocess.run([provinces_program, os.path.join(folders, PROVINCES_NAME)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                             check=False)
+    if written.returncode != 0:
+        fail("the provinces' shapefile was not written: "
+             + written.stderr.decode(errors="replace"), app.end())
+    picker = open_picker(screen, app, main, corner, output_folder)
+    type_into_file_dialog(screen, app, main, picker, PROVINCES_NAME, output_folder)
+    fields = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                               if w[3] == FIELD_PICKER_WIDTH], STEP_TIMEOUT, app)
+    if not fields:
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("the provinces' shapefile opened no field picker", app.end())
+    fields = window_drawn(screen, app, fields[0])
+    if fields is None:
+        fail("the field picker did not settle on the screen", app.end())
+    save_screenshot(screen, output_folder, "map_chart_fields.png")
+    screen.click(fields[1] + FIRST_FIELD[0], fields[2] + FIRST_FIELD[1])
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("a click on the field POP did not close the field picker", app.end())
+    # North, the most populous, takes the ramp's last colour over a quarter of the map; the
+    # pies of the shipped map's second measure are gone with its table.
+    if not wait_for(lambda: count(screen, chart, RAMP_LAST, 3) > 2000
+                    and count(screen, chart, BAR, 2) == 0, STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("POP did not colour the shapefile's provinces (%d pixels of the ramp's last "
+             "colour, %d of the pies')" % (count(screen, chart, RAMP_LAST, 3),
+                                           count(screen, chart, BAR, 2)), app.end())
+    screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
+    wait_settled(screen, window_box(main), app)  # no hover left on the charts
+    save_screenshot(screen, output_folder, "map_chart_gis.png")
+
+    # POP as bars: pale bars on the pale region fills, each in a dark outline, which adds
+    # dark pixels to the map's grey borders (the outline is thinner than a pixel at this zoom,
+    # so its pixels are only near its colour).
+    dark = count(screen, chart, OUTLINE, 120)
+    click_kind(screen, corner, 0, 2)
+    if not wait_for(lambda: count(screen, chart, BAR, 2) > 400
+                    and count(screen, chart, OUTLINE, 120) > dark + 200, STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("\"柱\" did not draw outlined bars on the provinces (%d bar pixels, %d dark "
+             "pixels after %d)" % (count(screen, chart, BAR, 2),
+                                   count(screen, chart, OUTLINE, 120), dark), app.end())
+    screen.move(main[1] + main[3] // 2, main[2] + main[4] - 20)
+    wait_settled(screen, window_box(main), app)
+    save_screenshot(screen, output_folder, "map_chart_gis_bars.png")
+    zoom_onto_bar(screen, app, chart, output_folder)
+    click_kind(screen, corner, 0, 0)
+    if not wait_for(lambda: count(screen, chart, RAMP_LAST, 3) > 2000
+                    and count(screen, chart, BAR, 2) == 0, STEP_TIMEOUT, app):
+        fail("\"色\" did not colour the provinces again", app.end())
+
+
+def zoom_onto_bar(screen, app, chart, output_folder):
+    """The wheel zooms the page to 328 % about the north-west province's bar, which is drawn
+    at that scale: along the line through its middle, from inside it out to the region, only
+    the two edges of its outline blend two colours. Then the wheel zooms back."""
+    quarter = (chart[0], chart[1], (chart[0] + chart[2]) // 2, (chart[1] + chart[3]) // 2)
+    bar = colour_box(screen, None, quarter, BAR, tolerance=2)
+    if bar is None:
+        fail("no bar found in the north-west province", app.end())
+    point = ((bar[0] + bar[2]) // 2, (bar[1] + bar[3]) // 2)
+    box = area_size(chart)
+    before = screen.grab(box)
+    if not wheel(screen, point, ZOOM_TURNS, box=box):
+        fail("the wheel did not zoom the page", app.end())
+    save_screenshot(screen, output_folder, "map_chart_gis_zoomed.png")
+    data = screen.grab((point[0] - 160, point[1], 160, 1))
+    pixels = [(data[i + 2], data[i + 1], data[i]) for i in range(0, len(data) - 3, 4)]
+    blended = [p for p in pixels
+               if not any(all(abs(a - b) <= 8 for a, b in zip(p, colour))
+                          for colour in SHARP_COLOURS)]
+    if len(blended) > 4 or sum(1 for p in pixels if max(p) < 90) < 2:
+        fail("the zoomed bar's edges are not sharp: %d blended pixels %s along %s"
+             % (len(blended), blended[:12], point), app.end())
+    if not wheel(screen, point, ZOOM_TURNS, button=5, box=box):
+        fail("the wheel did not zoom the page back", app.end())
+    if not wait_for(lambda: screen.grab(box) == before, STEP_TIMEOUT, app):
+        save_screenshot(screen, output_folder, "map_chart_path.png")
+        fail("zoomed back, the chart is not where it was", app.end())
+
+
+def chart_path(program, document, folders, provinces_program, output_folder, screen):
     """Steps 1 to 8 up to the program's end; gives the saved file."""
     resources = shipped_resources_copy(program, folders, "mapchart")
     add_package(resources)
@@ -330,6 +456,10 @@ def chart_path(program, document, folders, output_folder, screen):
         # 6: a shapefile typed into the picker's file dialog is refused.
         pick_shapefile(screen, app, main, corner, second, folders, output_folder)
 
+        # 6b: a polygon shapefile's field gives the second chart its provinces and values.
+        pick_provinces(screen, app, main, corner, second, folders, provinces_program,
+                       output_folder)
+
         # 7: the second chart on the collected outline, its first measure off.
         pick_collected_map(screen, app, main, corner, output_folder)
         if not wait_for(lambda: count(screen, second, RAMP_LAST, 3) == 0, STEP_TIMEOUT, app):
@@ -354,18 +484,20 @@ def chart_path(program, document, folders, output_folder, screen):
 
 
 def main():
-    program, make_program, read_program, output_folder = arguments(
-        ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "OUTPUT_FOLDER"])
+    program, make_program, read_program, provinces_program, output_folder = arguments(
+        ["PROGRAM", "MAKE_DOCUMENT", "READ_DOCUMENT", "GEO_PROVINCES", "OUTPUT_FOLDER"])
     with document_session(make_program, output_folder) as (folders, document, screen):
-        saved = chart_path(program, document, folders, output_folder, screen)
+        saved = chart_path(program, document, folders, provinces_program, output_folder,
+                           screen)
         lines, output = read_document(read_program, saved, program)
         charts = [line for line in lines if line.startswith("symbol " + CHART_GUID)]
         if len(charts) != 2:
             fail("the saved document holds %d map charts, not 2" % len(charts), output)
     print("PASS: a group of named shapes was collected as a region map; a map chart on the "
           "shipped region map showed a measure as bars, and a second one as pies; a typed "
-          "shapefile left the second chart as it was, which then took the collected outline "
-          "from the picker; both were saved")
+          "shapefile left the second chart as it was; a polygon shapefile's field gave it "
+          "provinces coloured by population and outlined bars; it then took the collected "
+          "outline from the picker; both were saved")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "ZTestCompare.h"
 #include "ZTestFiles.h"
 #include "ZTestPictures.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include "document/storage/ZBase64Stream.h"
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -160,6 +162,8 @@ private slots:
     void initTestCase();
 
     void svgRegionsAtAnyDepthLaterTitleWins();
+    void svgRegionsNamedByTitleElements_data();
+    void svgRegionsNamedByTitleElements();
     void fitsIntoTheTargetArea_data();
     void fitsIntoTheTargetArea();
     void hostileRegionMaps_data();
@@ -172,10 +176,13 @@ private slots:
     void regionColours();
     void miniCharts_data();
     void miniCharts();
-    void miniBarChartTakesPerValueColours();
+    void miniChartShapes();
     void barsShareTheirColumnsAxis_data();
     void barsShareTheirColumnsAxis();
-    void piesSizedByRowTotals();
+    void pieAreasFollowRowTotals();
+    void miniChartsStayVectorWhenZoomed();
+    void zoomedPageShowsChartsSharp();
+    void paleChartsOutlinedOnPaleRegions();
     void regionMapProblems_data();
     void regionMapProblems();
     void outlinesInStrokeColour();
@@ -215,6 +222,51 @@ void TestZMapChart::svgRegionsAtAnyDepthLaterTitleWins()
     QCOMPARE(map.keys(), QStringList({ "", "A" }));
     QCOMPARE(map.value("A").boundingRect(), QRectF(20, 0, 20, 10));
     QCOMPARE(map.value("").boundingRect(), QRectF(0, 20, 5, 5));
+}
+
+void TestZMapChart::svgRegionsNamedByTitleElements_data()
+{
+    QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QRectF>>("bounds");
+
+    QTest::newRow("title children name their paths")
+        << QByteArray("<svg><path d=\"M0 0 H10 V10 H0 Z\"><title> North\n </title></path>"
+                      "<path d=\"M10 0 H20 V10 H10 Z\"><title>South</title></path></svg>")
+        << QStringList { "North", "South" }
+        << QList<QRectF> { QRectF(0, 0, 10, 10), QRectF(10, 0, 10, 10) };
+    // The attribute wins over a child; the document's own title names no region.
+    QTest::newRow("attribute before child, document title ignored")
+        << QByteArray("<svg><title>Provinces</title>"
+                      "<path title=\"A\" d=\"M0 0 H10 V10 H0 Z\"><title>B</title></path>"
+                      "<path d=\"M0 20 H5 V25 Z\"/></svg>")
+        << QStringList { "", "A" } << QList<QRectF> { QRectF(0, 20, 5, 5), QRectF(0, 0, 10, 10) };
+    // The paths of a titled group make one region (an island and its mainland); a path's own
+    // title inside the group still names it alone.
+    QTest::newRow("a titled group makes one region")
+        << QByteArray("<svg><g><title>Isles</title><path d=\"M0 0 H10 V10 H0 Z\"/>"
+                      "<g><path d=\"M30 0 H40 V10 H30 Z\"/></g>"
+                      "<path d=\"M50 0 H60 V5 H50 Z\"><title>Rock</title></path></g>"
+                      "<path d=\"M0 50 H10 V60 H0 Z\"><title>Isles</title></path></svg>")
+        << QStringList { "Isles", "Rock" }
+        << QList<QRectF> { QRectF(0, 50, 10, 10), QRectF(50, 0, 10, 5) };
+    QTest::newRow("group members add up")
+        << QByteArray("<svg><g><title>Isles</title><path d=\"M0 0 H10 V10 H0 Z\"/>"
+                      "<path d=\"M30 0 H40 V10 H30 Z\"/></g></svg>")
+        << QStringList { "Isles" } << QList<QRectF> { QRectF(0, 0, 40, 10) };
+}
+
+// Region maps drawn by common editors name their regions by <title> elements: each region
+// comes out on its own instead of all collapsing into one unnamed region.
+void TestZMapChart::svgRegionsNamedByTitleElements()
+{
+    QFETCH(QByteArray, svg);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QRectF>, bounds);
+    const ZRegionMap map = readRegionMap(writeFile("title-elements.svg", svg));
+    QCOMPARE(map.keys(), names);
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(map.value(names.at(i)).boundingRect(), bounds.at(i));
 }
 
 void TestZMapChart::fitsIntoTheTargetArea_data()
@@ -458,30 +510,38 @@ void TestZMapChart::miniCharts()
     }
 }
 
-void TestZMapChart::miniBarChartTakesPerValueColours()
+// The shapes of the small charts in view pixels: bars stand on the chart's bottom edge at
+// their share of the column's largest value, pies have the exact radius of their total's share
+// of the largest total's area.
+void TestZMapChart::miniChartShapes()
 {
     MapChartHost host(m_squares, kViewSize);
     host.view.setData({ 1, 2, 3, 4, 5, 6 });
     host.view.setDataPalette(colours({ Qt::black, QColor(0, 0, 255, 128) }));
     host.chart->setMapStyle({ { "pop", ZMapChart::MS_Bar }, { "gdp", ZMapChart::MS_Bar } });
 
-    const auto chart = host.chart->miniBarChart(1);
-    QVERIFY(chart);
-    QCOMPARE(QSize(chart->width(), chart->height()), QSize(50, 50));
-    QCOMPARE(chart->background(), ZChart::Transparent);
-    QCOMPARE(chart->layers().size(), 1);
-    const ZChart::Layer *layer = chart->layers().first();
-    QCOMPARE(layer->dataSets.size(), 1);
-    // Row 1's values as shares of their columns' largest values, on a fixed axis of 0 to 1.
-    QCOMPARE(layer->dataSets.first().values, QVector<double>({ 3.0 / 5, 4.0 / 6 }));
-    double low = -1;
-    double high = -1;
-    chart->yRange(&low, &high);
-    QCOMPARE(low, 0.0);
-    QCOMPARE(high, 1.0);
-    // Opaque black stays opaque black; half-transparent blue keeps its transparency.
-    QCOMPARE(layer->valueColors, QVector<ZChart::Color>({ 0x00000000u, 0x7F0000FFu }));
-    QVERIFY(!host.chart->miniPieChart(1));
+    const QPointF centre(100.5, 40.25);
+    const QVector<ZMapChart::MiniBar> bars = host.chart->miniBars(1, centre);
+    QCOMPARE(bars.size(), 2);
+    // Row 1 is 3 of pop's largest 5 and 4 of gdp's largest 6.
+    QVERIFY(near(bars.at(0).rect, QRectF(78, 65.25 - 30, 20, 30), 1e-9));
+    QVERIFY(near(bars.at(1).rect, QRectF(103, 65.25 - 50 * 4.0 / 6, 20, 50 * 4.0 / 6), 1e-9));
+    QCOMPARE(bars.at(0).color, QColor(Qt::black));
+    QCOMPARE(bars.at(1).color, QColor(0, 0, 255, 128));
+    QVERIFY(host.chart->miniPie(1, centre).isEmpty());
+
+    // Totals 3, 7 and 11: row 1's pie has 7/11 of the largest pie's area, unrounded.
+    host.chart->setMapStyle({ { "pop", ZMapChart::MS_Pie }, { "gdp", ZMapChart::MS_Pie } });
+    const ZMapChart::MiniPie pie = host.chart->miniPie(1, centre);
+    QCOMPARE(pie.centre, centre);
+    QVERIFY(near(pie.radius, ZMapChart::kMiniPieRadius * std::sqrt(7.0 / 11), 1e-12));
+    QCOMPARE(pie.sectors.size(), 2);
+    QVERIFY(near(pie.sectors.at(0).start, 0, 1e-12));
+    QVERIFY(near(pie.sectors.at(0).span, 360 * 3.0 / 7, 1e-9));
+    QVERIFY(near(pie.sectors.at(1).start, 360 * 3.0 / 7, 1e-9));
+    QVERIFY(near(pie.sectors.at(1).span, 360 * 4.0 / 7, 1e-9));
+    QCOMPARE(host.chart->miniPie(2, centre).radius, double(ZMapChart::kMiniPieRadius));
+    QVERIFY(host.chart->miniBars(1, centre).isEmpty());
 }
 
 void TestZMapChart::barsShareTheirColumnsAxis_data()
@@ -509,7 +569,8 @@ void TestZMapChart::barsShareTheirColumnsAxis()
     host.view.setRows(QVariantList(kSevenNames.begin(), kSevenNames.end()));
     host.view.setCols({ "产值" });
     host.view.setData(values);
-    host.view.setDataPalette(colours({ Qt::red }));
+    // A dark red takes a white outline, which the measure below does not count.
+    host.view.setDataPalette(colours({ QColor(150, 0, 0) }));
     host.chart->setMapStyle({ { "产值", ZMapChart::MS_Bar } });
     const QImage image = host.render();
 
@@ -541,8 +602,9 @@ void TestZMapChart::barsShareTheirColumnsAxis()
 
 // Two columns as pies on seven regions: each pie's area follows its row's total (negative
 // values count as 0) against the largest total, whose pie has the full radius; a total of 0
-// draws no pie. Measured on the picture, across and down each pie's centre.
-void TestZMapChart::piesSizedByRowTotals()
+// draws no pie. Measured on the picture: the covered area of each chart's square and the
+// pie's width across its centre.
+void TestZMapChart::pieAreasFollowRowTotals()
 {
     const QString path = writeFile("seven.svg", sevenSquares());
     MapChartHost host(path, kSevenViewSize);
@@ -550,7 +612,8 @@ void TestZMapChart::piesSizedByRowTotals()
     host.view.setCols({ "人口", "产值" });
     // Totals 50, 2, 0, 12.5, 24.5, 8, 40.5 (the fourth row's -3 counts as 0).
     host.view.setData({ 30, 20, 1, 1, 0, 0, 12.5, -3, 12, 12.5, 8, 0, 20.5, 20 });
-    host.view.setDataPalette(colours({ Qt::red, Qt::blue }));
+    // Dark colours take white outlines, which the measures do not count.
+    host.view.setDataPalette(colours({ QColor(150, 0, 0), QColor(0, 0, 150) }));
     host.chart->setMapStyle({ { "人口", ZMapChart::MS_Pie }, { "产值", ZMapChart::MS_Pie } });
     const QImage image = host.render();
 
@@ -558,21 +621,143 @@ void TestZMapChart::piesSizedByRowTotals()
     const int half = ZMapChart::kMiniChartSize / 2;
     for (int i = 0; i < totals.size(); ++i) {
         const QPoint centre = sevenCentre(i);
+        double area = 0;
+        for (int y = -half; y < half; ++y)
+            area += coveredLength(image, centre + QPoint(-half, y), QPoint(1, 0), 2 * half);
         const double across =
             coveredLength(image, centre - QPoint(half, 0), QPoint(1, 0), 2 * half);
-        const double down = coveredLength(image, centre - QPoint(0, half), QPoint(0, 1), 2 * half);
-        const double expected = totals.at(i) > 0
-            ? 2 * qRound(ZMapChart::kMiniPieRadius * std::sqrt(totals.at(i) / 50))
-            : 0.0;
-        const QString what = QStringLiteral("%1: %2 x %3 px, expected %4")
+        // The exact area of the share: the largest total's pie has the radius kMiniPieRadius.
+        const double fullArea = M_PI * ZMapChart::kMiniPieRadius * ZMapChart::kMiniPieRadius;
+        const double expectedArea = fullArea * totals.at(i) / 50;
+        const double expectedWidth = 2 * std::sqrt(expectedArea / M_PI);
+        const QString what = QStringLiteral("%1: area %2 px² (expected %3), %4 px across")
                                  .arg(kSevenNames.at(i))
-                                 .arg(across)
-                                 .arg(down)
-                                 .arg(expected);
-        QVERIFY2(near(across, expected, 1.0) && near(down, expected, 1.0), qPrintable(what));
+                                 .arg(area)
+                                 .arg(expectedArea)
+                                 .arg(across);
+        // Within 1 % of the area; where two sectors meet, their antialiased edges leave a
+        // quarter of a pixel uncovered along the seam, which shows on the smallest pies (a
+        // radius rounded to whole pixels would be off by 12 px² on the second).
+        const double seams = 2 * expectedWidth / 2 * 0.25;
+        QVERIFY2(near(area, expectedArea, qMax(0.01 * expectedArea, seams)), qPrintable(what));
+        // Across the middle, clear of the seams, which all run from 12 o'clock to near 6.
+        QVERIFY2(near(across, expectedWidth, 0.5), qPrintable(what));
     }
-    QCOMPARE(host.chart->miniPieChart(0)->radius(), ZMapChart::kMiniPieRadius);
-    QVERIFY(!host.chart->miniPieChart(2));
+}
+
+// Painted at 317 %, as on a zoomed page, the small charts are drawn at that scale instead of
+// being a picture enlarged: a bar's height is its share of the zoomed chart to a fraction of
+// a pixel and its top edge goes from region to bar within one pixel.
+void TestZMapChart::miniChartsStayVectorWhenZoomed()
+{
+    const double zoom = 3.17;
+    MapChartHost host(m_squares, kViewSize);
+    host.view.setData({ 0, 4, 0, 10, 0, 7 });
+    host.view.setDataPalette(colours({ QColor(150, 0, 0) }));
+    // pop is not shown, so the regions stay white.
+    host.chart->setMapStyle({ { "pop", -1 }, { "gdp", ZMapChart::MS_Bar } });
+    QImage image((QSizeF(kViewSize) * zoom).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(zoom, zoom);
+    host.view.paint(&painter);
+    painter.end();
+
+    // C's bar: 7 of the column's largest 10, standing on y = 135 of the view.
+    const QPoint middle = (QPointF(kCentreC) * zoom).toPoint();
+    const int top = int((kCentreC.y() - 25) * zoom) - 4;
+    const int n = int(52 * zoom) + 8;
+    const double height = coveredLength(image, QPoint(middle.x(), top), QPoint(0, 1), n);
+    QVERIFY2(near(height, 0.7 * 50 * zoom, 0.6), qPrintable(QString::number(height)));
+    int blended = 0;
+    for (int k = 0; k < n; ++k) {
+        const int green = qGreen(image.pixel(middle.x(), top + k));
+        if (green > 8 && green < 247)
+            ++blended;
+    }
+    // One partly covered pixel at the top edge; an enlarged picture blurs over several.
+    QVERIFY2(blended <= 1, qPrintable(QString::number(blended)));
+}
+
+// On screen, a chart view inside an item enlarged to 317 % (as the page view zooms) paints into
+// a picture of the pixels it covers: the bar's top and bottom edges are one pixel wide in the
+// window instead of an enlarged picture's blur.
+void TestZMapChart::zoomedPageShowsChartsSharp()
+{
+    const double zoom = 3.17;
+    const QString path =
+        writeFile("one.svg", "<svg><path title=\"C\" d=\"M0 0 H100 V100 H0 Z\"/></svg>");
+    QQuickWindow window;
+    window.resize(340, 340);
+    auto *page = new QQuickItem(window.contentItem());
+    page->setTransformOrigin(QQuickItem::TopLeft);
+    page->setScale(zoom);
+    auto *view = new ZChartView(page);
+    view->setSize(QSizeF(100, 100));
+    view->setChartMargin(0);
+    // D has no region but sets the column's largest value: C's bar is 7 / 10 high.
+    view->setRows({ "C", "D" });
+    view->setCols({ "v" });
+    view->setData({ 7, 10 });
+    view->setDataPalette({ QColor(150, 0, 0) });
+    auto *chart = new ZMapChart;
+    chart->setMapSource(QUrl::fromLocalFile(path));
+    chart->setMapStyle({ { "v", ZMapChart::MS_Bar } });
+    chart->setStrokeWidth(0);
+    view->setStyle(chart, true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(view->textureSize(), QSize(317, 317));
+    QVERIFY(waitForFrame(&window));
+
+    // The bar spans 40 .. 75 down the view's middle, 50.
+    const QImage shown = window.grabWindow();
+    const int x = int(50 * zoom);
+    const int from = int(30 * zoom);
+    const int n = int(55 * zoom);
+    const double height = coveredLength(shown, QPoint(x, from), QPoint(0, 1), n);
+    QVERIFY2(near(height, 35 * zoom, 1.0), qPrintable(QString::number(height)));
+    int blended = 0;
+    for (int k = 0; k < n; ++k) {
+        const int green = qGreen(shown.pixel(x, from + k));
+        if (green > 8 && green < 247)
+            ++blended;
+    }
+    QVERIFY2(blended <= 2, qPrintable(QString::number(blended)));
+
+    // Moved out of the window, or back at 100 %, the picture is the view's own size again.
+    page->setX(400);
+    view->updateTextureScale();
+    QCOMPARE(view->textureSize(), QSize(100, 100));
+    page->setX(0);
+    view->updateTextureScale();
+    QCOMPARE(view->textureSize(), QSize(317, 317));
+    page->setScale(1);
+    view->updateTextureScale();
+    QCOMPARE(view->textureSize(), QSize(100, 100));
+}
+
+// A pale bar or pie on a pale region is set apart by a dark outline; a dark one by a white
+// outline, which shows on a dark region.
+void TestZMapChart::paleChartsOutlinedOnPaleRegions()
+{
+    QCOMPARE(ZMapChart::miniChartOutline(QColor("#fff3d6")), QColor(0x30, 0x30, 0x30));
+    QCOMPARE(ZMapChart::miniChartOutline(QColor(0, 0, 150)), QColor(Qt::white));
+
+    // pop colours the regions on a pale ramp; gdp's bars take the ramp's pale first colour.
+    MapChartHost host(m_squares, kViewSize);
+    host.view.setData({ 0, 10, 5, 10, 10, 10 });
+    host.view.setDataPalette(colours({ QColor("#fff3d6"), QColor("#f2dde4") }));
+    host.chart->setMapStyle({ { "gdp", ZMapChart::MS_Bar } });
+    const QImage image = host.render();
+    // A's bar spans -20 .. 20 across and the full height: dark just outside its left and top
+    // edges, pale inside and on the region beyond.
+    const QPoint left = kCentreA + QPoint(-21, 0);
+    const QPoint above = kCentreA + QPoint(0, -26);
+    QVERIFY2(qGray(image.pixel(left)) < 100, qPrintable(QString::number(image.pixel(left), 16)));
+    QVERIFY2(qGray(image.pixel(above)) < 100, qPrintable(QString::number(image.pixel(above), 16)));
+    QVERIFY(nearRgba(image.pixel(kCentreA), QColor("#fff3d6"), 2));
+    QVERIFY(nearRgba(image.pixel(kCentreA + QPoint(-23, 0)), QColor("#fff3d6"), 2));
 }
 
 void TestZMapChart::regionMapProblems_data()

@@ -374,6 +374,103 @@ private slots:
         QCOMPARE(shown.size(), 1);
     }
 
+    // GIS data chosen in the panel: a GeoJSON file of two provinces with two numeric fields asks
+    // which field; the chosen field gives the chart its region map, names and values in one
+    // undo step, which the undo takes back to the same pixels. A file without polygons leaves
+    // the chart as it was and says why.
+    void gisFieldFillsTheChartInOneStep()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("provinces.geojson"));
+        const auto feature = [](const char *name, int pop, double gdp, int west) {
+            return QJsonObject {
+                { "type", "Feature" },
+                { "properties", QJsonObject { { "NAME", name }, { "POP", pop }, { "GDP", gdp } } },
+                { "geometry",
+                  QJsonObject { { "type", "Polygon" },
+                                { "coordinates",
+                                  QJsonArray { QJsonArray {
+                                      QJsonArray { west, 45 }, QJsonArray { west + 1, 45 },
+                                      QJsonArray { west + 1, 46 }, QJsonArray { west, 46 },
+                                      QJsonArray { west, 45 } } } } } }
+            };
+        };
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QJsonDocument(QJsonObject { { "type", "FeatureCollection" },
+                                        { "features",
+                                          QJsonArray { feature("Westmark", 30, 1.5, 10),
+                                                       feature("Eastmark", 10, 4.5, 11) } } })
+                .toJson());
+        file.close();
+
+        ZSymbolVisual *chart = addChart(QRectF(20, 20, 360, 280));
+        QVERIFY(chart);
+        QPointer<ZAttributeEditor> panel = chart->attributeEditor();
+        QVERIFY(panel);
+        QQuickItem *loader = findItem(panel, QStringLiteral("mapChartSection"));
+        QObject *section = loader ? loader->property("item").value<QObject *>() : nullptr;
+        QVERIFY(section);
+        const QString shipped = mapSourceOf(chart)->value().toString();
+        const QImage before = paintChart(chart);
+        const int steps = history().undoStack()->count();
+        const QString url = QUrl::fromLocalFile(path).toString();
+
+        QVariant taken;
+        QVERIFY(QMetaObject::invokeMethod(section, "chooseFile", Q_RETURN_ARG(QVariant, taken),
+                                          Q_ARG(QVariant, url)));
+        QCOMPARE(taken, QVariant(true));
+        auto *fieldPicker = section->findChild<QObject *>(QStringLiteral("gisFieldPicker"));
+        QVERIFY(fieldPicker);
+        // In the file's order (the JSON writer sorts the keys).
+        QCOMPARE(fieldPicker->property("fields").toStringList(), QStringList({ "GDP", "POP" }));
+        QCOMPARE(history().undoStack()->count(), steps);
+
+        QVERIFY(QMetaObject::invokeMethod(section, "importGis", Q_RETURN_ARG(QVariant, taken),
+                                          Q_ARG(QVariant, url), Q_ARG(QVariant, "GDP")));
+        QCOMPARE(taken, QVariant(true));
+        QCOMPARE(history().undoStack()->count(), steps + 1);
+        QObject *attributes = chart->attribute();
+        QCOMPARE(attributes->property("rows").toStringList(),
+                 QStringList({ "Westmark", "Eastmark" }));
+        QCOMPARE(attributes->property("cols").toStringList(), QStringList({ "GDP" }));
+        QCOMPARE(attributes->property("data").toList(), QVariantList({ 1.5, 4.5 }));
+        const QString imported = mapSourceOf(chart)->value().toString();
+        QVERIFY(imported.endsWith(QStringLiteral("/provinces.zmap")));
+        auto *view = qobject_cast<ZChartView *>(findItem(chart, QStringLiteral("chartView")));
+        QVERIFY(view);
+        auto *style = qobject_cast<ZMapChart *>(view->style());
+        QVERIFY(style);
+        QCOMPARE(style->regionMap().keys(), QStringList({ "Eastmark", "Westmark" }));
+        const QImage gis = paintChart(chart);
+        QVERIFY(gis != before);
+
+        history().undo();
+        QCOMPARE(mapSourceOf(chart)->value().toString(), shipped);
+        QCOMPARE(paintChart(chart), before);
+        history().redo();
+        QCOMPARE(mapSourceOf(chart)->value().toString(), imported);
+        QCOMPARE(paintChart(chart), gis);
+
+        // Points are no regions: nothing changes, and the status bar says why.
+        const QString points = folder.filePath(QStringLiteral("wells.geojson"));
+        QFile wells(points);
+        QVERIFY(wells.open(QIODevice::WriteOnly));
+        wells.write("{\"type\": \"FeatureCollection\", \"features\": [{\"type\": \"Feature\", "
+                    "\"properties\": {\"POP\": 1}, \"geometry\": {\"type\": \"Point\", "
+                    "\"coordinates\": [10, 45]}}]}");
+        wells.close();
+        QSignalSpy shown(&logger(), &ZLogger::infoChanged);
+        QVERIFY(QMetaObject::invokeMethod(section, "chooseFile", Q_RETURN_ARG(QVariant, taken),
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(points).toString())));
+        QCOMPARE(taken, QVariant(false));
+        QCOMPARE(history().undoStack()->count(), steps + 1);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first().toString(), QStringLiteral("该文件中没有面图层"));
+    }
+
     // Each click on a kind in the panel's section is one undo step that the undo takes back to
     // the same pixels.
     void columnKindUndo()

@@ -116,6 +116,7 @@ private slots:
             "ZSplineChart",
             "ZMapChart",
             "ZMapChartPreview",
+            "ZGisRegionSource",
             "ZShapeColorIcon",
             "ZShapeStrokeStyleIcon",
             "ZStageThumbnail",

@@ -1,10 +1,13 @@
 #include "geo/zchart/ZChartView.h"
 
 #include "geo/zchart/ZChartStyle.h"
+#include "view/ZExplorer.h"
 
 #include <QHoverEvent>
+#include <QLineF>
 #include <QPainter>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include <cmath>
 
@@ -300,11 +303,60 @@ void ZChartView::paint(QPainter *painter)
         m_style->draw(painter);
 }
 
+void ZChartView::updateTextureScale()
+{
+    const double w = width();
+    const double h = height();
+    if (!(w > 0) || !(h > 0))
+        return;
+    if (!m_pageView) {
+        if (ZExplorer *explorer = existingExplorer()) {
+            m_pageView = explorer;
+            connect(explorer, &ZExplorer::viewPositionChanged, this,
+                    &ZChartView::updateTextureScale);
+        }
+    }
+    // The pixels one unit of the view covers in the window, along its longer stretched side.
+    // A view outside the window keeps the picture of its own size, so a zoomed page spends
+    // memory only on the charts it shows.
+    double scale = 1.0;
+    const QRectF shown = window() ? mapRectToScene(QRectF(0, 0, w, h)) : QRectF();
+    if (window() && shown.intersects(QRectF(0, 0, window()->width(), window()->height()))) {
+        const QPointF origin = mapToScene(QPointF(0, 0));
+        const double across = QLineF(origin, mapToScene(QPointF(w, 0))).length() / w;
+        const double down = QLineF(origin, mapToScene(QPointF(0, h))).length() / h;
+        // The window's device pixel ratio is applied on top of the texture size by Qt.
+        const double s = qMax(across, down);
+        if (std::isfinite(s))
+            scale = qMax(1.0, s);
+    }
+    scale = qMin(scale, kMaxTextureSide / qMax(w, h));
+    const QSize size(qMax(1, int(std::ceil(w * scale))), qMax(1, int(std::ceil(h * scale))));
+    if (size != textureSize()) {
+        setTextureSize(size);
+        update();
+    }
+}
+
 void ZChartView::classBegin() { }
 
 void ZChartView::componentComplete()
 {
+    updateTextureScale();
     update();
+}
+
+void ZChartView::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChanged(newGeometry, oldGeometry);
+    updateTextureScale();
+}
+
+void ZChartView::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemParentHasChanged)
+        updateTextureScale();
 }
 
 void ZChartView::hoverMoveEvent(QHoverEvent *event)

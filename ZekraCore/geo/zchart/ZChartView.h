@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QQuickPaintedItem>
 #include <QStringList>
@@ -104,6 +105,14 @@ public:
     QVector<double> seriesValues(int series) const;
 
     void paint(QPainter *painter) override;
+    // Sizes the picture the view paints into to the pixels it covers on the screen (at least
+    // its own size, at most kMaxTextureSide on a side), so a zoomed page shows the chart sharp;
+    // a view outside its window keeps its own size. The page view's zoom and pan and the view's
+    // own size call it; painting keeps view coordinates.
+    void updateTextureScale();
+    // The largest side of the painted picture, in pixels.
+    static constexpr int kMaxTextureSide = 4096;
+
     void classBegin() override;
     void componentComplete() override;
 
@@ -114,6 +123,8 @@ signals:
 
 protected:
     void hoverMoveEvent(QHoverEvent *event) override;
+    void geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     QVector<double> m_data;
@@ -131,4 +142,6 @@ private:
     double m_explodeDistance = -1.0;
     double m_chartMargin = 5.0;
     ZChartStyle *m_style = nullptr;
+    // The page view whose zoom the picture follows.
+    QPointer<QObject> m_pageView;
 };

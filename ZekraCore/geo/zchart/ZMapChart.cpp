@@ -1,5 +1,6 @@
 #include "geo/zchart/ZMapChart.h"
 
+#include "geo/zchart/ZChartCanvas.h"
 #include "geo/zchart/ZChartView.h"
 
 #include <QDebug>
@@ -114,14 +115,6 @@ QVector<double> ZMapChart::rowValues(int row, const QVector<int> &columns) const
     return values;
 }
 
-QVector<ZChart::Color> ZMapChart::miniChartColors(int count) const
-{
-    QVector<ZChart::Color> colors;
-    for (int i = 0; i < count; ++i)
-        colors << chartColor(i);
-    return colors;
-}
-
 double ZMapChart::columnMaximum(int column, double floor) const
 {
     double maximum = floor;
@@ -149,71 +142,127 @@ double ZMapChart::largestRowTotal(const QVector<int> &columns) const
     return largest;
 }
 
-std::unique_ptr<ZChart::XYChart> ZMapChart::miniBarChart(int row) const
+QVector<ZMapChart::MiniBar> ZMapChart::miniBars(int row, const QPointF &centre) const
 {
     const QVector<int> columns = columnsOfKind(MS_Bar);
     QVector<double> maxima;
     for (int column : columns)
         maxima << columnMaximum(column, 0);
-    return miniBarChart(row, columns, maxima);
+    return miniBars(row, centre, columns, maxima);
 }
 
-std::unique_ptr<ZChart::XYChart> ZMapChart::miniBarChart(int row, const QVector<int> &columns,
-                                                         const QVector<double> &maxima) const
+QVector<ZMapChart::MiniBar> ZMapChart::miniBars(int row, const QPointF &centre,
+                                                const QVector<int> &columns,
+                                                const QVector<double> &maxima) const
 {
+    QVector<MiniBar> bars;
     if (columns.isEmpty())
-        return nullptr;
-    // Every column has its own axis from 0 to its largest value over all rows; on a shared axis
-    // of 0 to 1 each bar is its value's share of that largest value.
-    QVector<double> shares;
+        return bars;
+    // Each bar stands in the middle four fifths of its share of the chart's width, on the
+    // chart's bottom edge; a full-height bar reaches its top edge. Every column has its own
+    // scale from 0 to its largest value over all rows.
+    const double size = kMiniChartSize;
+    const double slot = size / columns.size();
+    const double left = centre.x() - size / 2;
+    const double bottom = centre.y() + size / 2;
     for (int i = 0; i < columns.size(); ++i) {
         const double share = view()->getData(row, columns.at(i)) / maxima.at(i);
-        shares << (std::isfinite(share) ? qBound(0.0, share, 1.0) : 0.0);
+        const double height = std::isfinite(share) ? qBound(0.0, share, 1.0) * size : 0.0;
+        if (!(height > 0))
+            continue;
+        const QRectF rect(left + slot * i + slot * 0.1, bottom - height, slot * 0.8, height);
+        bars.append({ rect, paletteColor(i) });
     }
-    auto chart = std::make_unique<ZChart::XYChart>(kMiniChartSize, kMiniChartSize,
-                                                   ZChart::Transparent, ZChart::Transparent);
-    chart->setPlotArea(0, 0, kMiniChartSize, kMiniChartSize, ZChart::Transparent,
-                       ZChart::Transparent, ZChart::Transparent, ZChart::Transparent,
-                       ZChart::Transparent);
-    // A small chart on the map shows its bars only: no axis lines and no axis labels.
-    chart->xAxis()->setColors(ZChart::Transparent);
-    chart->yAxis()->setColors(ZChart::Transparent);
-    chart->yAxis()->setLinearScale(0, 1);
-    chart->addBarLayer(shares, miniChartColors(columns.size()), QStringList(), 0);
-    return chart;
+    return bars;
 }
 
-std::unique_ptr<ZChart::PieChart> ZMapChart::miniPieChart(int row) const
+ZMapChart::MiniPie ZMapChart::miniPie(int row, const QPointF &centre) const
 {
     const QVector<int> columns = columnsOfKind(MS_Pie);
-    return miniPieChart(row, columns, largestRowTotal(columns));
+    return miniPie(row, centre, columns, largestRowTotal(columns));
 }
 
-std::unique_ptr<ZChart::PieChart> ZMapChart::miniPieChart(int row, const QVector<int> &columns,
-                                                          double largestTotal) const
+ZMapChart::MiniPie ZMapChart::miniPie(int row, const QPointF &centre, const QVector<int> &columns,
+                                      double largestTotal) const
 {
+    MiniPie pie;
+    pie.centre = centre;
     if (columns.isEmpty())
-        return nullptr;
+        return pie;
     const double total = rowTotal(row, columns);
     if (!(total > 0) || !(largestTotal > 0))
-        return nullptr;
-    // The pie's area, not its radius, follows the total, as the eye compares areas; a total too
-    // small for a pixel still shows as a dot. Totals that overflow to infinity count as the
+        return pie;
+    // The pie's area, not its radius, follows the total, as the eye compares areas: the radius
+    // is kept unrounded so the area is exact. Totals that overflow to infinity count as the
     // largest.
     const double share = total / largestTotal;
     const double area = std::isfinite(share) ? qBound(0.0, share, 1.0) : 1.0;
-    const int radius = qMax(1, qRound(kMiniPieRadius * std::sqrt(area)));
-    auto chart = std::make_unique<ZChart::PieChart>(kMiniChartSize, kMiniChartSize,
-                                                    ZChart::Transparent, ZChart::Transparent);
-    chart->setPieSize(kMiniChartSize / 2, kMiniChartSize / 2, radius);
-    chart->setData(rowValues(row, columns), QStringList());
+    pie.radius = kMiniPieRadius * std::sqrt(area);
+    double start = 0;
     for (int i = 0; i < columns.size(); ++i) {
-        ZChart::Sector *sector = chart->sector(i);
-        sector->color = chartColor(i);
-        sector->edgeColor = ZChart::NoColor;
-        sector->joinLineColor = ZChart::NoColor;
+        const double value = view()->getData(row, columns.at(i));
+        if (!std::isfinite(value) || !(value > 0))
+            continue;
+        const double span = std::isfinite(total) ? value / total * 360.0 : 0.0;
+        if (!(span > 0))
+            continue;
+        pie.sectors.append({ start, span, paletteColor(i) });
+        start += span;
     }
-    return chart;
+    return pie;
+}
+
+QPainterPath ZMapChart::MiniPie::sectorPath(int i) const
+{
+    QPainterPath path;
+    const MiniSector &sector = sectors.at(i);
+    const QRectF disc(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    if (sector.span >= 360.0 - 1e-9) {
+        path.addEllipse(disc);
+        return path;
+    }
+    // Painter path angles run counter-clockwise from 3 o'clock.
+    path.moveTo(centre);
+    path.arcTo(disc, 90.0 - sector.start, -sector.span);
+    path.closeSubpath();
+    return path;
+}
+
+QColor ZMapChart::miniChartOutline(const QColor &fill)
+{
+    return ZChart::readableOn(fill) == QColor(Qt::black) ? QColor(0x30, 0x30, 0x30)
+                                                         : QColor(Qt::white);
+}
+
+void ZMapChart::drawMiniBars(QPainter *painter, const QVector<MiniBar> &bars)
+{
+    for (const MiniBar &bar : bars) {
+        // The outline is stroked twice as wide and half covered by the fill.
+        painter->setPen(QPen(miniChartOutline(bar.color), 2 * kMiniOutlineWidth, Qt::SolidLine,
+                             Qt::SquareCap, Qt::MiterJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(bar.rect);
+        painter->fillRect(bar.rect, bar.color);
+    }
+}
+
+void ZMapChart::drawMiniPie(QPainter *painter, const MiniPie &pie)
+{
+    if (pie.isEmpty())
+        return;
+    // One outline around the whole pie in the colour that stands out from most of its sectors:
+    // dark when the largest sector is pale.
+    int largest = 0;
+    for (int i = 1; i < pie.sectors.size(); ++i) {
+        if (pie.sectors.at(i).span > pie.sectors.at(largest).span)
+            largest = i;
+    }
+    painter->setPen(QPen(miniChartOutline(pie.sectors.at(largest).color), 2 * kMiniOutlineWidth));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(pie.centre, pie.radius, pie.radius);
+    painter->setPen(Qt::NoPen);
+    for (int i = 0; i < pie.sectors.size(); ++i)
+        painter->fillPath(pie.sectorPath(i), pie.sectors.at(i).color);
 }
 
 void ZMapChart::draw(QPainter *painter)
@@ -274,33 +323,28 @@ void ZMapChart::draw(QPainter *painter)
         }
     }
 
-    // Small bar charts, then small pie charts, centred on their regions and drawn onto
-    // transparent pictures. The scales they share over all rows are found once.
-    const auto drawMiniCharts = [&](auto build) {
-        for (int row = 0; row < rows.size(); ++row) {
-            const QPainterPath *region = findRegion(regions, rows.at(row));
-            if (!region)
-                continue;
-            const auto chart = build(row);
-            if (!chart)
-                continue;
-            const QPointF centre = region->boundingRect().center();
-            painter->drawImage(QPoint(int(centre.x() - kMiniChartSize / 2.0),
-                                      int(centre.y() - kMiniChartSize / 2.0)),
-                               chart->makeImage());
-        }
-    };
+    // Small bar charts, then small pie charts, centred on their regions and drawn as shapes.
+    // The scales they share over all rows are found once.
     const QVector<int> barColumns = columnsOfKind(MS_Bar);
     if (!barColumns.isEmpty()) {
         QVector<double> maxima;
         for (int column : barColumns)
             maxima << columnMaximum(column, 0);
-        drawMiniCharts([&](int row) { return miniBarChart(row, barColumns, maxima); });
+        for (int row = 0; row < rows.size(); ++row) {
+            if (const QPainterPath *region = findRegion(regions, rows.at(row)))
+                drawMiniBars(painter,
+                             miniBars(row, region->boundingRect().center(), barColumns, maxima));
+        }
     }
     const QVector<int> pieColumns = columnsOfKind(MS_Pie);
     if (!pieColumns.isEmpty()) {
         const double largestTotal = largestRowTotal(pieColumns);
-        drawMiniCharts([&](int row) { return miniPieChart(row, pieColumns, largestTotal); });
+        for (int row = 0; row < rows.size(); ++row) {
+            if (const QPainterPath *region = findRegion(regions, rows.at(row)))
+                drawMiniPie(
+                    painter,
+                    miniPie(row, region->boundingRect().center(), pieColumns, largestTotal));
+        }
     }
 
     if (m_showName)

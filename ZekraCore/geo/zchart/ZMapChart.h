@@ -6,12 +6,13 @@
 
 #include <QColor>
 #include <QMap>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
-
-#include <memory>
 
 // A thematic map chart: the regions of a region-map file, each named by a row of the view's
 // table, coloured, dotted or topped with small bar and pie charts by the row's values. Each
@@ -35,6 +36,30 @@ public:
     static constexpr int kMiniChartSize = 50;
     static constexpr int kMiniPieRadius = kMiniChartSize / 2 - 2;
     static constexpr int kSymbolRadius = 20;
+    // The width of the outline drawn around each bar and pie, outside the shape.
+    static constexpr double kMiniOutlineWidth = 1.0;
+
+    struct MiniBar
+    {
+        QRectF rect;
+        QColor color;
+    };
+    struct MiniSector
+    {
+        // Degrees clockwise from 12 o'clock.
+        double start = 0;
+        double span = 0;
+        QColor color;
+    };
+    struct MiniPie
+    {
+        QPointF centre;
+        double radius = 0;
+        QVector<MiniSector> sectors;
+        bool isEmpty() const { return sectors.isEmpty(); }
+        // The outline of sector i (the whole disc for a sector of the full circle).
+        QPainterPath sectorPath(int i) const;
+    };
 
     explicit ZMapChart(QObject *parent = nullptr);
     ~ZMapChart() override;
@@ -63,17 +88,23 @@ public:
     // The region map fitted into the view, as the draws read it.
     const ZRegionMap &regionMap();
 
-    // The small charts drawn on the region of row, coloured by the view's palette in column
-    // order, so that regions compare at a glance:
-    // - bars: one bar per column shown as bars, its height the row's value as a share of the
-    //   column's largest value over all rows (a full-height bar is the column's maximum; values
-    //   at or below 0 draw no bar). The chart's values are those shares on a fixed axis of 0 to 1.
-    // - pie: the sectors of the row's values of the columns shown as pies, the pie's area in
-    //   proportion to the row's total (negative values count as 0) against the largest row
-    //   total: the largest total has the radius kMiniPieRadius.
-    // Null without a view or without such columns; a pie is also null for a row whose total is 0.
-    std::unique_ptr<ZChart::XYChart> miniBarChart(int row) const;
-    std::unique_ptr<ZChart::PieChart> miniPieChart(int row) const;
+    // The small charts drawn on the region of row, centred on centre (in view pixels), as
+    // shapes that draw sharp at any zoom. They take the view's palette in column order, so that
+    // regions compare at a glance:
+    // - bars: one bar per column shown as bars, side by side in a square of kMiniChartSize, each
+    //   bar's height the row's value as a share of the column's largest value over all rows (a
+    //   full-height bar is the column's maximum; values at or below 0 draw no bar).
+    // - pie: the sectors of the row's values of the columns shown as pies, clockwise from
+    //   12 o'clock, the pie's area exactly in proportion to the row's total (negative values
+    //   count as 0) against the largest row total, whose pie has the radius kMiniPieRadius.
+    // Empty without a view or without such columns; a pie is also empty for a row whose total
+    // is 0.
+    QVector<MiniBar> miniBars(int row, const QPointF &centre) const;
+    MiniPie miniPie(int row, const QPointF &centre) const;
+
+    // The outline that sets a small chart's shape of colour fill apart from any region: dark
+    // around pale colours, white around dark ones.
+    static QColor miniChartOutline(const QColor &fill);
 
     void draw(QPainter *painter) override;
     void hoverMoveEvent(QHoverEvent *event) override;
@@ -89,17 +120,20 @@ signals:
 private:
     // The row's values of columns.
     QVector<double> rowValues(int row, const QVector<int> &columns) const;
-    QVector<ZChart::Color> miniChartColors(int count) const;
     // The largest value of column over all rows, never below floor.
     double columnMaximum(int column, double floor) const;
     // The sum of the row's values of columns that are above 0.
     double rowTotal(int row, const QVector<int> &columns) const;
     // The largest rowTotal over all rows.
     double largestRowTotal(const QVector<int> &columns) const;
-    std::unique_ptr<ZChart::XYChart> miniBarChart(int row, const QVector<int> &columns,
-                                                  const QVector<double> &maxima) const;
-    std::unique_ptr<ZChart::PieChart> miniPieChart(int row, const QVector<int> &columns,
-                                                   double largestTotal) const;
+    QVector<MiniBar> miniBars(int row, const QPointF &centre, const QVector<int> &columns,
+                              const QVector<double> &maxima) const;
+    MiniPie miniPie(int row, const QPointF &centre, const QVector<int> &columns,
+                    double largestTotal) const;
+    // Draws the bars or the pie with their outlines under them, so the fill keeps its exact
+    // size and the outline lies outside it.
+    static void drawMiniBars(QPainter *painter, const QVector<MiniBar> &bars);
+    static void drawMiniPie(QPainter *painter, const MiniPie &pie);
 
     QMap<QString, int> m_styles;
     QUrl m_mapSource;

@@ -14,6 +14,7 @@
 #include <QJsonValue>
 #include <QPainter>
 #include <QRectF>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -36,19 +37,86 @@ ZRegionMapError readCapped(const QString &path, QByteArray *bytes)
     return bytes->size() <= kMaxRegionMapBytes ? ZRegionMapError::None : ZRegionMapError::TooLarge;
 }
 
-// An empty map for a file that is not well-formed.
+// The text of the <title> element being read, up to its end; the reader stands after it.
+QString readTitle(QXmlStreamReader &xml)
+{
+    return xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+}
+
+// An empty map for a file that is not well-formed. A path is named by its "title" attribute,
+// else by a <title> child of its own, else by the <title> child of the nearest group that has
+// one; paths named by a group's title together make one region. A path named by its own title
+// replaces an earlier region of that name; an unnamed path is the region "".
 ZRegionMap parseSvg(const QByteArray &bytes, bool *ok)
 {
     ZRegionMap regions;
     QXmlStreamReader xml(bytes);
+    // The group titles of the open elements, innermost last; empty where an element has none.
+    QStringList groupTitles;
+    // Whether each open element is a group: a title of the document or of another element
+    // names no region.
+    QVector<bool> groups;
+    QString pendingName;
+    QPainterPath pendingOutline;
+    bool inPath = false;
+    bool pathTitled = false;
+    QString pathTitle;
+    // Regions made of group members, so that a later member adds to its group's region instead
+    // of replacing it.
+    QSet<QString> fromGroups;
+    const auto groupTitle = [&groupTitles]() {
+        for (int i = groupTitles.size() - 1; i >= 0; --i) {
+            if (!groupTitles.at(i).isEmpty())
+                return groupTitles.at(i);
+        }
+        return QString();
+    };
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement ||
-            xml.qualifiedName() != QLatin1String("path"))
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        regions.insert(
-            attributes.value(QLatin1String("title")).toString(),
-            zss::svgPathDataToPainterPath(attributes.value(QLatin1String("d")).toString()));
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringRef name = xml.qualifiedName();
+            if (name == QLatin1String("title")) {
+                const QString title = readTitle(xml);
+                if (inPath) {
+                    if (!pathTitled) {
+                        pathTitle = title;
+                        pathTitled = true;
+                    }
+                } else if (!groups.isEmpty() && groups.last() && groupTitles.last().isEmpty()) {
+                    groupTitles.last() = title;
+                }
+                continue;
+            }
+            groupTitles << QString();
+            groups << (name == QLatin1String("g"));
+            if (name != QLatin1String("path") || inPath)
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            inPath = true;
+            pathTitled = attributes.hasAttribute(QLatin1String("title"));
+            pathTitle = attributes.value(QLatin1String("title")).toString();
+            pendingOutline =
+                zss::svgPathDataToPainterPath(attributes.value(QLatin1String("d")).toString());
+            pendingName.clear();
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (!groupTitles.isEmpty()) {
+                groupTitles.removeLast();
+                groups.removeLast();
+            }
+            if (!inPath || xml.qualifiedName() != QLatin1String("path"))
+                continue;
+            inPath = false;
+            const QString group = pathTitled ? QString() : groupTitle();
+            if (pathTitled || group.isEmpty()) {
+                regions.insert(pathTitle, pendingOutline);
+                fromGroups.remove(pathTitle);
+            } else if (fromGroups.contains(group)) {
+                regions[group].addPath(pendingOutline);
+            } else {
+                regions.insert(group, pendingOutline);
+                fromGroups.insert(group);
+            }
+        }
     }
     *ok = !xml.hasError();
     return *ok ? regions : ZRegionMap();

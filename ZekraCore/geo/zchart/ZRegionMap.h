@@ -15,7 +15,9 @@ class QPainter;
 // Region maps: named outlines (provinces, countries, districts) read from a region-map file and
 // fitted into a target area. Two file formats exist:
 // - SVG: every "path" element at any depth is a region, its "d" the outline as SVG path data and
-//   its "title" the name; a later element of an equal name replaces the earlier one.
+//   its "title" attribute the name, else the text of its <title> child; a later element of an
+//   equal name replaces the earlier one. A path with neither takes the <title> child of the
+//   nearest enclosing group that has one, and the paths of such a group make one region.
 // - ".zmap": a JSON object whose "paths" object maps each name to the base64 form of a
 //   QPainterPath written with QDataStream.
 // A file is outside input: it is read only when it is a regular file of at most

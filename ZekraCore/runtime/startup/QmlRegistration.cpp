@@ -55,6 +55,7 @@
 #include "geo/ZMapEditor.h"
 #include "geo/zchart/ZBarChart.h"
 #include "geo/zchart/ZChartView.h"
+#include "geo/zchart/ZGisRegions.h"
 #include "geo/zchart/ZMapChart.h"
 #include "geo/zchart/ZMapChartPreview.h"
 #include "geo/zchart/ZPieChart.h"
@@ -250,6 +251,7 @@ void registerQmlTypes()
     qmlRegisterType<ZSplineChart>(kUri, 1, 0, "ZSplineChart");
     qmlRegisterType<ZMapChart>(kUri, 1, 0, "ZMapChart");
     qmlRegisterType<ZMapChartPreview>(kUri, 1, 0, "ZMapChartPreview");
+    qmlRegisterType<ZGisRegionSource>(kUri, 1, 0, "ZGisRegionSource");
     qmlRegisterType<ZShapeColorIcon>(kUri, 1, 0, "ZShapeColorIcon");
     qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");
     qmlRegisterType<ZStageThumbnail>(kUri, 1, 0, "ZStageThumbnail");

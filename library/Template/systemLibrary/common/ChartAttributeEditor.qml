@@ -1,7 +1,8 @@
 // The panel of the chart templates (ChartVisual.qml), in pages chosen by the tabs at its top
 // left:
 //   "表格": "编辑表格" opens a grid of the table's row and column names and values with buttons
-//   that add and remove rows and columns; "导入表格" reads a ".csv" file into the table; the
+//   that add and remove rows and columns; "导入表格" reads a ".csv" file into the table (for a
+//   map chart also GIS data, through the map section, which takes its regions too); the
 //   table's size; the swap of rows and columns;
 //   "外观": the palette, the legend (none, keys side by side, keys one under the other), the
 //   text colour and size;
@@ -204,12 +205,20 @@ ZAttributeEditor {
     FileDialog {
         id: importDialog
         title: "导入表格"
-        nameFilters: ["表格文件 (*.csv)", "所有文件 (*)"]
+        // A map chart also takes GIS data: its regions and a numeric field's values.
+        nameFilters: panel.mapChart
+                     ? ["表格或地理数据 (*.csv *.shp *.geojson *.json)", "表格文件 (*.csv)",
+                        "地理数据 (*.shp *.geojson *.json)", "所有文件 (*)"]
+                     : ["表格文件 (*.csv)", "所有文件 (*)"]
         selectExisting: true
         selectMultiple: false
         onAccepted: {
             Zekra.rememberDialogFolder("geodata", importDialog.fileUrl)
-            panel.importTable(importDialog.fileUrl)
+            if (panel.mapChart && mapSection.item
+                    && mapSection.item.isGisFile(importDialog.fileUrl))
+                mapSection.item.chooseGisFile(importDialog.fileUrl)
+            else
+                panel.importTable(importDialog.fileUrl)
         }
     }
 

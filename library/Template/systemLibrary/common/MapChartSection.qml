@@ -1,6 +1,7 @@
 // The map chart's section of the chart attribute panel: the region map, shown as a small
 // preview that opens the picker (the region maps of the library, the outlines the user
-// collected, or a file of the user's own); the kind each measure is shown in (region colour,
+// collected, or a file of the user's own: a region map, or GIS data, a polygon shapefile or
+// GeoJSON file whose regions come with the values of a numeric field chosen here); the kind each measure is shown in (region colour,
 // dot, bars, pie, or not at all); the outline colour and width; and whether the region names
 // are written. Every change is one undo step through the history.
 //
@@ -125,6 +126,57 @@ Item {
         }
         setValue("mapSource", url)
         return true
+    }
+
+    // GIS data: a polygon layer becomes the chart's region map (in the map sheet's system when
+    // the chart lies on one) and its table, the regions' names with the values of one numeric
+    // field. A layer with several numeric fields asks which. False when the file gives nothing.
+    function chooseGisFile(url) {
+        url = String(url)
+        var fields = gis.layerFields(url)
+        if (fields.error !== "") {
+            Logger.showInfo(fields.error)
+            return false
+        }
+        var numeric = fields.numeric
+        if (numeric.length === 1)
+            return importGis(url, numeric[0])
+        // The picker opens under the region map's preview, on this page.
+        if (section.panel && section.panel.page !== undefined)
+            section.panel.page = "map"
+        fieldPicker.open(url, numeric)
+        return true
+    }
+
+    // The region map, the names and the field's values in one undo step.
+    function importGis(url, field) {
+        var result = gis.importLayer(url, field)
+        if (result.error !== "") {
+            Logger.showInfo(result.error)
+            return false
+        }
+        if (!section.target)
+            return false
+        History.beginMacro("导入地理数据")
+        History.modifyItemAttribute(section.target, "mapSource", result.mapUrl)
+        History.modifyItemAttribute(section.target, "rows", result.rows)
+        History.modifyItemAttribute(section.target, "cols", result.cols)
+        History.modifyItemAttribute(section.target, "data", result.data)
+        History.endMacro()
+        return true
+    }
+
+    function isGisFile(url) {
+        return gis.isGisFile(String(url))
+    }
+
+    // A file of the user's own: GIS data or a region map.
+    function chooseFile(url) {
+        return isGisFile(url) ? chooseGisFile(url) : chooseMap(url)
+    }
+
+    ZGisRegionSource {
+        id: gis
     }
 
     Row {
@@ -384,17 +436,83 @@ Item {
         }
     }
 
-    // A region map of the user's own: an SVG file of titled paths or a ".zmap" file.
+    // The numeric fields of a GIS file, one button each: the chosen one gives the values.
+    ZBubble {
+        id: fieldPicker
+        objectName: "gisFieldPicker"
+
+        property string url: ""
+        property var fields: []
+
+        parentItem: current
+        popupByItem: current
+        width: 156
+        height: fieldList.height + 16
+
+        function open(fileUrl, numeric) {
+            url = fileUrl
+            fields = numeric
+            show(0, current.height + 2)
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            color: "white"
+            border.color: "#969796"
+        }
+
+        Column {
+            id: fieldList
+            x: 8
+            y: 8
+            spacing: 2
+            Text {
+                height: 18
+                text: "选择数值字段"
+                font.pixelSize: 12
+            }
+            Repeater {
+                model: fieldPicker.fields
+                delegate: Rectangle {
+                    objectName: "gisField_" + index
+                    width: 140
+                    height: 20
+                    color: fieldArea.containsMouse ? "#e6f0fa" : "white"
+                    border.color: fieldArea.containsMouse ? "#2080d0" : "#c0c0c0"
+                    Text {
+                        x: 6
+                        width: parent.width - 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        text: modelData
+                    }
+                    MouseArea {
+                        id: fieldArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: {
+                            fieldPicker.dismissPopup()
+                            section.importGis(fieldPicker.url, modelData)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // A file of the user's own: an SVG file of titled paths, a ".zmap" file, or GIS data.
     Loader {
         id: fileLoader
         active: false
         sourceComponent: FileDialog {
             title: "选择区域图"
             selectExisting: true
-            nameFilters: ["区域图 (*.svg *.zmap)"]
+            nameFilters: ["区域图或地理数据 (*.svg *.zmap *.shp *.geojson *.json)",
+                "区域图 (*.svg *.zmap)", "地理数据 (*.shp *.geojson *.json)"]
             onAccepted: {
                 Zekra.rememberDialogFolder("geodata", fileUrl)
-                section.chooseMap(String(fileUrl))
+                section.chooseFile(String(fileUrl))
             }
         }
     }
