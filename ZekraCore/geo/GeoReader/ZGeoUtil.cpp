@@ -1,8 +1,12 @@
 #include "geo/GeoReader/ZGeoUtil.h"
 
 #include "document/ZDocument.h"
+#include "document/ZPage.h"
+#include "editing/ZHistory.h"
 #include "geo/GeoReader/ZGeoWarp.h"
 #include "geo/GeoReader/ZShpReader.h"
+#include "geo/MapStage/ZMapLabelStyleCommand.h"
+#include "geo/MapStage/ZMapLabels.h"
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -573,6 +577,32 @@ void startTask(std::function<TaskResult()> task, const QString &source, const QS
 
 ZGeoUtil::ZGeoUtil(QObject *parent) : QObject(parent) { }
 ZGeoUtil::~ZGeoUtil() = default;
+
+bool ZGeoUtil::isMapLabelGroup(QObject *symbol) const
+{
+    return ZMapLabels::labelGroupOf(symbol) != nullptr;
+}
+
+QVariantMap ZGeoUtil::mapLabelStyle(QObject *symbol) const
+{
+    ZPage *group = ZMapLabels::labelGroupOf(symbol);
+    return group ? ZMapLabels::style(group).toMap() : QVariantMap();
+}
+
+QString ZGeoUtil::setMapLabelStyle(QObject *symbol, const QVariantMap &changes)
+{
+    ZPage *group = ZMapLabels::labelGroupOf(symbol);
+    if (!group)
+        return QStringLiteral("没有选中注记组");
+    const ZMapLabelStyle old = ZMapLabels::style(group);
+    ZMapLabelStyle style = old;
+    QString why;
+    if (!style.update(changes, &why))
+        return why;
+    if (style != old)
+        history().push(new ZMapLabelStyleCommand(group, style));
+    return QString();
+}
 
 QStringList ZGeoUtil::getShapeFileFields(const QUrl &url)
 {

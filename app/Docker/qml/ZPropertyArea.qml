@@ -136,6 +136,18 @@ Rectangle {
         clip: true
     }
 
+    // A map sheet's label group has no attribute editor of its own: its label style shows in
+    // the detail area's place.
+    Loader {
+        objectName: "mapLabelLoader"
+        anchors.fill: detailArea
+        clip: true
+        active: !strip.hostedEditor && !!strip.editSymbol
+                && GeoUtil.isMapLabelGroup(strip.editSymbol)
+        source: "qrc:/Docker/qml/ZMapLabelProperties.qml"
+        onLoaded: item.group = Qt.binding(function() { return strip.editSymbol })
+    }
+
     Rectangle {
         id: decorationSplitter
         anchors.right: decorationRow.left
