@@ -592,6 +592,28 @@ private slots:
         QCOMPARE(map->mapMargin(), 12.5);
         const QRectF wider = map->spatialPosition();
         QVERIFY(near(wider, QRectF(499650, 4000350, 8700, -6700), 1e-6));
+        // A margin that leaves the map no area (the stage is 460 x 360) is refused with a
+        // message, as the sheet itself refuses it; the field shows the margin kept.
+        const int steps = history().undoStack()->count();
+        QQuickItem *typing = nullptr;
+        for (QQuickItem *child : margin->findChildren<QQuickItem *>()) {
+            if (QByteArray(child->metaObject()->className()).startsWith("QQuickTextInput"))
+                typing = child;
+        }
+        QVERIFY(typing);
+        QVERIFY(typing->setProperty("text", QStringLiteral("400")));
+        QVERIFY(margin->setProperty("__typed", true));
+        QVERIFY(QMetaObject::invokeMethod(margin, "finishEdit"));
+        QCOMPARE(map->mapMargin(), 12.5);
+        QCOMPARE(history().undoStack()->count(), steps);
+        QCOMPARE(typing->property("text").toString().toDouble(), 12.5);
+        QVERIFY(!findItem(panel, QStringLiteral("extentMessage"))
+                     ->property("text")
+                     .toString()
+                     .isEmpty());
+        map->setMapMargin(180);
+        QCOMPARE(map->mapMargin(), 12.5);
+        QCOMPARE(map->spatialPosition(), wider);
         QQuickItem *west = findItem(panel, QStringLiteral("extent_x"));
         QVERIFY(west);
         QVERIFY(QMetaObject::invokeMethod(west, "updateValue", Q_ARG(QVariant, 501000.0),

@@ -68,8 +68,7 @@ public:
     }
 
 private:
-    template<typename F>
-    void forCells(const QRectF &rect, F f) const
+    template <typename F> void forCells(const QRectF &rect, F f) const
     {
         const qint64 x0 = qint64(std::floor(rect.left() / kCell));
         const qint64 x1 = qint64(std::floor(rect.right() / kCell));
