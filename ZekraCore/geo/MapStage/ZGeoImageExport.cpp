@@ -86,6 +86,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     const QImage image = source.convertToFormat(QImage::Format_RGBA8888);
     if (image.isNull()) {
         reason = QStringLiteral("the picture could not be converted");
+        tip = QStringLiteral("地图的图像无法转换");
         return false;
     }
 
@@ -93,16 +94,19 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     if (!driver) {
         reason = QStringLiteral("can't get gdal driver for GTiff");
+        tip = QStringLiteral("缺少 GeoTIFF 写入组件");
         return false;
     }
     if (!CPLFetchBool(GDALGetMetadata(driver, nullptr), GDAL_DCAP_CREATE, false)) {
         reason = QStringLiteral("gdal driver GTiff don't support Create() Method");
+        tip = QStringLiteral("缺少 GeoTIFF 写入组件");
         return false;
     }
 
     const QString partialName = partialNameFor(job.file);
     if (partialName.isEmpty()) {
         reason = QStringLiteral("no free temporary name beside the file");
+        tip = QStringLiteral("目标文件夹中无法建立临时文件");
         return false;
     }
     const QByteArray partialPath = QFile::encodeName(partialName);
@@ -115,6 +119,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     if (!dataset) {
         reason = QStringLiteral("the file could not be created: %1")
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+        tip = QStringLiteral("无法在目标文件夹中创建文件，请检查文件夹是否存在、是否可写");
         CPLPopErrorHandler();
         QFile::remove(partialName);
         return false;
@@ -141,6 +146,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     } else if (ok && GDALSetGeoTransform(dataset, transform) != CE_None) {
         reason = QStringLiteral("the geotransform could not be written: %1")
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+        tip = QStringLiteral("无法写入地理参考");
         ok = false;
     }
 
@@ -154,9 +160,11 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
         ok = GDALRasterIO(handle, GF_Write, 0, 0, image.width(), image.height(), first,
                           image.width(), image.height(), GDT_Byte, 4,
                           int(image.bytesPerLine())) == CE_None;
-        if (!ok)
+        if (!ok) {
             reason = QStringLiteral("the pixels could not be written: %1")
                          .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+            tip = QStringLiteral("写入像素失败，磁盘可能已满");
+        }
     }
     // Closing flushes the file; a failure there is reported through the error state.
     CPLErrorReset();
@@ -164,6 +172,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     if (ok && CPLGetLastErrorType() >= CE_Failure) {
         reason = QStringLiteral("the file could not be completed: %1")
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+        tip = QStringLiteral("文件未能写完，磁盘可能已满");
         ok = false;
     }
     CPLPopErrorHandler();
@@ -172,6 +181,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
         if (std::rename(partialPath.constData(), QFile::encodeName(job.file).constData()) == 0)
             return true;
         reason = QStringLiteral("the finished file could not take the place of the target");
+        tip = QStringLiteral("无法替换目标文件");
     }
     QFile::remove(partialName);
     return false;
@@ -186,24 +196,20 @@ void reportFailure(const QString &file, const QString &reason, const QString &ti
     g_logger->showInfo(tip.isEmpty() ? text : QStringLiteral("%1（%2）").arg(text, tip));
 }
 
-// True when the file was written.
-bool writeGrab(const QImage &grabbed, const GeoImageJob &job)
+// True when the file was written; otherwise reason (for the log) and tip (for the user) say
+// why.
+bool writeGrab(const QImage &grabbed, const GeoImageJob &job, QString &reason, QString &tip)
 {
-    QString reason;
-    QString tip;
     if (grabbed.isNull()) {
-        reportFailure(job.file, QStringLiteral("the map could not be rendered"));
+        reason = QStringLiteral("the map could not be rendered");
+        tip = QStringLiteral("地图无法渲染");
         return false;
     }
     // A device pixel ratio other than 1 renders another size; the file keeps the stage's.
     const QImage image = grabbed.size() == QSize(job.width, job.height)
         ? grabbed
         : grabbed.scaled(job.width, job.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!writeGeoTiff(image, job, reason, tip)) {
-        reportFailure(job.file, reason, tip);
-        return false;
-    }
-    return true;
+    return writeGeoTiff(image, job, reason, tip);
 }
 
 } // namespace
@@ -229,16 +235,22 @@ bool zekraExportGeoImage(ZMapStage *stage, const QString &file,
         [job, decoration, done](const QImage &image) {
             if (decoration)
                 decoration->releaseWholePainting();
-            const bool written = writeGrab(image, job);
+            QString reason;
+            QString tip;
+            const bool written = writeGrab(image, job, reason, tip);
             if (g_engine)
                 g_engine->hideWaitProgress();
             if (done)
                 done(written);
+            // After the caller's own note, so that the reason is what the user reads last.
+            if (!written)
+                reportFailure(job.file, reason, tip);
         },
         true);
     if (!started) {
         decoration->releaseWholePainting();
-        reportFailure(file, QStringLiteral("no shown window renders the map stage"));
+        reportFailure(file, QStringLiteral("no shown window renders the map stage"),
+                      QStringLiteral("没有显示该地图的窗口，无法渲染"));
         return false;
     }
     if (g_engine)
