@@ -677,8 +677,20 @@ bool ZStyleShape::setPathAndStyle(const QPainterPath &path, const QRectF &box, c
     emit fillChanged();
     m_pen = pen;
     emit strokeChanged();
-    m_holdUpdates = false;
+    releaseUpdates();
+    return true;
+}
 
+void ZStyleShape::holdUpdates()
+{
+    m_holdUpdates = true;
+}
+
+void ZStyleShape::releaseUpdates()
+{
+    if (!m_holdUpdates)
+        return;
+    m_holdUpdates = false;
     const bool bbx = std::exchange(m_bbxPending, false);
     const bool view = std::exchange(m_viewPending, false);
     const bool style = std::exchange(m_stylePending, false);
@@ -688,7 +700,6 @@ bool ZStyleShape::setPathAndStyle(const QPainterPath &path, const QRectF &box, c
         refreshPainter();
     if (style)
         onStyleChanged();
-    return true;
 }
 
 // ---- gradients --------------------------------------------------------------------------------

@@ -310,6 +310,11 @@ public:
     // rings the shape as a halo without narrowing it (the labels of a map). Saved only when
     // set; emits strokeChanged when it changes.
     bool outlineBelowFill() const { return m_outlineBelowFill; }
+    // Between the two, changes of the outline and the style only mark the box, the painter
+    // and the style report as due; releaseUpdates then does each once. For a shape set up in
+    // several steps (a label's font and text); setPathAndStyle holds them itself.
+    void holdUpdates();
+    void releaseUpdates();
     void setOutlineBelowFill(bool below);
     // The stamp's image file. Setting a new one reads the image; when it shows more than one
     // colour among its visible pixels and the tint is opaque, the tint becomes transparent, so

@@ -654,9 +654,11 @@ ZSymbol *ZGeodataImport::createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage
         delete made;
         return nullptr;
     }
-    // The size first: the text is then laid out once at it.
+    // The size first: the text is then laid out at it; the shape's box once for both.
+    shape->holdUpdates();
     ZMapLabels::styleShape(shape, style);
     outline->setArgumentText(text);
+    shape->releaseUpdates();
     // A label stays readable at any zoom: it keeps its size and follows its point.
     ZMapStage::setKeepsPageSize(shape, true);
     ZSymbol *symbol = ZSymbol::createSymbol();

@@ -204,14 +204,16 @@ void styleShape(ZStyleShape *shape, const ZMapLabelStyle &style)
         attributes->setProperty("font", font);
     else if (auto *text = qobject_cast<ZShapeText *>(shape->geometry()))
         text->setFont(font);
+    // The pen only when it changes: a new label's template has none, and each new pen makes
+    // the shape work out its outline again.
     if (style.halo) {
-        QPen pen(QBrush(Qt::white), pixels(style.size * kHaloShare), Qt::SolidLine, Qt::RoundCap,
-                 Qt::RoundJoin);
-        shape->setPen(pen);
-    } else {
+        const QPen pen(QBrush(Qt::white), pixels(style.size * kHaloShare), Qt::SolidLine,
+                       Qt::RoundCap, Qt::RoundJoin);
+        if (shape->pen() != pen)
+            shape->setPen(pen);
+    } else if (shape->pen().style() != Qt::NoPen) {
         QPen pen = shape->pen();
         pen.setStyle(Qt::NoPen);
-        pen.setWidthF(0);
         shape->setPen(pen);
     }
     shape->setOutlineBelowFill(style.halo);
