@@ -42,25 +42,21 @@ Item {
     Column {
         id: content
         x: 10
-        y: 6
-        spacing: 6
+        y: 4
+        spacing: 4
 
-        Text {
-            text: "注记"
-            font.pixelSize: 12
-            font.bold: true
-        }
         Row {
-            spacing: 6
+            spacing: 4
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "字号"
+                text: "注记字号"
                 font.pixelSize: 12
+                font.bold: true
             }
             ZDoubleInput {
                 objectName: "labelSize"
-                width: 48
-                height: 20
+                width: 44
+                height: 18
                 fixedCount: 1
                 showsOwnerValue: true
                 text: panel.labelStyle.size !== undefined ? String(panel.labelStyle.size) : ""
@@ -71,6 +67,9 @@ Item {
                 text: "磅"
                 font.pixelSize: 12
             }
+        }
+        Row {
+            spacing: 4
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "偏移 右"
@@ -78,8 +77,8 @@ Item {
             }
             ZDoubleInput {
                 objectName: "labelOffsetX"
-                width: 48
-                height: 20
+                width: 40
+                height: 18
                 fixedCount: 1
                 showsOwnerValue: true
                 text: panel.labelStyle.offsetX !== undefined ? String(panel.labelStyle.offsetX) : ""
@@ -92,8 +91,8 @@ Item {
             }
             ZDoubleInput {
                 objectName: "labelOffsetY"
-                width: 48
-                height: 20
+                width: 40
+                height: 18
                 fixedCount: 1
                 showsOwnerValue: true
                 text: panel.labelStyle.offsetY !== undefined ? String(panel.labelStyle.offsetY) : ""
@@ -105,26 +104,19 @@ Item {
                 font.pixelSize: 12
             }
         }
-        Row {
-            spacing: 12
-            ZCheckBox {
-                objectName: "labelHalo"
-                label: "白色光晕"
-                checked: panel.labelStyle.halo === true
-                onUpdateChecked: panel.setStyle("halo", newValue)
-            }
-            Text {
-                objectName: "labelMessage"
-                anchors.verticalCenter: parent.verticalCenter
-                visible: text !== ""
-                text: panel.message
-                color: "#d02020"
-                font.pixelSize: 12
-            }
+        ZCheckBox {
+            objectName: "labelHalo"
+            label: "白色光晕"
+            checked: panel.labelStyle.halo === true
+            onUpdateChecked: panel.setStyle("halo", newValue)
         }
+        // Why a typed value was refused; otherwise how the labels are laid out.
         Text {
-            text: "与先前注记重叠或超出图廓的注记不显示"
-            color: "#808080"
+            objectName: "labelMessage"
+            width: Math.max(160, panel.width - 20)
+            elide: Text.ElideRight
+            text: panel.message !== "" ? panel.message : "重叠或超出图廓的注记不显示"
+            color: panel.message !== "" ? "#d02020" : "#808080"
             font.pixelSize: 11
         }
     }
