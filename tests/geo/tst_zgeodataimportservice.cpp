@@ -259,6 +259,7 @@ private slots:
     void rasterOnNewSheet_data();
     void rasterOnNewSheet();
     void rasterIntoSheetBeingEdited();
+    void importZoomsAWideSheetToTheData();
     void importsSideBySideShareTheIndicator();
     void vectorShapesAndLabels();
     void vectorWithoutShapesOrLabels();
@@ -463,6 +464,40 @@ void TestZGeodataImportService::rasterIntoSheetBeingEdited()
     stack()->undo();
     QCOMPARE(map->symbolChildrenCount(), 0);
     QCOMPARE(mainStage()->symbolChildrenCount(), 1);
+}
+
+// A sheet whose extent is far larger than the data (here the whole world) is zoomed to the
+// data with a margin of a twentieth of its size, in the import's own step: the picture fills
+// the map area but for that margin instead of a few pixels. Undo gives the extent back.
+void TestZGeodataImportService::importZoomsAWideSheetToTheData()
+{
+    const QString path = geoTiff(QStringLiteral("small.tif"));
+    QVERIFY(!path.isEmpty());
+    ZSymbol *sheet =
+        sheetSymbol(m_wgs84, QRectF(-180, 90, 360, -180), QSizeF(500, 250));
+    QVERIFY(sheet);
+    mainStage()->appendSymbol(sheet);
+    ZMapStage *map = mapOf(sheet);
+    designer().setDesignPage(map);
+    const QRectF world = map->spatialPosition();
+
+    QVERIFY(history().addGeoImageFile(QUrl::fromLocalFile(path)));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    // Longitude 14 to 16, latitude 50 to 51, with a tenth of a degree around it; the sheet's
+    // aspect widens the latitude's side.
+    const QRectF zoomed = map->spatialPosition();
+    QVERIFY2(near(zoomed.left(), 13.9, 1e-9) && near(zoomed.right(), 16.1, 1e-9),
+             qPrintable(text(zoomed)));
+    QVERIFY(zoomed.top() > 51 && zoomed.bottom() < 50);
+    const QRectF picture = map->symbolChildren().constFirst()->editorRectOnParent();
+    const QRectF area = map->mapContentRect();
+    QVERIFY2(near(picture.width(), area.width() / 1.1, 0.01), qPrintable(text(picture)));
+
+    stack()->undo();
+    QCOMPARE(map->spatialPosition(), world);
+    QCOMPARE(map->symbolChildrenCount(), 0);
 }
 
 // The indicator shows from the first import to the end of the last, and each import is its own
