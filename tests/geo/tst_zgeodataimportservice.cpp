@@ -473,8 +473,7 @@ void TestZGeodataImportService::importZoomsAWideSheetToTheData()
 {
     const QString path = geoTiff(QStringLiteral("small.tif"));
     QVERIFY(!path.isEmpty());
-    ZSymbol *sheet =
-        sheetSymbol(m_wgs84, QRectF(-180, 90, 360, -180), QSizeF(500, 250));
+    ZSymbol *sheet = sheetSymbol(m_wgs84, QRectF(-180, 90, 360, -180), QSizeF(500, 250));
     QVERIFY(sheet);
     mainStage()->appendSymbol(sheet);
     ZMapStage *map = mapOf(sheet);
@@ -821,6 +820,12 @@ void TestZGeodataImportService::labelsShowWhereTheyFit()
     for (ZSymbol *symbol : map->symbolChildren())
         order << symbol->name();
     QCOMPARE(order, QStringList({ "lakes", "crowded", "lakes 注记" }));
+
+    // A hidden label taken out of its group is no label of the sheet any more: it shows.
+    ZSymbol *hidden = label(QStringLiteral("通州区运河商务区东侧"));
+    QVERIFY(hidden && !shapeOf(hidden)->isVisible());
+    map->appendSymbol(hidden);
+    QVERIFY(shapeOf(hidden)->isVisible());
 }
 
 // A new label style from the property strip is one step: the labels take the size and halo

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPen>
+#include <QPointer>
 #include <QVector>
 
 #include <cmath>
@@ -31,6 +32,8 @@ const QString kFontFamily = QStringLiteral("Noto Sans CJK SC");
 constexpr double kPoints = 72;
 // The halo's pen is this part of the text size wide (half of it lies outside the letters).
 constexpr double kHaloShare = 0.3;
+// The dynamic property that marks a label whose leaving its group is followed.
+const char *const kFollowed = "zekraMapLabelFollowed";
 // Side of the cells that hold the shown labels while the sheet is laid out, in page units.
 constexpr double kCell = 64;
 
@@ -97,6 +100,20 @@ ZStyleShape *textShapeOf(const ZSymbol *symbol)
 {
     auto *shape = symbol ? qobject_cast<ZStyleShape *>(symbol->visual()) : nullptr;
     return shape && qobject_cast<ZShapeText *>(shape->geometry()) ? shape : nullptr;
+}
+
+// A label the layout hid shows again once it is no label of a sheet any more (moved out of its
+// group, the group ungrouped): nothing else would show it.
+void followLeaving(ZSymbol *label, ZStyleShape *shape)
+{
+    if (shape->property(kFollowed).toBool())
+        return;
+    shape->setProperty(kFollowed, true);
+    QPointer<ZSymbol> symbol(label);
+    QObject::connect(label, &ZSymbol::pageChanged, shape, [symbol, shape] {
+        if (symbol && !ZMapLabels::isLabel(symbol))
+            shape->setVisible(true);
+    });
 }
 
 } // namespace
@@ -268,6 +285,8 @@ void layout(ZMapStage *map)
             const QRectF rect = group->mapRectToItem(map, label->editorRectOnParent());
             const bool show = groupShown && label->visibleVs() && finite(rect) &&
                 area.contains(rect) && !shown.overlaps(rect);
+            if (!show)
+                followLeaving(const_cast<ZSymbol *>(label), shape);
             shape->setVisible(show);
             if (show)
                 shown.add(rect);
