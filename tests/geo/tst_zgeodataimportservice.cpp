@@ -265,6 +265,7 @@ private slots:
     void vectorWithoutShapesOrLabels();
     void labelsShowWhereTheyFit();
     void labelStyleIsOneStep();
+    void labelsGetRoomWhenAGroupGoes();
     void vectorImportOfManyFeatures();
     void failedImports_data();
     void failedImports();
@@ -875,6 +876,28 @@ void TestZGeodataImportService::labelStyleIsOneStep()
     stack()->redo();
     QCOMPARE(north->editorRectOnParent(), larger);
     QVERIFY(shape->outlineBelowFill());
+}
+
+// The same places imported twice: the second group's labels would lie on the first's and are
+// hidden; once the first group is deleted they show.
+void TestZGeodataImportService::labelsGetRoomWhenAGroupGoes()
+{
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    ZSymbol *first = importCrowdedPoints(map);
+    QVERIFY(first);
+    ZSymbol *second = importCrowdedPoints(map);
+    QVERIFY(second && second != first);
+    ZSymbol *north = childNamed(pageOf(second), QStringLiteral("天安门广场北侧长安街"));
+    QVERIFY(north);
+    QVERIFY(!shapeOf(north)->isVisible());
+    QVERIFY(
+        shapeOf(childNamed(pageOf(first), QStringLiteral("天安门广场北侧长安街")))->isVisible());
+
+    history().removeSymbol(map, first);
+    QTRY_VERIFY(shapeOf(north)->isVisible());
+    stack()->undo();
+    QTRY_VERIFY(!shapeOf(north)->isVisible());
 }
 
 // Imports that cannot give a result add nothing, leave the indicator hidden and name the file

@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <cpl_error.h>
@@ -183,6 +184,18 @@ ZMapStage::ZMapStage(const QRectF &extent, const QString &wkt)
 
 void ZMapStage::announceScaleChanges()
 {
+    // Labels hidden for an earlier label get room when that one's group goes (removed, an
+    // import undone): the sheet's labels are laid out again once the changes of one turn of
+    // the event loop are done.
+    connect(this, &ZPage::symbolChildrenChanged, this, [this] {
+        if (m_labelLayoutPending)
+            return;
+        m_labelLayoutPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_labelLayoutPending = false;
+            ZMapLabels::layout(this);
+        });
+    });
     connect(this, &QQuickItem::widthChanged, this, &ZMapStage::spatialScaleChanged);
     connect(this, &QQuickItem::heightChanged, this, &ZMapStage::spatialScaleChanged);
     connect(this, &ZMapStage::spatialPositionChanged, this, &ZMapStage::spatialScaleChanged);

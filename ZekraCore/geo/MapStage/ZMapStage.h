@@ -211,6 +211,7 @@ signals:
     void spatialScaleChanged();
 
 private:
+    // Connects the signals of the scale, and the labels' layout to changes of the children.
     void announceScaleChanges();
     // A child symbol with its projected place.
     struct Placement;
@@ -250,4 +251,6 @@ private:
     QMarginsF m_mapMargins;
     QColor m_marginColor;
     ZMapDecoration *m_mapDecoration = nullptr;
+    // A layout of the labels is due at the next turn of the event loop.
+    bool m_labelLayoutPending = false;
 };
