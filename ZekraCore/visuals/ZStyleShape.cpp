@@ -47,6 +47,7 @@ const QString kBackground = QStringLiteral("background");
 const QString kFillGradientPara = QStringLiteral("fillGradientPara");
 const QString kPenGradientPara = QStringLiteral("penGradientPara");
 const QString kUsePenBrush = QStringLiteral("usePenBrush");
+const QString kOutlineBelow = QStringLiteral("outlineBelow");
 const QString kColor = QStringLiteral("color");
 const QString kSource = QStringLiteral("source");
 const QString kSpan = QStringLiteral("span");
@@ -676,8 +677,20 @@ bool ZStyleShape::setPathAndStyle(const QPainterPath &path, const QRectF &box, c
     emit fillChanged();
     m_pen = pen;
     emit strokeChanged();
-    m_holdUpdates = false;
+    releaseUpdates();
+    return true;
+}
 
+void ZStyleShape::holdUpdates()
+{
+    m_holdUpdates = true;
+}
+
+void ZStyleShape::releaseUpdates()
+{
+    if (!m_holdUpdates)
+        return;
+    m_holdUpdates = false;
     const bool bbx = std::exchange(m_bbxPending, false);
     const bool view = std::exchange(m_viewPending, false);
     const bool style = std::exchange(m_stylePending, false);
@@ -687,7 +700,6 @@ bool ZStyleShape::setPathAndStyle(const QPainterPath &path, const QRectF &box, c
         refreshPainter();
     if (style)
         onStyleChanged();
-    return true;
 }
 
 // ---- gradients --------------------------------------------------------------------------------
@@ -1064,6 +1076,9 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
     if (!painter)
         return;
     const QPainterPath path = unsharedCopy(shapePath);
+    const bool outlineFirst = m_outlineBelowFill && !m_usePenBrush && m_pen.widthF() > 0;
+    if (outlineFirst)
+        drawOutline(painter);
     painter->setPen(Qt::NoPen);
     painter->setBrush(m_background);
     painter->drawPath(path);
@@ -1073,14 +1088,27 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
         drawPenBrush(this, painter, path);
         return;
     }
-    if (m_pen.widthF() <= 0)
+    if (m_pen.widthF() <= 0 || outlineFirst)
         return;
+    drawOutline(painter);
+}
+
+void ZStyleShape::drawOutline(QPainter *painter)
+{
     const QPainterPath outline = geometry() ? unsharedCopy(m_strokeOutline) : QPainterPath();
     painter->save();
     painter->setPen(Qt::NoPen);
     painter->fillPath(outline, m_penBackground);
     painter->fillPath(outline, m_pen.brush());
     painter->restore();
+}
+
+void ZStyleShape::setOutlineBelowFill(bool below)
+{
+    if (below == m_outlineBelowFill)
+        return;
+    m_outlineBelowFill = below;
+    emit strokeChanged();
 }
 
 void ZStyleShape::drawPenBrush(ZStyleShape *shape, QPainter *painter, const QPainterPath &path,
@@ -1307,6 +1335,8 @@ QJsonObject ZStyleShape::writeStyle() const
     if (isGradientStyle(m_pen.brush().style()))
         style.insert(kPenGradientPara, zss::gradientParaToString(m_penGradientPara));
     style.insert(kUsePenBrush, m_usePenBrush);
+    if (m_outlineBelowFill)
+        style.insert(kOutlineBelow, true);
     if (m_usePenBrush) {
         style.insert(kColor, zss::colorToBase64(m_color));
         style.insert(kSource, zss::urlToJson(m_source));
@@ -1363,6 +1393,7 @@ void ZStyleShape::readStyle(const QJsonObject &style)
         zss::gradientParaFromString(penPara, m_penGradientPara);
 
     m_usePenBrush = style.value(kUsePenBrush).toBool(false);
+    m_outlineBelowFill = style.value(kOutlineBelow).toBool(false);
     if (m_usePenBrush) {
         m_color = zss::colorFromBase64(style.value(kColor).toString());
         m_source = urlFromJson(style.value(kSource));

@@ -306,6 +306,16 @@ public:
 
     bool usePenBrush() const { return m_usePenBrush; }
     void setUsePenBrush(bool use);
+    // Whether the outline is drawn beneath the fill instead of over it: a light outline then
+    // rings the shape as a halo without narrowing it (the labels of a map). Saved only when
+    // set; emits strokeChanged when it changes.
+    bool outlineBelowFill() const { return m_outlineBelowFill; }
+    // Between the two, changes of the outline and the style only mark the box, the painter
+    // and the style report as due; releaseUpdates then does each once. For a shape set up in
+    // several steps (a label's font and text); setPathAndStyle holds them itself.
+    void holdUpdates();
+    void releaseUpdates();
+    void setOutlineBelowFill(bool below);
     // The stamp's image file. Setting a new one reads the image; when it shows more than one
     // colour among its visible pixels and the tint is opaque, the tint becomes transparent, so
     // stamps keep the image's own colours. Emits penBrushChanged.
@@ -429,13 +439,18 @@ signals:
 protected:
     // Paints the style along path: the background, the fill, then the pen-brush stamps, or,
     // for a pen wider than 0, the stroke area filled with the pen background and then with
-    // the pen's own brush. No pen outlines anything.
+    // the pen's own brush (beneath the background and fill with outlineBelowFill). No pen
+    // outlines anything.
     void draw(QPainter *painter, const QPainterPath &path) override;
     // Reads the geometry's outline and its stroke area; the box is the outline's, grown by
     // the stamps' reach when stamping, else united with the stroke area while the pen's brush
     // paints; it is stored as the item's own box. Then the painter is refreshed. Without a
     // geometry only the outline and stroke area are cleared.
     void updateBBX() override;
+
+private:
+    // The stroke area, filled with the pen background and then with the pen's brush.
+    void drawOutline(QPainter *painter);
 
 protected slots:
     // Follows the position and rotation of the new parent symbol.
@@ -485,6 +500,7 @@ private:
     QRectF m_bbxRect = QRectF(0, 0, 0, 0);
     QPainterPath m_paintPath;
     QPainterPath m_strokeOutline;
+    bool m_outlineBelowFill = false;
     // The pen brush.
     bool m_usePenBrush = false;
     QColor m_color = QColor(0, 0, 0, 255);

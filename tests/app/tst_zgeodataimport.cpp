@@ -376,15 +376,20 @@ void TestZGeodataImport::vectorFileGoesThroughImportDialog()
     QTRY_VERIFY2(pageSymbols().size() == 1, qPrintable(tipsShown(tips)));
     auto *sheet = qobject_cast<ZPage *>(pageSymbols().first()->visual());
     QVERIFY(sheet);
-    QCOMPARE(sheet->symbolChildren().size(), 1);
+    // The lines and areas in the layer's group; the marker and the labels in its label group.
+    QCOMPARE(sheet->symbolChildren().size(), createShapes ? 2 : 1);
     ZSymbol *group = sheet->symbolChildren().first();
     QCOMPARE(group->name(), QStringLiteral("places"));
-    auto *layer = qobject_cast<ZPage *>(group->visual());
-    QVERIFY(layer);
+    if (createShapes)
+        QCOMPARE(sheet->symbolChildren().last()->name(), QStringLiteral("places 注记"));
     // A name that a sibling holds already gets a number appended; the number is left out.
     QStringList added;
-    for (ZSymbol *symbol : layer->symbolChildren())
-        added.append(symbol->name().remove(QRegularExpression(QStringLiteral("\\d+$"))));
+    for (ZSymbol *groupSymbol : sheet->symbolChildren()) {
+        auto *layer = qobject_cast<ZPage *>(groupSymbol->visual());
+        QVERIFY(layer);
+        for (ZSymbol *symbol : layer->symbolChildren())
+            added.append(symbol->name().remove(QRegularExpression(QStringLiteral("\\d+$"))));
+    }
     added.sort();
     QCOMPARE(added, names);
 
@@ -440,7 +445,8 @@ void TestZGeodataImport::importGoesWhereTheUserPoints()
     QVERIFY(map);
     if (alone) {
         QCOMPARE(pageSymbols().size(), sheets);
-        QCOMPARE(map->symbolChildrenCount(), 1);
+        // A picture, or the layer's group and its label group with the marker.
+        QCOMPARE(map->symbolChildrenCount(), raster ? 1 : 2);
         QCOMPARE(designer().symbolSelection(), QList<ZSymbol *> { sheet });
         history().undo();
         QCOMPARE(map->symbolChildrenCount(), 0);

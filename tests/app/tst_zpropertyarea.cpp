@@ -24,6 +24,7 @@
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapLabels.h"
 #include "resource/Categorize/ZAbstractCategorizeItem.h"
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZSubCategorize.h"
@@ -113,6 +114,7 @@ private slots:
     void detailAreaHostsTheAttributeEditor();
     void sizeRowHiddenInsideAGroup();
     void groupShowsItsKindAndName();
+    void labelGroupShowsItsLabelStyle();
     void groupSizeIsItsBox();
     void backgroundKindChoosesItsProperties_data();
     void backgroundKindChoosesItsProperties();
@@ -384,6 +386,62 @@ void TestZPropertyArea::groupShowsItsKindAndName()
 
 // A group holding a turned member shows the size of its box, which holds the member's
 // corners, at once and again after an undo and a redo of the grouping.
+// A map sheet's label group shows its label style in place of a group's editor: a typed size
+// is one undo step, a size out of range is refused with a reason and the field shows the size
+// kept, the halo box switches the halo.
+void TestZPropertyArea::labelGroupShowsItsLabelStyle()
+{
+    ZSymbol *group = m_fixture.addGroup(QRectF(50, 50, 200, 100));
+    auto *page = qobject_cast<ZPage *>(group->visual());
+    QVERIFY(page);
+    ZMapLabels::markGroup(page, ZMapLabelStyle());
+    QCOMPARE(selectOne(group), group);
+
+    QQuickItem *loader = stripChild("mapLabelLoader");
+    QVERIFY(loader);
+    QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+    auto *panel = loader->property("item").value<QQuickItem *>();
+    QVERIFY(panel->isVisible());
+    QVERIFY(stripChild("detailArea")->childItems().isEmpty());
+    QQuickItem *size = findItem(panel, QStringLiteral("labelSize"));
+    QQuickItem *message = findItem(panel, QStringLiteral("labelMessage"));
+    QVERIFY(size && message);
+    QCOMPARE(size->property("text").toString().toDouble(), 9.0);
+    const int steps = history().undoStack()->count();
+
+    emitUpdate(size, 12.0, false);
+    QCOMPARE(ZMapLabels::style(page).size, 12.0);
+    QCOMPARE(history().undoStack()->count(), steps + 1);
+    QCOMPARE(history().undoStack()->undoText(), QStringLiteral("修改注记样式"));
+    QCOMPARE(size->property("text").toString().toDouble(), 12.0);
+
+    emitUpdate(size, 100.0, false);
+    QCOMPARE(ZMapLabels::style(page).size, 12.0);
+    QCOMPARE(history().undoStack()->count(), steps + 1);
+    QVERIFY2(message->property("text").toString().contains(QStringLiteral("字号")),
+             qPrintable(message->property("text").toString()));
+
+    QQuickItem *halo = findItem(panel, QStringLiteral("labelHalo"));
+    QVERIFY(halo);
+    QVERIFY(QMetaObject::invokeMethod(halo, "updateChecked", Q_ARG(bool, true)));
+    QVERIFY(ZMapLabels::style(page).halo);
+    QTRY_VERIFY(halo->property("checked").toBool());
+    QVERIFY(m_fixture.renderFrame());
+    QVERIFY(waitForStillWindowAndPopups(m_fixture.window()));
+    QVERIFY(
+        !m_host.saveScreenshotWithPopups(QStringLiteral("property-strip-map-labels")).isEmpty());
+
+    history().undo();
+    history().undo();
+    QVERIFY(ZMapLabels::style(page) == ZMapLabelStyle());
+    QTRY_COMPARE(size->property("text").toString().toDouble(), 9.0);
+
+    // A plain group shows no label style.
+    ZSymbol *plain = m_fixture.addGroup(QRectF(300, 50, 100, 100));
+    QCOMPARE(selectOne(plain), plain);
+    QTRY_VERIFY(!loader->property("item").value<QQuickItem *>());
+}
+
 void TestZPropertyArea::groupSizeIsItsBox()
 {
     ZSymbol *red = m_fixture.symbol(QStringLiteral("Red"));

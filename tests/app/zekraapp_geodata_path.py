@@ -322,8 +322,8 @@ def geodata_path(program, document, folders, files, output_folder, screen):
 
 
 def check_saved(fixture, saved, program):
-    """The saved document: one map sheet on the main stage holding the picture and the layer's
-    group "places" with two shapes and two labels."""
+    """The saved document: one map sheet on the main stage holding the picture, the layer's
+    group "places" with two shapes and its label group "places 注记" with two labels."""
     library = os.path.join(os.path.dirname(os.path.abspath(program)), "Template")
     listing = run([fixture, "tree", saved, library], "the saved document did not open again")
     lines = [line.split(None, 3) for line in listing.splitlines() if line.startswith("symbol ")]
@@ -332,13 +332,15 @@ def check_saved(fixture, saved, program):
     layer = [line for line in lines if line[1] == "2"]
     if [line[2] for line in top] != [MAP_GUID]:
         fail("the saved document does not hold the one map sheet", listing.encode())
-    if len(inner) != 2 or [line[2] for line in inner].count(IMAGE_GUID) != 1 or \
-            not any(line[3:] == ["places"] for line in inner):
-        fail("the sheet does not hold the picture and the group \"places\"", listing.encode())
+    if len(inner) != 3 or [line[2] for line in inner].count(IMAGE_GUID) != 1 or \
+            not any(line[3:] == ["places"] for line in inner) or \
+            not any(line[3:] == ["places 注记"] for line in inner):
+        fail("the sheet does not hold the picture and the groups \"places\" and "
+             "\"places 注记\"", listing.encode())
     labels = [line for line in layer if line[2] == TEXT_GUID]
     if len(layer) != 4 or len(labels) != 2 or \
             sorted(line[3] for line in labels) != ["Lake", "Wood"]:
-        fail("the group does not hold two shapes and the labels \"Lake\" and \"Wood\"",
+        fail("the groups do not hold two shapes and the labels \"Lake\" and \"Wood\"",
              listing.encode())
 
 

@@ -83,13 +83,15 @@ def dark(colour):
 
 def edge_lines(screen, picture, side):
     """How many columns right of the picture (side "right") or rows below it ("bottom"), up to
-    40 pixels out, are dark along nine tenths of the picture's height or width: the sheet's
-    border lines. (The sheet's left edge lies on the page's and its top under the layout
-    toolbar.)"""
+    40 pixels out beyond the map's own margin around the picture, are dark along nine tenths of
+    the picture's height or width: the sheet's border lines. A new sheet shows its picture with
+    a margin of a twentieth of the picture's size on every side. (The sheet's left edge lies on
+    the page's and its top under the layout toolbar.)"""
     data = screen.pixels()
     left, top, right, bottom = picture
+    margin = (right - left if side == "right" else bottom - top) // 20
     found = 0
-    for step in range(2, 42):
+    for step in range(margin + 2, margin + 42):
         if side == "right":
             line = [(right + step, y) for y in range(top, bottom + 1)]
         else:

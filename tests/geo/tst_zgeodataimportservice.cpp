@@ -16,7 +16,10 @@
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZGeodataImport.h"
+#include "geo/MapStage/ZMapLabelStyleCommand.h"
+#include "geo/MapStage/ZMapLabels.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZResource.h"
@@ -256,9 +259,13 @@ private slots:
     void rasterOnNewSheet_data();
     void rasterOnNewSheet();
     void rasterIntoSheetBeingEdited();
+    void importZoomsAWideSheetToTheData();
     void importsSideBySideShareTheIndicator();
     void vectorShapesAndLabels();
     void vectorWithoutShapesOrLabels();
+    void labelsShowWhereTheyFit();
+    void labelStyleIsOneStep();
+    void labelsGetRoomWhenAGroupGoes();
     void vectorImportOfManyFeatures();
     void failedImports_data();
     void failedImports();
@@ -271,6 +278,25 @@ private:
     QStringList importTips() const { return m_tips.filter(QStringLiteral("地理数据")); }
     int hidden() const { return m_window->property("hidden").toInt(); }
     QString file(const QString &name) const { return m_files.filePath(name); }
+    // Imports points with long names onto the UTM sheet being edited (400 m to a stage unit):
+    // "north" at (500, 5600) km, "east" 20 units right of it, "south" 40 units below it and
+    // "edge" 10 units inside the map area's right edge. The label group, or null.
+    ZSymbol *importCrowdedPoints(ZMapStage *map)
+    {
+        const QString path = file(QStringLiteral("crowded.shp"));
+        if (!writeShapefile(path, 32633, wkbPoint,
+                            { { "POINT (500000 5600000)", "north", "天安门广场北侧长安街" },
+                              { "POINT (508000 5600000)", "east", "通州区运河商务区东侧" },
+                              { "POINT (500000 5584000)", "south", "丰台区南苑机场旧址" },
+                              { "POINT (596000 5650000)", "edge", "边缘处的地名" } }))
+            return nullptr;
+        const int before = map->symbolChildrenCount();
+        history().addShapeFile(QUrl::fromLocalFile(path), true, QStringLiteral("name"),
+                               QStringLiteral("label"));
+        if (!QTest::qWaitFor([&] { return map->symbolChildrenCount() > before; }, kImportTimeout))
+            return nullptr;
+        return map->symbolChildren().constLast();
+    }
     // A GeoTIFF in WGS 84, 20 x 10 pixels of 0.1 degree from (14, 51): longitude 14 to 16,
     // latitude 50 to 51.
     QString geoTiff(const QString &name) const
@@ -344,8 +370,9 @@ void TestZGeodataImportService::plainPictureIsPlacedAsPicture()
 }
 
 // Without a sheet being edited, a new sheet in the file's reference takes half the page along
-// the extent's longer side, at the extent's aspect, and shows the picture over its whole map
-// area; sheet and picture are one step.
+// the extent's longer side, at the extent's aspect, and shows the picture over its map area
+// less a margin of a twentieth of the picture's size on every side; sheet and picture are one
+// step.
 void TestZGeodataImportService::rasterOnNewSheet_data()
 {
     QTest::addColumn<QSize>("pixels");
@@ -364,7 +391,9 @@ void TestZGeodataImportService::rasterOnNewSheet()
     const QString path =
         file(QStringLiteral("raster-%1x%2.tif").arg(pixels.width()).arg(pixels.height()));
     QVERIFY(writeGeoTiff(path, pixels, QPointF(10, 52), 0.1, m_wgs84));
-    const QRectF extent(10, 52, pixels.width() * 0.1, -pixels.height() * 0.1);
+    const QRectF data(10, 52, pixels.width() * 0.1, -pixels.height() * 0.1);
+    const QRectF extent = data.adjusted(-0.05 * data.width(), 0.05 * -data.height(),
+                                        0.05 * data.width(), -0.05 * -data.height());
 
     QVERIFY(history().addGeoImageFile(QUrl::fromLocalFile(path)));
     QCOMPARE(shown(), 1);
@@ -393,7 +422,9 @@ void TestZGeodataImportService::rasterOnNewSheet()
     ZSymbol *picture = map->symbolChildren().constFirst();
     ZSymbolVisual *visual = picture->visual();
     QVERIFY(sameGuid(visual->guidTemplate(), ZKnownTemplates::ImageVisual));
-    QVERIFY2(near(picture->editorRectOnParent(), area, 0.01),
+    const QRectF inner = area.adjusted(area.width() / 22, area.height() / 22, -area.width() / 22,
+                                       -area.height() / 22);
+    QVERIFY2(near(picture->editorRectOnParent(), inner, 0.01),
              qPrintable(text(picture->editorRectOnParent())));
     const QUrl png = visual->attribute()->property("file").toUrl();
     QVERIFY(!QImage(png.toLocalFile()).isNull());
@@ -436,6 +467,39 @@ void TestZGeodataImportService::rasterIntoSheetBeingEdited()
     QCOMPARE(mainStage()->symbolChildrenCount(), 1);
 }
 
+// A sheet whose extent is far larger than the data (here the whole world) is zoomed to the
+// data with a margin of a twentieth of its size, in the import's own step: the picture fills
+// the map area but for that margin instead of a few pixels. Undo gives the extent back.
+void TestZGeodataImportService::importZoomsAWideSheetToTheData()
+{
+    const QString path = geoTiff(QStringLiteral("small.tif"));
+    QVERIFY(!path.isEmpty());
+    ZSymbol *sheet = sheetSymbol(m_wgs84, QRectF(-180, 90, 360, -180), QSizeF(500, 250));
+    QVERIFY(sheet);
+    mainStage()->appendSymbol(sheet);
+    ZMapStage *map = mapOf(sheet);
+    designer().setDesignPage(map);
+    const QRectF world = map->spatialPosition();
+
+    QVERIFY(history().addGeoImageFile(QUrl::fromLocalFile(path)));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    // Longitude 14 to 16, latitude 50 to 51, with a tenth of a degree around it; the sheet's
+    // aspect widens the latitude's side.
+    const QRectF zoomed = map->spatialPosition();
+    QVERIFY2(near(zoomed.left(), 13.9, 1e-9) && near(zoomed.right(), 16.1, 1e-9),
+             qPrintable(text(zoomed)));
+    QVERIFY(zoomed.top() > 51 && zoomed.bottom() < 50);
+    const QRectF picture = map->symbolChildren().constFirst()->editorRectOnParent();
+    const QRectF area = map->mapContentRect();
+    QVERIFY2(near(picture.width(), area.width() / 1.1, 0.01), qPrintable(text(picture)));
+
+    stack()->undo();
+    QCOMPARE(map->spatialPosition(), world);
+    QCOMPARE(map->symbolChildrenCount(), 0);
+}
+
 // The indicator shows from the first import to the end of the last, and each import is its own
 // step.
 void TestZGeodataImportService::importsSideBySideShareTheIndicator()
@@ -454,9 +518,10 @@ void TestZGeodataImportService::importsSideBySideShareTheIndicator()
 
 // Points become 6 x 6 markers centred on them, lines unfilled paths, polygons filled paths
 // with their holes open; features with the same merge value become one; names come from the
-// merge field or are those of new shapes ("形状1"); labels lie at the features' centres above
-// every shape. The group goes on the sheet being edited as one step, which undo takes off that
-// sheet again.
+// merge field or are those of new shapes ("形状1"); labels of 9 points, regular, stand right of
+// the features' centres. Lines and areas go into the layer's group, markers and labels into a
+// label group above it; both go on the sheet being edited as one step, which undo takes off
+// that sheet again.
 void TestZGeodataImportService::vectorShapesAndLabels()
 {
     // A GeoPackage: a shapefile holds one kind of geometry only.
@@ -482,16 +547,22 @@ void TestZGeodataImportService::vectorShapesAndLabels()
     QCOMPARE(stack()->count(), 1);
     QCOMPARE(stack()->undoText(), kMacroText);
     QCOMPARE(mainStage()->symbolChildrenCount(), 1);
-    QCOMPARE(map->symbolChildrenCount(), 1);
+    QCOMPARE(map->symbolChildrenCount(), 2);
     ZSymbol *group = map->symbolChildren().constFirst();
     QCOMPARE(group->name(), QStringLiteral("places"));
     ZPage *page = pageOf(group);
     QVERIFY(page);
-    QCOMPARE(page->symbolChildrenName(),
-             QStringList({ "Well", "road", "形状1", "Well A", "Lake" }));
+    QVERIFY(!ZMapLabels::isLabelGroup(page));
+    QCOMPARE(page->symbolChildrenName(), QStringList({ "road", "形状1" }));
+    ZSymbol *labelGroup = map->symbolChildren().constLast();
+    QCOMPARE(labelGroup->name(), QStringLiteral("places 注记"));
+    ZPage *labelPage = pageOf(labelGroup);
+    QVERIFY(ZMapLabels::isLabelGroup(labelPage));
+    QCOMPARE(labelPage->symbolChildrenName(), QStringList({ "Well", "Well A", "Lake" }));
+    QVERIFY(ZMapLabels::style(labelPage) == ZMapLabelStyle());
 
     const QPointF well = map->spatial2Stage(QPointF(500000, 5600000));
-    ZSymbol *marker = childNamed(page, QStringLiteral("Well"));
+    ZSymbol *marker = childNamed(labelPage, QStringLiteral("Well"));
     QVERIFY(qobject_cast<ZRectangle *>(shapeOf(marker)->geometry()));
     QVERIFY2(
         near(outlineOf(marker).boundingRect(), QRectF(well - QPointF(3, 3), QSizeF(6, 6)), 1e-6),
@@ -511,16 +582,26 @@ void TestZGeodataImportService::vectorShapesAndLabels()
     QVERIFY(outlineOf(lake).contains(map->spatial2Stage(QPointF(430000, 5570000))));
     QVERIFY(!outlineOf(lake).contains(map->spatial2Stage(QPointF(450000, 5550000))));
 
-    ZSymbol *label = childNamed(page, QStringLiteral("Well A"));
+    ZSymbol *label = childNamed(labelPage, QStringLiteral("Well A"));
+    QVERIFY(ZMapLabels::isLabel(label));
     auto *labelText = qobject_cast<ZShapeText *>(shapeOf(label)->geometry());
     QVERIFY(labelText);
     QCOMPARE(labelText->text(), QStringLiteral("Well A"));
-    QVERIFY(near(label->position(), well, 1e-6));
+    // 9 points at 96 dpi are 12 pixels; the left edge 4 points (5.33 pixels) right of the
+    // point, the middle level with it.
+    QCOMPARE(labelText->font().pixelSize(), 12);
+    QVERIFY(!labelText->font().bold());
+    const QRectF box = label->editorRectOnParent();
+    QVERIFY2(near(box.left(), well.x() + 4 * 96.0 / 72, 1e-6) &&
+                 near(box.center().y(), well.y(), 1e-6),
+             qPrintable(text(box)));
+    QVERIFY(box.height() < 20);
+    QVERIFY(shapeOf(label)->isVisible());
 
     stack()->undo();
     QCOMPARE(map->symbolChildrenCount(), 0);
     stack()->redo();
-    QCOMPARE(map->symbolChildrenCount(), 1);
+    QCOMPARE(map->symbolChildrenCount(), 2);
 }
 
 // A file of many polygons and lines: a shape per feature named by its merge value, whose
@@ -578,10 +659,13 @@ void TestZGeodataImportService::vectorImportOfManyFeatures()
                            QStringLiteral("label"));
     QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
     QVERIFY2(importTips().isEmpty(), qPrintable(importTips().join(QLatin1Char('\n'))));
-    QCOMPARE(map->symbolChildrenCount(), 1);
-    ZPage *page = pageOf(map->symbolChildren().constFirst());
-    QVERIFY(page);
-    QCOMPARE(page->symbolChildrenCount(), kPolygons + kLines + kPolygons);
+    QCOMPARE(map->symbolChildrenCount(), 2);
+    ZPage *shapePage = pageOf(map->symbolChildren().constFirst());
+    ZPage *labelPage = pageOf(map->symbolChildren().constLast());
+    QVERIFY(shapePage && labelPage);
+    QCOMPARE(shapePage->symbolChildrenCount(), kPolygons + kLines);
+    QCOMPARE(labelPage->symbolChildrenCount(), kPolygons);
+    ZPage *page = shapePage;
     // The labels, all in the text template's style, count for one used style at most.
     QVERIFY(used->count() <= usedBefore + 1);
 
@@ -618,7 +702,7 @@ void TestZGeodataImportService::vectorImportOfManyFeatures()
         QCOMPARE(shape->fillStyle(), int(Qt::SolidPattern));
         QCOMPARE(shape->penFillStyle(), int(Qt::NoBrush));
         colours.insert(shape->fillColor().rgba());
-        QVERIFY(childNamed(page, QStringLiteral("L%1").arg(i)));
+        QVERIFY(childNamed(labelPage, QStringLiteral("L%1").arg(i)));
     }
     for (int i = 0; i < kLines; ++i) {
         ZSymbol *symbol = childNamed(page, QStringLiteral("R%1").arg(i));
@@ -654,7 +738,7 @@ void TestZGeodataImportService::vectorWithoutShapesOrLabels()
     ZMapStage *map = mapOf(mainStage()->symbolChildren().constFirst());
     QVERIFY(map);
     QVERIFY(sameReference(map->spatialReference(), m_utm));
-    QVERIFY2(near(map->spatialPosition(), QRectF(450000, 5650000, 100000, -50000), 1e-3),
+    QVERIFY2(near(map->spatialPosition(), QRectF(445000, 5652500, 110000, -55000), 1e-3),
              qPrintable(text(map->spatialPosition())));
     QCOMPARE(map->symbolChildrenCount(), 1);
     ZSymbol *group = map->symbolChildren().constFirst();
@@ -663,6 +747,157 @@ void TestZGeodataImportService::vectorWithoutShapesOrLabels()
 
     stack()->undo();
     QCOMPARE(mainStage()->symbolChildrenCount(), 0);
+}
+
+// The sheet lays its labels out: a label that would overlap one shown before it or leave the
+// map area is hidden (not cut); a zoom that leaves room shows it again, each label keeping its
+// size and its offset from its point. Lines and areas imported later go below the labels and
+// markers of earlier imports.
+void TestZGeodataImportService::labelsShowWhereTheyFit()
+{
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    ZSymbol *groupSymbol = importCrowdedPoints(map);
+    QVERIFY(groupSymbol);
+    ZPage *group = pageOf(groupSymbol);
+    QVERIFY(ZMapLabels::isLabelGroup(group));
+    auto label = [&](const QString &text) { return childNamed(group, text); };
+    auto shown = [&](const QString &text) { return shapeOf(label(text))->isVisible(); };
+    auto boxOnMap = [&](const QString &text) {
+        return group->mapRectToItem(map, label(text)->editorRectOnParent());
+    };
+    QVERIFY(shown(QStringLiteral("天安门广场北侧长安街")));
+    QVERIFY(shown(QStringLiteral("丰台区南苑机场旧址")));
+    QVERIFY(!shown(QStringLiteral("通州区运河商务区东侧")));
+    QVERIFY(!shown(QStringLiteral("边缘处的地名")));
+    // Hidden for a reason: the east label would lie over the north one, the edge label would
+    // reach past the map area.
+    QVERIFY(boxOnMap(QStringLiteral("通州区运河商务区东侧"))
+                .intersects(boxOnMap(QStringLiteral("天安门广场北侧长安街"))));
+    QVERIFY(!map->mapContentRect().contains(boxOnMap(QStringLiteral("边缘处的地名"))));
+    const QSizeF size = boxOnMap(QStringLiteral("通州区运河商务区东侧")).size();
+
+    // Ten times closer the east label has room; the labels keep their size and stand at
+    // their offset from their points.
+    map->zoomMapAt(10, QPointF(504000, 5600000));
+    QVERIFY(shown(QStringLiteral("天安门广场北侧长安街")));
+    QVERIFY(shown(QStringLiteral("通州区运河商务区东侧")));
+    const QRectF east = boxOnMap(QStringLiteral("通州区运河商务区东侧"));
+    QVERIFY(near(east.width(), size.width(), 1e-6) && near(east.height(), size.height(), 1e-6));
+    const QPointF point = map->spatial2Stage(QPointF(508000, 5600000));
+    QVERIFY2(near(east.left(), point.x() + 4 * 96.0 / 72, 1e-6) &&
+                 near(east.center().y(), point.y(), 1e-6),
+             qPrintable(text(east)));
+    // No two shown labels overlap, and every shown one lies inside the map area.
+    QList<QRectF> boxes;
+    for (ZSymbol *symbol : group->symbolChildren()) {
+        if (!ZMapLabels::isLabel(symbol) || !shapeOf(symbol)->isVisible())
+            continue;
+        const QRectF box = group->mapRectToItem(map, symbol->editorRectOnParent());
+        QVERIFY(map->mapContentRect().contains(box));
+        for (const QRectF &other : boxes)
+            QVERIFY(!box.intersects(other));
+        boxes << box;
+    }
+    map->zoomMapAt(0.1, QPointF(504000, 5600000));
+    QVERIFY(!shown(QStringLiteral("通州区运河商务区东侧")));
+
+    // A later import's areas go below the label group; its own labels above them.
+    const QString lakes = file(QStringLiteral("lakes.shp"));
+    QVERIFY(writeShapefile(lakes, 32633, wkbPolygon,
+                           { { "POLYGON ((480000 5620000,540000 5620000,540000 5570000,"
+                               "480000 5570000,480000 5620000))",
+                               "lake", "湖" } }));
+    history().addShapeFile(QUrl::fromLocalFile(lakes), true, QString(), QStringLiteral("label"));
+    QTRY_COMPARE_WITH_TIMEOUT(map->symbolChildrenCount(), 3, kImportTimeout);
+    QStringList order;
+    for (ZSymbol *symbol : map->symbolChildren())
+        order << symbol->name();
+    QCOMPARE(order, QStringList({ "lakes", "crowded", "lakes 注记" }));
+    stack()->undo();
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    stack()->redo();
+    order.clear();
+    for (ZSymbol *symbol : map->symbolChildren())
+        order << symbol->name();
+    QCOMPARE(order, QStringList({ "lakes", "crowded", "lakes 注记" }));
+
+    // A hidden label taken out of its group is no label of the sheet any more: it shows.
+    ZSymbol *hidden = label(QStringLiteral("通州区运河商务区东侧"));
+    QVERIFY(hidden && !shapeOf(hidden)->isVisible());
+    map->appendSymbol(hidden);
+    QVERIFY(shapeOf(hidden)->isVisible());
+}
+
+// A new label style from the property strip is one step: the labels take the size and halo
+// and keep their points; undo gives back every label's font, outline and place exactly. A size
+// out of range is refused with a reason and changes nothing.
+void TestZGeodataImportService::labelStyleIsOneStep()
+{
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    ZSymbol *groupSymbol = importCrowdedPoints(map);
+    QVERIFY(groupSymbol);
+    ZPage *group = pageOf(groupSymbol);
+    ZSymbol *north = childNamed(group, QStringLiteral("天安门广场北侧长安街"));
+    QVERIFY(north);
+    const QPointF position = north->position();
+    const QRectF box = north->editorRectOnParent();
+    const int steps = stack()->count();
+    ZGeoUtil util;
+
+    QVERIFY(!util.setMapLabelStyle(groupSymbol, { { "size", 100 } }).isEmpty());
+    QVERIFY(!util.setMapLabelStyle(groupSymbol, { { "offsetY", -80 } }).isEmpty());
+    QCOMPARE(stack()->count(), steps);
+    QCOMPARE(util.setMapLabelStyle(groupSymbol, { { "size", 9 } }), QString());
+    QCOMPARE(stack()->count(), steps);
+
+    QCOMPARE(util.setMapLabelStyle(groupSymbol, { { "size", 15 }, { "halo", true } }), QString());
+    QCOMPARE(stack()->count(), steps + 1);
+    QCOMPARE(stack()->undoText(), QStringLiteral("修改注记样式"));
+    QCOMPARE(util.mapLabelStyle(groupSymbol).value("size").toDouble(), 15.0);
+    ZStyleShape *shape = shapeOf(north);
+    QCOMPARE(qobject_cast<ZShapeText *>(shape->geometry())->font().pixelSize(), 20);
+    QVERIFY(shape->outlineBelowFill());
+    QCOMPARE(shape->pen().color(), QColor(Qt::white));
+    QVERIFY(shape->pen().widthF() > 0);
+    // Same point, larger label: the left edge and the middle stay.
+    const QRectF larger = north->editorRectOnParent();
+    QVERIFY(larger.height() > box.height());
+    QVERIFY(near(larger.left(), box.left(), 1e-6));
+    QVERIFY(near(larger.center().y(), box.center().y(), 1e-6));
+
+    stack()->undo();
+    QCOMPARE(north->position(), position);
+    QCOMPARE(north->editorRectOnParent(), box);
+    QVERIFY(!shape->outlineBelowFill());
+    QCOMPARE(shape->pen().style(), Qt::NoPen);
+    QVERIFY(ZMapLabels::style(group) == ZMapLabelStyle());
+    stack()->redo();
+    QCOMPARE(north->editorRectOnParent(), larger);
+    QVERIFY(shape->outlineBelowFill());
+}
+
+// The same places imported twice: the second group's labels would lie on the first's and are
+// hidden; once the first group is deleted they show.
+void TestZGeodataImportService::labelsGetRoomWhenAGroupGoes()
+{
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    ZSymbol *first = importCrowdedPoints(map);
+    QVERIFY(first);
+    ZSymbol *second = importCrowdedPoints(map);
+    QVERIFY(second && second != first);
+    ZSymbol *north = childNamed(pageOf(second), QStringLiteral("天安门广场北侧长安街"));
+    QVERIFY(north);
+    QVERIFY(!shapeOf(north)->isVisible());
+    QVERIFY(
+        shapeOf(childNamed(pageOf(first), QStringLiteral("天安门广场北侧长安街")))->isVisible());
+
+    history().removeSymbol(map, first);
+    QTRY_VERIFY(shapeOf(north)->isVisible());
+    stack()->undo();
+    QTRY_VERIFY(!shapeOf(north)->isVisible());
 }
 
 // Imports that cannot give a result add nothing, leave the indicator hidden and name the file

@@ -448,7 +448,12 @@ void TestZGeoImageExport::unwritableTargetWritesNothing()
     QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
     QCOMPARE(shown(), 1);
     QCOMPARE(info.count(), 1);
-    QVERIFY(info.first().first().toString().contains(path));
+    // Where, and why.
+    const QString note = info.first().first().toString();
+    QVERIFY(note.contains(path));
+    QVERIFY2(note.contains(folderAtTarget ? QStringLiteral("无法替换目标文件")
+                                          : QStringLiteral("无法在目标文件夹中创建文件")),
+             qPrintable(note));
     // Nothing written: the folder stays a folder, the file keeps its bytes, no leftovers.
     if (folderAtTarget) {
         QVERIFY(QFileInfo(path).isDir());
@@ -466,16 +471,20 @@ void TestZGeoImageExport::noGeoreferenceFails_data()
     QTest::addColumn<QRectF>("extent");
     QTest::addColumn<double>("margin");
     QTest::addColumn<QString>("tip");
+    // The stage's height after it was made 200 x 100 with its margins.
+    QTest::addColumn<double>("height");
 
     const QRectF utm(500000, 4000000, 2000, -1000);
     const QString unknownReference = QStringLiteral("地图的坐标系无法识别");
     const QString noPlace = QStringLiteral("地图范围为空，无法确定图片的地理位置");
-    QTest::newRow("unreadable reference") << "no such reference" << utm << 10.0 << unknownReference;
-    QTest::newRow("no reference") << "" << utm << 10.0 << unknownReference;
+    QTest::newRow("unreadable reference")
+        << "no such reference" << utm << 10.0 << unknownReference << 100.0;
+    QTest::newRow("no reference") << "" << utm << 10.0 << unknownReference << 100.0;
     // A stage that never got an extent keeps (0, 0, 0, 0): a zero-width extent.
-    QTest::newRow("zero-width extent") << "utm" << QRectF() << 10.0 << noPlace;
-    // Margins of 50 leave the 100 high stage no content area to spread the extent over.
-    QTest::newRow("no content area") << "utm" << utm << 50.0 << noPlace;
+    QTest::newRow("zero-width extent") << "utm" << QRectF() << 10.0 << noPlace << 100.0;
+    // A stage drawn 20 high: its margins of 10 leave no content area to spread the extent
+    // over (the sheet refuses such a margin, but not a size that leaves none).
+    QTest::newRow("no content area") << "utm" << utm << 10.0 << noPlace << 20.0;
 }
 
 // A picture that could not carry its projection or geotransform is no georeferenced picture:
@@ -486,8 +495,11 @@ void TestZGeoImageExport::noGeoreferenceFails()
     QFETCH(QRectF, extent);
     QFETCH(double, margin);
     QFETCH(QString, tip);
+    QFETCH(double, height);
 
     ZMapStage *map = addMap(QSizeF(200, 100), extent, margin);
+    if (height != 100)
+        map->adjustEditorRect(QRectF(map->x(), map->y(), 200, height));
     if (wkt != QLatin1String("utm"))
         map->setSpatialReference(wkt);
     if (extent.isNull())

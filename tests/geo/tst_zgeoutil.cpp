@@ -919,6 +919,10 @@ void TestZGeoUtil::progressAndCancel_data()
     QTest::newRow("raster, not cancelled") << true << QStringLiteral("never");
     QTest::newRow("raster, cancelled before it starts") << true << QStringLiteral("before");
     QTest::newRow("raster, cancelled while it runs") << true << QStringLiteral("running");
+    // In the map's own reference and within the size cap, the raster is read as it is: the
+    // read reports its progress and stops at a cancel.
+    QTest::newRow("raster as it is, cancelled while it runs")
+        << true << QStringLiteral("running as it is");
     QTest::newRow("raster, cancelled after its work") << true << QStringLiteral("after");
     QTest::newRow("vector, not cancelled") << false << QStringLiteral("never");
     QTest::newRow("vector, cancelled before it starts") << false << QStringLiteral("before");
@@ -933,11 +937,17 @@ void TestZGeoUtil::progressAndCancel()
     QFETCH(bool, image);
     QFETCH(QString, when);
     QString source;
+    const bool asItIs = when == QLatin1String("running as it is");
+    if (asItIs)
+        when = QStringLiteral("running");
     if (image) {
         source = fixture(QStringLiteral("progress.tif"));
         const int side = when == QLatin1String("running") ? 2000 : 200;
         zekra_test::setGeoMaxPixelSize(QSize(side, side));
-        QVERIFY(writeGeoTiff(source, side, side, 3, 4326, 14, 46, 0.5 / side, gradient));
+        if (asItIs)
+            QVERIFY(writeGeoTiff(source, side, side, 3, 32633, 500000, 5100000, 10, gradient));
+        else
+            QVERIFY(writeGeoTiff(source, side, side, 3, 4326, 14, 46, 0.5 / side, gradient));
     } else {
         source = fixture(QStringLiteral("progress.geojson"));
         QFile::remove(source);

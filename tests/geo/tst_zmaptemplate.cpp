@@ -20,6 +20,7 @@
 #include "geo/MapStage/ZGraticule.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
+#include "geo/MapStage/ZMapLabels.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
@@ -542,8 +543,8 @@ private slots:
             QCOMPARE(grid->property(name.constData()).toDouble(), before);
             QCOMPARE(history().undoStack()->count(), steps);
             QVERIFY(!panel->isVisible() || shown->isVisible());
-            // The field still shows what was typed, not a value put in its place.
-            QCOMPARE(text->property("text").toString().toDouble(), typed.toDouble());
+            // The field gives way to the interval kept.
+            QCOMPARE(text->property("text").toString().toDouble(), before);
             return;
         }
         const double value = typed.toDouble();
@@ -591,6 +592,28 @@ private slots:
         QCOMPARE(map->mapMargin(), 12.5);
         const QRectF wider = map->spatialPosition();
         QVERIFY(near(wider, QRectF(499650, 4000350, 8700, -6700), 1e-6));
+        // A margin that leaves the map no area (the stage is 460 x 360) is refused with a
+        // message, as the sheet itself refuses it; the field shows the margin kept.
+        const int steps = history().undoStack()->count();
+        QQuickItem *typing = nullptr;
+        for (QQuickItem *child : margin->findChildren<QQuickItem *>()) {
+            if (QByteArray(child->metaObject()->className()).startsWith("QQuickTextInput"))
+                typing = child;
+        }
+        QVERIFY(typing);
+        QVERIFY(typing->setProperty("text", QStringLiteral("400")));
+        QVERIFY(margin->setProperty("__typed", true));
+        QVERIFY(QMetaObject::invokeMethod(margin, "finishEdit"));
+        QCOMPARE(map->mapMargin(), 12.5);
+        QCOMPARE(history().undoStack()->count(), steps);
+        QCOMPARE(typing->property("text").toString().toDouble(), 12.5);
+        QVERIFY(!findItem(panel, QStringLiteral("extentMessage"))
+                     ->property("text")
+                     .toString()
+                     .isEmpty());
+        map->setMapMargin(180);
+        QCOMPARE(map->mapMargin(), 12.5);
+        QCOMPARE(map->spatialPosition(), wider);
         QQuickItem *west = findItem(panel, QStringLiteral("extent_x"));
         QVERIFY(west);
         QVERIFY(QMetaObject::invokeMethod(west, "updateValue", Q_ARG(QVariant, 501000.0),
@@ -645,19 +668,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stage->symbolChildrenCount(), before + 1, 30000);
         ZMapStage *map = mapOf(stage->symbolChildren().constLast());
         QVERIFY(map);
-        QCOMPARE(map->symbolChildrenCount(), 1);
-        auto *layer = qobject_cast<ZPage *>(map->symbolChildren().constFirst()->visual());
-        QVERIFY(layer);
+        // The lake in the layer's group, the markers and labels in its label group.
+        QCOMPARE(map->symbolChildrenCount(), 2);
         QList<ZSymbol *> kept;
         QList<ZSymbol *> scaled;
-        for (ZSymbol *symbol : layer->symbolChildren())
-            (ZMapStage::keepsPageSize(symbol) ? kept : scaled).append(symbol);
+        for (ZSymbol *groupSymbol : map->symbolChildren()) {
+            auto *layer = qobject_cast<ZPage *>(groupSymbol->visual());
+            QVERIFY(layer);
+            for (ZSymbol *symbol : layer->symbolChildren())
+                (ZMapStage::keepsPageSize(symbol) ? kept : scaled).append(symbol);
+        }
         // Two markers and three labels keep their size; the lake scales.
         QCOMPARE(kept.size(), 5);
         QCOMPARE(scaled.size(), 1);
 
+        // A label stands at its offset from its point, a marker on it.
         auto centreOnMap = [map](ZSymbol *symbol) {
-            return symbol->page()->mapToItem(map, symbol->editorRectOnParent().center());
+            const QPointF offset = ZMapLabels::isLabel(symbol)
+                ? ZMapLabels::centreOffset(symbol, ZMapLabels::style(symbol->page()))
+                : QPointF();
+            return symbol->page()->mapToItem(map, symbol->editorRectOnParent().center() - offset);
         };
         QList<QSizeF> sizes;
         QList<QPointF> points;
@@ -694,21 +724,28 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<double>("typed");
         QTest::addColumn<QRectF>("extent");
+        // Whether the message says that the typed value could not be kept.
+        QTest::addColumn<bool>("says");
 
         // A 400 x 300 map area showing (500000, 4000000, 8000, -6000), or in degrees
         // (10, 50, 8, -6).
-        QTest::newRow("left") << false << "x" << 501000.0 << QRectF(501000, 4000000, 8000, -6000);
-        QTest::newRow("top") << false << "y" << 3407322.0 << QRectF(500000, 3407322, 8000, -6000);
-        QTest::newRow("width") << false << "width" << 4000.0
-                               << QRectF(500000, 4000000, 4000, -3000);
+        QTest::newRow("left") << false << "x" << 501000.0 << QRectF(501000, 4000000, 8000, -6000)
+                              << false;
+        QTest::newRow("top") << false << "y" << 3407322.0 << QRectF(500000, 3407322, 8000, -6000)
+                             << false;
+        QTest::newRow("width") << false << "width" << 4000.0 << QRectF(500000, 4000000, 4000, -3000)
+                               << false;
         QTest::newRow("positive height")
-            << false << "height" << 3000.0 << QRectF(500000, 4000000, 4000, -3000);
-        QTest::newRow("zero width refused") << false << "width" << 0.0 << QRectF();
-        QTest::newRow("negative height refused") << false << "height" << -6000.0 << QRectF();
+            << false << "height" << 3000.0 << QRectF(500000, 4000000, 4000, -3000) << false;
+        QTest::newRow("zero width refused") << false << "width" << 0.0 << QRectF() << true;
+        QTest::newRow("negative height refused")
+            << false << "height" << -6000.0 << QRectF() << true;
         QTest::newRow("degrees, wider than the world")
-            << true << "width" << 500.0 << QRectF(-60, 90, 240, -180);
+            << true << "width" << 500.0 << QRectF(-60, 90, 240, -180) << false;
         QTest::newRow("degrees, top beyond the pole")
-            << true << "y" << 120.0 << QRectF(10, 90, 8, -6);
+            << true << "y" << 120.0 << QRectF(10, 90, 8, -6) << true;
+        QTest::newRow("degrees, left beyond the world")
+            << true << "x" << 175.8 << QRectF(172, 50, 8, -6) << true;
     }
 
     void typedExtent()
@@ -717,6 +754,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(double, typed);
         QFETCH(QRectF, extent);
+        QFETCH(bool, says);
 
         const QRectF start = degrees ? QRectF(10, 50, 8, -6) : QRectF(500000, 4000000, 8000, -6000);
         QVariantMap args { { "content", QRectF(0, 0, 400, 300) }, { "spatialPosition", start } };
@@ -745,7 +783,7 @@ private slots:
         }
         QVERIFY2(near(map->spatialPosition(), extent, 1e-6),
                  qPrintable(text(map->spatialPosition())));
-        QCOMPARE(message->property("text").toString(), QString());
+        QCOMPARE(message->property("text").toString().isEmpty(), !says);
         // The shown values: the sides positive, each within its field.
         const QRectF e = map->spatialPosition();
         const QMap<QString, double> shown { { "x", e.x() },

@@ -12,6 +12,13 @@
 //                                          and "kind" and two polygons: "Lake" (longitude 10.5
 //                                          to 11.5, latitude 45.25 to 45.75, the middle of the
 //                                          GeoTIFF) and "Wood" (10.1 to 10.4, 45.1 to 45.4);
+//   zekra_geo_fixture placenames FILE.shp  an ESRI shapefile in WGS 84, its texts in UTF-8,
+//                                          with the fields "name" and "kind" and five points
+//                                          named in Chinese: "天安门广场北侧长安街" (10.6,
+//                                          45.5), "通州区运河商务区东侧" a tenth of a degree east
+//                                          of it, "丰台区南苑机场旧址" (10.6, 45.3), "长城"
+//                                          (10.2, 45.85) and "西山国家森林公园" (11.95, 45.8)
+//                                          by the GeoTIFF's eastern edge;
 //   zekra_geo_fixture tree DOCUMENT.zis LIBRARY
 //                                          opens the document on the template library LIBRARY
 //                                          and prints one line "symbol DEPTH GUID NAME" for
@@ -27,7 +34,11 @@
 //                                          below a scale bar, one line "scalebar DEPTH TYPE
 //                                          DISTANCE UNIT LABELS SEGMENT LINKED" with what its
 //                                          bar shows (LABELS 1 or 0), the centimetres of a
-//                                          segment and whether it follows a map (1 or 0).
+//                                          segment and whether it follows a map (1 or 0);
+//                                          below a map sheet also "area DEPTH X Y W H", its map
+//                                          area, and for each label of its label groups
+//                                          "label DEPTH SHOWN X Y W H NAME", SHOWN 1 or 0 and
+//                                          the label's box on the sheet.
 // Exit code 0 on success, 1 when a file cannot be written or the document does not open, 2
 // for wrong arguments.
 #include "ZekraCoreFixture.h"
@@ -39,6 +50,7 @@
 #include "document/ZSymbolVisual.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
+#include "geo/MapStage/ZMapLabels.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/MapStage/ZSpatialScaleBar.h"
 #include "runtime/ZekraCore.h"
@@ -110,6 +122,38 @@ bool addFeature(OGRLayerH layer, const char *name, const char *kind, const char 
     return ok;
 }
 
+bool writePlaceNames(const char *path)
+{
+    GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
+    GDALDatasetH dataset =
+        driver ? GDALCreate(driver, path, 0, 0, 0, GDT_Unknown, nullptr) : nullptr;
+    if (!dataset)
+        return false;
+    OGRSpatialReferenceH wgs84 = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(wgs84, 4326);
+    const QByteArray layerName = QFileInfo(QString::fromLocal8Bit(path)).baseName().toUtf8();
+    const char *options[] = { "ENCODING=UTF-8", nullptr };
+    OGRLayerH layer = GDALDatasetCreateLayer(dataset, layerName.constData(), wgs84, wkbPoint,
+                                             const_cast<char **>(options));
+    OSRDestroySpatialReference(wgs84);
+    bool ok = layer != nullptr;
+    for (const char *field : { "name", "kind" }) {
+        if (!ok)
+            break;
+        OGRFieldDefnH definition = OGR_Fld_Create(field, OFTString);
+        OGR_Fld_SetWidth(definition, 80);
+        ok = OGR_L_CreateField(layer, definition, TRUE) == OGRERR_NONE;
+        OGR_Fld_Destroy(definition);
+    }
+    ok = ok && addFeature(layer, "天安门广场北侧长安街", "square", "POINT (10.6 45.5)") &&
+        addFeature(layer, "通州区运河商务区东侧", "district", "POINT (10.7 45.5)") &&
+        addFeature(layer, "丰台区南苑机场旧址", "airport", "POINT (10.6 45.3)") &&
+        addFeature(layer, "长城", "wall", "POINT (10.2 45.85)") &&
+        addFeature(layer, "西山国家森林公园", "park", "POINT (11.95 45.8)");
+    GDALClose(dataset);
+    return ok;
+}
+
 bool writeShapefile(const char *path)
 {
     GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
@@ -151,6 +195,22 @@ void printTree(const ZPage *page, int depth)
         std::printf("symbol %d %s %s\n", depth, qPrintable(guid), qPrintable(symbol->name()));
         if (const auto *map = qobject_cast<const ZMapStage *>(visual)) {
             std::printf("map %d %.9g\n", depth, map->spatialScale() / 100000);
+            const QRectF area = map->mapContentRect();
+            std::printf("area %d %.9g %.9g %.9g %.9g\n", depth, area.x(), area.y(), area.width(),
+                        area.height());
+            for (const ZSymbol *groupSymbol : map->symbolChildren()) {
+                ZPage *group = ZMapLabels::labelGroupOf(groupSymbol);
+                if (!group)
+                    continue;
+                for (const ZSymbol *label : group->symbolChildren()) {
+                    if (!ZMapLabels::isLabel(label))
+                        continue;
+                    const QRectF box = group->mapRectToItem(map, label->editorRectOnParent());
+                    std::printf("label %d %d %.9g %.9g %.9g %.9g %s\n", depth,
+                                label->visual()->isVisible() ? 1 : 0, box.x(), box.y(), box.width(),
+                                box.height(), qPrintable(label->name()));
+                }
+            }
             for (const ZMapGrid *grid : map->mapDecoration()->mapGrids())
                 std::printf("grid %d %s %s %d %.9g %.9g\n", depth, qPrintable(grid->gridType()),
                             qPrintable(grid->lineColor()), grid->mapBorderType(), grid->xInterval(),
@@ -196,8 +256,9 @@ int listDocument(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: zekra_geo_fixture geotiff|utmtiff|plaintiff|shapefile FILE\n"
-                        "       zekra_geo_fixture tree DOCUMENT.zis LIBRARY\n";
+    const char *usage =
+        "usage: zekra_geo_fixture geotiff|utmtiff|plaintiff|shapefile|placenames FILE\n"
+        "       zekra_geo_fixture tree DOCUMENT.zis LIBRARY\n";
     if (argc == 4 && std::strcmp(argv[1], "tree") == 0)
         return listDocument(argc, argv);
     if (argc != 3) {
@@ -214,6 +275,8 @@ int main(int argc, char **argv)
         ok = writeTiff(argv[2], 0);
     } else if (std::strcmp(argv[1], "shapefile") == 0) {
         ok = writeShapefile(argv[2]);
+    } else if (std::strcmp(argv[1], "placenames") == 0) {
+        ok = writePlaceNames(argv[2]);
     } else {
         std::fputs(usage, stderr);
         return 2;

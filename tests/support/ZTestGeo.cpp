@@ -52,8 +52,13 @@ bool writeVector(const QString &path, const char *driverName, int epsg, int type
         OSRImportFromEPSG(reference, epsg);
     }
     const QByteArray layerName = QFileInfo(path).completeBaseName().toUtf8();
-    OGRLayerH layer = GDALDatasetCreateLayer(dataset, layerName.constData(), reference,
-                                             OGRwkbGeometryType(type), nullptr);
+    // A shapefile keeps its texts in UTF-8 and says so in its .cpg file, as GIS programs write
+    // names that are not Latin.
+    const char *shapefileOptions[] = { "ENCODING=UTF-8", nullptr };
+    const bool shapefile = qstrcmp(driverName, "ESRI Shapefile") == 0;
+    OGRLayerH layer =
+        GDALDatasetCreateLayer(dataset, layerName.constData(), reference, OGRwkbGeometryType(type),
+                               shapefile ? const_cast<char **>(shapefileOptions) : nullptr);
     if (reference)
         OSRDestroySpatialReference(reference);
     bool ok = layer != nullptr;

@@ -1,8 +1,12 @@
 #include "geo/GeoReader/ZGeoUtil.h"
 
 #include "document/ZDocument.h"
+#include "document/ZPage.h"
+#include "editing/ZHistory.h"
 #include "geo/GeoReader/ZGeoWarp.h"
 #include "geo/GeoReader/ZShpReader.h"
+#include "geo/MapStage/ZMapLabelStyleCommand.h"
+#include "geo/MapStage/ZMapLabels.h"
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -52,9 +56,14 @@ const QString kRectKey = QStringLiteral("rect");
 const QString kCancelledKey = QStringLiteral("cancelled");
 const QString kMadeKey = QStringLiteral("made");
 
-// The raster conversion's course: the warp or the resampling up to this percent, then the
-// picture, whose encoding takes about half as long as the warp.
-const int kRasterWarpShare = 70;
+// The raster conversion's course: the warp or the resampling up to kRasterWarpShare percent,
+// reading its pixels up to kRasterReadEnd, then encoding the picture. A raster taken as it is
+// (its own reference, within the size cap) is read from 0 percent on.
+const int kRasterWarpShare = 55;
+const int kRasterReadEnd = 70;
+// Rows of the raster read at once: a look at the progress object between two reads keeps a
+// cancel quick and the bar moving also for a large file read straight from disk.
+const int kRowsPerRead = 128;
 // Rows of the picture written between two looks at the progress object.
 const int kPngRowsPerStep = 64;
 
@@ -267,9 +276,12 @@ bool isCancelled(const std::shared_ptr<ZGeoProgress> &progress)
 
 // The picture of the open raster, read straight into the image's pixels: with three bands or
 // more, bands 1 to 3 as red, green and blue, black transparent; with two, grey and alpha; with
-// one, grey with 0 transparent. A null image when it has no band or a band does not read.
-QImage rasterPicture(GDALDatasetH dataset)
+// one, grey with 0 transparent. It is read kRowsPerRead rows at a time, telling span how far
+// it got; a null image when it has no band, a band does not read or span asks to stop
+// (stopped is then true).
+QImage rasterPicture(GDALDatasetH dataset, const ZGeoProgressSpan &span, bool &stopped)
 {
+    stopped = false;
     const int width = GDALGetRasterXSize(dataset);
     const int height = GDALGetRasterYSize(dataset);
     const int bandCount = GDALGetRasterCount(dataset);
@@ -287,40 +299,49 @@ QImage rasterPicture(GDALDatasetH dataset)
     uchar *bits = image.bits();
     const GSpacing pixelSpace = 4;
     const GSpacing lineSpace = image.bytesPerLine();
-    auto read = [&](int band, int byte) {
-        return GDALRasterIO(GDALGetRasterBand(dataset, band), GF_Read, 0, 0, width, height,
-                            bits + byte, width, height, GDT_Byte, int(pixelSpace),
-                            int(lineSpace)) == CE_None;
-    };
     const int used = bandCount >= 3 ? 3 : bandCount;
-    if (used == 3) {
-        // One read of the three bands into their bytes of each pixel.
-        if (GDALDatasetRasterIOEx(dataset, GF_Read, 0, 0, width, height, bits + firstColourByte,
-                                  width, height, GDT_Byte, 3, colourBands, pixelSpace, lineSpace, 1,
-                                  nullptr) != CE_None)
+    for (int top = 0; top < height; top += kRowsPerRead) {
+        if (geoSpanStopped(span, double(top) / height)) {
+            stopped = true;
             return QImage();
-    } else if (used == 2) {
-        if (!read(1, blueByte) || !read(2, alphaByte))
+        }
+        const int rows = qMin(kRowsPerRead, height - top);
+        uchar *first = bits + lineSpace * top;
+        auto read = [&](int band, int byte) {
+            return GDALRasterIO(GDALGetRasterBand(dataset, band), GF_Read, 0, top, width, rows,
+                                first + byte, width, rows, GDT_Byte, int(pixelSpace),
+                                int(lineSpace)) == CE_None;
+        };
+        if (used == 3) {
+            // One read of the three bands into their bytes of each pixel.
+            if (GDALDatasetRasterIOEx(dataset, GF_Read, 0, top, width, rows,
+                                      first + firstColourByte, width, rows, GDT_Byte, 3,
+                                      colourBands, pixelSpace, lineSpace, 1, nullptr) != CE_None)
+                return QImage();
+        } else if (used == 2) {
+            if (!read(1, blueByte) || !read(2, alphaByte))
+                return QImage();
+        } else if (!read(1, blueByte)) {
             return QImage();
-    } else if (!read(1, blueByte)) {
-        return QImage();
-    }
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = line[x];
-            if (used == 3) {
-                const QRgb colour = pixel & 0x00ffffffu;
-                line[x] = colour ? colour | 0xff000000u : 0u;
-            } else if (used == 2) {
-                const int v = qBlue(pixel);
-                line[x] = qRgba(v, v, v, qAlpha(pixel));
-            } else {
-                const int v = qBlue(pixel);
-                line[x] = qRgba(v, v, v, v > 0 ? 255 : 0);
+        }
+        for (int y = top; y < top + rows; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const QRgb pixel = line[x];
+                if (used == 3) {
+                    const QRgb colour = pixel & 0x00ffffffu;
+                    line[x] = colour ? colour | 0xff000000u : 0u;
+                } else if (used == 2) {
+                    const int v = qBlue(pixel);
+                    line[x] = qRgba(v, v, v, qAlpha(pixel));
+                } else {
+                    const int v = qBlue(pixel);
+                    line[x] = qRgba(v, v, v, v > 0 ? 255 : 0);
+                }
             }
         }
     }
+    geoSpanStopped(span, 1);
     return image;
 }
 
@@ -417,6 +438,8 @@ TaskResult geoImageTask(const QString &source, const QString &wkt, const QSize &
     // over it is warped or scaled straight to the capped size.
     const ZGeoProgressSpan warpSpan { progress.get(), 0, kRasterWarpShare };
     Dataset output;
+    // Whether a warp or resampling made the raster in memory (its share of the bar is done).
+    bool converted = true;
     if (!sameReference(projection, wkt)) {
         const QSize full = warpedImgSize(source, wkt);
         if (full.isEmpty())
@@ -431,6 +454,7 @@ TaskResult geoImageTask(const QString &source, const QString &wkt, const QSize &
         const QSize size =
             cappedSize(sourceSize.width(), sourceSize.height(), maxSize.width(), maxSize.height());
         if (size == sourceSize) {
+            converted = false;
             output.reset(openDataset(source, GDAL_OF_RASTER));
             if (!output)
                 return failure(QStringLiteral("the file does not open as a raster"));
@@ -451,8 +475,13 @@ TaskResult geoImageTask(const QString &source, const QString &wkt, const QSize &
         const int height = GDALGetRasterYSize(output.get());
         rect = QRectF(transform[0], transform[3], width * transform[1], height * transform[5]);
     }
-    const QImage picture = rasterPicture(output.get());
+    bool stopped = false;
+    const QImage picture = rasterPicture(
+        output.get(), { progress.get(), converted ? kRasterWarpShare : 0, kRasterReadEnd },
+        stopped);
     output.reset();
+    if (stopped)
+        return cancelledRun();
     if (picture.isNull())
         return failure(QStringLiteral("the raster's bands do not read"));
     if (isCancelled(progress))
@@ -461,7 +490,7 @@ TaskResult geoImageTask(const QString &source, const QString &wkt, const QSize &
     ScratchFile png(makeTempFileIn(tempFolder, QString(), QStringLiteral("png")));
     if (png.path().isEmpty())
         return failure(QStringLiteral("no temporary file"));
-    if (!writeFastPng(picture, png.path(), { progress.get(), kRasterWarpShare, 100 }))
+    if (!writeFastPng(picture, png.path(), { progress.get(), kRasterReadEnd, 100 }))
         return isCancelled(progress) ? cancelledRun()
                                      : failure(QStringLiteral("the picture could not be written"));
 
@@ -573,6 +602,32 @@ void startTask(std::function<TaskResult()> task, const QString &source, const QS
 
 ZGeoUtil::ZGeoUtil(QObject *parent) : QObject(parent) { }
 ZGeoUtil::~ZGeoUtil() = default;
+
+bool ZGeoUtil::isMapLabelGroup(QObject *symbol) const
+{
+    return ZMapLabels::labelGroupOf(symbol) != nullptr;
+}
+
+QVariantMap ZGeoUtil::mapLabelStyle(QObject *symbol) const
+{
+    ZPage *group = ZMapLabels::labelGroupOf(symbol);
+    return group ? ZMapLabels::style(group).toMap() : QVariantMap();
+}
+
+QString ZGeoUtil::setMapLabelStyle(QObject *symbol, const QVariantMap &changes)
+{
+    ZPage *group = ZMapLabels::labelGroupOf(symbol);
+    if (!group)
+        return QStringLiteral("没有选中注记组");
+    const ZMapLabelStyle old = ZMapLabels::style(group);
+    ZMapLabelStyle style = old;
+    QString why;
+    if (!style.update(changes, &why))
+        return why;
+    if (style != old)
+        history().push(new ZMapLabelStyleCommand(group, style));
+    return QString();
+}
 
 QStringList ZGeoUtil::getShapeFileFields(const QUrl &url)
 {

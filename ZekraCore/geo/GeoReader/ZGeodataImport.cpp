@@ -16,6 +16,7 @@
 #include "geo/GeoReader/ZGRPolygon.h"
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZShpReader.h"
+#include "geo/MapStage/ZMapLabels.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/ZSpatialReference.h"
 #include "resource/ZResource.h"
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -61,6 +63,12 @@ QString existingLocalFile(const QUrl &url)
     const QString path = url.toLocalFile();
     return QFileInfo(path).isFile() ? path : QString();
 }
+
+// A sheet the user chose is zoomed to the data when the data spans less than this part of
+// its extent both ways; the data then keeps this part of its size free on every side, as on a
+// new sheet.
+constexpr double kSmallShare = 0.25;
+constexpr double kDataMargin = 0.05;
 
 // Polls the running imports' progress this often while any runs.
 constexpr int kPercentInterval = 200;
@@ -130,6 +138,22 @@ bool isFiniteRect(const QRectF &rect)
 bool hasArea(const QRectF &rect)
 {
     return isFiniteRect(rect) && rect.width() != 0 && rect.height() != 0;
+}
+
+// extent grown by kDataMargin of its size on every side, with the signs of like's width and
+// height (north up when like's height is negative).
+QRectF withMargin(const QRectF &extent, const QRectF &like)
+{
+    const double width = std::abs(extent.width());
+    const double height = std::abs(extent.height());
+    const double left = std::min(extent.left(), extent.right()) - width * kDataMargin;
+    const double right = std::max(extent.left(), extent.right()) + width * kDataMargin;
+    const double bottom = std::min(extent.top(), extent.bottom()) - height * kDataMargin;
+    const double top = std::max(extent.top(), extent.bottom()) + height * kDataMargin;
+    const bool flipX = like.width() < 0;
+    const bool northUp = like.height() < 0;
+    return QRectF(flipX ? right : left, northUp ? top : bottom, flipX ? left - right : right - left,
+                  northUp ? bottom - top : top - bottom);
 }
 
 // Whether the page belongs to the open document: a stage of it, or the page of a symbol that
@@ -377,6 +401,7 @@ void ZGeodataImport::onImageTranslated(const Request &request, bool ok, const QS
     if (sheet)
         m_history.addSymbol(page, sheet);
     m_history.addSymbol(map, picture);
+    zoomToData(request, map, extent);
     m_history.endMacro();
     showResult(request, sheet, picture);
 }
@@ -424,33 +449,113 @@ void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const Q
         map = qobject_cast<ZMapStage *>(sheet->visual());
     }
 
-    // The labels go above every shape, so no neighbouring area covers a label.
+    // Lines and areas go into one group; point markers and labels into another that stays
+    // above the lines and areas of this and of later imports, so that no area covers a point
+    // or its name.
     LooseSymbols shapes;
+    LooseSymbols points;
     LooseSymbols labels;
+    const ZMapLabelStyle labelStyle;
     const QList<ZGRFeature *> features = layer->features();
     for (ZGRFeature *feature : features) {
-        if (request.needShape)
-            shapes.append(createFeatureShapeSymbol(feature, map, request.mergeField));
+        if (request.needShape) {
+            ZSymbol *shape = createFeatureShapeSymbol(feature, map, request.mergeField);
+            if (shape && ZMapStage::keepsPageSize(shape))
+                points.append(shape);
+            else
+                shapes.append(shape);
+        }
         if (!request.textField.isEmpty())
-            labels.append(createFeatureLabelSymbol(feature, map, request.textField));
+            labels.append(createFeatureLabelSymbol(feature, map, request.textField, labelStyle));
     }
 
-    auto *groupPage = new ZPage();
-    ZSymbol *group = ZSymbol::createSymbol();
-    QQmlEngine::setObjectOwnership(group, QQmlEngine::CppOwnership);
-    group->setVisual(groupPage, true);
-    group->setPosition(QPointF(0, 0));
-    group->setName(QString::fromUtf8(layer->name()));
-    groupPage->appendSymbols(shapes.take() + labels.take());
-    made.append(group);
+    const QString layerName = QString::fromUtf8(layer->name());
+    ZSymbol *shapeGroup = nullptr;
+    const QList<ZSymbol *> shapeSymbols = shapes.take();
+    if (!shapeSymbols.isEmpty()) {
+        shapeGroup = createGroup(shapeSymbols, layerName);
+        made.append(shapeGroup);
+    }
+    ZSymbol *labelGroup = nullptr;
+    const QList<ZSymbol *> topSymbols = points.take() + labels.take();
+    if (!topSymbols.isEmpty()) {
+        labelGroup =
+            createGroup(topSymbols, shapeGroup ? layerName + QStringLiteral(" 注记") : layerName);
+        ZMapLabels::markGroup(qobject_cast<ZPage *>(labelGroup->visual()), labelStyle);
+        made.append(labelGroup);
+    }
+    // With neither shapes nor labels asked for, the layer still gets its (empty) group.
+    if (!shapeGroup && !labelGroup) {
+        shapeGroup = createGroup({}, layerName);
+        made.append(shapeGroup);
+    }
 
     made.take();
     m_history.beginMacro(kMacroText);
     if (sheet)
         m_history.addSymbol(page, sheet);
-    m_history.addSymbol(map, group);
+    if (shapeGroup) {
+        // Below the label groups already on the sheet: its z lies between them and what is
+        // under them, and stays so through undo and redo.
+        const double z = zBelowLabelGroups(map);
+        m_history.addSymbol(map, shapeGroup);
+        if (std::isfinite(z))
+            shapeGroup->setZ(z);
+    }
+    if (labelGroup)
+        m_history.addSymbol(map, labelGroup);
+    zoomToData(request, map, extent);
     m_history.endMacro();
-    showResult(request, sheet, group);
+    ZMapLabels::layout(map);
+    showResult(request, sheet, labelGroup ? labelGroup : shapeGroup);
+}
+
+ZSymbol *ZGeodataImport::createGroup(const QList<ZSymbol *> &symbols, const QString &name)
+{
+    auto *groupPage = new ZPage();
+    ZSymbol *group = ZSymbol::createSymbol();
+    QQmlEngine::setObjectOwnership(group, QQmlEngine::CppOwnership);
+    group->setVisual(groupPage, true);
+    group->setPosition(QPointF(0, 0));
+    group->setName(name);
+    groupPage->appendSymbols(symbols);
+    return group;
+}
+
+double ZGeodataImport::zBelowLabelGroups(ZMapStage *map) const
+{
+    double lowest = std::numeric_limits<double>::infinity();
+    const QList<ZSymbol *> children = map->symbolChildren();
+    for (const ZSymbol *child : children) {
+        if (ZMapLabels::labelGroupOf(child))
+            lowest = std::min(lowest, child->z());
+    }
+    if (!std::isfinite(lowest))
+        return lowest;
+    double under = lowest - 1;
+    for (const ZSymbol *child : children) {
+        if (child->z() < lowest)
+            under = std::max(under, child->z());
+    }
+    return (under + lowest) / 2;
+}
+
+void ZGeodataImport::zoomToData(const Request &request, ZMapStage *map, const QRectF &extent)
+{
+    // A new sheet already shows the data with a margin; a sheet the user chose is zoomed in
+    // when the data would be a small part of it.
+    if (!request.toSheet || !map || !hasArea(extent))
+        return;
+    const QRectF shown = map->spatialPosition();
+    if (!hasArea(shown))
+        return;
+    const double share = std::max(std::abs(extent.width() / shown.width()),
+                                  std::abs(extent.height() / shown.height()));
+    if (share >= kSmallShare)
+        return;
+    const QRectF target = map->fittedExtent(withMargin(extent, shown));
+    if (!target.isNull())
+        m_history.modifyItemAttribute(map, QStringLiteral("spatialPosition"), target);
 }
 
 void ZGeodataImport::showResult(const Request &request, ZSymbol *sheet, ZSymbol *result)
@@ -493,7 +598,7 @@ ZSymbol *ZGeodataImport::createMapStageSymbol(ZPage *page, const QString &wkt, c
         return nullptr;
 
     const QVariantMap args { { QStringLiteral("spatialReference"), wkt },
-                             { QStringLiteral("spatialPosition"), extent },
+                             { QStringLiteral("spatialPosition"), withMargin(extent, extent) },
                              { QStringLiteral("content"), QRectF(0, 0, width, height) } };
     QObject *made = resource().createVisualByGuid(ZKnownTemplates::MapSheet, args);
     auto *map = qobject_cast<ZMapStage *>(made);
@@ -534,7 +639,8 @@ ZSymbol *ZGeodataImport::createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage
 }
 
 ZSymbol *ZGeodataImport::createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage *map,
-                                                  const QString &textField)
+                                                  const QString &textField,
+                                                  const ZMapLabelStyle &style)
 {
     if (!feature || !feature->geometry() || !map || textField.isEmpty())
         return nullptr;
@@ -548,13 +654,18 @@ ZSymbol *ZGeodataImport::createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage
         delete made;
         return nullptr;
     }
+    // The size first: the text is then laid out at it; the shape's box once for both.
+    shape->holdUpdates();
+    ZMapLabels::styleShape(shape, style);
     outline->setArgumentText(text);
+    shape->releaseUpdates();
     // A label stays readable at any zoom: it keeps its size and follows its point.
     ZMapStage::setKeepsPageSize(shape, true);
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(shape, true);
     symbol->setName(text);
-    symbol->setPosition(map->spatial2Stage(feature->center()));
+    symbol->setPosition(QPointF(0, 0));
+    ZMapLabels::placeAt(symbol, map->spatial2Stage(feature->center()), style);
     return symbol;
 }
 

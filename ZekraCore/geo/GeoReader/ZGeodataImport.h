@@ -17,6 +17,7 @@ class ZGRFeature;
 class ZGRGeometry;
 struct ZGeoProgress;
 class ZHistory;
+struct ZMapLabelStyle;
 class ZMapStage;
 class ZPage;
 class ZStyleShape;
@@ -59,12 +60,18 @@ public:
     bool addImageFile(const QUrl &url, bool reportRefusal) override;
     // Imports a local vector file: one symbol per feature when needShape (a 6 x 6 marker for
     // points, an unfilled path for lines, a filled path for polygons, named by the feature's
-    // mergeField value, or else by the group's page as a new shape, "形状1" and on) and one text
-    // label per feature with a textField value, grouped under a symbol named after the layer.
-    // A new map sheet is named by its page ("地图1"). Features with the same mergeField value
-    // become one. True when the import started; a missing file or a file without projection is
-    // a failed import, and without a design page nothing starts. A first layer without features
-    // fails when the result arrives.
+    // mergeField value, or else by the group's page as a new shape, "形状1" and on) and one
+    // label per feature with a textField value (ZMapLabels: 9 points, regular, right of its
+    // point). Lines and areas are grouped under a symbol named after the layer, placed below
+    // the label groups already on the sheet; markers and labels under a label group above
+    // them, named after the layer (with " 注记" when both groups are made). A new map sheet is
+    // named by its page ("地图1"). Features with the same mergeField value become one. True
+    // when the import started; a missing file or a file without projection is a failed
+    // import, and without a design page nothing starts. A first layer without features fails
+    // when the result arrives.
+    //
+    // A new sheet shows the data with a margin of a twentieth of its size; a sheet the user
+    // chose is zoomed so in the same step when the data spans less than a quarter of it.
     bool addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
                       const QString &textField) override;
 
@@ -92,10 +99,18 @@ private:
     // null without geometry.
     ZSymbol *createFeatureShapeSymbol(ZGRFeature *feature, ZMapStage *map,
                                       const QString &nameField);
-    // The feature's textField value as a text shape at its centre on map; null without
-    // geometry or value.
-    ZSymbol *createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage *map,
-                                      const QString &textField);
+    // The feature's textField value as a label in style at its offset from the feature's
+    // centre on map; null without geometry or value.
+    ZSymbol *createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage *map, const QString &textField,
+                                      const ZMapLabelStyle &style);
+    // A new group symbol named name (on no page) holding symbols.
+    ZSymbol *createGroup(const QList<ZSymbol *> &symbols, const QString &name);
+    // A z for a new symbol of map that puts it below every label group of map and above
+    // everything under them; infinity when map has no label group (the top is right then).
+    double zBelowLabelGroups(ZMapStage *map) const;
+    // Within the import's step: zooms the sheet the user chose to the data's extent with a
+    // margin when the data would be a small part of it.
+    void zoomToData(const Request &request, ZMapStage *map, const QRectF &extent);
     // The geometry's point lists as open sub-paths in the map's stage units (every part of a
     // multi-part geometry, every hole of a polygon).
     QPainterPath geometryToPath(const ZGRGeometry *geometry, ZMapStage *map) const;

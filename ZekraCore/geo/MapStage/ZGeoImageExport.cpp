@@ -94,6 +94,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     const QImage image = source.convertToFormat(QImage::Format_RGBA8888);
     if (image.isNull()) {
         reason = QStringLiteral("the picture could not be converted");
+        tip = QStringLiteral("地图的图像无法转换");
         return false;
     }
 
@@ -101,16 +102,19 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     if (!driver) {
         reason = QStringLiteral("can't get gdal driver for GTiff");
+        tip = QStringLiteral("缺少 GeoTIFF 写入组件");
         return false;
     }
     if (!CPLFetchBool(GDALGetMetadata(driver, nullptr), GDAL_DCAP_CREATE, false)) {
         reason = QStringLiteral("gdal driver GTiff don't support Create() Method");
+        tip = QStringLiteral("缺少 GeoTIFF 写入组件");
         return false;
     }
 
     const QString partialName = partialNameFor(job.file);
     if (partialName.isEmpty()) {
         reason = QStringLiteral("no free temporary name beside the file");
+        tip = QStringLiteral("目标文件夹中无法建立临时文件");
         return false;
     }
     const QByteArray partialPath = QFile::encodeName(partialName);
@@ -123,6 +127,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     if (!dataset) {
         reason = QStringLiteral("the file could not be created: %1")
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+        tip = QStringLiteral("无法在目标文件夹中创建文件，请检查文件夹是否存在、是否可写");
         CPLPopErrorHandler();
         QFile::remove(partialName);
         return false;
@@ -149,6 +154,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     } else if (ok && GDALSetGeoTransform(dataset, transform) != CE_None) {
         reason = QStringLiteral("the geotransform could not be written: %1")
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+        tip = QStringLiteral("无法写入地理参考");
         ok = false;
     }
 
@@ -162,9 +168,11 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
         ok = GDALRasterIO(handle, GF_Write, 0, 0, image.width(), image.height(), first,
                           image.width(), image.height(), GDT_Byte, 4,
                           int(image.bytesPerLine())) == CE_None;
-        if (!ok)
+        if (!ok) {
             reason = QStringLiteral("the pixels could not be written: %1")
                          .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+            tip = QStringLiteral("写入像素失败，磁盘可能已满");
+        }
     }
     // Closing flushes the file; a failure there is reported through the error state.
     CPLErrorReset();
@@ -172,6 +180,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     if (ok && CPLGetLastErrorType() >= CE_Failure) {
         reason = QStringLiteral("the file could not be completed: %1")
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
+        tip = QStringLiteral("文件未能写完，磁盘可能已满");
         ok = false;
     }
     CPLPopErrorHandler();
@@ -180,40 +189,48 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
         if (std::rename(partialPath.constData(), QFile::encodeName(job.file).constData()) == 0)
             return true;
         reason = QStringLiteral("the finished file could not take the place of the target");
+        tip = QStringLiteral("无法替换目标文件");
     }
     QFile::remove(partialName);
     return false;
 }
 
-// Logs reason, tells the user and gives what the user was told.
-QString reportFailure(const QString &file, const QString &reason, const QString &tip = QString())
+// Logs reason and gives what the user is to be told.
+QString failureMessage(const QString &file, const QString &reason, const QString &tip)
 {
     qWarning() << "exportToGeoImage:" << file << "was not written:" << reason;
     const QString text = QStringLiteral("地图未能输出为图片：%1").arg(file);
-    const QString shown = tip.isEmpty() ? text : QStringLiteral("%1（%2）").arg(text, tip);
+    return tip.isEmpty() ? text : QStringLiteral("%1（%2）").arg(text, tip);
+}
+
+void showFailure(const QString &message)
+{
     if (g_logger)
-        g_logger->showInfo(shown);
+        g_logger->showInfo(message);
+}
+
+// Logs reason, tells the user and gives what the user was told.
+QString reportFailure(const QString &file, const QString &reason, const QString &tip = QString())
+{
+    const QString shown = failureMessage(file, reason, tip);
+    showFailure(shown);
     return shown;
 }
 
-// True when the file was written; otherwise message is what the user was told.
-bool writeGrab(const QImage &grabbed, const GeoImageJob &job, QString &message)
+// True when the file was written; otherwise reason (for the log) and tip (for the user) say
+// why.
+bool writeGrab(const QImage &grabbed, const GeoImageJob &job, QString &reason, QString &tip)
 {
-    QString reason;
-    QString tip;
     if (grabbed.isNull()) {
-        message = reportFailure(job.file, QStringLiteral("the map could not be rendered"));
+        reason = QStringLiteral("the map could not be rendered");
+        tip = QStringLiteral("地图无法渲染");
         return false;
     }
     // A device pixel ratio other than 1 renders another size; the file keeps the one asked.
     const QImage image = grabbed.size() == QSize(job.width, job.height)
         ? grabbed
         : grabbed.scaled(job.width, job.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!writeGeoTiff(image, job, reason, tip)) {
-        message = reportFailure(job.file, reason, tip);
-        return false;
-    }
-    return true;
+    return writeGeoTiff(image, job, reason, tip);
 }
 
 } // namespace
@@ -314,9 +331,10 @@ bool zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
                                 .arg(maxWidth)
                                 .arg(maxHeight);
         QTimer::singleShot(0, [file, reason, tip, done] {
-            const QString message = reportFailure(file, reason, tip);
+            const QString message = failureMessage(file, reason, tip);
             if (done)
                 done(false, message);
+            showFailure(message);
         });
         return true;
     }
@@ -331,17 +349,23 @@ bool zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
         [job, decoration, done, paintScale](const QImage &image) {
             if (decoration)
                 decoration->releaseWholePainting(paintScale);
-            QString message;
-            const bool written = writeGrab(image, job, message);
+            QString reason;
+            QString tip;
+            const bool written = writeGrab(image, job, reason, tip);
             if (g_engine)
                 g_engine->hideWaitProgress();
+            const QString message = written ? QString() : failureMessage(job.file, reason, tip);
             if (done)
                 done(written, message);
+            // After the caller's own note, so that the reason is what the user reads last.
+            if (!written)
+                showFailure(message);
         },
         true, size == own ? QSize() : size);
     if (!started) {
         decoration->releaseWholePainting(paintScale);
-        reportFailure(file, QStringLiteral("no shown window renders the map stage"));
+        reportFailure(file, QStringLiteral("no shown window renders the map stage"),
+                      QStringLiteral("没有显示该地图的窗口，无法渲染"));
         return false;
     }
     if (g_engine)

@@ -14,7 +14,9 @@ class ZMapStage;
 // projected units, so the content rectangle lands on the extent and the margin band lies
 // outside it. The projection, extent and margins are taken now; the write happens when the
 // picture arrives, through a temporary file beside file that replaces it only when complete,
-// and the wait indicator shows meanwhile. A failure leaves file as it was and tells the user;
+// and the wait indicator shows meanwhile. A failure leaves file as it was and tells the user
+// why on the information line ("地图未能输出为图片：<file>（<reason>）", after done has run, so
+// that a caller's own note does not hide the reason);
 // a map whose spatial reference does not read, or whose extent or content area has a zero
 // side, fails so, since its picture could carry no georeference.
 // The picture has zekraGeoImageSize(stage, dpi) pixels: the stage is rendered again at that

@@ -8,10 +8,13 @@
 #include "editing/ZDesigner.h"
 #include "geo/MapStage/ZGeoImageExport.h"
 #include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapLabels.h"
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
 
+#include <QDebug>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <cpl_error.h>
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -149,6 +153,8 @@ struct ZMapStage::Placement
     Kind kind = Rectangle;
     QRectF projected;
     QPointF anchor;
+    // A label's centre minus its point, in its page's units: the point is the anchor.
+    QPointF offset;
     QList<Placement> children;
 };
 
@@ -178,6 +184,18 @@ ZMapStage::ZMapStage(const QRectF &extent, const QString &wkt)
 
 void ZMapStage::announceScaleChanges()
 {
+    // Labels hidden for an earlier label get room when that one's group goes (removed, an
+    // import undone): the sheet's labels are laid out again once the changes of one turn of
+    // the event loop are done.
+    connect(this, &ZPage::symbolChildrenChanged, this, [this] {
+        if (m_labelLayoutPending)
+            return;
+        m_labelLayoutPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_labelLayoutPending = false;
+            ZMapLabels::layout(this);
+        });
+    });
     connect(this, &QQuickItem::widthChanged, this, &ZMapStage::spatialScaleChanged);
     connect(this, &QQuickItem::heightChanged, this, &ZMapStage::spatialScaleChanged);
     connect(this, &ZMapStage::spatialPositionChanged, this, &ZMapStage::spatialScaleChanged);
@@ -273,6 +291,8 @@ ZPage *groupToWalk(const ZSymbol *symbol)
 void ZMapStage::collectPlaces(ZPage *page, bool nested, QList<Placement> &out) const
 {
     const QList<ZSymbol *> children = page->symbolChildren();
+    // The page's label style, read at its first label.
+    std::unique_ptr<ZMapLabelStyle> labelStyle;
     for (ZSymbol *symbol : children) {
         Placement place;
         place.symbol = symbol;
@@ -281,7 +301,13 @@ void ZMapStage::collectPlaces(ZPage *page, bool nested, QList<Placement> &out) c
         const QPointF centre = page == this ? rect.center() : page->mapToItem(this, rect.center());
         if (keepsPageSize(symbol)) {
             place.kind = Placement::Anchor;
-            place.anchor = stage2Spatial(centre);
+            if (ZMapLabels::isLabel(symbol)) {
+                if (!labelStyle)
+                    labelStyle.reset(new ZMapLabelStyle(ZMapLabels::style(page)));
+                place.offset = ZMapLabels::centreOffset(symbol, *labelStyle);
+            }
+            const QPointF point = rect.center() - place.offset;
+            place.anchor = stage2Spatial(page == this ? point : page->mapToItem(this, point));
         } else if (ZPage *group = groupToWalk(symbol)) {
             place.kind = Placement::Group;
             collectPlaces(group, true, place.children);
@@ -313,6 +339,7 @@ void ZMapStage::placeAtProjected(const Places &places)
     placeAll(places.list,
              QSizeF(std::fabs(scale.width() / places.scale.width()),
                     std::fabs(scale.height() / places.scale.height())));
+    ZMapLabels::layout(this);
 }
 
 void ZMapStage::placeAll(const QList<Placement> &list, const QSizeF &factor)
@@ -339,7 +366,7 @@ void ZMapStage::placeAll(const QList<Placement> &list, const QSizeF &factor)
             target = rect.center();
         } else {
             const QPointF onStage = spatial2Stage(place.anchor);
-            target = page == this ? onStage : page->mapFromItem(this, onStage);
+            target = (page == this ? onStage : page->mapFromItem(this, onStage)) + place.offset;
             if (place.kind == Placement::Scaled && (factor.width() != 1 || factor.height() != 1)) {
                 const QRectF self = symbol->editorRectOnSelf();
                 const QSizeF scaled(self.width() * factor.width(), self.height() * factor.height());
@@ -490,8 +517,23 @@ void ZMapStage::setSpatialPosition(const QRectF &rect)
         placeAtProjected(places);
 }
 
+bool ZMapStage::acceptsMapMargin(double margin) const
+{
+    if (!std::isfinite(margin))
+        return false;
+    // A stage without a size yet (a template being made) takes any margin.
+    if (!(width() > 0 && height() > 0))
+        return true;
+    return width() - 2 * margin > 0 && height() - 2 * margin > 0;
+}
+
 void ZMapStage::setMapMargin(double margin)
 {
+    if (!acceptsMapMargin(margin)) {
+        qWarning() << "ZMapStage: a margin of" << margin << "leaves no map area on a stage of"
+                   << width() << "x" << height() << "- refused";
+        return;
+    }
     applyMapMargin(margin, true);
 }
 
@@ -513,6 +555,8 @@ void ZMapStage::applyMapMargin(double margin, bool followPlaces)
     if (placed && contentIsPositive(size()) &&
         !sameMapping(old, oldContent, m_spatialPosition, content))
         placeAtProjected(places);
+    else
+        ZMapLabels::layout(this);
     emit mapMarginsChanged();
 }
 
@@ -906,5 +950,7 @@ bool ZMapStage::onSerialize(QJsonObject &json, bool load)
         const QVariant value = zss::stringToVariant(color.toString());
         setMarginColor(value.userType() == QMetaType::QColor ? value.value<QColor>() : QColor());
     }
+    // Which labels show is not saved: it follows from the sheet as loaded.
+    ZMapLabels::layout(this);
     return m_mapDecoration->onSerialize(json, true);
 }

@@ -99,8 +99,12 @@ public:
     QMarginsF mapMargins() const { return m_mapMargins; }
     // All four margins take margin; the extent keeps its scale and centre, so the map does not
     // move on the stage. Where it then no longer fits the world and is fitted again, the
-    // children follow their projected places.
+    // children follow their projected places. A margin acceptsMapMargin refuses changes
+    // nothing.
     void setMapMargin(double margin);
+    // False for a margin that is not finite or, on a stage with a size, one that leaves the
+    // map no area (the sheet would show only its margin band).
+    Q_INVOKABLE bool acceptsMapMargin(double margin) const;
     QColor marginColor() const { return m_marginColor; }
     void setMarginColor(const QColor &color);
     // (left, top, width - left - right, height - top - bottom) in stage units.
@@ -220,6 +224,7 @@ signals:
     void geoImageExported(const QUrl &url, bool written, const QString &message);
 
 private:
+    // Connects the signals of the scale, and the labels' layout to changes of the children.
     void announceScaleChanges();
     // A child symbol with its projected place.
     struct Placement;
@@ -259,4 +264,6 @@ private:
     QMarginsF m_mapMargins;
     QColor m_marginColor;
     ZMapDecoration *m_mapDecoration = nullptr;
+    // A layout of the labels is due at the next turn of the event loop.
+    bool m_labelLayoutPending = false;
 };

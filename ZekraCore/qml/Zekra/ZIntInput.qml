@@ -34,6 +34,10 @@ FocusScope {
     property bool enableWheel: true
     // Decimals of the values sent (0: whole numbers).
     property int decimals: 0
+    // After a typed value is sent, the field shows the owner's text again: a value the owner
+    // refused (its text unchanged) gives way to the value kept. Off, the field keeps the
+    // typed value (fields whose text is not the value, such as a percentage of the size).
+    property bool showsOwnerValue: false
     signal updateValue(var newValue, var editStartTime)
 
     // Ends typing: sends a typed value and gives up the keyboard focus.
@@ -124,6 +128,9 @@ FocusScope {
         v = __clamp(v / __unitsPerPixel)
         field.text = __shown(v)
         root.updateValue(v, false)
+        // The owner's value: the one typed once taken, the one kept when the owner refused it.
+        if (showsOwnerValue)
+            __showOwnerValue()
     }
 
     // Undo and redo keys never change the field's text alone, which would leave it showing

@@ -31,12 +31,14 @@ Rectangle {
         hostedEditor = null
     }
 
-    // Hosts the edit symbol's attribute editor in the detail area, or nothing without one.
+    // Hosts the edit symbol's attribute editor in the detail area, or nothing without one. A
+    // map sheet's label group shows its label style instead of a group's editor.
     function updateDetailArea() {
         if (!visible)
             return
         var symbol = Designer.editSymbol
-        var editor = symbol && symbol.visual ? symbol.visual.attributeEditor : null
+        var editor = symbol && symbol.visual && !GeoUtil.isMapLabelGroup(symbol)
+                ? symbol.visual.attributeEditor : null
         if (symbol && editor && hostedEditor === editor)
             return
         releaseHostedEditor()
@@ -134,6 +136,16 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 1
         clip: true
+    }
+
+    // A map sheet's label group: its label style in the detail area's place.
+    Loader {
+        objectName: "mapLabelLoader"
+        anchors.fill: detailArea
+        clip: true
+        active: strip.visible && !!strip.editSymbol && GeoUtil.isMapLabelGroup(strip.editSymbol)
+        source: "qrc:/Docker/qml/ZMapLabelProperties.qml"
+        onLoaded: item.group = Qt.binding(function() { return strip.editSymbol })
     }
 
     Rectangle {

@@ -155,11 +155,25 @@ ZAttributeEditor {
     // Why the last typed extent value was refused; empty after an accepted one.
     property string extentMessage: ""
 
+    // A margin that leaves the map no area is refused with a message (the field shows the
+    // margin kept).
+    function setMargin(value, editStart) {
+        if (!panel.map)
+            return
+        if (!panel.map.acceptsMapMargin(value)) {
+            panel.extentMessage = "边距太大，地图没有显示区域"
+            return
+        }
+        panel.extentMessage = ""
+        setValue("mapMargin", value, editStart)
+    }
+
     // The extent with one value typed: left and top move the map; a width or height (shown
     // positive, whatever the sign the extent keeps for north up) sets the scale, the other side
     // following from the map area, about the top-left corner. A size that is not positive or
     // a value that is not finite is refused with a message; the sheet fits the rest (one
-    // scale, inside the world for degrees).
+    // scale, inside the world for degrees). A left or top the fitting moves is applied as
+    // fitted, and the message says what it became.
     function setExtent(key, value, editStart) {
         var map = panel.map
         if (!map)
@@ -194,7 +208,15 @@ ZAttributeEditor {
             panel.extentMessage = "地图无法显示这个范围"
             return
         }
-        panel.extentMessage = ""
+        var kept = fitted[key === "x" || key === "y" ? key : "x"]
+        if ((key === "x" || key === "y")
+                && Math.abs(kept - value) > 1e-9 * Math.max(1, Math.abs(value))) {
+            var decimals = map.isGeographic() ? 4 : 2
+            panel.extentMessage = (key === "x" ? "左 " : "上 ") + value
+                    + " 超出可显示的范围，已改为 " + kept.toFixed(decimals)
+        } else {
+            panel.extentMessage = ""
+        }
         if (fitted.x === e.x && fitted.y === e.y && fitted.width === e.width
                 && fitted.height === e.height)
             return
@@ -237,13 +259,14 @@ ZAttributeEditor {
                 }
                 ZDoubleInput {
                     objectName: "mapMargin"
+                    showsOwnerValue: true
                     width: 56
                     height: 22
                     fixedCount: 1
                     minimumValue: 0
                     maximumValue: 1000
                     text: panel.map ? String(panel.map.mapMargin) : "0"
-                    onUpdateValue: panel.setValue("mapMargin", newValue, editStartTime)
+                    onUpdateValue: panel.setMargin(newValue, editStartTime)
                 }
             }
             Row {
@@ -308,6 +331,7 @@ ZAttributeEditor {
                             readonly property real value: panel.extent[modelData.key]
 
                             objectName: "extent_" + modelData.key
+                            showsOwnerValue: true
                             width: 104
                             height: 18
                             fixedCount: inDegrees ? 4 : 2
@@ -576,6 +600,7 @@ ZAttributeEditor {
                 }
                 ZDoubleInput {
                     objectName: "gridLineWidth"
+                    showsOwnerValue: true
                     width: 40
                     height: 18
                     fixedCount: 1
@@ -588,7 +613,7 @@ ZAttributeEditor {
             // The intervals: degrees to a hundredth for a graticule, whole metres for a
             // kilometre grid, whole columns and rows for an index grid. The fields are wide
             // enough for seven digits, a kilometre grid's interval in metres. A refused value
-            // stays in its field, with the reason beside the fields.
+            // gives way to the interval kept, with the reason beside the fields.
             Row {
                 spacing: 3
                 Text {
@@ -607,6 +632,7 @@ ZAttributeEditor {
                     model: ["xInterval", "yInterval"]
                     delegate: ZDoubleInput {
                         objectName: "grid_" + modelData
+                        showsOwnerValue: true
                         width: Math.ceil(intervalMetrics.advanceWidth) + 10
                         height: 18
                         fixedCount: !!panel.chosenGrid()
@@ -659,6 +685,7 @@ ZAttributeEditor {
                 }
                 ZDoubleInput {
                     objectName: "gridLabelFontSize"
+                    showsOwnerValue: true
                     width: 40
                     height: 18
                     fixedCount: 1

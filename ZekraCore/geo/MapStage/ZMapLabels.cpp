@@ -1,0 +1,302 @@
+#include "geo/MapStage/ZMapLabels.h"
+
+#include "document/ZDocument.h"
+#include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "geo/MapStage/ZMapStage.h"
+#include "runtime/Globals.h"
+#include "visuals/CommonGeometry/ZShapeText.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QFont>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPen>
+#include <QPointer>
+#include <QVector>
+
+#include <cmath>
+
+namespace {
+
+// The group page's object name: the mark, then the style as compact JSON. The object name is
+// saved with the page, so the style comes back with the document.
+const QString kGroupMark = QStringLiteral("ZMapLabels");
+const QString kSize = QStringLiteral("size");
+const QString kOffsetX = QStringLiteral("offsetX");
+const QString kOffsetY = QStringLiteral("offsetY");
+const QString kHalo = QStringLiteral("halo");
+const QString kFontFamily = QStringLiteral("Noto Sans CJK SC");
+// Points per inch.
+constexpr double kPoints = 72;
+// The halo's pen is this part of the text size wide (half of it lies outside the letters).
+constexpr double kHaloShare = 0.3;
+// The dynamic property that marks a label whose leaving its group is followed.
+const char *const kFollowed = "zekraMapLabelFollowed";
+// Side of the cells that hold the shown labels while the sheet is laid out, in page units.
+constexpr double kCell = 64;
+
+bool finite(const QRectF &rect)
+{
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+        std::isfinite(rect.height());
+}
+
+// The shown labels' rectangles, found by the cells they touch.
+class ShownLabels
+{
+public:
+    bool overlaps(const QRectF &rect) const
+    {
+        bool hit = false;
+        forCells(rect, [&](quint64 key) {
+            const auto found = m_cells.constFind(key);
+            if (found == m_cells.constEnd())
+                return;
+            for (int index : found.value()) {
+                if (m_rects.at(index).intersects(rect)) {
+                    hit = true;
+                    return;
+                }
+            }
+        });
+        return hit;
+    }
+    void add(const QRectF &rect)
+    {
+        const int index = m_rects.size();
+        m_rects.append(rect);
+        forCells(rect, [&](quint64 key) { m_cells[key].append(index); });
+    }
+
+private:
+    template <typename F> void forCells(const QRectF &rect, F f) const
+    {
+        const qint64 x0 = qint64(std::floor(rect.left() / kCell));
+        const qint64 x1 = qint64(std::floor(rect.right() / kCell));
+        const qint64 y0 = qint64(std::floor(rect.top() / kCell));
+        const qint64 y1 = qint64(std::floor(rect.bottom() / kCell));
+        for (qint64 y = y0; y <= y1; ++y) {
+            for (qint64 x = x0; x <= x1; ++x)
+                f((quint64(quint32(x)) << 32) | quint32(y));
+        }
+    }
+
+    QVector<QRectF> m_rects;
+    QHash<quint64, QVector<int>> m_cells;
+};
+
+// The symbol's box in its page's units; for a symbol on no page yet (a label being made), the
+// box it will have on one.
+QRectF boxOf(const ZSymbol *symbol)
+{
+    if (symbol->page())
+        return symbol->editorRectOnParent();
+    return symbol->editorRectOnSelf().translated(symbol->position());
+}
+
+ZStyleShape *textShapeOf(const ZSymbol *symbol)
+{
+    auto *shape = symbol ? qobject_cast<ZStyleShape *>(symbol->visual()) : nullptr;
+    return shape && qobject_cast<ZShapeText *>(shape->geometry()) ? shape : nullptr;
+}
+
+// A label the layout hid shows again once it is no label of a sheet any more (moved out of its
+// group, the group ungrouped): nothing else would show it.
+void followLeaving(ZSymbol *label, ZStyleShape *shape)
+{
+    if (shape->property(kFollowed).toBool())
+        return;
+    shape->setProperty(kFollowed, true);
+    QPointer<ZSymbol> symbol(label);
+    QObject::connect(label, &ZSymbol::pageChanged, shape, [symbol, shape] {
+        if (symbol && !ZMapLabels::isLabel(symbol))
+            shape->setVisible(true);
+    });
+}
+
+} // namespace
+
+bool ZMapLabelStyle::operator==(const ZMapLabelStyle &other) const
+{
+    return size == other.size && offsetX == other.offsetX && offsetY == other.offsetY &&
+        halo == other.halo;
+}
+
+QVariantMap ZMapLabelStyle::toMap() const
+{
+    return { { kSize, size }, { kOffsetX, offsetX }, { kOffsetY, offsetY }, { kHalo, halo } };
+}
+
+bool ZMapLabelStyle::update(const QVariantMap &map, QString *why)
+{
+    ZMapLabelStyle next = *this;
+    auto number = [&](const QString &key, const QString &name, double low, double high,
+                      double &out) {
+        if (!map.contains(key))
+            return true;
+        bool ok = false;
+        const double value = map.value(key).toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < low || value > high) {
+            if (why)
+                *why = QStringLiteral("%1须在 %2 到 %3 磅之间").arg(name).arg(low).arg(high);
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    if (!number(kSize, QStringLiteral("字号"), kMinSize, kMaxSize, next.size) ||
+        !number(kOffsetX, QStringLiteral("横向偏移"), -kMaxOffset, kMaxOffset, next.offsetX) ||
+        !number(kOffsetY, QStringLiteral("纵向偏移"), -kMaxOffset, kMaxOffset, next.offsetY))
+        return false;
+    if (map.contains(kHalo))
+        next.halo = map.value(kHalo).toBool();
+    *this = next;
+    return true;
+}
+
+namespace ZMapLabels {
+
+void markGroup(ZPage *page, const ZMapLabelStyle &style)
+{
+    if (!page)
+        return;
+    const QJsonObject json = QJsonObject::fromVariantMap(style.toMap());
+    page->setObjectName(kGroupMark +
+                        QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+}
+
+bool isLabelGroup(const ZPage *page)
+{
+    return page && page->objectName().startsWith(kGroupMark);
+}
+
+ZPage *labelGroupOf(const QObject *symbol)
+{
+    const auto *group = qobject_cast<const ZSymbol *>(symbol);
+    auto *page = group ? qobject_cast<ZPage *>(group->visual()) : nullptr;
+    return isLabelGroup(page) ? page : nullptr;
+}
+
+ZMapLabelStyle style(const ZPage *page)
+{
+    ZMapLabelStyle style;
+    if (!isLabelGroup(page))
+        return style;
+    const QJsonDocument json =
+        QJsonDocument::fromJson(page->objectName().mid(kGroupMark.size()).toUtf8());
+    // A style that does not read (a document edited by hand) is the default one.
+    if (json.isObject())
+        style.update(json.object().toVariantMap());
+    return style;
+}
+
+bool isLabel(const ZSymbol *symbol)
+{
+    return symbol && ZMapStage::keepsPageSize(symbol) && textShapeOf(symbol) &&
+        isLabelGroup(symbol->page());
+}
+
+double pixels(double points)
+{
+    const double dpi = g_document && g_document->dpi() > 0 ? g_document->dpi() : 96;
+    return points * dpi / kPoints;
+}
+
+QPointF centreOffset(const ZSymbol *label, const ZMapLabelStyle &style)
+{
+    const double width = label ? boxOf(label).width() : 0;
+    return QPointF(pixels(style.offsetX) + width / 2, -pixels(style.offsetY));
+}
+
+void styleShape(ZStyleShape *shape, const ZMapLabelStyle &style)
+{
+    if (!shape)
+        return;
+    QFont font(kFontFamily);
+    font.setPixelSize(qMax(1, qRound(pixels(style.size))));
+    font.setBold(false);
+    if (QObject *attributes = shape->attribute())
+        attributes->setProperty("font", font);
+    else if (auto *text = qobject_cast<ZShapeText *>(shape->geometry()))
+        text->setFont(font);
+    // The pen only when it changes: a new label's template has none, and each new pen makes
+    // the shape work out its outline again.
+    if (style.halo) {
+        const QPen pen(QBrush(Qt::white), pixels(style.size * kHaloShare), Qt::SolidLine,
+                       Qt::RoundCap, Qt::RoundJoin);
+        if (shape->pen() != pen)
+            shape->setPen(pen);
+    } else if (shape->pen().style() != Qt::NoPen) {
+        QPen pen = shape->pen();
+        pen.setStyle(Qt::NoPen);
+        shape->setPen(pen);
+    }
+    shape->setOutlineBelowFill(style.halo);
+}
+
+void placeAt(ZSymbol *label, const QPointF &point, const ZMapLabelStyle &style)
+{
+    if (!label)
+        return;
+    const QPointF now = boxOf(label).center();
+    const QPointF target = point + centreOffset(label, style);
+    if (std::isfinite(target.x()) && std::isfinite(target.y()) && std::isfinite(now.x()) &&
+        std::isfinite(now.y()))
+        label->setPosition(label->position() + target - now);
+}
+
+void applyStyle(ZMapStage *map, ZPage *group, const ZMapLabelStyle &style)
+{
+    if (!group)
+        return;
+    const ZMapLabelStyle old = ZMapLabels::style(group);
+    markGroup(group, style);
+    const QList<ZSymbol *> children = group->symbolChildren();
+    for (ZSymbol *label : children) {
+        if (!isLabel(label))
+            continue;
+        const QPointF point = label->editorRectOnParent().center() - centreOffset(label, old);
+        styleShape(textShapeOf(label), style);
+        placeAt(label, point, style);
+    }
+    if (map)
+        layout(map);
+}
+
+void layout(ZMapStage *map)
+{
+    if (!map)
+        return;
+    const QRectF area = map->mapContentRect();
+    ShownLabels shown;
+    const QList<ZSymbol *> groups = map->symbolChildren();
+    for (const ZSymbol *groupSymbol : groups) {
+        ZPage *group = labelGroupOf(groupSymbol);
+        if (!group)
+            continue;
+        const bool groupShown = groupSymbol->visibleVs();
+        const QList<ZSymbol *> labels = group->symbolChildren();
+        for (const ZSymbol *label : labels) {
+            if (!isLabel(label))
+                continue;
+            ZStyleShape *shape = textShapeOf(label);
+            const QRectF rect = group->mapRectToItem(map, label->editorRectOnParent());
+            const bool show = groupShown && label->visibleVs() && finite(rect) &&
+                area.contains(rect) && !shown.overlaps(rect);
+            if (!show)
+                followLeaving(const_cast<ZSymbol *>(label), shape);
+            shape->setVisible(show);
+            if (show)
+                shown.add(rect);
+        }
+    }
+}
+
+ZMapStage *mapOf(const ZSymbol *groupSymbol)
+{
+    return groupSymbol ? qobject_cast<ZMapStage *>(groupSymbol->page()) : nullptr;
+}
+
+} // namespace ZMapLabels
