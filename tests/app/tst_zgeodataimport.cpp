@@ -16,6 +16,7 @@
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "geo/GeoReader/ZGeoWarp.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -465,6 +466,13 @@ void TestZGeodataImport::cancelledImportLeavesNothing()
     const QString temporary = zekra().tempPath();
     const QStringList before = filesBelow(temporary);
 
+    // The conversion waits for the cancel once its work is done: on a loaded machine it could
+    // otherwise end before the click reaches the button.
+    zekra_test::holdGeoTasks(true);
+    struct Release
+    {
+        ~Release() { zekra_test::holdGeoTasks(false); }
+    } release;
     evaluate(QStringLiteral("zActions.importGeoDataUrl('%1')")
                  .arg(QUrl::fromLocalFile(path).toString()));
     QVERIFY(history().geoImporting());

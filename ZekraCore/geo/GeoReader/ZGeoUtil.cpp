@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QVariantMap>
 
 #include <cmath>
@@ -561,6 +562,10 @@ void startTask(std::function<TaskResult()> task, const QString &source, const QS
         [task, pathKey, source, name, progress](ZThread *thread) {
             ZGdalMessages messages;
             const TaskResult result = task();
+            for (int waited = 0;
+                 zekra_test::geoTasksHeld() && !isCancelled(progress) && waited < 30000;
+                 waited += 10)
+                QThread::msleep(10);
             QVariantMap map;
             if (!result.ok) {
                 if (result.cancelled) {

@@ -379,4 +379,18 @@ QSize geoMaxPixelSize()
     QMutexLocker locker(&s_maxPixelMutex);
     return s_maxPixelSize;
 }
+
+namespace {
+    std::atomic<bool> s_holdTasks { false };
+} // namespace
+
+void holdGeoTasks(bool hold)
+{
+    s_holdTasks = hold;
+}
+
+bool geoTasksHeld()
+{
+    return s_holdTasks.load();
+}
 } // namespace zekra_test

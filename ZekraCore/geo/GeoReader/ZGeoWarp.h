@@ -99,4 +99,8 @@ ZEKRACORE_EXPORT void resetGeoWarpCalls();
 // document's; an empty size restores the document's.
 ZEKRACORE_EXPORT void setGeoMaxPixelSize(const QSize &size);
 ZEKRACORE_EXPORT QSize geoMaxPixelSize();
+// While held, a conversion that has done its work waits on its worker until it is cancelled
+// or released (30 s at most) before it reports, so a test's cancel always comes in time.
+ZEKRACORE_EXPORT void holdGeoTasks(bool hold);
+ZEKRACORE_EXPORT bool geoTasksHeld();
 } // namespace zekra_test
