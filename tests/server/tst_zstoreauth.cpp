@@ -7,6 +7,8 @@
 #include "ZStoreServerFixture.h"
 #include "ZekraTestMain.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMessageAuthenticationCode>
@@ -35,7 +37,9 @@ QByteArray forwarded(const QByteArray &request, const QByteArray &client)
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
@@ -121,9 +125,9 @@ private slots:
         const QRegularExpressionMatch link =
             QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).match(body);
         QVERIFY2(link.hasMatch(), qPrintable(body));
-        const auto reset = m_server.request(
-            "POST", "/api/v1/user/password/reset",
-            "token=" + link.captured(1).toLatin1() + "&password=renewed1&passwordAgain=renewed1");
+        const auto reset = m_server.request("POST", "/api/v1/user/password/reset",
+                                            "token=" + link.captured(1).toLatin1() +
+                                                "&password=renewed1&passwordAgain=renewed1");
         QCOMPARE(reset.httpStatus, 200);
         QCOMPARE(login("locked", "renewed1"), QStringLiteral("s000002"));
     }
@@ -200,18 +204,18 @@ private slots:
     {
         QVERIFY(m_server.addAccount("boss"));
         const QByteArray reviewings = "/api/v1/store/reviews/reviewings?status=0";
-        QCOMPARE(m_server.request("GET", reviewings, QByteArray(), m_server.cookie("boss"))
-                     .statusCode,
-                 QStringLiteral("s000014"));
+        QCOMPARE(
+            m_server.request("GET", reviewings, QByteArray(), m_server.cookie("boss")).statusCode,
+            QStringLiteral("s000014"));
         QCOMPARE(m_server.request("PUT", "/api/v1/user", "name=boss2", m_server.cookie("boss"))
                      .statusCode,
                  QStringLiteral("s000019"));
         QCOMPARE(m_server.stop(), 0);
         QVERIFY(m_server.start());
 
-        QCOMPARE(m_server.request("GET", reviewings, QByteArray(), m_server.cookie("boss"))
-                     .statusCode,
-                 QStringLiteral("s000014"));
+        QCOMPARE(
+            m_server.request("GET", reviewings, QByteArray(), m_server.cookie("boss")).statusCode,
+            QStringLiteral("s000014"));
         QVERIFY(!m_server.addAccount("boss"));
         QVERIFY(m_server.addAccount("usurper"));
         QCOMPARE(m_server.request("PUT", "/api/v1/user", "name=boss", m_server.cookie("usurper"))
@@ -251,8 +255,8 @@ private slots:
         int matches = 0;
         for (int value = 0; value < 1000000; ++value) {
             salted.reset();
-            salted.addData(codeMessage(purpose, phone,
-                                       QByteArray::number(value).rightJustified(6, '0')));
+            salted.addData(
+                codeMessage(purpose, phone, QByteArray::number(value).rightJustified(6, '0')));
             matches += salted.result() == stored;
         }
         QCOMPARE(matches, 0);
@@ -294,9 +298,10 @@ private slots:
             << QStringLiteral("\u0410\u0412\u0415") << QStringLiteral("s110103");
         QTest::newRow("Greek letters that look like a taken name")
             << QStringLiteral("\u0391\u0392\u0395") << QStringLiteral("s110103");
-        QTest::newRow("Chinese and Latin") << QStringLiteral("画图abc") << QStringLiteral("s000001");
-        QTest::newRow("Greek alone") << QStringLiteral("\u03B1\u03B2\u03B3")
-                                     << QStringLiteral("s000001");
+        QTest::newRow("Chinese and Latin")
+            << QStringLiteral("画图abc") << QStringLiteral("s000001");
+        QTest::newRow("Greek alone")
+            << QStringLiteral("\u03B1\u03B2\u03B3") << QStringLiteral("s000001");
     }
     // Names are compared in their NFKC form and by what they look like; invisible and
     // direction-changing characters are refused.
@@ -314,7 +319,8 @@ private slots:
         const QByteArray email = "names" + QByteArray::number(++serial) + "%40example.org";
         QCOMPARE(m_server
                      .request("POST", "/api/v1/user",
-                              "phone=&email=" + email + "&name=" + name.toUtf8().toPercentEncoding() +
+                              "phone=&email=" + email +
+                                  "&name=" + name.toUtf8().toPercentEncoding() +
                                   "&password=" + ZStoreServerFixture::digestOf("secret1") +
                                   "&passwordLevel=1&verificationToken=")
                      .statusCode,
@@ -353,6 +359,66 @@ private slots:
             QCOMPARE(login(form), QStringLiteral("s000002"));
         QCOMPARE(m_server.request("GET", "/api/v1/user/phone/checked/0013900000777").statusCode,
                  QStringLiteral("s110105"));
+    }
+
+    // A database from before the server key and the one form of names and numbers upgrades in
+    // place: numbers typed in other forms take the national one (a number that another account
+    // holds in it stays as it was), names get their look, and a login session stored as the
+    // token's SHA-256 still works.
+    void upgradeKeepsStoredRows()
+    {
+        ZStoreServerFixture server;
+        QVERIFY(server.start());
+        const QList<QPair<QByteArray, QString>> typed = {
+            { "up1", QStringLiteral("+8613900000901") },
+            { "up2", QStringLiteral("013900000902") },
+            { "up3", QStringLiteral("13900000903") },
+            { "up4", QStringLiteral("+8613900000903") },
+        };
+        for (const auto &account : typed) {
+            QVERIFY(server.addAccount(account.first));
+            QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET phone = ? WHERE name = ?"),
+                                   { account.second, QString::fromLatin1(account.first) }));
+        }
+        QCOMPARE(server.stop(), 0);
+        const QByteArray token(64, 'a');
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(server.execute(QStringLiteral("INSERT INTO login_sessions (token_hash, account_id,"
+                                              " created, expires) VALUES (?, ?, ?, ?)"),
+                               { QCryptographicHash::hash(token, QCryptographicHash::Sha256),
+                                 server.accountId(QStringLiteral("up1")), now, now + 3600 }));
+        const int current =
+            server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt();
+        QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
+        QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
+        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 1)));
+
+        QVERIFY(server.start());
+        QCOMPARE(server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(),
+                 current);
+        const auto stored = [&server](const char *name) {
+            return server
+                .rows(QStringLiteral("SELECT phone, name_key FROM accounts WHERE name = ?"),
+                      { QString::fromLatin1(name) })
+                .first();
+        };
+        QCOMPARE(stored("up1").value(QStringLiteral("phone")).toString(),
+                 QStringLiteral("13900000901"));
+        QCOMPARE(stored("up2").value(QStringLiteral("phone")).toString(),
+                 QStringLiteral("13900000902"));
+        QCOMPARE(stored("up3").value(QStringLiteral("phone")).toString(),
+                 QStringLiteral("13900000903"));
+        QCOMPARE(stored("up4").value(QStringLiteral("phone")).toString(),
+                 QStringLiteral("+8613900000903"));
+        QCOMPARE(stored("up1").value(QStringLiteral("name_key")).toString(), QStringLiteral("up1"));
+        QCOMPARE(server.request("PUT", kLogin, loginForm("+8613900000901")).statusCode,
+                 QStringLiteral("s000002"));
+        QCOMPARE(server.request("PUT", kLogin, loginForm("up4@example.org")).statusCode,
+                 QStringLiteral("s000002"));
+        QCOMPARE(server.request("GET", "/api/v1/user/", QByteArray(), "zekra_session=" + token)
+                     .statusCode,
+                 QStringLiteral("s000004"));
+        QCOMPARE(server.stop(), 0);
     }
 
     // A hundred failures with unknown names from the one loopback address slow that address's
