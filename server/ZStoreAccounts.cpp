@@ -83,18 +83,19 @@ bool ZStoreAccounts::isCleanName(const QString &name)
     bool latin = false;
     bool greek = false;
     bool cyrillic = false;
-    for (const QChar c : name) {
-        const QChar::Category category = c.category();
+    // By code point, so characters beyond the first plane (tag characters among them) are
+    // judged whole.
+    for (const uint c : name.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
         if (category == QChar::Other_Control || category == QChar::Other_Format ||
             category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
-            (c.isSpace() && c != QLatin1Char(' ')))
+            category == QChar::Other_Surrogate || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph || (QChar::isSpace(c) && c != ' '))
             return false;
         // Fillers that show as nothing.
-        if (c.unicode() == 0x115F || c.unicode() == 0x1160 || c.unicode() == 0x3164 ||
-            c.unicode() == 0xFFA0)
+        if (c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
             return false;
-        switch (c.script()) {
+        switch (QChar::script(c)) {
         case QChar::Script_Latin:
             latin = true;
             break;

@@ -83,8 +83,8 @@ bool ZStoreSecrets::load(const QString &dataDir, QString *error)
     }
     struct stat info;
     QByteArray key;
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        (info.st_mode & 077) == 0 && readKeyFile(fd, &key);
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) == 0 &&
+        readKeyFile(fd, &key);
     ::close(fd);
     if (!ok) {
         *error = QStringLiteral("the server key %1 must be %2 bytes that only the server's user "

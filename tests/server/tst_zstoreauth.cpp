@@ -298,6 +298,8 @@ private slots:
             << QStringLiteral("\u0410\u0412\u0415") << QStringLiteral("s110103");
         QTest::newRow("Greek letters that look like a taken name")
             << QStringLiteral("\u0391\u0392\u0395") << QStringLiteral("s110103");
+        QTest::newRow("tag character")
+            << QString::fromUcs4(U"mirror\U000E0041") << QStringLiteral("s110111");
         QTest::newRow("Chinese and Latin")
             << QStringLiteral("画图abc") << QStringLiteral("s000001");
         QTest::newRow("Greek alone")
