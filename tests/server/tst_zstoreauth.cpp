@@ -43,6 +43,18 @@ mode_t modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
+qint64 residentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
 QByteArray codeMessage(const QByteArray &purpose, const QByteArray &target, const QByteArray &code)
 {
     return purpose + '\0' + target + '\0' + code;
@@ -443,6 +455,40 @@ private slots:
         QCOMPARE(login("nobody-more"), QStringLiteral("s110006"));
         QCOMPARE(login("typo"), QStringLiteral("s110006"));
         QCOMPARE(login("steady"), QStringLiteral("s000002"));
+    }
+
+    // Failed logins with long unknown names leave nothing behind per name: the server's memory
+    // does not grow with them.
+    void failedLoginRecordsBounded()
+    {
+        constexpr int kThreads = 8;
+        constexpr int kEach = 1250;
+        const qint64 before = residentBytes(m_server.processId());
+        QVERIFY(before > 0);
+        const int port = m_server.port();
+        std::vector<std::thread> threads;
+        std::vector<int> answered(kThreads, 0);
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&answered, t, port] {
+                for (int i = 0; i < kEach; ++i) {
+                    const QByteArray name =
+                        QByteArray::number(t * kEach + i).rightJustified(7900, 'n');
+                    const QString code =
+                        ZStoreServerFixture::send(
+                            port, ZStoreServerFixture::formRequest("PUT", kLogin, loginForm(name)))
+                            .statusCode;
+                    answered[size_t(t)] +=
+                        code == QLatin1String("s110201") || code == QLatin1String("s110006");
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const int count : answered)
+            QCOMPARE(count, kEach);
+        // Ten thousand names of 7.9 KB took over 100 MB when each was kept for 15 minutes.
+        const qint64 grown = residentBytes(m_server.processId()) - before;
+        QVERIFY2(grown < 40ll * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 };
 
