@@ -45,6 +45,13 @@ bool isPhone(const QString &value)
     return ZStoreAccounts::kindOf(value) == ZStoreAccounts::NameKind::Phone;
 }
 
+// A phone number as it is stored, sent to and limited: one text however it was typed. Text
+// that is no number stays as it is, to be refused as such.
+QString phoneText(const QString &value)
+{
+    return isPhone(value) ? ZStoreAccounts::storedPhone(value) : value;
+}
+
 // The message that carries a code; the code is its only run of digits longer than two. The
 // texts between the markers are what a person reads; the translation check
 // (scripts/check-translations.sh) fails on any of them that is not Chinese.
@@ -110,12 +117,12 @@ ZStoreReply ZBindingRoutes::changeEMail(const ZStoreRequest &request, const QStr
 ZStoreReply ZBindingRoutes::requestPhoneCode(const ZStoreRequest &request,
                                              const QString &phone) const
 {
-    return requestCode(request, Kind::Phone, phone);
+    return requestCode(request, Kind::Phone, phoneText(phone));
 }
 
 ZStoreReply ZBindingRoutes::changePhone(const ZStoreRequest &request, const QString &phone) const
 {
-    return change(request, Kind::Phone, phone);
+    return change(request, Kind::Phone, phoneText(phone));
 }
 
 // The account's password (its digest in the body) is checked before anything else is looked
@@ -161,7 +168,7 @@ ZStoreReply ZBindingRoutes::requestCode(const ZStoreRequest &request, Kind kind,
 
 ZStoreReply ZBindingRoutes::requestSignUpPhoneCode(const ZStoreRequest &request) const
 {
-    const QString phone = request.field(QStringLiteral("phone"));
+    const QString phone = phoneText(request.field(QStringLiteral("phone")));
     if (!isPhone(phone))
         return ZStoreReply::api(kInvalidPhone);
     // No login is needed here, so the limits per number and per client are all that keep

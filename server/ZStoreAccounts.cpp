@@ -1,9 +1,12 @@
 #include "ZStoreAccounts.h"
 
+#include "ZStoreHashing.h"
 #include "ZStoreRequest.h"
+#include "ZStoreSecrets.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -42,12 +45,22 @@ bool ZStoreAccounts::recordReviewer(QSqlDatabase &db, const QString &name)
 {
     if (name.isEmpty())
         return true;
+    // A recorded reviewer keeps the role whatever it is called now: the name only finds the
+    // first holder.
+    QSqlQuery held(db);
+    held.prepare(QStringLiteral("SELECT 1 FROM account_roles JOIN accounts"
+                                " ON accounts.id = account_roles.account_id WHERE role = ?"));
+    held.addBindValue(kReviewerRole);
+    if (!held.exec())
+        return false;
+    if (held.next())
+        return true;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT id FROM accounts WHERE name = ?"));
     query.addBindValue(name);
     if (!query.exec())
         return false;
-    return setRoleAccount(db, kReviewerRole, query.next() ? query.value(0).toLongLong() : -1);
+    return !query.next() || setRoleAccount(db, kReviewerRole, query.value(0).toLongLong());
 }
 
 ZStoreAccounts::NameKind ZStoreAccounts::kindOf(const QString &loginName)
@@ -58,6 +71,113 @@ ZStoreAccounts::NameKind ZStoreAccounts::kindOf(const QString &loginName)
     if (phone.match(loginName).hasMatch())
         return NameKind::Phone;
     return NameKind::Name;
+}
+
+QString ZStoreAccounts::normalisedName(const QString &name)
+{
+    return name.normalized(QString::NormalizationForm_KC);
+}
+
+bool ZStoreAccounts::isCleanName(const QString &name)
+{
+    bool latin = false;
+    bool greek = false;
+    bool cyrillic = false;
+    // By code point, so characters beyond the first plane (tag characters among them) are
+    // judged whole.
+    for (const uint c : name.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse ||
+            category == QChar::Other_Surrogate || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph || (QChar::isSpace(c) && c != ' '))
+            return false;
+        // Fillers that show as nothing.
+        if (c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
+            return false;
+        switch (QChar::script(c)) {
+        case QChar::Script_Latin:
+            latin = true;
+            break;
+        case QChar::Script_Greek:
+            greek = true;
+            break;
+        case QChar::Script_Cyrillic:
+            cyrillic = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return int(latin) + int(greek) + int(cyrillic) <= 1;
+}
+
+QString ZStoreAccounts::nameLook(const QString &name)
+{
+    // Greek and Cyrillic letters drawn like Latin ones, and the Latin letter each looks like.
+    static const QHash<ushort, QChar> alike = [] {
+        const char16_t *const from = u"ΑΒΕΖΗΙΚΜΝΟΡΤΥΧαιικνορυχε"
+                                     u"АВЕКМНОРСТХЅІЈаеорсухѕіјһԁԛԝ";
+        const char *const to = "ABEZHIKMNOPTYXaiiknopuxe"
+                               "ABEKMHOPCTXSIJaeopcyxsijhdqw";
+        QHash<ushort, QChar> table;
+        for (int i = 0; from[i]; ++i)
+            table.insert(ushort(from[i]), QLatin1Char(to[i]));
+        return table;
+    }();
+    QString look = name;
+    for (QChar &c : look)
+        c = alike.value(c.unicode(), c);
+    return look;
+}
+
+bool ZStoreAccounts::fillNameLooks(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral(
+            "SELECT id, name FROM accounts WHERE name IS NOT NULL AND name_key IS NULL")))
+        return false;
+    QList<QPair<qint64, QString>> accounts;
+    while (query.next())
+        accounts.append({ query.value(0).toLongLong(), query.value(1).toString() });
+    for (const auto &account : qAsConst(accounts)) {
+        QSqlQuery update(db);
+        update.prepare(QStringLiteral("UPDATE accounts SET name_key = ? WHERE id = ?"));
+        update.addBindValue(nameLook(normalisedName(account.second)));
+        update.addBindValue(account.first);
+        if (!update.exec())
+            return false;
+    }
+    return true;
+}
+
+QString ZStoreAccounts::normalisedPhone(const QString &text)
+{
+    static const QRegularExpression mobile(QStringLiteral("^(?:86)?(1[3-9][0-9]{9})$"));
+    QString digits = text.trimmed();
+    bool international = false;
+    if (digits.startsWith(QLatin1Char('+'))) {
+        digits.remove(0, 1);
+        international = true;
+    }
+    if (digits.startsWith(QLatin1String("00"))) {
+        digits.remove(0, 2);
+        international = true;
+    } else if (digits.startsWith(QLatin1Char('0'))) {
+        digits.remove(0, 1);
+    }
+    const QRegularExpressionMatch match = mobile.match(digits);
+    if (match.hasMatch())
+        return QStringLiteral("+86") + match.captured(1);
+    return international ? QLatin1Char('+') + digits : text.trimmed();
+}
+
+QString ZStoreAccounts::storedPhone(const QString &text)
+{
+    const QString normalised = normalisedPhone(text);
+    return normalised.startsWith(QLatin1String("+86")) && normalised.size() == 14
+        ? normalised.mid(3)
+        : normalised;
 }
 
 bool ZStoreAccounts::isEMailAddress(const QString &text)
@@ -85,8 +205,10 @@ QByteArray ZStoreAccounts::randomBytes(int count)
 QByteArray ZStoreAccounts::deriveKey(const QString &passwordDigest, const QByteArray &salt,
                                      int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, passwordDigest.toUtf8(),
-                                              salt, iterations, kKeyBytes);
+    return ZStoreHashPool::instance().run([&] {
+        return QPasswordDigestor::deriveKeyPbkdf2(
+            QCryptographicHash::Sha256, passwordDigest.toUtf8(), salt, iterations, kKeyBytes);
+    });
 }
 
 bool ZStoreAccounts::sameBytes(const QByteArray &a, const QByteArray &b)
@@ -101,6 +223,11 @@ bool ZStoreAccounts::sameBytes(const QByteArray &a, const QByteArray &b)
 
 QByteArray ZStoreAccounts::tokenHash(const QByteArray &token)
 {
+    return ZStoreSecrets::mac(QByteArray("token", 6) + token);
+}
+
+QByteArray ZStoreAccounts::legacyTokenHash(const QByteArray &token)
+{
     return QCryptographicHash::hash(token, QCryptographicHash::Sha256);
 }
 
@@ -112,13 +239,24 @@ qint64 ZStoreAccounts::findAccount(QSqlDatabase &db, const QString &loginName)
         query.prepare(QStringLiteral("SELECT id FROM accounts WHERE email = ?"));
         break;
     case NameKind::Phone:
-        query.prepare(QStringLiteral("SELECT id FROM accounts WHERE phone = ?"));
+        // A number stored as typed before numbers were normalised is still found.
+        query.prepare(QStringLiteral("SELECT id FROM accounts WHERE phone IN (?, ?)"
+                                     " ORDER BY phone = ? DESC LIMIT 1"));
+        query.addBindValue(storedPhone(loginName));
+        query.addBindValue(loginName);
+        query.addBindValue(storedPhone(loginName));
         break;
     case NameKind::Name:
-        query.prepare(QStringLiteral("SELECT id FROM accounts WHERE name = ?"));
+        // A name stored before names were normalised is still found as it was typed.
+        query.prepare(QStringLiteral(
+            "SELECT id FROM accounts WHERE name IN (?, ?) ORDER BY name = ? DESC LIMIT 1"));
+        query.addBindValue(normalisedName(loginName));
+        query.addBindValue(loginName);
+        query.addBindValue(normalisedName(loginName));
         break;
     }
-    query.addBindValue(loginName);
+    if (kindOf(loginName) == NameKind::EMail)
+        query.addBindValue(loginName);
     if (!query.exec() || !query.next())
         return -1;
     return query.value(0).toLongLong();
@@ -163,8 +301,9 @@ qint64 ZStoreAccounts::sessionAccount(QSqlDatabase &db, const QByteArray &token)
         return -1;
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
-        "SELECT account_id FROM login_sessions WHERE token_hash = ? AND expires > ?"));
+        "SELECT account_id FROM login_sessions WHERE token_hash IN (?, ?) AND expires > ?"));
     query.addBindValue(tokenHash(token));
+    query.addBindValue(legacyTokenHash(token));
     query.addBindValue(QDateTime::currentSecsSinceEpoch());
     if (!query.exec() || !query.next())
         return -1;
@@ -174,8 +313,9 @@ qint64 ZStoreAccounts::sessionAccount(QSqlDatabase &db, const QByteArray &token)
 bool ZStoreAccounts::endSession(QSqlDatabase &db, const QByteArray &token)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("DELETE FROM login_sessions WHERE token_hash = ?"));
+    query.prepare(QStringLiteral("DELETE FROM login_sessions WHERE token_hash IN (?, ?)"));
     query.addBindValue(tokenHash(token));
+    query.addBindValue(legacyTokenHash(token));
     return query.exec() && query.numRowsAffected() > 0;
 }
 

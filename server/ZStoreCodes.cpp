@@ -1,6 +1,7 @@
 #include "ZStoreCodes.h"
 
 #include "ZStoreAccounts.h"
+#include "ZStoreSecrets.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -13,17 +14,32 @@ namespace {
 constexpr quint32 kCodeCount = 1000000;
 constexpr int kSaltBytes = 16;
 
-// The code's hash, bound to its purpose and target: a code sent for one address does not
-// match for another. None of the three holds a NUL (request fields with one are refused).
-QByteArray codeHash(const QByteArray &salt, const QString &purpose, const QString &target,
-                    const QString &code)
+QByteArray codeMessage(const QString &purpose, const QString &target, const QString &code)
 {
     QByteArray message = purpose.toUtf8();
     message += '\0';
     message += target.toUtf8();
     message += '\0';
     message += code.toUtf8();
-    return QMessageAuthenticationCode::hash(message, salt, QCryptographicHash::Sha256);
+    return message;
+}
+
+// The code's hash, bound to its purpose and target (a code sent for one address does not match
+// for another; none of the three holds a NUL, as request fields with one are refused) and
+// keyed with the server key, which is not in the database.
+QByteArray codeHash(const QByteArray &salt, const QString &purpose, const QString &target,
+                    const QString &code)
+{
+    return ZStoreSecrets::mac(QByteArray("code", 5) + salt + codeMessage(purpose, target, code));
+}
+
+// The hash of a code stored before the server had a key: salted only. Such a row lives 30
+// minutes at most and still works until then.
+QByteArray legacyCodeHash(const QByteArray &salt, const QString &purpose, const QString &target,
+                          const QString &code)
+{
+    return QMessageAuthenticationCode::hash(codeMessage(purpose, target, code), salt,
+                                            QCryptographicHash::Sha256);
 }
 
 QVariant accountValue(qint64 accountId)
@@ -126,7 +142,9 @@ ZStoreCodes::Check ZStoreCodes::consume(QSqlDatabase &db, qint64 accountId, cons
 
     if (expires <= QDateTime::currentSecsSinceEpoch() || wrongTries >= kMaxWrongTries)
         return removeCode(db, id) ? Check::Refused : Check::Failed;
-    if (ZStoreAccounts::sameBytes(codeHash(salt, purpose, target, code.trimmed()), stored))
+    const QString typed = code.trimmed();
+    if (ZStoreAccounts::sameBytes(codeHash(salt, purpose, target, typed), stored) ||
+        ZStoreAccounts::sameBytes(legacyCodeHash(salt, purpose, target, typed), stored))
         return removeCode(db, id) ? Check::Accepted : Check::Failed;
     if (wrongTries + 1 >= kMaxWrongTries)
         return removeCode(db, id) ? Check::Refused : Check::Failed;

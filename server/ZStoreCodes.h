@@ -6,11 +6,11 @@
 // Verification codes: six digits sent to an address or number (the target) for one purpose,
 // such as proving a new e-mail address of an account. A code belongs to an account, or to no
 // account when it is asked for before one exists (a registration), and is bound to its purpose
-// and target. The database keeps only a salted HMAC-SHA256 of purpose, target and code, never
-// the code. A code lives 30 minutes and works once; a new code for the same account and
-// purpose (without an account: the same purpose and target) replaces the unused ones before
-// it; after five wrong tries a code is void, so its million values cannot be tried out within
-// its life.
+// and target. The database keeps only an HMAC-SHA256 of salt, purpose, target and code under
+// the server key, which lies outside the database, never the code. A code lives 30 minutes and
+// works once; a new code for the same account and purpose (without an account: the same purpose and
+// target) replaces the unused ones before it; after five wrong tries a code is void, so its million
+// values cannot be tried out within its life.
 class ZStoreCodes
 {
 public:

@@ -43,6 +43,12 @@ struct ZStoreConfig
     int kdfIterations = 100000;
     // Account name of the one reviewer of uploaded packages; empty: nobody reviews.
     QString reviewer;
+    // The address of the proxy in front of the server, whose requests count against the client
+    // address it names in X-Forwarded-For; empty: none, every request counts against its peer.
+    QString trustedProxy;
+    // Registrations, activation mails and feedback posts one client address may make in an
+    // hour.
+    int addressHourlyLimit = 60;
     // What one request may make the server spend.
     ZStoreLimits limits;
 };

@@ -176,6 +176,45 @@ const QList<QStringList> &schemaSteps()
             QStringLiteral("UPDATE accounts SET sex = sex_before"),
             QStringLiteral("ALTER TABLE accounts DROP COLUMN sex_before"),
         },
+        {
+            // What an account's name looks like (ZStoreAccounts::nameLook), which no two
+            // accounts share; the server fills it for the accounts stored before at its start.
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN name_key TEXT"),
+            QStringLiteral("CREATE INDEX accounts_name_key ON accounts(name_key)"),
+            // Chinese mobile numbers in one form, their eleven national digits, however they
+            // were typed (ZStoreAccounts::storedPhone); a number that another account already
+            // holds in that form stays as it was, so no account loses its number.
+            QStringLiteral(
+                "UPDATE accounts SET phone = substr(phone, 4)"
+                " WHERE phone GLOB '+861[3-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND "
+                "NOT EXISTS (SELECT 1"
+                " FROM accounts AS other WHERE other.phone = substr(accounts.phone, 4))"),
+            QStringLiteral(
+                "UPDATE accounts SET phone = substr(phone, 3)"
+                " WHERE phone GLOB '861[3-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND NOT "
+                "EXISTS (SELECT 1"
+                " FROM accounts AS other WHERE other.phone = substr(accounts.phone, 3))"),
+            QStringLiteral(
+                "UPDATE accounts SET phone = substr(phone, 5)"
+                " WHERE phone GLOB '00861[3-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND "
+                "NOT EXISTS (SELECT 1"
+                " FROM accounts AS other WHERE other.phone = substr(accounts.phone, 5))"),
+            QStringLiteral(
+                "UPDATE accounts SET phone = substr(phone, 2)"
+                " WHERE phone GLOB '01[3-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND NOT "
+                "EXISTS (SELECT 1"
+                " FROM accounts AS other WHERE other.phone = substr(accounts.phone, 2))"),
+            QStringLiteral(
+                "UPDATE accounts SET phone = substr(phone, 3)"
+                " WHERE phone GLOB '001[3-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND NOT "
+                "EXISTS (SELECT 1"
+                " FROM accounts AS other WHERE other.phone = substr(accounts.phone, 3))"),
+            QStringLiteral(
+                "UPDATE accounts SET phone = substr(phone, 2)"
+                " WHERE phone GLOB '+1[3-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' AND NOT "
+                "EXISTS (SELECT 1"
+                " FROM accounts AS other WHERE other.phone = substr(accounts.phone, 2))"),
+        },
     };
     return steps;
 }

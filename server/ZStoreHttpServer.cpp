@@ -265,6 +265,11 @@ ZStoreHttpServer::Head ZStoreHttpServer::readHead(Waiting &waiting) const
 
 void ZStoreHttpServer::serve(Waiting waiting)
 {
+    if (divert && !waiting.diverted) {
+        waiting.diverted = true;
+        if (divert(waiting.head, [this, waiting] { serve(waiting); }))
+            return;
+    }
     // The body's bytes plus as much again for chunk framing: a body over the cap is refused
     // by the handler, which reads it through the cap; this only ends a connection that
     // keeps sending framing without data.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +32,10 @@ public:
     // Whether the request this thread serves ran out of its deadline while its body was read.
     static bool deadlinePassed();
 
+    // Set before listening: may take a request with a whole head to serve it on workers of
+    // its own (true), else it is served on the worker that has it.
+    std::function<bool(const std::string &head, std::function<void()> serve)> divert;
+
 private:
     using Clock = std::chrono::steady_clock;
     struct Waiting
@@ -38,6 +43,7 @@ private:
         int fd;
         Clock::time_point deadline;
         std::string head;
+        bool diverted = false;
     };
     enum class Head { Complete, Incomplete, TooLarge, Closed };
 

@@ -1,5 +1,6 @@
 #include "ZStoreOutbox.h"
 
+#include "ZStoreAccounts.h"
 #include "ZStoreDatabase.h"
 #include "ZStoreThrottle.h"
 
@@ -27,7 +28,10 @@ ZStoreOutbox::~ZStoreOutbox() = default;
 bool ZStoreOutbox::admit(const QString &recipient, const QString &address) const
 {
     // The address is counted only when the recipient may still get one.
-    return m_perRecipient->take(recipient.toLower()) && m_perAddress->take(address);
+    const QString key = ZStoreAccounts::kindOf(recipient) == ZStoreAccounts::NameKind::Phone
+        ? ZStoreAccounts::normalisedPhone(recipient)
+        : recipient.toLower();
+    return m_perRecipient->take(key) && m_perAddress->take(address);
 }
 
 bool ZStoreOutbox::prepare(QString *error) const

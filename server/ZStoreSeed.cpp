@@ -165,8 +165,9 @@ bool insertRows(QSqlDatabase &db, const QJsonObject &catalogue, QString *error)
 {
     // The author: a random salt and a random key, which no password derives.
     QSqlQuery author(db);
-    author.prepare(QStringLiteral("INSERT INTO accounts (name, salt, iterations, derived_key,"
-                                  " email_verified, reg_time) VALUES (?, ?, ?, ?, 1, ?)"));
+    author.prepare(QStringLiteral("INSERT INTO accounts (name, name_key, salt, iterations,"
+                                  " derived_key, email_verified, reg_time)"
+                                  " VALUES (?, ?, ?, ?, ?, 1, ?)"));
     QString authorName = catalogue.value(QStringLiteral("author")).toString();
     if (authorName.isEmpty())
         authorName = QStringLiteral("seed author");
@@ -180,6 +181,7 @@ bool insertRows(QSqlDatabase &db, const QJsonObject &catalogue, QString *error)
         authorName +=
             QStringLiteral(" ") + QString::fromLatin1(ZStoreAccounts::randomBytes(4).toHex());
     author.addBindValue(authorName);
+    author.addBindValue(ZStoreAccounts::nameLook(ZStoreAccounts::normalisedName(authorName)));
     author.addBindValue(ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes));
     author.addBindValue(100000);
     author.addBindValue(ZStoreAccounts::randomBytes(ZStoreAccounts::kKeyBytes));

@@ -6,6 +6,8 @@
 #include "ZStoreFiles.h"
 #include "ZStoreRequest.h"
 #include "ZStoreSearchRoutes.h"
+#include "ZStoreSecrets.h"
+#include "ZStoreThrottle.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,19 @@ namespace {
 // Set by the handler of a request once it has written the request's log line; the HTTP
 // layer's logger, which runs on the same thread after the reply went out, then writes none.
 thread_local bool t_logged = false;
+
+// Every X-Forwarded-For header of the request, in order, as one list.
+QByteArray forwardedFor(const httplib::Request &raw)
+{
+    QByteArray list;
+    const size_t count = raw.get_header_value_count("X-Forwarded-For");
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            list += ',';
+        list += QByteArray::fromStdString(raw.get_header_value("X-Forwarded-For", i));
+    }
+    return list;
+}
 } // namespace
 
 ZStoreServer::ZStoreServer(const ZStoreConfig &config)
@@ -37,13 +52,16 @@ int ZStoreServer::start(QString *error)
         *error = QStringLiteral("cannot make the data folder %1").arg(m_config.dataDir);
         return -1;
     }
-    if (!ZStoreDatabase::open(QDir(m_config.dataDir).filePath(QStringLiteral("store.sqlite")),
+    if (!ZStoreSecrets::load(m_config.dataDir, error) ||
+        !ZStoreDatabase::open(QDir(m_config.dataDir).filePath(QStringLiteral("store.sqlite")),
                               error) ||
         !m_outbox.prepare(error) || !m_requestLog.open(error))
         return -1;
-    // Review rights go to the account that holds the name now, by its id.
-    if (!m_config.reviewer.isEmpty() && !ZStoreDatabase::transaction([this](QSqlDatabase &tx) {
-            return ZStoreAccounts::recordReviewer(tx, m_config.reviewer);
+    // Review rights go to an account by its id, kept once recorded; the names' looks of
+    // accounts stored before they were kept are filled in.
+    if (!ZStoreDatabase::transaction([this](QSqlDatabase &tx) {
+            return ZStoreAccounts::fillNameLooks(tx) &&
+                ZStoreAccounts::recordReviewer(tx, m_config.reviewer);
         })) {
         *error = QStringLiteral("cannot record the reviewer %1").arg(m_config.reviewer);
         return -1;
@@ -99,9 +117,12 @@ int ZStoreServer::start(QString *error)
         return -1;
     }
     const QString baseUrl = QStringLiteral("http://%1:%2").arg(m_config.host).arg(port);
-    m_userRoutes = std::make_unique<ZUserRoutes>(m_outbox, baseUrl, m_config.kdfIterations);
-    m_userRoutes->setReviewer(m_config.reviewer);
+    m_userRoutes = std::make_unique<ZUserRoutes>(m_outbox, baseUrl, m_config);
     m_userRoutes->addTo(m_router);
+    ZUserRoutes::addHashingRoutes(m_hashLane);
+    m_http->divert = [this](const std::string &head, std::function<void()> serve) {
+        return m_hashLane.divert(head, std::move(serve));
+    };
     // After the account routes, whose ".../email/signUpEmailActiveLink" the e-mail change's
     // ".../email/{}" would take.
     m_bindingRoutes.addTo(m_router);
@@ -142,6 +163,8 @@ void ZStoreServer::handle(const httplib::Request &raw, httplib::Response &respon
 {
     ZStoreRequest request;
     const ZStoreRequest::Parse parse = ZStoreRequest::parse(raw, &request);
+    request.remoteAddress =
+        clientAddress(request.remoteAddress, forwardedFor(raw), m_config.trustedProxy);
     ZStoreReply reply;
     if (parse == ZStoreRequest::Parse::BadPath) {
         reply = ZStoreReply::httpError(400);

@@ -7,6 +7,7 @@
 #include "ZStoreCatalogueCache.h"
 #include "ZStoreCatalogueRoutes.h"
 #include "ZStoreConfig.h"
+#include "ZStoreHashing.h"
 #include "ZStoreHttpServer.h"
 #include "ZStoreOutbox.h"
 #include "ZStoreRequestLog.h"
@@ -54,6 +55,8 @@ private:
 
     ZStoreConfig m_config;
     std::unique_ptr<ZStoreHttpServer> m_http;
+    // After the HTTP server: its workers end before the server they serve for.
+    ZStoreHashLane m_hashLane;
     ZStoreOutbox m_outbox;
     ZStoreCatalogueCache m_catalogueCache;
     ZStoreRequestLog m_requestLog;

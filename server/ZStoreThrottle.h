@@ -1,10 +1,19 @@
 #pragma once
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
 #include <mutex>
+
+// The address a request counts against: the peer's, or, for a request from the trusted proxy
+// (empty: none), the address that proxy added last to X-Forwarded-For (earlier entries come
+// from the client and can say anything). A proxied request without a readable address gets an
+// empty address, which no limit per address applies to: the proxy's own address would
+// otherwise stand for every client behind it.
+QString clientAddress(const QString &peer, const QByteArray &forwardedFor,
+                      const QString &trustedProxy);
 
 // Counts events per key (a name, an address, a target) within a sliding window, in memory:
 // the limits that make guessing and message flooding slow hold for as long as the server
@@ -28,33 +37,48 @@ private:
     QHash<QString, QVector<qint64>> m_events;
 };
 
-// Failed logins per account (or unknown name) and per client address. After kFreeFailures
-// failures an account waits longer before each further try (one second, doubling up to a
-// minute); a try that comes sooner counts as a failure. At kLockFailures within the window
-// the account is locked for kLockSeconds, a right password included; an address is locked
-// the same way after kAddressLockFailures. A right password clears the account's count.
+// Failed logins, counted so that one client cannot lock out the others. Failures count per
+// pair of client address and account: after kFreeFailures the pair waits longer before each
+// further try (one second, doubling up to a minute; a try that comes sooner counts as a
+// failure) and at kLockFailures within the window the pair is locked for kLockSeconds, a right
+// password included. An account is locked for everyone after kAccountLockFailures from all
+// addresses together. An address is never locked: past kAddressFreeFailures its tries are
+// slowed to kAddressRefillPerMinute a minute, and only tries that look like guessing are
+// (names without an account, and accounts the address already failed on), so a person behind
+// the same address still logs into an account it has not failed on. Names without an account
+// count only against the address, so the records are bounded by accounts and addresses, never
+// by what clients send; and their number is capped. A right password clears the pair; a
+// password reset clears the account.
 class ZStoreLoginGuard
 {
 public:
     static constexpr int kFreeFailures = 5;
     static constexpr int kLockFailures = 10;
-    static constexpr int kAddressLockFailures = 100;
+    static constexpr int kAccountLockFailures = 50;
+    static constexpr int kAddressFreeFailures = 100;
+    static constexpr int kAddressRefillPerMinute = 30;
     static constexpr qint64 kWindowSeconds = 15 * 60;
     static constexpr qint64 kLockSeconds = 15 * 60;
     static constexpr qint64 kMaxBackOffSeconds = 60;
+    // Records kept at most in each table.
+    static constexpr int kMaxRecords = 100000;
 
     enum class Verdict {
         // The password may be checked.
         Allowed,
-        // Too soon after the last failure; counted as one.
+        // Too soon after the last failure; try again later.
         TooSoon,
         Locked,
     };
-    // Before a password check of the account key from the address.
-    Verdict admit(const QString &account, const QString &address);
-    // After a wrong password; true when this failure locked the account or the address.
-    bool failed(const QString &account, const QString &address);
-    void succeeded(const QString &account);
+    // Before a password check of the account (-1: the name has none) from the address (empty:
+    // an address that is not known, which no address limit applies to).
+    Verdict admit(qint64 account, const QString &address);
+    // After a wrong password (or a name without an account); true when this failure locked the
+    // account for the address or for everyone.
+    bool failed(qint64 account, const QString &address);
+    void succeeded(qint64 account, const QString &address);
+    // Ends every lock and count of the account: its password was set through its mail.
+    void clearAccount(qint64 account);
 
 private:
     struct Record
@@ -64,11 +88,22 @@ private:
         qint64 lastFailureMs = 0;
         qint64 lockedUntilMs = 0;
     };
+    struct Bucket
+    {
+        double spent = 0;
+        qint64 updatedMs = 0;
+    };
+    using PairKey = QPair<QString, qint64>;
     // Counts a failure in the record; true when it locks it.
     static bool count(Record &record, int lockAt, qint64 now);
-    void forgetOld(QHash<QString, Record> &records, qint64 now);
+    static bool live(const Record &record, qint64 now);
+    // The failures the address has spent past its free ones, refilled for the time passed.
+    static double spent(Bucket &bucket, qint64 now);
+    template <typename Key> static void makeRoom(QHash<Key, Record> &records, qint64 now);
+    void makeRoomForAddresses(qint64 now);
 
     std::mutex m_mutex;
-    QHash<QString, Record> m_accounts;
-    QHash<QString, Record> m_addresses;
+    QHash<qint64, Record> m_accounts;
+    QHash<PairKey, Record> m_pairs;
+    QHash<QString, Bucket> m_addresses;
 };

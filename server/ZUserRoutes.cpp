@@ -2,7 +2,9 @@
 
 #include "ZStoreAccounts.h"
 #include "ZStoreCodes.h"
+#include "ZStoreConfig.h"
 #include "ZStoreDatabase.h"
+#include "ZStoreHashing.h"
 #include "ZStoreOutbox.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
@@ -129,7 +131,7 @@ QString nameRefusal(const QString &name)
 {
     if (ZStoreAccounts::kindOf(name) != ZStoreAccounts::NameKind::Name)
         return kNameLooksLikeEP;
-    if (!isName(name))
+    if (!isName(name) || !ZStoreAccounts::isCleanName(name))
         return kInvalidName;
     return QString();
 }
@@ -178,8 +180,10 @@ ResetState resetState(QSqlDatabase &db, const QString &token)
     if (!isToken(token))
         return ResetState::Unknown;
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT expires, used FROM password_resets WHERE token_hash = ?"));
+    query.prepare(
+        QStringLiteral("SELECT expires, used FROM password_resets WHERE token_hash IN (?, ?)"));
     query.addBindValue(ZStoreAccounts::tokenHash(token.toLatin1()));
+    query.addBindValue(ZStoreAccounts::legacyTokenHash(token.toLatin1()));
     if (!query.exec())
         return ResetState::Failed;
     if (!query.next())
@@ -313,10 +317,27 @@ ZStoreReply activatedPage(const QString &email)
 // chinese-texts: end
 } // namespace
 
-ZUserRoutes::ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl, int kdfIterations)
-    : m_outbox(outbox), m_baseUrl(baseUrl), m_kdfIterations(kdfIterations),
-      m_loginGuard(std::make_unique<ZStoreLoginGuard>())
+ZUserRoutes::ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl,
+                         const ZStoreConfig &config)
+    : m_outbox(outbox), m_baseUrl(baseUrl), m_kdfIterations(config.kdfIterations),
+      m_reviewer(config.reviewer), m_loginGuard(std::make_unique<ZStoreLoginGuard>()),
+      m_registrations(std::make_unique<ZStoreRateLimit>(config.addressHourlyLimit, 3600)),
+      m_feedback(std::make_unique<ZStoreRateLimit>(config.addressHourlyLimit, 3600))
 { }
+
+void ZUserRoutes::addHashingRoutes(ZStoreHashLane &lane)
+{
+    lane.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/user"));
+    lane.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/user/login"));
+    lane.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/user/password/change"));
+    lane.addRoute(QStringLiteral("POST"), kResetPath);
+    lane.addRoute(QStringLiteral("PUT"),
+                  QStringLiteral("/api/v1/user/email/{}/emailVerificationToken"));
+    lane.addRoute(QStringLiteral("PUT"),
+                  QStringLiteral("/api/v1/user/phone/{}/bindingPhoneVerification"));
+    lane.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/user/credits/pay/account"));
+    lane.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/user/credits/withdraw"));
+}
 
 ZUserRoutes::~ZUserRoutes() = default;
 
@@ -393,13 +414,13 @@ QString ZUserRoutes::activationBody(const QString &email, const QByteArray &toke
 
 ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
 {
-    const QString name = request.field(QStringLiteral("name"));
+    const QString name = ZStoreAccounts::normalisedName(request.field(QStringLiteral("name")));
     const QString email = request.field(QStringLiteral("email"));
-    const QString phone = request.field(QStringLiteral("phone"));
+    const QString typedPhone = request.field(QStringLiteral("phone"));
     const QString password = request.field(QStringLiteral("password")).toLower();
     const QString levelText = request.field(QStringLiteral("passwordLevel"));
 
-    if (password.isEmpty() || (email.isEmpty() && phone.isEmpty()))
+    if (password.isEmpty() || (email.isEmpty() && typedPhone.isEmpty()))
         return ZStoreReply::api(kInsufficientField);
     if (!isPasswordDigest(password))
         return ZStoreReply::api(kPasswordFormat);
@@ -409,11 +430,14 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
         return ZStoreReply::api(kRegisterInputs);
     if (!email.isEmpty() && !isEMail(email))
         return ZStoreReply::api(kInvalidEMail);
-    if (!phone.isEmpty() && ZStoreAccounts::kindOf(phone) != ZStoreAccounts::NameKind::Phone)
+    if (!typedPhone.isEmpty() &&
+        ZStoreAccounts::kindOf(typedPhone) != ZStoreAccounts::NameKind::Phone)
         return ZStoreReply::api(kInvalidPhone);
+    const QString phone =
+        typedPhone.isEmpty() ? typedPhone : ZStoreAccounts::storedPhone(typedPhone);
     if (!name.isEmpty() && ZStoreAccounts::kindOf(name) != ZStoreAccounts::NameKind::Name)
         return ZStoreReply::api(kNameLooksLikeEP);
-    if (!name.isEmpty() && !isName(name))
+    if (!name.isEmpty() && (!isName(name) || !ZStoreAccounts::isCleanName(name)))
         return ZStoreReply::api(kInvalidName);
     // A phone number counts only with the code this server sent to it for registration.
     const QString phoneCode = request.field(QStringLiteral("verificationToken"));
@@ -422,7 +446,9 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
 
     QSqlDatabase db = ZStoreDatabase::connection();
     bool failed = false;
-    if (!name.isEmpty() && taken(db, "name", name, &failed))
+    if (!name.isEmpty() &&
+        (taken(db, "name", name, &failed) ||
+         taken(db, "name_key", ZStoreAccounts::nameLook(name), &failed)))
         return ZStoreReply::api(kRepeatUser);
     // The reviewer's name is registered once, by the account that then holds the role.
     const bool reviewerName = !m_reviewer.isEmpty() && name == m_reviewer;
@@ -434,6 +460,10 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
         return ZStoreReply::api(kRepeatPhone);
     if (failed)
         return ZStoreReply::api(kDbError);
+    // Each registration costs a key derivation and may send a mail: one client address makes
+    // a bounded number an hour.
+    if (!m_registrations->take(request.remoteAddress))
+        return ZStoreReply::api(kOperateTooMuch);
 
     const QByteArray salt = ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes);
     const QByteArray key = ZStoreAccounts::deriveKey(password, salt, m_kdfIterations);
@@ -456,9 +486,11 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
             }
             QSqlQuery insert(tx);
             insert.prepare(QStringLiteral(
-                "INSERT INTO accounts (name, email, phone, salt, iterations, derived_key,"
-                " password_level, activation_hash, reg_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                "INSERT INTO accounts (name, name_key, email, phone, salt, iterations,"
+                " derived_key, password_level, activation_hash, reg_time)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             insert.addBindValue(nullWhenEmpty(name));
+            insert.addBindValue(nullWhenEmpty(ZStoreAccounts::nameLook(name)));
             insert.addBindValue(nullWhenEmpty(email));
             insert.addBindValue(nullWhenEmpty(phone));
             insert.addBindValue(salt);
@@ -499,11 +531,11 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
 
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::findAccount(db, nep);
-    // Failed password logins count per account (per name while it names none) and per
-    // client address; a remembered login's token is too long to be guessed.
-    const QString guardKey = account >= 0 ? QStringLiteral("#%1").arg(account) : nep.toLower();
+    // Failed password logins count per account and client address (a name without an account
+    // only against the address); a remembered login's token is too long to be guessed.
+    const QString &address = request.remoteAddress;
     if (!byToken) {
-        switch (m_loginGuard->admit(guardKey, request.remoteAddress)) {
+        switch (m_loginGuard->admit(account, address)) {
         case ZStoreLoginGuard::Verdict::Locked:
             return ZStoreReply::api(kLoginLocked);
         case ZStoreLoginGuard::Verdict::TooSoon:
@@ -513,8 +545,8 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
         }
     }
     if (account < 0) {
-        if (!byToken && m_loginGuard->failed(guardKey, request.remoteAddress))
-            return ZStoreReply::api(kLoginLocked);
+        if (!byToken)
+            m_loginGuard->failed(account, address);
         switch (ZStoreAccounts::kindOf(nep)) {
         case ZStoreAccounts::NameKind::EMail:
             return ZStoreReply::api(kLoginNoEMail);
@@ -526,14 +558,14 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
         return ZStoreReply::api(kLoginNoUser);
     }
 
-    // The key derivation takes tens of milliseconds: it runs before and outside the write
-    // transaction, so parallel logins do not queue on the database's write lock.
+    // The key derivation runs on the hashing pool, before and outside the write transaction,
+    // so parallel logins do not queue on the database's write lock.
     if (!byToken) {
         if (!ZStoreAccounts::checkPassword(db, account, password)) {
-            const bool locked = m_loginGuard->failed(guardKey, request.remoteAddress);
+            const bool locked = m_loginGuard->failed(account, address);
             return ZStoreReply::api(locked ? kLoginLocked : kLoginPassword);
         }
-        m_loginGuard->succeeded(guardKey);
+        m_loginGuard->succeeded(account, address);
     }
 
     QByteArray newToken;
@@ -646,7 +678,7 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
         columns << QStringLiteral("sex");
         values << sex;
     }
-    const QString name = request.field(QStringLiteral("name"));
+    const QString name = ZStoreAccounts::normalisedName(request.field(QStringLiteral("name")));
     if (!name.isEmpty()) {
         const QString refusal = nameRefusal(name);
         if (!refusal.isEmpty())
@@ -656,8 +688,8 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
         if (!m_reviewer.isEmpty() && name == m_reviewer &&
             ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) != account)
             return ZStoreReply::api(kRepeatUser);
-        columns << QStringLiteral("name");
-        values << name;
+        columns << QStringLiteral("name") << QStringLiteral("name_key");
+        values << name << ZStoreAccounts::nameLook(name);
     }
 
     bool nameTaken = false;
@@ -665,8 +697,10 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
         if (!name.isEmpty()) {
             QSqlQuery other(tx);
-            other.prepare(QStringLiteral("SELECT 1 FROM accounts WHERE name = ? AND id != ?"));
+            other.prepare(QStringLiteral(
+                "SELECT 1 FROM accounts WHERE (name = ? OR name_key = ?) AND id != ?"));
             other.addBindValue(name);
+            other.addBindValue(ZStoreAccounts::nameLook(name));
             other.addBindValue(account);
             if (!other.exec())
                 return false;
@@ -709,11 +743,13 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
 ZStoreReply ZUserRoutes::check(CheckKind kind, const QString &value) const
 {
     const char *column = "name";
+    QString checked = value;
     QString registrable = kRegistrableUser;
     QString repeat = kRepeatUser;
     switch (kind) {
     case CheckKind::Name: {
-        const QString refusal = nameRefusal(value);
+        checked = ZStoreAccounts::normalisedName(value);
+        const QString refusal = nameRefusal(checked);
         if (!refusal.isEmpty())
             return ZStoreReply::api(refusal);
         break;
@@ -728,6 +764,7 @@ ZStoreReply ZUserRoutes::check(CheckKind kind, const QString &value) const
     case CheckKind::Phone:
         if (ZStoreAccounts::kindOf(value) != ZStoreAccounts::NameKind::Phone)
             return ZStoreReply::api(kInvalidPhone);
+        checked = ZStoreAccounts::storedPhone(value);
         column = "phone";
         registrable = kRegistrablePhone;
         repeat = kRepeatPhone;
@@ -735,7 +772,9 @@ ZStoreReply ZUserRoutes::check(CheckKind kind, const QString &value) const
     }
     QSqlDatabase db = ZStoreDatabase::connection();
     bool failed = false;
-    const bool isTaken = taken(db, column, value, &failed);
+    const bool isTaken = taken(db, column, checked, &failed) ||
+        (kind == CheckKind::Name &&
+         taken(db, "name_key", ZStoreAccounts::nameLook(checked), &failed));
     if (failed)
         return ZStoreReply::api(kDbError);
     return ZStoreReply::api(isTaken ? repeat : registrable);
@@ -763,8 +802,7 @@ ZStoreReply ZUserRoutes::changePassword(const ZStoreRequest &request) const
 
     const QByteArray salt = ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes);
     const QByteArray key = ZStoreAccounts::deriveKey(newPassword, salt, m_kdfIterations);
-    const QByteArray current = ZStoreAccounts::tokenHash(
-        request.cookie(QString::fromLatin1(ZStoreAccounts::kSessionCookie)));
+    const QByteArray session = request.cookie(QString::fromLatin1(ZStoreAccounts::kSessionCookie));
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
         QSqlQuery update(tx);
         update.prepare(QStringLiteral("UPDATE accounts SET salt = ?, iterations = ?,"
@@ -777,10 +815,11 @@ ZStoreReply ZUserRoutes::changePassword(const ZStoreRequest &request) const
         if (!update.exec())
             return false;
         QSqlQuery sessions(tx);
-        sessions.prepare(
-            QStringLiteral("DELETE FROM login_sessions WHERE account_id = ? AND token_hash != ?"));
+        sessions.prepare(QStringLiteral("DELETE FROM login_sessions WHERE account_id = ?"
+                                        " AND token_hash NOT IN (?, ?)"));
         sessions.addBindValue(account);
-        sessions.addBindValue(current);
+        sessions.addBindValue(ZStoreAccounts::tokenHash(session));
+        sessions.addBindValue(ZStoreAccounts::legacyTokenHash(session));
         return sessions.exec();
     });
     if (!done)
@@ -796,9 +835,12 @@ ZStoreReply ZUserRoutes::changePassword(const ZStoreRequest &request) const
 ZStoreReply ZUserRoutes::retrievePassword(const ZStoreRequest &request) const
 {
     const QString email = request.field(QStringLiteral("email"));
-    const QString phone = request.field(QStringLiteral("phone"));
-    if (email.isEmpty() && phone.isEmpty())
+    const QString typedPhone = request.field(QStringLiteral("phone"));
+    if (email.isEmpty() && typedPhone.isEmpty())
         return ZStoreReply::api(kInsufficientField);
+    const QString phone = ZStoreAccounts::kindOf(typedPhone) == ZStoreAccounts::NameKind::Phone
+        ? ZStoreAccounts::storedPhone(typedPhone)
+        : typedPhone;
     const bool byMail = !email.isEmpty();
 
     QSqlDatabase db = ZStoreDatabase::connection();
@@ -877,12 +919,15 @@ ZStoreReply ZUserRoutes::resetPassword(const ZStoreRequest &request) const
     const QByteArray salt = ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes);
     const QByteArray key = ZStoreAccounts::deriveKey(clientDigest(password), salt, m_kdfIterations);
     const QByteArray hash = ZStoreAccounts::tokenHash(token.toLatin1());
+    const QByteArray legacyHash = ZStoreAccounts::legacyTokenHash(token.toLatin1());
     bool refused = false;
+    qint64 account = -1;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
         QSqlQuery use(tx);
         use.prepare(QStringLiteral("UPDATE password_resets SET used = 1"
-                                   " WHERE token_hash = ? AND used = 0 AND expires > ?"));
+                                   " WHERE token_hash IN (?, ?) AND used = 0 AND expires > ?"));
         use.addBindValue(hash);
+        use.addBindValue(legacyHash);
         use.addBindValue(QDateTime::currentSecsSinceEpoch());
         if (!use.exec())
             return false;
@@ -892,11 +937,12 @@ ZStoreReply ZUserRoutes::resetPassword(const ZStoreRequest &request) const
         }
         QSqlQuery owner(tx);
         owner.prepare(
-            QStringLiteral("SELECT account_id FROM password_resets WHERE token_hash = ?"));
+            QStringLiteral("SELECT account_id FROM password_resets WHERE token_hash IN (?, ?)"));
         owner.addBindValue(hash);
+        owner.addBindValue(legacyHash);
         if (!owner.exec() || !owner.next())
             return false;
-        const qint64 account = owner.value(0).toLongLong();
+        account = owner.value(0).toLongLong();
         QSqlQuery update(tx);
         update.prepare(QStringLiteral("UPDATE accounts SET salt = ?, iterations = ?,"
                                       " derived_key = ?, password_level = ? WHERE id = ?"));
@@ -922,6 +968,9 @@ ZStoreReply ZUserRoutes::resetPassword(const ZStoreRequest &request) const
         return resetRefusal(resetState(db, token));
     if (!done)
         return resetRefusal(ResetState::Failed);
+    // The link came to the account's mail: whoever set the password owns the account, and
+    // the failed logins of others no longer keep it locked.
+    m_loginGuard->clearAccount(account);
     return passwordChangedPage();
 }
 
@@ -931,12 +980,15 @@ ZStoreReply ZUserRoutes::activateEMail(const ZStoreRequest &request) const
     if (!isToken(token))
         return activationRefusedPage();
     const QByteArray hash = ZStoreAccounts::tokenHash(token.toLatin1());
+    const QByteArray legacyHash = ZStoreAccounts::legacyTokenHash(token.toLatin1());
     QString email;
     bool unknown = false;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
         QSqlQuery query(tx);
-        query.prepare(QStringLiteral("SELECT id, email FROM accounts WHERE activation_hash = ?"));
+        query.prepare(
+            QStringLiteral("SELECT id, email FROM accounts WHERE activation_hash IN (?, ?)"));
         query.addBindValue(hash);
+        query.addBindValue(legacyHash);
         if (!query.exec())
             return false;
         if (!query.next()) {
@@ -1008,6 +1060,8 @@ ZStoreReply ZUserRoutes::feedback(const ZStoreRequest &request) const
     if (content.size() > kMaxFeedbackContent || title.size() > kMaxFeedbackLine ||
         contact.size() > kMaxFeedbackLine)
         return ZStoreReply::api(kRegisterInputs);
+    if (!m_feedback->take(request.remoteAddress))
+        return ZStoreReply::api(kOperateTooMuch);
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     QSqlQuery insert(db);

@@ -7,7 +7,10 @@
 
 #include <memory>
 
+class ZStoreHashLane;
 class ZStoreLoginGuard;
+class ZStoreRateLimit;
+struct ZStoreConfig;
 class ZStoreOutbox;
 class ZStoreRequest;
 class ZStoreRouter;
@@ -19,14 +22,16 @@ class ZStoreRouter;
 class ZUserRoutes
 {
 public:
-    // baseUrl: "http://host:port" of this server, for the links it mails.
-    ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl, int kdfIterations);
+    // baseUrl: "http://host:port" of this server, for the links it mails. The configuration
+    // gives the key derivation's rounds, the reviewer's account name (no account may take it
+    // by a rename, and only its first registration, which receives the reviewer's role, while
+    // no account holds the role) and the limits per client address.
+    ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl, const ZStoreConfig &config);
     ~ZUserRoutes();
 
     void addTo(ZStoreRouter &router) const;
-    // The reviewer's account name: no account may take it by a rename, and only its first
-    // registration, which receives the reviewer's role, while no account holds the role.
-    void setReviewer(const QString &name) { m_reviewer = name; }
+    // The routes of the account areas that derive a password key.
+    static void addHashingRoutes(ZStoreHashLane &lane);
 
     ZStoreReply registerUser(const ZStoreRequest &request) const;
     ZStoreReply login(const ZStoreRequest &request) const;
@@ -60,4 +65,6 @@ private:
     int m_kdfIterations;
     QString m_reviewer;
     std::unique_ptr<ZStoreLoginGuard> m_loginGuard;
+    std::unique_ptr<ZStoreRateLimit> m_registrations;
+    std::unique_ptr<ZStoreRateLimit> m_feedback;
 };

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHostAddress>
 
 #include <atomic>
 #include <csignal>
@@ -93,8 +94,19 @@ int main(int argc, char **argv)
         QStringLiteral("write-timeout"),
         QStringLiteral("Seconds a reply may wait for a client that does not read. Default 10."),
         QStringLiteral("S"));
+    const QCommandLineOption proxyOption(
+        QStringLiteral("trusted-proxy"),
+        QStringLiteral("Address of the proxy in front of the server; its requests count against "
+                       "the client address it adds to X-Forwarded-For."),
+        QStringLiteral("ADDR"));
+    const QCommandLineOption addressLimitOption(
+        QStringLiteral("address-hourly-limit"),
+        QStringLiteral("Registrations, activation mails and feedback posts one client address "
+                       "may make in an hour. Default 60."),
+        QStringLiteral("N"));
     parser.addOptions({ dataOption, portOption, mailOption, logOption, kdfOption, seedOption,
-                        seedDirOption, reviewerOption, requestTimeoutOption, writeTimeoutOption });
+                        seedDirOption, reviewerOption, requestTimeoutOption, writeTimeoutOption,
+                        proxyOption, addressLimitOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -123,6 +135,16 @@ int main(int argc, char **argv)
     if (parser.isSet(writeTimeoutOption) &&
         !readNumber(parser.value(writeTimeoutOption), 1, 3600, &config.limits.writeSeconds))
         return fail(QStringLiteral("--write-timeout takes a number from 1 to 3600"));
+
+    if (parser.isSet(proxyOption)) {
+        const QHostAddress proxy(parser.value(proxyOption).trimmed());
+        if (proxy.isNull())
+            return fail(QStringLiteral("--trusted-proxy takes an IP address"));
+        config.trustedProxy = proxy.toString();
+    }
+    if (parser.isSet(addressLimitOption) &&
+        !readNumber(parser.value(addressLimitOption), 1, 1000000, &config.addressHourlyLimit))
+        return fail(QStringLiteral("--address-hourly-limit takes a number from 1 to 1000000"));
 
     if (parser.isSet(reviewerOption)) {
         config.reviewer = parser.value(reviewerOption).trimmed();

@@ -190,10 +190,10 @@ private slots:
         const QByteArray token = login.setCookie("zekra_session");
         QCOMPARE(token.size(), 64);
         QVERIFY(token != byMail.setCookie("zekra_session"));
-        // The database keeps the token's SHA-256 only.
+        // The database keeps the token's HMAC under the server key only.
         QVERIFY(m_server
                     .rows(QStringLiteral("SELECT 1 FROM login_sessions WHERE token_hash = ?"),
-                          { QCryptographicHash::hash(token, QCryptographicHash::Sha256) })
+                          { m_server.tokenHash(token) })
                     .size() == 1);
         QVERIFY(m_server
                     .rows(QStringLiteral("SELECT 1 FROM login_sessions WHERE token_hash = ?"),

@@ -295,8 +295,7 @@ private slots:
         // 30 minutes have passed for the newer link.
         QVERIFY(m_server.execute(
             QStringLiteral("UPDATE password_resets SET expires = ? WHERE token_hash = ?"),
-            { QDateTime::currentSecsSinceEpoch() - 1,
-              QCryptographicHash::hash(newer, QCryptographicHash::Sha256) }));
+            { QDateTime::currentSecsSinceEpoch() - 1, m_server.tokenHash(newer) }));
         const auto expired = m_server.request("GET", post + "?token=" + newer);
         QCOMPARE(expired.httpStatus, 410);
         QVERIFY(says(expired.body, QStringLiteral("链接已过期")));
@@ -489,8 +488,11 @@ private slots:
         QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET sex = 1 WHERE name = 'kept1'")));
         const QVariantMap version = server.rows(QStringLiteral("PRAGMA user_version")).first();
         const int current = version.first().toInt();
-        QVERIFY(current > 1);
-        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 1)));
+        QVERIFY(current > 2);
+        // The schema as it was before the sex step, which the names' looks came after.
+        QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
+        QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
+        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 2)));
 
         QVERIFY(server.start());
         QCOMPARE(server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(),

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -99,6 +100,9 @@ bool ZStoreServerFixture::start(int kdfIterations)
         arguments << QStringLiteral("--reviewer") << m_reviewer;
     if (m_seed)
         arguments << QStringLiteral("--seed");
+    // Tests register many accounts from the one loopback address; a test of the limit sets its
+    // own after this.
+    arguments << QStringLiteral("--address-hourly-limit") << QStringLiteral("1000000");
     arguments << m_extraArguments;
     m_firstLine.clear();
     m_port = 0;
@@ -331,6 +335,18 @@ bool ZStoreServerFixture::setCredits(qint64 accountId, double credits)
 QByteArray ZStoreServerFixture::digestOf(const QByteArray &password)
 {
     return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
+}
+
+QByteArray ZStoreServerFixture::serverKey() const
+{
+    QFile file(QDir(dataDir()).filePath(QStringLiteral("server.key")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray ZStoreServerFixture::tokenHash(const QByteArray &token) const
+{
+    return QMessageAuthenticationCode::hash(QByteArray("token", 6) + token, serverKey(),
+                                            QCryptographicHash::Sha256);
 }
 
 bool ZStoreServerFixture::addAccount(const QByteArray &name, QByteArray *session, qint64 *id)

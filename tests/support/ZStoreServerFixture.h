@@ -115,6 +115,11 @@ public:
     // Sets an account's credits; false when there is no such account.
     bool setCredits(qint64 accountId, double credits);
 
+    // What the server's database keeps of a token (a session's, a reset or activation
+    // link's): its HMAC-SHA256 under the server key of the data folder.
+    QByteArray tokenHash(const QByteArray &token) const;
+    // The server key of the data folder, empty when there is none.
+    QByteArray serverKey() const;
     // The MD5 digest (hex) of a password, as the program sends it in place of the password.
     static QByteArray digestOf(const QByteArray &password);
     // Registers the account name (password "secret1", mail name@example.org), logs it in and

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ZStoreRouter.h"
+
+#include <QByteArray>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Password key derivations take tens to hundreds of milliseconds of one core each. They run on
+// a pool of their own with one core fewer than the computer has (at least one), so a burst of
+// logins or registrations never takes every core; the caller waits for its result.
+class ZStoreHashPool
+{
+public:
+    static ZStoreHashPool &instance();
+    static int threadCount();
+
+    // Runs work on one of the pool's threads and returns its result.
+    QByteArray run(const std::function<QByteArray()> &work);
+
+    ~ZStoreHashPool();
+
+private:
+    ZStoreHashPool();
+    void loop();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+// The workers of requests whose route derives a password key (login, registration, password
+// change and reset, and the routes that ask for the password again). Such a request waits for
+// the hashing pool; on these workers of its own it holds none of the workers that answer the
+// catalogue and the other routes, which therefore never wait for a burst of logins.
+class ZStoreHashLane
+{
+public:
+    // Requests waiting for a worker of the lane at most; more are served where they are.
+    static constexpr size_t kMaxQueued = 1024;
+
+    ZStoreHashLane();
+    ~ZStoreHashLane();
+
+    // The routes that hash, as the router takes them (handlers are not needed).
+    void addRoute(const QString &method, const QString &pattern);
+    // Whether the request line of head names one of the routes.
+    bool takes(const std::string &head) const;
+    // Runs serve on one of the lane's workers when head names one of its routes and the lane's
+    // queue has room; false, with serve not run, otherwise.
+    bool divert(const std::string &head, std::function<void()> serve);
+    // Serves what is queued and ends the workers.
+    void shutdown();
+
+private:
+    void loop();
+
+    ZStoreRouter m_routes;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
