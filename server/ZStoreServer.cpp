@@ -10,12 +10,29 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <httplib.h>
 #include <sys/stat.h>
 
 namespace {
+// The routes that take a multipart body: their largest body (0: the limits' body cap),
+// whether only a client with a login session may send one, and whether its handling is
+// heavy (unpacking and decoding an upload), so such requests are handled one at a time.
+struct MultipartRoute
+{
+    const char *method;
+    const char *path;
+    size_t cap;
+    bool needsSession;
+    bool heavy;
+};
+const MultipartRoute kMultipartRoutes[] = {
+    { "POST", "/api/v1/store/reviews", 0, true, true },
+    { "POST", "/user-operation", ZStoreServer::kMaxOtherBody, false, false },
+};
+
 // Set by the handler of a request once it has written the request's log line; the HTTP
 // layer's logger, which runs on the same thread after the reply went out, then writes none.
 thread_local bool t_logged = false;
@@ -92,6 +109,14 @@ int ZStoreServer::start(QString *error)
     m_http->set_logger([this](const httplib::Request &raw, const httplib::Response &response) {
         log(raw, response);
     });
+    m_http->setPlanner([this](const httplib::Request &head) { return planBody(head); });
+    m_http->setRefusalLogger([this](const httplib::Request &head, int status) {
+        httplib::Response response;
+        response.status = status;
+        t_logged = false;
+        log(head, response);
+    });
+    m_http->setSpoolFolder(QFile::encodeName(m_config.dataDir).toStdString());
 
     const int port = m_http->bindPort(m_config.host.toStdString(), m_config.port);
     if (port <= 0) {
@@ -172,16 +197,12 @@ void ZStoreServer::handle(const httplib::Request &raw, httplib::Response &respon
         response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
         return;
     }
-    // A file goes out in pieces read as the peer takes them, so a download holds one piece
-    // in memory; a peer that stops reading is dropped after the write timeout.
+    // A file goes out from the disk as the peer takes it, without a worker; a peer that
+    // stops reading, or reads too slowly for the file's size, is dropped.
     const std::shared_ptr<ZStoreOpenFile> file = reply.file;
     response.set_content_provider(size_t(file->size()), reply.contentType.toStdString(),
-                                  [file](size_t offset, size_t length, httplib::DataSink &sink) {
-                                      constexpr size_t kPiece = 64 * 1024;
-                                      char piece[kPiece];
-                                      const qint64 count = file->readAt(
-                                          qint64(offset), piece, qint64(qMin(length, kPiece)));
-                                      return count > 0 && sink.write(piece, size_t(count));
+                                  [file](size_t offset, size_t length, httplib::DataSink &) {
+                                      return ZStoreHttpServer::sendFile(file, offset, length);
                                   });
 }
 
@@ -239,11 +260,63 @@ void ZStoreServer::handleWithBody(const httplib::Request &raw, httplib::Response
         response.status = 413;
         return;
     }
+    // The body is whole in memory or in its file: a read fails only for a malformed body.
     if (!read) {
-        response.status = ZStoreHttpServer::deadlinePassed() ? 408 : 400;
+        response.status = 400;
         return;
     }
     handle(full, response);
+}
+
+ZStoreHttpServer::BodyPlan ZStoreServer::planBody(const httplib::Request &head) const
+{
+    using Plan = ZStoreHttpServer::BodyPlan;
+    Plan plan;
+    // Anything the handler refuses without a body (a long target, a path that cannot be
+    // routed, a method or route without a handler) goes to it without one.
+    if (head.target.size() > kMaxTarget)
+        return plan;
+    ZStoreRequest request;
+    if (ZStoreRequest::parse(head, &request) == ZStoreRequest::Parse::BadPath)
+        return plan;
+    const QString method =
+        request.method == QLatin1String("HEAD") ? QStringLiteral("GET") : request.method;
+    QStringList arguments;
+    if (!m_router.find(method, request.segments, &arguments))
+        return plan;
+    const std::string declared = head.get_header_value("Content-Length");
+    const bool hasBody = head.has_header("Transfer-Encoding") ||
+        (!declared.empty() && declared.find_first_not_of('0') != std::string::npos);
+    plan.kind = Plan::Kind::Read;
+    plan.cap = bodyCap(head);
+    if (!head.is_multipart_form_data())
+        return plan;
+    // Multipart bodies go only to the routes that take them, with their own caps; an upload
+    // is read only from a client with a session, and uploads are handled one at a time.
+    const MultipartRoute *route = nullptr;
+    for (const MultipartRoute &candidate : kMultipartRoutes) {
+        if (method == QLatin1String(candidate.method) &&
+            request.segments ==
+                QString::fromLatin1(candidate.path).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            route = &candidate;
+    }
+    if (!route) {
+        if (hasBody) {
+            plan.kind = Plan::Kind::Refuse;
+            plan.status = 413;
+        }
+        return plan;
+    }
+    if (route->needsSession) {
+        QSqlDatabase db = ZStoreDatabase::connection();
+        if (ZStoreAccounts::requestAccount(db, request) < 0) {
+            plan.kind = Plan::Kind::Skip;
+            return plan;
+        }
+    }
+    plan.cap = std::min(plan.cap, route->cap == 0 ? m_config.limits.maxBodyBytes : route->cap);
+    plan.heavy = route->heavy;
+    return plan;
 }
 
 void ZStoreServer::log(const httplib::Request &raw, const httplib::Response &response)

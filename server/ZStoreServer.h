@@ -51,6 +51,10 @@ private:
     void handleWithBody(const httplib::Request &raw, httplib::Response &response,
                         const httplib::ContentReader &reader);
     void log(const httplib::Request &raw, const httplib::Response &response);
+    // What the connection thread does with a request's body, from its head alone: no body
+    // is read for a request without a route, a multipart body only for a route that takes
+    // one, from a client with the session it needs.
+    ZStoreHttpServer::BodyPlan planBody(const httplib::Request &head) const;
 
     ZStoreConfig m_config;
     std::unique_ptr<ZStoreHttpServer> m_http;

@@ -93,8 +93,14 @@ int main(int argc, char **argv)
         QStringLiteral("write-timeout"),
         QStringLiteral("Seconds a reply may wait for a client that does not read. Default 10."),
         QStringLiteral("S"));
+    const QCommandLineOption replyRateOption(
+        QStringLiteral("min-reply-rate"),
+        QStringLiteral("Bytes per second a client must take a reply at, on average, before "
+                       "it is dropped. Default 65536."),
+        QStringLiteral("N"));
     parser.addOptions({ dataOption, portOption, mailOption, logOption, kdfOption, seedOption,
-                        seedDirOption, reviewerOption, requestTimeoutOption, writeTimeoutOption });
+                        seedDirOption, reviewerOption, requestTimeoutOption, writeTimeoutOption,
+                        replyRateOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -123,6 +129,12 @@ int main(int argc, char **argv)
     if (parser.isSet(writeTimeoutOption) &&
         !readNumber(parser.value(writeTimeoutOption), 1, 3600, &config.limits.writeSeconds))
         return fail(QStringLiteral("--write-timeout takes a number from 1 to 3600"));
+
+    int replyRate = int(config.limits.minReplyBytesPerSecond);
+    if (parser.isSet(replyRateOption) &&
+        !readNumber(parser.value(replyRateOption), 1024, 1 << 30, &replyRate))
+        return fail(QStringLiteral("--min-reply-rate takes a number from 1024 to 1073741824"));
+    config.limits.minReplyBytesPerSecond = size_t(replyRate);
 
     if (parser.isSet(reviewerOption)) {
         config.reviewer = parser.value(reviewerOption).trimmed();
