@@ -167,6 +167,12 @@ void ZStoreServer::handle(const httplib::Request &raw, httplib::Response &respon
 {
     ZStoreRequest request;
     const ZStoreRequest::Parse parse = ZStoreRequest::parse(raw, &request);
+    respond(raw, request, parse, response);
+}
+
+void ZStoreServer::respond(const httplib::Request &raw, const ZStoreRequest &request,
+                           ZStoreRequest::Parse parse, httplib::Response &response)
+{
     ZStoreReply reply;
     if (parse == ZStoreRequest::Parse::BadPath) {
         reply = ZStoreReply::httpError(400);
@@ -228,24 +234,38 @@ void ZStoreServer::handleWithBody(const httplib::Request &raw, httplib::Response
         return !tooLarge;
     };
     bool read = false;
+    // A multipart body's parts are collected as the routes take them, so a large part is held
+    // once; each part may take the whole body, which is reserved once its length is known
+    // (memory that is reserved and not written is not used).
+    QList<ZStoreMultipartField> parts;
+    bool badPart = false;
+    const size_t declared =
+        size_t(std::strtoull(raw.get_header_value("Content-Length").c_str(), nullptr, 10));
     if (multipart) {
-        auto current = full.files.end();
         read = reader(
             [&](const httplib::MultipartFormData &part) {
-                // Parts beyond the field limit are refused by the request parser; one more
-                // than that is enough to tell.
-                if (full.files.size() > size_t(ZStoreRequest::kMaxFields)) {
-                    current = full.files.end();
-                    return true;
-                }
-                current = full.files.emplace(part.name, part);
+                // Parts beyond the field limit are refused below; one more than that is
+                // enough to tell.
+                if (parts.size() > ZStoreRequest::kMaxFields)
+                    return within(0);
+                ZStoreMultipartField field;
+                // Multipart names arrive unescaped.
+                badPart = badPart ||
+                    !ZStoreRequest::utf8(QByteArray::fromStdString(part.name), &field.name) ||
+                    !ZStoreRequest::utf8(QByteArray::fromStdString(part.filename), &field.fileName);
+                field.contentType = QString::fromStdString(part.content_type);
+                parts.append(field);
                 return within(part.name.size() + part.filename.size());
             },
             [&](const char *data, size_t length) {
                 if (!within(length))
                     return false;
-                if (current != full.files.end())
-                    current->second.content.append(data, length);
+                if (parts.isEmpty() || parts.size() > ZStoreRequest::kMaxFields)
+                    return true;
+                QByteArray &content = parts.last().content;
+                if (content.isEmpty() && declared > length)
+                    content.reserve(int(std::min<size_t>(declared, cap)));
+                content.append(data, int(length));
                 return true;
             });
     } else {
@@ -265,7 +285,16 @@ void ZStoreServer::handleWithBody(const httplib::Request &raw, httplib::Response
         response.status = 400;
         return;
     }
-    handle(full, response);
+    ZStoreRequest request;
+    ZStoreRequest::Parse parse = ZStoreRequest::parse(full, &request);
+    if (parse == ZStoreRequest::Parse::Ok && (badPart || parts.size() > ZStoreRequest::kMaxFields))
+        parse = ZStoreRequest::Parse::BadFields;
+    for (ZStoreMultipartField &part : parts) {
+        part.content.squeeze();
+        request.receivedLength += part.content.size();
+    }
+    request.multipart = std::move(parts);
+    respond(full, request, parse, response);
 }
 
 ZStoreHttpServer::BodyPlan ZStoreServer::planBody(const httplib::Request &head) const

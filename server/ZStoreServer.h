@@ -9,6 +9,7 @@
 #include "ZStoreConfig.h"
 #include "ZStoreHttpServer.h"
 #include "ZStoreOutbox.h"
+#include "ZStoreRequest.h"
 #include "ZStoreRequestLog.h"
 #include "ZStoreRouter.h"
 #include "ZUsageRoutes.h"
@@ -47,6 +48,8 @@ public:
 
 private:
     void handle(const httplib::Request &raw, httplib::Response &response);
+    void respond(const httplib::Request &raw, const ZStoreRequest &request,
+                 ZStoreRequest::Parse parse, httplib::Response &response);
     // Reads a body through its cap, then handles the request; 413 past the cap.
     void handleWithBody(const httplib::Request &raw, httplib::Response &response,
                         const httplib::ContentReader &reader);
