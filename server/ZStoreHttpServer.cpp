@@ -340,14 +340,39 @@ bool ZStoreHttpServer::process_and_close_socket(socket_t sock)
     connection->deadline = Clock::now() + std::chrono::seconds(m_limits.requestSeconds);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_stopping && m_wake[1] >= 0 && m_connections < m_limits.maxWaiting) {
-            ++m_connections;
-            m_incoming.push_back(std::move(connection));
+        if (m_stopping || m_wake[1] < 0 || m_connections >= m_limits.maxWaiting) {
+            ::close(sock);
+            return true;
+        }
+        ++m_connections;
+    }
+    // Most requests arrive whole with their connection: one without a body goes to a worker
+    // at once; any other waits in the connection thread with what has arrived.
+    char buffer[16384];
+    const ssize_t n =
+        ::recv(sock, buffer, std::min(sizeof buffer, m_limits.maxHeadBytes + 1), MSG_DONTWAIT);
+    if (n > 0)
+        connection->head.assign(buffer, size_t(n));
+    const size_t end = connection->head.find("\r\n\r\n");
+    if (end != std::string::npos && end <= m_limits.maxHeadBytes &&
+        std::count(connection->head.begin(), connection->head.begin() + std::ptrdiff_t(end),
+                   '\n') <= m_limits.maxHeaderLines + 1) {
+        Connection probe;
+        probe.fd = sock;
+        probe.head = connection->head;
+        std::string rest;
+        unsigned long long declaredLength = 0;
+        bool expectContinue = false;
+        if (parseHead(probe, &rest, &declaredLength, &expectContinue) == 0 && !probe.chunked &&
+            declaredLength == 0) {
+            Job job = makeJob(probe);
+            if (enqueue(job, false))
+                return true;
         }
     }
-    if (connection) {
-        ::close(sock);
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_incoming.push_back(std::move(connection));
     }
     wake();
     return true;
@@ -375,7 +400,10 @@ void ZStoreHttpServer::adopt(std::unique_ptr<Connection> connection)
     m_open[connection->fd] = std::move(connection);
     if (added.phase == Connection::Phase::Write) {
         std::string bytes = std::move(added.out);
+        added.out.clear();
         startWriting(added, std::move(bytes));
+    } else if (!added.head.empty()) {
+        headArrived(added, 0);
     }
 }
 
@@ -508,20 +536,8 @@ void ZStoreHttpServer::onReadable(Connection &connection)
         case Connection::Phase::Head: {
             const size_t searchFrom = connection.head.size() < 3 ? 0 : connection.head.size() - 3;
             connection.head.append(buffer, size_t(n));
-            const size_t end = connection.head.find("\r\n\r\n", searchFrom);
-            const size_t headEnd = end == std::string::npos ? connection.head.size() : end;
-            // The request line and one line per header.
-            const auto lines = std::count(connection.head.begin(),
-                                          connection.head.begin() + std::ptrdiff_t(headEnd), '\n');
-            if (headEnd > m_limits.maxHeadBytes || lines > m_limits.maxHeaderLines + 1) {
-                refuse(connection, 431, false);
+            if (!headArrived(connection, searchFrom))
                 return;
-            }
-            if (end != std::string::npos) {
-                headComplete(connection);
-                if (connection.phase != Connection::Phase::Body)
-                    return;
-            }
             break;
         }
         case Connection::Phase::Body:
@@ -543,10 +559,11 @@ void ZStoreHttpServer::onReadable(Connection &connection)
     }
 }
 
-void ZStoreHttpServer::headComplete(Connection &connection)
+int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
+                                unsigned long long *declaredLength, bool *expectContinue)
 {
     const size_t end = connection.head.find("\r\n\r\n");
-    const std::string rest = connection.head.substr(end + 4);
+    *rest = connection.head.substr(end + 4);
     std::string head = connection.head.substr(0, end + 2);
     connection.head.clear();
     connection.head.shrink_to_fit();
@@ -555,7 +572,6 @@ void ZStoreHttpServer::headComplete(Connection &connection)
     peerAddress(connection.fd, request.remote_addr, request.remote_port);
     std::vector<std::string> lengths;
     std::vector<std::string> encodings;
-    bool expectContinue = false;
     bool first = true;
     size_t start = 0;
     while (start < head.size()) {
@@ -570,10 +586,8 @@ void ZStoreHttpServer::headComplete(Connection &connection)
             first = false;
             const size_t space = line.find(' ');
             const size_t second = space == std::string::npos ? space : line.find(' ', space + 1);
-            if (second == std::string::npos) {
-                refuse(connection, 400, false);
-                return;
-            }
+            if (second == std::string::npos)
+                return 400;
             request.method = line.substr(0, space);
             request.target = line.substr(space + 1, second - space - 1);
             connection.forwardHead = line + "\r\n";
@@ -592,7 +606,7 @@ void ZStoreHttpServer::headComplete(Connection &connection)
                 continue;
             }
             if (sameName(name, "Expect")) {
-                expectContinue = ::strcasecmp(value.c_str(), "100-continue") == 0;
+                *expectContinue = ::strcasecmp(value.c_str(), "100-continue") == 0;
                 continue;
             }
             // Several ranges would need the body written in parts; the whole file is sent.
@@ -610,31 +624,59 @@ void ZStoreHttpServer::headComplete(Connection &connection)
 
     // The body's framing: one length, or chunks, or none.
     bool declared = false;
-    unsigned long long declaredLength = 0;
     if (!encodings.empty()) {
         if (encodings.size() != 1 || !lengths.empty() ||
-            ::strcasecmp(encodings.front().c_str(), "chunked") != 0) {
-            refuse(connection, 400, false);
-            return;
-        }
+            ::strcasecmp(encodings.front().c_str(), "chunked") != 0)
+            return 400;
         connection.chunked = true;
     }
     for (const std::string &length : lengths) {
         if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos ||
-            (declared && length != lengths.front())) {
-            refuse(connection, 400, false);
-            return;
-        }
+            (declared && length != lengths.front()))
+            return 400;
         errno = 0;
-        declaredLength = std::strtoull(length.c_str(), nullptr, 10);
+        *declaredLength = std::strtoull(length.c_str(), nullptr, 10);
         if (errno != 0)
-            declaredLength = ~0ull;
+            *declaredLength = ~0ull;
         declared = true;
     }
     if (declared)
-        request.set_header("Content-Length", std::to_string(declaredLength));
+        request.set_header("Content-Length", std::to_string(*declaredLength));
+    return 0;
+}
 
-    connection.plan = m_planner ? m_planner(request) : BodyPlan {};
+bool ZStoreHttpServer::headArrived(Connection &connection, size_t searchFrom)
+{
+    const size_t end = connection.head.find("\r\n\r\n", searchFrom);
+    const size_t headEnd = end == std::string::npos ? connection.head.size() : end;
+    // The request line and one line per header.
+    const auto lines = std::count(connection.head.begin(),
+                                  connection.head.begin() + std::ptrdiff_t(headEnd), '\n');
+    if (headEnd > m_limits.maxHeadBytes || lines > m_limits.maxHeaderLines + 1) {
+        refuse(connection, 431, false);
+        return false;
+    }
+    if (end == std::string::npos)
+        return true;
+    headComplete(connection);
+    return connection.phase == Connection::Phase::Body;
+}
+
+void ZStoreHttpServer::headComplete(Connection &connection)
+{
+    std::string rest;
+    unsigned long long declaredLength = 0;
+    bool expectContinue = false;
+    if (const int status = parseHead(connection, &rest, &declaredLength, &expectContinue)) {
+        refuse(connection, status);
+        return;
+    }
+    // Without a body there is nothing to decide.
+    if (!connection.chunked && declaredLength == 0) {
+        bodyComplete(connection);
+        return;
+    }
+    connection.plan = m_planner ? m_planner(connection.request) : BodyPlan {};
     switch (connection.plan.kind) {
     case BodyPlan::Kind::Refuse:
         refuse(connection, connection.plan.status);
@@ -826,7 +868,7 @@ bool ZStoreHttpServer::feedBody(Connection &connection, const char *data, size_t
     return true;
 }
 
-void ZStoreHttpServer::bodyComplete(Connection &connection)
+ZStoreHttpServer::Job ZStoreHttpServer::makeJob(Connection &connection)
 {
     Job job;
     job.fd = connection.fd;
@@ -839,20 +881,29 @@ void ZStoreHttpServer::bodyComplete(Connection &connection)
     job.spoolFd = connection.spoolFd;
     if (job.spoolFd >= 0)
         ::lseek(job.spoolFd, 0, SEEK_SET);
+    return job;
+}
+
+bool ZStoreHttpServer::enqueue(Job &job, bool heavy)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::deque<Job> &jobs = connection.plan.heavy ? m_heavyJobs : m_jobs;
-        if (jobs.size() >= m_limits.maxQueued) {
-            job.fd = -1;
-        } else {
-            jobs.push_back(std::move(job));
-        }
+        std::deque<Job> &jobs = heavy ? m_heavyJobs : m_jobs;
+        if (m_stopping || jobs.size() >= m_limits.maxQueued)
+            return false;
+        jobs.push_back(std::move(job));
     }
-    if (job.fd < 0) {
+    m_workAvailable.notify_one();
+    return true;
+}
+
+void ZStoreHttpServer::bodyComplete(Connection &connection)
+{
+    Job job = makeJob(connection);
+    if (!enqueue(job, connection.plan.heavy)) {
         refuse(connection, 503);
         return;
     }
-    m_workAvailable.notify_one();
     ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.fd, nullptr);
     connection.spoolFd = -1;
     // The job's input holds the body now; its bytes count until the job is done.
@@ -1028,6 +1079,19 @@ void ZStoreHttpServer::serve(Job &job)
         reply->fileEnd = off_t(t_deferredFile.offset + t_deferredFile.length);
     }
     t_deferredFile = DeferredFile();
+    // A reply that fits the socket's buffer goes out at once; the rest, and a file, are left
+    // to the connection thread.
+    if (!reply->file) {
+        const ssize_t n =
+            ::send(job.fd, reply->out.data(), reply->out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            reply->out.erase(0, size_t(n));
+        if (reply->out.empty() && !reply->lingerAfter) {
+            ::shutdown(job.fd, SHUT_WR);
+            closeConnection(job.fd);
+            return;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopping) {

@@ -84,6 +84,13 @@ private:
     void adopt(std::unique_ptr<Connection> connection);
     void onReadable(Connection &connection);
     void onWritable(Connection &connection);
+    // Checks the head read so far against the caps and handles it once whole; false when the
+    // connection was answered or handed on.
+    bool headArrived(Connection &connection, size_t searchFrom);
+    // Reads the request line and headers of a whole head: the request's method, target and
+    // headers, the head the worker sees and the body's framing. A status to refuse with, or 0.
+    int parseHead(Connection &connection, std::string *rest, unsigned long long *declaredLength,
+                  bool *expectContinue);
     void headComplete(Connection &connection);
     // Feeds body bytes; false once the request is answered or handed on.
     bool feedBody(Connection &connection, const char *data, size_t size);
@@ -97,7 +104,9 @@ private:
     void wake();
 
     // The workers.
-    bool enqueue(Job job);
+    Job makeJob(Connection &connection);
+    // False when the queue is full or the server stops.
+    bool enqueue(Job &job, bool heavy);
     void workerLoop();
     void serve(Job &job);
 
