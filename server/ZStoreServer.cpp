@@ -311,7 +311,8 @@ ZStoreHttpServer::BodyPlan ZStoreServer::planBody(const httplib::Request &head) 
     const QString method =
         request.method == QLatin1String("HEAD") ? QStringLiteral("GET") : request.method;
     QStringList arguments;
-    if (!m_router.find(method, request.segments, &arguments))
+    // A GET (or HEAD) takes no body, whatever the head announces.
+    if (method == QLatin1String("GET") || !m_router.find(method, request.segments, &arguments))
         return plan;
     const std::string declared = head.get_header_value("Content-Length");
     const bool hasBody = head.has_header("Transfer-Encoding") ||

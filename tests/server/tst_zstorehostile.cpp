@@ -105,7 +105,8 @@ QHash<int, int> serverSideStates(int serverPort)
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
         return states;
-    const QByteArray local = ':' + QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
+    const QByteArray local =
+        ':' + QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
     for (const QByteArray &line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() > 3 && fields.at(1).endsWith(local))
@@ -335,10 +336,9 @@ class TestZStoreHostile : public QObject
 private slots:
     void initTestCase()
     {
-        m_server.setExtraArguments({ QStringLiteral("--write-timeout"),
-                                     QString::number(kWriteSeconds),
-                                     QStringLiteral("--min-reply-rate"),
-                                     QString::number(kReplyRate) });
+        m_server.setExtraArguments(
+            { QStringLiteral("--write-timeout"), QString::number(kWriteSeconds),
+              QStringLiteral("--min-reply-rate"), QString::number(kReplyRate) });
         QVERIFY(m_server.start(20000));
         ZStoreServerFixture::PackageRow row;
         row.name = QStringLiteral("Large");
@@ -380,8 +380,9 @@ private slots:
             &outcomes);
         checkDropped(outcomes, 30000, {});
         QCOMPARE(codes.count(QStringLiteral("s110000")), 48);
-        QVERIFY(m_server.rows(QStringLiteral("SELECT id FROM packages WHERE local_guid LIKE "
-                                             "'g-hostile-%'"))
+        QVERIFY(m_server
+                    .rows(QStringLiteral("SELECT id FROM packages WHERE local_guid LIKE "
+                                         "'g-hostile-%'"))
                     .isEmpty());
     }
 
@@ -421,9 +422,10 @@ private slots:
                 QElapsedTimer timer;
                 timer.start();
                 const int fd = connectTo(port);
-                sendAll(fd, "POST /api/v1/user/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: application/x-www-form-urlencoded\r\n"
-                            "Content-Length: 4000\r\n\r\n");
+                sendAll(fd,
+                        "POST /api/v1/user/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                        "Content-Type: application/x-www-form-urlencoded\r\n"
+                        "Content-Length: 4000\r\n\r\n");
                 while (!outcome.dropped && timer.elapsed() < 20000) {
                     outcome.dropped = waitClosed(fd, 2000, &outcome.head);
                     if (!outcome.dropped)
@@ -456,8 +458,8 @@ private slots:
                     QThread::msleep(1000);
                 }
                 outcome.elapsedMs = timer.elapsed();
-                outcome.dropped = serverSideStates(port).value(local, -1) != 1 &&
-                    received < kDownloadBytes;
+                outcome.dropped =
+                    serverSideStates(port).value(local, -1) != 1 && received < kDownloadBytes;
                 ::close(fd);
                 return outcome;
             };
