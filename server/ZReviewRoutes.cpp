@@ -21,12 +21,19 @@
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVariant>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
+#include <vector>
 
 namespace {
 const QString kSuccess = QStringLiteral("s000000");
@@ -115,18 +122,83 @@ bool isSymbolicLink(const QuaZipFileInfo64 &info)
     return ((info.externalAttr >> 16) & kTypeMask) == kLink;
 }
 
-bool isPicture(const QByteArray &bytes)
+// The size a picture's header declares, read without decoding it; invalid when the bytes are
+// no picture or a side is over the bound.
+QSize headerSize(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return false;
+        return QSize();
     QImageReader reader(&buffer);
+    if (!reader.canRead())
+        return QSize();
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > ZReviewRoutes::kMaxPictureSide ||
+    if (size.isEmpty() || size.width() > ZReviewRoutes::kMaxPictureSide ||
         size.height() > ZReviewRoutes::kMaxPictureSide)
+        return QSize();
+    return size;
+}
+
+// The threads that decode uploaded pictures, apart from the request workers: however many
+// uploads come at once, at most this many pictures are decoded (and held decoded) together.
+QThreadPool &pictureThreads()
+{
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return *pool;
+}
+
+// One upload's decoding: how many pictures are still on the threads and which decoded. A
+// decode that has not started when the upload gave up is skipped.
+struct DecodeJob
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    int left = 0;
+    std::vector<char> decoded;
+    std::atomic<bool> abandoned { false };
+};
+
+// Decodes each picture once on the picture threads: which decoded at the size their header
+// declared. False when the deadline passed before all were done.
+bool decodePictures(const QList<QByteArray> &contents, const QList<QSize> &sizes,
+                    std::vector<char> *decoded)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(ZReviewRoutes::kDecodeSeconds);
+    auto job = std::make_shared<DecodeJob>();
+    job->left = contents.size();
+    job->decoded.assign(size_t(contents.size()), 0);
+    for (int i = 0; i < contents.size(); ++i) {
+        const QByteArray bytes = contents.at(i);
+        const QSize size = sizes.at(i);
+        pictureThreads().start(QRunnable::create([job, bytes, size, i] {
+            bool ok = false;
+            if (!job->abandoned) {
+                QBuffer buffer;
+                buffer.setData(bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer);
+                const QImage image = reader.read();
+                ok = !image.isNull() && image.size() == size;
+            }
+            std::lock_guard<std::mutex> lock(job->mutex);
+            job->decoded[size_t(i)] = ok ? 1 : 0;
+            if (--job->left == 0)
+                job->finished.notify_all();
+        }));
+    }
+    std::unique_lock<std::mutex> lock(job->mutex);
+    if (!job->finished.wait_until(lock, deadline, [&] { return job->left == 0; })) {
+        job->abandoned = true;
         return false;
-    return !reader.read().isNull();
+    }
+    *decoded = job->decoded;
+    return true;
 }
 
 bool writeNewFile(const QString &path, const QByteArray &bytes)
@@ -485,6 +557,11 @@ bool ZReviewRoutes::unpackPictures(const QByteArray &archive, const QString &fol
         return false;
     qint64 total = 0;
     int entries = 0;
+    // The pictures found, in the archive's order, with their bytes and declared sizes.
+    QStringList names;
+    QList<QByteArray> contents;
+    QList<QSize> sizes;
+    qint64 pixels = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         if (++entries > kMaxDesEntries)
             return false;
@@ -519,13 +596,33 @@ bool ZReviewRoutes::unpackPictures(const QByteArray &archive, const QString &fol
         if (file.getZipError() != UNZ_OK)
             return false;
         if (!ZStoreFiles::isPlainName(name) || name.startsWith(QLatin1Char('.')) ||
-            pictures->contains(name) || !isPicture(content))
+            names.contains(name))
             continue;
-        if (!writeNewFile(pictureFolder + QLatin1Char('/') + name, content))
+        // Told from the header alone: the count and the pixels are bounded before anything
+        // is decoded.
+        const QSize size = headerSize(content);
+        if (!size.isValid())
+            continue;
+        pixels += qint64(size.width()) * size.height();
+        if (names.size() >= kMaxPictures || pixels > kMaxPicturePixels)
             return false;
-        pictures->append(name);
+        names.append(name);
+        contents.append(content);
+        sizes.append(size);
     }
-    return zip.getZipError() == UNZ_OK;
+    if (zip.getZipError() != UNZ_OK)
+        return false;
+    std::vector<char> decoded;
+    if (!decodePictures(contents, sizes, &decoded))
+        return false;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!decoded[size_t(i)])
+            continue;
+        if (!writeNewFile(pictureFolder + QLatin1Char('/') + names.at(i), contents.at(i)))
+            return false;
+        pictures->append(names.at(i));
+    }
+    return true;
 }
 
 ZStoreReply ZReviewRoutes::reviewings(const ZStoreRequest &request) const

@@ -27,6 +27,14 @@ public:
     // Largest picture side kept, in pixels, read from the picture's header before it is
     // decoded: a picture of this size decodes to 64 MiB.
     static constexpr int kMaxPictureSide = 4096;
+    // Pictures one upload may carry (six overviews, the icon and the advert fit), and the
+    // pixels they may have together, read from their headers before any is decoded: four
+    // pictures of the largest size.
+    static constexpr int kMaxPictures = 16;
+    static constexpr qint64 kMaxPicturePixels = qint64(4) * kMaxPictureSide * kMaxPictureSide;
+    // Time the pictures of one upload have to be decoded, waiting for the picture threads
+    // included.
+    static constexpr int kDecodeSeconds = 10;
     // Packages per page of a review list.
     static constexpr int kPageSize = 50;
     // The folder below "packageDes" that holds the uploads' pictures.
@@ -48,8 +56,11 @@ public:
     // Unpacks the pictures of a description archive into the folder, entry by entry: false
     // (with the folder left for the caller to remove) when the archive cannot be read, an
     // entry's name is absolute, has a ".." segment, a backslash or a drive letter, an entry
-    // is a symbolic link, or a bound is passed. Entries below a sub-folder, folders and
-    // entries that do not decode as a picture are skipped.
+    // is a symbolic link, or a bound is passed: more than kMaxPictures pictures, more than
+    // kMaxPicturePixels pixels together, or decoding that does not end within kDecodeSeconds.
+    // Entries below a sub-folder, folders, entries whose header names no picture or a side
+    // over kMaxPictureSide, and entries that do not decode are skipped. Each picture is
+    // decoded once, on the picture threads, which a few uploads at a time share.
     static bool unpackPictures(const QByteArray &archive, const QString &folder,
                                QStringList *pictures);
 

@@ -15,14 +15,31 @@ struct ZStoreLimits
     size_t maxBodyBytes = 128u * 1024u * 1024u;
     // From the connection's acceptance until the whole request has arrived.
     int requestSeconds = 30;
-    // How long one write to a peer that does not read may wait.
+    // After its first seconds, a body must arrive at least this fast on average, or the
+    // request is answered 408.
+    int bodyGraceSeconds = 2;
+    size_t minBodyBytesPerSecond = 8 * 1024;
+    // How long a reply may wait for a peer that takes none of its bytes, and how fast a peer
+    // must take a reply on average: a reply of N bytes has writeSeconds + N / minReplyRate
+    // seconds in all before the connection is closed.
     int writeSeconds = 10;
-    // Workers that run requests whose head has arrived; connections still sending their head
-    // wait in one thread without a worker.
+    size_t minReplyBytesPerSecond = 64 * 1024;
+    // Workers that run whole requests; connections still sending their request or taking
+    // their reply wait in one thread without a worker.
     size_t workers = 48;
+    // Whole requests waiting for a worker; more are answered 503 at once.
+    size_t maxQueued = 256;
+    // Bodies up to this size wait in memory for their worker, larger ones in an unnamed file
+    // of the data folder; at most maxSpooled such files at once, more are answered 503.
+    size_t memoryBodyBytes = 1024u * 1024u;
+    size_t maxSpooled = 8;
+    // Bytes of bodies held in memory at once, in all; a body that would pass it is answered
+    // 503.
+    size_t maxBodyMemory = 192u * 1024u * 1024u;
     // Connections the kernel queues for acceptance.
     int backlog = 1024;
-    // Connections waiting for their head at once; more are closed at acceptance.
+    // Connections open at once (sending their request, waiting for or in a worker, taking
+    // their reply); more are closed at acceptance.
     size_t maxWaiting = 4096;
 };
 

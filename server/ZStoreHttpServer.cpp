@@ -1,38 +1,43 @@
 #include "ZStoreHttpServer.h"
 
+#include "ZStoreFiles.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// Set when a read of the request this thread serves failed because its deadline passed.
-thread_local bool t_deadlinePassed = false;
+// Longest chunk-size line (with its extensions) and trailer section of a chunked body.
+constexpr size_t kMaxChunkLine = 4096;
+constexpr size_t kMaxTrailerBytes = 8192;
+// What a connection thread reads of one peer before it turns to the others.
+constexpr size_t kReadsPerTurn = 16;
+constexpr size_t kSendFilePiece = 1024u * 1024u;
+// After a reply to a request whose body was not read, what is still coming is read and
+// dropped for a short while, so the peer receives the reply instead of a reset.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr size_t kMaxLingerBytes = 1024u * 1024u;
+constexpr auto kCheckInterval = std::chrono::milliseconds(100);
 
-int millisecondsUntil(Clock::time_point deadline)
+// The reply a file's content provider asked for on this worker.
+struct DeferredFile
 {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return int(std::max<long long>(0, std::min<long long>(left, 60 * 60 * 1000)));
-}
-
-bool waitFor(int fd, short events, int milliseconds)
-{
-    pollfd entry { fd, events, 0 };
-    for (;;) {
-        const int n = ::poll(&entry, 1, milliseconds);
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n > 0;
-    }
-}
+    std::shared_ptr<ZStoreOpenFile> file;
+    size_t offset = 0;
+    size_t length = 0;
+};
+thread_local DeferredFile t_deferredFile;
 
 std::string addressText(const sockaddr_storage &address, int *port)
 {
@@ -49,75 +54,91 @@ std::string addressText(const sockaddr_storage &address, int *port)
     return text;
 }
 
-// A connection's stream for one request: the head bytes already read come first, then the
-// socket; reads end at the request's deadline or once the read budget is spent, writes when
-// the peer has not taken any bytes for the write timeout.
-class BoundedStream : public httplib::Stream
+void peerAddress(int fd, std::string &ip, int &port)
+{
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
+    port = 0;
+    ip.clear();
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        ip = addressText(address, &port);
+}
+
+std::string trimmed(const std::string &text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+bool sameName(const std::string &a, const char *b)
+{
+    return ::strcasecmp(a.c_str(), b) == 0;
+}
+
+const char *reason(int status)
+{
+    switch (status) {
+    case 400:
+        return "Bad Request";
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Error";
+    }
+}
+
+// A whole request for a worker: the head and the body in memory, the rest of the body in a
+// file; what the library writes is kept for the connection thread.
+class RequestStream : public httplib::Stream
 {
 public:
-    BoundedStream(int fd, std::string head, Clock::time_point deadline, size_t budget,
-                  int writeSeconds)
-        : m_fd(fd), m_head(std::move(head)), m_deadline(deadline), m_budget(budget),
-          m_writeMilliseconds(writeSeconds * 1000)
+    RequestStream(int fd, const std::string &input, int spoolFd)
+        : m_fd(fd), m_input(input), m_spoolFd(spoolFd)
     { }
 
-    bool is_readable() const override
-    {
-        return m_offset < m_head.size() || waitFor(m_fd, POLLIN, millisecondsUntil(m_deadline));
-    }
-    bool is_writable() const override { return waitFor(m_fd, POLLOUT, m_writeMilliseconds); }
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return true; }
 
     ssize_t read(char *ptr, size_t size) override
     {
-        if (m_offset < m_head.size()) {
-            const size_t n = std::min(size, m_head.size() - m_offset);
-            std::memcpy(ptr, m_head.data() + m_offset, n);
+        if (m_offset < m_input.size()) {
+            const size_t n = std::min(size, m_input.size() - m_offset);
+            std::memcpy(ptr, m_input.data() + m_offset, n);
             m_offset += n;
             return ssize_t(n);
         }
-        if (m_read >= m_budget)
-            return -1;
-        // The deadline holds for a sender that keeps the socket full too: without this check a
-        // read would only stop at the deadline while it had to wait for bytes, and a fast
-        // sender's body would be read on past it up to the body cap.
-        if (Clock::now() >= m_deadline) {
-            t_deadlinePassed = true;
-            return -1;
-        }
-        if (!is_readable()) {
-            t_deadlinePassed = Clock::now() >= m_deadline;
-            return -1;
-        }
+        if (m_spoolFd < 0)
+            return 0;
         for (;;) {
-            const ssize_t n = ::recv(m_fd, ptr, std::min(size, m_budget - m_read), MSG_DONTWAIT);
+            const ssize_t n = ::read(m_spoolFd, ptr, size);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n > 0)
-                m_read += size_t(n);
             return n;
         }
     }
 
     ssize_t write(const char *ptr, size_t size) override
     {
-        if (!is_writable())
-            return -1;
-        for (;;) {
-            const ssize_t n = ::send(m_fd, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR)
-                continue;
-            return n;
-        }
+        m_output.append(ptr, size);
+        return ssize_t(size);
     }
 
     void get_remote_ip_and_port(std::string &ip, int &port) const override
     {
-        sockaddr_storage address {};
-        socklen_t length = sizeof address;
-        port = 0;
-        ip.clear();
-        if (::getpeername(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            ip = addressText(address, &port);
+        peerAddress(m_fd, ip, port);
     }
     void get_local_ip_and_port(std::string &ip, int &port) const override
     {
@@ -130,54 +151,85 @@ public:
     }
     socket_t socket() const override { return m_fd; }
 
+    std::string &output() { return m_output; }
+
 private:
     int m_fd;
-    std::string m_head;
+    const std::string &m_input;
     size_t m_offset = 0;
-    Clock::time_point m_deadline;
-    size_t m_budget;
-    size_t m_read = 0;
-    int m_writeMilliseconds;
+    int m_spoolFd;
+    std::string m_output;
 };
-
-void closeConnection(int fd)
-{
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-}
 } // namespace
 
-// The library's worker pool, with the waiting room's thread beside it: the pool is made when
-// the server starts listening and shut down when it stops, and the waiting room stops first,
-// so it never hands a connection to a pool that is gone.
+struct ZStoreHttpServer::Connection
+{
+    enum class Phase { Head, Body, Write, Linger, HandedOn, Closed };
+    enum class Chunk { Size, Data, DataEnd, Trailer };
+
+    int fd = -1;
+    Phase phase = Phase::Head;
+    Clock::time_point deadline;
+
+    // The head as read, and the body bytes that came with it.
+    std::string head;
+    httplib::Request request;
+    // The request line and the headers the worker sees: the framing headers are left out and
+    // replaced by the length of the body as read.
+    std::string forwardHead;
+    std::string typeLine;
+
+    BodyPlan plan;
+    bool chunked = false;
+    Chunk chunk = Chunk::Size;
+    std::string line;
+    size_t remaining = 0;
+    size_t trailerBytes = 0;
+    size_t bodyBytes = 0;
+    size_t wireBytes = 0;
+    Clock::time_point bodyStarted;
+    std::string body;
+    int spoolFd = -1;
+    bool skipped = false;
+
+    std::string out;
+    size_t outOffset = 0;
+    std::shared_ptr<ZStoreOpenFile> file;
+    off_t fileOffset = 0;
+    off_t fileEnd = 0;
+    Clock::time_point lastProgress;
+    bool lingerAfter = false;
+    size_t discarded = 0;
+};
+
+struct ZStoreHttpServer::Job
+{
+    int fd = -1;
+    std::string input;
+    int spoolFd = -1;
+    size_t memoryBytes = 0;
+    bool skipped = false;
+};
+
+// The library's task queue. The library hands it each accepted connection, which goes to
+// the connection thread at once; the workers and that thread start with the server's
+// listening and stop with it.
 class ZStoreWorkers : public httplib::TaskQueue
 {
 public:
-    explicit ZStoreWorkers(ZStoreHttpServer &server)
-        : m_server(server), m_pool(server.m_limits.workers)
-    { }
-    void enqueue(std::function<void()> fn) override { m_pool.enqueue(std::move(fn)); }
-    void shutdown() override
-    {
-        m_server.stopWaitingRoom();
-        m_pool.shutdown();
-    }
+    explicit ZStoreWorkers(ZStoreHttpServer &server) : m_server(server) { }
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override { m_server.stopThreads(); }
 
 private:
     ZStoreHttpServer &m_server;
-    httplib::ThreadPool m_pool;
 };
 
 ZStoreHttpServer::ZStoreHttpServer(const ZStoreLimits &limits) : m_limits(limits)
 {
     new_task_queue = [this] {
-        auto *workers = new ZStoreWorkers(*this);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue = workers;
-        m_stopping = false;
-        if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) == 0)
-            m_waitingThread = std::thread([this] { waitingRoom(); });
-        return workers;
+        startThreads();
+        return new ZStoreWorkers(*this);
     };
     // Each connection carries one request; the library's own keep-alive wait is unused.
     set_keep_alive_max_count(1);
@@ -188,7 +240,7 @@ ZStoreHttpServer::ZStoreHttpServer(const ZStoreLimits &limits) : m_limits(limits
 
 ZStoreHttpServer::~ZStoreHttpServer()
 {
-    stopWaitingRoom();
+    stopThreads();
 }
 
 int ZStoreHttpServer::bindPort(const std::string &host, int port)
@@ -198,195 +250,863 @@ int ZStoreHttpServer::bindPort(const std::string &host, int port)
     else if (!bind_to_port(host, port))
         port = -1;
     // The library listens with a queue of five; calling listen again on the bound socket
-    // deepens it, so bursts of connections wait for a worker instead of being dropped.
+    // deepens it, so bursts of connections wait for acceptance instead of being dropped.
     if (port > 0 && ::listen(svr_sock_, m_limits.backlog) != 0)
         return -1;
     return port;
 }
 
-bool ZStoreHttpServer::deadlinePassed()
+bool ZStoreHttpServer::sendFile(const std::shared_ptr<ZStoreOpenFile> &file, size_t offset,
+                                size_t length)
 {
-    return t_deadlinePassed;
+    t_deferredFile = DeferredFile { file, offset, length };
+    return false;
 }
 
-bool ZStoreHttpServer::process_and_close_socket(socket_t sock)
+void ZStoreHttpServer::startThreads()
 {
-    Waiting waiting { sock, Clock::now() + std::chrono::seconds(m_limits.requestSeconds), {} };
-    const int flags = ::fcntl(sock, F_GETFL);
-    ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
-    switch (readHead(waiting)) {
-    case Head::Complete:
-        serve(std::move(waiting));
-        break;
-    case Head::Incomplete:
-        park(std::move(waiting));
-        break;
-    case Head::TooLarge:
-        refuse(sock, 431);
-        break;
-    case Head::Closed:
-        closeConnection(sock);
-        break;
-    }
-    return true;
-}
-
-ZStoreHttpServer::Head ZStoreHttpServer::readHead(Waiting &waiting) const
-{
-    char buffer[16384];
-    for (;;) {
-        // One byte past the cap tells a head that is too long from one that just fits.
-        const size_t room =
-            m_limits.maxHeadBytes + 1 - std::min(waiting.head.size(), m_limits.maxHeadBytes + 1);
-        if (room == 0)
-            return Head::TooLarge;
-        const ssize_t n = ::recv(waiting.fd, buffer, std::min(room, sizeof buffer), MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK ? Head::Incomplete : Head::Closed;
-        if (n == 0)
-            return Head::Closed;
-        const size_t searchFrom = waiting.head.size() < 3 ? 0 : waiting.head.size() - 3;
-        waiting.head.append(buffer, size_t(n));
-        const size_t end = waiting.head.find("\r\n\r\n", searchFrom);
-        const size_t headEnd = end == std::string::npos ? waiting.head.size() : end;
-        if (headEnd > m_limits.maxHeadBytes)
-            return Head::TooLarge;
-        // The request line and one line per header.
-        const auto lines =
-            std::count(waiting.head.begin(), waiting.head.begin() + std::ptrdiff_t(headEnd), '\n');
-        if (lines > m_limits.maxHeaderLines + 1)
-            return Head::TooLarge;
-        if (end != std::string::npos)
-            return Head::Complete;
-    }
-}
-
-void ZStoreHttpServer::serve(Waiting waiting)
-{
-    if (divert && !waiting.diverted) {
-        waiting.diverted = true;
-        if (divert(waiting.head, [this, waiting] { serve(waiting); }))
-            return;
-    }
-    // The body's bytes plus as much again for chunk framing: a body over the cap is refused
-    // by the handler, which reads it through the cap; this only ends a connection that
-    // keeps sending framing without data.
-    const size_t budget = 2 * m_limits.maxBodyBytes + m_limits.maxHeadBytes;
-    BoundedStream stream(waiting.fd, std::move(waiting.head), waiting.deadline, budget,
-                         m_limits.writeSeconds);
-    bool closed = true;
-    t_deadlinePassed = false;
-    process_request(stream, true, closed, [](httplib::Request &) {});
-    closeConnection(waiting.fd);
-}
-
-void ZStoreHttpServer::park(Waiting waiting)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_stopping || m_wake[1] < 0 || m_incoming.size() >= m_limits.maxWaiting) {
-        lock.unlock();
-        closeConnection(waiting.fd);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = false;
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (m_epoll < 0 || ::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    }
-    m_incoming.push_back(std::move(waiting));
-    const char byte = 0;
-    (void)!::write(m_wake[1], &byte, 1);
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.fd = m_wake[0];
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake[0], &event);
+    m_connectionThread = std::thread([this] { connectionLoop(); });
+    for (size_t i = 0; i < m_limits.workers; ++i)
+        m_workers.emplace_back([this] { workerLoop(); });
 }
 
-void ZStoreHttpServer::refuse(int fd, int status) const
-{
-    const std::string reply = "HTTP/1.1 " + std::to_string(status) +
-        (status == 431 ? " Request Header Fields Too Large" : " Request Timeout") +
-        "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-    ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    closeConnection(fd);
-}
-
-// One thread watches every connection whose head has not arrived whole: it reads what comes,
-// hands a connection with a whole head to a worker, refuses one whose head grows past the
-// caps and drops one whose deadline passed.
-void ZStoreHttpServer::waitingRoom()
-{
-    std::vector<Waiting> waiting;
-    std::vector<pollfd> entries;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stopping)
-                break;
-            for (Waiting &incoming : m_incoming)
-                waiting.push_back(std::move(incoming));
-            m_incoming.clear();
-        }
-        Clock::time_point next = Clock::now() + std::chrono::seconds(1);
-        entries.clear();
-        entries.push_back({ m_wake[0], POLLIN, 0 });
-        for (const Waiting &connection : waiting) {
-            entries.push_back({ connection.fd, POLLIN, 0 });
-            next = std::min(next, connection.deadline);
-        }
-        const int n = ::poll(entries.data(), entries.size(), millisecondsUntil(next));
-        if (n < 0 && errno != EINTR)
-            break;
-        if (entries[0].revents & POLLIN) {
-            char drain[256];
-            while (::read(m_wake[0], drain, sizeof drain) > 0) { }
-        }
-        const Clock::time_point now = Clock::now();
-        std::vector<Waiting> still;
-        still.reserve(waiting.size());
-        for (size_t i = 0; i < waiting.size(); ++i) {
-            Waiting &connection = waiting[i];
-            if (entries[i + 1].revents != 0) {
-                switch (readHead(connection)) {
-                case Head::Complete: {
-                    Waiting ready = std::move(connection);
-                    m_queue->enqueue([this, ready]() mutable { serve(std::move(ready)); });
-                    continue;
-                }
-                case Head::TooLarge:
-                    refuse(connection.fd, 431);
-                    continue;
-                case Head::Closed:
-                    closeConnection(connection.fd);
-                    continue;
-                case Head::Incomplete:
-                    break;
-                }
-            }
-            if (now >= connection.deadline) {
-                refuse(connection.fd, 408);
-                continue;
-            }
-            still.push_back(std::move(connection));
-        }
-        waiting.swap(still);
-    }
-    for (const Waiting &connection : waiting)
-        closeConnection(connection.fd);
-}
-
-void ZStoreHttpServer::stopWaitingRoom()
+void ZStoreHttpServer::stopThreads()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
-        if (m_wake[1] >= 0) {
-            const char byte = 0;
-            (void)!::write(m_wake[1], &byte, 1);
-        }
     }
-    if (m_waitingThread.joinable())
-        m_waitingThread.join();
+    wake();
+    m_workAvailable.notify_all();
+    if (m_connectionThread.joinable())
+        m_connectionThread.join();
+    for (std::thread &worker : m_workers)
+        worker.join();
+    m_workers.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const Waiting &connection : m_incoming)
-        closeConnection(connection.fd);
+    for (auto &entry : m_open) {
+        if (entry.second->spoolFd >= 0)
+            ::close(entry.second->spoolFd);
+        ::close(entry.first);
+    }
+    m_open.clear();
+    for (const auto &connection : m_incoming)
+        ::close(connection->fd);
     m_incoming.clear();
+    for (std::deque<Job> *jobs : { &m_jobs, &m_heavyJobs }) {
+        for (const Job &job : *jobs) {
+            ::close(job.fd);
+            if (job.spoolFd >= 0)
+                ::close(job.spoolFd);
+        }
+        jobs->clear();
+    }
+    m_connections = 0;
+    m_spooled = 0;
     for (int &fd : m_wake) {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
     }
+    if (m_epoll >= 0)
+        ::close(m_epoll);
+    m_epoll = -1;
+}
+
+void ZStoreHttpServer::wake()
+{
+    if (m_wake[1] >= 0) {
+        const char byte = 0;
+        (void)!::write(m_wake[1], &byte, 1);
+    }
+}
+
+// Runs on the library's accepting thread: the connection waits in the connection thread.
+bool ZStoreHttpServer::process_and_close_socket(socket_t sock)
+{
+    const int flags = ::fcntl(sock, F_GETFL);
+    ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
+    auto connection = std::make_unique<Connection>();
+    connection->fd = sock;
+    connection->deadline = Clock::now() + std::chrono::seconds(m_limits.requestSeconds);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping || m_wake[1] < 0 || m_connections >= m_limits.maxWaiting) {
+            ::close(sock);
+            return true;
+        }
+        ++m_connections;
+    }
+    // Most requests arrive whole with their connection: one without a body goes to a worker
+    // at once; any other waits in the connection thread with what has arrived.
+    char buffer[16384];
+    const ssize_t n =
+        ::recv(sock, buffer, std::min(sizeof buffer, m_limits.maxHeadBytes + 1), MSG_DONTWAIT);
+    if (n > 0)
+        connection->head.assign(buffer, size_t(n));
+    const size_t end = connection->head.find("\r\n\r\n");
+    if (end != std::string::npos && end <= m_limits.maxHeadBytes &&
+        std::count(connection->head.begin(), connection->head.begin() + std::ptrdiff_t(end),
+                   '\n') <= m_limits.maxHeaderLines + 1) {
+        Connection probe;
+        probe.fd = sock;
+        probe.head = connection->head;
+        std::string rest;
+        unsigned long long declaredLength = 0;
+        bool expectContinue = false;
+        if (parseHead(probe, &rest, &declaredLength, &expectContinue) == 0 && !probe.chunked &&
+            declaredLength == 0) {
+            Job job = makeJob(probe);
+            if (enqueue(job, false))
+                return true;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_incoming.push_back(std::move(connection));
+    }
+    wake();
+    return true;
+}
+
+void ZStoreHttpServer::closeConnection(int fd)
+{
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_connections > 0)
+        --m_connections;
+}
+
+void ZStoreHttpServer::adopt(std::unique_ptr<Connection> connection)
+{
+    epoll_event event {};
+    event.events = connection->phase == Connection::Phase::Write ? EPOLLOUT : EPOLLIN;
+    event.data.fd = connection->fd;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, connection->fd, &event) != 0) {
+        closeConnection(connection->fd);
+        return;
+    }
+    Connection &added = *connection;
+    m_open[connection->fd] = std::move(connection);
+    if (added.phase == Connection::Phase::Write) {
+        std::string bytes = std::move(added.out);
+        added.out.clear();
+        startWriting(added, std::move(bytes));
+    } else if (!added.head.empty()) {
+        headArrived(added, 0);
+    }
+}
+
+void ZStoreHttpServer::connectionLoop()
+{
+    std::vector<epoll_event> events(256);
+    Clock::time_point lastCheck = Clock::now();
+    std::vector<int> settled;
+    const auto settle = [&](int fd) {
+        auto it = m_open.find(fd);
+        if (it == m_open.end())
+            return;
+        const Connection::Phase phase = it->second->phase;
+        if (phase == Connection::Phase::Closed || phase == Connection::Phase::HandedOn) {
+            releaseBody(*it->second);
+            m_open.erase(it);
+        }
+    };
+    for (;;) {
+        std::vector<std::unique_ptr<Connection>> incoming;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping)
+                break;
+            incoming.swap(m_incoming);
+        }
+        for (auto &connection : incoming) {
+            const int fd = connection->fd;
+            adopt(std::move(connection));
+            settle(fd);
+        }
+        const int n =
+            ::epoll_wait(m_epoll, events.data(), int(events.size()), int(kCheckInterval.count()));
+        if (n < 0 && errno != EINTR)
+            break;
+        for (int i = 0; i < n; ++i) {
+            const int fd = events[size_t(i)].data.fd;
+            if (fd == m_wake[0]) {
+                char drain[256];
+                while (::read(m_wake[0], drain, sizeof drain) > 0) { }
+                continue;
+            }
+            auto it = m_open.find(fd);
+            if (it == m_open.end())
+                continue;
+            Connection &connection = *it->second;
+            if (connection.phase == Connection::Phase::Write)
+                onWritable(connection);
+            else
+                onReadable(connection);
+            settle(fd);
+        }
+        const Clock::time_point now = Clock::now();
+        if (now - lastCheck >= kCheckInterval) {
+            lastCheck = now;
+            settled.clear();
+            for (auto &entry : m_open) {
+                checkTimes(*entry.second, now);
+                settled.push_back(entry.first);
+            }
+            for (const int fd : settled)
+                settle(fd);
+        }
+    }
+}
+
+void ZStoreHttpServer::checkTimes(Connection &connection, Clock::time_point now)
+{
+    switch (connection.phase) {
+    case Connection::Phase::Head:
+        if (now >= connection.deadline)
+            refuse(connection, 408, false);
+        break;
+    case Connection::Phase::Body: {
+        // A body that comes slower than the minimum rate, after its first seconds, holds the
+        // connection as long as a stalled one: both are answered 408.
+        const double seconds = std::chrono::duration<double>(now - connection.bodyStarted).count() -
+            m_limits.bodyGraceSeconds;
+        if (now >= connection.deadline ||
+            (seconds > 0 &&
+             double(connection.wireBytes) < seconds * double(m_limits.minBodyBytesPerSecond)))
+            refuse(connection, 408);
+        break;
+    }
+    case Connection::Phase::Write:
+        if (now >= connection.deadline ||
+            now - connection.lastProgress >= std::chrono::seconds(m_limits.writeSeconds)) {
+            closeConnection(connection.fd);
+            connection.phase = Connection::Phase::Closed;
+        }
+        break;
+    case Connection::Phase::Linger:
+        if (now >= connection.deadline) {
+            closeConnection(connection.fd);
+            connection.phase = Connection::Phase::Closed;
+        }
+        break;
+    case Connection::Phase::HandedOn:
+    case Connection::Phase::Closed:
+        break;
+    }
+}
+
+void ZStoreHttpServer::onReadable(Connection &connection)
+{
+    char buffer[65536];
+    for (size_t turn = 0; turn < kReadsPerTurn; ++turn) {
+        size_t room = sizeof buffer;
+        if (connection.phase == Connection::Phase::Head) {
+            // One byte past the cap tells a head that is too long from one that just fits.
+            room = std::min(room,
+                            m_limits.maxHeadBytes + 1 -
+                                std::min(connection.head.size(), m_limits.maxHeadBytes + 1));
+            if (room == 0) {
+                refuse(connection, 431, false);
+                return;
+            }
+        }
+        const ssize_t n = ::recv(connection.fd, buffer, room, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            closeConnection(connection.fd);
+            connection.phase = Connection::Phase::Closed;
+            return;
+        }
+        switch (connection.phase) {
+        case Connection::Phase::Head: {
+            const size_t searchFrom = connection.head.size() < 3 ? 0 : connection.head.size() - 3;
+            connection.head.append(buffer, size_t(n));
+            if (!headArrived(connection, searchFrom))
+                return;
+            break;
+        }
+        case Connection::Phase::Body:
+            connection.wireBytes += size_t(n);
+            if (!feedBody(connection, buffer, size_t(n)))
+                return;
+            break;
+        case Connection::Phase::Linger:
+            connection.discarded += size_t(n);
+            if (connection.discarded > kMaxLingerBytes) {
+                closeConnection(connection.fd);
+                connection.phase = Connection::Phase::Closed;
+                return;
+            }
+            break;
+        default:
+            return;
+        }
+    }
+}
+
+int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
+                                unsigned long long *declaredLength, bool *expectContinue)
+{
+    const size_t end = connection.head.find("\r\n\r\n");
+    *rest = connection.head.substr(end + 4);
+    std::string head = connection.head.substr(0, end + 2);
+    connection.head.clear();
+    connection.head.shrink_to_fit();
+
+    httplib::Request &request = connection.request;
+    peerAddress(connection.fd, request.remote_addr, request.remote_port);
+    std::vector<std::string> lengths;
+    std::vector<std::string> encodings;
+    bool first = true;
+    size_t start = 0;
+    while (start < head.size()) {
+        size_t lineEnd = head.find('\n', start);
+        if (lineEnd == std::string::npos)
+            lineEnd = head.size();
+        std::string line = head.substr(start, lineEnd - start);
+        start = lineEnd + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (first) {
+            first = false;
+            const size_t space = line.find(' ');
+            const size_t second = space == std::string::npos ? space : line.find(' ', space + 1);
+            if (second == std::string::npos)
+                return 400;
+            request.method = line.substr(0, space);
+            request.target = line.substr(space + 1, second - space - 1);
+            connection.forwardHead = line + "\r\n";
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            const std::string name = trimmed(line.substr(0, colon));
+            const std::string value = trimmed(line.substr(colon + 1));
+            if (sameName(name, "Content-Length")) {
+                lengths.push_back(value);
+                continue;
+            }
+            if (sameName(name, "Transfer-Encoding")) {
+                encodings.push_back(value);
+                continue;
+            }
+            if (sameName(name, "Expect")) {
+                *expectContinue = ::strcasecmp(value.c_str(), "100-continue") == 0;
+                continue;
+            }
+            // Several ranges would need the body written in parts; the whole file is sent.
+            if (sameName(name, "Range") && value.find(',') != std::string::npos)
+                continue;
+            request.headers.emplace(name, value);
+            // A body that is not read has no type either.
+            if (sameName(name, "Content-Type")) {
+                connection.typeLine += line + "\r\n";
+                continue;
+            }
+        }
+        connection.forwardHead += line + "\r\n";
+    }
+
+    // The body's framing: one length, or chunks, or none.
+    bool declared = false;
+    if (!encodings.empty()) {
+        if (encodings.size() != 1 || !lengths.empty() ||
+            ::strcasecmp(encodings.front().c_str(), "chunked") != 0)
+            return 400;
+        connection.chunked = true;
+    }
+    for (const std::string &length : lengths) {
+        if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos ||
+            (declared && length != lengths.front()))
+            return 400;
+        errno = 0;
+        *declaredLength = std::strtoull(length.c_str(), nullptr, 10);
+        if (errno != 0)
+            *declaredLength = ~0ull;
+        declared = true;
+    }
+    if (declared)
+        request.set_header("Content-Length", std::to_string(*declaredLength));
+    return 0;
+}
+
+bool ZStoreHttpServer::headArrived(Connection &connection, size_t searchFrom)
+{
+    const size_t end = connection.head.find("\r\n\r\n", searchFrom);
+    const size_t headEnd = end == std::string::npos ? connection.head.size() : end;
+    // The request line and one line per header.
+    const auto lines = std::count(connection.head.begin(),
+                                  connection.head.begin() + std::ptrdiff_t(headEnd), '\n');
+    if (headEnd > m_limits.maxHeadBytes || lines > m_limits.maxHeaderLines + 1) {
+        refuse(connection, 431, false);
+        return false;
+    }
+    if (end == std::string::npos)
+        return true;
+    headComplete(connection);
+    return connection.phase == Connection::Phase::Body;
+}
+
+void ZStoreHttpServer::headComplete(Connection &connection)
+{
+    std::string rest;
+    unsigned long long declaredLength = 0;
+    bool expectContinue = false;
+    if (const int status = parseHead(connection, &rest, &declaredLength, &expectContinue)) {
+        refuse(connection, status);
+        return;
+    }
+    // Without a body there is nothing to decide.
+    if (!connection.chunked && declaredLength == 0) {
+        bodyComplete(connection);
+        return;
+    }
+    connection.plan = m_planner ? m_planner(connection.request) : BodyPlan {};
+    switch (connection.plan.kind) {
+    case BodyPlan::Kind::Refuse:
+        refuse(connection, connection.plan.status);
+        return;
+    case BodyPlan::Kind::Skip:
+        connection.skipped = connection.chunked || declaredLength > 0;
+        bodyComplete(connection);
+        return;
+    case BodyPlan::Kind::Read:
+        break;
+    }
+    if (declaredLength > connection.plan.cap) {
+        refuse(connection, 413);
+        return;
+    }
+    bool queueFull = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::deque<Job> &jobs = connection.plan.heavy ? m_heavyJobs : m_jobs;
+        queueFull = jobs.size() >= m_limits.maxQueued;
+    }
+    // Answered before the body is read: the workers have more than they can take, or the
+    // bodies waiting in memory would pass their bound.
+    if (queueFull ||
+        m_bodyMemory + std::min<size_t>(size_t(declaredLength), m_limits.memoryBodyBytes) >
+            m_limits.maxBodyMemory) {
+        refuse(connection, 503);
+        return;
+    }
+    const bool spool = connection.plan.cap > m_limits.memoryBodyBytes &&
+        (connection.chunked || declaredLength > m_limits.memoryBodyBytes);
+    if (spool) {
+        bool room = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            room = m_spooled < m_limits.maxSpooled;
+            if (room)
+                ++m_spooled;
+        }
+        if (!room) {
+            refuse(connection, 503);
+            return;
+        }
+        connection.spoolFd = ::open(m_spoolFolder.empty() ? "/tmp" : m_spoolFolder.c_str(),
+                                    O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (connection.spoolFd < 0) {
+            refuse(connection, 500);
+            return;
+        }
+    }
+    if (expectContinue) {
+        static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        ::send(connection.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    connection.phase = Connection::Phase::Body;
+    connection.bodyStarted = Clock::now();
+    connection.remaining = connection.chunked ? 0 : size_t(declaredLength);
+    if (!connection.chunked && declaredLength == 0) {
+        bodyComplete(connection);
+        return;
+    }
+    if (!rest.empty()) {
+        connection.wireBytes += rest.size();
+        feedBody(connection, rest.data(), rest.size());
+    }
+}
+
+bool ZStoreHttpServer::feedBody(Connection &connection, const char *data, size_t size)
+{
+    const auto take = [&](const char *bytes, size_t length) {
+        connection.bodyBytes += length;
+        if (connection.bodyBytes > connection.plan.cap) {
+            refuse(connection, 413);
+            return false;
+        }
+        if (connection.spoolFd < 0) {
+            if (m_bodyMemory + length > m_limits.maxBodyMemory) {
+                refuse(connection, 503);
+                return false;
+            }
+            connection.body.append(bytes, length);
+            m_bodyMemory += length;
+            return true;
+        }
+        while (length > 0) {
+            const ssize_t n = ::write(connection.spoolFd, bytes, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                refuse(connection, 500);
+                return false;
+            }
+            bytes += n;
+            length -= size_t(n);
+        }
+        return true;
+    };
+
+    if (!connection.chunked) {
+        // Bytes past the declared length are not part of the request.
+        const size_t n = std::min(size, connection.remaining);
+        if (!take(data, n))
+            return false;
+        connection.remaining -= n;
+        if (connection.remaining == 0) {
+            bodyComplete(connection);
+            return false;
+        }
+        return true;
+    }
+
+    // Framing counts too: a peer that sends framing without data is cut off at the cap.
+    if (connection.wireBytes > 2 * connection.plan.cap + m_limits.maxHeadBytes) {
+        refuse(connection, 413);
+        return false;
+    }
+    size_t i = 0;
+    while (i < size) {
+        switch (connection.chunk) {
+        case Connection::Chunk::Size:
+        case Connection::Chunk::Trailer: {
+            const char *newline = static_cast<const char *>(std::memchr(data + i, '\n', size - i));
+            const size_t piece = newline ? size_t(newline - (data + i)) : size - i;
+            connection.line.append(data + i, piece);
+            if (connection.chunk == Connection::Chunk::Trailer)
+                connection.trailerBytes += piece + 1;
+            i += piece;
+            if (connection.line.size() > kMaxChunkLine ||
+                connection.trailerBytes > kMaxTrailerBytes) {
+                refuse(connection, connection.chunk == Connection::Chunk::Size ? 400 : 431);
+                return false;
+            }
+            if (!newline)
+                return true;
+            ++i;
+            std::string line = std::move(connection.line);
+            connection.line.clear();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (connection.chunk == Connection::Chunk::Trailer) {
+                if (line.empty()) {
+                    bodyComplete(connection);
+                    return false;
+                }
+                break;
+            }
+            // The size in hexadecimal, then extensions after ";", which are ignored.
+            const std::string digits = trimmed(line.substr(0, line.find(';')));
+            if (digits.empty() || digits.size() > 15 ||
+                digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                refuse(connection, 400);
+                return false;
+            }
+            connection.remaining = size_t(std::strtoull(digits.c_str(), nullptr, 16));
+            if (connection.remaining == 0) {
+                connection.chunk = Connection::Chunk::Trailer;
+            } else if (connection.bodyBytes + connection.remaining > connection.plan.cap) {
+                refuse(connection, 413);
+                return false;
+            } else {
+                connection.chunk = Connection::Chunk::Data;
+            }
+            break;
+        }
+        case Connection::Chunk::Data: {
+            const size_t n = std::min(size - i, connection.remaining);
+            if (!take(data + i, n))
+                return false;
+            i += n;
+            connection.remaining -= n;
+            if (connection.remaining == 0)
+                connection.chunk = Connection::Chunk::DataEnd;
+            break;
+        }
+        case Connection::Chunk::DataEnd:
+            // The line break after a chunk's data.
+            connection.line.push_back(data[i++]);
+            if (connection.line == "\r")
+                break;
+            if (connection.line != "\r\n" && connection.line != "\n") {
+                refuse(connection, 400);
+                return false;
+            }
+            connection.line.clear();
+            connection.chunk = Connection::Chunk::Size;
+            break;
+        }
+    }
+    return true;
+}
+
+ZStoreHttpServer::Job ZStoreHttpServer::makeJob(Connection &connection)
+{
+    Job job;
+    job.fd = connection.fd;
+    job.skipped = connection.skipped;
+    job.input = connection.forwardHead + (connection.skipped ? "" : connection.typeLine) +
+        "Content-Length: " + std::to_string(connection.skipped ? 0 : connection.bodyBytes) +
+        "\r\n\r\n";
+    job.input += connection.body;
+    job.memoryBytes = connection.body.size();
+    job.spoolFd = connection.spoolFd;
+    if (job.spoolFd >= 0)
+        ::lseek(job.spoolFd, 0, SEEK_SET);
+    return job;
+}
+
+bool ZStoreHttpServer::enqueue(Job &job, bool heavy)
+{
+    // A request the divert hook takes (one that waits for password hashing) is served on
+    // workers of its own, so the others never wait behind it.
+    if (divert && !heavy) {
+        auto held = std::make_shared<Job>(std::move(job));
+        if (divert(held->input, [this, held] { serve(*held); }))
+            return true;
+        job = std::move(*held);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::deque<Job> &jobs = heavy ? m_heavyJobs : m_jobs;
+        if (m_stopping || jobs.size() >= m_limits.maxQueued)
+            return false;
+        jobs.push_back(std::move(job));
+    }
+    m_workAvailable.notify_one();
+    return true;
+}
+
+void ZStoreHttpServer::bodyComplete(Connection &connection)
+{
+    Job job = makeJob(connection);
+    if (!enqueue(job, connection.plan.heavy)) {
+        refuse(connection, 503);
+        return;
+    }
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.fd, nullptr);
+    connection.spoolFd = -1;
+    // The job's input holds the body now; its bytes count until the job is done.
+    connection.body.clear();
+    connection.body.shrink_to_fit();
+    connection.phase = Connection::Phase::HandedOn;
+}
+
+void ZStoreHttpServer::releaseBody(Connection &connection)
+{
+    m_bodyMemory -= connection.body.size();
+    connection.body.clear();
+    connection.body.shrink_to_fit();
+}
+
+void ZStoreHttpServer::refuse(Connection &connection, int status, bool log)
+{
+    if (log && m_refusalLogger)
+        m_refusalLogger(connection.request, status);
+    if (connection.spoolFd >= 0) {
+        ::close(connection.spoolFd);
+        connection.spoolFd = -1;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_spooled;
+    }
+    releaseBody(connection);
+    std::string reply = "HTTP/1.1 " + std::to_string(status) + ' ' + reason(status) +
+        "\r\nConnection: close\r\nContent-Length: 0\r\n";
+    if (status == 503)
+        reply += "Retry-After: 1\r\n";
+    reply += "\r\n";
+    // Whatever the peer still sends is dropped for a while, so it reads the answer.
+    connection.lingerAfter = true;
+    startWriting(connection, std::move(reply));
+}
+
+void ZStoreHttpServer::startWriting(Connection &connection, std::string bytes)
+{
+    const Clock::time_point now = Clock::now();
+    const bool wasWriting = connection.phase == Connection::Phase::Write && connection.out.empty();
+    connection.phase = Connection::Phase::Write;
+    connection.out = std::move(bytes);
+    connection.outOffset = 0;
+    connection.lastProgress = now;
+    const double total =
+        double(connection.out.size()) + double(connection.fileEnd - connection.fileOffset);
+    connection.deadline = now + std::chrono::seconds(m_limits.writeSeconds) +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+            total / double(std::max<size_t>(1, m_limits.minReplyBytesPerSecond))));
+    if (!wasWriting) {
+        epoll_event event {};
+        event.events = EPOLLOUT;
+        event.data.fd = connection.fd;
+        ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.fd, &event);
+    }
+    onWritable(connection);
+}
+
+void ZStoreHttpServer::onWritable(Connection &connection)
+{
+    while (connection.outOffset < connection.out.size()) {
+        const ssize_t n =
+            ::send(connection.fd, connection.out.data() + connection.outOffset,
+                   connection.out.size() - connection.outOffset, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            closeConnection(connection.fd);
+            connection.phase = Connection::Phase::Closed;
+            return;
+        }
+        connection.outOffset += size_t(n);
+        connection.lastProgress = Clock::now();
+    }
+    if (connection.file && connection.fileOffset < connection.fileEnd) {
+        // One piece per turn, so one fast reader does not hold the others up.
+        const size_t piece =
+            std::min<size_t>(kSendFilePiece, size_t(connection.fileEnd - connection.fileOffset));
+        const ssize_t n =
+            ::sendfile(connection.fd, connection.file->fd(), &connection.fileOffset, piece);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n <= 0) {
+            closeConnection(connection.fd);
+            connection.phase = Connection::Phase::Closed;
+            return;
+        }
+        connection.lastProgress = Clock::now();
+        if (connection.fileOffset < connection.fileEnd)
+            return;
+    }
+    finishWriting(connection);
+}
+
+void ZStoreHttpServer::finishWriting(Connection &connection)
+{
+    connection.file.reset();
+    connection.out.clear();
+    connection.out.shrink_to_fit();
+    ::shutdown(connection.fd, SHUT_WR);
+    if (!connection.lingerAfter) {
+        closeConnection(connection.fd);
+        connection.phase = Connection::Phase::Closed;
+        return;
+    }
+    connection.phase = Connection::Phase::Linger;
+    connection.deadline = Clock::now() + kLingerTime;
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.fd = connection.fd;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.fd, &event);
+}
+
+void ZStoreHttpServer::workerLoop()
+{
+    for (;;) {
+        Job job;
+        bool heavy = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_workAvailable.wait(lock, [this] {
+                return m_stopping || !m_jobs.empty() || (!m_heavyRunning && !m_heavyJobs.empty());
+            });
+            if (m_stopping)
+                return;
+            if (!m_heavyRunning && !m_heavyJobs.empty()) {
+                job = std::move(m_heavyJobs.front());
+                m_heavyJobs.pop_front();
+                m_heavyRunning = true;
+                heavy = true;
+            } else {
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+        }
+        serve(job);
+        if (heavy) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_heavyRunning = false;
+            }
+            m_workAvailable.notify_all();
+        }
+    }
+}
+
+void ZStoreHttpServer::serve(Job &job)
+{
+    auto reply = std::make_unique<Connection>();
+    {
+        RequestStream stream(job.fd, job.input, job.spoolFd);
+        t_deferredFile = DeferredFile();
+        bool closed = true;
+        process_request(stream, true, closed, [](httplib::Request &) {});
+        reply->out = std::move(stream.output());
+    }
+    job.input.clear();
+    job.input.shrink_to_fit();
+    m_bodyMemory -= job.memoryBytes;
+    if (job.spoolFd >= 0) {
+        ::close(job.spoolFd);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_spooled;
+    }
+    reply->fd = job.fd;
+    reply->phase = Connection::Phase::Write;
+    reply->lingerAfter = job.skipped;
+    if (t_deferredFile.file) {
+        reply->file = std::move(t_deferredFile.file);
+        reply->fileOffset = off_t(t_deferredFile.offset);
+        reply->fileEnd = off_t(t_deferredFile.offset + t_deferredFile.length);
+    }
+    t_deferredFile = DeferredFile();
+    // A reply that fits the socket's buffer goes out at once; the rest, and a file, are left
+    // to the connection thread.
+    if (!reply->file) {
+        const ssize_t n =
+            ::send(job.fd, reply->out.data(), reply->out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            reply->out.erase(0, size_t(n));
+        if (reply->out.empty() && !reply->lingerAfter) {
+            ::shutdown(job.fd, SHUT_WR);
+            closeConnection(job.fd);
+            return;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping) {
+            ::close(job.fd);
+            return;
+        }
+        m_incoming.push_back(std::move(reply));
+    }
+    wake();
 }

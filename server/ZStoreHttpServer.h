@@ -4,67 +4,144 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
-// The HTTP layer's server with every per-connection resource bounded: a connection gets a
-// worker only once its request line and headers have arrived whole (within the head caps; a
-// larger head is refused with 431), the whole request must arrive within its deadline, body
-// reads stop at the body cap, writes to a peer that stops reading time out, and the listen
-// queue is deeper than the library's.
+class ZStoreOpenFile;
+
+// The HTTP layer's server with every per-connection resource bounded. One connection thread
+// does all the waiting on peers: it reads a request's head (within the head caps; a larger
+// head is refused with 431), decides from the head alone whether the body is wanted and how
+// large it may be, reads the body through its cap (chunk framing included) at a minimum rate
+// and within the request's deadline, and writes replies as the peer takes them, within a
+// deadline scaled by the reply's size. A worker runs only for a whole request: it parses and
+// routes it from memory and hands the reply back, a file reply as the open file. Workers have
+// a bounded queue; a request beyond it is answered 503 at once.
 class ZStoreHttpServer : public httplib::Server
 {
 public:
+    // What the connection thread does with a request's body, decided from its head.
+    struct BodyPlan
+    {
+        enum class Kind {
+            // Read the body, up to cap bytes.
+            Read,
+            // Hand the request to a worker without its body, which is never read: the route
+            // answers as it does for a request without one.
+            Skip,
+            // Answer with the status at once.
+            Refuse,
+        };
+        Kind kind = Kind::Skip;
+        size_t cap = 0;
+        int status = 0;
+        // A request whose handling takes much memory or time (an upload): such requests are
+        // handled one at a time, beside the others.
+        bool heavy = false;
+    };
+    // The head's method, target and headers (the body is empty).
+    using Planner = std::function<BodyPlan(const httplib::Request &head)>;
+    // Logs a request the connection thread answered itself.
+    using RefusalLogger = std::function<void(const httplib::Request &head, int status)>;
+
     explicit ZStoreHttpServer(const ZStoreLimits &limits);
     ~ZStoreHttpServer() override;
 
     const ZStoreLimits &limits() const { return m_limits; }
+    void setPlanner(Planner planner) { m_planner = std::move(planner); }
+    void setRefusalLogger(RefusalLogger logger) { m_refusalLogger = std::move(logger); }
+    // Bodies larger than the in-memory bound wait in unnamed files of this folder until their
+    // request has been handled.
+    void setSpoolFolder(const std::string &folder) { m_spoolFolder = folder; }
 
     // Binds as the library does, then deepens the listen queue. The port, or -1.
     int bindPort(const std::string &host, int port);
 
-    // Whether the request this thread serves ran out of its deadline while its body was read.
-    static bool deadlinePassed();
+    // Called by a handler's content provider: the reply's body is the file's bytes from
+    // offset, which the connection thread sends as the peer takes them. Always false, which
+    // ends the library's own writing of the body.
+    static bool sendFile(const std::shared_ptr<ZStoreOpenFile> &file, size_t offset, size_t length);
 
-    // Set before listening: may take a request with a whole head to serve it on workers of
-    // its own (true), else it is served on the worker that has it.
+    // Set before listening: may take a whole request (its head first in head) to serve it on
+    // workers of its own by calling serve there (true); else it goes to the server's workers.
     std::function<bool(const std::string &head, std::function<void()> serve)> divert;
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Waiting
-    {
-        int fd;
-        Clock::time_point deadline;
-        std::string head;
-        bool diverted = false;
-    };
-    enum class Head { Complete, Incomplete, TooLarge, Closed };
+    struct Connection;
+    struct Job;
+    struct Reply;
 
     bool process_and_close_socket(socket_t sock) override;
 
-    // Reads what has arrived of the head without waiting.
-    Head readHead(Waiting &waiting) const;
-    void serve(Waiting waiting);
-    void park(Waiting waiting);
-    void refuse(int fd, int status) const;
-    void waitingRoom();
-    void stopWaitingRoom();
+    // The connection thread.
+    void connectionLoop();
+    void adopt(std::unique_ptr<Connection> connection);
+    void onReadable(Connection &connection);
+    void onWritable(Connection &connection);
+    // Checks the head read so far against the caps and handles it once whole; false when the
+    // connection was answered or handed on.
+    bool headArrived(Connection &connection, size_t searchFrom);
+    // Reads the request line and headers of a whole head: the request's method, target and
+    // headers, the head the worker sees and the body's framing. A status to refuse with, or 0.
+    int parseHead(Connection &connection, std::string *rest, unsigned long long *declaredLength,
+                  bool *expectContinue);
+    void headComplete(Connection &connection);
+    // Feeds body bytes; false once the request is answered or handed on.
+    bool feedBody(Connection &connection, const char *data, size_t size);
+    void bodyComplete(Connection &connection);
+    void refuse(Connection &connection, int status, bool log = true);
+    void releaseBody(Connection &connection);
+    void startWriting(Connection &connection, std::string bytes);
+    void finishWriting(Connection &connection);
+    void checkTimes(Connection &connection, Clock::time_point now);
+    void closeConnection(int fd);
+    void wake();
+
+    // The workers.
+    Job makeJob(Connection &connection);
+    // False when the queue is full or the server stops.
+    bool enqueue(Job &job, bool heavy);
+    void workerLoop();
+    void serve(Job &job);
+
+    void startThreads();
+    void stopThreads();
 
     ZStoreLimits m_limits;
-    httplib::TaskQueue *m_queue = nullptr;
+    Planner m_planner;
+    RefusalLogger m_refusalLogger;
+    std::string m_spoolFolder;
 
+    // Shared between the threads.
     std::mutex m_mutex;
-    std::vector<Waiting> m_incoming;
+    std::condition_variable m_workAvailable;
     bool m_stopping = false;
+    std::vector<std::unique_ptr<Connection>> m_incoming;
+    std::deque<Job> m_jobs;
+    std::deque<Job> m_heavyJobs;
+    bool m_heavyRunning = false;
+    size_t m_spooled = 0;
+    size_t m_connections = 0;
+    // Bytes of bodies held in memory: being read, waiting for a worker or in one.
+    std::atomic<size_t> m_bodyMemory { 0 };
+
+    // The connection thread's own.
+    int m_epoll = -1;
     int m_wake[2] = { -1, -1 };
-    std::thread m_waitingThread;
+    std::unordered_map<int, std::unique_ptr<Connection>> m_open;
+
+    std::thread m_connectionThread;
+    std::vector<std::thread> m_workers;
 
     friend class ZStoreWorkers;
 };

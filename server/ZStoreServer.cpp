@@ -12,12 +12,29 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <httplib.h>
 #include <sys/stat.h>
 
 namespace {
+// The routes that take a multipart body: their largest body (0: the limits' body cap),
+// whether only a client with a login session may send one, and whether its handling is
+// heavy (unpacking and decoding an upload), so such requests are handled one at a time.
+struct MultipartRoute
+{
+    const char *method;
+    const char *path;
+    size_t cap;
+    bool needsSession;
+    bool heavy;
+};
+const MultipartRoute kMultipartRoutes[] = {
+    { "POST", "/api/v1/store/reviews", 0, true, true },
+    { "POST", "/user-operation", ZStoreServer::kMaxOtherBody, false, false },
+};
+
 // Set by the handler of a request once it has written the request's log line; the HTTP
 // layer's logger, which runs on the same thread after the reply went out, then writes none.
 thread_local bool t_logged = false;
@@ -110,6 +127,14 @@ int ZStoreServer::start(QString *error)
     m_http->set_logger([this](const httplib::Request &raw, const httplib::Response &response) {
         log(raw, response);
     });
+    m_http->setPlanner([this](const httplib::Request &head) { return planBody(head); });
+    m_http->setRefusalLogger([this](const httplib::Request &head, int status) {
+        httplib::Response response;
+        response.status = status;
+        t_logged = false;
+        log(head, response);
+    });
+    m_http->setSpoolFolder(QFile::encodeName(m_config.dataDir).toStdString());
 
     const int port = m_http->bindPort(m_config.host.toStdString(), m_config.port);
     if (port <= 0) {
@@ -165,6 +190,12 @@ void ZStoreServer::handle(const httplib::Request &raw, httplib::Response &respon
     const ZStoreRequest::Parse parse = ZStoreRequest::parse(raw, &request);
     request.remoteAddress =
         clientAddress(request.remoteAddress, forwardedFor(raw), m_config.trustedProxy);
+    respond(raw, request, parse, response);
+}
+
+void ZStoreServer::respond(const httplib::Request &raw, const ZStoreRequest &request,
+                           ZStoreRequest::Parse parse, httplib::Response &response)
+{
     ZStoreReply reply;
     if (parse == ZStoreRequest::Parse::BadPath) {
         reply = ZStoreReply::httpError(400);
@@ -195,16 +226,12 @@ void ZStoreServer::handle(const httplib::Request &raw, httplib::Response &respon
         response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
         return;
     }
-    // A file goes out in pieces read as the peer takes them, so a download holds one piece
-    // in memory; a peer that stops reading is dropped after the write timeout.
+    // A file goes out from the disk as the peer takes it, without a worker; a peer that
+    // stops reading, or reads too slowly for the file's size, is dropped.
     const std::shared_ptr<ZStoreOpenFile> file = reply.file;
     response.set_content_provider(size_t(file->size()), reply.contentType.toStdString(),
-                                  [file](size_t offset, size_t length, httplib::DataSink &sink) {
-                                      constexpr size_t kPiece = 64 * 1024;
-                                      char piece[kPiece];
-                                      const qint64 count = file->readAt(
-                                          qint64(offset), piece, qint64(qMin(length, kPiece)));
-                                      return count > 0 && sink.write(piece, size_t(count));
+                                  [file](size_t offset, size_t length, httplib::DataSink &) {
+                                      return ZStoreHttpServer::sendFile(file, offset, length);
                                   });
 }
 
@@ -230,24 +257,38 @@ void ZStoreServer::handleWithBody(const httplib::Request &raw, httplib::Response
         return !tooLarge;
     };
     bool read = false;
+    // A multipart body's parts are collected as the routes take them, so a large part is held
+    // once; each part may take the whole body, which is reserved once its length is known
+    // (memory that is reserved and not written is not used).
+    QList<ZStoreMultipartField> parts;
+    bool badPart = false;
+    const size_t declared =
+        size_t(std::strtoull(raw.get_header_value("Content-Length").c_str(), nullptr, 10));
     if (multipart) {
-        auto current = full.files.end();
         read = reader(
             [&](const httplib::MultipartFormData &part) {
-                // Parts beyond the field limit are refused by the request parser; one more
-                // than that is enough to tell.
-                if (full.files.size() > size_t(ZStoreRequest::kMaxFields)) {
-                    current = full.files.end();
-                    return true;
-                }
-                current = full.files.emplace(part.name, part);
+                // Parts beyond the field limit are refused below; one more than that is
+                // enough to tell.
+                if (parts.size() > ZStoreRequest::kMaxFields)
+                    return within(0);
+                ZStoreMultipartField field;
+                // Multipart names arrive unescaped.
+                badPart = badPart ||
+                    !ZStoreRequest::utf8(QByteArray::fromStdString(part.name), &field.name) ||
+                    !ZStoreRequest::utf8(QByteArray::fromStdString(part.filename), &field.fileName);
+                field.contentType = QString::fromStdString(part.content_type);
+                parts.append(field);
                 return within(part.name.size() + part.filename.size());
             },
             [&](const char *data, size_t length) {
                 if (!within(length))
                     return false;
-                if (current != full.files.end())
-                    current->second.content.append(data, length);
+                if (parts.isEmpty() || parts.size() > ZStoreRequest::kMaxFields)
+                    return true;
+                QByteArray &content = parts.last().content;
+                if (content.isEmpty() && declared > length)
+                    content.reserve(int(std::min<size_t>(declared, cap)));
+                content.append(data, int(length));
                 return true;
             });
     } else {
@@ -262,11 +303,75 @@ void ZStoreServer::handleWithBody(const httplib::Request &raw, httplib::Response
         response.status = 413;
         return;
     }
+    // The body is whole in memory or in its file: a read fails only for a malformed body.
     if (!read) {
-        response.status = ZStoreHttpServer::deadlinePassed() ? 408 : 400;
+        response.status = 400;
         return;
     }
-    handle(full, response);
+    ZStoreRequest request;
+    ZStoreRequest::Parse parse = ZStoreRequest::parse(full, &request);
+    if (parse == ZStoreRequest::Parse::Ok && (badPart || parts.size() > ZStoreRequest::kMaxFields))
+        parse = ZStoreRequest::Parse::BadFields;
+    for (ZStoreMultipartField &part : parts) {
+        part.content.squeeze();
+        request.receivedLength += part.content.size();
+    }
+    request.multipart = std::move(parts);
+    request.remoteAddress =
+        clientAddress(request.remoteAddress, forwardedFor(full), m_config.trustedProxy);
+    respond(full, request, parse, response);
+}
+
+ZStoreHttpServer::BodyPlan ZStoreServer::planBody(const httplib::Request &head) const
+{
+    using Plan = ZStoreHttpServer::BodyPlan;
+    Plan plan;
+    // Anything the handler refuses without a body (a long target, a path that cannot be
+    // routed, a method or route without a handler) goes to it without one.
+    if (head.target.size() > kMaxTarget)
+        return plan;
+    ZStoreRequest request;
+    if (ZStoreRequest::parse(head, &request) == ZStoreRequest::Parse::BadPath)
+        return plan;
+    const QString method =
+        request.method == QLatin1String("HEAD") ? QStringLiteral("GET") : request.method;
+    QStringList arguments;
+    // A GET (or HEAD) takes no body, whatever the head announces.
+    if (method == QLatin1String("GET") || !m_router.find(method, request.segments, &arguments))
+        return plan;
+    const std::string declared = head.get_header_value("Content-Length");
+    const bool hasBody = head.has_header("Transfer-Encoding") ||
+        (!declared.empty() && declared.find_first_not_of('0') != std::string::npos);
+    plan.kind = Plan::Kind::Read;
+    plan.cap = bodyCap(head);
+    if (!head.is_multipart_form_data())
+        return plan;
+    // Multipart bodies go only to the routes that take them, with their own caps; an upload
+    // is read only from a client with a session, and uploads are handled one at a time.
+    const MultipartRoute *route = nullptr;
+    for (const MultipartRoute &candidate : kMultipartRoutes) {
+        if (method == QLatin1String(candidate.method) &&
+            request.segments ==
+                QString::fromLatin1(candidate.path).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            route = &candidate;
+    }
+    if (!route) {
+        if (hasBody) {
+            plan.kind = Plan::Kind::Refuse;
+            plan.status = 413;
+        }
+        return plan;
+    }
+    if (route->needsSession) {
+        QSqlDatabase db = ZStoreDatabase::connection();
+        if (ZStoreAccounts::requestAccount(db, request) < 0) {
+            plan.kind = Plan::Kind::Skip;
+            return plan;
+        }
+    }
+    plan.cap = std::min(plan.cap, route->cap == 0 ? m_config.limits.maxBodyBytes : route->cap);
+    plan.heavy = route->heavy;
+    return plan;
 }
 
 void ZStoreServer::log(const httplib::Request &raw, const httplib::Response &response)

@@ -10,6 +10,7 @@
 #include "ZStoreHashing.h"
 #include "ZStoreHttpServer.h"
 #include "ZStoreOutbox.h"
+#include "ZStoreRequest.h"
 #include "ZStoreRequestLog.h"
 #include "ZStoreRouter.h"
 #include "ZUsageRoutes.h"
@@ -48,10 +49,16 @@ public:
 
 private:
     void handle(const httplib::Request &raw, httplib::Response &response);
+    void respond(const httplib::Request &raw, const ZStoreRequest &request,
+                 ZStoreRequest::Parse parse, httplib::Response &response);
     // Reads a body through its cap, then handles the request; 413 past the cap.
     void handleWithBody(const httplib::Request &raw, httplib::Response &response,
                         const httplib::ContentReader &reader);
     void log(const httplib::Request &raw, const httplib::Response &response);
+    // What the connection thread does with a request's body, from its head alone: no body
+    // is read for a request without a route, a multipart body only for a route that takes
+    // one, from a client with the session it needs.
+    ZStoreHttpServer::BodyPlan planBody(const httplib::Request &head) const;
 
     ZStoreConfig m_config;
     std::unique_ptr<ZStoreHttpServer> m_http;

@@ -104,9 +104,14 @@ int main(int argc, char **argv)
         QStringLiteral("Registrations, activation mails and feedback posts one client address "
                        "may make in an hour. Default 60."),
         QStringLiteral("N"));
+    const QCommandLineOption replyRateOption(
+        QStringLiteral("min-reply-rate"),
+        QStringLiteral("Bytes per second a client must take a reply at, on average, before "
+                       "it is dropped. Default 65536."),
+        QStringLiteral("N"));
     parser.addOptions({ dataOption, portOption, mailOption, logOption, kdfOption, seedOption,
                         seedDirOption, reviewerOption, requestTimeoutOption, writeTimeoutOption,
-                        proxyOption, addressLimitOption });
+                        proxyOption, addressLimitOption, replyRateOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -145,6 +150,11 @@ int main(int argc, char **argv)
     if (parser.isSet(addressLimitOption) &&
         !readNumber(parser.value(addressLimitOption), 1, 1000000, &config.addressHourlyLimit))
         return fail(QStringLiteral("--address-hourly-limit takes a number from 1 to 1000000"));
+    int replyRate = int(config.limits.minReplyBytesPerSecond);
+    if (parser.isSet(replyRateOption) &&
+        !readNumber(parser.value(replyRateOption), 1024, 1 << 30, &replyRate))
+        return fail(QStringLiteral("--min-reply-rate takes a number from 1024 to 1073741824"));
+    config.limits.minReplyBytesPerSecond = size_t(replyRate);
 
     if (parser.isSet(reviewerOption)) {
         config.reviewer = parser.value(reviewerOption).trimmed();

@@ -445,6 +445,40 @@ private slots:
             QVERIFY2(!file.startsWith('.'), qPrintable(file));
     }
 
+    // The pictures of one upload are bounded in number and in pixels together, told from
+    // their headers: one picture more than either bound refuses the upload and stores nothing.
+    void pictureBounds_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("16 small pictures") << 16 << 24 << "s000013";
+        QTest::newRow("17 small pictures") << 17 << 24 << "s110000";
+        QTest::newRow("4 pictures of 4096 x 4096") << 4 << 4096 << "s000013";
+        QTest::newRow("5 pictures of 4096 x 4096") << 5 << 4096 << "s110000";
+    }
+    void pictureBounds()
+    {
+        QFETCH(int, count);
+        QFETCH(int, side);
+        QFETCH(QString, code);
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG", 0);
+        QList<ZipEntry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.append({ QByteArray::number(i) + ".png", png });
+        const QByteArray package = "package with " + QByteArray::number(count) + " pictures of " +
+            QByteArray::number(side);
+        const QByteArray md5 = md5Of(package);
+        QCOMPARE(upload("alice", packageInfo(md5, "g-bounds-" + md5), zipOf(entries), package),
+                 code);
+        QCOMPARE(filesBelow(desFolder(md5)).size(), code == QLatin1String("s000013") ? count : 0);
+    }
+
     // A picture larger than the bound on a side is left out, told by its header alone; the
     // upload keeps its other pictures and is stored without an icon.
     void oversizePictureLeftOut()

@@ -18,9 +18,10 @@
 namespace {
 const QByteArray kCategories = "/api/v1/store/categories";
 
+// A multipart body to the usage report, a route that takes one without a login.
 QByteArray multipartRequest(const QByteArray &contentType, const QByteArray &body)
 {
-    return "POST /api/v1/user HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+    return "POST /user-operation HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
            "Content-Type: " +
         contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }

@@ -1,0 +1,536 @@
+// The store server against many hostile clients at once, each kind a row: uploads of many large
+// pictures, bodies dribbled a byte at a time, downloads read slowly, bodies to methods and
+// routes without a handler, bytes after a multipart body's end, long chunk extensions and large
+// uploads side by side. Every hostile request is answered or dropped within its deadline, the
+// server's resident memory stays under its bound, and a normal catalogue request is answered
+// within two seconds all the while.
+#include "ZStoreServerFixture.h"
+#include "ZekraTestMain.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// The deadlines of the server under test: a reply must be taken at 1 MiB/s, after two
+// seconds without progress it is dropped; the request deadline is the default 30 s.
+constexpr int kWriteSeconds = 2;
+constexpr int kReplyRate = 1024 * 1024;
+constexpr int kBodyGraceSeconds = 2;
+// How much later than its deadline a hostile connection may be dropped on a loaded machine.
+constexpr int kSlackMs = 5000;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in its quarantine (256 MB by default) before it reuses
+// them, so in the sanitizer build they count in the server's resident size on top of what it
+// holds.
+constexpr qint64 kSanitizerQuarantineBytes = 256ll * 1024 * 1024;
+#else
+constexpr qint64 kSanitizerQuarantineBytes = 0;
+#endif
+constexpr qint64 kMaxResidentBytes = 500ll * 1000 * 1000 + kSanitizerQuarantineBytes;
+constexpr qint64 kDownloadBytes = 8ll * 1024 * 1024;
+const QByteArray kBoundary = "hostile-boundary-51c2";
+
+int connectTo(int port, int receiveBuffer = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    qint64 sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+// Reads until the server closes the connection or the time is up; true when it closed. The
+// first bytes read go to head.
+bool waitClosed(int fd, int milliseconds, QByteArray *head = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    char buffer[65536];
+    for (;;) {
+        const int left = milliseconds - int(timer.elapsed());
+        if (left <= 0)
+            return false;
+        pollfd entry { fd, POLLIN, 0 };
+        if (::poll(&entry, 1, left) <= 0)
+            continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return true;
+        if (head && head->size() < 256)
+            head->append(buffer, int(qMin<ssize_t>(n, 256)));
+    }
+}
+
+// The states in /proc/net/tcp of the server's side of connections, by the client's port.
+QHash<int, int> serverSideStates(int serverPort)
+{
+    QHash<int, int> states;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return states;
+    const QByteArray local =
+        ':' + QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields.at(1).endsWith(local))
+            states.insert(fields.at(2).mid(fields.at(2).indexOf(':') + 1).toInt(nullptr, 16),
+                          fields.at(3).toInt(nullptr, 16));
+    }
+    return states;
+}
+
+int localPortOf(int fd)
+{
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+qint64 residentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+QByteArray chunk(const QByteArray &bytes)
+{
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+}
+
+void put16(QByteArray *out, quint32 value)
+{
+    out->append(char(value & 0xff));
+    out->append(char((value >> 8) & 0xff));
+}
+
+void put32(QByteArray *out, quint32 value)
+{
+    put16(out, value & 0xffff);
+    put16(out, value >> 16);
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A zip archive of deflated entries, as a publisher's compressor writes it.
+QByteArray zipOf(const QList<QPair<QByteArray, QByteArray>> &entries)
+{
+    QByteArray archive;
+    QByteArray central;
+    for (const auto &entry : entries) {
+        const quint32 offset = quint32(archive.size());
+        const QByteArray zlib = qCompress(entry.second, 9);
+        // qCompress writes the size, then a zlib stream: its two-byte header, the deflated
+        // data and a four-byte checksum.
+        const QByteArray deflated = zlib.mid(6, zlib.size() - 10);
+        const quint32 crc = crc32(entry.second);
+        QByteArray fields;
+        for (quint32 value : { 20u, 0u, 8u, 0u, 0x21u })
+            put16(&fields, value);
+        put32(&fields, crc);
+        put32(&fields, quint32(deflated.size()));
+        put32(&fields, quint32(entry.second.size()));
+        put16(&fields, quint32(entry.first.size()));
+        put32(&archive, 0x04034b50);
+        archive += fields;
+        put16(&archive, 0);
+        archive += entry.first + deflated;
+
+        put32(&central, 0x02014b50);
+        put16(&central, 20u);
+        central += fields;
+        for (quint32 value : { 0u, 0u, 0u, 0u })
+            put16(&central, value);
+        put32(&central, 0100644u << 16);
+        put32(&central, offset);
+        central += entry.first;
+    }
+    const quint32 centralOffset = quint32(archive.size());
+    archive += central;
+    put32(&archive, 0x06054b50);
+    put16(&archive, 0);
+    put16(&archive, 0);
+    put16(&archive, quint32(entries.size()));
+    put16(&archive, quint32(entries.size()));
+    put32(&archive, quint32(central.size()));
+    put32(&archive, centralOffset);
+    put16(&archive, 0);
+    return archive;
+}
+
+QByteArray solidPng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 0);
+    return bytes;
+}
+
+// A publish as the program sends it: the description, the pictures' archive and the package.
+QByteArray upload(const QByteArray &cookie, const QByteArray &des, const QByteArray &package,
+                  const QString &localGuid)
+{
+    const QJsonObject info {
+        { QStringLiteral("localGuid"), localGuid },
+        { QStringLiteral("name"), QStringLiteral("Hostile") },
+        { QStringLiteral("categoryTitle"), QStringLiteral("Maps") },
+        { QStringLiteral("md5"),
+          QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex()) },
+        { QStringLiteral("overviews"), QStringLiteral("/0.png") },
+    };
+    QByteArray body = "--" + kBoundary +
+        "\r\nContent-Disposition: form-data;name=\"packageInfo\"\r\n\r\n" +
+        QJsonDocument(info).toJson(QJsonDocument::Compact) + "\r\n--" + kBoundary +
+        "\r\nContent-Disposition: form-data; name=\"des\"; filename=\"des.zip\"\r\n\r\n" + des +
+        "\r\n--" + kBoundary +
+        "\r\nContent-Disposition: form-data;name=\"package\";filename=\"package.zpk\"\r\n\r\n";
+    body.reserve(body.size() + package.size() + 64);
+    body += package;
+    body += "\r\n--" + kBoundary + "--\r\n";
+    return "POST /api/v1/store/reviews HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie +
+        "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
+        "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// What one hostile connection came to.
+struct Outcome
+{
+    bool dropped = false;
+    qint64 elapsedMs = 0;
+    QByteArray head;
+};
+} // namespace
+
+class TestZStoreHostile : public QObject
+{
+    Q_OBJECT
+
+    ZStoreServerFixture m_server;
+    qint64 m_packageId = -1;
+    QByteArray m_cookie;
+
+    // Runs `clients` copies of the attack on threads of their own while this thread watches
+    // the server's memory and sends a normal catalogue request every half second.
+    void attack(int clients, const std::function<Outcome(int client)> &client,
+                std::vector<Outcome> *outcomes)
+    {
+        outcomes->assign(size_t(clients), Outcome());
+        std::atomic<int> running { clients };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i) {
+            threads.emplace_back([&, i] {
+                (*outcomes)[size_t(i)] = client(i);
+                --running;
+            });
+        }
+        qint64 largest = 0;
+        qint64 slowestNormal = 0;
+        QStringList slowAnswers;
+        QElapsedTimer sinceNormal;
+        sinceNormal.start();
+        // A normal request at once and then every half second, each within two seconds.
+        bool first = true;
+        while (running > 0 || first) {
+            largest = qMax(largest, residentBytes(m_server.processId()));
+            if (first || sinceNormal.elapsed() >= 500) {
+                first = false;
+                QElapsedTimer answered;
+                answered.start();
+                const ZStoreServerFixture::Reply reply = ZStoreServerFixture::send(
+                    m_server.port(),
+                    ZStoreServerFixture::formRequest("GET", "/api/v1/store/categories"), 2000);
+                slowestNormal = qMax(slowestNormal, answered.elapsed());
+                if (reply.statusCode != QLatin1String("s000005"))
+                    slowAnswers.append(QStringLiteral("%1 after %2 ms")
+                                           .arg(reply.httpStatus)
+                                           .arg(answered.elapsed()));
+                sinceNormal.restart();
+            }
+            QThread::msleep(20);
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        qint64 slowestHostile = 0;
+        for (const Outcome &outcome : *outcomes)
+            slowestHostile = qMax(slowestHostile, outcome.elapsedMs);
+        qInfo("largest resident size %lld MB, slowest normal request %lld ms, last hostile "
+              "connection ended after %lld ms",
+              largest / 1000000, slowestNormal, slowestHostile);
+        QVERIFY2(slowAnswers.isEmpty(), qPrintable(slowAnswers.join(QStringLiteral(", "))));
+        QVERIFY2(largest < kMaxResidentBytes, qPrintable(QString::number(largest)));
+    }
+
+    // Every connection answered or dropped within the deadline, with one of the statuses
+    // when it read an answer.
+    static void checkDropped(const std::vector<Outcome> &outcomes, qint64 deadlineMs,
+                             const QList<QByteArray> &statuses)
+    {
+        for (const Outcome &outcome : outcomes) {
+            QVERIFY2(outcome.dropped, qPrintable(QStringLiteral("%1 ms").arg(outcome.elapsedMs)));
+            QVERIFY2(outcome.elapsedMs <= deadlineMs + kSlackMs,
+                     qPrintable(QString::number(outcome.elapsedMs)));
+            if (outcome.head.isEmpty())
+                continue;
+            bool known = false;
+            for (const QByteArray &status : statuses)
+                known = known || outcome.head.startsWith("HTTP/1.1 " + status);
+            QVERIFY2(known, outcome.head.left(64).constData());
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server.setExtraArguments(
+            { QStringLiteral("--write-timeout"), QString::number(kWriteSeconds),
+              QStringLiteral("--min-reply-rate"), QString::number(kReplyRate) });
+        QVERIFY(m_server.start(20000));
+        ZStoreServerFixture::PackageRow row;
+        row.name = QStringLiteral("Large");
+        m_packageId = m_server.addPackage(row, QByteArray(int(kDownloadBytes), 'z'));
+        QVERIFY(m_packageId > 0);
+        QVERIFY(m_server.addAccount("author"));
+        m_cookie = m_server.cookie(QStringLiteral("author"));
+    }
+    void cleanupTestCase() { QCOMPARE(m_server.stop(), 0); }
+
+    // 48 uploads, each with 100 copies of one picture of 4096 x 4096 pixels in a small
+    // archive: refused from the pictures' headers, with the upload's failure code.
+    void manyLargePictures()
+    {
+        const QByteArray png = solidPng(4096);
+        QList<QPair<QByteArray, QByteArray>> entries;
+        for (int i = 0; i < 100; ++i)
+            entries.append({ QByteArray::number(i) + ".png", png });
+        const QByteArray des = zipOf(entries);
+        QVERIFY(des.size() < 1024 * 1024);
+        const int port = m_server.port();
+        std::vector<Outcome> outcomes;
+        QStringList codes;
+        std::mutex codesMutex;
+        attack(
+            48,
+            [&](int i) {
+                QElapsedTimer timer;
+                timer.start();
+                const ZStoreServerFixture::Reply reply = ZStoreServerFixture::send(
+                    port,
+                    upload(m_cookie, des, "package " + QByteArray::number(i),
+                           QStringLiteral("g-hostile-%1").arg(i)),
+                    60000);
+                std::lock_guard<std::mutex> lock(codesMutex);
+                codes.append(reply.statusCode);
+                return Outcome { reply.httpStatus != 0, timer.elapsed(), QByteArray() };
+            },
+            &outcomes);
+        checkDropped(outcomes, 30000, {});
+        QCOMPARE(codes.count(QStringLiteral("s110000")), 48);
+        QVERIFY(m_server
+                    .rows(QStringLiteral("SELECT id FROM packages WHERE local_guid LIKE "
+                                         "'g-hostile-%'"))
+                    .isEmpty());
+    }
+
+    void slowClients_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("clients");
+        struct Row
+        {
+            const char *kind;
+            int clients;
+        };
+        const Row rows[] = { { "a body byte every 2 s", 150 },
+                             { "a download read at 16 KB/s", 50 },
+                             { "a chunked PATCH", 8 },
+                             { "bytes after the multipart end", 8 },
+                             { "127 MiB multipart to no route, logged out", 8 },
+                             { "a chunk extension of 4 MB", 8 },
+                             { "100 MiB uploads", 6 } };
+        for (const Row &row : rows)
+            QTest::newRow(row.kind) << QString::fromLatin1(row.kind) << row.clients;
+    }
+    void slowClients()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, clients);
+        const int port = m_server.port();
+        qint64 deadlineMs = 0;
+        QList<QByteArray> statuses;
+        std::function<Outcome(int)> client;
+        if (kind.startsWith(QLatin1String("a body byte"))) {
+            // The minimum rate ends these long before the request deadline.
+            deadlineMs = kBodyGraceSeconds * 1000 + 1000;
+            statuses = { "408" };
+            client = [port](int) {
+                Outcome outcome;
+                QElapsedTimer timer;
+                timer.start();
+                const int fd = connectTo(port);
+                sendAll(fd,
+                        "POST /api/v1/user/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                        "Content-Type: application/x-www-form-urlencoded\r\n"
+                        "Content-Length: 4000\r\n\r\n");
+                while (!outcome.dropped && timer.elapsed() < 20000) {
+                    outcome.dropped = waitClosed(fd, 2000, &outcome.head);
+                    if (!outcome.dropped)
+                        sendAll(fd, "a");
+                }
+                outcome.elapsedMs = timer.elapsed();
+                ::close(fd);
+                return outcome;
+            };
+        } else if (kind.startsWith(QLatin1String("a download"))) {
+            deadlineMs = kWriteSeconds * 1000 + kDownloadBytes * 1000 / kReplyRate;
+            const QByteArray request = ZStoreServerFixture::formRequest(
+                "GET", "/api/v1/store/files/" + QByteArray::number(m_packageId));
+            client = [port, request](int) {
+                Outcome outcome;
+                QElapsedTimer timer;
+                timer.start();
+                const int fd = connectTo(port, 16 * 1024);
+                sendAll(fd, request);
+                const int local = localPortOf(fd);
+                qint64 received = 0;
+                char buffer[16 * 1024];
+                // 16 KB a second until the server's side of the connection is closed.
+                while (timer.elapsed() < 60000) {
+                    if (serverSideStates(port).value(local, -1) != 1)
+                        break;
+                    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (n > 0)
+                        received += n;
+                    QThread::msleep(1000);
+                }
+                outcome.elapsedMs = timer.elapsed();
+                outcome.dropped =
+                    serverSideStates(port).value(local, -1) != 1 && received < kDownloadBytes;
+                ::close(fd);
+                return outcome;
+            };
+        } else {
+            QByteArray head;
+            QByteArray piece;
+            int pieces = 0;
+            deadlineMs = 3000;
+            if (kind.contains(QLatin1String("PATCH"))) {
+                // A method without a handler: answered from the head, the body never read.
+                head = "PATCH /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                       "Transfer-Encoding: chunked\r\n\r\n";
+                piece = chunk(QByteArray(1024 * 1024, 'x'));
+                pieces = 1000;
+                statuses = { "404" };
+            } else if (kind.contains(QLatin1String("multipart end"))) {
+                head = "POST /user-operation HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                       "Transfer-Encoding: chunked\r\nContent-Type: multipart/form-data; "
+                       "boundary=" +
+                    kBoundary + "\r\n\r\n" +
+                    chunk("--" + kBoundary +
+                          "\r\nContent-Disposition: form-data; name=\"userOperation\"\r\n\r\n"
+                          "{}\r\n--" +
+                          kBoundary + "--\r\n");
+                piece = chunk(QByteArray(1024 * 1024, 'x'));
+                pieces = 400;
+                statuses = { "413" };
+            } else if (kind.contains(QLatin1String("no route"))) {
+                head = "POST /api/v1/store/nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                       "Content-Type: multipart/form-data; boundary=" +
+                    kBoundary + "\r\nContent-Length: " + QByteArray::number(127 * 1024 * 1024) +
+                    "\r\n\r\n";
+                piece = QByteArray(1024 * 1024, 'x');
+                pieces = 127;
+                statuses = { "404" };
+            } else if (kind.contains(QLatin1String("extension"))) {
+                head = "POST /api/v1/user/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                       "Content-Type: application/x-www-form-urlencoded\r\n"
+                       "Transfer-Encoding: chunked\r\n\r\n1;";
+                piece = QByteArray(64 * 1024, 'e');
+                pieces = 64;
+                statuses = { "400" };
+            } else {
+                // Uploads of a 100 MiB package each, all sent at once (one request, shared by
+                // the clients): their bodies wait in files and are handled one at a time.
+                head = upload(m_cookie, zipOf({ { "0.png", solidPng(16) } }),
+                              QByteArray(100 * 1024 * 1024, 'p'), QStringLiteral("g-large"));
+                deadlineMs = 60000;
+                statuses = { "200" };
+            }
+            client = [=](int) {
+                Outcome outcome;
+                QElapsedTimer timer;
+                timer.start();
+                const int fd = connectTo(port);
+                if (pieces == 0) {
+                    sendAll(fd, head);
+                } else if (sendAll(fd, head)) {
+                    for (int n = 0; n < pieces && sendAll(fd, piece); ++n) { }
+                }
+                outcome.dropped = waitClosed(fd, 60000, &outcome.head);
+                outcome.elapsedMs = timer.elapsed();
+                ::close(fd);
+                return outcome;
+            };
+        }
+        std::vector<Outcome> outcomes;
+        attack(clients, client, &outcomes);
+        checkDropped(outcomes, deadlineMs, statuses);
+    }
+};
+
+ZEKRA_TEST_MAIN(TestZStoreHostile)
+#include "tst_zstorehostile.moc"
