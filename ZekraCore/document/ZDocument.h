@@ -58,7 +58,8 @@ public:
     // each stored checksum is checked) and reads its index. False when its entry list or index
     // cannot be read: warningMessage() then tells why and the path leaves the recent list.
     // False too, with a warningMessage() naming the limit, for a document beyond kMaxStages,
-    // kMaxSymbols, kMaxSymbolDepth or kMaxDecodedPixels.
+    // kMaxSymbols, kMaxSymbolDepth, kMaxDecodedPixels, kMaxNameLength, kMaxKeyLength or
+    // kMaxTextLength.
     // True when it can be opened, whole or in part (see preparedOpenDamage()). An open() of the
     // same url loads what was read here, without reading the file again; a later prepareOpen(),
     // discardPreparedOpen() or close() drops it.
@@ -84,6 +85,12 @@ public:
     static constexpr int kMaxSymbols = 100000;
     // Symbols inside groups inside groups, counted from the page.
     static constexpr int kMaxSymbolDepth = 64;
+    // The longest name of a stage, symbol or part, the longest key and the longest other
+    // text (a text, a value string) an index may hold, in characters. Names typed into the
+    // program stay far below (a text field takes 32767 characters).
+    static constexpr int kMaxNameLength = 65536;
+    static constexpr int kMaxKeyLength = 4096;
+    static constexpr int kMaxTextLength = 64 << 20;
     // The largest side a picture of an image visual is decoded at (its template's maxSide):
     // an open names the pictures above it.
     static constexpr int kMaxPictureSide = 4096;
@@ -192,6 +199,11 @@ public:
     // of "stages", not read), "expRef" and "dpi". Always true.
     bool onSerialize(QJsonObject &json, bool load) override;
 
+    // Whether the picture at url can be shown: true unless it is a local file that cannot be
+    // decoded within the bound of zss::pictureDecodable() (a picture visual shows nothing
+    // then, and keeps the reference for saving).
+    Q_INVOKABLE bool pictureDecodable(const QUrl &url) const;
+
     // Resolution of the document in pixels per inch, 96 until set. Unit conversions use it.
     Q_INVOKABLE void setDPI(double d);
     Q_INVOKABLE double dpi() const { return m_dpi; }
@@ -298,6 +310,8 @@ private:
     QStringList m_retiredFolders;
     // Why the last load refused the index (a document limit), for the open's message.
     QString m_loadRefusal;
+    // What the last load read otherwise than the file says (a main stage of another kind).
+    QStringList m_loadNotes;
     // Files marked by markOpenUntitled() that no open() has taken yet, and the file the open
     // untitled document came from (removed when it closes).
     QSet<QUrl> m_untitledUrls;
