@@ -490,7 +490,8 @@ void TestZDocumentLoad::hostileFilesOpenAndSave_data()
     const QStringList outside { QStringLiteral("url(/etc/passwd)"),
                                 QStringLiteral("url(../../../../etc/hostname)"),
                                 QStringLiteral("file:///etc/passwd"),
-                                QStringLiteral("url(/dev/zero)") };
+                                QStringLiteral("url(/dev/zero)"),
+                                QStringLiteral("url(http://example.com/a.png)") };
     for (const QString &reference : outside) {
         QTest::newRow(qPrintable(QStringLiteral("outside reference ") + reference))
             << containerOf(fullIndex(reference), photoEntry)

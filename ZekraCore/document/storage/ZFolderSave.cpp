@@ -503,7 +503,9 @@ private:
             const QString arguments = text.mid(open + 1, close - open - 1);
             if (tag == QLatin1String("url")) {
                 const QString absolute = QFileInfo(QDir(m_folder), arguments).absoluteFilePath();
-                drop = !m_roots.allows(absolute);
+                // A relative path with a scheme names something elsewhere, never a file of the
+                // document (a one-letter scheme is a drive).
+                drop = !m_roots.allows(absolute) || QUrl(arguments).scheme().size() > 1;
                 if (!drop && namesNoFile(arguments, absolute)) {
                     qWarning() << "dropped a file reference that names no file:" << text;
                     const QString named = QStringLiteral("url(%1)").arg(arguments);

@@ -161,9 +161,10 @@ ZEKRACORE_EXPORT QStringList unreadableFileReferences(const QJsonObject &json,
 
 // Removes from JSON that came from outside every file reference that would reach a file
 // outside loadFolder and the resource library: "url(<path>)" value strings whose path is
-// absolute or climbs out, and local-file URL strings ("file:...", also as "string(...)"
-// values) whose path lies outside. Members holding one are removed from their object,
-// elements of an array become null. Each drop is logged. Returns the number dropped.
+// absolute, climbs out or has a scheme, and local-file URL strings ("file:...", also as
+// "string(...)" values) whose path lies outside. Network URL strings stay as they are. Members
+// holding one are removed from their object, elements of an array become null. Each drop is logged.
+// Returns the number dropped.
 ZEKRACORE_EXPORT int dropOutsideFileReferences(QJsonObject &json, const QString &loadFolder);
 
 // True while a save or load is under way.

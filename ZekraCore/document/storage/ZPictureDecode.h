@@ -10,8 +10,9 @@
 // Decoding pictures that come with documents within a bound on memory. A picture is decoded
 // scaled where its format can do that while decoding (JPEG down to an eighth of its sides,
 // SVG); a format that decodes only whole (PNG, whose reader scales after decoding, for one) is
-// decoded only when the whole picture keeps within kMaxWholeDecodePixels. The size is taken from the picture's header before anything is
-// decoded, so a small file whose header claims a huge picture costs nothing.
+// decoded only when the whole picture keeps within kMaxWholeDecodePixels. The size is taken from
+// the picture's header before anything is decoded, so a small file whose header claims a huge
+// picture costs nothing.
 namespace zss {
 
 // The most pixels a picture is decoded at whole (256 MB at four bytes a pixel); its format
