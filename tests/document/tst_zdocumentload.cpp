@@ -446,6 +446,15 @@ void TestZDocumentLoad::hostileFilesOpenAndSave_data()
         << QStringList({ QStringLiteral("other/zeros1.bin"), QStringLiteral("other/zeros2.bin"),
                          QStringLiteral("其中 2 个条目文档中没有用到") })
         << true << 20 << 2 << whole << true;
+    // An entry the document needs whose size is beyond the limit: named with the limit.
+    QTest::newRow("needed entry above the entry limit")
+        << containerOf(fullIndex(QStringLiteral("url(image/big.png)")),
+                       rawEntry(block("image/big.png"), blockDeclaring(0xf0000000u, "x")))
+        << QStringList(
+               { QStringLiteral("image/big.png：展开后为 4026531840 字节，超过了单个条目的上限 "
+                                "2147479552 字节") })
+        << true << 20 << 2 << QStringList({ QStringLiteral("index.zis") }) << false;
+
     // Beyond the entry limit: the rest of the list is not read.
     QByteArray many;
     for (int i = 0; i < 100001; ++i)
