@@ -367,6 +367,14 @@ void TestZDocumentLoad::lossAndBounds_data()
                { QStringLiteral("图片解码后的像素总数为 1140850688，超过了上限 1073741824") })
         << 0;
 
+    // A name as long as the limit allows opens as it is.
+    QJsonObject longNamed = m_symbol;
+    longNamed.insert(QStringLiteral("name"), QString(ZDocument::kMaxNameLength, QLatin1Char('n')));
+    QJsonObject withLongName = stage;
+    withLongName.insert(QStringLiteral("children"), QJsonArray { longNamed });
+    QTest::newRow("name at the limit")
+        << containerOf({ { "mainStage", withLongName } }) << true << QStringList() << 1;
+
     // Not expanded, since nothing uses it; named, since a save does not keep it.
     QTest::newRow("a 1 GiB entry")
         << containerOf({ { "mainStage", stage } },
