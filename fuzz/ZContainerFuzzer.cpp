@@ -1,11 +1,14 @@
 // libFuzzer entry point for the container readers. Each input is read as a container through
 // an in-memory device (entry list and preview list) and its entry list is unpacked into a
-// scratch folder. A preview record pointing outside the input, or anything appearing beside
-// the scratch folder, stops the run as a crash.
+// scratch folder; then, as a file, its entries are listed by the entry catalogue that a
+// document open reads them through and its first ones expanded into the same folder. A
+// preview record pointing outside the input, or anything appearing beside the scratch folder,
+// stops the run as a crash.
 #include "document/storage/ZContainer.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 namespace {
 
 QString g_parent;
+QString g_input; // the input as a file, beside the parent folder
 QString g_scratch;
 
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
@@ -36,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (!work.isValid())
         fail("no temporary folder");
     g_parent = work.path() + QStringLiteral("/parent");
+    g_input = work.path() + QStringLiteral("/input.zis");
     g_scratch = g_parent + QStringLiteral("/scratch");
     if (!QDir().mkpath(g_scratch))
         fail("can't create the scratch folder");
@@ -56,6 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("a preview record points outside the container");
     }
     zss::unpackPackage(body, QDir(g_scratch), -1, -1);
+
+    // The catalogue that a document open reads entries through, one at a time.
+    {
+        QFile input(g_input);
+        if (!input.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            input.write(bytes) != qint64(size))
+            fail("can't write the input file");
+    }
+    zss::EntryCatalogue catalogue;
+    if (catalogue.open(g_input)) {
+        const QStringList paths = catalogue.paths();
+        for (int i = 0; i < paths.size() && i < 16; ++i)
+            catalogue.extract(paths.at(i), QDir(g_scratch));
+    }
 
     const QStringList beside = QDir(g_parent).entryList(QDir::AllEntries | QDir::Hidden |
                                                         QDir::System | QDir::NoDotAndDotDot);

@@ -7,6 +7,7 @@
 #include "document/ZTemplateSource.h"
 #include "document/storage/ZContainer.h"
 #include "document/storage/ZFolderSave.h"
+#include "document/storage/ZPictureDecode.h"
 #include "document/storage/ZStagePreviews.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -79,8 +80,9 @@ QString unnamedDamageLabel()
 // The most damaged parts a message lists line by line, and a question names.
 constexpr int kDamageLines = 20;
 constexpr int kDamageNamesAsked = 3;
-// The longest name a question shows whole.
+// The longest name a question shows whole, and the longest reason a message shows whole.
 constexpr int kDamageNameLength = 40;
+constexpr int kDamageNoteLength = 120;
 
 // The entries left out of a file and the files its index names that do not read, sorted, each
 // once, the label of unnamed parts last; count receives how many parts that is in all.
@@ -99,7 +101,7 @@ QStringList damageOf(const zss::UnpackDamage &unpacked, const QStringList &unrea
 // characters it could take for markup become their full-width forms, control and format
 // characters (line breaks, direction overrides) spaces, and a long path keeps its start and
 // end.
-QString displayedName(const QString &name)
+QString displayedName(const QString &name, int length = kDamageNameLength)
 {
     QString text;
     text.reserve(name.size());
@@ -117,8 +119,8 @@ QString displayedName(const QString &name)
         else
             text += c;
     }
-    if (text.size() > kDamageNameLength)
-        text = text.left(15) + QChar(0x2026) + text.right(kDamageNameLength - 16);
+    if (text.size() > length)
+        text = text.left(15) + QChar(0x2026) + text.right(length - 16);
     return text;
 }
 
@@ -155,7 +157,11 @@ QStringList oversizedPictures(const QJsonObject &json, const QString &folder)
             if (seen.contains(relative))
                 return;
             seen.insert(relative);
-            const QSize size = QImageReader(root.absoluteFilePath(relative)).size();
+            const QString path = root.absoluteFilePath(relative);
+            // Pictures that are not decoded at all are named with the damage.
+            if (!zss::pictureDecodable(path))
+                return;
+            const QSize size = QImageReader(path).size();
             if (size.width() > ZDocument::kMaxPictureSide ||
                 size.height() > ZDocument::kMaxPictureSide)
                 found.append(QStringLiteral("%1（%2×%3）")
@@ -348,9 +354,45 @@ QString limitMessage(const QString &what, qint64 asked, qint64 limit)
     return QStringLiteral("文档无法打开：%1为 %2，超过了上限 %3。").arg(what).arg(asked).arg(limit);
 }
 
+// The longest name ("name" members), member key and other text of an index, in characters.
+struct StringDemand
+{
+    qint64 name = 0;
+    qint64 key = 0;
+    qint64 text = 0;
+};
+
+void measureStrings(const QJsonValue &value, StringDemand &demand)
+{
+    if (value.isString()) {
+        demand.text = qMax<qint64>(demand.text, value.toString().size());
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &element : array)
+            measureStrings(element, demand);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            demand.key = qMax<qint64>(demand.key, it.key().size());
+            if (it.value().isString() && it.key() == QLatin1String("name"))
+                demand.name = qMax<qint64>(demand.name, it.value().toString().size());
+            else
+                measureStrings(it.value(), demand);
+        }
+    }
+}
+
 // Why an index is refused for the document limits; empty when it keeps within them.
 QString limitRefusal(const QJsonObject &json)
 {
+    StringDemand strings;
+    measureStrings(json, strings);
+    if (strings.name > ZDocument::kMaxNameLength)
+        return limitMessage(QStringLiteral("名称的长度"), strings.name, ZDocument::kMaxNameLength);
+    if (strings.key > ZDocument::kMaxKeyLength)
+        return limitMessage(QStringLiteral("键名的长度"), strings.key, ZDocument::kMaxKeyLength);
+    if (strings.text > ZDocument::kMaxTextLength)
+        return limitMessage(QStringLiteral("文字的长度"), strings.text, ZDocument::kMaxTextLength);
     const IndexDemand demand = demandOf(json);
     if (demand.stages > ZDocument::kMaxStages)
         return limitMessage(QStringLiteral("页面数"), demand.stages, ZDocument::kMaxStages);
@@ -519,6 +561,7 @@ bool ZDocument::open(const QUrl &url, bool readonly)
     close();
     beginMissingFontCheck();
     m_loadRefusal.clear();
+    m_loadNotes.clear();
     ZGrabObject::beginLoadReport();
     const bool ok = zss::loadReadIndex(
         prepared->index, [this](QJsonObject &json) { return onSerialize(json, true); });
@@ -547,18 +590,51 @@ bool ZDocument::open(const QUrl &url, bool readonly)
             emit openedInPart();
             // An open the user confirmed knowing the damage is not told of it again.
             if (!prepared->confirmed) {
-                QStringList lines = prepared->damage.mid(0, kDamageLines);
+                QStringList lines;
+                for (const QString &name : prepared->damage.mid(0, kDamageLines))
+                    lines.append(displayedName(name));
                 if (prepared->damageCount > lines.size())
                     lines.append(QStringLiteral("……共 %1 项").arg(prepared->damageCount));
                 notes.append(
                     QStringLiteral("文件部分内容已损坏：%1\n以下内容缺失或无法读取，未能打开：\n%2")
                         .arg(url.toLocalFile(), lines.join(QLatin1Char('\n'))));
+                const zss::ReadIndex &read = prepared->index;
+                if (read.unused > 0)
+                    notes.append(
+                        QStringLiteral("其中 %1 个条目文档中没有用到，未展开，保存时不再写入。")
+                            .arg(read.unused));
+                if (!read.notes.isEmpty()) {
+                    QStringList reasons;
+                    for (const QString &note : read.notes.mid(0, kDamageLines))
+                        reasons.append(displayedName(note, kDamageNoteLength));
+                    notes.append(QStringLiteral("未能展开的原因：\n%1")
+                                     .arg(reasons.join(QLatin1Char('\n'))));
+                }
             }
+        }
+        if (!prepared->index.outside.isEmpty()) {
+            // References that reach outside the document were dropped at reading: nothing
+            // outside was read, and a save writes the parts without them.
+            if (prepared->damage.isEmpty())
+                emit openedInPart();
+            QStringList lines;
+            for (const QString &reference : prepared->index.outside.mid(0, kDamageLines))
+                lines.append(displayedName(reference));
+            if (prepared->index.outside.size() > lines.size())
+                lines.append(QStringLiteral("……共 %1 项").arg(prepared->index.outside.size()));
+            notes.append(QStringLiteral("以下文件引用指向文档之外，未读取，已从文档中略去：\n%1")
+                             .arg(lines.join(QLatin1Char('\n'))));
+        }
+        if (!m_loadNotes.isEmpty()) {
+            if (prepared->damage.isEmpty() && prepared->index.outside.isEmpty())
+                emit openedInPart();
+            notes.append(m_loadNotes.join(QLatin1Char('\n')));
         }
         if (!lost.isEmpty()) {
             // Parts the program cannot make are left out: the user hears of it before a save
             // makes it final, and the document counts as changed.
-            if (prepared->damage.isEmpty())
+            if (prepared->damage.isEmpty() && prepared->index.outside.isEmpty() &&
+                m_loadNotes.isEmpty())
                 emit openedInPart();
             QStringList lines = lost.mid(0, kDamageLines);
             if (lostCount > lines.size())
@@ -833,11 +909,29 @@ void ZDocument::setMainStage(ZStage *stage, bool del)
 void ZDocument::loadStages(const QJsonObject &json)
 {
     // A stage object without a type-info is read as a plain stage (the kind every document
-    // written by the program names); one that names anything else is left out and reported.
-    const auto load = [](QJsonObject object) -> ZStage * {
+    // written by the program names); one of the stages that names anything else is left out and
+    // reported. The main stage is never left out: one whose type-info makes no stage is read as
+    // a plain stage, keeping what it holds, and named in the notes of the load.
+    const auto load = [this](QJsonObject object, bool main) -> ZStage * {
         if (!object.contains(QLatin1String("type_info")))
             object.insert(QStringLiteral("type_info"), QStringLiteral("STAGE"));
-        ZGrabObject *result = ZGrabObject::loadFromJson(object);
+        ZGrabObject *result = nullptr;
+        if (main) {
+            const QJsonValue kind = object.value(QLatin1String("type_info"));
+            result = ZGrabObject::createByTypeInfo(kind.toString());
+            if (!qobject_cast<ZStage *>(result)) {
+                delete result;
+                const QString shown = kind.isString()
+                    ? QStringLiteral("“%1”").arg(displayedName(kind.toString()))
+                    : QStringLiteral("（不是文字）");
+                m_loadNotes.append(
+                    QStringLiteral("主页面的类型%1不是页面，已按普通页面打开").arg(shown));
+                result = new ZStage;
+            }
+            result->onSerialize(object, true);
+        } else {
+            result = ZGrabObject::loadFromJson(object);
+        }
         auto *stage = qobject_cast<ZStage *>(result);
         if (result && !stage)
             ZGrabObject::discardLoaded(result, object);
@@ -852,7 +946,7 @@ void ZDocument::loadStages(const QJsonObject &json)
     const QJsonValue main = json.value(kMainStage);
     // A main stage that cannot be made is named in the load report by load(); an empty one
     // takes its place.
-    ZStage *mainStage = main.isObject() ? load(main.toObject()) : nullptr;
+    ZStage *mainStage = main.isObject() ? load(main.toObject(), true) : nullptr;
     if (mainStage || main.isObject() || !m_mainStage)
         setMainStage(mainStage ? mainStage : new ZStage, true);
 
@@ -868,7 +962,7 @@ void ZDocument::loadStages(const QJsonObject &json)
     for (const QJsonValue &element : array) {
         if (!element.isObject())
             continue;
-        ZStage *stage = load(element.toObject());
+        ZStage *stage = load(element.toObject(), false);
         if (!stage)
             continue;
         m_stages.append(stage);
@@ -941,6 +1035,11 @@ void ZDocument::setDPI(double d)
         return;
     m_dpi = d;
     emit dpiChanged();
+}
+
+bool ZDocument::pictureDecodable(const QUrl &url) const
+{
+    return zss::pictureUrlDecodable(url);
 }
 
 double ZDocument::maxPixelWidth() const

@@ -54,20 +54,23 @@ public:
     void delayOpen();
 
     // Reads and judges the file at url ahead of opening it, leaving the current document as it
-    // is: unpacks it into a new folder under the temporary folder (expanding every entry, so
-    // each stored checksum is checked) and reads its index. False when its entry list or index
+    // is: expands its index into a new folder under the temporary folder, reads it, and expands
+    // only the entries its file references name (a second entry of one path is left out: the
+    // first is read). False when its entry list or index
     // cannot be read: warningMessage() then tells why and the path leaves the recent list.
     // False too, with a warningMessage() naming the limit, for a document beyond kMaxStages,
-    // kMaxSymbols, kMaxSymbolDepth or kMaxDecodedPixels.
+    // kMaxSymbols, kMaxSymbolDepth, kMaxDecodedPixels, kMaxNameLength, kMaxKeyLength or
+    // kMaxTextLength.
     // True when it can be opened, whole or in part (see preparedOpenDamage()). An open() of the
     // same url loads what was read here, without reading the file again; a later prepareOpen(),
     // discardPreparedOpen() or close() drops it.
     Q_INVOKABLE bool prepareOpen(const QUrl &url);
     // What of the file prepareOpen() read for url would not open: the paths of the entries
-    // that are damaged or left out, and of the files the index names that are missing or whose
-    // picture header does not read, sorted, each once, followed by "无法识别的内容" for damaged
-    // parts whose path cannot be read. Empty for a file that reads whole, and when url is not
-    // the file read.
+    // that are damaged, above a limit, doubled or used by nothing (left packed), the
+    // references that name no file, and the files the index names that are missing or whose
+    // picture cannot be decoded within the bound, sorted, each once, followed by "无法识别的内容"
+    // for damaged parts whose path cannot be read. Empty for a file that reads whole, and when url
+    // is not the file read.
     Q_INVOKABLE QStringList preparedOpenDamage(const QUrl &url) const;
     // preparedOpenDamage() as a short text to show in a question: at most three entries, each
     // shortened, joined by "、", and " 等 N 项" (N in all) when there are more; characters that
@@ -84,6 +87,12 @@ public:
     static constexpr int kMaxSymbols = 100000;
     // Symbols inside groups inside groups, counted from the page.
     static constexpr int kMaxSymbolDepth = 64;
+    // The longest name of a stage, symbol or part, the longest key and the longest other
+    // text (a text, a value string) an index may hold, in characters. Names typed into the
+    // program stay far below (a text field takes 32767 characters).
+    static constexpr int kMaxNameLength = 65536;
+    static constexpr int kMaxKeyLength = 4096;
+    static constexpr int kMaxTextLength = 64 << 20;
     // The largest side a picture of an image visual is decoded at (its template's maxSide):
     // an open names the pictures above it.
     static constexpr int kMaxPictureSide = 4096;
@@ -100,11 +109,13 @@ public:
     // that opens only in part (see preparedOpenDamage()) loads whatever else it holds, emits
     // openedInPart() and, unless confirmPreparedOpen() took the damage, lists it in a
     // warningMessage(). Parts that cannot be made (a stage or visual whose type or template is
-    // unknown) are left out, named in a warningMessage() with openedInPart(); a main stage
-    // that cannot be made is replaced by an empty one. Pictures larger than kMaxPictureSide
-    // are named too. A file that asks for more than kMaxStages, kMaxSymbols,
-    // kMaxSymbolDepth or kMaxDecodedPixels is refused like one that cannot be read, the message
-    // naming the limit.
+    // unknown) are left out, named in a warningMessage() with openedInPart(); a main stage of
+    // another kind is read as a plain stage, keeping its symbols, and one that cannot be made
+    // at all is replaced by an empty one. File references that reach outside the document are
+    // dropped and named, the reasons why needed entries were not expanded are given, and
+    // pictures larger than kMaxPictureSide are named too. A file that asks for more than
+    // kMaxStages, kMaxSymbols, kMaxSymbolDepth or kMaxDecodedPixels is refused like one that cannot
+    // be read, the message naming the limit.
     Q_INVOKABLE bool open(const QUrl &url, bool readonly);
     Q_INVOKABLE bool open(const QUrl &url) { return open(url, false); }
     Q_INVOKABLE bool open(const QString &filename, bool readonly);
@@ -191,6 +202,11 @@ public:
     // The document's JSON index: "uniformSwitcher", "mainStage", "stages", "templates" (a copy
     // of "stages", not read), "expRef" and "dpi". Always true.
     bool onSerialize(QJsonObject &json, bool load) override;
+
+    // Whether the picture at url can be shown: true unless it is a local file that cannot be
+    // decoded within the bound of zss::pictureDecodable() (a picture visual shows nothing
+    // then, and keeps the reference for saving).
+    Q_INVOKABLE bool pictureDecodable(const QUrl &url) const;
 
     // Resolution of the document in pixels per inch, 96 until set. Unit conversions use it.
     Q_INVOKABLE void setDPI(double d);
@@ -298,6 +314,8 @@ private:
     QStringList m_retiredFolders;
     // Why the last load refused the index (a document limit), for the open's message.
     QString m_loadRefusal;
+    // What the last load read otherwise than the file says (a main stage of another kind).
+    QStringList m_loadNotes;
     // Files marked by markOpenUntitled() that no open() has taken yet, and the file the open
     // untitled document came from (removed when it closes).
     QSet<QUrl> m_untitledUrls;

@@ -2,6 +2,7 @@
 
 #include "document/ZSymbol.h"
 #include "document/ZTemplateSource.h"
+#include "document/storage/ZPictureDecode.h"
 #include "document/storage/ZValueString.h"
 #include "runtime/Globals.h"
 
@@ -108,6 +109,10 @@ void ZSymbolFrame::setIsValidFrame(bool valid)
 
 bool ZSymbolFrame::isSolidImage(const QUrl &url) const
 {
+    // Only a picture that decodes within the bound (the clip below is applied after a whole
+    // decode by formats that cannot clip while decoding).
+    if (!zss::pictureDecodable(url.toLocalFile()))
+        return false;
     QImageReader reader(url.toLocalFile());
     const QSize size = reader.size();
     QImage image;

@@ -397,8 +397,8 @@ private slots:
         QCOMPARE(document().uniformSwitcher(), QStringLiteral("kept"));
         QCOMPARE(document().mainStage()->name(), QStringLiteral("Home"));
 
-        // A main stage of another type is replaced by an empty one, so that a save still
-        // writes a main stage; it and the other element of another type are named in the load
+        // A main stage of another type is read as a plain stage, so that a save still writes a
+        // main stage with what it held; the other element of another type is named in the load
         // report. Elements that are not objects are skipped.
         document().close();
         QJsonObject page { { "type_info", "PAGE" } };
@@ -408,8 +408,8 @@ private slots:
         ZGrabObject::beginLoadReport();
         QVERIFY(document().onSerialize(odd, true));
         int lost = 0;
-        QCOMPARE(ZGrabObject::takeLoadReport(&lost).size(), 2);
-        QCOMPARE(lost, 2);
+        QCOMPARE(ZGrabObject::takeLoadReport(&lost).size(), 1);
+        QCOMPARE(lost, 1);
         QVERIFY(document().mainStage());
         QVERIFY(document().mainStage()->storedSymbols().isEmpty());
         QCOMPARE(document().stageCount(), 1);

@@ -1,10 +1,11 @@
 // What a document file can ask of the loader: parts the program cannot make are left out and
-// named in the open's message (a save keeps a main stage), picture references that name no
-// file are refused at open so that saves keep working, a doubled entry is named as damage,
-// documents beyond the limits are refused with a message naming the limit, large pictures are
-// decoded no larger than they are shown and named, and the unpacked copy of a document goes
-// when it closes. Stages load in time linear in their number; the page view's zoom is not
-// saved as the page's.
+// named in the open's message (a save keeps a main stage, and a main stage of another kind is
+// read as a plain one), picture references that name no file or reach outside the document
+// are dropped and named so that saves keep working, a doubled entry is named and its first
+// copy read, entries nothing uses stay packed and are named, documents beyond the limits are
+// refused with a message naming the limit, large pictures are decoded no larger than they are
+// shown and named, and the unpacked copy of a document goes when it closes. Stages load in
+// time linear in their number; the page view's zoom is not saved as the page's.
 #include "ZContainerTestEntries.h"
 #include "ZTestFiles.h"
 #include "ZekraCoreFixture.h"
@@ -24,6 +25,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -146,6 +148,8 @@ private slots:
     void init();
     void lossAndBounds_data();
     void lossAndBounds();
+    void hostileFilesOpenAndSave_data();
+    void hostileFilesOpenAndSave();
     void largePictureIsDecodedSmall();
     void picturesCountAsDecoded_data();
     void picturesCountAsDecoded();
@@ -160,6 +164,10 @@ private:
     // Opens bytes as a file; the open's result, its warnings joined, and the saved index of
     // what opened (a copy saved right after).
     bool openAndSave(const QByteArray &bytes, QString *warning, QJsonObject *saved);
+    // A document of three stages: the main stage with twenty rectangles, two more with two
+    // each and a picture shown by the first of them (as an image visual) and as a page
+    // argument.
+    QJsonObject fullIndex(const QString &picture = QStringLiteral("url(image/photo.png)")) const;
 
     ZekraCoreFixture m_core;
     QTemporaryDir m_files;
@@ -192,6 +200,32 @@ void TestZDocumentLoad::cleanupTestCase()
 void TestZDocumentLoad::init()
 {
     QVERIFY(document().create());
+}
+
+QJsonObject TestZDocumentLoad::fullIndex(const QString &picture) const
+{
+    QJsonArray mainSymbols;
+    for (int i = 0; i < 20; ++i) {
+        QJsonObject symbol = m_symbol;
+        symbol.insert(QStringLiteral("name"), QStringLiteral("矩形%1").arg(i + 1));
+        mainSymbols.append(symbol);
+    }
+    const QJsonObject main { { "type_info", "STAGE" },
+                             { "name", "Home" },
+                             { "children", mainSymbols } };
+    QJsonArray stages;
+    for (int i = 0; i < 2; ++i) {
+        QJsonObject stage { { "type_info", "STAGE" },
+                            { "name", QStringLiteral("页面%1").arg(i + 1) },
+                            { "children", QJsonArray { m_symbol, m_symbol } } };
+        if (i == 0) {
+            stage.insert(QStringLiteral("children"),
+                         QJsonArray { imageSymbol(picture, 200), m_symbol });
+            stage.insert(QStringLiteral("args"), QJsonArray { pictureArgument(picture) });
+        }
+        stages.append(stage);
+    }
+    return { { "mainStage", main }, { "stages", stages }, { "dpi", 96 } };
 }
 
 bool TestZDocumentLoad::openAndSave(const QByteArray &bytes, QString *warning, QJsonObject *saved)
@@ -237,9 +271,10 @@ void TestZDocumentLoad::lossAndBounds_data()
 
     QJsonObject wrongKind = stage;
     wrongKind.insert(QStringLiteral("type_info"), QStringLiteral("SYMBOL"));
+    // Read as a plain stage, keeping its symbols.
     QTest::newRow("main stage of another kind")
         << containerOf({ { "mainStage", wrongKind } }) << true
-        << QStringList({ QStringLiteral("无法读取"), QStringLiteral("符号“Home”") }) << 0;
+        << QStringList({ QStringLiteral("主页面的类型“SYMBOL”不是页面") }) << 1;
 
     QJsonObject unknownVisual = m_symbol;
     QJsonObject visual = unknownVisual.value(QStringLiteral("visual")).toObject();
@@ -268,10 +303,11 @@ void TestZDocumentLoad::lossAndBounds_data()
                                QJsonObject { { "type_info", "DRAWER" }, { "name", "页面7" } } } } })
         << true << QStringList({ QStringLiteral("无法识别的内容“页面7”") }) << 1;
 
+    // The first index is read; the second is named.
     QTest::newRow("doubled index")
         << plain(entry(QStringLiteral("index.zis"), compact({ { "mainStage", stage } })) +
                  entry(QStringLiteral("index.zis"), "{}"))
-        << true << QStringList({ QStringLiteral("index.zis") }) << 0;
+        << true << QStringList({ QStringLiteral("index.zis") }) << 1;
 
     for (const QString &reference :
          { QStringLiteral("url(image/)"), QStringLiteral("url(%1)").arg(QChar(0)),
@@ -331,10 +367,235 @@ void TestZDocumentLoad::lossAndBounds_data()
                { QStringLiteral("图片解码后的像素总数为 1140850688，超过了上限 1073741824") })
         << 0;
 
+    // A name as long as the limit allows opens as it is.
+    QJsonObject longNamed = m_symbol;
+    longNamed.insert(QStringLiteral("name"), QString(ZDocument::kMaxNameLength, QLatin1Char('n')));
+    QJsonObject withLongName = stage;
+    withLongName.insert(QStringLiteral("children"), QJsonArray { longNamed });
+    QTest::newRow("name at the limit")
+        << containerOf({ { "mainStage", withLongName } }) << true << QStringList() << 1;
+
+    // Not expanded, since nothing uses it; named, since a save does not keep it.
     QTest::newRow("a 1 GiB entry")
         << containerOf({ { "mainStage", stage } },
                        zeroEntry(QStringLiteral("other/zeros.bin"), qint64(1) << 30))
-        << true << QStringList() << 1;
+        << true
+        << QStringList(
+               { QStringLiteral("other/zeros.bin"), QStringLiteral("其中 1 个条目文档中没有用到") })
+        << 1;
+}
+
+// The hostile files of a probe of the document reader: each opens with a message naming what
+// it left out, or is refused with a message naming the limit, without expanding or decoding
+// what the document does not need; what opened saves, and the saved copy opens whole to the
+// same document.
+void TestZDocumentLoad::hostileFilesOpenAndSave_data()
+{
+    using namespace zcontainer_test;
+    QTest::addColumn<QByteArray>("bytes");
+    // Texts the open's message must hold; none for a refused file whose message names the
+    // limit in its first text.
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<bool>("opens");
+    // Symbols of the main stage and stages after the open.
+    QTest::addColumn<int>("mainSymbols");
+    QTest::addColumn<int>("stages");
+    // The files of the unpacked folder after the open, relative to it.
+    QTest::addColumn<QStringList>("unpacked");
+    // The saved copy opens without a message (it keeps nothing damaged).
+    QTest::addColumn<bool>("savedClean");
+
+    QImage photo(16, 16, QImage::Format_ARGB32);
+    photo.fill(Qt::blue);
+    QByteArray photoBytes;
+    {
+        QBuffer buffer(&photoBytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+    }
+    const QString photoPath = QStringLiteral("image/photo.png");
+    const QByteArray photoEntry = entry(photoPath, photoBytes);
+    const QStringList whole { photoPath, QStringLiteral("index.zis") };
+
+    // 1. A picture reference that names no file: named, and saved as no picture.
+    QTest::newRow("picture named url()")
+        << containerOf(fullIndex(QStringLiteral("url()")), photoEntry)
+        << QStringList({ QStringLiteral("url()"), photoPath }) << true << 20 << 2
+        << QStringList({ QStringLiteral("index.zis") }) << true;
+
+    // 2. A second index: the first one is read, the second named.
+    const QJsonObject second { { "mainStage", QJsonObject { { "type_info", "STAGE" } } } };
+    QTest::newRow("second index")
+        << plain(entry(QStringLiteral("index.zis"), compact(fullIndex())) + photoEntry +
+                 entry(QStringLiteral("index.zis"), compact(second)))
+        << QStringList({ QStringLiteral("index.zis：文件中有 2 个这样的条目，使用了第一个") })
+        << true << 20 << 2 << whole << true;
+
+    // 3. A main stage of another kind keeps its symbols as a plain stage.
+    for (const QString &kind : { QStringLiteral("SYMBOL"), QStringLiteral("PAGE"),
+                                 QStringLiteral("MAPSTAGE"), QString() }) {
+        QJsonObject index = fullIndex();
+        QJsonObject main = index.value(QStringLiteral("mainStage")).toObject();
+        main.insert(QStringLiteral("type_info"), kind);
+        index.insert(QStringLiteral("mainStage"), main);
+        QTest::newRow(qPrintable(QStringLiteral("main stage of kind \"%1\"").arg(kind)))
+            << containerOf(index, photoEntry)
+            << QStringList(
+                   { QStringLiteral("主页面的类型“%1”不是页面，已按普通页面打开").arg(kind) })
+            << true << 20 << 2 << whole << true;
+    }
+
+    // 4. Entries nothing uses stay packed and are named: a large one, several, and many small
+    // ones.
+    QTest::newRow("unused large entries")
+        << containerOf(fullIndex(),
+                       photoEntry + zeroEntry(QStringLiteral("other/zeros1.bin"), qint64(1) << 30) +
+                           zeroEntry(QStringLiteral("other/zeros2.bin"), qint64(1) << 30))
+        << QStringList({ QStringLiteral("other/zeros1.bin"), QStringLiteral("other/zeros2.bin"),
+                         QStringLiteral("其中 2 个条目文档中没有用到") })
+        << true << 20 << 2 << whole << true;
+    // An entry the document needs whose size is beyond the limit: named with the limit.
+    QTest::newRow("needed entry above the entry limit")
+        << containerOf(fullIndex(QStringLiteral("url(image/big.png)")),
+                       rawEntry(block("image/big.png"), blockDeclaring(0xf0000000u, "x")))
+        << QStringList(
+               { QStringLiteral("image/big.png：展开后为 4026531840 字节，超过了单个条目的上限 "
+                                "2147479552 字节") })
+        << true << 20 << 2 << QStringList({ QStringLiteral("index.zis") }) << false;
+
+    // Beyond the entry limit: the rest of the list is not read.
+    QByteArray many;
+    for (int i = 0; i < 100001; ++i)
+        many += entry(QStringLiteral("other/e%1").arg(i), QByteArray());
+    QTest::newRow("100,001 unused entries")
+        << containerOf(fullIndex(), photoEntry + many)
+        << QStringList({ QStringLiteral("other/e0"), QStringLiteral("……共 99999 项"),
+                         QStringLiteral("其中 99998 个条目文档中没有用到") })
+        << true << 20 << 2 << whole << true;
+
+    // 5. A picture whose header claims more pixels than it holds, in a format that decodes
+    // only whole: named as damaged; the file keeps it.
+    QByteArray claim = largePng(30000).left(1024);
+    QTest::newRow("PNG claiming 30000 x 30000")
+        << containerOf(fullIndex(), entry(photoPath, claim))
+        << QStringList({ QStringLiteral("以下内容缺失或无法读取"), photoPath }) << true << 20 << 2
+        << whole << false;
+
+    // A picture too large to decode whole, in a format that decodes only whole: named, not
+    // decoded, and kept.
+    QTest::newRow("PNG of 16000 x 16000")
+        << containerOf(fullIndex(), entry(photoPath, largePng(16000)))
+        << QStringList({ QStringLiteral("以下内容缺失或无法读取"), photoPath }) << true << 20 << 2
+        << whole << false;
+
+    // 6. A name beyond the limit is refused at reading.
+    QJsonObject longName = fullIndex();
+    QJsonObject main = longName.value(QStringLiteral("mainStage")).toObject();
+    QJsonArray children = main.value(QStringLiteral("children")).toArray();
+    QJsonObject named = children.at(0).toObject();
+    named.insert(QStringLiteral("name"), QString(64 << 20, QLatin1Char('n')));
+    children.replace(0, named);
+    main.insert(QStringLiteral("children"), children);
+    longName.insert(QStringLiteral("mainStage"), main);
+    QTest::newRow("64 MB symbol name")
+        << containerOf(longName, photoEntry)
+        << QStringList({ QStringLiteral("名称的长度为 67108864，超过了上限 65536") }) << false << 0
+        << 0 << QStringList() << false;
+
+    // 7. References outside the document are dropped, nothing outside is read, and each is
+    // named.
+    const QStringList outside { QStringLiteral("url(/etc/passwd)"),
+                                QStringLiteral("url(../../../../etc/hostname)"),
+                                QStringLiteral("file:///etc/passwd"),
+                                QStringLiteral("url(/dev/zero)"),
+                                QStringLiteral("url(http://example.com/a.png)") };
+    for (const QString &reference : outside) {
+        QTest::newRow(qPrintable(QStringLiteral("outside reference ") + reference))
+            << containerOf(fullIndex(reference), photoEntry)
+            << QStringList({ QStringLiteral("以下文件引用指向文档之外"),
+                             reference.left(qMin(reference.size(), 30)) })
+            << true << 20 << 2 << QStringList({ QStringLiteral("index.zis") }) << true;
+    }
+}
+
+void TestZDocumentLoad::hostileFilesOpenAndSave()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, told);
+    QFETCH(bool, opens);
+    QFETCH(int, mainSymbols);
+    QFETCH(int, stages);
+    QFETCH(QStringList, unpacked);
+    QFETCH(bool, savedClean);
+    static int files = 0;
+    const QString file = path(QStringLiteral("hostile%1.zis").arg(++files));
+    QVERIFY(writeBytes(file, bytes));
+    bytes = QByteArray();
+    ZDocument &doc = document();
+    ZStage *before = doc.mainStage();
+    const QStringList folders = temporaryFolders();
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+    const QUrl url = QUrl::fromLocalFile(file);
+
+    const bool opened = doc.prepareOpen(url) && doc.open(url);
+    QCOMPARE(opened, opens);
+    QCOMPARE(warnings.count(), 1);
+    const QString text = warnings.first().first().toString();
+    for (const QString &part : qAsConst(told))
+        QVERIFY2(text.contains(part), qPrintable(text.left(2000)));
+    if (!opens) {
+        QCOMPARE(doc.mainStage(), before);
+        QCOMPARE(temporaryFolders(), folders);
+        return;
+    }
+    QCOMPARE(doc.mainStage()->symbolChildren().size(), mainSymbols);
+    QCOMPARE(doc.stageCount(), stages);
+    // Only what the document uses was expanded.
+    QStringList added = temporaryFolders();
+    for (const QString &folder : folders)
+        added.removeOne(folder);
+    QCOMPARE(added.size(), 1);
+    const QDir folder(QDir(zekra().tempPath()).filePath(added.first()));
+    QStringList present;
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        present.append(folder.relativeFilePath(it.next()));
+    present.sort();
+    QCOMPARE(present, unpacked);
+    // A picture that cannot be decoded within the bound is not given to the image decoder.
+    QQuickItem *image = nullptr;
+    const QList<ZSymbol *> shown = doc.getStageAt(0)->symbolChildren();
+    QVERIFY(!shown.isEmpty());
+    for (QQuickItem *item : shown.first()->visual()->findChildren<QQuickItem *>()) {
+        if (item->inherits("QQuickImage"))
+            image = item;
+    }
+    QVERIFY(image);
+    const QUrl source = image->property("source").toUrl();
+    QCOMPARE(!source.isEmpty(),
+             present.contains(QStringLiteral("image/photo.png")) &&
+                 !told.contains(QStringLiteral("以下内容缺失或无法读取")));
+
+    // What opened saves, and the saved copy opens whole, without a message, to the same
+    // document.
+    const QString copy = path(QStringLiteral("hostile%1 saved.zis").arg(files));
+    QVERIFY(doc.save(QUrl::fromLocalFile(copy), true));
+    const QJsonObject first = indexOf(copy);
+    warnings.clear();
+    QVERIFY(doc.prepareOpen(QUrl::fromLocalFile(copy)));
+    QVERIFY(doc.open(QUrl::fromLocalFile(copy)));
+    if (savedClean)
+        QCOMPARE(warnings.count(), 0);
+    QCOMPARE(doc.mainStage()->symbolChildren().size(), mainSymbols);
+    QCOMPARE(doc.stageCount(), stages);
+    const QString again = path(QStringLiteral("hostile%1 saved again.zis").arg(files));
+    QVERIFY(doc.save(QUrl::fromLocalFile(again), true));
+    // An empty picture value is written as "" and read back as empty text, which is written as
+    // "string()": the same empty value.
+    const auto normalised = [](const QJsonObject &index) {
+        return compact(index).replace("\"value\":\"string()\"", "\"value\":\"\"");
+    };
+    QCOMPARE(normalised(indexOf(again)), normalised(first));
 }
 
 // Each case opens with what it holds and a message naming what was left out, or is refused

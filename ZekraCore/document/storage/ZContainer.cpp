@@ -1387,6 +1387,163 @@ bool unpackPackageFile(const QString &containerPath, const QDir &folder, int fro
     return unpackEntries(&file, length, folder, Progress { from, to, report }, damage);
 }
 
+bool EntryCatalogue::open(const QString &containerPath)
+{
+    m_containerPath = containerPath;
+    m_entries.clear();
+    m_occurrences.clear();
+    m_order.clear();
+    m_folders.clear();
+    m_duplicates.clear();
+    m_damage = UnpackDamage();
+    m_extracted = 0;
+    QFile file(containerPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    qint64 start = 0;
+    qint64 length = 0;
+    if (!entryListRange(&file, &start, &length))
+        return false;
+    auto leftOut = [this](const QString &path) {
+        if (path.isEmpty())
+            ++m_damage.unnamed;
+        else if (m_damage.entries.size() < kMaxDamageNames)
+            m_damage.entries.append(path);
+        else
+            ++m_damage.unlisted;
+    };
+    // A path block larger than this cannot hold a path of kMaxPathBytes: it is not read.
+    constexpr qint64 kMaxPathBlock = 64 * 1024;
+    const qint64 end = start + length;
+    qint64 at = start;
+    int count = 0;
+    auto readField = [&file, &at, end](quint64 *value) {
+        char field[kFieldSize];
+        if (end - at < kFieldSize || !file.seek(at) || file.read(field, kFieldSize) != kFieldSize)
+            return false;
+        at += kFieldSize;
+        *value = fieldValue(field);
+        return true;
+    };
+    while (at < end) {
+        if (count >= kMaxEntries) {
+            qWarning() << "the container holds more than" << kMaxEntries
+                       << "entries; the rest is ignored";
+            leftOut(QString());
+            break;
+        }
+        ++count;
+        quint64 pathLength = 0;
+        if (!readField(&pathLength) || pathLength > quint64(end - at)) {
+            qWarning() << "the container is truncated";
+            leftOut(QString());
+            break;
+        }
+        QString path;
+        if (qint64(pathLength) <= kMaxPathBlock) {
+            const QByteArray block = file.read(qint64(pathLength));
+            if (block.size() != qint64(pathLength)) {
+                leftOut(QString());
+                break;
+            }
+            path = entryPathOf(block);
+        }
+        at += qint64(pathLength);
+        quint64 contentLength = 0;
+        if (!readField(&contentLength) || contentLength > quint64(end - at)) {
+            qWarning() << "the container is truncated inside entry" << path;
+            leftOut(path);
+            break;
+        }
+        const qint64 contentOffset = at;
+        at += qint64(contentLength);
+        if (path.isEmpty()) {
+            qWarning() << "skipped an entry with a damaged or too long path";
+            leftOut(QString());
+            continue;
+        }
+        const QString problem = entryPathProblem(path);
+        if (!problem.isEmpty()) {
+            qWarning() << "refused entry" << path << ":" << problem;
+            leftOut(path);
+            continue;
+        }
+        int &occurrences = m_occurrences[path];
+        ++occurrences;
+        if (occurrences > 1) {
+            // The first occurrence is the one read; the others are named as left out.
+            if (occurrences == 2) {
+                qWarning() << "the container holds entry" << path
+                           << "more than once; the first one is kept";
+                m_duplicates.append(path);
+            }
+            leftOut(path);
+            continue;
+        }
+        m_entries.insert(path, Record { contentOffset, qint64(contentLength) });
+        m_order.append(path);
+        for (int slash = path.indexOf(QLatin1Char('/')); slash > 0;
+             slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            m_folders.insert(path.left(slash));
+    }
+    return !m_order.isEmpty();
+}
+
+bool EntryCatalogue::isFolder(const QString &path) const
+{
+    return m_folders.contains(path);
+}
+
+bool EntryCatalogue::extract(const QString &path, const QDir &folder, QString *reason)
+{
+    auto fail = [reason](const QString &cause) {
+        if (reason)
+            *reason = cause;
+        return false;
+    };
+    const auto found = m_entries.constFind(path);
+    if (found == m_entries.constEnd())
+        return fail(QStringLiteral("文件中没有这个条目"));
+    const Record record = found.value();
+    QFile file(m_containerPath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(record.offset))
+        return fail(QStringLiteral("无法读取文件"));
+    char head[4] = {};
+    if (record.size >= 4 && file.read(head, 4) != 4)
+        return fail(QStringLiteral("无法读取文件"));
+    const quint32 declared = record.size >= 4 ? declaredSize(head, record.size) : 0;
+    if (declared > kMaxEntrySize)
+        return fail(QStringLiteral("展开后为 %1 字节，超过了单个条目的上限 %2 字节")
+                        .arg(declared)
+                        .arg(kMaxEntrySize));
+    if (qint64(declared) > kMaxTotalSize - m_extracted)
+        return fail(QStringLiteral("展开后为 %1 字节，超过了文档展开后总大小的上限 %2 字节")
+                        .arg(declared)
+                        .arg(kMaxTotalSize));
+    if (!file.seek(record.offset))
+        return fail(QStringLiteral("无法读取文件"));
+    QByteArray block;
+    QByteArray content;
+    try {
+        block = file.read(record.size);
+        if (block.size() != record.size)
+            return fail(QStringLiteral("无法读取文件"));
+        const Expand state = expandBlock(block.constData(), block.size(), kMaxEntrySize, &content);
+        if (state == Expand::TooLarge)
+            return fail(QStringLiteral("超过了单个条目的上限 %1 字节").arg(kMaxEntrySize));
+        if (state != Expand::Ok)
+            return fail(QStringLiteral("内容已损坏"));
+    } catch (const std::bad_alloc &) {
+        return fail(QStringLiteral("内存不足"));
+    }
+    block = QByteArray();
+    EntryFileWriter files(QDir::cleanPath(folder.absolutePath()));
+    if (!files.write(path, content))
+        return fail(QStringLiteral("无法写入临时文件夹"));
+    m_extracted += content.size();
+    return true;
+}
+
 } // namespace zss
 
 namespace zss_test {

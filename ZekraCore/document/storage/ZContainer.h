@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -152,6 +154,48 @@ ZEKRACORE_EXPORT bool unpackPackage(const QByteArray &entryList, const QDir &fol
 ZEKRACORE_EXPORT bool unpackPackageFile(const QString &containerPath, const QDir &folder, int from,
                                         int to, ProgressReport report = nullptr,
                                         UnpackDamage *damage = nullptr);
+
+// The entries of a container's entry list, found in one pass that reads each entry's path and
+// skips its content, so that a reader expands only the entries it needs. The list is judged as
+// unpackPackageFile judges it (unsafe paths, damaged path blocks, a cut list, the entry limit);
+// what it leaves out goes into damage(). An entry whose path occurs again keeps its first
+// occurrence; the later ones are left out and named in damage() and duplicates().
+class ZEKRACORE_EXPORT EntryCatalogue
+{
+public:
+    // Lists the entries of the container at containerPath. False when it holds no entry list.
+    bool open(const QString &containerPath);
+    bool contains(const QString &path) const { return m_entries.contains(path); }
+    // True when an entry lies below path (path names a folder of the container).
+    bool isFolder(const QString &path) const;
+    // The entry paths, in list order.
+    QStringList paths() const { return m_order; }
+    // How many times path occurs in the list (0 for none).
+    int occurrences(const QString &path) const { return m_occurrences.value(path); }
+    const UnpackDamage &damage() const { return m_damage; }
+    QStringList duplicates() const { return m_duplicates; }
+    // Expands the entry path into folder, within kMaxEntrySize and what is left of
+    // kMaxTotalSize for this catalogue. False when it cannot: reason then says why in words
+    // for the user (its content is damaged, it is above a limit, it cannot be written).
+    bool extract(const QString &path, const QDir &folder, QString *reason = nullptr);
+    // The bytes extracted so far.
+    qint64 extractedBytes() const { return m_extracted; }
+
+private:
+    struct Record
+    {
+        qint64 offset = 0; // of the content block
+        qint64 size = 0; // of the content block
+    };
+    QString m_containerPath;
+    QHash<QString, Record> m_entries;
+    QHash<QString, int> m_occurrences;
+    QStringList m_order;
+    QSet<QString> m_folders;
+    QStringList m_duplicates;
+    UnpackDamage m_damage;
+    qint64 m_extracted = 0;
+};
 
 } // namespace zss
 

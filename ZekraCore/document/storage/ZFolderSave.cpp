@@ -2,6 +2,7 @@
 
 #include "document/ZTemplateSource.h"
 #include "document/storage/ZContainer.h"
+#include "document/storage/ZPictureDecode.h"
 #include "document/storage/ZResourcePaths.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZErrorReason.h"
@@ -231,6 +232,12 @@ bool copyResources(const QMap<QString, QString> &map, const QString &folder, int
             qWarning() << "!oldFileInfo.exists()" << oldFileInfo.absoluteFilePath();
             continue;
         }
+        // A folder or a device is no file to keep: skipped like a missing file, so that a
+        // reference that names one never makes every save fail.
+        if (!oldFileInfo.isFile()) {
+            qWarning() << "not a file, not copied:" << oldFileInfo.absoluteFilePath();
+            continue;
+        }
         const QString source = oldFileInfo.absoluteFilePath();
         const QString target = folder + QLatin1Char('/') + relative;
         if (isSameFile(source, target))
@@ -392,10 +399,13 @@ private:
 };
 
 // A file reference whose path cannot name a file: one with a control character (a NUL ends
-// the path early, so "url(\u0000)" names the folder itself), or one that ends in a separator
-// or names an existing folder. Saving would have to copy it and fail.
+// the path early, so "url(\u0000)" names the folder itself), an empty one, or one that ends
+// in a separator or names an existing folder. Saving would have to copy it and fail.
 bool namesNoFile(const QString &relative, const QString &absolute)
 {
+    // "url()" names the loaded folder itself.
+    if (relative.isEmpty())
+        return true;
     for (const QChar c : relative) {
         if (c.category() == QChar::Other_Control)
             return true;
@@ -412,8 +422,11 @@ class ReferenceFilter
 {
 public:
     // Names the references that name no file in refused (when given), each once.
-    explicit ReferenceFilter(const QString &loadFolder, QStringList *refused = nullptr)
-        : m_folder(cleanAbsolute(loadFolder)), m_roots(loadFolder), m_refused(refused)
+    // Names the references that reach outside in outside (when given), each once.
+    explicit ReferenceFilter(const QString &loadFolder, QStringList *refused = nullptr,
+                             QStringList *outside = nullptr)
+        : m_folder(cleanAbsolute(loadFolder)), m_roots(loadFolder), m_refused(refused),
+          m_outside(outside)
     { }
 
     int filter(QJsonObject &object) const
@@ -490,8 +503,10 @@ private:
             const QString arguments = text.mid(open + 1, close - open - 1);
             if (tag == QLatin1String("url")) {
                 const QString absolute = QFileInfo(QDir(m_folder), arguments).absoluteFilePath();
-                drop = !m_roots.allows(absolute);
-                if (!drop && !arguments.isEmpty() && namesNoFile(arguments, absolute)) {
+                // A relative path with a scheme names something elsewhere, never a file of the
+                // document (a one-letter scheme is a drive).
+                drop = !m_roots.allows(absolute) || QUrl(arguments).scheme().size() > 1;
+                if (!drop && namesNoFile(arguments, absolute)) {
                     qWarning() << "dropped a file reference that names no file:" << text;
                     const QString named = QStringLiteral("url(%1)").arg(arguments);
                     if (m_refused && !m_named.contains(named)) {
@@ -503,16 +518,110 @@ private:
             } else if (tag == QLatin1String("string"))
                 drop = isOutsideFileUrl(arguments);
         }
-        if (drop)
+        if (drop) {
             qWarning() << "dropped a file reference that lies outside the loaded folder:" << text;
+            if (m_outside && !m_namedOutside.contains(text) &&
+                m_outside->size() < zss::kMaxDamageNames) {
+                m_namedOutside.insert(text);
+                m_outside->append(text);
+            }
+        }
         return drop;
     }
 
     QString m_folder;
     ReferenceRoots m_roots;
     QStringList *m_refused = nullptr;
+    QStringList *m_outside = nullptr;
     mutable QSet<QString> m_named; // those in m_refused
+    mutable QSet<QString> m_namedOutside; // those in m_outside
 };
+
+// The entry paths that the file references of json name inside folder ("url(<relative path>)"
+// values, read as the value-string parser reads them), each once.
+QSet<QString> referencedEntries(const QJsonValue &value, const QDir &folder)
+{
+    QSet<QString> found;
+    const QString root = QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/');
+    std::function<void(const QJsonValue &)> visit = [&](const QJsonValue &item) {
+        if (item.isObject()) {
+            const QJsonObject object = item.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                visit(it.value());
+        } else if (item.isArray()) {
+            const QJsonArray array = item.toArray();
+            for (const QJsonValue &element : array)
+                visit(element);
+        } else if (item.isString()) {
+            const QString text = item.toString();
+            const int open = text.indexOf(QLatin1Char('('));
+            const int close = text.lastIndexOf(QLatin1Char(')'));
+            if (open < 0 || close <= open || text.left(open).toLower() != QLatin1String("url"))
+                return;
+            const QString arguments = text.mid(open + 1, close - open - 1);
+            if (arguments.isEmpty())
+                return;
+            const QString absolute = QDir::cleanPath(folder.absoluteFilePath(arguments));
+            if (absolute.startsWith(root))
+                found.insert(absolute.mid(root.size()));
+        }
+    };
+    visit(value);
+    return found;
+}
+
+// Expands the entries of catalogue that index's JSON refers to into its unpacked folder; a
+// reference that names a folder of the container gets that folder (empty), so that it is
+// judged as naming no file. An entry that cannot be expanded is named in the damage with its
+// reason in the notes; the entries nothing refers to stay packed and are named too.
+void extractReferenced(zss::EntryCatalogue &catalogue, const QString &indexEntry,
+                       zss::ReadIndex &index, int from, int to)
+{
+    const QDir folder(index.unpackedFolder);
+    QStringList wanted = referencedEntries(index.json, folder).values();
+    wanted.sort();
+    auto name = [&index](const QString &path) {
+        if (index.damage.entries.size() < zss::kMaxDamageNames)
+            index.damage.entries.append(path);
+        else
+            ++index.damage.unlisted;
+    };
+    QSet<QString> used { indexEntry };
+    for (int i = 0; i < wanted.size(); ++i) {
+        const QString &path = wanted.at(i);
+        if (used.contains(path))
+            continue;
+        if (catalogue.contains(path)) {
+            used.insert(path);
+            QString why;
+            if (!catalogue.extract(path, folder, &why)) {
+                qWarning().noquote() << "can't expand entry" << path << ":" << why;
+                name(path);
+                if (index.notes.size() < zss::kMaxDamageNames)
+                    index.notes.append(QStringLiteral("%1：%2").arg(path, why));
+            }
+        } else if (catalogue.isFolder(path)) {
+            folder.mkpath(path);
+        }
+        progress(int(qint64(100) * (i + 1) / wanted.size()), from, to);
+    }
+    for (const QString &path : catalogue.duplicates()) {
+        if (index.notes.size() < zss::kMaxDamageNames)
+            index.notes.append(
+                QStringLiteral("%1：文件中有 %2 个这样的条目，使用了第一个，其余略去")
+                    .arg(path)
+                    .arg(catalogue.occurrences(path)));
+    }
+    const QStringList paths = catalogue.paths();
+    for (const QString &path : paths) {
+        if (used.contains(path))
+            continue;
+        ++index.unused;
+        name(path);
+    }
+    if (index.unused > 0)
+        qWarning() << "left" << index.unused << "entries that the document does not use packed";
+}
 
 } // namespace
 
@@ -722,24 +831,41 @@ bool readIndex(const QUrl &url, bool compressed, int from, int to, ReadIndex &in
     }
     QString unpacked;
     UnpackDamage damage;
-    if (compressed) {
-        QUrl indexUrl;
-        bool unpackedOk = false;
-        if (zekraValid()) {
-            const EventProcessingScope events;
-            unpackedOk = unpackDocument(url, indexUrl, from, to, &damage);
+    // A container gives only the entries its index refers to: the index is expanded first, and
+    // then the entries its file references name. What nothing refers to stays packed.
+    EntryCatalogue catalogue;
+    QString indexEntry;
+    if (compressed && zekraValid() && catalogue.open(indexPath)) {
+        ZTemporaryDir folder(zekra().tempPath() + QStringLiteral("XXXXXX"));
+        if (!folder.isValid()) {
+            qWarning() << "can't unpack" << indexPath << "(no temporary folder)";
+            return fail(QStringLiteral("无法创建临时文件夹"));
         }
-        if (unpackedOk) {
-            indexPath = indexUrl.toLocalFile();
-            unpacked = QFileInfo(indexPath).absolutePath();
-        } else {
-            qWarning() << "can't unpack" << indexPath << "as a container; it is read as an index";
-            // What the failed unpack left out does not belong to a file read as an index.
-            damage = UnpackDamage();
-        }
+        folder.setAutoRemove(false);
+        unpacked = folder.path();
+        const QString named = QFileInfo(indexPath).fileName();
+        indexEntry = catalogue.contains(QStringLiteral("index.zis")) || !catalogue.contains(named)
+            ? QStringLiteral("index.zis")
+            : named;
+        damage = catalogue.damage();
+    } else if (compressed) {
+        qWarning() << "can't unpack" << indexPath << "as a container; it is read as an index";
     }
     UnpackedFolderScope cleanup(unpacked);
     const QString damaged = QStringLiteral("文件已损坏，无法打开：%1").arg(url.toLocalFile());
+    if (!unpacked.isEmpty()) {
+        if (!catalogue.contains(indexEntry)) {
+            qWarning() << "the container" << indexPath << "holds no index";
+            return fail(damaged);
+        }
+        QString why;
+        progress(0, from, to);
+        if (!catalogue.extract(indexEntry, QDir(unpacked), &why)) {
+            qWarning().noquote() << "can't expand the index of" << indexPath << ":" << why;
+            return fail(damaged + QStringLiteral("\n原因：%1 %2").arg(indexEntry, why));
+        }
+        indexPath = unpacked + QLatin1Char('/') + indexEntry;
+    }
 
     QFile file(indexPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -757,10 +883,14 @@ bool readIndex(const QUrl &url, bool compressed, int from, int to, ReadIndex &in
     index.indexPath = indexPath;
     index.unpackedFolder = unpacked;
     index.damage = damage;
+    if (!unpacked.isEmpty())
+        extractReferenced(catalogue, indexEntry, index, from, to);
     // References that name no file are named with the damage: the parts that show them open
-    // without them, and later saves do not trip over them.
+    // without them, and later saves do not trip over them. References that reach outside the
+    // document are named apart.
     QStringList refused;
-    ReferenceFilter(QFileInfo(indexPath).absolutePath(), &refused).filter(index.json);
+    ReferenceFilter(QFileInfo(indexPath).absolutePath(), &refused, &index.outside)
+        .filter(index.json);
     for (const QString &reference : qAsConst(refused)) {
         if (index.damage.entries.size() < kMaxDamageNames)
             index.damage.entries.append(reference);
@@ -837,13 +967,10 @@ QStringList unreadableFileReferences(const QJsonObject &json, const QString &fol
         const QString path = root.absoluteFilePath(relative);
         const QFileInfo info(path);
         bool readable = info.isFile();
-        if (readable && relative.startsWith(QLatin1String("image/"))) {
-            // The header must read: a format that tells the size without decoding the picture
-            // tells it from a sound header.
-            QImageReader reader(path);
-            readable = reader.canRead() &&
-                (!reader.supportsOption(QImageIOHandler::Size) || reader.size().isValid());
-        }
+        // A picture's header must read and give a size that can be decoded within the bound
+        // (a format that decodes only whole must keep within it).
+        if (readable && relative.startsWith(QLatin1String("image/")))
+            readable = pictureDecodable(path);
         if (!readable)
             found.insert(relative);
     };

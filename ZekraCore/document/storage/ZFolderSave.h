@@ -129,11 +129,20 @@ struct ReadIndex
     QString unpackedFolder; // the folder a container was unpacked into; empty for a plain index
     QJsonObject json; // with the file references that reach outside dropped
     UnpackDamage damage; // what unpacking the container left out of it
+    // Why entries the index needs were not expanded ("<path>：<reason>"), and entries that
+    // occur more than once; the first kMaxDamageNames of them.
+    QStringList notes;
+    // The entries nothing in the index refers to: left packed, named in damage.
+    int unused = 0;
+    // The file references dropped because they reach outside the document (as written in
+    // it), the first kMaxDamageNames of them.
+    QStringList outside;
 };
 
 // The reading half of loadIndex: unpacks (compressed) and reads the index into index without
-// loading anything. Every entry of a container is expanded on the way, so its stored checksum
-// is checked; index.damage names the entries left out. False when neither the entry list nor
+// loading anything. Of a container only the index and the entries its file references name
+// are expanded (each within the readers' limits); index.damage names the entries left out,
+// those nothing refers to included. False when neither the entry list nor
 // the file itself gives an index that parses as a JSON object; reason then names the cause in
 // words for the user, and a folder unpacked on the way is removed again.
 ZEKRACORE_EXPORT bool readIndex(const QUrl &url, bool compressed, int from, int to,
@@ -144,17 +153,18 @@ ZEKRACORE_EXPORT bool loadReadIndex(ReadIndex &index, const JsonReader &read);
 // Removes the folder an index was unpacked into and empties index.
 ZEKRACORE_EXPORT void discardReadIndex(ReadIndex &index);
 // The files that json refers to inside folder ("url(<relative path>)" values) that are missing
-// there or, in the "image" folder, do not read as a picture (no picture format recognises the
-// file, or its header gives no size where the format tells one): their relative paths, sorted,
-// each once.
+// there or, in the "image" folder, cannot be decoded within the bound (pictureDecodable(): no
+// picture format recognises the file, its header gives no size, or it is too large for a
+// format that decodes only whole): their relative paths, sorted, each once.
 ZEKRACORE_EXPORT QStringList unreadableFileReferences(const QJsonObject &json,
                                                       const QString &folder);
 
 // Removes from JSON that came from outside every file reference that would reach a file
 // outside loadFolder and the resource library: "url(<path>)" value strings whose path is
-// absolute or climbs out, and local-file URL strings ("file:...", also as "string(...)"
-// values) whose path lies outside. Members holding one are removed from their object,
-// elements of an array become null. Each drop is logged. Returns the number dropped.
+// absolute, climbs out or has a scheme, and local-file URL strings ("file:...", also as
+// "string(...)" values) whose path lies outside. Network URL strings stay as they are. Members
+// holding one are removed from their object, elements of an array become null. Each drop is logged.
+// Returns the number dropped.
 ZEKRACORE_EXPORT int dropOutsideFileReferences(QJsonObject &json, const QString &loadFolder);
 
 // True while a save or load is under way.

@@ -1,10 +1,10 @@
 #include "visuals/Canvas3D/TextureImage.h"
 
+#include "document/storage/ZPictureDecode.h"
 #include "visuals/Canvas3D/Canvas3D.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QTimer>
 #include <QUrl>
 
@@ -51,12 +51,18 @@ void TextureImage::load()
     if (path.isEmpty()) {
         m_error = QStringLiteral("only local files and resources are loaded: ") + m_src;
     } else {
-        QImageReader reader(path);
-        QImage image = reader.read();
-        if (image.isNull())
-            m_error = reader.errorString();
+        // Decoded only within the bound on memory of the document's pictures (a texture is
+        // used whole, so a picture beyond it is refused rather than scaled).
+        QString why;
+        QImage image;
+        if (zss::pictureDecodable(path, &why))
+            image = zss::decodePicture(path);
         else
+            m_error = why;
+        if (!image.isNull())
             m_image = image.convertToFormat(QImage::Format_RGBA8888);
+        else if (m_error.isEmpty())
+            m_error = QStringLiteral("the picture does not decode");
     }
     if (hadSize || !m_image.isNull())
         emit sizeChanged();

@@ -728,7 +728,8 @@ void TestZFolderSave::dropOutsideReferences_data()
     // F stands for the load folder, L for the resource library.
     QTest::newRow("relative inside") << "url(image/a.png)" << false;
     QTest::newRow("dot segments inside") << "url(./image/../image/a.png)" << false;
-    QTest::newRow("empty url") << "url()" << false;
+    // Names the loaded folder itself, no file: saving it would fail.
+    QTest::newRow("empty url") << "url()" << true;
     QTest::newRow("climbs out") << "url(../secret)" << true;
     QTest::newRow("climbs out deeper") << "url(image/../../../secret)" << true;
     QTest::newRow("absolute outside") << "url(/etc/passwd)" << true;
