@@ -7,6 +7,7 @@
 // and publish dialogs are saved as pictures under /tmp/shots/account/.
 #include "ZDialogWindowTest.h"
 #include "ZMainWindowTest.h"
+#include "ZQuickItems.h"
 #include "ZStoreWindowTest.h"
 #include "ZTestWaits.h"
 #include "ZekraTestMain.h"
@@ -229,6 +230,10 @@ private slots:
         QCOMPARE(rows.first().value(QStringLiteral("review_status")).toInt(), 0);
         const QString md5 = rows.first().value(QStringLiteral("md5")).toString();
 
+        // The author is no reviewer: the entry stays hidden and off.
+        QVERIFY(!m_store.evaluate(QStringLiteral("zActions.reviewAction.enabled")).toBool());
+        QVERIFY(!m_store.evaluate(QStringLiteral("User.reviewer")).toBool());
+
         QVERIFY(m_store.logout());
         QVERIFY(m_store.login(kReviewer));
         ZPackagesReviewer reviewer;
@@ -248,6 +253,50 @@ private slots:
         QCOMPARE(search.httpStatus, 200);
         QVERIFY(!search.body.contains(kPackageName.toUtf8()));
         QVERIFY(!search.body.contains(md5.toUtf8()));
+
+        // The reviewer passes the package and puts it online through the review page of 帮助.
+        QTRY_VERIFY(m_store.evaluate(QStringLiteral("zActions.reviewAction.enabled")).toBool());
+        m_store.evaluate(QStringLiteral("zActions.reviewAction.trigger()"));
+        QQuickWindow *review =
+            waitForDialog(m_store.window(), QStringLiteral("zDialogSet.reviewLoader.item"));
+        QVERIFY(review);
+        const QString rowName = QStringLiteral("reviewPackage_") + md5;
+        const auto decide = [&](const QString &button, const QString &done) {
+            // The newest upload comes last in its list.
+            const auto shownRow = [&] {
+                QMetaObject::invokeMethod(child(review, QStringLiteral("reviewList")),
+                                          "positionViewAtEnd");
+                return child(review, rowName) != nullptr;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(shownRow(), 20000);
+            QQuickItem *row = child(review, rowName);
+            QVERIFY(row);
+            auto *item = row->findChild<QQuickItem *>(button);
+            QVERIFY(item && item->isVisible());
+            (void)waitForStillWindow(review);
+            QVERIFY(click(review, item));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                child(review, QStringLiteral("reviewMessage"))->property("text").toString(), done,
+                20000);
+        };
+        decide(QStringLiteral("reviewPass"), QStringLiteral("已通过审核，等待上架"));
+        QVERIFY(saveShot(review, QStringLiteral("review-waiting.png")));
+        QVERIFY(click(review, QStringLiteral("reviewTab_reviewed")));
+        decide(QStringLiteral("reviewOnline"), QStringLiteral("已上架，目录中可见"));
+        QVERIFY(saveShot(review, QStringLiteral("review-passed.png")));
+
+        // Now the catalogue lists it.
+        const ZStoreServerFixture::Reply listed2 = m_store.server().request(
+            "GET",
+            "/api/v1/store/packages?name=" + QUrl::toPercentEncoding(QStringLiteral("Harbour")));
+        QCOMPARE(listed2.httpStatus, 200);
+        QVERIFY(listed2.body.contains(md5.toUtf8()));
+
+        // A reviewer who logs out sees the page close.
+        QVERIFY(m_store.logout());
+        QTRY_VERIFY(
+            m_store.evaluate(QStringLiteral("zDialogSet.reviewLoader.item === null")).toBool());
+        QVERIFY(!m_store.evaluate(QStringLiteral("zActions.reviewAction.enabled")).toBool());
 
         const QStringList warnings = m_store.takeQmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
