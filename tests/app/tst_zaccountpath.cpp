@@ -39,6 +39,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <functional>
+
 using namespace ZDialogWindowTest;
 
 namespace {
@@ -271,6 +273,22 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(shownRow(), 20000);
             QQuickItem *row = child(review, rowName);
             QVERIFY(row);
+            if (button == QLatin1String("reviewPass")) {
+                // The waiting package shows its icon and its pictures, which only its author
+                // and the reviewer may load.
+                QList<QQuickItem *> images;
+                std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+                    if (item->objectName() == QLatin1String("reviewPackagePicture"))
+                        images.append(item);
+                    for (QQuickItem *inner : item->childItems())
+                        collect(inner);
+                };
+                collect(row);
+                QCOMPARE(images.size(), 2);
+                for (QQuickItem *image : images)
+                    QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1, 20000);
+                QVERIFY(saveShot(review, QStringLiteral("review-waiting.png")));
+            }
             auto *item = row->findChild<QQuickItem *>(button);
             QVERIFY(item && item->isVisible());
             (void)waitForStillWindow(review);
@@ -280,7 +298,6 @@ private slots:
                 20000);
         };
         decide(QStringLiteral("reviewPass"), QStringLiteral("已通过审核，等待上架"));
-        QVERIFY(saveShot(review, QStringLiteral("review-waiting.png")));
         QVERIFY(click(review, QStringLiteral("reviewTab_reviewed")));
         decide(QStringLiteral("reviewOnline"), QStringLiteral("已上架，目录中可见"));
         QVERIFY(saveShot(review, QStringLiteral("review-passed.png")));

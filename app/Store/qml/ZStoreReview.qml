@@ -46,6 +46,9 @@ Window {
 
     function open() {
         __reviewerUid = User.uid
+        // The pictures' folder on the server comes with the store's first parameters.
+        if (Store.packageDesDir === "")
+            Store.requestInitParas("", page)
         visible = true
         requestActivate()
         showList(listType)
@@ -193,13 +196,20 @@ Window {
 
             Image {
                 id: icon
+                objectName: "reviewPackageIcon"
+                // The icon's address failed to load; the default icon shows instead.
+                property bool failed: false
                 x: 10
                 y: 10
                 width: 80
                 height: 80
                 fillMode: Image.PreserveAspectFit
-                source: row.pack.icon !== "" ? page.pictureUrl(row.pack, row.pack.icon)
-                                             : StoreCommon.defaultIcon
+                source: row.pack.icon !== "" && !failed ? page.pictureUrl(row.pack, row.pack.icon)
+                                                        : StoreCommon.defaultIcon
+                onStatusChanged: {
+                    if (status === Image.Error && source.toString() !== StoreCommon.defaultIcon)
+                        failed = true
+                }
             }
             Column {
                 x: 100
@@ -230,6 +240,7 @@ Window {
                     Repeater {
                         model: row.pack.overviews
                         Image {
+                            objectName: "reviewPackagePicture"
                             width: 72
                             height: 54
                             fillMode: Image.PreserveAspectFit
