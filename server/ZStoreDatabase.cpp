@@ -176,6 +176,11 @@ const QList<QStringList> &schemaSteps()
             QStringLiteral("UPDATE accounts SET sex = sex_before"),
             QStringLiteral("ALTER TABLE accounts DROP COLUMN sex_before"),
         },
+        {
+            // Why the reviewer rejected an upload; empty for the others.
+            QStringLiteral("ALTER TABLE packages ADD COLUMN review_reason TEXT NOT NULL"
+                           " DEFAULT ''"),
+        },
     };
     return steps;
 }

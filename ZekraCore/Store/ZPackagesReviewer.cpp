@@ -5,6 +5,7 @@
 #include "Store/ZNetHelper.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -77,11 +78,14 @@ void ZPackagesReviewer::passReview(const QString &packageMd5)
             RT_PUT, QString(), QStringLiteral("pass"), packageMd5);
 }
 
-void ZPackagesReviewer::nopassReview(const QString &packageMd5)
+void ZPackagesReviewer::nopassReview(const QString &packageMd5, const QString &reason)
 {
-    request(netHelper().packageServiceHost(),
-            kReviewsPath + QStringLiteral("/%1?status=-1").arg(ZNetHelper::encoded(packageMd5)),
-            RT_PUT, QString(), QStringLiteral("nopass"), packageMd5);
+    QString path =
+        kReviewsPath + QStringLiteral("/%1?status=-1").arg(ZNetHelper::encoded(packageMd5));
+    if (!reason.trimmed().isEmpty())
+        path += QStringLiteral("&reason=") + ZNetHelper::encoded(reason.trimmed());
+    request(netHelper().packageServiceHost(), path, RT_PUT, QString(), QStringLiteral("nopass"),
+            packageMd5);
 }
 
 void ZPackagesReviewer::onlineReview(const QString &packageMd5)
@@ -258,6 +262,12 @@ bool ZPackagesReviewer::parsePackages(const QJsonValue &value)
         // The reviewer decides when they go, never a QML engine's collector.
         QQmlEngine::setObjectOwnership(package, QQmlEngine::CppOwnership);
     }
+    m_reasons.clear();
+    for (const QJsonValue entry : object.value(QLatin1String("packages")).toArray()) {
+        const QString reason = entry.toObject().value(QLatin1String("reviewReason")).toString();
+        if (!reason.isEmpty())
+            m_reasons.insert(entry.toObject().value(QLatin1String("md5")).toString(), reason);
+    }
     const QList<ZPackage *> old = m_packages;
     m_packages = packages;
     emit packagesChanged();
@@ -272,6 +282,7 @@ void ZPackagesReviewer::clearPackages()
         return;
     const QList<ZPackage *> old = m_packages;
     m_packages.clear();
+    m_reasons.clear();
     emit packagesChanged();
     qDeleteAll(old);
 }

@@ -4,6 +4,7 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
@@ -59,7 +60,13 @@ public:
     // other type asks for the bare server address.
     Q_INVOKABLE void requestPackages(const QString &type);
     Q_INVOKABLE void passReview(const QString &packageMd5);
-    Q_INVOKABLE void nopassReview(const QString &packageMd5);
+    // reason, when given, is kept by the server with the rejection.
+    Q_INVOKABLE void nopassReview(const QString &packageMd5, const QString &reason = QString());
+    // The reason the listed package with packageMd5 was rejected for; empty when none.
+    Q_INVOKABLE QString reviewReason(const QString &packageMd5) const
+    {
+        return m_reasons.value(packageMd5);
+    }
     Q_INVOKABLE void onlineReview(const QString &packageMd5);
     Q_INVOKABLE void deleteReview(const QString &packageMd5);
     // The server offers no download of an upload: only logged.
@@ -114,6 +121,7 @@ private:
     void setBusy();
 
     QList<ZPackage *> m_packages;
+    QHash<QString, QString> m_reasons;
     int m_pageCount = 0;
     QString m_lastStatusCode;
 

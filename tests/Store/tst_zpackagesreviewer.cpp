@@ -386,6 +386,15 @@ private slots:
             goods.append(qobject_cast<const ZPackage *>(object)->md5());
         QVERIFY2(goods.contains(md5), qPrintable(goods.join(',')));
 
+        // A rejection keeps its reason, which the rejected list gives back.
+        const QString reason = QStringLiteral("图片模糊 & 描述不全");
+        reviewer.nopassReview(md5, reason);
+        reviewer.requestPackages(QStringLiteral("unreviewed"));
+        QVERIFY(waitIdle(reviewer));
+        QCOMPARE(md5s(reviewer), md5);
+        QCOMPARE(reviewer.reviewReason(md5), reason);
+        QCOMPARE(reviewState(), QStringLiteral("0/-1"));
+
         user().logout();
         QTRY_VERIFY(!user().logined());
         QVERIFY(!user().reviewer());

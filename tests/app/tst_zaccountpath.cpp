@@ -309,6 +309,35 @@ private slots:
         QCOMPARE(listed2.httpStatus, 200);
         QVERIFY(listed2.body.contains(md5.toUtf8()));
 
+        // Rejected with a typed reason: the package leaves the catalogue and the rejected
+        // list says why.
+        const auto listedRow = [&] {
+            QMetaObject::invokeMethod(child(review, QStringLiteral("reviewList")),
+                                      "positionViewAtEnd");
+            return child(review, rowName);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listedRow(), 20000);
+        QQuickItem *passedRow = listedRow();
+        (void)waitForStillWindow(review);
+        QVERIFY(click(review, passedRow->findChild<QQuickItem *>(QStringLiteral("reviewReject"))));
+        QTRY_VERIFY(child(review, QStringLiteral("reviewReasonField"))->hasActiveFocus());
+        for (const char key : QByteArrayLiteral("blurry pictures"))
+            QTest::keyClick(review, key);
+        QVERIFY(click(review, child(review, QStringLiteral("reviewRejectConfirm"))));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            child(review, QStringLiteral("reviewMessage"))->property("text").toString(),
+            QStringLiteral("已驳回"), 20000);
+        QVERIFY(click(review, QStringLiteral("reviewTab_unreviewed")));
+        QTRY_VERIFY_WITH_TIMEOUT(listedRow(), 20000);
+        QTRY_COMPARE(child(review, QStringLiteral("reviewReasonText"))->property("text").toString(),
+                     QStringLiteral("驳回理由：blurry pictures"));
+        QVERIFY(saveShot(review, QStringLiteral("review-rejected.png")));
+        const ZStoreServerFixture::Reply listed3 = m_store.server().request(
+            "GET",
+            "/api/v1/store/packages?name=" + QUrl::toPercentEncoding(QStringLiteral("Harbour")));
+        QCOMPARE(listed3.httpStatus, 200);
+        QVERIFY(!listed3.body.contains(md5.toUtf8()));
+
         // A reviewer who logs out sees the page close.
         QVERIFY(m_store.logout());
         QTRY_VERIFY(

@@ -487,10 +487,12 @@ private slots:
         QVERIFY(server.execute(
             QStringLiteral("ALTER TABLE accounts ADD COLUMN sex INTEGER NOT NULL DEFAULT 0")));
         QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET sex = 1 WHERE name = 'kept1'")));
+        // The step after it (the rejection's reason) is taken back too.
+        QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
         const QVariantMap version = server.rows(QStringLiteral("PRAGMA user_version")).first();
         const int current = version.first().toInt();
-        QVERIFY(current > 1);
-        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 1)));
+        QVERIFY(current > 2);
+        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 2)));
 
         QVERIFY(server.start());
         QCOMPARE(server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(),

@@ -6,9 +6,10 @@ import "StoreCommon.js" as StoreCommon
 import "qrc:/qml/StatusCode.js" as StatusCodeFunc
 
 // The reviewer's page: the uploaded packages waiting for review, passed or rejected, each with
-// its icon, pictures and description, and the reviewer's decisions on one package (通过, 不通过,
-// 上架, 删除). Every answer shows in the message line; a failure shows its message with 重试,
-// which sends the failed request again. The page belongs to the reviewer who opened it: when
+// its icon, pictures and description (a rejected one with the reason given), and the
+// reviewer's decisions on one package (通过, 不通过 with a reason, 上架, 删除). Every answer
+// shows in the message line; a failure shows its message with 重试, which sends the failed
+// request again. The page belongs to the reviewer who opened it: when
 // that account logs out, loses the role or another account logs in, the page closes.
 Window {
     id: page
@@ -22,6 +23,9 @@ Window {
     // What 重试 sends again: the failed operation and its package.
     property string __retryOperation: ""
     property string __retryMd5: ""
+    property string __retryReason: ""
+    // The reason of the rejection being sent.
+    property string __sentReason: ""
     // The shown list is being read again after a decision.
     property bool __refreshing: false
     // The account that opened the page.
@@ -66,13 +70,13 @@ Window {
         reviewer.requestPackages(type)
     }
 
-    function run(operation, md5) {
+    function run(operation, md5, reason) {
         failed = false
         message = "正在提交…"
         if (operation === "pass")
             reviewer.passReview(md5)
         else if (operation === "nopass")
-            reviewer.nopassReview(md5)
+            reviewer.nopassReview(md5, reason === undefined ? "" : reason)
         else if (operation === "online")
             reviewer.onlineReview(md5)
         else if (operation === "delete")
@@ -82,7 +86,7 @@ Window {
     }
 
     function retry() {
-        run(__retryOperation, __retryMd5)
+        run(__retryOperation, __retryMd5, __retryReason)
     }
 
     function answer(operation, md5, reply) {
@@ -107,6 +111,7 @@ Window {
         failed = true
         __retryOperation = operation
         __retryMd5 = md5
+        __retryReason = operation === "nopass" ? __sentReason : ""
         message = StoreCommon.failureText(code, StatusCodeFunc.parseReplyInfo)
     }
 
@@ -143,7 +148,11 @@ Window {
                 text: modelData.text
                 checkable: true
                 checked: page.listType === modelData.type
-                onClicked: page.showList(modelData.type)
+                onClicked: {
+                    page.showList(modelData.type)
+                    // A click toggles the button: the shown list decides again.
+                    checked = Qt.binding(function() { return page.listType === modelData.type })
+                }
             }
         }
     }
@@ -189,8 +198,10 @@ Window {
             id: row
             objectName: "reviewPackage_" + modelData.md5
             readonly property var pack: modelData
+            // 不通过 asks for the reason first.
+            property bool askingReason: false
             width: list.width
-            height: 150
+            height: askingReason || page.listType === "unreviewed" ? 190 : 150
             color: "white"
             border.color: "#dddddd"
 
@@ -235,6 +246,41 @@ Window {
                     width: parent.width
                     color: "#555555"
                 }
+                Text {
+                    objectName: "reviewReasonText"
+                    visible: text !== ""
+                    textFormat: Text.PlainText
+                    text: page.listType === "unreviewed" && reviewer.reviewReason(row.pack.md5) !== ""
+                          ? "驳回理由：" + reviewer.reviewReason(row.pack.md5) : ""
+                    color: "#d03030"
+                    width: parent.width
+                    elide: Text.ElideRight
+                }
+                Row {
+                    visible: row.askingReason
+                    spacing: 6
+                    TextField {
+                        id: reasonField
+                        objectName: "reviewReasonField"
+                        width: 260
+                        placeholderText: "驳回理由（作者可见）"
+                        maximumLength: 500
+                    }
+                    ZStoreBlueButton {
+                        objectName: "reviewRejectConfirm"
+                        text: "确定驳回"
+                        onClicked: {
+                            row.askingReason = false
+                            page.__sentReason = reasonField.text
+                            page.run("nopass", row.pack.md5, reasonField.text)
+                        }
+                    }
+                    ZStoreBlueButton {
+                        objectName: "reviewRejectCancel"
+                        text: "取消"
+                        onClicked: row.askingReason = false
+                    }
+                }
                 Row {
                     spacing: 6
                     Repeater {
@@ -266,7 +312,10 @@ Window {
                     width: 100
                     visible: page.listType !== "unreviewed"
                     text: "不通过"
-                    onClicked: page.run("nopass", row.pack.md5)
+                    onClicked: {
+                        row.askingReason = true
+                        reasonField.forceActiveFocus()
+                    }
                 }
                 ZStoreBlueButton {
                     objectName: "reviewOnline"
