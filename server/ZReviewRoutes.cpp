@@ -54,6 +54,7 @@ const QString kDesFolder = QStringLiteral("packageDes");
 const QString kPackagesFolder = QStringLiteral("packages");
 constexpr int kMaxTextLength = 100000;
 constexpr int kMaxGuidLength = 200;
+constexpr int kMaxReasonLength = 500;
 
 bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
@@ -209,8 +210,8 @@ bool writeNewFile(const QString &path, const QByteArray &bytes)
 }
 
 // The catalogue's package object with its details, from the columns of kReviewSelect.
-const QString kReviewSelect =
-    ZStoreCatalogueRoutes::packageSelect(QStringLiteral(", p.review_status, p.state")) +
+const QString kReviewSelect = ZStoreCatalogueRoutes::packageSelect(
+                                  QStringLiteral(", p.review_status, p.state, p.review_reason")) +
     QStringLiteral(" WHERE p.review_status = ? ORDER BY p.id LIMIT ? OFFSET ?");
 
 QJsonObject packageJson(QSqlDatabase &db, const QSqlQuery &query)
@@ -218,6 +219,7 @@ QJsonObject packageJson(QSqlDatabase &db, const QSqlQuery &query)
     QJsonObject package = ZStoreCatalogueRoutes::packageJson(query, true);
     package.insert(QStringLiteral("reviewStatus"), query.value(19).toInt());
     package.insert(QStringLiteral("state"), query.value(20).toInt());
+    package.insert(QStringLiteral("reviewReason"), query.value(21).toString());
     QJsonArray overviews;
     QJsonArray tags;
     ZStoreCatalogueRoutes::packageTexts(db, query.value(0).toLongLong(), &overviews, &tags);
@@ -665,16 +667,23 @@ ZStoreReply ZReviewRoutes::review(const ZStoreRequest &request, const QString &m
     const QString status = request.field(QStringLiteral("status")).trimmed();
     if (!readMd5(md5Text, &md5) || (status != QLatin1String("1") && status != QLatin1String("-1")))
         return ZStoreReply::api(kClientError);
+    // The reason of a rejection, optional and bounded; a pass forgets an earlier one.
+    QString reason = status == QLatin1String("-1")
+        ? request.field(QStringLiteral("reason")).trimmed().left(kMaxReasonLength)
+        : QString();
+    if (reason.isNull())
+        reason = QStringLiteral("");
     QString code = kSuccess;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
         QSqlQuery write(tdb);
         // A rejected package leaves the store; a passed one waits for "online".
         if (!run(write,
                  status == QLatin1String("1")
-                     ? QStringLiteral("UPDATE packages SET review_status = 1 WHERE md5 = ?")
-                     : QStringLiteral(
-                           "UPDATE packages SET review_status = -1, state = 0 WHERE md5 = ?"),
-                 { md5 }))
+                     ? QStringLiteral("UPDATE packages SET review_status = 1, review_reason = ?"
+                                      " WHERE md5 = ?")
+                     : QStringLiteral("UPDATE packages SET review_status = -1, state = 0,"
+                                      " review_reason = ? WHERE md5 = ?"),
+                 { reason, md5 }))
             return false;
         if (write.numRowsAffected() <= 0)
             code = kClientError;

@@ -215,6 +215,11 @@ const QList<QStringList> &schemaSteps()
                 "EXISTS (SELECT 1"
                 " FROM accounts AS other WHERE other.phone = substr(accounts.phone, 2))"),
         },
+        {
+            // Why the reviewer rejected an upload; empty for the others.
+            QStringLiteral("ALTER TABLE packages ADD COLUMN review_reason TEXT NOT NULL"
+                           " DEFAULT ''"),
+        },
     };
     return steps;
 }

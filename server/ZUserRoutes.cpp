@@ -597,6 +597,10 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
     message.insert(QStringLiteral("id"), double(account));
     message.insert(QStringLiteral("name"), query.value(0).toString());
     message.insert(QStringLiteral("emailVerified"), query.value(1).toInt());
+    // The client shows the review page only to the account holding the reviewer's role; the
+    // review routes check the role on every request all the same.
+    message.insert(QStringLiteral("reviewer"),
+                   ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) == account);
     ZStoreReply reply = ZStoreReply::api(kLoggedIn, message);
     reply.headers.append(
         qMakePair(QByteArrayLiteral("Set-Cookie"), ZStoreAccounts::sessionCookie(newToken)));
@@ -643,6 +647,8 @@ ZStoreReply ZUserRoutes::profile(const ZStoreRequest &request) const
     message.insert(QStringLiteral("credits"), query.value(8).toDouble());
     message.insert(QStringLiteral("emailVerified"), query.value(9).toInt());
     message.insert(QStringLiteral("passwordLevel"), query.value(10).toInt());
+    message.insert(QStringLiteral("reviewer"),
+                   ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) == account);
     return ZStoreReply::api(kProfile, message);
 }
 

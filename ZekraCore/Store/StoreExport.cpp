@@ -2,14 +2,17 @@
 
 #include "Store/ZHttpRequest.h"
 #include "Store/ZNetHelper.h"
+#include "Store/ZNetworkCookieJar.h"
 #include "Store/ZPackage.h"
 #include "Store/ZPackagePublisher.h"
 #include "Store/ZPackagesDownloader.h"
+#include "Store/ZPackagesReviewer.h"
 #include "Store/ZStore.h"
 #include "Store/ZUser.h"
 #include "Store/ZUserOperation.h"
 #include "Store/ZUserRecord.h"
 
+#include <QNetworkCookie>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -83,6 +86,20 @@ bool storeInitialize(QQmlEngine *engine)
     qmlRegisterType<ZPackage>("Zekra", 1, 0, "ZPackage");
     qmlRegisterType<ZPackagePublisher>("Zekra", 1, 0, "ZPackagePublisher");
     qmlRegisterType<ZHttpRequest>("Zekra", 1, 0, "ZHttpRequest");
+    // The review page makes its own reviewer.
+    qmlRegisterType<ZPackagesReviewer>("Zekra", 1, 0, "ZPackagesReviewer");
+    // The QML engine's pictures carry the login session to the store while one is open.
+    QObject::connect(s_user, &ZUser::userInfoChanged, s_user, [] {
+        QByteArray cookie;
+        if (s_user && s_user->logined()) {
+            QList<QByteArray> parts;
+            for (const QNetworkCookie &c : s_user->cookieJar()->cookies())
+                parts.append(c.toRawForm(QNetworkCookie::NameAndValueOnly));
+            cookie = parts.join("; ");
+        }
+        ZNetHelper::setPictureSession(s_netHelper ? s_netHelper->packageServiceHost() : QString(),
+                                      cookie);
+    });
 
     if (!s_netHelper->initialize() || !s_user->initialize() || !s_store->initialize() ||
         !s_userOperation->initialize())
@@ -99,6 +116,7 @@ bool storeInitialize(QQmlEngine *engine)
 
 void storeUninitialize()
 {
+    ZNetHelper::setPictureSession(QString(), QByteArray());
     if (s_store)
         s_store->uninitialize();
     if (s_user)

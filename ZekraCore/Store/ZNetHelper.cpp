@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -294,6 +296,22 @@ int ZNetHelper::transferTimeout()
 }
 
 namespace {
+// The login session as the QML engine's managers send it to the store's own origin, so the
+// pictures of a package only its author and the reviewer may see load on their pages. Written
+// on the GUI thread, read on the picture loader's.
+QMutex s_pictureSessionMutex;
+QString s_pictureOrigin;
+QByteArray s_pictureCookie;
+} // namespace
+
+void ZNetHelper::setPictureSession(const QString &origin, const QByteArray &cookie)
+{
+    QMutexLocker locker(&s_pictureSessionMutex);
+    s_pictureOrigin = origin;
+    s_pictureCookie = cookie;
+}
+
+namespace {
 // The QML engine's manager: every request goes unpipelined and with a transfer timeout.
 class QmlNetworkManager : public QNetworkAccessManager
 {
@@ -308,6 +326,17 @@ protected:
         request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
         if (request.transferTimeout() <= 0)
             request.setTransferTimeout(ZNetHelper::transferTimeout());
+        {
+            QMutexLocker locker(&s_pictureSessionMutex);
+            const QString origin =
+                request.url()
+                    .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                              QUrl::RemoveUserInfo | QUrl::StripTrailingSlash)
+                    .toString();
+            if (!s_pictureCookie.isEmpty() && !s_pictureOrigin.isEmpty() &&
+                origin == s_pictureOrigin)
+                request.setRawHeader("Cookie", s_pictureCookie);
+        }
         return QNetworkAccessManager::createRequest(operation, request, outgoingData);
     }
 };

@@ -115,6 +115,9 @@ public:
     // contentType (PUT and POST).
     static QNetworkReply *sendRequest(QNetworkAccessManager *manager, QNetworkRequest request,
                                       int rt, const QByteArray &body, const QString &contentType);
+    // The cookie header (empty for none) the QML engine's managers send with requests to
+    // origin: the login session, for pictures only their author and the reviewer may see.
+    static void setPictureSession(const QString &origin, const QByteArray &cookie);
     // The path as log lines show it: without its query.
     static QString loggedPath(const QString &path);
 

@@ -5,6 +5,7 @@
 #include "Store/ZNetHelper.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -19,6 +20,7 @@
 namespace {
 const QString kReviewsPath = QStringLiteral("/api/v1/store/reviews");
 const QString kReviewPackages = QStringLiteral("s000014");
+const QString kNoReply = QStringLiteral("{\"statusCode\":\"s100001\"}");
 } // namespace
 
 ZPackagesReviewer::ZPackagesReviewer(QObject *parent) : QObject(parent) { }
@@ -66,35 +68,38 @@ void ZPackagesReviewer::requestPackages(const QString &type)
         path = kReviewsPath + QStringLiteral("/reviewings?status=1");
     else if (type == QLatin1String("unreviewed"))
         path = kReviewsPath + QStringLiteral("/reviewings?status=-1");
-    request(netHelper().packageServiceHost(), path, RT_GET);
+    request(netHelper().packageServiceHost(), path, RT_GET, QString(), type, QString());
 }
 
 void ZPackagesReviewer::passReview(const QString &packageMd5)
 {
     request(netHelper().packageServiceHost(),
             kReviewsPath + QStringLiteral("/%1?status=1").arg(ZNetHelper::encoded(packageMd5)),
-            RT_PUT);
+            RT_PUT, QString(), QStringLiteral("pass"), packageMd5);
 }
 
-void ZPackagesReviewer::nopassReview(const QString &packageMd5)
+void ZPackagesReviewer::nopassReview(const QString &packageMd5, const QString &reason)
 {
-    request(netHelper().packageServiceHost(),
-            kReviewsPath + QStringLiteral("/%1?status=-1").arg(ZNetHelper::encoded(packageMd5)),
-            RT_PUT);
+    QString path =
+        kReviewsPath + QStringLiteral("/%1?status=-1").arg(ZNetHelper::encoded(packageMd5));
+    if (!reason.trimmed().isEmpty())
+        path += QStringLiteral("&reason=") + ZNetHelper::encoded(reason.trimmed());
+    request(netHelper().packageServiceHost(), path, RT_PUT, QString(), QStringLiteral("nopass"),
+            packageMd5);
 }
 
 void ZPackagesReviewer::onlineReview(const QString &packageMd5)
 {
     request(netHelper().packageServiceHost(),
             kReviewsPath + QStringLiteral("/%1?action=online").arg(ZNetHelper::encoded(packageMd5)),
-            RT_DELETE);
+            RT_DELETE, QString(), QStringLiteral("online"), packageMd5);
 }
 
 void ZPackagesReviewer::deleteReview(const QString &packageMd5)
 {
     request(netHelper().packageServiceHost(),
             kReviewsPath + QStringLiteral("/%1?action=delete").arg(ZNetHelper::encoded(packageMd5)),
-            RT_DELETE);
+            RT_DELETE, QString(), QStringLiteral("delete"), packageMd5);
 }
 
 void ZPackagesReviewer::downloadReview(const QString &packageMd5)
@@ -106,18 +111,38 @@ void ZPackagesReviewer::downloadReview(const QString &packageMd5)
 void ZPackagesReviewer::request(const QString &host, const QString &path, int rt,
                                 const QString &content)
 {
+    request(host, path, rt, content, QString(), QString());
+}
+
+void ZPackagesReviewer::request(const QString &host, const QString &path, int rt,
+                                const QString &content, const QString &operation,
+                                const QString &packageMd5)
+{
     if (host.isEmpty()) {
         qDebug() << "server can't connect";
+        // Said from the event loop, as a reply would be.
+        QMetaObject::invokeMethod(
+            this, [this, operation, packageMd5] { emit answered(operation, packageMd5, kNoReply); },
+            Qt::QueuedConnection);
         return;
     }
-    Request next { host, path, rt, content };
+    Request next { host, path, rt, content, operation, packageMd5 };
     if (m_reply) {
         qDebug() << "One request is running";
         if (!m_waiting.contains(next))
             m_waiting.append(next);
+        setBusy();
         return;
     }
     send(next);
+}
+
+void ZPackagesReviewer::setBusy()
+{
+    if (busy() == m_busy)
+        return;
+    m_busy = busy();
+    emit busyChanged();
 }
 
 void ZPackagesReviewer::cancelRequest()
@@ -133,6 +158,8 @@ void ZPackagesReviewer::send(const Request &request)
     qDebug() << "request" << request.host << ZNetHelper::loggedPath(request.path);
     m_buffer.clear();
     m_cancelled = false;
+    m_operation = request.operation;
+    m_md5 = request.md5;
     if (!m_manager)
         m_manager = ZNetHelper::createManager(this);
     QNetworkReply *reply =
@@ -143,12 +170,15 @@ void ZPackagesReviewer::send(const Request &request)
     connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
         qDebug() << "QNetworkReply::slotError" << error;
     });
+    setBusy();
 }
 
 void ZPackagesReviewer::sendNext()
 {
-    if (m_reply || m_waiting.isEmpty())
+    if (m_reply || m_waiting.isEmpty()) {
+        setBusy();
         return;
+    }
     send(m_waiting.takeFirst());
 }
 
@@ -170,39 +200,47 @@ void ZPackagesReviewer::slotFinished()
     reply->deleteLater();
     QByteArray buffer = m_buffer;
     m_buffer.clear();
+    const QString operation = m_operation;
+    const QString md5 = m_md5;
+    QPointer<ZPackagesReviewer> alive(this);
     if (m_cancelled) {
         m_cancelled = false;
     } else {
         buffer.append(reply->readAll());
         const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        QString answer = kNoReply;
         if (reply->error() != QNetworkReply::NoError) {
             qDebug() << "Request failed:" << reply->error()
                      << reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         } else if (redirect.isValid()) {
             qDebug() << "redirection url" << redirect.toUrl().toString(QUrl::RemoveQuery);
-        } else {
-            parseResponse(buffer);
+        } else if (parseResponse(buffer)) {
+            answer = QString::fromUtf8(buffer);
         }
+        emit answered(operation, md5, answer);
     }
-    sendNext();
+    // A page may have deleted the reviewer on its answer.
+    if (alive)
+        sendNext();
 }
 
-void ZPackagesReviewer::parseResponse(const QByteArray &buffer)
+bool ZPackagesReviewer::parseResponse(const QByteArray &buffer)
 {
     if (buffer.isEmpty())
-        return;
+        return false;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(buffer, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return;
+        return false;
     const QJsonObject reply = document.object();
     m_lastStatusCode = ZJsonHelper::statusCodeOf(reply);
     qDebug() << "packagesReviewer res" << m_lastStatusCode;
     const QJsonValue message = reply.value(QLatin1String("message"));
     if (message.isNull())
-        return;
+        return true;
     if (m_lastStatusCode == kReviewPackages)
         parsePackages(message);
+    return true;
 }
 
 bool ZPackagesReviewer::parsePackages(const QJsonValue &value)
@@ -224,6 +262,12 @@ bool ZPackagesReviewer::parsePackages(const QJsonValue &value)
         // The reviewer decides when they go, never a QML engine's collector.
         QQmlEngine::setObjectOwnership(package, QQmlEngine::CppOwnership);
     }
+    m_reasons.clear();
+    for (const QJsonValue entry : object.value(QLatin1String("packages")).toArray()) {
+        const QString reason = entry.toObject().value(QLatin1String("reviewReason")).toString();
+        if (!reason.isEmpty())
+            m_reasons.insert(entry.toObject().value(QLatin1String("md5")).toString(), reason);
+    }
     const QList<ZPackage *> old = m_packages;
     m_packages = packages;
     emit packagesChanged();
@@ -238,6 +282,7 @@ void ZPackagesReviewer::clearPackages()
         return;
     const QList<ZPackage *> old = m_packages;
     m_packages.clear();
+    m_reasons.clear();
     emit packagesChanged();
     qDeleteAll(old);
 }

@@ -4,6 +4,7 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
@@ -20,8 +21,10 @@ class QNetworkReply;
 // One reply runs at a time. A request made meanwhile waits and goes out, in order, once the
 // running reply has ended; a request equal to one already waiting is dropped. Replies are
 // dispatched on their "statusCode" compared as a whole: only a list reply (s000014) changes
-// the reviewer; the code of every reply read is kept in lastStatusCode(). Network failures and
-// redirections are only logged.
+// the reviewer; the code of every reply read is kept in lastStatusCode(). Every request ends in
+// answered(), with the reply's text, or {"statusCode":"s100001"} when no reply came (no
+// connection, a timeout, a reply that is not JSON, a redirection), so a page can show each
+// answer and each failure.
 //
 // Ownership: the listed packages are children of the reviewer; a replaced list's packages are
 // deleted after packagesChanged() has told the page to drop them.
@@ -29,6 +32,7 @@ class ZEKRACORE_EXPORT ZPackagesReviewer : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<QObject *> packages READ packagesObj NOTIFY packagesChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     static constexpr int PageSize = 50;
 
@@ -47,6 +51,8 @@ public:
 
     // A reply runs.
     bool requesting() const;
+    // A reply runs or requests wait.
+    bool busy() const { return requesting() || !m_waiting.isEmpty(); }
     // Requests waiting behind the running reply.
     int waitingCount() const { return m_waiting.size(); }
 
@@ -54,7 +60,13 @@ public:
     // other type asks for the bare server address.
     Q_INVOKABLE void requestPackages(const QString &type);
     Q_INVOKABLE void passReview(const QString &packageMd5);
-    Q_INVOKABLE void nopassReview(const QString &packageMd5);
+    // reason, when given, is kept by the server with the rejection.
+    Q_INVOKABLE void nopassReview(const QString &packageMd5, const QString &reason = QString());
+    // The reason the listed package with packageMd5 was rejected for; empty when none.
+    Q_INVOKABLE QString reviewReason(const QString &packageMd5) const
+    {
+        return m_reasons.value(packageMd5);
+    }
     Q_INVOKABLE void onlineReview(const QString &packageMd5);
     Q_INVOKABLE void deleteReview(const QString &packageMd5);
     // The server offers no download of an upload: only logged.
@@ -64,6 +76,9 @@ public:
     // while a reply runs. Nothing goes out without a known server address.
     void request(const QString &host, const QString &path, int rt,
                  const QString &content = QString());
+    // As request(), with what answered() reports for it.
+    void request(const QString &host, const QString &path, int rt, const QString &content,
+                 const QString &operation, const QString &packageMd5);
     // Aborts the running reply, which then reports nothing; the next waiting request goes.
     void cancelRequest();
     // Empties the list; its packages are deleted after packagesChanged().
@@ -74,6 +89,11 @@ public:
 
 signals:
     void packagesChanged();
+    void busyChanged();
+    // A request ended. operation is the list's type ("reviewing", "reviewed", "unreviewed")
+    // or "pass", "nopass", "online", "delete"; packageMd5 is empty for a list; reply is the
+    // reply's text, {"statusCode":"s100001"} when none came. A cancelled request says nothing.
+    void answered(const QString &operation, const QString &packageMd5, const QString &reply);
 
 private:
     struct Request
@@ -82,6 +102,8 @@ private:
         QString path;
         int rt = 0;
         QString content;
+        QString operation;
+        QString md5;
 
         bool operator==(const Request &other) const
         {
@@ -94,9 +116,12 @@ private:
     void sendNext();
     void slotReadyRead();
     void slotFinished();
-    void parseResponse(const QByteArray &buffer);
+    // Reads a reply; false when it is not a JSON object.
+    bool parseResponse(const QByteArray &buffer);
+    void setBusy();
 
     QList<ZPackage *> m_packages;
+    QHash<QString, QString> m_reasons;
     int m_pageCount = 0;
     QString m_lastStatusCode;
 
@@ -105,4 +130,7 @@ private:
     QList<Request> m_waiting;
     QByteArray m_buffer;
     bool m_cancelled = false;
+    bool m_busy = false;
+    QString m_operation;
+    QString m_md5;
 };

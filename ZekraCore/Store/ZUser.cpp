@@ -318,6 +318,7 @@ void ZUser::reset()
     m_avatar.clear();
     m_email.clear();
     m_credits = 0;
+    m_reviewer = false;
 }
 
 void ZUser::logoutLocally()
@@ -838,6 +839,7 @@ void ZUser::parseResponse()
         m_name = message.value(QStringLiteral("name")).toString();
         m_uid = qint64(message.value(QStringLiteral("id")).toDouble(-1));
         m_emailVerified = message.value(QStringLiteral("emailVerified")).toInt(0);
+        m_reviewer = message.value(QStringLiteral("reviewer")).toBool(false);
         m_token.clear();
         for (const QNetworkCookie &cookie : m_cookieJar->cookies()) {
             if (cookie.name() == kSessionCookie.toLatin1())
@@ -861,6 +863,8 @@ void ZUser::parseResponse()
         values.insert(QStringLiteral("birthday"),
                       message.value(QStringLiteral("birthday")).toString());
         objectFromJson<ZUser>(values, this, kProfileKeys);
+        // A server that does not say names no reviewer.
+        m_reviewer = message.value(QStringLiteral("reviewer")).toBool(false);
         emit userInfoChanged();
         setReplyInfo(text);
     } else {

@@ -42,6 +42,8 @@ class ZEKRACORE_EXPORT ZUser : public QObject
     Q_PROPERTY(int sex READ sex WRITE setSex NOTIFY userInfoChanged)
     Q_PROPERTY(double credits READ credits WRITE setCredits NOTIFY userInfoChanged)
     Q_PROPERTY(int emailVerified READ emailVerified WRITE setEmailVerified NOTIFY userInfoChanged)
+    // The server named this account its reviewer (login and profile replies).
+    Q_PROPERTY(bool reviewer READ reviewer NOTIFY userInfoChanged)
     Q_PROPERTY(QString replyInfo READ replyInfo WRITE setReplyInfo NOTIFY replyInfoChanged)
     Q_PROPERTY(bool autoLogin READ autoLogin WRITE setAutoLogin NOTIFY userInfoChanged)
     Q_PROPERTY(bool rememberPassword READ rememberPassword WRITE setRememberPassword NOTIFY
@@ -57,6 +59,7 @@ public:
     void uninitialize();
     bool isInitialized() const { return m_initialized; }
     bool isValid() const { return true; }
+    bool reviewer() const { return m_reviewer; }
 
     // Account id from the store server; -1 until a login reply gives one.
     qint64 uid() const { return m_uid; }
@@ -263,6 +266,7 @@ private:
     int m_sex = SexUnset;
     double m_credits = 0;
     int m_emailVerified = 0;
+    bool m_reviewer = false;
     QString m_replyInfo;
     bool m_autoLogin = false;
     bool m_rememberPassword = false;

@@ -38,6 +38,8 @@ const char kDocumentNameChanged[] = "DocumentNameChanged";
 const char kSendShareImage[] = "ZEKRA_TM_SendShareImage";
 const char kServerFavoriteSymbol[] = "ZEKRA_TM_ServerFavoriteSymbol";
 const char kServerFavoriteDocument[] = "ZEKRA_TM_ServerFavoriteDocument";
+const char kRefused[] = "ZEKRA_TM_Refused";
+constexpr int kMaxRefusal = 200;
 
 const char kPictureTooLarge[] = "Picture too large,send failed.";
 const char kDocumentTooLarge[] = "Document too large,favorite failed.";
@@ -282,19 +284,26 @@ QColor ZTmClient::pickImageColor(const QImage &image, int x, int y, int radius)
     // The square's own pixels, not premultiplied.
     const QImage square =
         image.copy(int(left), int(top), n, n).convertToFormat(QImage::Format_ARGB32);
+    // Each pixel counts by its alpha: a transparent pixel has no colour (its red, green and
+    // blue are left overs, black in most pictures), and a square with no opaque part at all
+    // is transparent.
     qint64 red = 0;
     qint64 green = 0;
     qint64 blue = 0;
+    qint64 weight = 0;
     for (int row = 0; row < n; ++row) {
         const auto *line = reinterpret_cast<const QRgb *>(square.constScanLine(row));
         for (int column = 0; column < n; ++column) {
-            red += qRed(line[column]);
-            green += qGreen(line[column]);
-            blue += qBlue(line[column]);
+            const int alpha = qAlpha(line[column]);
+            red += qint64(qRed(line[column])) * alpha;
+            green += qint64(qGreen(line[column])) * alpha;
+            blue += qint64(qBlue(line[column])) * alpha;
+            weight += alpha;
         }
     }
-    const qint64 count = qint64(n) * n;
-    return QColor(int(red / count), int(green / count), int(blue / count), 255);
+    if (weight == 0)
+        return none;
+    return QColor(int(red / weight), int(green / weight), int(blue / weight), 255);
 }
 
 // --- Received commands ---
@@ -309,6 +318,19 @@ void ZTmClient::onRecieve(const char *command, const QByteArray &data)
         receiveFavoriteSymbols(data);
     else if (std::strcmp(command, kServerFavoriteDocument) == 0)
         receiveFavoriteDocument(data);
+    else if (std::strcmp(command, kRefused) == 0)
+        receiveRefusal(data);
+}
+
+void ZTmClient::receiveRefusal(const QByteArray &data)
+{
+    QString reason = QString::fromUtf8(data.left(kMaxRefusal * 4)).left(kMaxRefusal);
+    if (!reason.isEmpty() && reason.at(reason.size() - 1).isHighSurrogate())
+        reason.chop(1);
+    if (reason.isEmpty())
+        return;
+    emit refused(reason);
+    ZMobileUtil::toast(reason, kToastDuration);
 }
 
 void ZTmClient::receiveShareImage(const QByteArray &data)

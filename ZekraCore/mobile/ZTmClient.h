@@ -77,14 +77,16 @@ public:
     Q_INVOKABLE QColor pickColor(QQuickItemGrabResult *result, int x, int y, int radius);
     Q_INVOKABLE QColor pickColor(QQuickItemGrabResult *result, int x, int y);
     // With n = max(radius, 1) and h = n / 2, the square from (x - h, y - h) to
-    // (x + n - h - 1, y + n - h - 1): the integer averages of its pixels' red, green and blue
-    // with alpha 255. Transparent white when the image is null or the square does not lie
-    // entirely inside it.
+    // (x + n - h - 1, y + n - h - 1): the integer averages of its pixels' red, green and blue,
+    // each pixel weighted by its alpha, with alpha 255. Transparent white when the image is
+    // null, the square does not lie entirely inside it or every pixel of it is transparent.
     static QColor pickImageColor(const QImage &image, int x, int y, int radius);
 
 signals:
     void documentNameChanged();
     void serverShareImageChanged();
+    // The desktop did not carry out a command; reason is its text (shown as plain text).
+    void refused(const QString &reason);
 
 protected:
     void onWaiting() override;
@@ -102,6 +104,7 @@ private:
     void receiveShareImage(const QByteArray &data);
     void receiveFavoriteSymbols(const QByteArray &data);
     void receiveFavoriteDocument(const QByteArray &data);
+    void receiveRefusal(const QByteArray &data);
 
     QString m_documentName;
     QUrl m_serverShareImage;

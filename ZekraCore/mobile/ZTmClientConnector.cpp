@@ -10,6 +10,18 @@ namespace {
 
 const QByteArray kHelloPrefix = QByteArrayLiteral("ZEKRA_TM_Hello:");
 const QByteArray kStopText = QByteArrayLiteral("ZEKRA_TM_STOP");
+// The desktop's name, which it sends right after accepting the link; an older desktop sends
+// none and the link goes on without a name.
+const QByteArray kDesktopNamePrefix = QByteArrayLiteral("ZEKRA_TM_DesktopName:");
+constexpr int kMaxDesktopName = 64;
+
+QString cutName(const QString &name, int length)
+{
+    if (name.size() <= length)
+        return name;
+    // Never keep half of a surrogate pair.
+    return name.left(name.at(length - 1).isHighSurrogate() ? length - 1 : length);
+}
 
 } // namespace
 
@@ -78,7 +90,7 @@ bool ZTmClientConnector::onControl(Control control)
         m_linked = true;
         m_timer->stop();
         if (terminal()) {
-            // The desktop announces no name.
+            // The desktop's name follows in its own message.
             terminal()->setRemoteName(QString());
             terminal()->setState(ZTmTerminal::Linked);
         }
@@ -89,7 +101,15 @@ bool ZTmClientConnector::onControl(Control control)
 bool ZTmClientConnector::onMessage(const QByteArray &message)
 {
     // Nothing is taken from a desktop that has not accepted the link.
-    return m_linked && ZTmConnector::onMessage(message);
+    if (!m_linked)
+        return false;
+    if (message.startsWith(kDesktopNamePrefix)) {
+        if (terminal())
+            terminal()->setRemoteName(cutName(
+                QString::fromUtf8(message.mid(kDesktopNamePrefix.size())), kMaxDesktopName));
+        return true;
+    }
+    return ZTmConnector::onMessage(message);
 }
 
 void ZTmClientConnector::onTimeOut()

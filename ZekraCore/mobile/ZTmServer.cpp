@@ -21,6 +21,7 @@
 #include "runtime/ZColorDialogHelper.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
+#include "runtime/ZLogger.h"
 #include "view/ZExplorer.h"
 #include "view/ZTool.h"
 
@@ -51,6 +52,10 @@ const char kClientDocument[] = "ZEKRA_TM_ClientDocument";
 const char kDocumentNameChanged[] = "DocumentNameChanged";
 const char kSendShareImage[] = "ZEKRA_TM_SendShareImage";
 const char kServerFavoriteSymbol[] = "ZEKRA_TM_ServerFavoriteSymbol";
+// A command the desktop cannot carry out now, with the reason as UTF-8 text. A mobile that does
+// not know it ignores it.
+const char kRefused[] = "ZEKRA_TM_Refused";
+const char kNoCanvasEdited[] = "请先在电脑上打开画布编辑";
 const char kServerFavoriteDocument[] = "ZEKRA_TM_ServerFavoriteDocument";
 
 const char kDocumentTooLarge[] = "Document too large,favorite failed.";
@@ -290,11 +295,21 @@ ZSymbol *ZTmServer::addPictureSymbol(ZPage *page, const QUrl &url)
     return symbol;
 }
 
+void ZTmServer::refuse(const QString &reason)
+{
+    if (g_logger)
+        g_logger->showInfo(reason);
+    send(kRefused, reason.toUtf8());
+}
+
 void ZTmServer::setPenShape(const QByteArray &data)
 {
+    // A pen shape needs a canvas being edited: without one the user on both ends learns so.
     ZCanvasEditor *editor = ZCanvasEditor::instance();
-    if (!editor)
+    if (!editor || !editor->brush()) {
+        refuse(QString::fromUtf8(kNoCanvasEdited));
         return;
+    }
     const QUrl url = receivePicture(data);
     if (url.isEmpty())
         return;
@@ -302,6 +317,8 @@ void ZTmServer::setPenShape(const QByteArray &data)
     editor = ZCanvasEditor::instance();
     if (ZAbstractBrush *brush = editor ? editor->brush() : nullptr)
         brush->setSource(url);
+    else
+        refuse(QString::fromUtf8(kNoCanvasEdited));
 }
 
 void ZTmServer::addCanvas(const QByteArray &data)

@@ -71,6 +71,9 @@ private:
     // The picture at url as a new image symbol of the page, placed where the user looks (see
     // placeOnPage) and selected; null when it has no size or no symbol could be made.
     ZSymbol *addPictureSymbol(ZPage *page, const QUrl &url);
+    // Tells the user on the desktop (the status bar) and on the mobile why a command was not
+    // carried out.
+    void refuse(const QString &reason);
     void setPenShape(const QByteArray &data);
     void addCanvas(const QByteArray &data);
     void addTexture(const QByteArray &data);

@@ -15,6 +15,9 @@ namespace {
 const QByteArray kHelloPrefix = QByteArrayLiteral("ZEKRA_TM_Hello:");
 const QByteArray kStartText = QByteArrayLiteral("ZEKRA_TM_START");
 const QByteArray kStopText = QByteArrayLiteral("ZEKRA_TM_STOP");
+// The desktop's name, sent as a message right after the start text. A mobile that does not
+// know the command ignores it, as every unknown command.
+const QByteArray kDesktopNamePrefix = QByteArrayLiteral("ZEKRA_TM_DesktopName:");
 
 // The port of the setting "link/port": 9090 unless set; 0 lets the system pick one.
 quint16 settingPort()
@@ -202,6 +205,12 @@ bool ZTmServerConnector::acceptHello(const QByteArray &message)
     if (m_helloTimer)
         m_helloTimer->stop();
     m_client->write(kStartText);
+    const QString localName =
+        terminal() ? cutName(terminal()->localName(), kMaxRemoteName) : QString();
+    if (!localName.isEmpty()) {
+        const QByteArray named = kDesktopNamePrefix + localName.toUtf8();
+        send(named.constData(), named.size());
+    }
     if (terminal()) {
         terminal()->setRemoteName(
             cutName(QString::fromUtf8(message.mid(newline + 1)), kMaxRemoteName));

@@ -47,7 +47,7 @@ import "KnownTemplates.js" as KnownTemplates
 //           effectViewAction stageGridViewAction layerManagerViewAction historyViewAction
 //   Stages: prevStageAction nextStageAction
 //   Account and help: userLoginAction userRegisterAction shortcutAction feedbackAction
-//           versionHelpAction aboutZekraAction shopAction
+//           versionHelpAction aboutZekraAction shopAction reviewAction
 //   Not in menus: templateToolAction (F12), canvasPenAction canvasEraseAction
 //           canvasMagicEraseAction canvasColorBoxAction canvasCutoutShapeAction
 //           canvasSmearAction canvasSelectAction
@@ -1157,6 +1157,13 @@ Item {
         enabled: actions.enabled
         onTriggered: zDialogSet.openAboutDialog()
     }
+    // Only the account the store's server names its reviewer sees the entry.
+    property Action reviewAction: Action {
+        text: qsTr("审核素材包")
+        enabled: actions.enabled && User.logined && User.reviewer
+        onTriggered: zDialogSet.openReviewPage()
+    }
+
     property Action shopAction: Action {
         text: qsTr("素材中心")
         enabled: actions.enabled

@@ -13,6 +13,7 @@ Item {
     readonly property alias documentLoader: documentLoader
     readonly property alias accountLoader: accountLoader
     readonly property alias messageLoader: messageLoader
+    readonly property alias reviewLoader: reviewLoader
 
     function openPublishDialog(properties) {
         documentLoader.setSourceEx("qrc:/Store/qml/ZPublishDialog.qml", properties)
@@ -62,6 +63,11 @@ Item {
 
     function openLoginDlg(properties) {
         accountLoader.setSourceEx("qrc:/Store/qml/ZStoreLogin.qml", properties)
+    }
+
+    // The reviewer's page, for the account the server names its reviewer.
+    function openReviewPage() {
+        reviewLoader.setSourceEx("qrc:/Store/qml/ZStoreReview.qml")
     }
 
     function openRegisterDlg(properties) {
@@ -118,5 +124,10 @@ Item {
 
     ZLoader {
         id: messageLoader
+    }
+
+    ZLoader {
+        id: reviewLoader
+        objectName: "reviewLoader"
     }
 }

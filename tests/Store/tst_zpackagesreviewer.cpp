@@ -10,6 +10,7 @@
 #include "ZekraTestMain.h"
 
 #include "Store/StoreExport.h"
+#include "Store/ZJsonHelper.h"
 #include "Store/ZNetHelper.h"
 #include "Store/ZPackage.h"
 #include "Store/ZStore.h"
@@ -330,15 +331,32 @@ private slots:
         };
 
         ZPackagesReviewer reviewer;
+        QSignalSpy answered(&reviewer, &ZPackagesReviewer::answered);
+        const auto answers = [&] {
+            QStringList list;
+            for (const QList<QVariant> &answer : qAsConst(answered)) {
+                list.append(answer.at(0).toString() + QLatin1Char(' ') + answer.at(1).toString() +
+                            QLatin1Char(' ') +
+                            ZJsonHelper::statusCodeOf(answer.at(2).toString().toUtf8()));
+            }
+            answered.clear();
+            return list;
+        };
         QVERIFY(login(QStringLiteral("author")));
+        QVERIFY(!user().reviewer());
         reviewer.requestPackages(QStringLiteral("reviewing"));
         reviewer.passReview(md5);
         QVERIFY(waitIdle(reviewer));
         QCOMPARE(reviewer.lastStatusCode(), QStringLiteral("s110000"));
+        // Each refusal is answered, for the page to show.
+        QCOMPARE(answers(),
+                 (QStringList { QStringLiteral("reviewing  s110000"),
+                                QStringLiteral("pass ") + md5 + QStringLiteral(" s110000") }));
         QVERIFY(reviewer.packages().isEmpty());
         QCOMPARE(reviewState(), QStringLiteral("0/0"));
 
         QVERIFY(login(QStringLiteral("checker")));
+        QVERIFY(user().reviewer());
         reviewer.initialize();
         QVERIFY(waitIdle(reviewer));
         QCOMPARE(reviewer.lastStatusCode(), QStringLiteral("s000014"));
@@ -352,6 +370,7 @@ private slots:
         reviewer.requestPackages(QStringLiteral("reviewing"));
         QVERIFY(waitIdle(reviewer));
         QCOMPARE(reviewState(), QStringLiteral("1/1"));
+        answers();
         QCOMPARE(reviewer.lastStatusCode(), QStringLiteral("s000014"));
         QVERIFY(reviewer.packages().isEmpty());
         QCOMPARE(reviewer.pageCount(), 0);
@@ -367,8 +386,27 @@ private slots:
             goods.append(qobject_cast<const ZPackage *>(object)->md5());
         QVERIFY2(goods.contains(md5), qPrintable(goods.join(',')));
 
+        // A rejection keeps its reason, which the rejected list gives back.
+        const QString reason = QStringLiteral("图片模糊 & 描述不全");
+        reviewer.nopassReview(md5, reason);
+        reviewer.requestPackages(QStringLiteral("unreviewed"));
+        QVERIFY(waitIdle(reviewer));
+        QCOMPARE(md5s(reviewer), md5);
+        QCOMPARE(reviewer.reviewReason(md5), reason);
+        QCOMPARE(reviewState(), QStringLiteral("0/-1"));
+
         user().logout();
         QTRY_VERIFY(!user().logined());
+        QVERIFY(!user().reviewer());
+
+        // A server that cannot be reached is answered as such.
+        answers();
+        qputenv("ZEKRA_STORE_URL", "http://127.0.0.1:1");
+        reviewer.deleteReview(md5);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+        QCOMPARE(answers(),
+                 QStringList { QStringLiteral("delete ") + md5 + QStringLiteral(" s100001") });
+        qputenv("ZEKRA_STORE_URL", m_server.url().toUtf8());
     }
 
 private:

@@ -7,6 +7,7 @@
 // and publish dialogs are saved as pictures under /tmp/shots/account/.
 #include "ZDialogWindowTest.h"
 #include "ZMainWindowTest.h"
+#include "ZQuickItems.h"
 #include "ZStoreWindowTest.h"
 #include "ZTestWaits.h"
 #include "ZekraTestMain.h"
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <functional>
 
 using namespace ZDialogWindowTest;
 
@@ -229,6 +232,10 @@ private slots:
         QCOMPARE(rows.first().value(QStringLiteral("review_status")).toInt(), 0);
         const QString md5 = rows.first().value(QStringLiteral("md5")).toString();
 
+        // The author is no reviewer: the entry stays hidden and off.
+        QVERIFY(!m_store.evaluate(QStringLiteral("zActions.reviewAction.enabled")).toBool());
+        QVERIFY(!m_store.evaluate(QStringLiteral("User.reviewer")).toBool());
+
         QVERIFY(m_store.logout());
         QVERIFY(m_store.login(kReviewer));
         ZPackagesReviewer reviewer;
@@ -248,6 +255,94 @@ private slots:
         QCOMPARE(search.httpStatus, 200);
         QVERIFY(!search.body.contains(kPackageName.toUtf8()));
         QVERIFY(!search.body.contains(md5.toUtf8()));
+
+        // The reviewer passes the package and puts it online through the review page of 帮助.
+        QTRY_VERIFY(m_store.evaluate(QStringLiteral("zActions.reviewAction.enabled")).toBool());
+        m_store.evaluate(QStringLiteral("zActions.reviewAction.trigger()"));
+        QQuickWindow *review =
+            waitForDialog(m_store.window(), QStringLiteral("zDialogSet.reviewLoader.item"));
+        QVERIFY(review);
+        const QString rowName = QStringLiteral("reviewPackage_") + md5;
+        const auto decide = [&](const QString &button, const QString &done) {
+            // The newest upload comes last in its list.
+            const auto shownRow = [&] {
+                QMetaObject::invokeMethod(child(review, QStringLiteral("reviewList")),
+                                          "positionViewAtEnd");
+                return child(review, rowName) != nullptr;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(shownRow(), 20000);
+            QQuickItem *row = child(review, rowName);
+            QVERIFY(row);
+            if (button == QLatin1String("reviewPass")) {
+                // The waiting package shows its icon and its pictures, which only its author
+                // and the reviewer may load.
+                QList<QQuickItem *> images;
+                std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+                    if (item->objectName() == QLatin1String("reviewPackagePicture"))
+                        images.append(item);
+                    for (QQuickItem *inner : item->childItems())
+                        collect(inner);
+                };
+                collect(row);
+                QCOMPARE(images.size(), 2);
+                for (QQuickItem *image : images)
+                    QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1, 20000);
+                QVERIFY(saveShot(review, QStringLiteral("review-waiting.png")));
+            }
+            auto *item = row->findChild<QQuickItem *>(button);
+            QVERIFY(item && item->isVisible());
+            (void)waitForStillWindow(review);
+            QVERIFY(click(review, item));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                child(review, QStringLiteral("reviewMessage"))->property("text").toString(), done,
+                20000);
+        };
+        decide(QStringLiteral("reviewPass"), QStringLiteral("已通过审核，等待上架"));
+        QVERIFY(click(review, QStringLiteral("reviewTab_reviewed")));
+        decide(QStringLiteral("reviewOnline"), QStringLiteral("已上架，目录中可见"));
+        QVERIFY(saveShot(review, QStringLiteral("review-passed.png")));
+
+        // Now the catalogue lists it.
+        const ZStoreServerFixture::Reply listed2 = m_store.server().request(
+            "GET",
+            "/api/v1/store/packages?name=" + QUrl::toPercentEncoding(QStringLiteral("Harbour")));
+        QCOMPARE(listed2.httpStatus, 200);
+        QVERIFY(listed2.body.contains(md5.toUtf8()));
+
+        // Rejected with a typed reason: the package leaves the catalogue and the rejected
+        // list says why.
+        const auto listedRow = [&] {
+            QMetaObject::invokeMethod(child(review, QStringLiteral("reviewList")),
+                                      "positionViewAtEnd");
+            return child(review, rowName);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listedRow(), 20000);
+        QQuickItem *passedRow = listedRow();
+        (void)waitForStillWindow(review);
+        QVERIFY(click(review, passedRow->findChild<QQuickItem *>(QStringLiteral("reviewReject"))));
+        QTRY_VERIFY(child(review, QStringLiteral("reviewReasonField"))->hasActiveFocus());
+        for (const char key : QByteArrayLiteral("blurry pictures"))
+            QTest::keyClick(review, key);
+        QVERIFY(click(review, child(review, QStringLiteral("reviewRejectConfirm"))));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            child(review, QStringLiteral("reviewMessage"))->property("text").toString(),
+            QStringLiteral("已驳回"), 20000);
+        QVERIFY(click(review, QStringLiteral("reviewTab_unreviewed")));
+        QTRY_VERIFY_WITH_TIMEOUT(listedRow(), 20000);
+        QTRY_COMPARE(child(review, QStringLiteral("reviewReasonText"))->property("text").toString(),
+                     QStringLiteral("驳回理由：blurry pictures"));
+        QVERIFY(saveShot(review, QStringLiteral("review-rejected.png")));
+        const ZStoreServerFixture::Reply listed3 = m_store.server().request(
+            "GET",
+            "/api/v1/store/packages?name=" + QUrl::toPercentEncoding(QStringLiteral("Harbour")));
+        QCOMPARE(listed3.httpStatus, 200);
+        QVERIFY(!listed3.body.contains(md5.toUtf8()));
+
+        // A reviewer who logs out sees the page close.
+        QVERIFY(m_store.logout());
+        QTRY_VERIFY(
+            m_store.evaluate(QStringLiteral("zDialogSet.reviewLoader.item === null")).toBool());
+        QVERIFY(!m_store.evaluate(QStringLiteral("zActions.reviewAction.enabled")).toBool());
 
         const QStringList warnings = m_store.takeQmlWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));

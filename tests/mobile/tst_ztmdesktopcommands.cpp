@@ -24,8 +24,10 @@
 #include "mobile/ZTmConnector.h"
 #include "mobile/ZTmPayload.h"
 #include "mobile/ZTmServer.h"
+#include "runtime/Globals.h"
 #include "runtime/ZColorDialogHelper.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/ZStyleShape.h"
@@ -187,6 +189,7 @@ private slots:
     void pickColors_data();
     void pickColors();
     void setPenShapeReachesTheBrush();
+    void setPenShapeWithoutCanvasIsRefused();
     void addCanvasRasterizes();
     void shareImage();
     void documentName();
@@ -775,6 +778,20 @@ void TestZTmDesktopCommands::setPenShapeReachesTheBrush()
     QTRY_VERIFY(isReceivedFile(editor->brush()->source()));
     QCOMPARE(readFile(editor->brush()->source().toLocalFile()), bytes);
     m_canvasPage.removeEditor(editor);
+}
+
+// With no canvas being edited the pen shape is refused: the status bar and the mobile say
+// why, and nothing is written.
+void TestZTmDesktopCommands::setPenShapeWithoutCanvasIsRefused()
+{
+    QVERIFY(!ZCanvasEditor::instance());
+    const QString refusal = QStringLiteral("请先在电脑上打开画布编辑");
+    QSignalSpy status(g_logger, &ZLogger::infoChanged);
+    const QStringList filesBefore = QDir(receivedFolder()).entryList(QDir::Files);
+    sendPicture(kSetPenShape, QStringLiteral(".png"), pictureBytes("PNG", Qt::black));
+    QTRY_COMPARE(m_client->received("ZEKRA_TM_Refused"), QList<QByteArray> { refusal.toUtf8() });
+    QVERIFY(status.contains(QVariantList { refusal }));
+    QCOMPARE(QDir(receivedFolder()).entryList(QDir::Files), filesBefore);
 }
 
 // The picture is added and then replaced by a rendered picture of it.

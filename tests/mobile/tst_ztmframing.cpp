@@ -228,8 +228,11 @@ void TestZTmFraming::desktopStopRightAfterFrame()
     QVERIFY(peer.waitForConnected(5000));
     peer.write(framed("ZEKRA_TM_Hello:" + token.toHex() + "\nraw"));
     QTRY_COMPARE(server.state(), int(ZTmTerminal::Linked));
-    QTRY_COMPARE(peer.bytesAvailable(), qint64(14));
-    QCOMPARE(peer.readAll(), QByteArray("ZEKRA_TM_START"));
+    // The desktop answers with the start text and its name.
+    const QByteArray answer =
+        "ZEKRA_TM_START" + framed("ZEKRA_TM_DesktopName:" + server.localName().left(64).toUtf8());
+    QTRY_COMPARE(peer.bytesAvailable(), qint64(answer.size()));
+    QCOMPARE(peer.readAll(), answer);
     peer.write(framed("Color:#ff0000") + "ZEKRA_TM_STOP");
     QTRY_COMPARE(server.state(), int(ZTmTerminal::Idle));
     QCOMPARE(server.received, (Received { { "Color", "#ff0000" } }));

@@ -166,8 +166,11 @@ void TestZTmHostile::peerIsClosed()
     QVERIFY(peer.waitForConnected(5000));
     if (afterHello) {
         peer.write(hello(token));
-        QTRY_COMPARE(peer.bytesAvailable(), qint64(14));
-        QCOMPARE(peer.readAll(), QByteArray("ZEKRA_TM_START"));
+        // The desktop answers with the start text and its name.
+        const QByteArray answer = "ZEKRA_TM_START" +
+            framed("ZEKRA_TM_DesktopName:" + server.localName().left(64).toUtf8());
+        QTRY_COMPARE(peer.bytesAvailable(), qint64(answer.size()));
+        QCOMPARE(peer.readAll(), answer);
         QCOMPARE(server.state(), int(ZTmTerminal::Linked));
     }
     if (!bytes.isEmpty())

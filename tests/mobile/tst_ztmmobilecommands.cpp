@@ -581,6 +581,16 @@ void TestZTmMobileCommands::pickImageColor_data()
     QImage premultiplied(4, 4, QImage::Format_ARGB32_Premultiplied);
     premultiplied.fill(qRgba(50, 20, 10, 51));
     QTest::newRow("premultiplied") << premultiplied << QPoint(2, 2) << 3 << QColor(250, 100, 50);
+
+    // A transparent point has no colour, and transparent pixels lend none to their square.
+    QImage clear(6, 6, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QTest::newRow("transparent") << clear << QPoint(2, 2) << 3 << none;
+    QImage edge = clear;
+    edge.setPixel(2, 2, qRgba(200, 40, 0, 255));
+    edge.setPixel(3, 2, qRgba(0, 40, 200, 85));
+    QTest::newRow("transparent around a colour")
+        << edge << QPoint(2, 2) << 3 << QColor(150, 40, 50);
 }
 
 void TestZTmMobileCommands::pickImageColor()

@@ -309,6 +309,7 @@ void TestZTmTerminal::finishedLinkStartsNewSession()
 void TestZTmTerminal::clientPairsWithCutName()
 {
     ZTmServer server;
+    server.setLocalName(QString(70, QLatin1Char('d')).replace(63, 1, QStringLiteral("\u4e2d")));
     server.start();
     ZTmClient client;
     client.setLinkTimeout(10000);
@@ -324,10 +325,13 @@ void TestZTmTerminal::clientPairsWithCutName()
     QCOMPARE(server.state(), int(ZTmTerminal::Linked));
     QCOMPARE(server.remoteName(), name.left(64));
     QCOMPARE(linked.count(), 1);
+    // The desktop's name comes with its answer, cut as the mobile's, and goes with the link.
+    QTRY_COMPARE(client.remoteName(), server.localName().left(64));
     // A pairing text read while linked does not restart the link.
     QVERIFY(!client.linkText(server.pairingText()));
     server.stop();
     QTRY_COMPARE(client.state(), int(ZTmTerminal::Idle));
+    QCOMPARE(client.remoteName(), QString());
 }
 
 ZEKRA_TEST_MAIN(TestZTmTerminal)

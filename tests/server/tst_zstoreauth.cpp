@@ -403,9 +403,11 @@ private slots:
                                  server.accountId(QStringLiteral("up1")), now, now + 3600 }));
         const int current =
             server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt();
+        // The schema before the names' looks: that step and the rejection reason's after it.
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
-        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 1)));
+        QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
+        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 2)));
 
         QVERIFY(server.start());
         QCOMPARE(server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(),

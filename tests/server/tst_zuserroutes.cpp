@@ -486,13 +486,15 @@ private slots:
         QVERIFY(server.execute(
             QStringLiteral("ALTER TABLE accounts ADD COLUMN sex INTEGER NOT NULL DEFAULT 0")));
         QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET sex = 1 WHERE name = 'kept1'")));
+        // The steps after it (the names' looks, the rejection's reason) are taken back too.
+        QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
         const QVariantMap version = server.rows(QStringLiteral("PRAGMA user_version")).first();
         const int current = version.first().toInt();
         QVERIFY(current > 2);
         // The schema as it was before the sex step, which the names' looks came after.
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
-        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 2)));
+        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 3)));
 
         QVERIFY(server.start());
         QCOMPARE(server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(),

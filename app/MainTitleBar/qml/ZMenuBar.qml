@@ -257,5 +257,10 @@ MenuBar {
         MenuItem { action: zActions.shortcutAction }
         MenuItem { action: zActions.aboutZekraAction }
         MenuItem { action: zActions.shopAction }
+        MenuItem {
+            objectName: "reviewMenuItem"
+            action: zActions.reviewAction
+            visible: User.logined && User.reviewer
+        }
     }
 }

@@ -102,13 +102,17 @@ ApplicationWindow {
     function pickColorAt(x, y) {
         resultView.grabToImage(function(result) {
             var picked = TmClient.pickColor(result, Math.round(x), Math.round(y))
-            if (picked.a === 0)
+            // A transparent point has no colour: nothing joins the picked colours.
+            if (picked.a === 0) {
+                window.message = qsTr("这里是透明的，没有可取的颜色")
                 return
+            }
             var colors = pickedColors.slice(0)
             colors.push(picked)
             while (colors.length > 8)
                 colors.shift()
             pickedColors = colors
+            window.message = qsTr("已取色 %1").arg(String(picked))
         })
     }
 
@@ -222,6 +226,16 @@ ApplicationWindow {
                 window.showToast(window.message, 2000)
                 window.viewPage = 1
             }
+        }
+        // The desktop says why it did not carry out a command (a pen shape without a canvas
+        // being edited): that replaces the "sent" text.
+        function onRefused(reason) {
+            window.message = reason
+        }
+        // The desktop's name arrives just after the link is made.
+        function onRemoteNameChanged() {
+            if (TmClient.state === 2)
+                window.message = window.linkedText()
         }
         function onStateChanged() {
             if (TmClient.state === 2)
