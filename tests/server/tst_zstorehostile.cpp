@@ -5,6 +5,7 @@
 // server's resident memory stays under its bound, and a normal catalogue request is answered
 // within two seconds all the while.
 #include "ZStoreServerFixture.h"
+#include "ZTestSockets.h"
 #include "ZekraTestMain.h"
 
 #include <QBuffer>
@@ -47,56 +48,9 @@ constexpr qint64 kMaxResidentBytes = 500ll * 1000 * 1000 + kSanitizerQuarantineB
 constexpr qint64 kDownloadBytes = 8ll * 1024 * 1024;
 const QByteArray kBoundary = "hostile-boundary-51c2";
 
-int connectTo(int port, int receiveBuffer = 0)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    qint64 sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n =
-            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
-// Reads until the server closes the connection or the time is up; true when it closed. The
-// first bytes read go to head.
-bool waitClosed(int fd, int milliseconds, QByteArray *head = nullptr)
-{
-    QElapsedTimer timer;
-    timer.start();
-    char buffer[65536];
-    for (;;) {
-        const int left = milliseconds - int(timer.elapsed());
-        if (left <= 0)
-            return false;
-        pollfd entry { fd, POLLIN, 0 };
-        if (::poll(&entry, 1, left) <= 0)
-            continue;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return true;
-        if (head && head->size() < 256)
-            head->append(buffer, int(qMin<ssize_t>(n, 256)));
-    }
-}
+using ZTestSockets::connectTo;
+using ZTestSockets::sendAll;
+using ZTestSockets::waitClosed;
 
 // The states in /proc/net/tcp of the server's side of connections, by the client's port.
 QHash<int, int> serverSideStates(int serverPort)

@@ -4,6 +4,7 @@
 // answered; parallel logins all succeed, failed logins lock a name, codes are limited, the
 // reviewer's name cannot be taken, and no token or code is kept in clear in the database.
 #include "ZStoreServerFixture.h"
+#include "ZTestSockets.h"
 #include "ZekraTestMain.h"
 
 #include <QDir>
@@ -40,54 +41,9 @@ constexpr qint64 kSanitizerQuarantineBytes = 0;
 constexpr qint64 kMaxResidentBytes = 300ll * 1024 * 1024 + kSanitizerQuarantineBytes;
 constexpr qint64 kDownloadBytes = 100ll * 1024 * 1024;
 
-int connectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    qint64 sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n =
-            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
-// Reads until the server closes the connection or the time is up; true when it closed. The
-// first bytes read go to head.
-bool waitClosed(int fd, int milliseconds, QByteArray *head = nullptr)
-{
-    QElapsedTimer timer;
-    timer.start();
-    char buffer[65536];
-    for (;;) {
-        const int left = milliseconds - int(timer.elapsed());
-        if (left <= 0)
-            return false;
-        pollfd entry { fd, POLLIN, 0 };
-        if (::poll(&entry, 1, left) <= 0)
-            continue;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return true;
-        if (head && head->size() < 256)
-            head->append(buffer, int(qMin<ssize_t>(n, 256)));
-    }
-}
+using ZTestSockets::connectTo;
+using ZTestSockets::sendAll;
+using ZTestSockets::waitClosed;
 
 // The state in /proc/net/tcp of the server's side of the connection from localPort, or -1
 // when it is gone; 1 is ESTABLISHED.

@@ -1,0 +1,63 @@
+#include "ZTestSockets.h"
+
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ZTestSockets {
+
+int connectTo(int port, int receiveBuffer)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    qint64 sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+bool waitClosed(int fd, int milliseconds, QByteArray *head)
+{
+    QElapsedTimer timer;
+    timer.start();
+    char buffer[65536];
+    for (;;) {
+        const int left = milliseconds - int(timer.elapsed());
+        if (left <= 0)
+            return false;
+        pollfd entry { fd, POLLIN, 0 };
+        if (::poll(&entry, 1, left) <= 0)
+            continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return true;
+        if (head && head->size() < 256)
+            head->append(buffer, int(qMin<ssize_t>(n, 256)));
+    }
+}
+
+} // namespace ZTestSockets
