@@ -255,6 +255,10 @@ void ZStoreCatalogueRoutes::addTo(ZStoreRouter &router) const
                [this](const ZStoreRequest &request, const QStringList &arguments) {
                    return download(request, arguments.at(0));
                });
+    router.add(QStringLiteral("POST"), kPackagesPath + QStringLiteral("/installs/{}"),
+               [this](const ZStoreRequest &request, const QStringList &arguments) {
+                   return recordInstall(request, arguments.at(0));
+               });
     router.add(get, kFilesPath + QStringLiteral("/{}"),
                [this](const ZStoreRequest &request, const QStringList &arguments) {
                    return packageFile(request, arguments.at(0));
@@ -537,6 +541,46 @@ ZStoreReply ZStoreCatalogueRoutes::download(const ZStoreRequest &request,
           (m_baseUrl + kFilesPath + QLatin1Char('/') + QString::number(id)).toUtf8() });
     reply.headers.append({ QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store") });
     return reply;
+}
+
+ZStoreReply ZStoreCatalogueRoutes::recordInstall(const ZStoreRequest &request,
+                                                 const QString &idText) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(kNeedLogin);
+    qint64 id = 0;
+    if (!packageId(idText, &id))
+        return ZStoreReply::api(kClientError);
+    QString code = kSuccess;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
+        // Only a free package can have been downloaded without a session.
+        QSqlQuery free(tdb);
+        free.prepare(QStringLiteral("SELECT price FROM packages WHERE id = ? AND state = 1"));
+        free.addBindValue(id);
+        if (!free.exec())
+            return false;
+        if (!free.next()) {
+            code = kClientError;
+            return true;
+        }
+        if (free.value(0).toInt() > 0) {
+            code = kNotPurchased;
+            return true;
+        }
+        QSqlQuery install(tdb);
+        install.prepare(QStringLiteral(
+            "INSERT INTO installs (account_id, package_id, created) SELECT ?, ?, ?"
+            " WHERE NOT EXISTS (SELECT 1 FROM installs WHERE account_id = ? AND package_id = ?)"));
+        install.addBindValue(account);
+        install.addBindValue(id);
+        install.addBindValue(QDateTime::currentSecsSinceEpoch());
+        install.addBindValue(account);
+        install.addBindValue(id);
+        return install.exec();
+    });
+    return ZStoreReply::api(done ? code : kDbError);
 }
 
 ZStoreReply ZStoreCatalogueRoutes::packageFile(const ZStoreRequest &request,

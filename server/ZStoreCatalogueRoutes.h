@@ -11,7 +11,8 @@ class ZStoreRequest;
 class ZStoreRouter;
 
 // The catalogue routes under "/api/v1/store", the package downloads with their file route,
-// the description pictures under "/packageDes" and the home page's advert pictures under
+// the recording of a free install made while logged out, the description pictures under
+// "/packageDes" and the home page's advert pictures under
 // "/other/HomeAd".
 class ZStoreCatalogueRoutes
 {
@@ -44,6 +45,11 @@ public:
     ZStoreReply attention(const ZStoreRequest &request, const QString &id) const;
     // Answers a permitted download with a redirect to the file route and counts it.
     ZStoreReply download(const ZStoreRequest &request, const QString &id) const;
+    // Records, for the session's account, the install of a free package that was downloaded
+    // while logged out, without counting a second download. An account that already has an
+    // install record of the package gets no second one, so a repeated request changes nothing.
+    // A paid or unknown package is refused.
+    ZStoreReply recordInstall(const ZStoreRequest &request, const QString &id) const;
     ZStoreReply packageFile(const ZStoreRequest &request, const QString &id) const;
     // Pictures under "uploads/" belong to an uploaded package: served when it is online, else
     // only to its author and the reviewer; other folders hold the operator's own pictures.

@@ -101,6 +101,9 @@ bool storeInitialize(QQmlEngine *engine)
                                       cookie);
     });
 
+    // Connected before the user starts a remembered login, whose reply may be the first.
+    QObject::connect(s_user, &ZUser::loggedIn, s_downloader,
+                     &ZPackagesDownloader::recordFreeInstalls);
     if (!s_netHelper->initialize() || !s_user->initialize() || !s_store->initialize() ||
         !s_userOperation->initialize())
         return false;

@@ -5,6 +5,7 @@
 #include "Store/ZPackage.h"
 #include "Store/ZPackagesDownloader.h"
 #include "Store/ZStore.h"
+#include "Store/ZUser.h"
 #include "resource/ZResource.h"
 #include "resource/ZResourcePackage.h"
 #include "runtime/ZEngine.h"
@@ -82,6 +83,8 @@ void ZPackageDownloadCell::start()
         qWarning() << "ZPackageDownloadCell::start: already started" << m_packageId;
         return;
     }
+    // Without a session the server records no install; the account of the next login gets it.
+    m_loggedOut = !userPtr() || !userPtr()->logined();
     downloadRequest(netHelper().packageServiceHost(), kPackagesPath + QString::number(m_packageId));
 }
 
@@ -249,7 +252,11 @@ void ZPackageDownloadCell::downloadFinished()
     }
     package->setAuthorId(m_uid);
     store().setPackageInstalled(m_md5);
+    const qlonglong id = m_packageId;
+    const bool loggedOut = m_loggedOut;
     removeCell();
+    if (loggedOut && m_downloader)
+        m_downloader->rememberFreeInstall(id);
 }
 
 void ZPackageDownloadCell::fail(const char *reason, const QString &code)

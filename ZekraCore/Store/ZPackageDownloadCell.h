@@ -102,6 +102,8 @@ private:
     // More bytes than the catalogue size arrived.
     bool m_overflow = false;
     int m_redirections = 0;
+    // The download was asked for without a session.
+    bool m_loggedOut = false;
     qint64 m_written = 0;
     // The body of a store reply that came in place of the package (kept up to a small size).
     QByteArray m_storeReply;

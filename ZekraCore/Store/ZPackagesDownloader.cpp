@@ -1,10 +1,68 @@
 #include "Store/ZPackagesDownloader.h"
 
+#include "Store/StoreExport.h"
+#include "Store/ZJsonHelper.h"
+#include "Store/ZNetHelper.h"
 #include "Store/ZPackage.h"
 #include "Store/ZPackageDownloadCell.h"
+#include "Store/ZUser.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+
+namespace {
+const QString kInstallsPath = QStringLiteral("/api/v1/store/packages/installs/");
+const QString kRecorded = QStringLiteral("s000000");
+// The package is unknown or not free: asking again would change nothing.
+const QString kUnknownPackage = QStringLiteral("s110000");
+const QString kNotFree = QStringLiteral("s110002");
+
+QList<qlonglong> readFreeInstalls()
+{
+    QList<qlonglong> ids;
+    QFile file(ZPackagesDownloader::freeInstallsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return ids;
+    const QJsonArray array = QJsonDocument::fromJson(file.readAll())
+                                 .object()
+                                 .value(QStringLiteral("packages"))
+                                 .toArray();
+    for (const QJsonValue value : array) {
+        const qlonglong id = qlonglong(value.toDouble(-1));
+        if (id > 0 && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+bool writeFreeInstalls(const QList<qlonglong> &ids)
+{
+    const QString path = ZPackagesDownloader::freeInstallsPath();
+    if (ids.isEmpty())
+        return !QFile::exists(path) || QFile::remove(path);
+    QJsonArray array;
+    for (qlonglong id : ids)
+        array.append(double(id));
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject { { QStringLiteral("packages"), array } }).toJson();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        qWarning() << "the free installs to record cannot be written";
+        return false;
+    }
+    return file.commit();
+}
+} // namespace
 
 ZPackagesDownloader::ZPackagesDownloader(QObject *parent) : QObject(parent) { }
 
@@ -210,5 +268,61 @@ void ZPackagesDownloader::cancelDownload(qlonglong packageId)
             removeWaiting(cell);
             return;
         }
+    }
+}
+
+QString ZPackagesDownloader::freeInstallsPath()
+{
+    return QFileInfo(ZUser::userConfigPath()).dir().filePath(QStringLiteral("freeInstalls.json"));
+}
+
+QList<qlonglong> ZPackagesDownloader::freeInstalls() const
+{
+    return readFreeInstalls();
+}
+
+void ZPackagesDownloader::rememberFreeInstall(qlonglong packageId)
+{
+    if (packageId <= 0)
+        return;
+    QList<qlonglong> ids = readFreeInstalls();
+    if (!ids.contains(packageId)) {
+        ids.append(packageId);
+        writeFreeInstalls(ids);
+    }
+    // A login that ended while the package was downloading records it at once.
+    recordFreeInstalls();
+}
+
+void ZPackagesDownloader::recordFreeInstalls()
+{
+    ZUser *account = userPtr();
+    if (!account || !account->logined())
+        return;
+    const QString host = netHelper().packageServiceHost();
+    if (host.isEmpty())
+        return;
+    if (!m_recordManager)
+        m_recordManager = ZNetHelper::createManager(this);
+    for (qlonglong id : readFreeInstalls()) {
+        if (m_recording.contains(id))
+            continue;
+        m_recording.append(id);
+        QNetworkReply *reply = ZNetHelper::send(
+            m_recordManager, host, kInstallsPath + QString::number(id), RT_POST, QString());
+        connect(reply, &QNetworkReply::finished, this, [this, reply, id] {
+            reply->deleteLater();
+            m_recording.removeAll(id);
+            const QString code = ZJsonHelper::statusCodeOf(reply->readAll());
+            qDebug() << "free install record answered" << id << code;
+            // Kept for the next login: no connection, an expired session, a server error.
+            if (code != kRecorded && code != kUnknownPackage && code != kNotFree)
+                return;
+            QList<qlonglong> ids = readFreeInstalls();
+            ids.removeAll(id);
+            writeFreeInstalls(ids);
+            if (code == kRecorded)
+                emit freeInstallRecorded(id);
+        });
     }
 }

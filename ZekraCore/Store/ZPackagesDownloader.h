@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class QNetworkAccessManager;
 class ZPackage;
 class ZPackageDownloadCell;
 
@@ -50,6 +51,17 @@ public:
     // oldest waiting cell.
     void removeDownload(ZPackageDownloadCell *cell);
 
+    // Free packages installed while logged out are recorded for the account of the next login,
+    // so that its install records hold them. The ids wait in freeInstallsPath() (written
+    // through a temporary file) until the server has recorded them or refused them for good;
+    // a failed request keeps them for the login after.
+    void rememberFreeInstall(qlonglong packageId);
+    // Asks the server to record each waiting id for the logged-in account; nothing while
+    // logged out or while a request for the id runs.
+    void recordFreeInstalls();
+    QList<qlonglong> freeInstalls() const;
+    static QString freeInstallsPath();
+
 signals:
     void downloadListChanged();
     // A download ended without installing its package: a network error, a store reply in
@@ -57,6 +69,8 @@ signals:
     // the catalogue, a refused redirection or a failed import. code as for
     // ZPackageDownloadCell::failed.
     void downloadFailed(qlonglong packageId, const QString &code);
+    // The server recorded a package installed while logged out for the logged-in account.
+    void freeInstallRecorded(qlonglong packageId);
 
 private:
     bool knows(qlonglong packageId) const;
@@ -71,4 +85,6 @@ private:
     mutable QMutex m_mutex;
     QList<ZPackageDownloadCell *> m_running;
     QList<ZPackageDownloadCell *> m_waiting;
+    QNetworkAccessManager *m_recordManager = nullptr;
+    QList<qlonglong> m_recording;
 };

@@ -850,6 +850,7 @@ void ZUser::parseResponse()
         writeConfig();
         emit userInfoChanged();
         setReplyInfo(text);
+        emit loggedIn();
     } else if (code == kProfileDelivered) {
         bool ok = false;
         const QJsonObject message = messageOf(buffer, &ok);

@@ -208,6 +208,8 @@ signals:
     // The session ended without the user asking (a "login needed" reply), or the server
     // refused a remembered login: the user is to log in again.
     void sessionExpired();
+    // A login succeeded: the session belongs to the account now.
+    void loggedIn();
 
 private:
     struct Pending

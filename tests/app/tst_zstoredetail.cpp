@@ -1,10 +1,13 @@
 // The store's package detail page in the real main window against a seeded store server:
 // installing free and paid packages (logged in and out, with too few and enough credits, too
-// new for the program), following, the preview thumbnails, leaving the page and coming back,
+// new for the program), a free install made while logged out and recorded after the next
+// login, following, the preview thumbnails, leaving the page and coming back,
 // a download that fails because the server's file no longer matches the catalogue, and a
 // download cancelled while a canned peer holds it. Every action is a click on the window; what
 // went to the server is read from its request log.
+#include "Store/StoreExport.h"
 #include "Store/ZNetHelper.h"
+#include "Store/ZPackagesDownloader.h"
 #include "ZCannedReplyServer.h"
 #include "ZQuickItems.h"
 #include "ZStoreWindowTest.h"
@@ -182,6 +185,46 @@ private slots:
         QVERIFY(installedLocally(guid));
         QCOMPARE(installRecords(account, id), 1);
         QCOMPARE(m_store.tipText(), QString());
+    }
+
+    // A free package installed while logged out is recorded for the account that logs in
+    // next: 安装记录 lists it, and a later login of the account records nothing more.
+    void freeInstallRecordedAfterLogin()
+    {
+        const int id = kFreeFrame;
+        const QString recordPath = QStringLiteral("/api/v1/store/packages/installs/%1").arg(id);
+        const qint64 account = m_store.accountId(kBuyer);
+        const QString guid = localGuid(id);
+        QVERIFY(!installedLocally(guid));
+        // The package leaves the library again: a later test installs it.
+        const auto removeInstalled = qScopeGuard([&] {
+            m_store.evaluate(QStringLiteral("Resource.removePackageByGuid(\"%1\")").arg(guid));
+        });
+        QVERIFY(openPackage(id));
+        QVERIFY(m_store.clickOn(QStringLiteral("installButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_store.find(QStringLiteral("installedText")), 20000);
+        QVERIFY(installedLocally(guid));
+        QVERIFY(downloader().freeInstalls().contains(id));
+        if (account > 0)
+            QCOMPARE(installRecords(account, id), 0);
+
+        int mark = m_store.mark();
+        QVERIFY(m_store.login(kBuyer));
+        QTRY_COMPARE(installRecords(m_store.accountId(kBuyer), id), 1);
+        QTRY_VERIFY(!downloader().freeInstalls().contains(id));
+        QCOMPARE(m_store.requestsSince(mark, recordPath).size(), 1);
+        QVERIFY(m_store.closeStore());
+        QVERIFY(m_store.openStore(QStringLiteral("安装记录")));
+        QTRY_VERIFY(installTile(id));
+
+        QVERIFY(m_store.logout());
+        mark = m_store.mark();
+        QVERIFY(m_store.login(kBuyer));
+        QVERIFY(m_store.closeStore());
+        QVERIFY(m_store.openStore(QStringLiteral("安装记录")));
+        QTRY_VERIFY(installTile(id));
+        QCOMPARE(m_store.requestsSince(mark, recordPath).size(), 0);
+        QCOMPARE(installRecords(m_store.accountId(kBuyer), id), 1);
     }
 
     // An install the server cannot be reached for says so, with "重试", which installs once
@@ -562,6 +605,20 @@ private:
             QStringLiteral("SELECT local_guid FROM packages WHERE id = ?"), { id });
         return rows.isEmpty() ? QString()
                               : rows.first().value(QStringLiteral("local_guid")).toString();
+    }
+
+    // The visible tile of the package with that id on the store's page, null when none shows.
+    QQuickItem *installTile(qint64 id) const
+    {
+        for (QQuickItem *tile : visibleItems(m_store.store(), QStringLiteral("storeViewItem"))) {
+            const QVariant package = tile->property("zisPackage");
+            QObject *object = package.value<QObject *>();
+            const QVariant tileId =
+                object ? object->property("id") : package.toMap().value(QStringLiteral("id"));
+            if (tileId.isValid() && tileId.toLongLong() == id)
+                return tile;
+        }
+        return nullptr;
     }
 
     // The installs of package id that the server recorded for the account.

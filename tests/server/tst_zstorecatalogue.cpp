@@ -1,6 +1,7 @@
 // The store server's catalogue: the package lists and their counts, the initial parameters,
 // package details with attention, downloads with their rights and the redirect to the file
-// route, purchases with credits, and the refusals of the file routes.
+// route, free installs recorded after a login, purchases with credits, and the refusals of the
+// file routes.
 #include "ZStoreServerFixture.h"
 #include "ZTestFiles.h"
 #include "ZekraTestMain.h"
@@ -377,6 +378,48 @@ private slots:
         QCOMPARE(file.body, "bytes of " + package.toUtf8());
         QCOMPARE(downCount(package), countBefore + 1);
         QCOMPARE(installs(), installsBefore + (account.isEmpty() ? 0 : 1));
+    }
+
+    // A free package downloaded without a session is recorded for the account that logs in
+    // afterwards: once, however often the client asks, and never a paid or unknown package.
+    void recordedInstalls()
+    {
+        const QByteArray route = kPackages + "installs/";
+        const qint64 bob = m_server.accountId(QStringLiteral("bob"));
+        const auto installs = [&](const QString &package) {
+            return m_server
+                .rows(QStringLiteral("SELECT 1 FROM installs WHERE account_id = ? AND"
+                                     " package_id = ?"),
+                      { bob, m_ids.value(package) })
+                .size();
+        };
+        const qint64 countBefore = downCount(QStringLiteral("map1"));
+        QCOMPARE(m_server.request("POST", route + idOf("map1")).statusCode,
+                 QStringLiteral("s110001"));
+        QCOMPARE(installs(QStringLiteral("map1")), 0);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QCOMPARE(
+                m_server.request("POST", route + idOf("map1"), QByteArray(), m_server.cookie("bob"))
+                    .statusCode,
+                QStringLiteral("s000000"));
+            QCOMPARE(installs(QStringLiteral("map1")), 1);
+        }
+        // The download was counted when it happened.
+        QCOMPARE(downCount(QStringLiteral("map1")), countBefore);
+        const QByteArray list =
+            m_server.request("GET", kPackages + "installs", QByteArray(), m_server.cookie("bob"))
+                .body;
+        QVERIFY2(list.contains("\"id\":" + idOf("map1")), list.constData());
+
+        QCOMPARE(
+            m_server.request("POST", route + idOf("atlas"), QByteArray(), m_server.cookie("bob"))
+                .statusCode,
+            QStringLiteral("s110002"));
+        QCOMPARE(installs(QStringLiteral("atlas")), 0);
+        for (const QByteArray &unknown : { QByteArray("9999"), QByteArray("x"), QByteArray("-1") })
+            QCOMPARE(m_server.request("POST", route + unknown, QByteArray(), m_server.cookie("bob"))
+                         .statusCode,
+                     QStringLiteral("s110000"));
     }
 
     // The price moves from buyer to author once; too few credits change nothing.

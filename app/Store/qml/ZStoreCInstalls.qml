@@ -62,6 +62,16 @@ Item {
         }
     }
 
+    // A package installed while logged out was recorded after the login: the shown page
+    // takes it in.
+    Connections {
+        target: Downloader
+        function onFreeInstallRecorded() {
+            if (installs.visible && User.logined)
+                installs.search(1)
+        }
+    }
+
     ZHttpRequest {
         id: request
         queueMax: 1
