@@ -17,6 +17,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "geo/GeoReader/ZGeoWarp.h"
+#include "geo/GeoReader/ZGeodataImport.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -38,6 +39,8 @@
 #include <cpl_conv.h>
 #include <gdal.h>
 #include <ogr_srs_api.h>
+
+#include <algorithm>
 
 namespace {
 // Three features in WGS 84 (GeoJSON's own reference), each named, two of one kind.
@@ -113,6 +116,8 @@ private slots:
     void importGoesWhereTheUserPoints_data();
     void importGoesWhereTheUserPoints();
     void cancelledImportLeavesNothing();
+    void largeVectorImportMakesItsSymbolsInSlices_data();
+    void largeVectorImportMakesItsSymbolsInSlices();
     void rasterExportsAtItsOwnResolution();
 
 private:
@@ -494,6 +499,107 @@ void TestZGeodataImport::cancelledImportLeavesNothing()
     QCOMPARE(history().undoStack()->count(), 0);
     QVERIFY(document().mainStage()->symbolChildren().isEmpty());
     QCOMPARE(filesBelow(temporary), before);
+}
+
+void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("completed") << false;
+    QTest::newRow("cancelled while placing") << true;
+}
+
+// A vector file of thousands of named points: after the conversion its markers and labels are
+// made a slice at a time, the bar going on from the conversion's part to the end and never
+// back. "取消" while they are made leaves the sheet, the history and the temporary folder as
+// they were.
+void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
+{
+    QFETCH(bool, cancelled);
+    constexpr int kCount = 4000;
+    const QString path = m_files.filePath(QStringLiteral("many.geojson"));
+    {
+        QStringList features;
+        for (int i = 0; i < kCount; ++i) {
+            features.append(QStringLiteral("{ \"type\": \"Feature\", \"properties\": { \"name\": "
+                                           "\"地点%1\" }, \"geometry\": { \"type\": \"Point\", "
+                                           "\"coordinates\": [ %2, %3 ] } }")
+                                .arg(i)
+                                .arg(10 + (i % 80) * 0.025)
+                                .arg(45 + (i / 80) * 0.04));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString text = QStringLiteral("{ \"type\": \"FeatureCollection\", \"features\": [ ") +
+            features.join(QStringLiteral(",\n")) + QStringLiteral(" ] }");
+        QVERIFY(file.write(text.toUtf8()) > 0);
+    }
+    QVERIFY(addSelectedMapSheet(m_core.engine()));
+    auto *map =
+        qobject_cast<ZMapStage *>(document().mainStage()->symbolChildren().constLast()->visual());
+    QVERIFY(map);
+    const int steps = history().undoStack()->count();
+    const QString temporary = zekra().tempPath();
+    const QStringList before = filesBelow(temporary);
+
+    QList<int> percents;
+    const QMetaObject::Connection watch =
+        connect(&history(), &ZHistory::geoImportChanged, this, [&percents] {
+            if (history().geoImporting())
+                percents.append(history().geoImportPercent());
+        });
+    struct Release
+    {
+        QMetaObject::Connection watch;
+        ~Release()
+        {
+            zekra_test::holdGeoPlacing(false);
+            QObject::disconnect(watch);
+        }
+    } release { watch };
+    // Held a tenth of the way, the import is still making symbols when the click comes.
+    zekra_test::holdGeoPlacing(cancelled);
+    evaluate(QStringLiteral("History.addShapeFile('%1', true, '', 'name')")
+                 .arg(QUrl::fromLocalFile(path).toString()));
+    QVERIFY(history().geoImporting());
+
+    if (cancelled) {
+        QTRY_VERIFY_WITH_TIMEOUT(history().geoImportPercent() > 90, kImportTimeout);
+        QVERIFY(history().geoImporting());
+        auto *box = evaluate(QStringLiteral("geoImportProgress.item")).value<QQuickItem *>();
+        QQuickItem *cancel = box ? findItem(box, QStringLiteral("geoImportCancel")) : nullptr;
+        QVERIFY(cancel && cancel->isVisible());
+        clickItem(cancel);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(importsEnded(), kImportTimeout);
+    QVERIFY2(messageShown().isEmpty(), qPrintable(messageShown()));
+
+    // Known from the start or not, the bar never goes back and reaches the last stage.
+    QList<int> known;
+    QStringList shown;
+    for (int percent : percents) {
+        if (percent >= 0)
+            known.append(percent);
+        shown.append(QString::number(percent));
+    }
+    const QByteArray seen = shown.join(QLatin1Char(' ')).toUtf8();
+    QVERIFY2(std::is_sorted(known.cbegin(), known.cend()), seen.constData());
+    QVERIFY2(!known.isEmpty() && known.constLast() > 90, seen.constData());
+
+    if (cancelled) {
+        QCOMPARE(statusText(), QStringLiteral("已取消导入 many.geojson"));
+        QVERIFY(waitForDelayedEvents());
+        QCOMPARE(history().undoStack()->count(), steps);
+        QCOMPARE(map->symbolChildrenCount(), 0);
+        QCOMPARE(filesBelow(temporary), before);
+    } else {
+        QCOMPARE(statusText(), QStringLiteral("已导入 many.geojson"));
+        QCOMPARE(history().undoStack()->count(), steps + 1);
+        // One group holding every marker and label.
+        QCOMPARE(map->symbolChildrenCount(), 1);
+        auto *group = qobject_cast<ZPage *>(map->symbolChildren().constFirst()->visual());
+        QVERIFY(group);
+        QCOMPARE(group->symbolChildrenCount(), 2 * kCount);
+    }
 }
 
 // A GeoTIFF imported as a new sheet is written back through "save as picture": at the

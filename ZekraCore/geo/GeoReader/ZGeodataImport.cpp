@@ -31,6 +31,7 @@
 #include "visuals/ZStyleShape.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainterPath>
@@ -43,6 +44,7 @@
 #include <gdal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -72,6 +74,13 @@ constexpr double kDataMargin = 0.05;
 
 // Polls the running imports' progress this often while any runs.
 constexpr int kPercentInterval = 200;
+// A vector import makes symbols for this long before it lets the event loop run; its bar
+// fills to kConvertShare while converting and the rest while it makes the symbols.
+constexpr int kSliceMs = 40;
+constexpr int kConvertShare = 90;
+// A held import looks this often whether it was cancelled or released.
+constexpr int kHeldPoll = 10;
+std::atomic<bool> s_holdPlacing { false };
 
 // The projection text of a raster file GDAL reads with at least one band; empty for any
 // other file, with reason saying why for the user. GDAL's messages about files it cannot read
@@ -406,94 +415,171 @@ void ZGeodataImport::onImageTranslated(const Request &request, bool ok, const QS
     showResult(request, sheet, picture);
 }
 
+struct ZGeodataImport::Placing
+{
+    Request request;
+    // The converted file, removed when the import is dropped.
+    QString path;
+    QRectF extent;
+    ZShpReader reader;
+    ZGRLayer *layer = nullptr;
+    QList<ZGRFeature *> features;
+    // The first feature the next slice makes.
+    int next = 0;
+    ZPage *page = nullptr;
+    ZSymbol *sheet = nullptr;
+    ZMapStage *map = nullptr;
+    // Lines and areas go into one group; point markers and labels into another that stays
+    // above the lines and areas of this and of later imports, so that no area covers a point
+    // or its name. Deleted with the placing unless added.
+    LooseSymbols made;
+    LooseSymbols shapes;
+    LooseSymbols points;
+    LooseSymbols labels;
+    ZMapLabelStyle labelStyle;
+};
+
 void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const QString &path,
                                         const QRectF &extent)
 {
-    endWait(request.progress);
+    auto finish = [&]() { endWait(request.progress); };
     if (request.progress->cancelled || (!ok && path == ZGeoUtil::cancelledText())) {
+        finish();
         if (ok)
             removeConvertedFile(path, request.file);
         logger().showInfo(QStringLiteral("已取消导入 %1").arg(QFileInfo(request.file).fileName()));
         return;
     }
-    auto fail = [&](const QString &reason) { reportFailure(request.file, reason); };
+    auto fail = [&](const QString &reason) {
+        finish();
+        reportFailure(request.file, reason);
+    };
     if (!ok)
         return fail(conversionFailure(request.wkt, request.toSheet));
 
-    ZShpReader reader;
-    if (!reader.open(path, request.mergeField))
+    auto placing = std::make_shared<Placing>();
+    placing->request = request;
+    placing->path = path;
+    placing->extent = extent;
+    if (!placing->reader.open(path, request.mergeField))
         return fail(QStringLiteral("无法读取转换后的数据"));
-    const QList<ZGRLayer *> layers = reader.layers();
-    ZGRLayer *layer = layers.isEmpty() ? nullptr : layers.constFirst();
-    if (!layer || !layer->hasFeatures())
+    const QList<ZGRLayer *> layers = placing->reader.layers();
+    placing->layer = layers.isEmpty() ? nullptr : layers.constFirst();
+    if (!placing->layer || !placing->layer->hasFeatures())
         return fail(QStringLiteral("文件中没有要素"));
 
-    LooseSymbols made;
-    ZPage *page = nullptr;
-    ZSymbol *sheet = nullptr;
-    ZMapStage *map = nullptr;
     if (request.toSheet) {
-        map = request.map;
-        if (!map || !inDocument(map))
+        placing->map = request.map;
+        if (!placing->map || !inDocument(placing->map))
             return fail(QStringLiteral("目标地图已不在文档中"));
     } else {
-        page = request.page;
-        if (!page || !inDocument(page))
+        placing->page = request.page;
+        if (!placing->page || !inDocument(placing->page))
             return fail(QStringLiteral("文档已关闭"));
         if (!hasArea(extent))
             return fail(QStringLiteral("数据的范围为空"));
-        sheet = createMapStageSymbol(page, request.wkt, extent);
-        if (!sheet)
+        placing->sheet = createMapStageSymbol(placing->page, request.wkt, extent);
+        if (!placing->sheet)
             return fail(QStringLiteral("无法创建地图"));
-        made.append(sheet);
-        map = qobject_cast<ZMapStage *>(sheet->visual());
+        placing->made.append(placing->sheet);
+        placing->map = qobject_cast<ZMapStage *>(placing->sheet->visual());
+    }
+    placing->features = placing->layer->features();
+    setPlaced(request.progress, 0);
+    placeSlice(placing);
+}
+
+void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
+{
+    const Request &request = placing->request;
+    if (request.progress->cancelled)
+        return endPlacing(*placing);
+    // The sheet the user chose, or the page of a new sheet, may have gone between two slices.
+    if (request.toSheet ? !request.map || !inDocument(request.map)
+                        : !request.page || !inDocument(request.page))
+        return endPlacing(*placing,
+                          request.toSheet ? QStringLiteral("目标地图已不在文档中")
+                                          : QStringLiteral("文档已关闭"));
+    auto later = [this, placing](int wait) {
+        QTimer::singleShot(wait, this, [this, placing] { placeSlice(placing); });
+    };
+    // A test holds the import a tenth of the way until it cancels or releases it.
+    const int count = placing->features.size();
+    const bool held = zekra_test::geoPlacingHeld();
+    if (held && placing->next * 10 >= count) {
+        later(kHeldPoll);
+        return;
     }
 
-    // Lines and areas go into one group; point markers and labels into another that stays
-    // above the lines and areas of this and of later imports, so that no area covers a point
-    // or its name.
-    LooseSymbols shapes;
-    LooseSymbols points;
-    LooseSymbols labels;
-    const ZMapLabelStyle labelStyle;
-    const QList<ZGRFeature *> features = layer->features();
-    for (ZGRFeature *feature : features) {
+    // Symbols for the length of a slice (at least one feature), then the next turn.
+    QElapsedTimer slice;
+    slice.start();
+    do {
+        ZGRFeature *feature = placing->features.at(placing->next++);
         if (request.needShape) {
-            ZSymbol *shape = createFeatureShapeSymbol(feature, map, request.mergeField);
+            ZSymbol *shape = createFeatureShapeSymbol(feature, placing->map, request.mergeField);
             if (shape && ZMapStage::keepsPageSize(shape))
-                points.append(shape);
+                placing->points.append(shape);
             else
-                shapes.append(shape);
+                placing->shapes.append(shape);
         }
         if (!request.textField.isEmpty())
-            labels.append(createFeatureLabelSymbol(feature, map, request.textField, labelStyle));
-    }
+            placing->labels.append(createFeatureLabelSymbol(
+                feature, placing->map, request.textField, placing->labelStyle));
+    } while (placing->next < count && !slice.hasExpired(kSliceMs) &&
+             !(held && placing->next * 10 >= count));
 
-    const QString layerName = QString::fromUtf8(layer->name());
+    if (placing->next < count) {
+        setPlaced(request.progress, static_cast<int>(100.0 * placing->next / count));
+        later(0);
+        return;
+    }
+    setPlaced(request.progress, 100);
+    addPlaced(*placing);
+}
+
+void ZGeodataImport::endPlacing(Placing &placing, const QString &reason)
+{
+    const Request &request = placing.request;
+    endWait(request.progress);
+    removeConvertedFile(placing.path, request.file);
+    if (reason.isEmpty())
+        logger().showInfo(QStringLiteral("已取消导入 %1").arg(QFileInfo(request.file).fileName()));
+    else
+        reportFailure(request.file, reason);
+    // The symbols made so far go with the placing, which its last slice holds.
+}
+
+void ZGeodataImport::addPlaced(Placing &placing)
+{
+    const Request &request = placing.request;
+    endWait(request.progress);
+    ZMapStage *map = placing.map;
+    const QString layerName = QString::fromUtf8(placing.layer->name());
     ZSymbol *shapeGroup = nullptr;
-    const QList<ZSymbol *> shapeSymbols = shapes.take();
+    const QList<ZSymbol *> shapeSymbols = placing.shapes.take();
     if (!shapeSymbols.isEmpty()) {
         shapeGroup = createGroup(shapeSymbols, layerName);
-        made.append(shapeGroup);
+        placing.made.append(shapeGroup);
     }
     ZSymbol *labelGroup = nullptr;
-    const QList<ZSymbol *> topSymbols = points.take() + labels.take();
+    const QList<ZSymbol *> topSymbols = placing.points.take() + placing.labels.take();
     if (!topSymbols.isEmpty()) {
         labelGroup =
             createGroup(topSymbols, shapeGroup ? layerName + QStringLiteral(" 注记") : layerName);
-        ZMapLabels::markGroup(qobject_cast<ZPage *>(labelGroup->visual()), labelStyle);
-        made.append(labelGroup);
+        ZMapLabels::markGroup(qobject_cast<ZPage *>(labelGroup->visual()), placing.labelStyle);
+        placing.made.append(labelGroup);
     }
     // With neither shapes nor labels asked for, the layer still gets its (empty) group.
     if (!shapeGroup && !labelGroup) {
         shapeGroup = createGroup({}, layerName);
-        made.append(shapeGroup);
+        placing.made.append(shapeGroup);
     }
 
-    made.take();
+    placing.made.take();
     m_history.beginMacro(kMacroText);
-    if (sheet)
-        m_history.addSymbol(page, sheet);
+    if (placing.sheet)
+        m_history.addSymbol(placing.page, placing.sheet);
     if (shapeGroup) {
         // Below the label groups already on the sheet: its z lies between them and what is
         // under them, and stays so through undo and redo.
@@ -504,10 +590,10 @@ void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const Q
     }
     if (labelGroup)
         m_history.addSymbol(map, labelGroup);
-    zoomToData(request, map, extent);
+    zoomToData(request, map, placing.extent);
     m_history.endMacro();
     ZMapLabels::layout(map);
-    showResult(request, sheet, labelGroup ? labelGroup : shapeGroup);
+    showResult(request, placing.sheet, labelGroup ? labelGroup : shapeGroup);
 }
 
 ZSymbol *ZGeodataImport::createGroup(const QList<ZSymbol *> &symbols, const QString &name)
@@ -770,6 +856,15 @@ void ZGeodataImport::endWait(const std::shared_ptr<ZGeoProgress> &progress)
     emit m_history.geoImportChanged();
 }
 
+void ZGeodataImport::setPlaced(const std::shared_ptr<ZGeoProgress> &progress, int percent)
+{
+    for (Running &running : m_running) {
+        if (running.progress == progress)
+            running.placed = std::max(running.placed, percent);
+    }
+    updatePercent();
+}
+
 void ZGeodataImport::updatePercent()
 {
     const int percent = importPercent();
@@ -800,10 +895,14 @@ int ZGeodataImport::importPercent() const
         return -1;
     int sum = 0;
     for (const Running &running : m_running) {
+        if (running.placed >= 0) {
+            sum += kConvertShare + qBound(0, running.placed, 100) * (100 - kConvertShare) / 100;
+            continue;
+        }
         const int percent = running.progress->percent.load();
         if (percent < 0)
             return -1;
-        sum += qBound(0, percent, 100);
+        sum += qBound(0, percent, 100) * kConvertShare / 100;
     }
     return sum / m_running.size();
 }
@@ -826,3 +925,15 @@ void ZGeodataImport::reportFailure(const QString &file, const QString &reason)
     logger().showInfo(text);
     emit m_history.geoImportFailed(text);
 }
+
+namespace zekra_test {
+void holdGeoPlacing(bool hold)
+{
+    s_holdPlacing = hold;
+}
+
+bool geoPlacingHeld()
+{
+    return s_holdPlacing.load();
+}
+} // namespace zekra_test

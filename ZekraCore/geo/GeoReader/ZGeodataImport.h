@@ -48,7 +48,8 @@ public:
     bool importing() const override { return !m_running.isEmpty(); }
     // "正在导入 <file>…" (with the count when several run); empty while none runs.
     QString importText() const override;
-    // 0 to 100 while every running import knows its progress; -1 otherwise.
+    // 0 to 100 while every running import knows its progress; -1 otherwise. The conversion
+    // fills the bar to 90, making a vector import's symbols from 90 to 100.
     int importPercent() const override;
     // Stops every running import at its next step; false when none runs.
     bool cancelImports() override;
@@ -88,6 +89,17 @@ private:
                            const QRectF &extent);
     void onVectorTranslated(const Request &request, bool ok, const QString &path,
                             const QRectF &extent);
+    // A vector import's symbols being made after its conversion: the features are made into
+    // symbols a slice at a time, one slice per turn of the event loop, so that the window
+    // stays live, the bar moves on and a cancel is honoured between two slices.
+    struct Placing;
+    void placeSlice(const std::shared_ptr<Placing> &placing);
+    // Ends placing: drops what it made (cancelled, or failed for reason) or adds it as the
+    // import's step.
+    void endPlacing(Placing &placing, const QString &reason = QString());
+    void addPlaced(Placing &placing);
+    // The part of its last stage an import has done, 0 to 100.
+    void setPlaced(const std::shared_ptr<ZGeoProgress> &progress, int percent);
     // Says on the information line that the import succeeded and selects what it added (the
     // new sheet, or the sheet or result the user sees).
     void showResult(const Request &request, ZSymbol *sheet, ZSymbol *result);
@@ -132,9 +144,18 @@ private:
     {
         QString file;
         std::shared_ptr<ZGeoProgress> progress;
+        // -1 while the conversion runs; then the percent of the symbols made.
+        int placed = -1;
     };
     QList<Running> m_running;
     // Reads the running imports' percent, which their workers write, while any runs.
     QTimer *m_percentTimer = nullptr;
     int m_percent = -1;
 };
+
+namespace zekra_test {
+// Test hook. While held, a vector import that has made a tenth of its symbols makes no more
+// until it is cancelled or released, so a test's cancel always finds it placing.
+ZEKRACORE_EXPORT void holdGeoPlacing(bool hold);
+ZEKRACORE_EXPORT bool geoPlacingHeld();
+} // namespace zekra_test
