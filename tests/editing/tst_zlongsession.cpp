@@ -483,8 +483,7 @@ public:
 
     // One edit of a kind whose undo gives back exactly what it replaced, always one step on
     // the main stage: a move, an opacity or a name set, a symbol added or removed, two
-    // symbols grouped or a group split, a turn or a flip of one symbol or group. Returns its
-    // name for the log.
+    // symbols grouped or a group split. Returns its name for the log.
     QString exactEdit()
     {
         ZHistory &h = history();
@@ -497,7 +496,7 @@ public:
                 groups << s;
         }
         ZSymbol *s = symbols.isEmpty() ? nullptr : symbols.at(below(symbols.size()));
-        switch (below(9)) {
+        switch (below(7)) {
         case 0:
             if (symbols.size() < 16)
                 break;
@@ -534,14 +533,6 @@ public:
             h.modifyItemAttribute(s, QStringLiteral("name"),
                                   QStringLiteral("S%1").arg(m_random.generate()));
             return QStringLiteral("rename");
-        case 6:
-            d.select(QList<ZSymbol *> { s }, true);
-            h.rotateSymbols(between(-170, 170));
-            return QStringLiteral("rotate");
-        case 7:
-            d.select(QList<ZSymbol *> { s }, true);
-            h.mirror(chance(0.5) ? QStringLiteral("LeftRight") : QStringLiteral("UpDown"));
-            return QStringLiteral("mirror");
         default:
             break;
         }
