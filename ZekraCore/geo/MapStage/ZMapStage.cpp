@@ -204,6 +204,9 @@ void ZMapStage::announceScaleChanges()
 
 ZMapStage::~ZMapStage()
 {
+    // The page's destructor removes the symbols after this part of the object is gone: the
+    // label layout must not hear of it.
+    disconnect(this, &ZPage::symbolChildrenChanged, this, nullptr);
     releaseReferences();
     delete m_mapDecoration;
     m_mapDecoration = nullptr;
