@@ -132,6 +132,16 @@ Item {
         Designer.delayCreateByCanvas(url)
     }
 
+    // Says that the document asked for is the one open; when its file has since been moved or
+    // deleted, says that what is open is an unsaved copy, so the user knows to save it.
+    function warnAlreadyOpen() {
+        var path = Zekra.toLocalFile(Document.url)
+        zDialogSet.openCommonWarningDlg({
+            msg: Document.recentDocumentExists(path) ? "文件已经打开"
+                                                     : "文件已被移动或删除，当前打开的是未保存的副本"
+        })
+    }
+
     // Opens a document or, for an image, a new document made from it. A document is read and
     // judged first, before anything asks to save or closes the open document: one that cannot
     // be read is refused (the core says why); one that reads only in part asks whether to open
@@ -140,7 +150,7 @@ Item {
     // called when the open goes on at once, without the reminder.
     function openDocumentWidthUrl(url, opened) {
         if (url.toString() === Document.url.toString()) {
-            zDialogSet.openCommonWarningDlg({ msg: "文件已经打开" })
+            warnAlreadyOpen()
             return
         }
         if (!Designer.prepareOpen(url))

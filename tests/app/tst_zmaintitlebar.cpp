@@ -339,6 +339,17 @@ void TestZMainTitleBar::recentDocumentsSubmenu()
     QTRY_VERIFY(warning.isNull());
     QVERIFY(!evaluate(QStringLiteral("remindDocumentSaveDlg.item")).value<QObject *>());
     QCOMPARE(document().url(), QUrl::fromLocalFile(first));
+    // Once its file is deleted, the same entry says that what is open is an unsaved copy.
+    QVERIFY(QFile::remove(first));
+    QVERIFY(evaluate(recent + QStringLiteral(".items[0].trigger(); true")).toBool());
+    QTRY_VERIFY(loader->property("item").value<QObject *>());
+    warning = loader->property("item").value<QObject *>();
+    QTRY_VERIFY(warning->property("visible").toBool());
+    QCOMPARE(warning->property("msg").toString(),
+             QStringLiteral("文件已被移动或删除，当前打开的是未保存的副本"));
+    warning->setProperty("visible", false);
+    QTRY_VERIFY(warning.isNull());
+    QCOMPARE(document().url(), QUrl::fromLocalFile(first));
     closeDocument();
 
     // "清除" empties the list, and the submenu follows.

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -135,6 +136,39 @@ private slots:
         QVERIFY(click(welcome, recentTile(welcome, first)));
         QTRY_COMPARE(document().url(), QUrl::fromLocalFile(first));
         QTRY_VERIFY(evaluate("welcomeDialog.item === null").toBool());
+    }
+
+    // Each tile names its file under its preview. The tile of the open document whose file
+    // was deleted meanwhile says that what is open is an unsaved copy, and the dialog stays.
+    void openDocumentWhoseFileIsGone()
+    {
+        const QString gone = saveNewDocument(QStringLiteral("gone harbour.zis"));
+        QVERIFY(!gone.isEmpty());
+        QVERIFY(document().open(QUrl::fromLocalFile(gone)));
+        QVERIFY(QFile::remove(gone));
+
+        evaluate("uiManager.topPanelName = 'Welcome'");
+        QQuickWindow *welcome = openWelcome();
+        QVERIFY(welcome);
+        QQuickItem *tile = recentTile(welcome, gone);
+        QVERIFY(tile);
+        QQuickItem *name = findVisible(tile, "recentTileName");
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("gone harbour.zis"));
+        QVERIFY(name->y() >= tile->property("previewHeight").toReal());
+        QVERIFY(name->y() + name->height() <= tile->height());
+
+        QVERIFY(click(welcome, tile));
+        QCOMPARE(evaluate("uiManager.topPanelName").toString(), QString());
+        QTRY_VERIFY(evaluate("zDialogSet.messageLoader.item !== null").toBool());
+        QCOMPARE(evaluate("zDialogSet.messageLoader.item.msg").toString(),
+                 QStringLiteral("文件已被移动或删除，当前打开的是未保存的副本"));
+        evaluate("zDialogSet.messageLoader.item.visible = false");
+        QTRY_VERIFY(evaluate("zDialogSet.messageLoader.item === null").toBool());
+        QVERIFY(evaluate("welcomeDialog.item !== null && welcomeDialog.item.visible").toBool());
+        QCOMPARE(document().url(), QUrl::fromLocalFile(gone));
+        evaluate("Document.removeRecentDocument('" + gone + "')");
+        document().close();
     }
 
     // The delete button of a recent entry takes it off the list and its tile off the dialog at

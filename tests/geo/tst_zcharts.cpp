@@ -89,6 +89,8 @@ private slots:
     void barStyleStaysBar2D();
     void legendKeepsClear_data();
     void legendKeepsClear();
+    void pieKeepsItsRadiusBesideHorizontalLegend_data();
+    void pieKeepsItsRadiusBesideHorizontalLegend();
     void screenshots();
 };
 
@@ -110,6 +112,11 @@ void TestZCharts::pieGrid_data()
     QTest::newRow("full rows, tall")
         << 3 << QSize(300, 900) << 300.0 << 1 << 300 << 3 << QPoint(0, 0) << 0;
     // Seven columns of 142 would be too high: the cells shrink to the height and centre across.
+    // Rounding the columns up would make two cells of 300 (or 400) for a single pie.
+    QTest::newRow("one, a little wider than high")
+        << 1 << QSize(600, 570) << std::sqrt(342000.0) << 1 << 570 << 1 << QPoint(15, 0) << 0;
+    QTest::newRow("one, wider") << 1 << QSize(800, 600) << std::sqrt(480000.0) << 1 << 600 << 1
+                                << QPoint(100, 0) << 0;
     QTest::newRow("shrunk to the height")
         << 4 << QSize(1000, 100) << std::sqrt(25000.0) << 7 << 100 << 1 << QPoint(150, 0) << 150;
 }
@@ -588,6 +595,98 @@ void TestZCharts::legendKeepsClear()
     }
 }
 
+namespace {
+
+// The radius of the red disc in a chart picture laid on white: half its widest extent across
+// a row and down a column, so the other things drawn (legend, title, labels) never count.
+double redDiscRadius(const QImage &chart)
+{
+    QImage page(chart.size(), QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, chart);
+    painter.end();
+    auto isRed = [&page](int x, int y) {
+        const QRgb p = page.pixel(x, y);
+        return qRed(p) > 200 && qGreen(p) < 100 && qBlue(p) < 100;
+    };
+    int widest = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < page.width(); ++x) {
+            if (isRed(x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first >= 0)
+            widest = qMax(widest, last - first + 1);
+    }
+    int tallest = 0;
+    for (int x = 0; x < page.width(); ++x) {
+        int first = -1, last = -1;
+        for (int y = 0; y < page.height(); ++y) {
+            if (isRed(x, y)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        }
+        if (first >= 0)
+            tallest = qMax(tallest, last - first + 1);
+    }
+    return qMax(widest, tallest) / 2.0;
+}
+
+} // namespace
+
+void TestZCharts::pieKeepsItsRadiusBesideHorizontalLegend_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("legendPosition");
+    QTest::newRow("square, legend above") << QSize(600, 600) << QPoint(0, 0);
+    QTest::newRow("square, legend below") << QSize(600, 600) << QPoint(0, 575);
+    QTest::newRow("wide, legend above") << QSize(800, 600) << QPoint(10, 5);
+}
+
+// A single pie of one red sector, measured by its pixels without a legend and below (or
+// above) a legend of keys side by side: the legend takes its band, the pie the rest.
+void TestZCharts::pieKeepsItsRadiusBesideHorizontalLegend()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, legendPosition);
+    auto *pie = new ZPieChart;
+    ChartFixture fixture(pie, { "东部" }, { "甲", "乙" }, { 1, 0 });
+    fixture.view.setDataPalette({ QColor(Qt::red), QColor(Qt::blue) });
+    fixture.view.setTextColor(Qt::black);
+    pie->setSectorStyle(ZPieChart::FlatShading);
+    pie->setLabelStyle(ZPieChart::SidePercent);
+    pie->setRadius(0.8);
+
+    auto render = [&]() {
+        const std::unique_ptr<ZChart::BaseChart> chart =
+            pie->buildChart(size.width(), size.height());
+        return chart ? renderChartImage(pie, chart.get(), size.width(), size.height()) : QImage();
+    };
+    const double alone = redDiscRadius(render());
+    const double expectedAlone = 0.8 * qMin(size.width(), size.height()) * 0.5 - 5;
+    QVERIFY2(std::abs(alone - expectedAlone) <= 2, qPrintable(QString::number(alone)));
+
+    fixture.view.setLegendStyle(ZChartView::DefaultHLegend);
+    fixture.view.setLegendPosition(legendPosition);
+    const QRect rest = pie->legendFreeArea(size.width(), size.height(), fixture.view.colNames());
+    QCOMPARE(rest.width(), size.width());
+    QVERIFY(rest.height() < size.height() && rest.height() > size.height() - 60);
+    const double withLegend = redDiscRadius(render());
+    const double expected = 0.8 * qMin(rest.width(), rest.height()) * 0.5 - 5;
+    QVERIFY2(std::abs(withLegend - expected) <= 2,
+             qPrintable(QStringLiteral("%1 beside the legend, %2 alone, %3 expected")
+                            .arg(withLegend)
+                            .arg(alone)
+                            .arg(expected)));
+}
+
 // Pictures to look at: pies of pale and dark slices with their labels inside, and a bar
 // chart under a legend of keys side by side, each on white as a page shows them.
 void TestZCharts::screenshots()
@@ -621,6 +720,10 @@ void TestZCharts::screenshots()
                                QColor(20, 40, 120), QColor(Qt::white) });
     pie->setRadius(0.8);
     shot(pie, pies.view, 640, 360, QStringLiteral("chart-pie-pale-slices"));
+    // One pie under a legend of keys side by side, in a picture only a little wider than high
+    // once the legend has its band.
+    pies.view.setRows({ "东部" });
+    shot(pie, pies.view, 600, 600, QStringLiteral("chart-pie-horizontal-legend"));
 
     auto *bar = new ZBarChart;
     ChartFixture bars(bar, { "二〇二四年", "二〇二五年" }, { "一月", "二月", "三月", "四月" },

@@ -13,12 +13,30 @@ Grid pieGrid(int n, int width, int height)
     grid.side = std::sqrt(double(area));
     if (grid.side < 1.0)
         return grid;
-    grid.cols = int(std::ceil(width / grid.side));
-    grid.cell = width / grid.cols;
-    const int fullRows = n / grid.cols;
-    grid.rows = fullRows + (fullRows * grid.cols < n ? 1 : 0);
-    if (qint64(grid.rows) * grid.cell > height)
-        grid.cell = height / grid.rows;
+    // As many columns as squares of the area per pie fit across, rounded up; one column fewer
+    // when that gives bigger cells. Rounding up alone doubles the columns of a single pie in
+    // a picture only a little wider than high (as one below a legend of keys side by side
+    // is), halving the pie and leaving half the picture empty.
+    const int manyCols = int(std::ceil(width / grid.side));
+    auto cellFor = [&](int cols, int *rows) {
+        const int fullRows = n / cols;
+        *rows = fullRows + (fullRows * cols < n ? 1 : 0);
+        int cell = width / cols;
+        if (qint64(*rows) * cell > height)
+            cell = height / *rows;
+        return cell;
+    };
+    grid.cols = manyCols;
+    grid.cell = cellFor(manyCols, &grid.rows);
+    if (manyCols > 1) {
+        int fewerRows = 0;
+        const int fewerCell = cellFor(manyCols - 1, &fewerRows);
+        if (fewerCell > grid.cell) {
+            grid.cols = manyCols - 1;
+            grid.cell = fewerCell;
+            grid.rows = fewerRows;
+        }
+    }
     grid.offX = int((width - double(grid.cols) * grid.cell) / 2);
     grid.offY = int((height - double(grid.rows) * grid.cell) / 2);
     const int partial = n % grid.cols;

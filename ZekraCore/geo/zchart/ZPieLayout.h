@@ -27,7 +27,8 @@ struct ZEKRACORE_EXPORT Grid
 };
 
 // The grid of n pies in a picture of width x height: square cells, as many columns as the
-// area per pie allows across the width, shrunk to fit the height; invalid when nothing fits.
+// area per pie allows across the width (one fewer when that makes the cells bigger), shrunk
+// to fit the height; invalid when nothing fits.
 ZEKRACORE_EXPORT Grid pieGrid(int n, int width, int height);
 
 // Top-left corner of pie i of n in grid, inside its cell by margin.

@@ -2,8 +2,9 @@ import QtQuick 2.5
 import Zekra 1.0
 
 // The recent documents of the welcome dialog: a new-document tile, then one preview tile per
-// recently opened document, newest first. A click on a tile opens its document (or, for the
-// document already open, only shows it); its delete button takes it off the list. done() asks
+// recently opened document, newest first, its file name under its preview. A click on a tile
+// opens its document (or, for the document already open, only shows it, saying so when its
+// file has gone since); its delete button takes it off the list. done() asks
 // the dialog to close.
 Item {
     id: panel
@@ -20,6 +21,9 @@ Item {
         var url = Zekra.fromLocalFile(path)
         if (url.toString() === Document.url.toString()) {
             uiManager.topPanelName = ""
+            // A file gone since it was opened: what is open is now the only copy.
+            if (!Document.recentDocumentExists(path))
+                zActions.warnAlreadyOpen()
             return
         }
         zActions.openDocumentWidthUrl(url, function () {
@@ -100,31 +104,48 @@ Item {
             id: tile
             objectName: "recentTile"
             readonly property string path: recent ? recent.url : ""
-            // As wide as the list, as high as the preview at that width; two thirds of the
-            // width until the preview has loaded.
+            // As wide as the list, as high as the preview at that width (two thirds of the
+            // width until the preview has loaded), with the file name under it.
             readonly property real naturalHeight: {
                 if (preview.implicitWidth <= 0)
                     return width * 2 / 3
                 return (width - 10) * preview.implicitHeight / preview.implicitWidth + 10
             }
+            readonly property real previewHeight: naturalHeight > (panel.width - 20) * 3
+                                                  ? (panel.width - 30) * 3 : naturalHeight
             width: list.width
-            height: naturalHeight > (panel.width - 20) * 3 ? (panel.width - 30) * 3 : naturalHeight
+            height: previewHeight + 4 + fileName.height
 
             // A page without a background is transparent in its preview: it shows as paper.
             Rectangle {
-                anchors.fill: parent
+                width: parent.width
+                height: tile.previewHeight
                 color: "white"
                 border.color: "#d0d0d0"
             }
             Image {
                 id: preview
-                anchors.fill: parent
-                anchors.margins: 5
+                x: 5
+                y: 5
+                width: parent.width - 10
+                height: tile.previewHeight - 10
                 asynchronous: true
                 fillMode: Image.PreserveAspectCrop
                 // The provider takes the path percent-encoded, then "_" and the opening time.
                 source: recent ? "image://documentOverView/" + encodeURIComponent(recent.url)
                                  + "_" + recent.time : ""
+            }
+            Text {
+                id: fileName
+                objectName: "recentTileName"
+                y: tile.previewHeight + 4
+                width: parent.width
+                text: Document.documentName(tile.path)
+                font.family: uiStyle.contextFontFamily
+                font.pixelSize: 13
+                color: uiStyle.foregroundColor
+                elide: Text.ElideMiddle
+                horizontalAlignment: Text.AlignHCenter
             }
             MouseArea {
                 id: tileArea
@@ -134,7 +155,8 @@ Item {
                 onClicked: panel.openRecent(tile.path)
             }
             Rectangle {
-                anchors.fill: parent
+                width: parent.width
+                height: tile.previewHeight
                 color: "black"
                 opacity: 0.35
                 visible: tileArea.containsMouse || deleteArea.containsMouse
@@ -161,9 +183,8 @@ Item {
                 }
             }
             Text {
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 6
+                x: parent.width - width - 6
+                y: tile.previewHeight - height - 6
                 text: recent ? recent.time : ""
                 font.pointSize: 8
                 color: "white"
