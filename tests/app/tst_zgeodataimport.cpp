@@ -116,6 +116,7 @@ private slots:
     void importGoesWhereTheUserPoints_data();
     void importGoesWhereTheUserPoints();
     void cancelledImportLeavesNothing();
+    void rasterImportCancelledWhileItsPictureIsDecoded();
     void largeVectorImportMakesItsSymbolsInSlices_data();
     void largeVectorImportMakesItsSymbolsInSlices();
     void rasterExportsAtItsOwnResolution();
@@ -498,6 +499,42 @@ void TestZGeodataImport::cancelledImportLeavesNothing()
     QVERIFY(waitForDelayedEvents());
     QCOMPARE(history().undoStack()->count(), 0);
     QVERIFY(document().mainStage()->symbolChildren().isEmpty());
+    QCOMPARE(filesBelow(temporary), before);
+}
+
+// After the conversion the picture is decoded before it is added, the bar going on past the
+// conversion's part; "取消" then leaves the page, the history and the temporary folder as
+// they were.
+void TestZGeodataImport::rasterImportCancelledWhileItsPictureIsDecoded()
+{
+    const QString path = m_files.filePath(QStringLiteral("decoded.tif"));
+    QVERIFY(writeGeoTiff(path, QSize(400, 300), 0, 20, 0.01));
+    const QString temporary = zekra().tempPath();
+    const QStringList before = filesBelow(temporary);
+    const int symbols = pageSymbols().size();
+
+    // Held once decoded, the import is still placing its picture when the click comes.
+    zekra_test::holdGeoPlacing(true);
+    struct Release
+    {
+        ~Release() { zekra_test::holdGeoPlacing(false); }
+    } release;
+    evaluate(QStringLiteral("zActions.importGeoDataUrl('%1')")
+                 .arg(QUrl::fromLocalFile(path).toString()));
+    QVERIFY(history().geoImporting());
+    QTRY_VERIFY_WITH_TIMEOUT(history().geoImportPercent() >= 90, kImportTimeout);
+    QVERIFY(history().geoImporting());
+    auto *box = evaluate(QStringLiteral("geoImportProgress.item")).value<QQuickItem *>();
+    QQuickItem *cancel = box ? findItem(box, QStringLiteral("geoImportCancel")) : nullptr;
+    QVERIFY(cancel && cancel->isVisible());
+    clickItem(cancel);
+
+    QTRY_VERIFY_WITH_TIMEOUT(importsEnded(), kImportTimeout);
+    QCOMPARE(statusText(), QStringLiteral("已取消导入 decoded.tif"));
+    QVERIFY(messageShown().isEmpty());
+    QVERIFY(waitForDelayedEvents());
+    QCOMPARE(history().undoStack()->count(), 0);
+    QCOMPARE(pageSymbols().size(), symbols);
     QCOMPARE(filesBelow(temporary), before);
 }
 

@@ -348,11 +348,26 @@ bool ZGeodataImport::addShapeFile(const QUrl &url, bool needShape, const QString
 
 // --- Callbacks ----------------------------------------------------------------------------------
 
+// A raster import's picture being decoded after its conversion, before it is added.
+struct ZGeodataImport::PictureWait
+{
+    Request request;
+    // The converted file, removed when the import is dropped.
+    QString path;
+    QRectF extent;
+    ZPage *page = nullptr;
+    ZSymbol *sheet = nullptr;
+    ZMapStage *map = nullptr;
+    ZSymbol *picture = nullptr;
+    // The new sheet and the picture, deleted with the wait unless added.
+    LooseSymbols made;
+};
+
 void ZGeodataImport::onImageTranslated(const Request &request, bool ok, const QString &path,
                                        const QRectF &extent)
 {
-    endWait(request.progress);
     if (request.progress->cancelled || (!ok && path == ZGeoUtil::cancelledText())) {
+        endWait(request.progress);
         // A result that arrived as the user cancelled is dropped as well.
         if (ok)
             removeConvertedFile(path, request.file);
@@ -360,6 +375,7 @@ void ZGeodataImport::onImageTranslated(const Request &request, bool ok, const QS
         return;
     }
     auto fail = [&](const QString &reason) {
+        endWait(request.progress);
         if (ok)
             removeConvertedFile(path, request.file);
         reportFailure(request.file, reason);
@@ -369,29 +385,32 @@ void ZGeodataImport::onImageTranslated(const Request &request, bool ok, const QS
     if (!hasArea(extent))
         return fail(QStringLiteral("数据的范围为空"));
 
-    LooseSymbols made;
-    ZPage *page = nullptr;
-    ZSymbol *sheet = nullptr;
-    ZMapStage *map = nullptr;
+    auto wait = std::make_shared<PictureWait>();
+    wait->request = request;
+    wait->path = path;
+    wait->extent = extent;
     if (request.toSheet) {
-        map = request.map;
-        if (!map || !inDocument(map))
+        wait->map = request.map;
+        if (!wait->map || !inDocument(wait->map))
             return fail(QStringLiteral("目标地图已不在文档中"));
     } else {
-        page = request.page;
-        if (!page || !inDocument(page))
+        wait->page = request.page;
+        if (!wait->page || !inDocument(wait->page))
             return fail(QStringLiteral("文档已关闭"));
-        sheet = createMapStageSymbol(page, request.wkt, extent);
-        if (!sheet)
+        wait->sheet = createMapStageSymbol(wait->page, request.wkt, extent);
+        if (!wait->sheet)
             return fail(QStringLiteral("无法创建地图"));
-        made.append(sheet);
-        map = qobject_cast<ZMapStage *>(sheet->visual());
+        wait->made.append(wait->sheet);
+        wait->map = qobject_cast<ZMapStage *>(wait->sheet->visual());
     }
 
+    // The picture is decoded on Qt Quick's image thread: a large one would otherwise hold
+    // the window (and a cancel) for as long as it decodes.
     const QVariantMap args { { QStringLiteral("url"), QUrl::fromLocalFile(path) },
                              { QStringLiteral("openDocument"), false },
                              { QStringLiteral("canScale"), false },
-                             { QStringLiteral("rect"), map->spatial2StageRect(extent) } };
+                             { QStringLiteral("asynchronous"), true },
+                             { QStringLiteral("rect"), wait->map->spatial2StageRect(extent) } };
     QObject *visualObject = resource().createVisualByGuid(ZKnownTemplates::ImageVisual, args);
     auto *visual = qobject_cast<ZSymbolVisual *>(visualObject);
     if (!visual) {
@@ -403,16 +422,51 @@ void ZGeodataImport::onImageTranslated(const Request &request, bool ok, const QS
     picture->setVisual(visual, true);
     picture->setPosition(QPointF(0, 0));
     picture->setName(QFileInfo(request.file).completeBaseName());
-    made.append(picture);
+    wait->picture = picture;
+    wait->made.append(picture);
+    setPlaced(request.progress, 0);
+    waitForPicture(wait);
+}
 
-    made.take();
+void ZGeodataImport::waitForPicture(const std::shared_ptr<PictureWait> &wait)
+{
+    const Request &request = wait->request;
+    auto drop = [&](const QString &reason) {
+        endWait(request.progress);
+        removeConvertedFile(wait->path, request.file);
+        if (reason.isEmpty())
+            logger().showInfo(
+                QStringLiteral("已取消导入 %1").arg(QFileInfo(request.file).fileName()));
+        else
+            reportFailure(request.file, reason);
+        // The sheet and the picture go with the wait, which this call holds last.
+    };
+    if (request.progress->cancelled)
+        return drop(QString());
+    if (request.toSheet ? !request.map || !inDocument(request.map)
+                        : !request.page || !inDocument(request.page))
+        return drop(request.toSheet ? QStringLiteral("目标地图已不在文档中")
+                                    : QStringLiteral("文档已关闭"));
+    // Image.status: 1 ready, 2 loading, 0 no picture, 3 error.
+    const int status = wait->picture->visual()->property("pictureStatus").toInt();
+    // A test holds the import here until it cancels or releases it.
+    if (status == 2 || zekra_test::geoPlacingHeld()) {
+        QTimer::singleShot(kHeldPoll, this, [this, wait] { waitForPicture(wait); });
+        return;
+    }
+    if (status != 1)
+        return drop(QStringLiteral("无法读取转换后的影像"));
+
+    setPlaced(request.progress, 100);
+    endWait(request.progress);
+    wait->made.take();
     m_history.beginMacro(kMacroText);
-    if (sheet)
-        m_history.addSymbol(page, sheet);
-    m_history.addSymbol(map, picture);
-    zoomToData(request, map, extent);
+    if (wait->sheet)
+        m_history.addSymbol(wait->page, wait->sheet);
+    m_history.addSymbol(wait->map, wait->picture);
+    zoomToData(request, wait->map, wait->extent);
     m_history.endMacro();
-    showResult(request, sheet, picture);
+    showResult(request, wait->sheet, wait->picture);
 }
 
 struct ZGeodataImport::Placing

@@ -49,7 +49,8 @@ public:
     // "正在导入 <file>…" (with the count when several run); empty while none runs.
     QString importText() const override;
     // 0 to 100 while every running import knows its progress; -1 otherwise. The conversion
-    // fills the bar to 90, making a vector import's symbols from 90 to 100.
+    // fills the bar to 90, making a vector import's symbols or decoding a raster import's
+    // picture from 90 to 100.
     int importPercent() const override;
     // Stops every running import at its next step; false when none runs.
     bool cancelImports() override;
@@ -87,6 +88,10 @@ private:
                          Request request);
     void onImageTranslated(const Request &request, bool ok, const QString &path,
                            const QRectF &extent);
+    // A raster import's picture being decoded off the GUI thread after its conversion: it is
+    // looked at each few milliseconds and added once decoded, or dropped when cancelled.
+    struct PictureWait;
+    void waitForPicture(const std::shared_ptr<PictureWait> &wait);
     void onVectorTranslated(const Request &request, bool ok, const QString &path,
                             const QRectF &extent);
     // A vector import's symbols being made after its conversion: the features are made into
@@ -154,8 +159,9 @@ private:
 };
 
 namespace zekra_test {
-// Test hook. While held, a vector import that has made a tenth of its symbols makes no more
-// until it is cancelled or released, so a test's cancel always finds it placing.
+// Test hook. While held, a vector import that has made a tenth of its symbols makes no more,
+// and a raster import adds no decoded picture, until it is cancelled or released, so a test's
+// cancel always finds it placing.
 ZEKRACORE_EXPORT void holdGeoPlacing(bool hold);
 ZEKRACORE_EXPORT bool geoPlacingHeld();
 } // namespace zekra_test
