@@ -90,7 +90,7 @@ private slots:
         QTRY_VERIFY(evaluate("managerDialog.item === null").toBool());
     }
 
-    // The seven sections in their order; the first is expanded and shows no package.
+    // The nine sections in their order; the first is expanded and shows no package.
     void sectionsInOrder()
     {
         QQuickWindow *manager = openManager("open()");
@@ -103,10 +103,73 @@ private slots:
             types << section->property("packageType").toInt();
         }
         QCOMPARE(titles,
-                 QStringList({ "模板", "背景", "素材库", "边框", "特效", "形状样式", "画笔形状" }));
-        QCOMPARE(types, QList<int>({ 2, 4, 8, 128, 16, 512, 2048 }));
+                 QStringList({ "模板", "背景", "素材库", "边框", "特效", "形状样式", "画笔形状",
+                               "画笔样式", "专题地图" }));
+        QCOMPARE(types, QList<int>({ 2, 4, 8, 128, 16, 512, 2048, 1024, 4096 }));
         QVERIFY(sections.first()->property("expend").toBool());
         QVERIFY(evaluate("managerDialog.item.currentPackage === null").toBool());
+    }
+
+    // Collecting a brush without a brush-style package offers to create one; 确定 opens the
+    // manager on the brush-style section, whose add button makes the package that the
+    // favourites dialog then offers.
+    void collectBrushWithoutPackage()
+    {
+        QCOMPARE(evaluate("Resource.packagesList(Resource.PT_BrushStyle).length").toInt(), 0);
+        evaluate("zActions.collectDecide('setCollectBrushStyle', Resource.PT_BrushStyle)");
+        QVERIFY(answerYes(QStringLiteral("未创建该类型的素材包，点击确定打开创建窗口！"),
+                          QStringLiteral("提示")));
+        QQuickWindow *manager = waitForManager();
+        QVERIFY(manager);
+        QCOMPARE(evaluate("managerDialog.item.expandedSection.title").toString(),
+                 QStringLiteral("画笔样式"));
+        QVERIFY(click(manager, findVisible(manager->contentItem(), "addPackageButton")));
+        QTRY_COMPARE(evaluate("Resource.packagesList(Resource.PT_BrushStyle).length").toInt(), 1);
+        QCOMPARE(evaluate("managerDialog.item.currentPackage.guid").toString(),
+                 evaluate("Resource.packagesList(Resource.PT_BrushStyle)[0].guid").toString());
+        QTest::keyClick(manager, Qt::Key_Escape);
+        QTRY_VERIFY(evaluate("managerDialog.item === null").toBool());
+
+        evaluate("zActions.collectDecide('setCollectBrushStyle', Resource.PT_BrushStyle)");
+        QTRY_VERIFY(
+            evaluate("favorityDialog.item !== null && favorityDialog.item.visible").toBool());
+        QVERIFY(evaluate("zDialogSet.messageLoader.item === null").toBool());
+        QCOMPARE(evaluate("favorityDialog.item.packages.length").toInt(), 1);
+        evaluate("favorityDialog.item.close()");
+        QTRY_VERIFY(evaluate("favorityDialog.item === null").toBool());
+    }
+
+    // Every kind of package that a collect entry can ask for has its section: opening on the
+    // type expands it, and its add button makes a package of that type there.
+    void collectTypeHasSection_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("shape style") << 512 << "形状样式";
+        QTest::newRow("background") << 4 << "背景";
+        QTest::newRow("photo frame") << 128 << "边框";
+        QTest::newRow("effect") << 16 << "特效";
+        QTest::newRow("symbol") << 8 << "素材库";
+        QTest::newRow("document template") << 2 << "模板";
+        QTest::newRow("brush shape") << 2048 << "画笔形状";
+        QTest::newRow("brush style") << 1024 << "画笔样式";
+        QTest::newRow("map chart") << 4096 << "专题地图";
+    }
+
+    void collectTypeHasSection()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, title);
+        const QString list = QStringLiteral("Resource.packagesList(%1)").arg(type);
+        const int before = evaluate(list + ".length").toInt();
+        QQuickWindow *manager = openManager(QStringLiteral("openWithType(%1)").arg(type));
+        QVERIFY(manager);
+        QCOMPARE(evaluate("managerDialog.item.expandedSection.title").toString(), title);
+        QCOMPARE(evaluate("managerDialog.item.packageType").toInt(), type);
+        QVERIFY(click(manager, findVisible(manager->contentItem(), "addPackageButton")));
+        QTRY_COMPARE(evaluate(list + ".length").toInt(), before + 1);
+        QVERIFY(evaluate("managerDialog.item.currentPackage.isType(" + QString::number(type) + ")")
+                    .toBool());
     }
 
     // A rename to another package's name stays red and editable; the old name is accepted; a
@@ -318,6 +381,11 @@ private:
     QQuickWindow *openManager(const QString &call)
     {
         evaluate("managerDialog." + call);
+        return waitForManager();
+    }
+
+    QQuickWindow *waitForManager()
+    {
         if (!QTest::qWaitFor([this] {
                 return evaluate("managerDialog.item !== null && managerDialog.item.visible")
                     .toBool();
@@ -397,7 +465,7 @@ private:
     }
 
     // Waits for the warning with message and clicks its yes button.
-    bool answerYes(const QString &message)
+    bool answerYes(const QString &message, const QString &title = QStringLiteral("警告"))
     {
         if (!QTest::qWaitFor([this] {
                 return evaluate("zDialogSet.messageLoader.item !== null && "
@@ -406,7 +474,7 @@ private:
             }))
             return false;
         if (evaluate("zDialogSet.messageLoader.item.msg").toString() != message ||
-            evaluate("zDialogSet.messageLoader.item.title").toString() != QStringLiteral("警告"))
+            evaluate("zDialogSet.messageLoader.item.title").toString() != title)
             return false;
         auto *box = qobject_cast<QQuickWindow *>(
             evaluate("zDialogSet.messageLoader.item").value<QObject *>());

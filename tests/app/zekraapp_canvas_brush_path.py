@@ -2,18 +2,23 @@
 """End-to-end path of collecting a brush and of the lasso's hint on the real program, driven by
 X input as a user would:
 
-1. ZekraApp started on a document with three rectangles, its resource folder holding a
-   brush-style package of the user's ("我的画笔"); Ctrl+N and Enter make an empty page;
+1. ZekraApp started on a document with three rectangles and a fresh copy of the shipped resource
+   folder, which holds no brush-style package; Ctrl+N and Enter make an empty page;
 2. the canvas's button at the end of the tools column and a drag make a canvas; a double click
    on it starts the canvas editor;
-3. the panel's "笔刷" page shows "收藏画笔"; a click on it opens the favourites dialog, and Enter
-   collects the brush into the package: the package's brush-style folder holds the collected
-   brush's preview (a dark sample stroke) and its picture, and its index lists the item;
-4. the panel's Select mode and its lasso tool: the status bar's message changes to the lasso's
+3. the panel's "笔刷" page shows "收藏画笔"; a click on it, without a brush-style package,
+   offers to create one; Enter (确定) opens the resource manager on its brush-style section,
+   whose add button makes a package ("PT_BrushStyle" in its index); Escape closes the manager;
+4. "收藏画笔" again opens the favourites dialog, and Enter collects the brush into the new
+   package: its brush-style folder holds the collected brush's preview (a dark sample stroke)
+   and its picture, and its index lists the item;
+5. the panel's Select mode and its lasso tool: the status bar's message changes to the lasso's
    hint.
 Screenshots into OUTPUT_FOLDER: "canvas_brush_page.png" (the panel's brush page),
-"canvas_brush_dialog.png" (the favourites dialog), "canvas_lasso_hint.png" (the status bar with
-the hint), "canvas_brush_failed.png" when a step fails.
+"canvas_brush_offer.png" (the offer to create a package), "canvas_brush_manager.png" (the
+manager with the new package), "canvas_brush_dialog.png" (the favourites dialog),
+"canvas_lasso_hint.png" (the status bar with the hint), "canvas_brush_failed.png" when a step
+fails.
 
 Usage: zekraapp_canvas_brush_path.py PROGRAM MAKE_DOCUMENT OUTPUT_FOLDER
 Runs on the X display named by DISPLAY (the tests' Xvfb, no window manager). Every wait is
@@ -21,7 +26,6 @@ bounded; the program is killed if it outlives them.
 """
 import json
 import os
-import shutil
 import struct
 import sys
 import zlib
@@ -30,14 +34,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STATUS_BAR_HEIGHT, STEP_TIMEOUT, area_box, arguments, colour_box, document_session, fail,
     other_windows, picture_changed, save_screenshot, shipped_resources_copy, start, wait_for,
-    wait_settled, window_drawn)
+    wait_settled, window_box, window_drawn)
 from zekraapp_canvas_path import PEN_ICON, TAB_BLUE, TAB_STEP, at, draw_canvas  # noqa: E402
 from zekraapp_military_path import double_click, empty_page  # noqa: E402
 from zekraapp_selection_path import SELECT_ICON, WAND_ICON, Path, centre  # noqa: E402
 from zekraapp_tools import strip_area  # noqa: E402
 
-PACKAGE_GUID = "3C1D0E52-7A4B-4F0E-9B77-2D51A6C8E914"
-PACKAGE_NAME = "我的画笔"
 # The "收藏画笔" button: a dialog button in the accent colour.
 COLLECT_RED = (167, 0, 0)
 # The lasso's button from the centre of the wand's star: the next in the tools' second row.
@@ -46,24 +48,30 @@ LASSO_FROM_STAR = (30, 0)
 DARK = 90
 
 
-def add_brush_package(resources):
-    """A brush-style package of the user's in the resource folder, listed last."""
-    packages = os.path.join(resources, "Packages")
-    folder = os.path.join(packages, PACKAGE_GUID)
-    os.makedirs(folder)
-    with open(os.path.join(folder, "index.json"), "w", encoding="utf-8") as out:
-        json.dump({"authorId": -1, "guid": PACKAGE_GUID, "icon": "icon", "name": PACKAGE_NAME,
-                   "type": "PT_BrushStyle"}, out, ensure_ascii=False)
-    starter = [name for name in os.listdir(packages)
-               if os.path.isfile(os.path.join(packages, name, "icon.png"))]
-    shutil.copy(os.path.join(packages, starter[0], "icon.png"), os.path.join(folder, "icon.png"))
-    index = os.path.join(packages, "index.json")
-    with open(index, encoding="utf-8") as source:
-        listed = json.load(source)
-    listed.append({"guid": PACKAGE_GUID, "visible": True})
-    with open(index, "w", encoding="utf-8") as out:
-        json.dump(listed, out, indent=4)
-    return folder
+MANAGER_WIDTH = 1200
+# The add button of the expanded brush-style section, from the manager's top left corner: the
+# content starts at (17, 60); the section is the eighth, below seven closed 30-pixel title bars;
+# the button stands 17 pixels inside the 188-pixel column's right edge, in the middle of the
+# section's title bar.
+ADD_BRUSH_STYLE = (17 + 188 - 17, 60 + 7 * 30 + 15)
+
+
+def package_folders(resources):
+    """The package folders in the resource folder's "Packages"."""
+    folder = os.path.join(resources, "Packages")
+    try:
+        return {name for name in os.listdir(folder)
+                if os.path.isfile(os.path.join(folder, name, "index.json"))}
+    except OSError:
+        return set()
+
+
+def package_type(folder):
+    try:
+        with open(os.path.join(folder, "index.json"), encoding="utf-8") as index:
+            return json.load(index).get("type")
+    except (OSError, ValueError, AttributeError):
+        return None
 
 
 def png_pixels(path):
@@ -145,8 +153,53 @@ def show_brush_page(path):
     return tab
 
 
-def collect_brush(path, package):
-    """Step 3; gives the collected preview and picture."""
+def managers(screen, app, main):
+    return [w for w in other_windows(screen, app, main) if w[3] == MANAGER_WIDTH]
+
+
+def make_brush_package(path, button, resources):
+    """Step 3: the offer, the manager on the brush-style section and its add button; gives the
+    new package's folder."""
+    screen, app, main = path.screen, path.app, path.main
+    before = package_folders(resources)
+    screen.click(*centre(button))
+    offer = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not offer:
+        path.fail("\"收藏画笔\" without a brush-style package offered nothing")
+    offer = window_drawn(screen, app, offer[0])
+    if offer is None:
+        path.fail("the offer to create a package did not settle on the screen")
+    save_screenshot(screen, path.output_folder, "canvas_brush_offer.png", window_box(offer))
+    screen.focus(offer[0])
+    screen.key("Return")
+    manager = wait_for(lambda: managers(screen, app, main), STEP_TIMEOUT, app)
+    if not manager:
+        path.fail("确定 on the offer opened no resource manager")
+    # The window takes no mouse input before it shows its picture.
+    drawn = window_drawn(screen, app, manager[0])
+    if drawn is None:
+        path.fail("the resource manager did not settle on the screen")
+    window, x, y = drawn[0], drawn[1], drawn[2]
+    screen.click(x + ADD_BRUSH_STYLE[0], y + ADD_BRUSH_STYLE[1])
+    added = wait_for(lambda: package_folders(resources) - before, STEP_TIMEOUT, app)
+    if not added or len(added) != 1:
+        path.fail("the brush-style section's add button made %d packages, not 1"
+                  % len(added or []))
+    folder = os.path.join(resources, "Packages", added.pop())
+    kind = package_type(folder)
+    if kind != "PT_BrushStyle":
+        path.fail("the package made from the offer is of type %r, not PT_BrushStyle" % kind)
+    wait_settled(screen, window_box(drawn), app)
+    save_screenshot(screen, path.output_folder, "canvas_brush_manager.png", window_box(drawn))
+    screen.focus(window)
+    screen.key("Escape")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        path.fail("Escape did not close the resource manager")
+    return folder
+
+
+def collect_brush(path, resources):
+    """Steps 3 and 4; gives the collected preview and picture."""
     screen, app, main = path.screen, path.app, path.main
     tab = show_brush_page(path)
     # The button's row: that of the third tab, right of the tabs (the flow slider above it is
@@ -159,13 +212,17 @@ def collect_brush(path, package):
         path.fail("the panel's brush page shows no \"收藏画笔\" button")
     path.settle()
     save_screenshot(screen, path.output_folder, "canvas_brush_page.png")
+    package = make_brush_package(path, button, resources)
+    wait_settled(screen, area_box(strip_area(main)), app)
     screen.click(*centre(button))
     dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not dialog:
-        path.fail("\"收藏画笔\" opened no favourites dialog")
+        path.fail("\"收藏画笔\" with a brush-style package opened no favourites dialog")
     dialog = window_drawn(screen, app, dialog[0])
     if dialog is None:
         path.fail("the favourites dialog did not settle on the screen")
+    if dialog[3] == MANAGER_WIDTH:
+        path.fail("\"收藏画笔\" with a brush-style package opened the resource manager")
     save_screenshot(screen, path.output_folder, "canvas_brush_dialog.png",
                     (dialog[1], dialog[2], dialog[3], dialog[4]))
     screen.focus(dialog[0])
@@ -185,7 +242,7 @@ def collect_brush(path, package):
 
 
 def lasso_hint(path):
-    """Step 4: Select mode, the lasso; the status bar's message changes."""
+    """Step 5: Select mode, the lasso; the status bar's message changes."""
     screen, app, main = path.screen, path.app, path.main
     bar = (main[1], main[2] + main[4] - STATUS_BAR_HEIGHT, main[3], STATUS_BAR_HEIGHT)
     path.click_button(SELECT_ICON, "Select mode")
@@ -206,7 +263,6 @@ def lasso_hint(path):
 
 def brush_path(program, document, folders, output_folder, screen):
     resources = shipped_resources_copy(program, folders, "canvas-brush")
-    package = add_brush_package(resources)
     app, main = start(program, folders, "canvas-brush", screen, document, resources=resources)
     with app:
         main, centre_point, _page = empty_page(screen, app, main)
@@ -221,7 +277,7 @@ def brush_path(program, document, folders, output_folder, screen):
                                                      "canvas_brush_failed.png"),
                                      fail(message, app.end()))
         wait_settled(screen, area_box(strip_area(main)), app)
-        preview, _source = collect_brush(path, package)
+        preview, _source = collect_brush(path, resources)
         lasso_hint(path)
         app.end()
     return preview
@@ -242,8 +298,9 @@ def main():
             if dark < 200:
                 fail("the collected brush's preview shows no sample stroke (%d dark pixels)"
                      % dark)
-    print("PASS: \"收藏画笔\" on the canvas panel's brush page collected the brush with its "
-          "preview into the user's brush-style package; choosing the lasso changed the status "
+    print("PASS: from a fresh resource folder \"收藏画笔\" offered to create a package, the "
+          "manager made a brush-style package and the brush was collected with its preview "
+          "into it; choosing the lasso changed the status "
           "bar's message")
 
 

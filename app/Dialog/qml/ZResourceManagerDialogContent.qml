@@ -18,7 +18,11 @@ ZFramedDialog {
         { title: "边框", type: Resource.PT_PhotoFrame },
         { title: "特效", type: Resource.PT_Effect },
         { title: "形状样式", type: Resource.PT_ShapeStyle },
-        { title: "画笔形状", type: Resource.PT_BrushShape }
+        { title: "画笔形状", type: Resource.PT_BrushShape },
+        // The kinds that only the user's own collecting fills: without their sections a
+        // first collect, which offers to create a package here, would lead nowhere.
+        { title: "画笔样式", type: Resource.PT_BrushStyle },
+        { title: "专题地图", type: Resource.PT_MapChart }
     ]
     // The expanded section, set by expand(): the repeater's count changes before its
     // items exist, so a binding on it could keep null.
