@@ -774,12 +774,52 @@ void ZCanvasEditor::setDrawToolMode(DrawToolMode mode)
     showToolHint();
 }
 
+QString ZCanvasEditor::toolHint() const
+{
+    if (m_mode != Select)
+        return QString();
+    const QString modifiers = QStringLiteral("（Shift 添加，Alt 减去，Ctrl+拖动 移动选区）");
+    switch (m_drawToolMode) {
+    case Rectangle:
+        return QStringLiteral("拖动绘制矩形选区") + modifiers;
+    case Ellipse:
+        return QStringLiteral("拖动绘制椭圆选区") + modifiers;
+    case Polygon:
+        return QStringLiteral("单击添加多边形的顶点，双击闭合") + modifiers;
+    case Bezier:
+        return QStringLiteral("单击或拖动添加锚点，回到起点闭合") + modifiers;
+    case Magic:
+        return QStringLiteral("单击选取颜色相近的区域") + modifiers;
+    case Lasso:
+        return QStringLiteral("单击添加顶点，双击闭合，Esc 取消");
+    }
+    return QString();
+}
+
 void ZCanvasEditor::showToolHint()
 {
-    if (m_mode != Select || m_drawToolMode != Lasso || m_mobile || !zekraValid() || !g_logger ||
-        !isUsing())
+    if (m_mobile || !zekraValid() || !g_logger)
         return;
-    g_logger->showInfo(QStringLiteral("单击添加顶点，双击闭合，Esc 取消"));
+    const QString hint = isUsing() ? toolHint() : QString();
+    if (!hint.isEmpty()) {
+        g_logger->showInfo(hint);
+        m_hintShown = true;
+    } else if (m_hintShown) {
+        g_logger->showInfo(QString());
+        m_hintShown = false;
+    }
+}
+
+void ZCanvasEditor::dropSelection()
+{
+    for (ZAbstractBrush *brush : qAsConst(m_brushes)) {
+        if (auto *region = qobject_cast<ZSelectRegion *>(brush))
+            region->dropGesture();
+    }
+    if (!m_rubberBand.isEmpty())
+        setRubberBand(QPainterPath());
+    if (hasSelection())
+        setSelection(QPainterPath(), false);
 }
 
 bool ZCanvasEditor::paintsWithBrushOutline() const
@@ -1175,6 +1215,8 @@ void ZCanvasEditor::onTargetChanged()
     ZCanvas *old = m_boundCanvas;
     ZCanvas *c = qobject_cast<ZCanvas *>(target());
     m_boundCanvas = c;
+    if (old != c)
+        dropSelection();
     // A canvas left while installed keeps its pixels: written, then released.
     if (old && old != c && old->isRasterLoaded() && isUsing()) {
         if (old->writeRaster())
@@ -1219,11 +1261,16 @@ void ZCanvasEditor::onUninstall(ZExplorer *view)
     flushDirty();
     closeStroke();
     m_hovering = false;
+    // The selection ends with the editing of its canvas, and so does the hint of its tool.
+    dropSelection();
     ZCanvas *c = qobject_cast<ZCanvas *>(target());
     // A raster that cannot be written stays loaded: its pixels are not dropped.
     if (c && c->isRasterLoaded() && c->writeRaster() && !c->url().isEmpty())
         c->releaseRaster();
     ZEditor::onUninstall(view);
+    if (m_hintShown && g_logger)
+        g_logger->showInfo(QString());
+    m_hintShown = false;
 }
 
 void ZCanvasEditor::updateAuxPoint()

@@ -285,6 +285,9 @@ public:
     // Always stored and announced, also when equal.
     void setDrawToolMode(DrawToolMode mode);
     bool isMobile() const { return m_mobile; }
+    // How the current tool is used, as the status bar shows it while the editor is in use:
+    // the drawing tool's text in the Select mode, empty otherwise.
+    QString toolHint() const;
     // The control size given by setIsMobileVersion(), shared by the process.
     static int controlSize();
 
@@ -412,9 +415,11 @@ private:
     template <typename Change> void recordWholeRaster(const QString &text, Change change);
     // image becomes the raster (and its size the box's) as one history step named text.
     void replaceRaster(const QString &text, const QImage &image);
-    // Shows in the status bar how the current drawing tool is used, for the tools that need
-    // telling (the lasso).
+    // Shows toolHint() in the status bar, or takes back the hint shown before when there is
+    // none; other messages are left alone.
     void showToolHint();
+    // Drops the selection and the outline being drawn: they belong to the canvas left.
+    void dropSelection();
     // Gives a canvas without a local file a file of its own.
     void ensureCanvasFile(ZCanvas *canvas);
     void paintOverlay(QPainter *painter);
@@ -446,6 +451,8 @@ private:
     bool m_brushImageColoured = false;
     QPointF m_hoverPosition;
     bool m_hovering = false;
+    // Whether the status bar shows a hint of this editor.
+    bool m_hintShown = false;
     QColor m_fillColor = QColor(0, 0, 0, 255);
     ZAbstractBrush *m_brush = nullptr;
     QList<ZAbstractBrush *> m_brushes;

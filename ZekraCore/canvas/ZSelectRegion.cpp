@@ -78,11 +78,29 @@ QPainterPath ZSelectRegion::combine(const QPainterPath &selection, const QPainte
     }
 }
 
+int ZSelectRegion::operatorFor(Qt::KeyboardModifiers modifiers, int editorMode)
+{
+    if (modifiers & Qt::ShiftModifier)
+        return ZCanvasEditor::Unite;
+    if (modifiers & Qt::AltModifier)
+        return ZCanvasEditor::Substract;
+    return editorMode;
+}
+
+void ZSelectRegion::dropGesture()
+{
+    m_moving = false;
+    m_gestureOperator = -1;
+    if (m_drawTool)
+        m_drawTool->abandon();
+}
+
 void ZSelectRegion::onDrawToolChanged()
 {
     delete m_drawTool;
     m_drawTool = nullptr;
     m_resultTaken = false;
+    m_gestureOperator = -1;
     ZCanvasEditor *e = editor();
     if (!e)
         return;
@@ -133,12 +151,13 @@ void ZSelectRegion::applyResult()
     ZCanvasEditor *e = editor();
     if (!e || !m_drawTool || m_resultTaken)
         return;
+    const int op = m_gestureOperator >= 0 ? m_gestureOperator : int(e->operatorMode());
     // The wand's pixels replace the selection as they are: no outline is traced for them.
     auto *magic = dynamic_cast<ZDrawMagic *>(m_drawTool);
     // With no selection to combine with, every operator mode takes the result as it is.
-    if (magic && magic->resultSelection() &&
-        (e->operatorMode() == ZCanvasEditor::Replace || !e->hasSelection())) {
+    if (magic && magic->resultSelection() && (op == ZCanvasEditor::Replace || !e->hasSelection())) {
         m_resultTaken = true;
+        m_gestureOperator = -1;
         e->setPixelSelection(magic->resultSelection(), magic->origin());
         e->update();
         return;
@@ -149,14 +168,17 @@ void ZSelectRegion::applyResult()
     // A tool keeps its result until its next gesture: a double click and the release after it
     // must not apply it twice (Substract would take the outline away again).
     m_resultTaken = true;
-    e->setSelection(combine(e->selection(), outline, e->operatorMode()), true);
+    m_gestureOperator = -1;
+    e->setSelection(combine(e->selection(), outline, op), true);
     e->update();
 }
 
 void ZSelectRegion::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_drawTool)
+    if (event->key() == Qt::Key_Escape && m_drawTool) {
         m_drawTool->abandon();
+        m_gestureOperator = -1;
+    }
 }
 
 void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
@@ -169,16 +191,21 @@ void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
     const QPointF p = mappedPosition(event);
     const QRectF box = c->bbxOnSelf();
     m_lastPoint = p;
-    bool clear = false;
-    if (e->operatorMode() == ZCanvasEditor::Replace) {
-        // A press on the selection grabs it; a press elsewhere starts a new one.
-        if (e->hasSelection() && e->canEdit(event->pos().x(), event->pos().y()) &&
-            box.contains(p)) {
-            m_moving = true;
-        } else if (e->hasSelection()) {
-            clear = true;
-        }
+    // Ctrl on the selection grabs it; any other press belongs to the drawing tool, inside the
+    // selection or not.
+    if ((event->modifiers() & Qt::ControlModifier) && e->hasSelection() &&
+        e->canEdit(event->pos().x(), event->pos().y()) && box.contains(p)) {
+        m_moving = true;
+        return;
     }
+    // The tools drawn with several presses keep the operator of their first press; the others
+    // take it anew at each press.
+    const bool multiPress = e->drawToolMode() == ZCanvasEditor::Polygon ||
+        e->drawToolMode() == ZCanvasEditor::Bezier || e->drawToolMode() == ZCanvasEditor::Lasso;
+    if (m_gestureOperator < 0 || !multiPress)
+        m_gestureOperator = operatorFor(event->modifiers(), e->operatorMode());
+    // A new outline in the Replace mode starts with an empty selection.
+    const bool clear = m_gestureOperator == ZCanvasEditor::Replace && e->hasSelection();
     // The wand computes its outline on a worker and its result replaces the selection: until
     // it arrives the old selection stays in view.
     auto *magic = dynamic_cast<ZDrawMagic *>(m_drawTool);
@@ -231,7 +258,9 @@ void ZSelectRegion::mouseReleaseEvent(QMouseEvent *event, qreal)
         applyResult();
     }
     const QPointF q = mappedPosition(event);
-    if (box.contains(q))
+    // A drag of the selection ends in the editor wherever it is let go: leaving it would end
+    // the selection with it.
+    if (moving || box.contains(q))
         return;
     const bool stayed =
         std::abs(q.x() - m_lastPoint.x()) <= 1e-12 && std::abs(q.y() - m_lastPoint.y()) <= 1e-12;

@@ -12,9 +12,10 @@ class ZPixelSelection;
 
 // The brush of the canvas editor's Select mode. One of six drawing tools (the editor's
 // drawToolMode) turns the input into an outline, which the editor's operator mode combines
-// with the selection; a press on the selection in the Replace mode drags it instead, in whole
-// raster pixels; the delete command clears the selected pixels as one history step. The pen
-// plays no part.
+// with the selection; Shift at the press that starts an outline adds it and Alt subtracts it,
+// whatever the operator mode. A press inside the selection starts a new outline like any
+// other; a press on it with Ctrl (the move gesture) drags it instead, in whole raster pixels.
+// The delete command clears the selected pixels as one history step. The pen plays no part.
 class ZEKRACORE_EXPORT ZSelectRegion : public ZAbstractBrush
 {
     Q_OBJECT
@@ -45,6 +46,12 @@ public:
     void hoverMoveEvent(QHoverEvent *event) override;
     void paint(QPainter *painter) override;
 
+    // The OperatorMode a press with modifiers gives: Shift adds, Alt subtracts, otherwise the
+    // editor's operator mode (editorMode).
+    static int operatorFor(Qt::KeyboardModifiers modifiers, int editorMode);
+    // Forgets the outline being drawn and its operator: the canvas it was drawn on is gone.
+    void dropGesture();
+
 public slots:
     // Replaces the drawing tool by the one the editor's drawToolMode names.
     void onDrawToolChanged();
@@ -67,6 +74,9 @@ private:
     bool m_moving = false;
     ZAbstractDrawTool *m_drawTool = nullptr;
     bool m_resultTaken = false;
+    // The operator of the outline being drawn, taken at the press that started it; -1 while
+    // no outline is under way.
+    int m_gestureOperator = -1;
 };
 
 // The pixel-aligned region of path: the pixels of the clip region a painter takes for path,

@@ -407,10 +407,11 @@ private slots:
         const QPointF inside = (selected & QRectF(0, 0, 150, 80)).center();
         const QPoint press =
             m_fixture.stageToWindow(canvas->bbxOnSelf().topLeft() + QPointF(100, 100) + inside);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
+        // Ctrl on the selection grabs it.
+        QTest::mousePress(window, Qt::LeftButton, Qt::ControlModifier, press);
         for (int i = 1; i <= 5; ++i)
             QTest::mouseMove(window, press + drag * i / 5);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, press + drag);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::ControlModifier, press + drag);
         QCOMPARE(editor.selection().boundingRect(), before.translated(moved));
         m_fixture.explorer()->setCurrentTool(&selector());
     }

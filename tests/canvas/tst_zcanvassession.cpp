@@ -307,13 +307,13 @@ private:
 
     // --- Input through the window ---
 
-    void press(const QPoint &at)
+    void press(const QPoint &at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mousePress(window(), Qt::LeftButton, modifiers, at);
     }
-    void release(const QPoint &at)
+    void release(const QPoint &at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(window(), Qt::LeftButton, modifiers, at);
     }
     // Moves with the button held from a to b in steps of about 6 pixels.
     void dragAlong(const QPointF &a, const QPointF &b)
@@ -583,10 +583,11 @@ private:
             if (!e->selectionContains(centre))
                 continue;
             const QPointF to = QPointF(pixel) + QPointF(randomInt(-30, 30), randomInt(-30, 30));
+            // Ctrl on the selection grabs it.
             return operation(QStringLiteral("move the selection"), Never, [this, pixel, to] {
-                press(toWindow(pixel));
+                press(toWindow(pixel), Qt::ControlModifier);
                 dragAlong(pixel, to);
-                release(toWindow(to));
+                release(toWindow(to), Qt::ControlModifier);
             });
         }
         return true;

@@ -1,7 +1,9 @@
 // The selection brush of the canvas editor, driven through the window: the drawing tools'
-// outlines combined by the operators, the whole-pixel drag of a selection at high zoom, the
-// polygon and Bezier outlines that close, a release outside the canvas, Escape, and the delete
-// command clearing the selected pixels as one history step; the pixel region of an outline.
+// outlines combined by the operators and by Shift and Alt, a new outline begun inside the
+// selection, the selection dropped with its canvas, the tool's hint, the whole-pixel drag of a
+// selection at high zoom, the polygon and Bezier outlines that close, a release outside the canvas,
+// Escape, and the delete command clearing the selected pixels as one history step; the pixel region
+// of an outline.
 #include "ZCanvasPageFixture.h"
 #include "ZPageViewFixture.h"
 #include "ZTestWaits.h"
@@ -10,17 +12,21 @@
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZDrawBezier.h"
+#include "canvas/ZDrawLasso.h"
 #include "canvas/ZDrawMagic.h"
 #include "canvas/ZDrawPolygon.h"
 #include "canvas/ZSelectRegion.h"
 #include "document/ZStage.h"
 #include "editing/ZHistory.h"
+#include "runtime/Globals.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <QUndoStack>
 
@@ -165,6 +171,157 @@ private slots:
         QCOMPARE(m_fixture.explorer()->currentTool(), m_editor.get());
     }
 
+    // A press inside the selection (20, 20)-(60, 60) starts a new outline with each selection
+    // tool: it replaces the selection, Shift adds to it and Alt subtracts from it, whatever
+    // the operator mode says. The rectangle (40, 30)-(90, 50) and the lasso's outline of the
+    // same corners overlap it by 20 x 20 pixels; the wand takes the whole uniform canvas.
+    void pressInsideSelection_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("pixels");
+        const int none = int(Qt::NoModifier);
+        const int shift = int(Qt::ShiftModifier);
+        const int alt = int(Qt::AltModifier);
+        QTest::newRow("rectangle replaces") << int(ZCanvasEditor::Rectangle) << none << 1000;
+        QTest::newRow("rectangle adds") << int(ZCanvasEditor::Rectangle) << shift << 2200;
+        QTest::newRow("rectangle subtracts") << int(ZCanvasEditor::Rectangle) << alt << 1200;
+        QTest::newRow("wand replaces") << int(ZCanvasEditor::Magic) << none << 20000;
+        QTest::newRow("wand adds") << int(ZCanvasEditor::Magic) << shift << 20000;
+        QTest::newRow("wand subtracts") << int(ZCanvasEditor::Magic) << alt << 0;
+        QTest::newRow("lasso replaces") << int(ZCanvasEditor::Lasso) << none << 1000;
+        QTest::newRow("lasso adds") << int(ZCanvasEditor::Lasso) << shift << 2200;
+        QTest::newRow("lasso subtracts") << int(ZCanvasEditor::Lasso) << alt << 1200;
+    }
+    void pressInsideSelection()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, modifiers);
+        QFETCH(int, pixels);
+        const auto mods = Qt::KeyboardModifiers(modifiers);
+        m_editor->setDrawToolMode(ZCanvasEditor::DrawToolMode(tool));
+        QVERIFY(select(QRectF(20, 20, 40, 40)));
+        QCOMPARE(selectedPixels(), 1600);
+        switch (tool) {
+        case ZCanvasEditor::Rectangle:
+            QTest::mousePress(window(), Qt::LeftButton, mods, at(40, 30));
+            QVERIFY(!static_cast<ZSelectRegion *>(m_editor->brush())->isMoving());
+            for (int i = 1; i <= 4; ++i)
+                QTest::mouseMove(window(), at(40 + 50 * i / 4, 30 + 20 * i / 4));
+            QTest::mouseRelease(window(), Qt::LeftButton, mods, at(90, 50));
+            break;
+        case ZCanvasEditor::Magic:
+            QTest::mouseClick(window(), Qt::LeftButton, mods, at(40, 40));
+            break;
+        default:
+            // The first press carries the modifier; the later clicks keep its operator.
+            QTest::mouseMove(window(), at(40, 30));
+            QTest::mouseClick(window(), Qt::LeftButton, mods, at(40, 30));
+            for (const QPoint &corner : { at(90, 30), at(90, 50) }) {
+                QTest::mouseMove(window(), corner);
+                click(corner);
+            }
+            QTest::mouseMove(window(), at(40, 50));
+            QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, at(40, 50));
+            break;
+        }
+        QTRY_VERIFY(regionArrived() && qAbs(selectedPixels() - pixels) <= pixels / 20);
+        QCOMPARE(m_fixture.explorer()->currentTool(), m_editor.get());
+    }
+
+    // A selection belongs to the editing of its canvas: editing another canvas, leaving the
+    // editor or editing a canvas of another document shows no selection and no outline of
+    // the one before.
+    void selectionDropped_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("another canvas") << QStringLiteral("canvas");
+        QTest::newRow("editor ends") << QStringLiteral("editor");
+        QTest::newRow("another document") << QStringLiteral("document");
+    }
+    void selectionDropped()
+    {
+        QFETCH(QString, leave);
+        QVERIFY(select(QRectF(20, 20, 40, 40)));
+        m_editor->setDrawToolMode(ZCanvasEditor::Lasso);
+        click(at(100, 20));
+        auto *brush = static_cast<ZSelectRegion *>(m_editor->brush());
+        QImage white(50, 50, QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::white);
+        ZCanvas *next = nullptr;
+        if (leave == QLatin1String("canvas")) {
+            next = m_canvasPage.addCanvas(QPointF(400, 100), white, 20);
+            m_editor->setTarget(next);
+        } else if (leave == QLatin1String("editor")) {
+            m_fixture.explorer()->setCurrentTool(&selector());
+            QVERIFY(!m_editor->hasSelection());
+            next = m_canvas;
+        } else {
+            m_fixture.explorer()->setCurrentTool(&selector());
+            m_fixture.tearDownPage();
+            QVERIFY(m_fixture.setUpPage());
+            next = m_canvasPage.addCanvas(kBox.topLeft(), white, 10);
+        }
+        m_canvasPage.install(*m_editor, next, ZCanvasEditor::Select);
+        QVERIFY(!m_editor->hasSelection());
+        QVERIFY(m_editor->selection().isEmpty());
+        // The lasso begun on the canvas left is gone too: the next click starts a new one.
+        QVERIFY(brush == m_editor->brush());
+        auto *lasso = dynamic_cast<ZDrawLasso *>(brush->drawTool());
+        QVERIFY(lasso);
+        QVERIFY(lasso->points().isEmpty());
+        m_canvas = next;
+    }
+
+    // The status bar's hint follows the drawing tool and goes with the Select mode; only the
+    // magnetic lasso speaks of vertices closed by a double click.
+    void toolHint_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QString>("starts");
+        QTest::newRow("rectangle")
+            << int(ZCanvasEditor::Rectangle) << QStringLiteral("拖动绘制矩形选区");
+        QTest::newRow("ellipse") << int(ZCanvasEditor::Ellipse)
+                                 << QStringLiteral("拖动绘制椭圆选区");
+        QTest::newRow("polygon") << int(ZCanvasEditor::Polygon)
+                                 << QStringLiteral("单击添加多边形的顶点");
+        QTest::newRow("Bezier") << int(ZCanvasEditor::Bezier)
+                                << QStringLiteral("单击或拖动添加锚点");
+        QTest::newRow("wand") << int(ZCanvasEditor::Magic)
+                              << QStringLiteral("单击选取颜色相近的区域");
+        QTest::newRow("lasso") << int(ZCanvasEditor::Lasso)
+                               << QStringLiteral("单击添加顶点，双击闭合，Esc 取消");
+    }
+    void toolHint()
+    {
+        QFETCH(int, tool);
+        QFETCH(QString, starts);
+        QVERIFY(g_logger);
+        QSignalSpy shown(g_logger, &ZLogger::infoChanged);
+        // From the lasso, so that each tool replaces its hint.
+        m_editor->setDrawToolMode(ZCanvasEditor::Lasso);
+        m_editor->setDrawToolMode(ZCanvasEditor::DrawToolMode(tool));
+        QVERIFY(m_editor->toolHint().startsWith(starts));
+        QCOMPARE(shown.last().first().toString(), m_editor->toolHint());
+        const QString lassoText = QStringLiteral("单击添加顶点，双击闭合，Esc 取消");
+        QCOMPARE(m_editor->toolHint() == lassoText, tool == ZCanvasEditor::Lasso);
+        // The brush (画笔) has no hint: the one shown is taken back.
+        m_editor->setMode(ZCanvasEditor::Normal);
+        QVERIFY(m_editor->toolHint().isEmpty());
+        QCOMPARE(shown.last().first().toString(), QString());
+        m_editor->setMode(ZCanvasEditor::Select);
+        QCOMPARE(shown.last().first().toString(), m_editor->toolHint());
+        // Leaving the editor takes it back too (the selector may then say its own).
+        const int before = shown.count();
+        m_fixture.explorer()->setCurrentTool(&selector());
+        bool takenBack = false;
+        for (int i = before; i < shown.count(); ++i)
+            takenBack = takenBack || shown.at(i).first().toString().isEmpty();
+        QVERIFY(takenBack);
+        QVERIFY(shown.last().first().toString() != m_editor->toolHint());
+        m_fixture.explorer()->setCurrentTool(m_editor.get());
+    }
+
     // A shape dragged from any corner to the opposite one is the same outline.
     void mirroredDrags_data()
     {
@@ -219,9 +376,10 @@ private slots:
         const QRectF before = m_editor->selection().boundingRect();
         const QPoint press = at(35, 30);
         QVERIFY(QRect(QPoint(0, 0), window()->size()).contains(press));
-        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, press);
+        // Ctrl on the selection grabs it (a plain press would start a new outline).
+        QTest::mousePress(window(), Qt::LeftButton, Qt::ControlModifier, press);
         QTest::mouseMove(window(), press + step);
-        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, press + step);
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::ControlModifier, press + step);
         QCOMPARE(m_editor->selection().boundingRect(), before.translated(moved));
         QCOMPARE(m_fixture.explorer()->currentTool(), m_editor.get());
         // The moved selection stays pixel-aligned: no region task was started.
