@@ -192,9 +192,12 @@ void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
     const QRectF box = c->bbxOnSelf();
     m_lastPoint = p;
     // Ctrl on the selection grabs it; any other press belongs to the drawing tool, inside the
-    // selection or not.
-    if ((event->modifiers() & Qt::ControlModifier) && e->hasSelection() &&
-        e->canEdit(event->pos().x(), event->pos().y()) && box.contains(p)) {
+    // selection or not. A touch screen has no Ctrl: there a press on the selection in the
+    // Replace mode still grabs it, so a selection can be moved at all.
+    const bool grab = (event->modifiers() & Qt::ControlModifier) ||
+        (e->isMobile() && e->operatorMode() == ZCanvasEditor::Replace);
+    if (grab && e->hasSelection() && e->canEdit(event->pos().x(), event->pos().y()) &&
+        box.contains(p)) {
         m_moving = true;
         return;
     }
