@@ -50,10 +50,12 @@ MANAGE_ENTRY = (30, 23 + 8 * 25.5 + 10)
 MANAGER_WIDTH = 1200
 FAVORITE_WIDTH = 560
 # The manager's section column, from the window's top left corner: it starts at (17, 60), is
-# 188 pixels wide, and holds seven section titles of 30 pixels; package rows are 23 pixels.
+# 188 pixels wide, and holds nine section titles of 30 pixels; package rows are 23 pixels.
 SECTION_LEFT, SECTION_TOP, SECTION_WIDTH = 17, 60, 188
 TITLE_HEIGHT, ROW_HEIGHT = 30, 23
 FRAMES_SECTION = 3
+# The manager's sections, each a title in the column.
+SECTION_COUNT = 9
 
 
 def checksums(folder):
@@ -157,7 +159,7 @@ def frames_section(screen, app, manager):
     # The titles after the expanded first section stand at the column's foot, 30 pixels each;
     # the column ends 43 pixels above the window's bottom edge.
     foot = y + height - 43
-    title_y = foot - (7 - FRAMES_SECTION) * TITLE_HEIGHT + TITLE_HEIGHT // 2
+    title_y = foot - (SECTION_COUNT - FRAMES_SECTION) * TITLE_HEIGHT + TITLE_HEIGHT // 2
     column = section_column(manager)
     before = screen.grab(column)
     screen.click(x + SECTION_LEFT + SECTION_WIDTH // 2 - 30, title_y)
