@@ -8,26 +8,41 @@ level per line; rooms named on one line share a level. A file may include header
 room and of the rooms on earlier levels. An include into a later level, or into another room
 of the same level, is an upward include: it fails unless cmake/room-exceptions.txt lists it as
 "<file>:<included header>" (file relative to TREE, header as written in the include). An
-exception that no longer matches an include fails too, so the list can only shrink. Files of
-ZekraCore/ include headers by their path below ZekraCore/ ("document/ZPage.h"); a bare name
-("ZQrDecoder.h") is the file's own folder.
+exception that no longer matches an include fails too, and the file holds exactly
+EXCEPTION_LINES lines (a constant below, lowered with every line removed), so the list can
+only shrink. Includes resolve as the compiler resolves them: a quoted header beside the
+including file, then below ZekraCore/; a header in angle brackets below ZekraCore/ (the
+core's public include folder), so brackets do not hide a project header. Every source file of
+ZekraCore/ stands in a room: a folder the table does not name fails.
 
 House rules.
   - No test outside tests/support/ (and the paths' shared module tests/app/zekraapp_e2e.py)
-    defines its own compare or pixel helper: a function or lambda named near..., isDark...,
-    changedNear..., darkPixels..., sameColor... (or their snake_case forms in Python).
+    defines its own compare or pixel helper: a function or lambda named near..., ...Near...,
+    isDark..., darkPixels..., sameColor... (or their snake_case forms in Python), or named
+    like a function returning bool or int that tests/support/ZTestCompare.h or
+    ZTestPictures.h declares (nearScaled, shows, differingPixels, ...).
   - Every template GUID the core names is written in ZekraCore/document/ZKnownTemplates.h:
     a GUID-shaped literal anywhere else in ZekraCore/ fails.
-  - Every fixed wait in a test (QTest::qWait, qWait, time.sleep) carries a comment on its line
-    or on the line above, saying what the wait proves.
+  - Every fixed wait in a test carries a comment saying what the wait proves. Fixed waits are
+    QTest::qWait and qSleep, QThread::msleep, usleep and sleep, std::this_thread::sleep_for
+    and sleep_until (and POSIX sleep) in C++, time.sleep in Python, and a Qt Quick TestCase's
+    wait() in QML and JavaScript. The comment counts when it has at least COMMENT_WORDS words
+    and stands after the wait on its line, or in the comment lines directly above it (no
+    blank line, no code between), or, for the body of a one-line if/else/while/for, after
+    that head or directly above it. An empty comment ("//"), a word or two ("// as above"),
+    and a comment ending the line of another statement do not count. A wait that is the body
+    of a one-line while loop (C++, QML) or stands directly in a Python while loop is the step
+    of a poll that asks its condition again, not a fixed wait.
 The tests of the scripts (tests/scripts/) hold sample offenders as data and are not checked.
 
 Every offender is printed as "<path>:<line>: <reason>". Exits 1 when any rule fails, 0
 otherwise, and 2 when the tree or the table cannot be read. With --metrics, also prints the
-number of upward includes, the arrows between rooms and the size of the largest cycle of
+number of upward includes, the arrows between rooms, the exception count and the cycles of
 units (a header and its source are one unit; a unit depends on the units whose headers it
-includes). With --list-upward, prints only today's upward includes, one exception line each
-(to start the exceptions file, or to see what a change added).
+includes): the largest cycle whose units span rooms, the largest inside one room (among the
+room's own units and includes) and its room, and the number of units in some cycle. With
+--list-upward, prints only today's upward includes, one exception line each (to see what a
+change added).
 """
 
 import os
@@ -36,29 +51,35 @@ import signal
 import sys
 
 SOURCE_SUFFIXES = (".h", ".cpp")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
 KNOWN_TEMPLATES = "ZekraCore/document/ZKnownTemplates.h"
+# The number of lines of cmake/room-exceptions.txt. Lower it with every line removed; it is
+# never raised.
+EXCEPTION_LINES = 52
 
-# Names of the compare and pixel helpers that tests/support provides; a test that defines a
-# function of such a name keeps a private copy of a shared rule.
-HELPER_NAME = r"(?:near(?!est)\w*|isDark\w*|changedNear\w*|darkPixels\w*|sameColou?r(?!s\b)\w*)"
-PY_HELPER_NAME = (r"(?:near(?!est)\w*|is_dark\w*|changed_near\w*|dark_pixels\w*|"
+# Names of compare and pixel helpers: a test that defines a function of such a name keeps a
+# private copy of a shared rule. Besides these patterns, every function returning bool or int
+# (a test or a count of pixels) that the compare and picture headers of tests/support
+# (COMPARE_HEADERS) declare is a known helper name.
+HELPER_NAME = (r"(?:near(?!est)\w*|[a-z]\w*Near(?!est)\w*|isDark\w*|darkPixels\w*|"
+               r"sameColou?r(?!s\b)\w*)")
+PY_HELPER_NAME = (r"(?:near(?!est)\w*|\w+_near(?!est)\w*|is_dark\w*|dark_pixels\w*|"
                   r"same_colou?r(?!s\b)\w*)")
+COMPARE_HEADERS = ("tests/support/ZTestCompare.h", "tests/support/ZTestPictures.h")
 # A C++ function definition starts with its return type; a declaration ends with ";". A
 # definition on one line has its body's "{" after the parameters.
-CPP_HELPER = re.compile(
+CPP_FUNCTION = re.compile(
     r"^\s*(?:static\s+|inline\s+|constexpr\s+)*"
-    r"(?!return\b|else\b)[A-Za-z_][\w:<>,]*(?:\s*[*&])?\s+[*&]?" + HELPER_NAME +
+    r"(?!return\b|else\b)[A-Za-z_][\w:<>,]*(?:\s*[*&])?\s+[*&]?(?P<name>[A-Za-z_]\w*)"
     r"\s*\((?:[^;]*$|[^;{]*\)\s*(?:const\s*)?(?:noexcept\s*)?\{)")
-CPP_LAMBDA = re.compile(r"\b(?:auto|std::function<[^>]*>)\s+" + HELPER_NAME + r"\s*=\s*\[")
+CPP_LAMBDA = re.compile(r"\b(?:auto|std::function<[^>]*>)\s+(?P<name>\w+)\s*=\s*\[")
+CPP_DECLARED = re.compile(r"^\s*(?:inline\s+|static\s+)*(?:bool|int)\s+(?P<name>[A-Za-z_]\w*)\s*\(")
 PY_HELPER = re.compile(r"^\s*def\s+" + PY_HELPER_NAME + r"\s*\(|^\s*" + PY_HELPER_NAME +
                        r"\s*=\s*lambda\b")
 SHARED_TEST_HELPERS = ("tests/support/", "tests/app/zekraapp_e2e.py")
 # The tests of the repository's scripts hold sample offenders as data.
 SCRIPT_TESTS = "tests/scripts/"
-
-FIXED_WAIT = re.compile(r"\b(?:QTest::)?qWait\s*\(|\btime\.sleep\s*\(")
 
 
 def fail(message):
@@ -121,7 +142,10 @@ def read_exceptions(tree):
 
 def core_includes(tree, levels):
     """Every include of a ZekraCore/ file as (file, line, header as written, the included file's
-    path, or None when it is no file of the tree)."""
+    path, or None when it is no file of the tree). As the compiler does, a quoted header is
+    looked up beside the including file, then below ZekraCore/ (the core's public include
+    folder); a header in angle brackets below ZekraCore/ only. So a project header counts the
+    same whatever its brackets."""
     includes = []
     for path in walk(tree, "ZekraCore", SOURCE_SUFFIXES):
         folder = os.path.dirname(path)
@@ -129,13 +153,11 @@ def core_includes(tree, levels):
             match = INCLUDE.match(line)
             if not match:
                 continue
-            header = match.group(1)
-            if header.split("/", 1)[0] in levels:
-                target = os.path.join("ZekraCore", header)
-            else:
-                target = os.path.normpath(os.path.join(folder, header))
-            exists = os.path.isfile(os.path.join(tree, target))
-            includes.append((path, number, header, target if exists else None))
+            quoted, header = match.group(1) is not None, match.group(1) or match.group(2)
+            places = ([folder] if quoted else []) + ["ZekraCore"]
+            targets = [os.path.normpath(os.path.join(place, header)) for place in places]
+            targets = [t for t in targets if os.path.isfile(os.path.join(tree, t))]
+            includes.append((path, number, header, targets[0] if targets else None))
     return includes
 
 
@@ -161,6 +183,39 @@ def upward(levels, source, target):
     if a is None or b is None or a == b:
         return False
     return levels[b] >= levels[a]
+
+
+def check_folders(tree, problems):
+    """Every source file of ZekraCore/ stands in a room of the table: a folder the table does not
+    name would escape the one-way rule."""
+    missing = {}
+    for path in walk(tree, "ZekraCore", SOURCE_SUFFIXES):
+        if room_of(path) is None:
+            parts = path.split("/")
+            folder = "/".join(parts[:2]) if len(parts) > 2 else path
+            missing.setdefault(folder, path)
+    for folder, path in sorted(missing.items()):
+        if folder == path:
+            problems.append("%s:1: a source file outside every room of ZekraCore/: move it into "
+                            "the room it belongs to" % path)
+        else:
+            problems.append("%s:1: %s/ is a source folder that cmake/room-order.txt does not "
+                            "name: add its room to the table" % (path, folder))
+
+
+def check_exception_count(tree, problems):
+    """The exceptions file holds exactly EXCEPTION_LINES lines: a new line fails, and a removed
+    one asks for the pin to be lowered, so that the pin follows the file down."""
+    count = len(read_exceptions(tree))
+    if count > EXCEPTION_LINES:
+        problems.append("cmake/room-exceptions.txt:1: %d exceptions, more than the %d pinned in "
+                        "scripts/check_structure.py (EXCEPTION_LINES): the list only shrinks; "
+                        "let the lower room declare an interface instead" %
+                        (count, EXCEPTION_LINES))
+    elif count < EXCEPTION_LINES:
+        problems.append("cmake/room-exceptions.txt:1: %d exceptions, fewer than the %d pinned: "
+                        "lower EXCEPTION_LINES in scripts/check_structure.py to %d" %
+                        (count, EXCEPTION_LINES, count))
 
 
 def check_rooms(tree, levels, includes, problems):
@@ -196,7 +251,23 @@ def check_known_templates(tree, problems):
                                 (path, number, KNOWN_TEMPLATES))
 
 
+def known_helpers(tree):
+    """The names of the functions returning bool or int that the compare and picture headers of
+    tests/support declare."""
+    names = set()
+    for path in COMPARE_HEADERS:
+        if not os.path.isfile(os.path.join(tree, path)):
+            continue
+        for line in read_lines(os.path.join(tree, path)):
+            found = CPP_DECLARED.match(line)
+            if found and not line.lstrip().startswith(("//", "return")):
+                names.add(found.group("name"))
+    return names
+
+
 def check_test_helpers(tree, problems):
+    known = known_helpers(tree)
+    helper = re.compile(HELPER_NAME + r"\Z")
     for path in walk(tree, "tests", (".h", ".cpp", ".py")):
         if path.startswith(SHARED_TEST_HELPERS + (SCRIPT_TESTS,)):
             continue
@@ -209,14 +280,59 @@ def check_test_helpers(tree, problems):
             if python:
                 found = PY_HELPER.search(line)
             else:
-                found = CPP_HELPER.search(line) or CPP_LAMBDA.search(line)
+                found = CPP_FUNCTION.search(line) or CPP_LAMBDA.search(line)
+                if found and not (found.group("name") in known or
+                                  helper.match(found.group("name"))):
+                    found = None
             if found:
                 problems.append("%s:%d: a private compare helper; use the shared one of "
                                 "tests/support (or tests/app/zekraapp_e2e.py)" % (path, number))
 
 
-def has_comment(line, python):
-    return ("#" if python else "//") in line
+# Fixed waits: Qt Test's qWait and qSleep, QThread's sleeps, the standard library's and POSIX
+# sleeps in C++; time.sleep in Python; the wait() of a Qt Quick TestCase in QML and JavaScript.
+CPP_WAIT = re.compile(r"\b(?:QTest::)?(?:qWait|qSleep)\s*\(|\b(?:QThread::)?(?:msleep|usleep)\s*\("
+                      r"|\bQThread::sleep\s*\(|\b(?:std::this_thread::)?sleep_(?:for|until)\s*\("
+                      r"|(?<![\w.:>])(?:::)?sleep\s*\(")
+PY_WAIT = re.compile(r"\btime\.sleep\s*\(")
+QML_WAIT = re.compile(r"(?<![\w])(?:\w+\.)?wait\s*\(")
+# A comment names what a wait proves in at least this many words.
+COMMENT_WORDS = 3
+WORD = re.compile(r"[A-Za-z]{2,}|\d+")
+
+
+def wait_pattern(path):
+    if path.endswith(".py"):
+        return PY_WAIT
+    if path.endswith((".qml", ".js")):
+        return QML_WAIT
+    return CPP_WAIT
+
+
+def comment_text(line, python, start=0):
+    """The text of the comment that ends line after column start, or None."""
+    marker = "#" if python else "//"
+    at = line.find(marker, start)
+    if at < 0 or (not python and line[at - 1:at] == ":"):
+        return None
+    return line[at + len(marker):]
+
+
+def says_something(text):
+    return text is not None and len(WORD.findall(text)) >= COMMENT_WORDS
+
+
+def comment_block_above(lines, index, python):
+    """The text of the comment lines standing directly above lines[index] (no blank line, no
+    code between), or None when the line above is no comment line."""
+    marker = "#" if python else "//"
+    texts = []
+    for line in reversed(lines[:index]):
+        stripped = line.strip()
+        if not stripped.startswith(marker):
+            break
+        texts.insert(0, stripped[len(marker):])
+    return " ".join(texts) if texts else None
 
 
 CONTROL_HEAD = re.compile(r"^\s*(?:\}\s*)?(?:if|else|while|for)\b[^{;]*$")
@@ -234,39 +350,51 @@ def python_block_head(lines, index):
 
 
 def check_fixed_waits(tree, problems):
-    """A wait passes with a comment on its line or on the line above; when the line above is the
-    head of a one-line if, else, while or for, a comment on the line above that head counts too.
-    A wait that is the body of a C++ one-line while loop, or that stands directly in a Python
-    while loop, is the step of a poll that asks its condition again: not a fixed wait."""
+    """A fixed wait passes when a comment says what it proves, in at least COMMENT_WORDS words:
+    a comment after the wait on its own line, or the comment lines standing directly above it
+    (no blank line and no code between). When the line above is the head of a one-line if,
+    else, while or for, a comment ending that head or the comment lines above it count. A comment ending another
+    statement's line says nothing about the wait below it, and an empty comment ("//") says
+    nothing at all. A wait that is the body of a C++ or QML one-line while loop, or that stands
+    directly in a Python while loop, is the step of a poll that asks its condition again: not a
+    fixed wait."""
     for path in walk(tree, "tests", (".h", ".cpp", ".py", ".qml", ".js")):
         if path.startswith(SCRIPT_TESTS):
             continue
         python = path.endswith(".py")
+        pattern = wait_pattern(path)
         lines = read_lines(os.path.join(tree, path))
         for index, line in enumerate(lines):
-            if not FIXED_WAIT.search(line):
+            found = pattern.search(line)
+            if not found:
                 continue
             stripped = line.lstrip()
             if stripped.startswith("#" if python else "//"):
                 continue
-            if python and re.match(r"def\s", stripped):
+            if re.match(r"(?:def|function)\s", stripped) or re.search(
+                    r"\b(?:void|bool|int)\s+(?:\w+::)?\w*(?:sleep|wait)\w*\s*\(", line, re.I):
                 continue
             above = lines[index - 1] if index > 0 else ""
             if not python and POLL_HEAD.match(above):
                 continue
             if python and python_block_head(lines, index).startswith("while "):
                 continue
-            if has_comment(line, python) or has_comment(above, python):
+            if says_something(comment_text(line, python, found.end())):
                 continue
-            if (not python and CONTROL_HEAD.match(above) and index > 1 and
-                    has_comment(lines[index - 2], python)):
+            if says_something(comment_block_above(lines, index, python)):
                 continue
-            problems.append("%s:%d: a fixed wait without a comment saying what it proves" %
-                            (path, index + 1))
+            if (not python and CONTROL_HEAD.match(above.split("//", 1)[0]) and
+                    (says_something(comment_text(above, python)) or
+                     says_something(comment_block_above(lines, index - 1, python)))):
+                continue
+            problems.append("%s:%d: a fixed wait without a comment saying what it proves "
+                            "(at least %d words, on its line or directly above)" %
+                            (path, index + 1, COMMENT_WORDS))
 
 
-def largest_cycle(includes):
-    """The number of units in the largest strongly connected set of the include graph."""
+def unit_graph(includes):
+    """The include graph of units: a header and its source are one unit, named by their path
+    without suffix; a unit points to the units whose headers it includes."""
     unit = lambda path: os.path.splitext(path)[0]
     edges = {}
     for path, _, _, target in includes:
@@ -274,8 +402,14 @@ def largest_cycle(includes):
         if target is not None and unit(target) != unit(path):
             edges[unit(path)].add(unit(target))
             edges.setdefault(unit(target), set())
+    return edges
+
+
+def cycles(edges):
+    """The strongly connected sets of more than one unit of the graph: each unit of one reaches
+    every other through includes."""
     # Tarjan's algorithm without recursion.
-    index, low, on_stack, stack, largest = {}, {}, set(), [], 0
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
     counter = 0
     for start in sorted(edges):
         if start in index:
@@ -302,18 +436,22 @@ def largest_cycle(includes):
             if work:
                 low[work[-1][0]] = min(low[work[-1][0]], low[node])
             if low[node] == index[node]:
-                size = 0
+                members = []
                 while True:
                     member = stack.pop()
                     on_stack.discard(member)
-                    size += 1
+                    members.append(member)
                     if member == node:
                         break
-                largest = max(largest, size)
-    return largest, len(edges)
+                if len(members) > 1:
+                    found.append(members)
+    return found
 
 
-def print_metrics(levels, includes):
+def print_metrics(tree, levels, includes):
+    """The upward includes and arrows, then the cycles of units: the largest that spans rooms,
+    the largest inside one room (among the units of that room and the includes between them),
+    and how many units stand in some cycle of the whole graph."""
     arrows, up_arrows, up_lines = set(), set(), 0
     for path, _, _, target in includes:
         if target is None or room_of(path) in (None, room_of(target)) or room_of(target) is None:
@@ -323,10 +461,28 @@ def print_metrics(levels, includes):
         if upward(levels, path, target):
             up_arrows.add(arrow)
             up_lines += 1
-    largest, units = largest_cycle(includes)
+    edges = unit_graph(includes)
+    whole = cycles(edges)
+    across = max([len(c) for c in whole if len({room_of(u + ".h") for u in c}) > 1] + [0])
+    within = {}
+    for room in levels:
+        inner = {u: {v for v in vs if room_of(v + ".h") == room}
+                 for u, vs in edges.items() if room_of(u + ".h") == room}
+        sizes = sorted((len(c) for c in cycles(inner)), reverse=True)
+        if sizes:
+            within[room] = sizes
+    largest_room = max(within, key=lambda r: (within[r][0], r), default=None)
     print("metrics: %d upward includes; %d of %d arrows between rooms run upward; "
-          "largest cycle of units: %d of %d" %
-          (up_lines, len(up_arrows), len(arrows), largest, units))
+          "%d exceptions listed (pinned at %d)" %
+          (up_lines, len(up_arrows), len(arrows), len(read_exceptions(tree)), EXCEPTION_LINES))
+    print("metrics: largest cycle across rooms: %d units; largest within a room: %d units (%s); "
+          "%d of %d units in some cycle" %
+          (across, within[largest_room][0] if largest_room else 0, largest_room or "none",
+           sum(len(c) for c in whole), len(edges)))
+    if within:
+        print("  within rooms (units in each cycle): " + "; ".join(
+            "%s %s" % (room, ", ".join(map(str, sizes)))
+            for room, sizes in sorted(within.items(), key=lambda item: -item[1][0])))
     for a, b in sorted(up_arrows, key=lambda arrow: (levels[arrow[0]], levels[arrow[1]])):
         lines = sum(1 for p, _, _, t in includes
                     if t is not None and room_of(p) == a and room_of(t) == b)
@@ -352,12 +508,14 @@ def main(argv):
                 print("%s:%s" % (path, header))
         return 0
     problems = []
+    check_folders(tree, problems)
     check_rooms(tree, levels, includes, problems)
+    check_exception_count(tree, problems)
     check_known_templates(tree, problems)
     check_test_helpers(tree, problems)
     check_fixed_waits(tree, problems)
     if metrics:
-        print_metrics(levels, includes)
+        print_metrics(tree, levels, includes)
     for problem in problems:
         print(problem)
     if problems:

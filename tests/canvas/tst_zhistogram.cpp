@@ -217,7 +217,8 @@ private slots:
         spy.clear();
         m_histogram->setSource(m_source);
         QVERIFY(spy.wait());
-        QTest::qWait(500); // as above
+        // No second grab may follow within five ticks of the grab timer.
+        QTest::qWait(500);
         QCOMPARE(spy.count(), 1);
 
         spy.clear();
@@ -236,7 +237,8 @@ private slots:
         spy.clear();
         QVERIFY(spy.wait());
         spy.clear();
-        QTest::qWait(500); // as above
+        // Live mode is off: no grab may come within five ticks of the grab timer.
+        QTest::qWait(500);
         QCOMPARE(spy.count(), 0);
     }
 

@@ -58,14 +58,10 @@ bool solid(QRgb pixel, const QColor &color)
     return qAlpha(pixel) >= 250 && ZTestCompare::nearRgb(QColor::fromRgba(pixel), color, 2);
 }
 
-int countNear(const QImage &image, const QColor &color)
+// The number of pixels of image that show color by solid()'s rule.
+int solidPixels(const QImage &image, const QColor &color)
 {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += solid(image.pixel(x, y), color) ? 1 : 0;
-    }
-    return count;
+    return ZTestPictures::colourPixels(image, color, 2, 250);
 }
 
 using ZTestPictures::allTransparent;
@@ -267,7 +263,7 @@ void TestZChartCanvas::explodedSectors()
     QVERIFY2(nearRgba(pixel, expected, 2),
              qPrintable(QColor::fromRgba(pixel).name(QColor::HexArgb)));
     if (explode >= 1000000)
-        QCOMPARE(countNear(image, QColor(0, 0, 255)), 0);
+        QCOMPARE(solidPixels(image, QColor(0, 0, 255)), 0);
 }
 
 void TestZChartCanvas::pie3D_data()

@@ -37,6 +37,7 @@
 namespace {
 
 using ZTestCompare::near;
+using ZTestPictures::darkNear;
 using ZTestPictures::darkPixels;
 using ZTestPictures::isDark;
 
@@ -99,12 +100,6 @@ QString text(const QList<int> &values)
     for (int v : values)
         parts << QString::number(v);
     return parts.join(QLatin1Char(' '));
-}
-
-// Whether a pixel within one of (x, y) along x is dark.
-bool darkNear(const QImage &image, int x, int y)
-{
-    return isDark(image, x - 1, y) || isDark(image, x, y) || isDark(image, x + 1, y);
 }
 
 // A 400 x 300 paint device that counts the lines painted on it and paints nothing.

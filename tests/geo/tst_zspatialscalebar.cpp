@@ -28,6 +28,7 @@
 
 namespace {
 
+using ZTestPictures::darkNear;
 using ZTestPictures::darkPixels;
 using ZTestPictures::isDark;
 
@@ -43,20 +44,6 @@ QImage render(ZSpatialScaleBar *bar)
     bar->paint(&painter);
     painter.end();
     return image;
-}
-
-// Whether a pixel of the 3 x 3 square about (x, y) is dark: aliased lines of half-integer
-// coordinates may fall on either side.
-bool darkNear(const QImage &image, int x, int y)
-{
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            const QPoint p(x + dx, y + dy);
-            if (image.rect().contains(p) && isDark(image, p.x(), p.y()))
-                return true;
-        }
-    }
-    return false;
 }
 
 bool isBlank(const QImage &image)

@@ -6,6 +6,7 @@
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZTestFiles.h"
+#include "ZTestPictures.h"
 #include "ZekraTestMain.h"
 
 #include "MilitaryMark/ZMilitaryGeometry.h"
@@ -46,6 +47,10 @@ namespace {
 
 using ZTestCompare::near;
 using ZTestCompare::nearRgb;
+using ZTestPictures::colourNear;
+
+// How far a pixel of the mark's ink may lie from the ink's colour on each channel, antialiased.
+constexpr int kInkTolerance = 60;
 
 const QString kPackageGuid = QStringLiteral("7FC96B6C-B61A-4F9D-B40A-F8F05B802607");
 
@@ -168,19 +173,6 @@ QList<ZAbstractCategorizeItem *> packageSymbols(ZResource &library)
     return items;
 }
 
-// Whether a pixel within radius of point has the colour.
-bool colourNear(const QImage &image, const QPoint &point, const QColor &colour, int radius)
-{
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const QPoint p = point + QPoint(dx, dy);
-            if (image.rect().contains(p) && nearRgb(image.pixelColor(p), colour, 60))
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 class TestZMilitaryPackage : public QObject
@@ -295,10 +287,10 @@ void TestZMilitaryPackage::symbolsAddInTheMiddle()
     int drawn = 0;
     for (int i = 0; i < 100; ++i) {
         const QPoint point = ZPageViewFixture::toWindow(shape, outline.pointAtPercent(i / 100.0));
-        if (colourNear(before, point, ink, 0))
+        if (colourNear(before, point, ink, 0, kInkTolerance))
             continue;
         ++samples;
-        drawn += colourNear(after, point, ink, 2) ? 1 : 0;
+        drawn += colourNear(after, point, ink, 2, kInkTolerance) ? 1 : 0;
     }
     QVERIFY2(samples >= 50 && drawn >= samples * 9 / 10,
              qPrintable(QStringLiteral("%1 of %2").arg(drawn).arg(samples)));

@@ -27,7 +27,7 @@ ZThread *startRecorded(Record *record, const QVariant &value, unsigned long slee
         [record, value, sleepMs](ZThread *thread) {
             record->taskThread = QThread::currentThread();
             record->taskObject = thread;
-            if (sleepMs)
+            if (sleepMs) // a task that takes this long, on the worker thread
                 QThread::msleep(sleepMs);
             if (value.isValid())
                 thread->setResult(value);

@@ -3,11 +3,14 @@
 
 Each case writes a tree of three rooms (runtime, document, and the peers geo and canvas) with
 its room table and exceptions, adds or changes a few files, runs the check and compares the
-exit code and the offenders it names (path and line).
+exit code and the offenders it names (path and line). The check runs from a copy of the
+scripts whose pinned exception count is the tree's own, or the one a case gives.
 
 Usage: check_structure_test.py CHECK_SCRIPT
 """
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,7 +34,9 @@ BASE = {
     "ZekraCore/runtime/startup/ZStart.cpp":
         '#include "canvas/ZCanvas.h"\n#include "geo/ZMap.h"\n',
     "ZekraCore/document/ZPage.h": '#pragma once\n#include "runtime/ZEngine.h"\n',
-    "ZekraCore/document/ZPage.cpp": '#include "document/ZPage.h"\n#include "ZLocal.h"\n',
+    "ZekraCore/document/ZPage.cpp":
+        '#include "document/ZPage.h"\n#include "ZLocal.h"\n#include <QString>\n'
+        '#include <runtime/ZEngine.h>\n',
     "ZekraCore/document/ZLocal.h": "#pragma once\n",
     "ZekraCore/document/ZKnownTemplates.h":
         'constexpr char kPage[] = "E3A8277A-EA47-455C-91CC-009E17A5B036";\n',
@@ -39,6 +44,8 @@ BASE = {
     "ZekraCore/canvas/ZCanvas.h": "#pragma once\n",
     "tests/support/ZTestCompare.h":
         "inline bool near(double a, double b, double t) { return a - b <= t && b - a <= t; }\n",
+    "tests/support/ZTestPictures.h":
+        "bool shows(const QImage &image, int x, int y);\nQImage landscape();\n",
     # A test that declares its own copy of a shared compare and waits a fixed time without
     # saying why: the house rules the check enforces must refuse both.
     "tests/document/tst_zpage.cpp": """#include "ZTestCompare.h"
@@ -48,9 +55,24 @@ void test()
     const auto nearestTip = [](int x) { return x; };
     // the request would arrive within this time
     QTest::qWait(50);
-    QTest::qWait(20); // nothing follows
+    QTest::qWait(20); // no repaint follows
     while (busy())
         QTest::qWait(20);
+    if (slow) // the task takes this long
+        QThread::msleep(5);
+    // A landscape of this test's own is no compare helper.
+    landscape();
+}
+QImage landscape()
+{
+}
+""",
+    "tests/qml/tst_zpage.qml": """TestCase {
+    function test_page() {
+        // had the page closed, it would have done so within this time
+        wait(100)
+        waitForRendering(page)
+    }
 }
 """,
     "tests/app/zekraapp_e2e.py": "def near_box(a, b, t):\n    return True\n",
@@ -64,9 +86,34 @@ def wait():
 }
 
 
-def run(tree, *flags):
-    result = subprocess.run(["bash", CHECK, *flags, tree], stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, universal_newlines=True)
+def exception_lines(tree):
+    path = os.path.join(tree, "cmake/room-exceptions.txt")
+    if not os.path.isfile(path):
+        return 0
+    with open(path) as f:
+        return sum(1 for line in f if line.split("#", 1)[0].strip())
+
+
+def run(tree, *flags, pinned=None):
+    """Runs the check on tree from a copy of the scripts whose EXCEPTION_LINES is pinned (the
+    tree's own count when None)."""
+    scripts = tempfile.mkdtemp()
+    try:
+        shutil.copy(CHECK, scripts)
+        source = os.path.join(os.path.dirname(CHECK), "check_structure.py")
+        with open(source) as f:
+            text = f.read()
+        count = exception_lines(tree) if pinned is None else pinned
+        text, replaced = re.subn(r"^EXCEPTION_LINES = \d+$", "EXCEPTION_LINES = %d" % count,
+                                 text, flags=re.M)
+        assert replaced == 1, "no EXCEPTION_LINES in " + source
+        with open(os.path.join(scripts, "check_structure.py"), "w") as f:
+            f.write(text)
+        result = subprocess.run(["bash", os.path.join(scripts, os.path.basename(CHECK)), *flags,
+                                 tree], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                universal_newlines=True)
+    finally:
+        shutil.rmtree(scripts)
     return result.returncode, result.stdout
 
 
@@ -91,7 +138,7 @@ class CheckStructureTest(unittest.TestCase):
         return folder
 
     def test_cases(self):
-        # (what, changed files, exit code, offenders)
+        # (what, changed files, exit code, offenders[, pinned exception count])
         cases = [
             ("the base tree passes: own folder, earlier rooms, start-up, allowed waits",
              {}, 0, []),
@@ -131,11 +178,57 @@ class CheckStructureTest(unittest.TestCase):
               "tests/app/zekraapp_view_path.py": "import time\nfor i in range(3):\n"
                                                  "    time.sleep(0.1)\n"},
              1, ["tests/app/zekraapp_view_path.py:3", "tests/view/tst_zview.cpp:3"]),
+            # Each way around the check that it must not let pass.
+            ("an include into a later room in angle brackets",
+             {"ZekraCore/document/ZPage.h": '#pragma once\n#include <geo/ZMap.h>\n'},
+             1, ["ZekraCore/document/ZPage.h:2"]),
+            ("a source folder missing from the table, a source file outside every room",
+             {"ZekraCore/extra/ZExtra.cpp": '#include "geo/ZMap.h"\n',
+              "ZekraCore/extra/deeper/ZDeeper.h": "#pragma once\n",
+              "ZekraCore/ZLoose.cpp": "int x;\n"},
+             1, ["ZekraCore/ZLoose.cpp:1", "ZekraCore/extra/ZExtra.cpp:1"]),
+            ("a new line in the exceptions beyond the pinned count",
+             {"ZekraCore/document/ZPage.cpp": '#include "geo/ZMap.h"\n',
+              "cmake/room-exceptions.txt": "ZekraCore/document/ZPage.cpp:geo/ZMap.h\n"},
+             1, ["cmake/room-exceptions.txt:1"], 0),
+            ("a line removed from the exceptions without lowering the pin",
+             {}, 1, ["cmake/room-exceptions.txt:1"], 1),
+            ("an empty comment, a word or two, and comments about something else",
+             {"tests/view/tst_zview.cpp": "void f()\n{\n    QTest::qWait(500); //\n"
+                                          "    QTest::qWait(500); // as above\n"
+                                          "    click(); // the click opens the menu\n"
+                                          "    QTest::qWait(500);\n"
+                                          "    // the menu would close within this time\n"
+                                          "\n"
+                                          "    QTest::qWait(500);\n}\n",
+              "tests/app/zekraapp_view_path.py": "import time\ntime.sleep(0.1)  #\n"},
+             1, ["tests/app/zekraapp_view_path.py:2", "tests/view/tst_zview.cpp:3",
+                 "tests/view/tst_zview.cpp:4", "tests/view/tst_zview.cpp:6",
+                 "tests/view/tst_zview.cpp:9"]),
+            ("sleeps of Qt Test, QThread, the standard library and QML waits count as fixed",
+             {"tests/view/tst_zview.cpp": "void f()\n{\n    QTest::qSleep(100);\n"
+                                          "    QThread::msleep(100);\n    QThread::usleep(100);\n"
+                                          "    QThread::sleep(1);\n"
+                                          "    std::this_thread::sleep_for(kStep);\n"
+                                          "    std::this_thread::sleep_until(kThen);\n"
+                                          "    sleep_for(kStep);\n}\n",
+              "tests/qml/tst_zview.qml": "TestCase {\n    function test_view() {\n"
+                                         "        wait(100)\n        testCase.wait(50)\n"
+                                         "    }\n}\n"},
+             1, ["tests/qml/tst_zview.qml:3", "tests/qml/tst_zview.qml:4"] +
+             ["tests/view/tst_zview.cpp:%d" % line for line in range(3, 10)]),
+            ("a second definition of a known helper name or a private ...Near helper",
+             {"tests/view/tst_zview.cpp": "bool shows(const QImage &image, int x, int y)\n{\n}\n"
+                                          "static bool darkNear(const QImage &image, int x,\n"
+                                          "                     int y)\n{\n}\n",
+              "tests/app/zekraapp_view_path.py": "def dark_near(image, x, y):\n    pass\n"},
+             1, ["tests/app/zekraapp_view_path.py:1", "tests/view/tst_zview.cpp:1",
+                 "tests/view/tst_zview.cpp:4"]),
         ]
-        for what, changes, code, named in cases:
+        for what, changes, code, named, *pinned in cases:
             with self.subTest(what):
                 tree = self.tree(changes)
-                exit_code, output = run(tree)
+                exit_code, output = run(tree, pinned=pinned[0] if pinned else None)
                 self.assertEqual(exit_code, code, output)
                 self.assertEqual(offenders(output), named, output)
 
@@ -143,11 +236,18 @@ class CheckStructureTest(unittest.TestCase):
         tree = self.tree({
             "ZekraCore/document/ZPage.cpp": '#include "geo/ZMap.h"\n',
             "cmake/room-exceptions.txt": "ZekraCore/document/ZPage.cpp:geo/ZMap.h\n"})
+        # Three units of document include each other round: a cycle within the room.
+        for name, other in [("ZA", "ZB"), ("ZB", "ZC"), ("ZC", "ZA")]:
+            with open(os.path.join(tree, "ZekraCore/document/%s.h" % name), "w") as f:
+                f.write('#pragma once\n#include "document/%s.h"\n' % other)
         exit_code, output = run(tree, "--metrics")
         self.assertEqual(exit_code, 0, output)
         self.assertIn("1 upward includes, 1 of them listed", output)
-        # ZPage includes ZMap, whose header includes ZPage's: one cycle of two units.
-        self.assertIn("largest cycle of units: 2 of", output)
+        self.assertIn("1 exceptions listed (pinned at 1)", output)
+        # ZPage includes ZMap, whose header includes ZPage's: one cycle of two units across
+        # rooms; ZA, ZB and ZC make the largest within a room; five units stand in cycles.
+        self.assertIn("largest cycle across rooms: 2 units; largest within a room: 3 units "
+                      "(document); 5 of", output)
         exit_code, output = run(tree, "--list-upward")
         self.assertEqual((exit_code, output), (0, "ZekraCore/document/ZPage.cpp:geo/ZMap.h\n"))
 

@@ -255,6 +255,7 @@ class TestZStoreHostile : public QObject
                                            .arg(answered.elapsed()));
                 sinceNormal.restart();
             }
+            // The sampling step of the server's memory while the attackers run.
             QThread::msleep(20);
         }
         for (std::thread &thread : threads)
@@ -409,6 +410,7 @@ private slots:
                     const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
                     if (n > 0)
                         received += n;
+                    // The slow reader's pace: one buffer of 16 KB a second.
                     QThread::msleep(1000);
                 }
                 outcome.elapsedMs = timer.elapsed();

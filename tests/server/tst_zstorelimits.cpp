@@ -237,6 +237,7 @@ private slots:
         qint64 largest = 0;
         while (!finished) {
             largest = qMax(largest, residentBytes(m_server.processId()));
+            // The sampling step of the server's memory while the attacker runs.
             QThread::msleep(20);
         }
         attacker.join();

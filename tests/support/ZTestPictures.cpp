@@ -136,6 +136,55 @@ bool changedNear(const QImage &frame, const QImage &empty, const QPoint &point, 
     return false;
 }
 
+// Whether test holds for a pixel inside image within radius of point (each way).
+template <typename Test>
+static bool anyPixelNear(const QImage &image, const QPoint &point, int radius, Test test)
+{
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const QPoint p = point + QPoint(dx, dy);
+            if (image.rect().contains(p) && test(p))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool darkNear(const QImage &image, int x, int y)
+{
+    return anyPixelNear(image, QPoint(x, y), 1,
+                        [&image](const QPoint &p) { return isDark(image, p.x(), p.y()); });
+}
+
+bool drawnNear(const QImage &image, const QPoint &point, int radius)
+{
+    return anyPixelNear(image, point, radius,
+                        [&image](const QPoint &p) { return qAlpha(image.pixel(p)) > 128; });
+}
+
+bool colourNear(const QImage &image, const QPoint &point, const QColor &colour, int radius,
+                int tolerance)
+{
+    return anyPixelNear(image, point, radius, [&](const QPoint &p) {
+        return ZTestCompare::nearRgb(image.pixelColor(p), colour, tolerance);
+    });
+}
+
+int colourPixels(const QImage &image, const QColor &colour, int tolerance, int minAlpha)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += qAlpha(pixel) >= minAlpha &&
+                    ZTestCompare::nearRgb(QColor::fromRgba(pixel), colour, tolerance)
+                ? 1
+                : 0;
+        }
+    }
+    return count;
+}
+
 bool shows(const QImage &image, const QPointF &at, const QColor &expected, int tolerance,
            int minAlpha)
 {

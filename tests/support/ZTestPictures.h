@@ -44,6 +44,19 @@ int darkPixels(const QImage &image, const QRect &rect);
 // Whether a pixel within radius of point differs, exactly, between the two frames.
 bool changedNear(const QImage &frame, const QImage &empty, const QPoint &point, int radius);
 
+// Whether a dark pixel (isDark) of image lies in the 3 x 3 square about (x, y): aliased lines of
+// half-integer coordinates may fall on either side of the pixel asked for.
+bool darkNear(const QImage &image, int x, int y);
+// Whether a pixel of image within radius of point (each way) is more than half opaque.
+bool drawnNear(const QImage &image, const QPoint &point, int radius);
+// Whether a pixel of image within radius of point (each way) has the red, green and blue of
+// colour, each within tolerance; alpha is not compared.
+bool colourNear(const QImage &image, const QPoint &point, const QColor &colour, int radius,
+                int tolerance);
+// The number of pixels of image with an alpha of at least minAlpha whose red, green and blue
+// (as image.pixel() gives them) are each within tolerance of colour's.
+int colourPixels(const QImage &image, const QColor &colour, int tolerance, int minAlpha);
+
 // Whether the pixel of image at `at` (rounded to the nearest pixel) has the colour expected
 // within tolerance on each channel and an alpha of at least minAlpha (255: opaque only). Logs
 // the pixel it saw when not, for the failing assertion around it.

@@ -1,6 +1,7 @@
 // The page view's cursors: how each kind looks and where its hot spot is, the turned kinds,
 // and how the view shows them (open hand while moving the page, one override cursor at most).
 #include "ZPageViewFixture.h"
+#include "ZTestPictures.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZStage.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using ZTestPictures::drawnNear;
+
 QImage pictureOf(const QCursor &cursor)
 {
     return cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -25,18 +28,6 @@ QImage resourcePicture(const QString &file)
 {
     return QImage(QStringLiteral(":/Cursor/images/Cursor/") + file)
         .convertToFormat(QImage::Format_ARGB32);
-}
-
-// Whether an opaque pixel lies within distance pixels (each way) of point.
-bool drawnNear(const QImage &image, const QPoint &point, int distance)
-{
-    for (int y = point.y() - distance; y <= point.y() + distance; ++y) {
-        for (int x = point.x() - distance; x <= point.x() + distance; ++x) {
-            if (image.valid(x, y) && qAlpha(image.pixel(x, y)) > 128)
-                return true;
-        }
-    }
-    return false;
 }
 
 // The number of opaque dark pixels in a band of the picture through its centre, level or
