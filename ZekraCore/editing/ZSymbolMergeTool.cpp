@@ -16,11 +16,11 @@
 #include "editing/ZHistory.h"
 #include "editing/ZLiveSymbol.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZPathBuilders.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/3DVisual/Z3DVisual.h"
-#include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
 #include "visuals/ZShape.h"
 
 #include <QDir>

@@ -5,9 +5,10 @@
 class QObject;
 
 // What the runtime asks of the open document: the document as a QObject (its properties, and
-// its change signals such as "dpiChanged()") and its resolution. Start-up installs the
-// implementation; the runtime asks only while the core is valid (zekraValid()) and, with
-// nothing installed, answers as without a core.
+// its change signals such as "dpiChanged()") and its resolution, to open the document named at
+// start-up, and to take over the objects QML creates for the core. Start-up installs the
+// implementation, which stays installed; the runtime asks for the document only while the core
+// is valid (zekraValid()) and, with nothing installed, answers as without a core.
 class ZEKRACORE_EXPORT ZDocumentHost
 {
 public:
@@ -19,6 +20,12 @@ public:
     virtual QObject *documentObject() const = 0;
     // The document's resolution in dots per inch.
     virtual double dpi() const = 0;
+    // Opens the document named at start-up, now that the main window stands; the document
+    // refuses to open the same document twice.
+    virtual void openStartupDocument() = 0;
+    // Takes over an object that QML created for the core: an editable item becomes the owner
+    // of the page arguments its attribute object holds.
+    virtual void adoptCreatedObject(QObject *object) = 0;
 
 protected:
     ZDocumentHost() = default;

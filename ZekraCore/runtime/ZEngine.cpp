@@ -1,10 +1,8 @@
 #include "runtime/ZEngine.h"
 
-#include "document/ZDocument.h"
-#include "document/ZEditable.h"
-#include "document/arguments/ZArgument.h"
+#include "runtime/ZDocumentHost.h"
+#include "runtime/ZPopupHost.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZPopup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -412,8 +410,10 @@ void ZEngine::registerContextProperty(const QString &name, QObject *p)
     }
     // The main window registers itself once it is complete: the document named at start-up
     // can be opened now. The document refuses to open the same document twice.
-    if (name == QLatin1String("zMainWindow") && zekraValid())
-        document().delayOpen();
+    if (name == QLatin1String("zMainWindow") && zekraValid()) {
+        if (ZDocumentHost *host = ZDocumentHost::installed())
+            host->openStartupDocument();
+    }
     m_engine->rootContext()->setContextProperty(name, p);
 }
 
@@ -439,8 +439,8 @@ QObject *ZEngine::createQmlObjectByUrl(const QUrl &url)
     }
     object->setParent(this);
     // An editable item is the owner of the page arguments its attribute object holds.
-    if (auto *editable = qobject_cast<ZEditable *>(object))
-        setArgumentsEditRoot(editable);
+    if (ZDocumentHost *host = ZDocumentHost::installed())
+        host->adoptCreatedObject(object);
     return object;
 }
 
@@ -495,7 +495,8 @@ void ZEngine::hideWaitProgress()
 
 void ZEngine::showFontWarning(const QList<QString> &fonts)
 {
-    ZPopup::closeAllPopups();
+    if (ZPopupHost *popups = ZPopupHost::installed())
+        popups->closeAllPopups();
     QObject *dialog = contextObject("zFontWarningDialog");
     if (!hasMethod(dialog, "open(QVariant)"))
         return;

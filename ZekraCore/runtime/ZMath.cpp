@@ -3,8 +3,8 @@
 #include "runtime/ZDocumentHost.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZMeasurementTransform.h"
+#include "runtime/ZPathBuilders.h"
 #include "runtime/ZekraCore.h"
-#include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
 
 #include <QDebug>
 #include <QFile>

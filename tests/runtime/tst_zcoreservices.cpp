@@ -12,6 +12,7 @@
 #include "runtime/ZDocumentHost.h"
 #include "runtime/ZFontFamilies.h"
 #include "runtime/ZGrabHost.h"
+#include "runtime/ZPopupHost.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
@@ -36,6 +37,8 @@ private slots:
         QVERIFY(ZDocumentHost::installed());
         QCOMPARE(ZDocumentHost::installed()->documentObject(), static_cast<QObject *>(&document()));
         QCOMPARE(ZDocumentHost::installed()->dpi(), document().dpi());
+
+        QVERIFY(ZPopupHost::installed());
 
         QVERIFY(ZGrabHost::installed());
         QCOMPARE(ZGrabHost::installed()->stageAt(-1),

@@ -1,6 +1,8 @@
 #include "runtime/startup/ZCoreDocumentHost.h"
 
 #include "document/ZDocument.h"
+#include "document/ZEditable.h"
+#include "document/arguments/ZArgument.h"
 #include "runtime/ZekraCore.h"
 
 ZCoreDocumentHost &ZCoreDocumentHost::instance()
@@ -17,4 +19,15 @@ QObject *ZCoreDocumentHost::documentObject() const
 double ZCoreDocumentHost::dpi() const
 {
     return document().dpi();
+}
+
+void ZCoreDocumentHost::openStartupDocument()
+{
+    document().delayOpen();
+}
+
+void ZCoreDocumentHost::adoptCreatedObject(QObject *object)
+{
+    if (auto *editable = qobject_cast<ZEditable *>(object))
+        setArgumentsEditRoot(editable);
 }

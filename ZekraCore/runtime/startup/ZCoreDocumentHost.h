@@ -12,4 +12,6 @@ public:
 
     QObject *documentObject() const override;
     double dpi() const override;
+    void openStartupDocument() override;
+    void adoptCreatedObject(QObject *object) override;
 };

@@ -12,6 +12,7 @@
 #include "runtime/startup/ZCoreGrabHost.h"
 #include "runtime/startup/ZCorePageRulers.h"
 #include "runtime/startup/ZCorePageViewHost.h"
+#include "runtime/startup/ZCorePopupHost.h"
 #include "runtime/startup/ZCoreUsageReport.h"
 #include "runtime/startup/ZekraStartupStep.h"
 
@@ -155,6 +156,7 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     ZTemplateSource::install(g_resource);
     ZFontFamilies::install(g_resource);
     ZDocumentHost::install(&ZCoreDocumentHost::instance());
+    ZPopupHost::install(&ZCorePopupHost::instance());
     ZGrabHost::install(&ZCoreGrabHost::instance());
     ZPageViewHost::install(&ZCorePageViewHost::instance());
     ZPageRulers::install(&ZCorePageRulers::instance());

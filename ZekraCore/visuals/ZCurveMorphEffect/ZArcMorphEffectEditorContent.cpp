@@ -1,7 +1,7 @@
 #include "visuals/ZCurveMorphEffect/ZArcMorphEffectEditorContent.h"
 
+#include "runtime/ZPathBuilders.h"
 #include "runtime/ZekraCore.h"
-#include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
 
 #include <QLineF>
 #include <QMouseEvent>

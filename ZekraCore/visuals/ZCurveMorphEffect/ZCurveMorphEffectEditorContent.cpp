@@ -1,7 +1,7 @@
 #include "visuals/ZCurveMorphEffect/ZCurveMorphEffectEditorContent.h"
 
+#include "runtime/ZPathBuilders.h"
 #include "runtime/ZekraCore.h"
-#include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
 #include "visuals/ZPageViewHost.h"
 
 #include <QHoverEvent>

@@ -1,6 +1,6 @@
 #include "visuals/ZCurveMorphEffect/ZMorphImage.h"
 
-#include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
+#include "runtime/ZPathBuilders.h"
 
 #include <QLineF>
 

@@ -1,8 +1,8 @@
 #include "visuals/ZCurveMorphEffect/ZPathTileEffectContent.h"
 
 #include "runtime/ZMath.h"
+#include "runtime/ZPathBuilders.h"
 #include "visuals/ZCurveMorphEffect/MyTextureMaterial.h"
-#include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
 
 #include <QLineF>
 #include <QSGGeometry>

@@ -4,8 +4,8 @@
 #include "ZTestPaths.h"
 #include "ZekraTestMain.h"
 
+#include "runtime/ZPathBuilders.h"
 #include "visuals/ZCurveMorphEffect/ZMorphImage.h"
-#include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
 
 #include <QPainterPath>
 #include <QtMath>

@@ -1,4 +1,4 @@
-#include "visuals/ZCurveMorphEffect/ZPathBuilders.h"
+#include "runtime/ZPathBuilders.h"
 
 #include <QLineF>
 #include <QRectF>

@@ -1,0 +1,14 @@
+#include "runtime/startup/ZCorePopupHost.h"
+
+#include "view/ZPopup.h"
+
+ZCorePopupHost &ZCorePopupHost::instance()
+{
+    static ZCorePopupHost host;
+    return host;
+}
+
+void ZCorePopupHost::closeAllPopups()
+{
+    ZPopup::closeAllPopups();
+}
