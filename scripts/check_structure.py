@@ -296,6 +296,8 @@ CPP_WAIT = re.compile(r"\b(?:QTest::)?(?:qWait|qSleep)\s*\(|\b(?:QThread::)?(?:m
                       r"|(?<![\w.:>])(?:::)?sleep\s*\(")
 PY_WAIT = re.compile(r"\btime\.sleep\s*\(")
 QML_WAIT = re.compile(r"(?<![\w])(?:\w+\.)?wait\s*\(")
+WAIT_DEFINITION = re.compile(
+    r"\b(?:void|bool|int)\s+(?P<name>(?:\w+::)?\w*(?:sleep|wait)\w*\s*\()", re.I)
 # A comment names what a wait proves in at least this many words.
 COMMENT_WORDS = 3
 WORD = re.compile(r"[A-Za-z]{2,}|\d+")
@@ -353,11 +355,11 @@ def check_fixed_waits(tree, problems):
     """A fixed wait passes when a comment says what it proves, in at least COMMENT_WORDS words:
     a comment after the wait on its own line, or the comment lines standing directly above it
     (no blank line and no code between). When the line above is the head of a one-line if,
-    else, while or for, a comment ending that head or the comment lines above it count. A comment ending another
-    statement's line says nothing about the wait below it, and an empty comment ("//") says
-    nothing at all. A wait that is the body of a C++ or QML one-line while loop, or that stands
-    directly in a Python while loop, is the step of a poll that asks its condition again: not a
-    fixed wait."""
+    else, while or for, a comment ending that head or the comment lines above it count. A
+    comment ending another statement's line says nothing about the wait below it, and an empty
+    comment ("//") says nothing at all. A wait that is the body of a C++ or QML one-line while
+    loop, or that stands directly in a Python while loop, is the step of a poll that asks its
+    condition again: not a fixed wait."""
     for path in walk(tree, "tests", (".h", ".cpp", ".py", ".qml", ".js")):
         if path.startswith(SCRIPT_TESTS):
             continue
@@ -371,8 +373,11 @@ def check_fixed_waits(tree, problems):
             stripped = line.lstrip()
             if stripped.startswith("#" if python else "//"):
                 continue
-            if re.match(r"(?:def|function)\s", stripped) or re.search(
-                    r"\b(?:void|bool|int)\s+(?:\w+::)?\w*(?:sleep|wait)\w*\s*\(", line, re.I):
+            # The definition of a function named like a wait is no wait.
+            if re.match(r"(?:def|function)\s", stripped):
+                continue
+            defined = WAIT_DEFINITION.search(line)
+            if defined and defined.start("name") <= found.start() < defined.end():
                 continue
             above = lines[index - 1] if index > 0 else ""
             if not python and POLL_HEAD.match(above):
