@@ -271,8 +271,10 @@ Rectangle {
     ZTopArrowBubble {
         id: overflowBubble
         objectName: "stripOverflowBubble"
-        width: overflowRow.width + 20
-        height: arrowHeight + overflowRow.height + 20
+        // Whole pixels: the popup window takes its content's size in whole pixels, which
+        // would cut a fraction off the panel's border.
+        width: Math.ceil(overflowRow.width) + 20
+        height: arrowHeight + Math.ceil(overflowRow.height) + 20
 
         Row {
             id: overflowRow
