@@ -49,6 +49,9 @@ private slots:
         QVERIFY(m_core.start());
         m_window = createMainWindow(m_core.engine());
         QVERIFY(m_window);
+        // The window takes no press in its first half second: on an idle machine the status
+        // bar's button came within it and its click was lost.
+        QVERIFY(waitForStartupMask(m_window));
         QVERIFY(closeWelcomeDialog(m_window));
         m_server = evaluate("TmServer").value<QObject *>();
         QVERIFY(m_server);
@@ -66,11 +69,11 @@ private slots:
     void cleanup()
     {
         evaluate("uiManager.tmOpening = false");
-        QTRY_COMPARE(state(), int(Idle));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Idle), kWaitTimeout);
         const QString item = QString::fromLatin1(kDialog);
         if (evaluate(item + " !== null").toBool())
             evaluate(item + ".close()");
-        QTRY_VERIFY(evaluate(item + " === null").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(item + " === null").toBool(), kWaitTimeout);
         setLinkPort(0);
     }
 
@@ -90,7 +93,7 @@ private slots:
             QVERIFY(openNewDocument());
             QQuickItem *button = mainItem("mobileLinkButton");
             QVERIFY(button);
-            QTRY_VERIFY(button->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), kWaitTimeout);
             QVERIFY(iconOf(button).endsWith(QLatin1String("linkIdle")));
             QVERIFY(waitForStillWindow(m_window));
             clickItem(m_window, button);
@@ -131,7 +134,7 @@ private slots:
 
         QVERIFY(click(dialog, "linkSwitch"));
         QVERIFY(evaluate("uiManager.tmOpening").toBool());
-        QTRY_COMPARE(state(), int(Waiting));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Waiting), kWaitTimeout);
         const quint16 port = quint16(m_server->property("port").toInt());
         QVERIFY(port > 0);
         const QString pairing = m_server->property("pairingText").toString();
@@ -149,7 +152,7 @@ private slots:
 
         QVERIFY(click(dialog, "linkSwitch"));
         QVERIFY(!evaluate("uiManager.tmOpening").toBool());
-        QTRY_COMPARE(state(), int(Idle));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Idle), kWaitTimeout);
         QCOMPARE(changes.count(), 2);
         QCOMPARE(m_server->property("port").toInt(), 0);
         QVERIFY(m_server->property("pairingText").toString().isEmpty());
@@ -173,7 +176,7 @@ private slots:
         QQuickWindow *dialog = openDialog();
         QVERIFY(dialog);
         QVERIFY(click(dialog, "linkSwitch"));
-        QTRY_COMPARE(state(), int(Waiting));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Waiting), kWaitTimeout);
         QVERIFY(iconOf(button).endsWith(QLatin1String("linkWaiting")));
         const quint16 port = quint16(m_server->property("port").toInt());
         const QString first = shownCode(dialog);
@@ -183,8 +186,8 @@ private slots:
         ZTmClient phone;
         phone.setLocalName(name);
         QVERIFY(phone.linkText(first));
-        QTRY_COMPARE(state(), int(Linked));
-        QTRY_COMPARE(phone.state(), int(Linked));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Linked), kWaitTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(phone.state(), int(Linked), kWaitTimeout);
         QCOMPARE(m_server->property("remoteName").toString(), name);
         QCOMPARE(text(dialog, "stateText"), QStringLiteral("已连接"));
         QQuickItem *remote = child(dialog, "remoteNameText");
@@ -195,8 +198,10 @@ private slots:
         saveShot(dialog, "mobile-link-linked.png");
 
         phone.stop();
-        QTRY_VERIFY(state() == Waiting && !m_server->property("pairingText").toString().isEmpty() &&
-                    m_server->property("pairingText").toString() != first);
+        QTRY_VERIFY_WITH_TIMEOUT(state() == Waiting &&
+                                     !m_server->property("pairingText").toString().isEmpty() &&
+                                     m_server->property("pairingText").toString() != first,
+                                 kWaitTimeout);
         QVERIFY(evaluate("uiManager.tmOpening").toBool());
         QVERIFY(!child(dialog, "remoteNameText")->isVisible());
         QCOMPARE(text(dialog, "stateText"), QStringLiteral("等待手机连接"));
@@ -204,7 +209,7 @@ private slots:
         QVERIFY(connects(quint16(m_server->property("port").toInt())));
 
         QVERIFY(click(dialog, "linkSwitch"));
-        QTRY_COMPARE(state(), int(Idle));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Idle), kWaitTimeout);
         QVERIFY(iconOf(button).endsWith(QLatin1String("linkIdle")));
         QVERIFY(!connects(port));
     }
@@ -219,14 +224,14 @@ private slots:
         QQuickWindow *dialog = openDialog();
         QVERIFY(dialog);
         QVERIFY(click(dialog, "linkSwitch"));
-        QTRY_COMPARE(state(), int(Waiting));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Waiting), kWaitTimeout);
         const QString name = QStringLiteral("<b>x</b><img src=\"file:///etc/hostname\">");
         ZTmClient phone;
         phone.setLocalName(name);
         QVERIFY(phone.linkText(m_server->property("pairingText").toString()));
-        QTRY_COMPARE(state(), int(Linked));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Linked), kWaitTimeout);
         QQuickItem *remote = child(dialog, "remoteNameText");
-        QTRY_VERIFY(remote->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(remote->isVisible(), kWaitTimeout);
         QCOMPARE(remote->property("text").toString(), QStringLiteral("手机：") + name);
         QCOMPARE(remote->property("textFormat").toInt(), 0); // Text.PlainText
         // Laid out as the literal characters: as wide as they are in the item's font.
@@ -245,7 +250,7 @@ private slots:
         const QImage markup = grabItem(dialog, remote);
         remote->setProperty("textFormat", 0);
         phone.stop();
-        QTRY_VERIFY(state() != Linked);
+        QTRY_VERIFY_WITH_TIMEOUT(state() != Linked, kWaitTimeout);
 
         QVERIFY(!shown.isNull());
         QVERIFY(shown != markup);
@@ -263,10 +268,11 @@ private slots:
         QSignalSpy changes(m_server, SIGNAL(stateChanged()));
 
         QVERIFY(click(dialog, "linkSwitch"));
-        QTRY_VERIFY(!m_server->property("connectResult").toString().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->property("connectResult").toString().isEmpty(),
+                                 kWaitTimeout);
         QCOMPARE(state(), int(Idle));
         QCOMPARE(changes.count(), 0);
-        QTRY_VERIFY(!evaluate("uiManager.tmOpening").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!evaluate("uiManager.tmOpening").toBool(), kWaitTimeout);
         QVERIFY(!child(dialog, "linkSwitch")->property("checked").toBool());
         QQuickItem *error = child(dialog, "errorText");
         QVERIFY(error->isVisible());
@@ -282,7 +288,7 @@ private slots:
         // Freed, the port opens with the next switch-on, and the reason goes.
         blocker.close();
         QVERIFY(click(dialog, "linkSwitch"));
-        QTRY_COMPARE(state(), int(Waiting));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Waiting), kWaitTimeout);
         QVERIFY(child(dialog, "linkSwitch")->property("checked").toBool());
         QVERIFY(!child(dialog, "errorText")->isVisible());
     }
@@ -295,12 +301,13 @@ private slots:
         QQuickWindow *dialog = openDialog();
         QVERIFY(dialog);
         QVERIFY(click(dialog, "linkSwitch"));
-        QTRY_COMPARE(state(), int(Waiting));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), int(Waiting), kWaitTimeout);
         ZTmClient phone;
         QVERIFY(phone.linkText(m_server->property("pairingText").toString()));
-        QTRY_COMPARE(phone.state(), int(Linked));
+        QTRY_COMPARE_WITH_TIMEOUT(phone.state(), int(Linked), kWaitTimeout);
         evaluate(QString::fromLatin1(kDialog) + ".close()");
-        QTRY_VERIFY(evaluate(QString::fromLatin1(kDialog) + " === null").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(QString::fromLatin1(kDialog) + " === null").toBool(),
+                                 kWaitTimeout);
 
         // The open document gives way to the received one (whose stage may take the old
         // one's address).
@@ -319,21 +326,22 @@ private slots:
 
         QVERIFY(evaluate("zActions.saveAction.enabled").toBool());
         m_window->requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow *>(m_window));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), static_cast<QWindow *>(m_window),
+                                  kWaitTimeout);
         QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY(evaluate("saveFileDialog.isOpen").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate("saveFileDialog.isOpen").toBool(), kWaitTimeout);
         QCOMPARE(evaluate("saveFileDialog.title").toString(), QStringLiteral("保存文档"));
         QTemporaryDir chosenFolder;
         QVERIFY(chosenFolder.isValid());
         const QUrl chosen = QUrl::fromLocalFile(chosenFolder.filePath(QStringLiteral("kept.zis")));
         QVERIFY(evaluate("saveFileDialog.answer('" + chosen.toString() + "', '')").toBool());
-        QTRY_COMPARE(g_document->url(), chosen);
+        QTRY_COMPARE_WITH_TIMEOUT(g_document->url(), chosen, kWaitTimeout);
         QVERIFY(QFileInfo(chosen.toLocalFile()).size() > 0);
         QCOMPARE(readAll(file), bytes);
         // Saved in its place, with nothing changed, Save has nothing to do.
-        QTRY_VERIFY(!evaluate("zActions.saveAction.enabled").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!evaluate("zActions.saveAction.enabled").toBool(), kWaitTimeout);
         phone.stop();
-        QTRY_VERIFY(state() != Linked);
+        QTRY_VERIFY_WITH_TIMEOUT(state() != Linked, kWaitTimeout);
     }
 
 private:
@@ -381,7 +389,8 @@ private:
         QQuickItem *frame = child(dialog, "qrFrame");
         QQuickItem *image = child(dialog, "qrImage");
         if (!QTest::qWaitFor(
-                [&] { return frame->isVisible() && image->property("status").toInt() == 1; }))
+                [&] { return frame->isVisible() && image->property("status").toInt() == 1; },
+                kWaitTimeout))
             return QString();
         if (!waitForStillWindow(dialog))
             return QString();

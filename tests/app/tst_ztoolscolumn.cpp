@@ -1,10 +1,12 @@
-// The tools column and the status bar of the real main window on the shipped template library,
-// in a 1280 x 720 window: the last creator button reached by scrolling the column, the hint of
-// the polygon and Bezier creators, typing right after creating a text, and the selected
-// symbol's name leaving the status bar when the symbol is deleted.
+// The tools column, the status bar and the property strip of the real main window on the
+// shipped template library, in a 1280 x 720 window: the last creator button reached by scrolling
+// the column, the hint of the polygon and Bezier creators, typing right after creating a text,
+// the selected symbol's name leaving the status bar when the symbol is deleted, and the strip
+// fitting the window (what does not fit reached through its overflow bubble).
 #include "ZMainWindowTest.h"
 #include "ZPageViewFixture.h"
 #include "ZQuickItems.h"
+#include "ZTestPictures.h"
 #include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -12,26 +14,38 @@
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "view/ZPopup.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUndoStack>
+#include <QUrl>
 #include <QWheelEvent>
 
 namespace {
 const char kPolygonGuid[] = "914A4E9F-ECB8-435F-90F6-B616A7439D01";
 const char kBezierGuid[] = "6620FC16-013D-4E4C-B567-582091659CAE";
 const char kTextGuid[] = "E3A8277A-EA47-455C-91CC-009E17A5B036";
+const char kRectangleGuid[] = "D81B7313-B027-46CE-8C77-933B38A28ACF";
+const char kPictureGuid[] = "4506ffff-c4aa-4859-944d-33c3dcecce1c";
+// The controls of the shape panel's sections, by the sections' names.
+const char *const kShapeSections[] = { "fillColumn", "strokeColumn", "penColumn" };
 } // namespace
 
 class TestZToolsColumn : public QObject
@@ -48,10 +62,22 @@ private slots:
     void creatorHint();
     void typingAfterCreatingATextLandsInIt();
     void deletedSymbolsNameLeavesTheStatusBar();
+    void propertyStripFits_data();
+    void propertyStripFits();
+    void overflowReachesPenStyleAndWidth();
 
 private:
     QQuickItem *item(const QString &name) const;
     QString statusText() const;
+    // A rectangle of the shipped library or a picture (kind "rectangle" or "picture") on the
+    // page, selected alone once the strip shows it; null with a failed test.
+    ZSymbol *addSelected(const QString &kind);
+    // Resizes the window and waits until it has drawn itself at that size.
+    bool resizeWindow(const QSize &size);
+    QRectF sceneRect(const QQuickItem *item) const
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
 
     ZekraCoreFixture m_core;
     QQuickWindow *m_window = nullptr;
@@ -250,6 +276,194 @@ void TestZToolsColumn::deletedSymbolsNameLeavesTheStatusBar()
     history().removeSelection();
     QCOMPARE(document().mainStage()->symbolChildren().size(), 0);
     QVERIFY2(!statusText().contains(QStringLiteral("Box")), qPrintable(statusText()));
+}
+
+ZSymbol *TestZToolsColumn::addSelected(const QString &kind)
+{
+    ZSymbolVisual *visual = nullptr;
+    if (kind == QLatin1String("rectangle")) {
+        visual = qobject_cast<ZSymbolVisual *>(
+            resource().createVisualByGuid(QString::fromLatin1(kRectangleGuid), QVariant()));
+        if (visual)
+            visual->setEditorRect(QRectF(0, 0, 160, 100));
+    } else {
+        const QString path = QDir::temp().filePath(QStringLiteral("strip-picture.png"));
+        QImage picture(160, 100, QImage::Format_RGB32);
+        picture.fill(QColor(40, 120, 200));
+        if (!picture.save(path))
+            return nullptr;
+        visual = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(
+            QString::fromLatin1(kPictureGuid),
+            QVariantMap { { QStringLiteral("url"), QUrl::fromLocalFile(path) },
+                          { QStringLiteral("size"), QSizeF(160, 100) } }));
+    }
+    if (!visual)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    symbol->setPosition(QPointF(120, 120));
+    document().mainStage()->appendSymbol(symbol);
+    designer().select(symbol, true);
+    if (!QTest::qWaitFor(
+            [this, symbol] {
+                return evaluateInWindow(m_window, QStringLiteral("propertyStrip.editSymbol"))
+                           .value<QObject *>() == symbol;
+            },
+            kWaitTimeout))
+        return nullptr;
+    return waitForFrame(m_window) ? symbol : nullptr;
+}
+
+bool TestZToolsColumn::resizeWindow(const QSize &size)
+{
+    m_window->resize(size);
+    return QTest::qWaitFor([this, size] { return m_window->size() == size; }, kWaitTimeout) &&
+        waitForFrame(m_window);
+}
+
+void TestZToolsColumn::propertyStripFits_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("overflowing");
+    QTest::newRow("rectangle, 1280 x 720") << QStringLiteral("rectangle") << QSize(1280, 720)
+                                           << QStringList { "strokeColumn", "penColumn" };
+    QTest::newRow("rectangle, 1920 x 1080")
+        << QStringLiteral("rectangle") << QSize(1920, 1080) << QStringList();
+    QTest::newRow("picture, 1280 x 720")
+        << QStringLiteral("picture") << QSize(1280, 720) << QStringList();
+}
+
+// With a symbol selected, every part of the strip shows whole within it: the symbol part, the
+// sections of the shape panel that fit, and the decoration row, none over another. Sections
+// that do not fit are in the overflow bubble, and "更多 »" shows exactly while there are any.
+void TestZToolsColumn::propertyStripFits()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QStringList, overflowing);
+    QVERIFY(resizeWindow(size));
+    QVERIFY(addSelected(kind));
+    QQuickItem *strip = item(QStringLiteral("propertyStrip"));
+    QVERIFY(strip);
+    QQuickItem *button = item(QStringLiteral("stripOverflowButton"));
+    QVERIFY(button);
+    QTRY_COMPARE_WITH_TIMEOUT(button->isVisible(), !overflowing.isEmpty(), kWaitTimeout);
+    QVERIFY(waitForFrame(m_window));
+
+    const QRectF stripRect = sceneRect(strip);
+    QQuickItem *symbolPart = item(QStringLiteral("symbolPropertyArea"));
+    QQuickItem *decorations = item(QStringLiteral("decorationRow"));
+    QQuickItem *detail = item(QStringLiteral("detailArea"));
+    QVERIFY(symbolPart && decorations && detail);
+    QVERIFY(stripRect.contains(sceneRect(decorations)));
+    QVERIFY(sceneRect(symbolPart).right() <= sceneRect(detail).left());
+    QVERIFY(sceneRect(detail).right() <= sceneRect(decorations).left());
+    // The sections shown in the detail area lie whole inside it and left of the button.
+    QRectF room = sceneRect(detail);
+    if (button->isVisible())
+        room.setRight(sceneRect(button).left());
+    QStringList inStrip;
+    for (const char *name : kShapeSections) {
+        QQuickItem *section = findVisible(strip, QLatin1String(name));
+        if (!section)
+            continue;
+        inStrip << QLatin1String(name);
+        QVERIFY2(room.contains(sceneRect(section)), name);
+    }
+    QVERIFY(!ZPageViewFixture::saveScreenshot(m_window->grabWindow(),
+                                              QStringLiteral("strip-") +
+                                                  QString::fromLatin1(QTest::currentDataTag())
+                                                      .remove(QLatin1Char(','))
+                                                      .replace(' ', '-'))
+                 .isEmpty());
+    if (kind != QLatin1String("rectangle"))
+        return;
+    // Every section stands in the strip or in the bubble, in their order.
+    QStringList expected;
+    for (const char *name : kShapeSections)
+        expected << QLatin1String(name);
+    QCOMPARE(inStrip + overflowing, expected);
+}
+
+// In a 1280 x 720 window with a rectangle selected, "更多 »" opens the bubble with the pen
+// section: a line style chosen there and a stroke width typed there (wherever its field stands)
+// change the rectangle, each as one undo step.
+void TestZToolsColumn::overflowReachesPenStyleAndWidth()
+{
+    QVERIFY(resizeWindow(QSize(1280, 720)));
+    ZSymbol *symbol = addSelected(QStringLiteral("rectangle"));
+    QVERIFY(symbol);
+    auto *shape = qobject_cast<ZStyleShape *>(symbol->visual());
+    QVERIFY(shape);
+    QQuickItem *button = item(QStringLiteral("stripOverflowButton"));
+    QVERIFY(button);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), kWaitTimeout);
+    QVERIFY(waitForFrame(m_window));
+
+    // The bubble moves into a popup window of its own as it opens.
+    QPointer<QQuickItem> bubble = item(QStringLiteral("stripOverflowBubble"));
+    QVERIFY(bubble);
+    clickItem(button);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bubble->isVisible() && bubble->window() && bubble->window()->isExposed(), kWaitTimeout);
+    QVERIFY(waitForFrame(bubble->window()));
+    QQuickItem *styleIcon = findVisible(bubble, QStringLiteral("strokeStyleIcon"));
+    QVERIFY2(styleIcon, "线型 is not in the overflow bubble");
+    QVERIFY(waitForStillWindowAndPopups(m_window));
+    const QImage shot = ZTestPictures::windowWithPopups(m_window, m_window->grabWindow());
+    QVERIFY(!ZPageViewFixture::saveScreenshot(shot, QStringLiteral("strip-rectangle-overflow-open"))
+                 .isEmpty());
+
+    // 线型: the style bubble opens from the icon in the overflow bubble; a dashed line.
+    history().undoStack()->clear();
+    QCOMPARE(shape->strokeStyle(), 1);
+    clickInPopup(styleIcon);
+    QQuickItem *styles = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((styles = findVisible(ZPopup::openPopups().last()->contentItem(),
+                                                   QStringLiteral("strokeStyleBubble"))) &&
+                                 styles->window()->isExposed(),
+                             kWaitTimeout);
+    QVERIFY(waitForFrame(styles->window()));
+    QQuickItem *dashed = findVisible(styles, QStringLiteral("choice1"));
+    QVERIFY(dashed);
+    clickInPopup(dashed);
+    QTRY_COMPARE_WITH_TIMEOUT(shape->strokeStyle(), 2, kWaitTimeout);
+    QCOMPARE(history().undoStack()->count(), 1);
+    // The overflow bubble stays open for the next change.
+    QTRY_VERIFY_WITH_TIMEOUT(bubble->isVisible(), kWaitTimeout);
+
+    // 粗细: typed into its field, in the strip or in the bubble.
+    QQuickItem *widthInput = findVisible(bubble, QStringLiteral("lineWidthInput"));
+    if (!widthInput)
+        widthInput =
+            findVisible(item(QStringLiteral("detailArea")), QStringLiteral("lineWidthInput"));
+    QVERIFY2(widthInput, "粗细 is neither in the strip nor in the overflow bubble");
+    QQuickWindow *inputWindow = widthInput->window();
+    if (inputWindow == m_window)
+        clickItem(widthInput);
+    else
+        clickInPopup(widthInput);
+    QTRY_VERIFY_WITH_TIMEOUT(widthInput->hasActiveFocus(), kWaitTimeout);
+    QTest::keyClick(inputWindow, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(inputWindow, Qt::Key_7);
+    QTest::keyClick(inputWindow, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(shape->lineWidth(), 7.0, kWaitTimeout);
+    QCOMPARE(history().undoStack()->count(), 2);
+    QVERIFY(waitForStillWindowAndPopups(m_window));
+    QVERIFY(!ZPageViewFixture::saveScreenshot(
+                 ZTestPictures::windowWithPopups(m_window, m_window->grabWindow()),
+                 QStringLiteral("strip-rectangle-overflow-changed"))
+                 .isEmpty());
+    history().undoStack()->undo();
+    QCOMPARE(shape->strokeStyle(), 2);
+    history().undoStack()->undo();
+    QCOMPARE(shape->strokeStyle(), 1);
+
+    // A selection without the panel takes its sections back out of the bubble.
+    closePopups();
+    designer().unselectAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isVisible(), kWaitTimeout);
 }
 
 ZEKRA_TEST_MAIN(TestZToolsColumn)

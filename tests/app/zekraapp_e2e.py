@@ -28,10 +28,32 @@ except ImportError:
     print("FAIL: python3-xlib is not installed", file=sys.stderr)
     sys.exit(1)
 
+
+def deadline_scale():
+    """How many times its idle-machine length every deadline of the scripts gets: the
+    ZEKRA_TEST_DEADLINE_SCALE of the environment (at least 1), else 2, which covers a machine
+    running twice as many tests as it has cores. A wait whose condition holds returns at once,
+    so only a step that fails takes longer to say so."""
+    try:
+        scale = float(os.environ.get("ZEKRA_TEST_DEADLINE_SCALE", "2"))
+    except ValueError:
+        scale = 2.0
+    return max(1.0, scale)
+
+
+DEADLINE_SCALE = deadline_scale()
+
+
+def deadline(seconds):
+    """seconds, a wait's deadline on an idle machine, for this machine (DEADLINE_SCALE). Not
+    for the watches that must see nothing happen for a while (keeps_running)."""
+    return seconds * DEADLINE_SCALE
+
+
 # Seconds to wait for the program's main window and for its first picture.
-TIMEOUT = 60
+TIMEOUT = deadline(60)
 # Seconds to wait for the answer to one step of the user.
-STEP_TIMEOUT = 15
+STEP_TIMEOUT = deadline(15)
 # The property strip lies under the title bar; its decoration row ends with the effect box and
 # the frame box, 85 pixels square with a grey border.
 STRIP_TOP, STRIP_BOTTOM = 30, 140
@@ -51,7 +73,7 @@ STATUS_BAR_HEIGHT = 30
 # end: LeakSanitizer scans the whole heap and symbolises every leak report's stack before the
 # process exits (about 40 s for ZekraApp with the suite running).
 SANITIZED_BUILD = os.environ.get("ZEKRA_SANITIZED_BUILD") == "1"
-EXIT_TIMEOUT = 240 if SANITIZED_BUILD else 30
+EXIT_TIMEOUT = 240 if SANITIZED_BUILD else deadline(30)
 # The keysyms of the characters typed into fields that are not named by the character itself.
 TYPED_KEYSYMS = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
 RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
@@ -88,7 +110,7 @@ SEND_BUTTON_PIXELS = 1000
 # Seconds a phone gets to link once it has read the code. The wait ends as soon as it links;
 # the deadline covers the companion's start and its reading of the code while the suite runs
 # several tests per core.
-LINK_TIMEOUT = 60
+LINK_TIMEOUT = deadline(60)
 
 
 def colour_pattern(colour, tolerance=0):

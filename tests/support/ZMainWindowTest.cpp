@@ -1,5 +1,6 @@
 #include "ZMainWindowTest.h"
 #include "ZQuickItems.h"
+#include "ZTestWaits.h"
 
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
@@ -31,7 +32,7 @@ QQuickWindow *createMainWindow(QQmlEngine *engine)
         delete object;
         return nullptr;
     }
-    if (!QTest::qWaitForWindowExposed(window)) {
+    if (!QTest::qWaitForWindowExposed(window, kWaitTimeout)) {
         qWarning() << "main window not exposed";
         delete window;
         return nullptr;
@@ -55,7 +56,7 @@ bool waitForStartupMask(QQuickWindow *window)
         qWarning() << "main window has no startupMask";
         return false;
     }
-    if (!QTest::qWaitFor([mask] { return mask->width() < 1; })) {
+    if (!QTest::qWaitFor([mask] { return mask->width() < 1; }, kWaitTimeout)) {
         qWarning() << "startupMask still covers the main window";
         return false;
     }
@@ -66,9 +67,12 @@ bool closeWelcomeDialog(QQuickWindow *window)
 {
     if (evaluateInWindow(window, QStringLiteral("welcomeDialog.item !== null")).toBool())
         evaluateInWindow(window, QStringLiteral("welcomeDialog.item.close()"));
-    if (!QTest::qWaitFor([window] {
-            return evaluateInWindow(window, QStringLiteral("welcomeDialog.item === null")).toBool();
-        })) {
+    if (!QTest::qWaitFor(
+            [window] {
+                return evaluateInWindow(window, QStringLiteral("welcomeDialog.item === null"))
+                    .toBool();
+            },
+            kWaitTimeout)) {
         qWarning() << "welcome dialog did not close";
         return false;
     }
@@ -78,16 +82,19 @@ bool closeWelcomeDialog(QQuickWindow *window)
 QQuickWindow *openWelcomeDialog(QQuickWindow *window)
 {
     evaluateInWindow(window, QStringLiteral("welcomeDialog.open()"));
-    if (!QTest::qWaitFor([window] {
-            return evaluateInWindow(
-                       window,
-                       QStringLiteral("welcomeDialog.item !== null && welcomeDialog.item.visible"))
-                .toBool();
-        }))
+    if (!QTest::qWaitFor(
+            [window] {
+                return evaluateInWindow(
+                           window,
+                           QStringLiteral(
+                               "welcomeDialog.item !== null && welcomeDialog.item.visible"))
+                    .toBool();
+            },
+            kWaitTimeout))
         return nullptr;
     auto *welcome = qobject_cast<QQuickWindow *>(
         evaluateInWindow(window, QStringLiteral("welcomeDialog.item")).value<QObject *>());
-    if (!welcome || !QTest::qWaitForWindowExposed(welcome))
+    if (!welcome || !QTest::qWaitForWindowExposed(welcome, kWaitTimeout))
         return nullptr;
     return welcome;
 }
@@ -119,7 +126,7 @@ bool openNewDocument()
 {
     if (!document().empty())
         document().close();
-    if (!QTest::qWaitFor([] { return document().empty(); })) {
+    if (!QTest::qWaitFor([] { return document().empty(); }, kWaitTimeout)) {
         qWarning() << "open document did not close";
         return false;
     }
@@ -133,12 +140,13 @@ bool openNewDocument()
 QWindow *waitForDialogWindow(QQuickWindow *window, const QString &item)
 {
     if (!QTest::qWaitFor(
-            [&] { return evaluateInWindow(window, item + QStringLiteral(" !== null")).toBool(); }))
+            [&] { return evaluateInWindow(window, item + QStringLiteral(" !== null")).toBool(); },
+            kWaitTimeout))
         return nullptr;
     QWindow *dialog = qobject_cast<QWindow *>(evaluateInWindow(window, item).value<QObject *>());
-    if (!dialog || !QTest::qWaitForWindowExposed(dialog))
+    if (!dialog || !QTest::qWaitForWindowExposed(dialog, kWaitTimeout))
         return nullptr;
-    if (!QTest::qWaitFor([dialog] { return dialog->opacity() >= 1.0; }))
+    if (!QTest::qWaitFor([dialog] { return dialog->opacity() >= 1.0; }, kWaitTimeout))
         return nullptr;
     return dialog;
 }

@@ -22,6 +22,20 @@
 
 #include <memory>
 
+double deadlineScale()
+{
+    bool ok = false;
+    const double scale = qEnvironmentVariable("ZEKRA_TEST_DEADLINE_SCALE").toDouble(&ok);
+    return ok ? std::max(1.0, scale) : 2.0;
+}
+
+int scaledDeadline(int milliseconds)
+{
+    return int(milliseconds * deadlineScale());
+}
+
+const int kWaitTimeout = scaledDeadline(10000);
+
 namespace {
 
 // Counts the timer events that reach the object it filters.

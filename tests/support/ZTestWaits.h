@@ -8,9 +8,18 @@ class QQuickWindow;
 // Waits for conditions the tests need the event loop to reach. Each runs the event loop until
 // its condition holds and returns false when timeout milliseconds pass first.
 
-// The default deadline: long enough for a machine running twice as many tests as it has
-// cores; a wait whose condition holds returns at once, so a passing test takes no longer.
-constexpr int kWaitTimeout = 20000;
+// How many times its idle-machine length a deadline gets on this machine: the environment's
+// ZEKRA_TEST_DEADLINE_SCALE (at least 1), else 2, which covers a machine running twice as many
+// tests as it has cores. The scripted paths read the same variable.
+double deadlineScale();
+
+// milliseconds, a wait's deadline on an idle machine, scaled for this machine. A wait whose
+// condition holds returns at once, so a passing test takes no longer. Not for a watch that must
+// see nothing happen for a while.
+int scaledDeadline(int milliseconds);
+
+// The default deadline: 10 s on an idle machine, scaled (20 s by default).
+extern const int kWaitTimeout;
 
 // Waits until window has rendered and swapped a frame that began after the call (a frame
 // already under way may have been synchronised before it, so two frames are awaited). What

@@ -5,6 +5,12 @@ import Zekra 1.0
 // collapsed and hidden. Without an edit symbol it shows the page's properties; with one, the
 // symbol's basic properties, the attribute editor its visual provides, and the decoration row
 // (shape style, effects, frame). A click on it takes the keyboard focus from the inputs.
+//
+// An attribute editor wider than its area (a small window) keeps what fits and hands the rest
+// to the overflow bubble that "更多 »" at the area's right end opens: an editor that lists its
+// sections in overflowSections (items of one positioner, in their order, its last children)
+// gives up its last sections, one that lists none moves into the bubble whole. Nothing is cut
+// off without the button showing.
 Rectangle {
     id: strip
     objectName: "propertyStrip"
@@ -14,6 +20,10 @@ Rectangle {
                                           ? Designer.designPage.background : null
     // The attribute editor hosted in the detail area, or null.
     property Item hostedEditor: null
+    // The sections of the hosted editor standing in the overflow bubble, in their order, each
+    // as { item, home }: home is the item they came from.
+    property var overflowed: []
+    property bool __layingOut: false
 
     implicitHeight: Document.empty ? 0 : 102
     visible: !Document.empty
@@ -26,9 +36,111 @@ Rectangle {
     }
 
     function releaseHostedEditor() {
-        if (hostedEditor)
+        overflowBubble.dismissPopup()
+        restoreSections()
+        if (hostedEditor) {
+            if (hostedEditor.targetChanged)
+                hostedEditor.targetChanged.disconnect(scheduleLayout)
+            hostedEditor.implicitWidthChanged.disconnect(editorWidthChanged)
             hostedEditor.parent = null
+        }
         hostedEditor = null
+    }
+
+    // The parts of the hosted editor that may move into the overflow bubble, in their order.
+    function editorSections() {
+        if (!hostedEditor)
+            return []
+        var listed = hostedEditor.overflowSections
+        return listed && listed.length > 0 ? listed : [hostedEditor]
+    }
+
+    // Puts the sections of the overflow bubble back where they came from, in their order.
+    function restoreSections() {
+        var moved = overflowed
+        for (var i = 0; i < moved.length; ++i) {
+            var section = moved[i].item
+            if (!section)
+                continue
+            section.parent = moved[i].home
+            if (section === hostedEditor)
+                section.anchors.fill = detailArea
+        }
+        if (moved.length > 0)
+            overflowed = []
+    }
+
+    // Fits the hosted editor into the detail area: with every section in place, the first
+    // shown section that ends past the room left of the overflow button moves into the bubble
+    // with all that follow it.
+    function layOutSections() {
+        if (__layingOut)
+            return
+        __layingOut = true
+        restoreSections()
+        if (hostedEditor)
+            layOutNow(hostedEditor)
+        var sections = editorSections()
+        var moved = []
+        if (hostedEditor && hostedEditor.implicitWidth > detailArea.width) {
+            var room = detailArea.width - overflowButton.width - 10
+            var first = -1
+            for (var i = 0; i < sections.length && first < 0; ++i) {
+                var section = sections[i]
+                if (!section.visible)
+                    continue
+                var right = section === hostedEditor
+                        ? hostedEditor.implicitWidth
+                        : section.mapToItem(detailArea, section.width, 0).x
+                if (right > room)
+                    first = i
+            }
+            for (var j = Math.max(first, 0); first >= 0 && j < sections.length; ++j) {
+                var item = sections[j]
+                moved.push({ item: item, home: item.parent })
+                if (item === hostedEditor) {
+                    item.anchors.fill = undefined
+                    item.width = item.implicitWidth
+                    item.height = item.implicitHeight
+                }
+                item.parent = overflowRow
+            }
+        }
+        overflowed = moved
+        if (moved.length === 0)
+            overflowBubble.dismissPopup()
+        __layingOut = false
+    }
+
+    // Lays out the rows and columns in item at once, the innermost first, so that the sizes
+    // and places read next are those of its next frame.
+    function layOutNow(item) {
+        var children = item.children
+        for (var i = 0; i < children.length; ++i)
+            layOutNow(children[i])
+        if (typeof item.forceLayout === "function")
+            item.forceLayout()
+    }
+
+    function scheduleLayout() {
+        if (!__layingOut)
+            Qt.callLater(strip.layOutSections)
+    }
+
+    // The hosted editor grew or shrank while it stood whole in the detail area.
+    function editorWidthChanged() {
+        if (overflowed.length === 0)
+            scheduleLayout()
+    }
+
+    // Opens the overflow bubble under the button, its right edge at the button's.
+    function openOverflow() {
+        if (overflowed.length === 0)
+            return
+        overflowBubble.parentItem = overflowButton
+        overflowBubble.popupByItem = overflowButton
+        overflowBubble.arrowOffset = overflowBubble.width - overflowButton.width / 2
+        overflowBubble.show(overflowButton.width - overflowBubble.width, overflowButton.height + 4)
     }
 
     // Hosts the edit symbol's attribute editor in the detail area, or nothing without one. A
@@ -51,6 +163,12 @@ Rectangle {
         if ("actions" in editor)
             editor.actions = zActions
         hostedEditor = editor
+        // What the editor shows changes with its target (a shape that cannot be filled has no
+        // fill section).
+        if (editor.targetChanged)
+            editor.targetChanged.connect(scheduleLayout)
+        editor.implicitWidthChanged.connect(editorWidthChanged)
+        scheduleLayout()
     }
 
     // Deletes the effects of every selected symbol as one undo step.
@@ -136,6 +254,35 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 1
         clip: true
+        onWidthChanged: strip.scheduleLayout()
+    }
+
+    ZLabelButton {
+        id: overflowButton
+        objectName: "stripOverflowButton"
+        anchors.right: detailArea.right
+        anchors.verticalCenter: detailArea.verticalCenter
+        text: "更多 »"
+        visible: strip.overflowed.length > 0
+        onClicked: strip.openOverflow()
+    }
+
+    // The sections of the hosted editor that do not fit the detail area.
+    ZTopArrowBubble {
+        id: overflowBubble
+        objectName: "stripOverflowBubble"
+        // Whole pixels: the popup window takes its content's size in whole pixels, which
+        // would cut a fraction off the panel's border.
+        width: Math.ceil(overflowRow.width) + 20
+        height: arrowHeight + Math.ceil(overflowRow.height) + 20
+
+        Row {
+            id: overflowRow
+            objectName: "stripOverflowRow"
+            x: 10
+            y: 10
+            spacing: 30
+        }
     }
 
     // A map sheet's label group: its label style in the detail area's place.

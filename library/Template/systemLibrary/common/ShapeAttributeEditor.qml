@@ -22,6 +22,9 @@ ZShapeAttributeEditor {
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: 86
+    // The panel's sections in their order: where the property strip is too narrow for them
+    // all, the last ones move into its overflow bubble.
+    readonly property var overflowSections: [fillColumn, strokeColumn, penColumn]
 
     // Applies one change to the shape. A single change (mergeId -1) is recorded at once; the
     // changes of one continuous edit are recorded together when it ends (finish). The style
@@ -206,6 +209,7 @@ ZShapeAttributeEditor {
 
         // Fill: its colour, gradient or nothing, and its pattern.
         Column {
+            id: fillColumn
             objectName: "fillColumn"
             visible: editor.canFill
             spacing: 6
@@ -298,6 +302,7 @@ ZShapeAttributeEditor {
 
         // Stroke: its colour, gradient or nothing, and its width.
         Column {
+            id: strokeColumn
             objectName: "strokeColumn"
             spacing: 6
             Text {
@@ -375,6 +380,7 @@ ZShapeAttributeEditor {
 
         // Pen style and arrow heads.
         Column {
+            id: penColumn
             objectName: "penColumn"
             spacing: 6
             Text {
