@@ -3,10 +3,10 @@
 #include "ZCommandLineExport.h"
 #include "ZWindowFocus.h"
 
+#include "runtime/ZDeferredStartup.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZInstanceMarker.h"
 #include "runtime/ZekraCore.h"
-#include "runtime/startup/ZDeferredStartup.h"
 #include "view/ZExplorer.h"
 
 #include <QApplication>

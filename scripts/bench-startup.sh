@@ -68,8 +68,11 @@ def first_window(program, fresh):
     for line in out.decode(errors="replace").splitlines():
         if line.startswith("first frame "):
             return float(line.split()[2]) - started
-    sys.exit("bench-startup: %s reported no first frame (exit %d; its log: %s)"
-             % (program, process.returncode, os.path.join(work, "program.log")))
+    log.close()
+    with open(os.path.join(work, "program.log"), errors="replace") as text:
+        sys.stderr.write(text.read()[-4000:])
+    sys.exit("bench-startup: %s reported no first frame (exit %d; the end of its log above)"
+             % (program, process.returncode))
 
 
 def idle_run(program):

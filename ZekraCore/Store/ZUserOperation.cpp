@@ -4,7 +4,7 @@
 #include "Store/ZNetHelper.h"
 #include "document/ZDocument.h"
 #include "runtime/Globals.h"
-#include "runtime/startup/ZDeferredStartup.h"
+#include "runtime/ZDeferredStartup.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,13 +3,13 @@
 #include "ZekraTestMain.h"
 
 #include "runtime/Globals.h"
+#include "runtime/ZDeferredStartup.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZToolTip.h"
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
-#include "runtime/startup/ZDeferredStartup.h"
 
 #include "document/ZDocument.h"
 #include "editing/ZClipboard.h"

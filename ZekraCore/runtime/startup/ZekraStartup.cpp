@@ -6,6 +6,7 @@
 // work held until the first frame (ZDeferredStartup).
 #include "runtime/ZekraCore.h"
 
+#include "runtime/ZDeferredStartup.h"
 #include "runtime/startup/QmlRegistration.h"
 #include "runtime/startup/ZCoreClipboardState.h"
 #include "runtime/startup/ZCoreDocumentHost.h"
@@ -14,7 +15,6 @@
 #include "runtime/startup/ZCorePageRulers.h"
 #include "runtime/startup/ZCorePageViewHost.h"
 #include "runtime/startup/ZCoreUsageReport.h"
-#include "runtime/startup/ZDeferredStartup.h"
 #include "runtime/startup/ZekraStartupStep.h"
 
 #include "runtime/Globals.h"
