@@ -3,6 +3,7 @@
 #include "ZCommandLineExport.h"
 #include "ZWindowFocus.h"
 
+#include "runtime/ZDeferredStartup.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZInstanceMarker.h"
 #include "runtime/ZekraCore.h"
@@ -14,10 +15,15 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QTextCodec>
 #include <QTranslator>
 #include <QVariant>
 #include <QWindow>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
 
 namespace {
 // Lives until the process ends: the core's objects and the QML scene may still refer to it
@@ -40,6 +46,51 @@ void closeWindows()
     const QList<QObject *> windows = s_engine->rootObjects();
     qDeleteAll(windows);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Releases the start-up work that waits for the window once it has shown its first frame
+// (at once without a Qt Quick window, which never draws one).
+void releaseAfterFirstFrame(QQuickWindow *window)
+{
+    if (!window) {
+        ZDeferredStartup::release();
+        return;
+    }
+    // Frames swapped before the first call runs are queued too: only the first releases.
+    auto released = std::make_shared<bool>(false);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [released] {
+            if (*released)
+                return;
+            *released = true;
+            ZDeferredStartup::release();
+        },
+        Qt::QueuedConnection);
+}
+
+// For the start-up benchmark (scripts/bench-startup.sh): with ZEKRA_FIRST_FRAME_REPORT set in
+// the environment, the program prints the monotonic clock when the main window has shown its
+// first frame ("first frame SECONDS") and ends as if the user had quit.
+void reportFirstFrame(QQuickWindow *window)
+{
+    if (!window || !qEnvironmentVariableIsSet("ZEKRA_FIRST_FRAME_REPORT"))
+        return;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            static bool reported = false;
+            if (reported)
+                return;
+            reported = true;
+            timespec now {};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("first frame %lld.%09ld\n", static_cast<long long>(now.tv_sec),
+                        now.tv_nsec);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 }
 } // namespace
 
@@ -122,6 +173,8 @@ int zekraAppMain(int &argc, char **argv)
     const QUrl document = zekraDocumentFromArguments(QCoreApplication::arguments());
 
     s_engine = new QQmlApplicationEngine();
+    // What can wait is done once the window has shown its first frame.
+    ZDeferredStartup::hold();
     if (!zekraInitialize(s_engine, document, true, false))
         return -1; // the core has already torn down what it created
 
@@ -141,6 +194,9 @@ int zekraAppMain(int &argc, char **argv)
 
     // Shortcuts work from the start and after every dialog without a click into the window.
     ZWindowFocus windowFocus(qobject_cast<QWindow *>(s_engine->rootObjects().constFirst()));
+    auto *mainWindow = qobject_cast<QQuickWindow *>(s_engine->rootObjects().constFirst());
+    releaseAfterFirstFrame(mainWindow);
+    reportFirstFrame(mainWindow);
 
     // The core opens a given document once the main window registers itself; without one
     // the user starts from the welcome dialog.

@@ -4,10 +4,12 @@
 #include "Store/ZNetHelper.h"
 #include "document/ZDocument.h"
 #include "runtime/Globals.h"
+#include "runtime/ZDeferredStartup.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QTimerEvent>
 
 namespace {
@@ -44,7 +46,12 @@ ZUserOperation::~ZUserOperation()
 bool ZUserOperation::initialize()
 {
     m_initialized = true;
-    postReport({});
+    // The report at start-up goes out once the window has shown: its request sets up Qt's
+    // network access, which the first frame does not need.
+    ZDeferredStartup::runAfterFirstFrame([self = QPointer<ZUserOperation>(this)] {
+        if (self && self->m_initialized)
+            self->postReport({});
+    });
     return true;
 }
 

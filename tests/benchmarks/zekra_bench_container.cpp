@@ -6,17 +6,17 @@
 // noisy PNG pictures, the sixteen photos and a 5 MB index). For each, after one warm-up round
 // it times each of the four operations (pack, "zip -6 -r", unpack, "unzip -o") the given
 // number of times, interleaved so that all four see the same load, and prints the medians,
-// the ratios pack / zip and unpack / unzip against their targets, whether the container
-// equals one packed by a single worker, and the peak memory of each operation against the
-// codec's stated bound.
+// the ratios pack / zip and unpack / unzip of whole processes against their targets, whether
+// the container equals one packed by a single worker, and the peak memory of each operation
+// against the codec's stated bound.
 //
-// Each pack and unpack runs in a fresh process of this program, which times the operation
-// itself (not its start-up) and reports its memory before it; GNU time gives the peak memory
-// of every process, ours and zip's alike.
+// Each pack and unpack runs in a fresh process of the container program (zekra_container,
+// beside this one), timed from its start to its end as zip and unzip are; the program also
+// reports the operation's own time and its memory before it. GNU time gives the peak memory
+// of every process, ours and zip's alike. First of all the benchmark times the container
+// program doing nothing ("--help"), against the start-up target of 50 ms.
 //
 // Usage: zekra_bench_container [runs] [work folder]   (5 runs; a temporary folder by default)
-//        zekra_bench_container --pack FOLDER CONTAINER | --pack1 FOLDER CONTAINER
-//                              | --unpack CONTAINER FOLDER   (one run; --pack1 with one worker)
 #include "document/storage/ZContainer.h"
 
 #include <QCoreApplication>
@@ -183,22 +183,10 @@ bool generateLargePictures(const QString &folder)
     return writeFile(folder + QStringLiteral("/index.zis"), index(12500));
 }
 
-// A field of /proc/self/status in KiB (VmRSS, VmHWM).
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 struct Measure
 {
-    double ms = 0;
+    double ms = 0; // the whole process, from its start to its end
+    double ownMs = 0; // the operation alone, as the container program reports it
     qint64 peakKiB = 0; // peak resident memory of the process that ran the operation
     qint64 baseKiB = 0; // its resident memory just before the operation (our own runs)
     zss_test::PackPipeline pipeline; // what a pack held in flight (our own packs)
@@ -207,15 +195,20 @@ struct Measure
 
 // Runs a program in folder and returns its standard output; its peak memory comes from
 // GNU time (a process started from this one directly would report this one's peak: Linux
-// keeps the peak across exec).
-Measure runProgram(const QString &folder, const QStringList &arguments, QByteArray *output)
+// keeps the peak across exec). Without withPeak the program runs on its own, for a start-up time
+// without GNU time's.
+Measure runProgram(const QString &folder, const QStringList &arguments, QByteArray *output,
+                   bool withPeak = true)
 {
     Measure m;
     QTemporaryDir scratch;
     const QString peakFile = scratch.path() + QStringLiteral("/peak");
     const QString outFile = scratch.path() + QStringLiteral("/out");
-    QStringList command = { QStringLiteral("/usr/bin/time"), QStringLiteral("-f"),
-                            QStringLiteral("%M"), QStringLiteral("-o"), peakFile };
+    QStringList command;
+    if (withPeak) {
+        command = QStringList { QStringLiteral("/usr/bin/time"), QStringLiteral("-f"),
+                                QStringLiteral("%M"), QStringLiteral("-o"), peakFile };
+    }
     command += arguments;
     std::vector<QByteArray> bytes;
     for (const QString &argument : command)
@@ -252,45 +245,31 @@ Measure runProgram(const QString &folder, const QStringList &arguments, QByteArr
     return m;
 }
 
-// Runs pack or unpack in a fresh process of this program, which reports the operation's own
-// time, its memory before it and, for a pack, its pipeline.
+// The container program beside this one.
+QString containerProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zekra_container");
+}
+
+// Runs pack or unpack in a fresh process of the container program, which reports the
+// operation's own time, its memory before it and, for a pack, its pipeline.
 Measure runOwn(const QString &mode, const QString &source, const QString &target)
 {
     QByteArray output;
     Measure m =
-        runProgram(QDir::currentPath(),
-                   { QCoreApplication::applicationFilePath(), mode, source, target }, &output);
+        runProgram(QDir::currentPath(), { containerProgram(), mode, source, target }, &output);
     const QList<QByteArray> fields = output.trimmed().split(' ');
     if (fields.size() != 6) {
         m.ok = false;
         return m;
     }
-    m.ms = fields.at(0).toDouble();
+    m.ownMs = fields.at(0).toDouble();
     m.baseKiB = fields.at(1).toLongLong();
     m.pipeline.workers = fields.at(2).toInt();
     m.pipeline.budget = fields.at(3).toLongLong();
     m.pipeline.peakBytes = fields.at(4).toLongLong();
     m.pipeline.peakEntries = fields.at(5).toInt();
     return m;
-}
-
-// The child side of runOwn: one pack (--pack with the workers the machine offers, --pack1
-// with one) or unpack, timed.
-int runChild(const QString &mode, const QString &source, const QString &target)
-{
-    if (mode == QLatin1String("--pack1"))
-        zss_test::setPipelineLimits(1, 0);
-    const qint64 base = statusKiB("VmRSS:");
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = mode.startsWith(QLatin1String("--pack"))
-        ? zss::packFolder(target, QDir(source), -1, -1)
-        : zss::unpackPackageFile(source, QDir(target), -1, -1);
-    const double ms = timer.nsecsElapsed() / 1e6;
-    const zss_test::PackPipeline pipeline = zss_test::lastPackPipeline();
-    std::printf("%.3f %lld %d %lld %lld %d\n", ms, base, pipeline.workers, qint64(pipeline.budget),
-                qint64(pipeline.peakBytes), pipeline.peakEntries);
-    return ok ? 0 : 1;
 }
 
 // Removes what an earlier run left and writes back what is pending, so that no operation is
@@ -357,7 +336,7 @@ bool benchmark(const QString &work, const QString &name, bool (*generate)(const 
     std::printf("\n%s: %.1f MB in %d files, largest file %.1f MB\n", qPrintable(name), total / 1e6,
                 files, largest / 1e6);
 
-    std::vector<double> packMs, zipMs, unpackMs, unzipMs;
+    std::vector<double> packMs, zipMs, unpackMs, unzipMs, packOwnMs, unpackOwnMs;
     qint64 packPeak = 0, packGrowth = 0, zipPeak = 0, unpackPeak = 0, unpackGrowth = 0,
            unzipPeak = 0;
     zss_test::PackPipeline pipeline;
@@ -380,6 +359,8 @@ bool benchmark(const QString &work, const QString &name, bool (*generate)(const 
         if (round == 0)
             continue; // warm-up
         packMs.push_back(pack.ms);
+        packOwnMs.push_back(pack.ownMs);
+        unpackOwnMs.push_back(unpack.ownMs);
         zipMs.push_back(zip.ms);
         unpackMs.push_back(unpack.ms);
         unzipMs.push_back(unzip.ms);
@@ -403,7 +384,8 @@ bool benchmark(const QString &work, const QString &name, bool (*generate)(const 
     const double pack = median(packMs), zip = median(zipMs);
     const double unpack = median(unpackMs), unzip = median(unzipMs);
     const int cores = QThread::idealThreadCount();
-    std::printf("median of %d runs after a warm-up, %d pack workers:\n", runs, pipeline.workers);
+    std::printf("median of %d runs after a warm-up, whole processes, %d pack workers:\n", runs,
+                pipeline.workers);
     std::printf("  pack   %8.1f ms   zip -6 -r %8.1f ms   ratio %.2f   (target at most 0.50 "
                 "from 6 cores: %s)\n",
                 pack, zip, pack / zip,
@@ -412,6 +394,8 @@ bool benchmark(const QString &work, const QString &name, bool (*generate)(const 
     std::printf("  unpack %8.1f ms   unzip -o  %8.1f ms   ratio %.2f   (target at most 1.00: "
                 "%s)\n",
                 unpack, unzip, unpack / unzip, unpack / unzip <= 1.0 ? "met" : "MISSED");
+    std::printf("  the operations alone: pack %.1f ms, unpack %.1f ms\n", median(packOwnMs),
+                median(unpackOwnMs));
 
     // The stated bounds (ZContainer.h): the entries in flight and the arrays kept for reuse
     // hold at most the budget each, or one entry larger than it; an unpack also reads the next
@@ -436,14 +420,34 @@ bool benchmark(const QString &work, const QString &name, bool (*generate)(const 
     return equal;
 }
 
+// Times the container program doing nothing: the median of runs starts after a warm-up.
+bool startupTime(int runs)
+{
+    std::vector<double> times;
+    for (int round = 0; round <= runs; ++round) {
+        const Measure idle = runProgram(
+            QDir::currentPath(), { containerProgram(), QStringLiteral("--help") }, nullptr, false);
+        if (!idle.ok) {
+            std::fprintf(stderr, "the container program %s did not run\n",
+                         qPrintable(containerProgram()));
+            return false;
+        }
+        if (round > 0)
+            times.push_back(idle.ms);
+    }
+    const double ms = median(times);
+    std::printf("container program doing nothing: %.1f ms (median of %d)   (target at most "
+                "50 ms: %s)\n",
+                ms, runs, ms <= 50 ? "met" : "MISSED");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args.at(1).startsWith(QLatin1String("--")))
-        return runChild(args.at(1), args.at(2), args.at(3));
     const int runs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
     QTemporaryDir temporary;
     const QString work = args.size() > 2 ? args.at(2) : temporary.path();
@@ -455,6 +459,8 @@ int main(int argc, char **argv)
     std::printf("cores: %d (idealThreadCount %d), load average at start: %s\n",
                 int(sysconf(_SC_NPROCESSORS_ONLN)), QThread::idealThreadCount(),
                 loadAverage().constData());
+    if (!startupTime(runs))
+        return 1;
     bool ok = benchmark(work, QStringLiteral("document"), generateDocument, runs);
     ok = benchmark(work, QStringLiteral("large-pictures"), generateLargePictures, runs) && ok;
     std::printf("\nload average at end: %s\n", loadAverage().constData());

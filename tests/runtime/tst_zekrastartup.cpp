@@ -3,6 +3,7 @@
 #include "ZekraTestMain.h"
 
 #include "runtime/Globals.h"
+#include "runtime/ZDeferredStartup.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZMath.h"
@@ -44,6 +45,7 @@ private slots:
     void operatorModesSetOnEveryCall();
     void secondInitializeRefused();
     void historyUndoLimitOnDesktop();
+    void deferredWorkWaitsForRelease();
     void moduleTypesCreatable_data();
     void moduleTypesCreatable();
     void shutdownOrderAndGlobalsCleared();
@@ -168,6 +170,35 @@ void TestZekraStartup::secondInitializeRefused()
 void TestZekraStartup::historyUndoLimitOnDesktop()
 {
     QCOMPARE(history().undoStack()->undoLimit(), 100);
+}
+
+// Work that waits for the first frame runs at once unless the program holds it; held, it runs
+// on release in the order it came (work handed in meanwhile runs at once), and a cancel drops
+// it.
+void TestZekraStartup::deferredWorkWaitsForRelease()
+{
+    QStringList ran;
+    ZDeferredStartup::runAfterFirstFrame([&] { ran << "unheld"; });
+    QCOMPARE(ran, QStringList { "unheld" });
+
+    ZDeferredStartup::hold();
+    QVERIFY(ZDeferredStartup::isHeld());
+    ZDeferredStartup::runAfterFirstFrame([&] {
+        ran << "first";
+        ZDeferredStartup::runAfterFirstFrame([&] { ran << "inner"; });
+    });
+    ZDeferredStartup::runAfterFirstFrame([&] { ran << "second"; });
+    QCOMPARE(ran, QStringList { "unheld" });
+    ZDeferredStartup::release();
+    QVERIFY(!ZDeferredStartup::isHeld());
+    QCOMPARE(ran, (QStringList { "unheld", "first", "inner", "second" }));
+
+    ran.clear();
+    ZDeferredStartup::hold();
+    ZDeferredStartup::runAfterFirstFrame([&] { ran << "dropped"; });
+    ZDeferredStartup::cancel();
+    ZDeferredStartup::release();
+    QVERIFY(ran.isEmpty());
 }
 
 void TestZekraStartup::moduleTypesCreatable_data()

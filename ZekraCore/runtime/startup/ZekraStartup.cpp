@@ -2,9 +2,11 @@
 // the named start-up steps in their fixed order, registering the QML module "Zekra" between
 // them; a failing step tears down everything made so far. zekraUninitialize ends the workers
 // and destroys the objects in reverse. Also defines the process-wide pointers, the test hook
-// that makes a named step fail, and the accessors of the process-wide objects.
+// that makes a named step fail, the accessors of the process-wide objects and the start-up
+// work held until the first frame (ZDeferredStartup).
 #include "runtime/ZekraCore.h"
 
+#include "runtime/ZDeferredStartup.h"
 #include "runtime/startup/QmlRegistration.h"
 #include "runtime/startup/ZCoreClipboardState.h"
 #include "runtime/startup/ZCoreDocumentHost.h"
@@ -58,6 +60,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QVariantAnimation>
+
+#include <utility>
+#include <vector>
 
 ZEngine *g_engine = nullptr;
 ZUIStyle *g_uiStyle = nullptr;
@@ -273,6 +278,8 @@ void zekraUninitialize()
     if (!g_engine)
         return;
     const bool mobile = g_engine->isMobile();
+    // Start-up work still waiting for the first frame is not done any more.
+    ZDeferredStartup::cancel();
     // Finish every worker first: their completions still reach the document and the engine.
     ZThread::waitForAll();
 
@@ -436,3 +443,49 @@ ZSplashScreen *splashScreenPtr()
         g_splashScreen = new ZSplashScreen();
     return g_splashScreen;
 }
+
+namespace {
+// The start-up work waiting for the first frame, and whether the program holds it.
+bool s_deferredHeld = false;
+std::vector<std::function<void()>> s_deferredWork;
+} // namespace
+
+namespace ZDeferredStartup {
+
+void hold()
+{
+    s_deferredHeld = true;
+}
+
+void release()
+{
+    s_deferredHeld = false;
+    // Work may hand in more work while it runs: that runs at once, as nothing is held now.
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(s_deferredWork);
+    for (const std::function<void()> &work : waiting)
+        work();
+}
+
+void cancel()
+{
+    s_deferredHeld = false;
+    s_deferredWork.clear();
+}
+
+void runAfterFirstFrame(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (s_deferredHeld)
+        s_deferredWork.push_back(std::move(work));
+    else
+        work();
+}
+
+bool isHeld()
+{
+    return s_deferredHeld;
+}
+
+} // namespace ZDeferredStartup

@@ -1,0 +1,26 @@
+#pragma once
+
+// Start-up work that can wait until the main window has shown its first frame (the usage
+// report, for one): the program holds it while it starts and releases it once the window has
+// drawn, so the window shows sooner. Unless the program holds it, such work runs at once, as a
+// core started without a window (a test, a command-line export) expects. GUI thread only.
+
+#include "runtime/ZekraCoreExport.h"
+
+#include <functional>
+
+namespace ZDeferredStartup {
+
+// From now on, work handed to runAfterFirstFrame waits for release().
+ZEKRACORE_EXPORT void hold();
+// Runs the waiting work in the order it came and lets later work run at once. Does nothing
+// more when nothing is held.
+ZEKRACORE_EXPORT void release();
+// Drops the waiting work and stops holding: the core shuts down before the window has shown.
+ZEKRACORE_EXPORT void cancel();
+// Runs work now, or, while the program holds start-up work, when it releases it.
+ZEKRACORE_EXPORT void runAfterFirstFrame(std::function<void()> work);
+// Whether work is held now.
+ZEKRACORE_EXPORT bool isHeld();
+
+} // namespace ZDeferredStartup

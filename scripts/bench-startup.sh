@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Benchmark of start-up (run by hand; not a test, not run by CI). Builds ZekraApp, an empty Qt
+# Quick window of the same Qt (zekra_bench_empty_window) and the container program
+# (zekra_container) in the benchmark build tree, then prints, in one run:
+# - the first-window time of ZekraApp against the empty window's on the same Xvfb display:
+#   medians of RUNS starts each after one warm-up of each, alternated so both see the same
+#   load, ZekraApp with a fresh user folder (HOME, TMPDIR and XDG folders) every time; the
+#   ratio against the target of at most 1.5. A start is timed from before the process is
+#   made to its window's first frame, which both programs report when ZEKRA_FIRST_FRAME_REPORT
+#   is set (they end then);
+# - the container program doing nothing ("--help"), median of RUNS starts, against 50 ms.
+# Printed, never checked: the figures depend on the machine and on what else runs on it.
+# Usage: scripts/bench-startup.sh [RUNS]   (default 5; BENCH_BUILD_DIR overrides build-bench,
+#        BENCH_JOBS the build jobs, all cores by default)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+runs="${1:-5}"
+build="${BENCH_BUILD_DIR:-$here/build-bench}"
+
+for tool in xvfb-run python3; do
+    command -v "$tool" > /dev/null || { echo "bench-startup: $tool is needed" >&2; exit 1; }
+done
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" --target ZekraApp zekra_bench_empty_window zekra_container \
+    -j"${BENCH_JOBS:-$(nproc)}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "machine: $(nproc) cores; $(uptime)"
+xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    python3 - "$build/bin" "$work" "$runs" << 'PYTHON'
+import os, shutil, statistics, subprocess, sys, time
+
+bin_dir, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+
+def environment(fresh):
+    """The environment of one start: its own user folders when fresh."""
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", ZEKRA_FIRST_FRAME_REPORT="1")
+    if fresh:
+        user = os.path.join(work, "user")
+        shutil.rmtree(user, ignore_errors=True)
+        for name in ("home", "tmp", "config", "data", "cache", "runtime"):
+            os.makedirs(os.path.join(user, name))
+        os.chmod(os.path.join(user, "runtime"), 0o700)
+        env.update(HOME=user + "/home", TMPDIR=user + "/tmp", XDG_CONFIG_HOME=user + "/config",
+                   XDG_DATA_HOME=user + "/data", XDG_CACHE_HOME=user + "/cache",
+                   XDG_RUNTIME_DIR=user + "/runtime")
+    return env
+
+
+def first_window(program, fresh):
+    """Seconds from before the process is made to its window's first frame."""
+    env = environment(fresh)
+    log = open(os.path.join(work, "program.log"), "wb")
+    started = time.monotonic()
+    process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=log)
+    try:
+        out, _ = process.communicate(timeout=120)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        sys.exit("bench-startup: %s showed no window within 120 s" % program)
+    for line in out.decode(errors="replace").splitlines():
+        if line.startswith("first frame "):
+            return float(line.split()[2]) - started
+    log.close()
+    with open(os.path.join(work, "program.log"), errors="replace") as text:
+        sys.stderr.write(text.read()[-4000:])
+    sys.exit("bench-startup: %s reported no first frame (exit %d; the end of its log above)"
+             % (program, process.returncode))
+
+
+def idle_run(program):
+    started = time.monotonic()
+    subprocess.run([program, "--help"], stdout=subprocess.DEVNULL, check=True)
+    return time.monotonic() - started
+
+
+app = os.path.join(bin_dir, "ZekraApp")
+empty = os.path.join(bin_dir, "zekra_bench_empty_window")
+container = os.path.join(bin_dir, "zekra_container")
+
+app_times, empty_times, idle_times = [], [], []
+for round in range(runs + 1):
+    e = first_window(empty, False)
+    a = first_window(app, True)
+    i = idle_run(container)
+    if round == 0:
+        continue  # warm-up
+    empty_times.append(e)
+    app_times.append(a)
+    idle_times.append(i)
+
+app_s, empty_s = statistics.median(app_times), statistics.median(empty_times)
+ratio = app_s / empty_s
+idle_ms = statistics.median(idle_times) * 1000
+print("first window, median of %d after a warm-up (fresh user folder for ZekraApp):" % runs)
+print("  ZekraApp %.3f s   empty Qt Quick window %.3f s   ratio %.2f   (target at most 1.50: %s)"
+      % (app_s, empty_s, ratio, "met" if ratio <= 1.5 else "MISSED"))
+print("  ZekraApp runs: %s" % " ".join("%.3f" % t for t in app_times))
+print("  empty window runs: %s" % " ".join("%.3f" % t for t in empty_times))
+print("container program doing nothing: %.1f ms, median of %d   (target at most 50 ms: %s)"
+      % (idle_ms, runs, "met" if idle_ms <= 50 else "MISSED"))
+PYTHON
+echo "after: $(uptime)"
