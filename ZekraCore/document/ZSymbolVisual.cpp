@@ -45,8 +45,10 @@ QPointF ZSymbolVisual::getAnchorPointByIndex(int index) const
 
 void ZSymbolVisual::setEditorRect(const QRectF &rect)
 {
-    // QRectF compares fuzzily.
-    if (rect == m_editorRect)
+    // Exactly, not with QRectF's fuzzy equality: the rectangle follows the shape's outline to
+    // the last digit.
+    if (rect.x() == m_editorRect.x() && rect.y() == m_editorRect.y() &&
+        rect.width() == m_editorRect.width() && rect.height() == m_editorRect.height())
         return;
     if (reportsRefusedEditorRect(rect))
         return;

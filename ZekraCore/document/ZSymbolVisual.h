@@ -31,7 +31,10 @@ public:
     // Point index of the editor rectangle r: (r.x + (index % 3) * r.width / 2,
     // r.y + (index / 3) * r.height / 2); 0 is the top-left, 4 the centre, 8 the bottom-right.
     virtual QPointF getAnchorPointByIndex(int index) const;
-    // Nothing for a (fuzzily) equal rectangle. A rectangle refusesEditorRect() refuses is
+    // Nothing for an equal rectangle (compared exactly: a rectangle kept when the new one
+    // differs only in its last digits would hold a centre that no longer follows the shape, and
+    // a turn about that centre would place the symbol differently after an undo and a redo than
+    // the first time). A rectangle refusesEditorRect() refuses is
     // reported on the logger's information line and changes nothing; otherwise stores rect and
     // emits editorRectChanged.
     virtual void setEditorRect(const QRectF &rect);

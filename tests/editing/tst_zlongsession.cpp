@@ -7,9 +7,9 @@
 // start gives the document the segment began with, redoing to the end gives the document before the
 // undos, and a save and reopen give the same document again; the next segment starts from the
 // reopened document. The deep history: 100 exact edits (moves, values, symbols added and
-// removed, grouping) undo step by step to the document as opened, without tolerance, and 20
-// full undo and redo cycles change nothing; of 1,000 such edits the last 100 undo to the
-// document as it was 100 edits before the end.
+// removed, grouping, turns and flips) undo step by step to the document as opened, without
+// tolerance, and 20 full undo and redo cycles change nothing; of 1,000 such edits the last 100
+// undo to the document as it was 100 edits before the end.
 //
 // Seeded and reproducible: ZEKRA_LONG_SESSION_SEED gives the seed (else one is drawn and
 // printed with any failure), ZEKRA_LONG_SESSION_OPS the number of edits (1,000 by default),
@@ -483,7 +483,8 @@ public:
 
     // One edit of a kind whose undo gives back exactly what it replaced, always one step on
     // the main stage: a move, an opacity or a name set, a symbol added or removed, two
-    // symbols grouped or a group split. Returns its name for the log.
+    // symbols grouped or a group split, a turn or a flip of one symbol or group. Returns its
+    // name for the log.
     QString exactEdit()
     {
         ZHistory &h = history();
@@ -496,7 +497,7 @@ public:
                 groups << s;
         }
         ZSymbol *s = symbols.isEmpty() ? nullptr : symbols.at(below(symbols.size()));
-        switch (below(7)) {
+        switch (below(9)) {
         case 0:
             if (symbols.size() < 16)
                 break;
@@ -533,6 +534,14 @@ public:
             h.modifyItemAttribute(s, QStringLiteral("name"),
                                   QStringLiteral("S%1").arg(m_random.generate()));
             return QStringLiteral("rename");
+        case 6:
+            d.select(QList<ZSymbol *> { s }, true);
+            h.rotateSymbols(between(-170, 170));
+            return QStringLiteral("rotate");
+        case 7:
+            d.select(QList<ZSymbol *> { s }, true);
+            h.mirror(chance(0.5) ? QStringLiteral("LeftRight") : QStringLiteral("UpDown"));
+            return QStringLiteral("mirror");
         default:
             break;
         }
@@ -954,12 +963,24 @@ private slots:
         return stack()->undoLimit() == ZHistory::kDefaultUndoLimit;
     }
 
+    void deepHistoryIsExact_data()
+    {
+        QTest::addColumn<quint64>("seed");
+        // 0: ZEKRA_LONG_SESSION_SEED, or one drawn now.
+        QTest::newRow("drawn") << quint64(0);
+        // A turned group in a turned group, its shapes flipped and turned, split twice: the
+        // second split's redo turned a shape about a centre that had kept an older rectangle.
+        QTest::newRow("nested turned groups split") << quint64(6105429958552730569ULL);
+    }
+
     // 100 exact edits, each undone step by step, give every state back exactly (no
     // tolerance), down to the document as opened; 20 full undo and redo cycles after them
     // change nothing.
     void deepHistoryIsExact()
     {
-        const quint64 seed = seedOf();
+        QFETCH(quint64, seed);
+        if (seed == 0)
+            seed = seedOf();
         const QString tag = QStringLiteral("seed %1 (ZEKRA_LONG_SESSION_SEED=%1)").arg(seed);
         Session session(seed);
         QTemporaryDir folder;

@@ -1,5 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZModifySymbolsPosition.h"
 
+#include "document/ZItemPlacement.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "view/ZExplorer.h"
@@ -30,7 +31,7 @@ void ZModifySymbolsPosition::apply(const QList<QPointF> &positions)
         ZSymbol *symbol = m_symbols.at(i).data();
         const QPointF &position = positions.at(i);
         if (symbol && std::isfinite(position.x()) && std::isfinite(position.y()))
-            symbol->setPosition(position);
+            ZItemPlacement::setPositionExactly(symbol, position);
     }
     page->setUseRefresh(true);
     page->bbxOnSelfUpdated();

@@ -2,6 +2,7 @@
 
 #include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
 
+#include "document/ZItemPlacement.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
@@ -55,8 +56,16 @@ void ZSymbolUngroupCommand::redo()
         child.rotation = symbol->rotationZ();
         child.name = symbol->storedName();
         for (const Child &before : previous) {
-            if (before.symbol == symbol)
-                child.pageName = before.pageName;
+            if (before.symbol != symbol)
+                continue;
+            child.pageName = before.pageName;
+            // The same symbol in the same place in the same group: it goes where the last
+            // redo put it.
+            child.placed = before.placed && before.position == child.position &&
+                before.rotation == child.rotation && m_groupPosition == m_group->position() &&
+                m_groupRotation == m_group->rotationZ();
+            child.pagePosition = before.pagePosition;
+            child.pageRotation = before.pageRotation;
         }
         indexOf.insert(symbol, m_children.size());
         m_children.append(child);
@@ -85,10 +94,20 @@ void ZSymbolUngroupCommand::redo()
             symbol->setName(child.pageName);
         child.pageName = symbol->storedName();
         symbol->setZ(floor + (k + 1) * step);
+        if (child.placed) {
+            symbol->setRotationZ(child.pageRotation);
+            ZItemPlacement::setPositionExactly(symbol, child.pagePosition);
+            continue;
+        }
         const QPointF offset = symbol->mapToItem(m_page, centre) - oldCentre;
         symbol->setPosition(symbol->position() - offset);
         symbol->setRotationZ(symbol->rotationZ() + groupRotation);
+        child.pagePosition = symbol->position();
+        child.pageRotation = symbol->rotationZ();
+        child.placed = true;
     }
+    m_groupPosition = m_group->position();
+    m_groupRotation = groupRotation;
     m_page->removeSymbol(m_group, false);
     m_dissolved = true;
     d.select(symbols, true);
@@ -112,7 +131,7 @@ void ZSymbolUngroupCommand::undo()
         // The values it had in the group, put back as they were rather than computed back
         // from the page, so the undo is exact.
         symbol->setRotationZ(child.rotation);
-        symbol->setPosition(child.position);
+        ZItemPlacement::setPositionExactly(symbol, child.position);
         groupPage->appendSymbol(symbol);
         symbol->setZ(child.z);
         if (symbol->storedName() != child.name)
