@@ -2,7 +2,6 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "view/ZExplorer.h"
 
 #include <cmath>
 
@@ -34,7 +33,6 @@ void ZModifySymbolsPosition::apply(const QList<QPointF> &positions)
     }
     page->setUseRefresh(true);
     page->bbxOnSelfUpdated();
-    explorer()->updateView();
 }
 
 void ZModifySymbolsPosition::undo()
