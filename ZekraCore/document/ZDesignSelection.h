@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class QObject;
+class QUrl;
 class ZEditable;
 class ZPage;
 class ZStage;
@@ -64,8 +65,10 @@ public:
     // Opens the main window's context menu, if there is one ("zMainWindow").
     virtual void openContextMenu() = 0;
 
-    // Queues a named command for the designer to run later (the open of a file: "Open").
+    // Queues a named command for the designer to run later.
     virtual void setDelayEvent(const QString &name, const QVariant &value) = 0;
+    // Queues the open of url, run later like the named commands, with no question asked.
+    virtual void delayOpen(const QUrl &url) = 0;
     // Holds the queued commands back while delaying is set, and shows the wait cursor.
     virtual void setDelaying(bool delaying) = 0;
 

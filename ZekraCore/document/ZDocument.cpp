@@ -455,7 +455,7 @@ void ZDocument::delayOpen()
 {
     if (m_pendingUrl.isEmpty())
         return;
-    ZDesignSelection::current().setDelayEvent(QStringLiteral("Open"), QVariant(m_pendingUrl));
+    ZDesignSelection::current().delayOpen(m_pendingUrl);
 }
 
 // Documents --------------------------------------------------------------------------------

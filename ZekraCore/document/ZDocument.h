@@ -52,6 +52,8 @@ public:
     void uninitialize();
     // Queues the open of the remembered document on the designer.
     void delayOpen();
+    // Tells the user text: logs it and emits warningMessage(), which the interface shows.
+    void showWarning(const QString &text);
 
     // Reads and judges the file at url ahead of opening it, leaving the current document as it
     // is: expands its index into a new folder under the temporary folder, reads it, and expands
@@ -269,8 +271,6 @@ private:
     friend class ZRecentDocumentsTestAccess;
     // A file prepareOpen() has unpacked and whose index it has read, kept for open().
     struct PreparedOpen;
-
-    void showWarning(const QString &text);
 
     // Installs stage as the main stage (named "Home", index -1), deleting the old one with del.
     void setMainStage(ZStage *stage, bool del);

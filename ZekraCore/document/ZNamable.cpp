@@ -1,6 +1,7 @@
 #include "document/ZNamable.h"
 
 #include "document/ZNameIndex.h"
+#include "document/ZPropertyEditState.h"
 #include "runtime/ZHelpers.h"
 
 #include <QJsonValue>
@@ -78,4 +79,23 @@ void ZNamable::applyName(const QString &result)
     m_name = result;
     registerNameIndex(result);
     onNameChanged();
+}
+
+namespace {
+
+// A name is made unique when it is set: redo after undo sets the name that came out the first
+// time, so undo and redo do not count it up.
+class ZNameEditState : public ZPropertyEditState
+{
+public:
+    bool keepsValueSet() const override { return true; }
+};
+
+} // namespace
+
+std::unique_ptr<ZPropertyEditState> ZNamable::propertyEditState(const QByteArray &property)
+{
+    if (property == "name")
+        return std::make_unique<ZNameEditState>();
+    return nullptr;
 }

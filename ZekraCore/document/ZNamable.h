@@ -2,11 +2,16 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+#include <memory>
+
+class ZPropertyEditState;
 
 // The naming and serialisation interface that every persistent object carries as an extra
 // base beside QObject: a stored name kept unique among siblings, the sibling structure used
@@ -28,6 +33,11 @@ public:
     virtual bool onSerialize(QJsonObject &json, bool load);
     // Called after setName has changed the name.
     virtual void onNameChanged();
+    // What an undoable edit of property keeps beyond the values (see ZPropertyEditState); null
+    // when nothing. Asked before the edit sets the value. Here: a "name" is made unique among
+    // the siblings, so the edit keeps the name the first set gave. Classes that own more such
+    // properties add theirs and hand the others to their base.
+    virtual std::unique_ptr<ZPropertyEditState> propertyEditState(const QByteArray &property);
 
     // The stored name, whatever name() shows.
     QString storedName() const { return m_name; }

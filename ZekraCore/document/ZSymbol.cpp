@@ -5,8 +5,10 @@
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
+#include "document/ZItemPlacement.h"
 #include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
+#include "document/ZPropertyEditState.h"
 #include "document/ZSelectionProxy.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZTemplateSource.h"
@@ -887,4 +889,52 @@ void ZSymbol::loadElements(QJsonObject &json)
         if (!setEffect(group, false))
             deleteGroup(group);
     }
+}
+
+namespace {
+
+// The position of a symbol whose "rotationZ" an edit sets: before the edit and after its first
+// redo.
+class ZTurnEditState : public ZPropertyEditState
+{
+public:
+    explicit ZTurnEditState(ZSymbol *symbol) : m_symbol(symbol), m_before(symbol->position()) { }
+
+    void redone(bool) override
+    {
+        ZSymbol *symbol = m_symbol.data();
+        if (!symbol)
+            return;
+        if (m_afterKnown)
+            ZItemPlacement::setPositionExactly(symbol, m_after);
+        m_after = symbol->position();
+        m_afterKnown = true;
+    }
+    void undone() override
+    {
+        if (ZSymbol *symbol = m_symbol.data())
+            ZItemPlacement::setPositionExactly(symbol, m_before);
+    }
+    void merged(const ZPropertyEditState &newer) override
+    {
+        if (const auto *turn = dynamic_cast<const ZTurnEditState *>(&newer)) {
+            m_after = turn->m_after;
+            m_afterKnown = turn->m_afterKnown;
+        }
+    }
+
+private:
+    QPointer<ZSymbol> m_symbol;
+    QPointF m_before;
+    QPointF m_after;
+    bool m_afterKnown = false;
+};
+
+} // namespace
+
+std::unique_ptr<ZPropertyEditState> ZSymbol::propertyEditState(const QByteArray &property)
+{
+    if (property == "rotationZ")
+        return std::make_unique<ZTurnEditState>(this);
+    return ZGrabObject::propertyEditState(property);
 }

@@ -191,6 +191,11 @@ public:
     // The stored name, or the visual template's name when none is stored.
     QString name() const override;
     void onNameChanged() override;
+    // "rotationZ" turns the symbol about its centre, which moves its position: an undo puts
+    // back the position from before, a redo after an undo the one the first redo gave (turning
+    // back and forth about a centre computed again would round in the last digits, more with
+    // every round trip).
+    std::unique_ptr<ZPropertyEditState> propertyEditState(const QByteArray &property) override;
     // Keys "name", "lock", "expand", "flagColor", "visual", "frame", "effect",
     // "item_attributes". While an editor holds this symbol's effect group or frame for an
     // edit, those are written as if they were on the symbol.

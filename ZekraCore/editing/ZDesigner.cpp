@@ -13,6 +13,7 @@
 #include "document/ZSymbolVisual.h"
 #include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
+#include "editing/ZDocumentOpener.h"
 #include "editing/ZHistory.h"
 #include "editing/ZUsageReport.h"
 #include "runtime/Globals.h"
@@ -38,14 +39,6 @@
 
 namespace {
 
-// A file that "Open" turns into a new document holding it: one a picture reader recognises by
-// its content, unless its name marks it as a document.
-bool isPictureToOpen(const QString &file)
-{
-    return !file.endsWith(QLatin1String(".zis"), Qt::CaseInsensitive) &&
-        !QImageReader::imageFormat(file).isEmpty();
-}
-
 const QString kSymbol = QStringLiteral("Symbol");
 const QString kStage = QStringLiteral("Stage");
 
@@ -70,7 +63,6 @@ bool isMap(const QObject *object)
 // The delayed events and the templates their handlers use.
 const QString kQuit = QStringLiteral("Quit");
 const QString kClose = QStringLiteral("Close");
-const QString kOpen = QStringLiteral("Open");
 const QString kCreate = QStringLiteral("Create");
 const QString kCreateText = QStringLiteral("CreateText");
 const QString kCreateCanvas = QStringLiteral("CreateCanvas");
@@ -93,7 +85,14 @@ ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
 
 } // namespace
 
-ZDesigner::ZDesigner(QObject *parent) : QObject(parent) { }
+ZDesigner::ZDesigner(QObject *parent) : QObject(parent), m_opener(new ZDocumentOpener(this))
+{
+    connect(m_opener, &ZDocumentOpener::needsDamageConfirmation, this,
+            &ZDesigner::openNeedsDamageConfirmation);
+    connect(m_opener, &ZDocumentOpener::needsSaveDecision, this, &ZDesigner::openNeedsSaveDecision);
+    connect(m_opener, &ZDocumentOpener::finished, this, &ZDesigner::openFinished);
+    connect(m_opener, &ZDocumentOpener::openQueued, this, &ZDesigner::startDelayTimer);
+}
 
 ZDesigner::~ZDesigner()
 {
@@ -906,6 +905,11 @@ void ZDesigner::setDelayEvent(const QString &name, const QVariant &value)
     if (name.isEmpty())
         return;
     m_events.append(qMakePair(name, value));
+    startDelayTimer();
+}
+
+void ZDesigner::startDelayTimer()
+{
     if (m_timerId == 0)
         m_timerId = startTimer(kDelayInterval, Qt::CoarseTimer);
 }
@@ -941,27 +945,29 @@ void ZDesigner::delayQuit()
     qDebug("delay Quit");
 }
 
-bool ZDesigner::prepareOpen(const QUrl &url)
+bool ZDesigner::requestOpen(const QUrl &url)
 {
-    if (!g_document)
-        return false;
-    if (isPictureToOpen(url.toLocalFile())) {
-        g_document->discardPreparedOpen();
-        return true;
-    }
-    return g_document->prepareOpen(url);
+    return m_opener->request(url);
+}
+
+bool ZDesigner::answerOpen(bool goOn)
+{
+    return m_opener->answer(goOn);
 }
 
 void ZDesigner::delayOpen(const QUrl &url)
 {
-    qDebug() << "URL:" << url;
-    setDelayEvent(kOpen, url);
+    m_opener->openLater(url);
 }
 
 void ZDesigner::delayOpen(const QString &filename)
 {
-    qDebug() << "FILENAME:" << filename;
-    setDelayEvent(kOpen, QUrl::fromLocalFile(filename));
+    m_opener->openLater(QUrl::fromLocalFile(filename));
+}
+
+QUrl ZDesigner::waitingOpen() const
+{
+    return m_opener->openWaiting() ? m_opener->url() : QUrl();
 }
 
 void ZDesigner::delayCreate(const QString &guid, const QVariant &val)
@@ -998,11 +1004,16 @@ void ZDesigner::timerEvent(QTimerEvent *event)
 {
     // The designer starts no other timer.
     Q_UNUSED(event)
-    if (m_delaying)
+    if (!mayRunDelayed())
         return;
-    if (ZUsageReport *usage = ZUsageReport::installed()) {
-        if (usage->isSending())
-            return;
+    if (m_opener->openWaiting()) {
+        const QUrl url = m_opener->takeWaitingOpen();
+        if (m_events.isEmpty())
+            killDelayTimer();
+        QString reason;
+        const bool ok = openNow(url, &reason);
+        m_opener->finish(ok, reason);
+        return;
     }
     if (m_events.isEmpty()) {
         killDelayTimer();
@@ -1013,6 +1024,14 @@ void ZDesigner::timerEvent(QTimerEvent *event)
         killDelayTimer();
     emit delayEvent(next.first, next.second);
     runDelayEvent(next.first, next.second);
+}
+
+bool ZDesigner::mayRunDelayed() const
+{
+    if (m_delaying)
+        return false;
+    const ZUsageReport *usage = ZUsageReport::installed();
+    return !usage || !usage->isSending();
 }
 
 void ZDesigner::runDelayEvent(const QString &name, const QVariant &value)
@@ -1029,8 +1048,6 @@ void ZDesigner::runDelayEvent(const QString &name, const QVariant &value)
     } else if (name == kClose) {
         if (!g_document->empty())
             g_document->close();
-    } else if (name == kOpen) {
-        openDelayed(value);
     } else if (name == kCreate) {
         createDelayed(value);
     } else if (name == kCreateText) {
@@ -1041,38 +1058,53 @@ void ZDesigner::runDelayEvent(const QString &name, const QVariant &value)
     // Unknown names: consumed without effect.
 }
 
-void ZDesigner::openDelayed(const QVariant &value)
+bool ZDesigner::openNow(const QUrl &url, QString *reason)
 {
-    if (!value.canConvert<QUrl>())
-        return;
-    const QUrl url = value.toUrl();
+    if (!g_document)
+        return false;
     const QString file = url.toLocalFile();
-    if (!isPictureToOpen(file)) {
-        // A document; the document reports its own errors.
-        g_document->open(url, false);
+    // A repeated open of the document that is open (the document named at start, asked for
+    // again) changes nothing and needs no telling.
+    if (url == g_document->url()) {
+        *reason = QStringLiteral("文件已经打开");
+        return false;
+    }
+    if (!ZDocumentOpener::isPicture(file)) {
+        // The document tells the user why it refuses; an open that fails without saying so
+        // is told here.
+        if (!ZDocumentOpener::runTold([&url] { return g_document->open(url, false); },
+                                      QStringLiteral("文件无法打开：%1").arg(file), reason))
+            return false;
         fitPageInView(true, false);
-        return;
+        return true;
     }
 
     // A picture becomes a new document of its size holding it as one image symbol.
     const QImage image(file);
-    if (image.isNull())
-        return;
+    if (image.isNull()) {
+        *reason = ZDocumentOpener::tellUser(QStringLiteral("图片无法读取：%1").arg(file));
+        return false;
+    }
     const QVariantMap args { { QStringLiteral("url"), url },
                              { QStringLiteral("size"), QSizeF(image.width(), image.height()) },
                              { QStringLiteral("openDocument"), true } };
     ZPage *page = newBlankPage(QSizeF(image.width(), image.height()));
-    if (!page)
-        return;
+    if (!page) {
+        *reason = ZDocumentOpener::tellUser(QStringLiteral("图片无法打开：%1").arg(file));
+        return false;
+    }
     fitPageInView(true, true);
 
     ZSymbolVisual *visual = createVisual(ZKnownTemplates::ImageVisual, args);
-    if (!visual)
-        return;
+    if (!visual) {
+        *reason = ZDocumentOpener::tellUser(QStringLiteral("图片无法打开：%1").arg(file));
+        return false;
+    }
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(visual, false);
     symbol->setPosition(QPointF(0, 0));
     history().addSymbol(page, symbol);
+    return true;
 }
 
 void ZDesigner::createDelayed(const QVariant &value)

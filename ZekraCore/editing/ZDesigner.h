@@ -22,6 +22,7 @@
 
 class QTimerEvent;
 class ZCreator;
+class ZDocumentOpener;
 class ZPageExporter;
 class ZExplorer;
 class ZSymbolVisual;
@@ -203,8 +204,10 @@ public:
     // Opening, creating and closing the document and quitting are never done inside the
     // handler that asks for them: the request is queued as a named event and run later from
     // the designer's 100 ms timer, one event per tick, while the designer is not delaying and
-    // no usage report is in flight. Names: "Quit", "Close", "Open", "Create", "CreateText";
-    // "CreateCanvas" and unknown names are taken off the queue and do nothing.
+    // no usage report is in flight. Names: "Quit", "Close", "Create", "CreateText";
+    // "CreateCanvas" and unknown names are taken off the queue and do nothing. The open of a
+    // document waits in the document opener (ZDocumentOpener) and runs on such a tick too,
+    // before the named events.
 
     // Queues a named command and starts the timer when it does not run; an empty name is
     // ignored.
@@ -220,16 +223,21 @@ public:
 
     // Sends the collected usage counts first, then queues "Quit".
     Q_INVOKABLE void delayQuit();
-    // Reads and judges a document ahead of the "Open" of url, before anything asks to save or
-    // closes the current document (ZDocument::prepareOpen): false, with the reason shown, when
-    // it cannot be opened; true when it opens, whole or in part, the damage of a file that
-    // opens only in part waiting in Document.preparedOpenDamage(url). A picture (opened as a
-    // new document made from it) needs nothing read: true, with a document read earlier
-    // dropped.
-    Q_INVOKABLE bool prepareOpen(const QUrl &url);
-    // Queues "Open" with the url (a file name becomes a local-file url).
-    Q_INVOKABLE void delayOpen(const QUrl &url);
+    // The user's open of url, run by the document opener (see ZDocumentOpener): the interface
+    // calls this once, then shows the questions openNeedsDamageConfirmation() and
+    // openNeedsSaveDecision() ask and gives each answer to answerOpen(); openFinished() ends
+    // every request. False when it ended at once (the document already open, a file that
+    // cannot be opened: the user was told why).
+    Q_INVOKABLE bool requestOpen(const QUrl &url);
+    // The answer to the open's question waiting: true goes on, false gives the open up. False
+    // when no question waits.
+    Q_INVOKABLE bool answerOpen(bool goOn);
+    // The open of url with no question, run on a later tick (a file name becomes a local-file
+    // url): the document named at start, a file from the phone.
+    Q_INVOKABLE void delayOpen(const QUrl &url) override;
     Q_INVOKABLE void delayOpen(const QString &filename);
+    // The url whose open waits for a tick; empty when none waits.
+    QUrl waitingOpen() const;
     // Queues "Create": the guid alone when val is null, else {"guid": guid, "data": val} (the
     // new-document dialog's form, data being {"background", "width", "height"}).
     Q_INVOKABLE void delayCreate(const QString &guid, const QVariant &val = QVariant());
@@ -331,6 +339,17 @@ signals:
     void exportFinished(bool ok, const QString &message);
     // A delayed event was taken off the queue; its handler runs right after.
     void delayEvent(const QString &name, const QVariant &value);
+    // The open asked for by requestOpen() reads only in part: summary names what is damaged.
+    // Answered by answerOpen(): true opens it all the same.
+    void openNeedsDamageConfirmation(const QString &summary);
+    // The open asked for by requestOpen() would discard unsaved changes. Answered by
+    // answerOpen(): true once saved or when not to be saved, false to keep the document.
+    void openNeedsSaveDecision();
+    // An open asked for by requestOpen() or delayOpen() ended: ok once the document or picture
+    // is open; otherwise message is the reason the user was told (a repeated delayOpen() of the
+    // document already open is not told: it changes nothing), empty when the user gave it up or
+    // another open replaced it.
+    void openFinished(bool ok, const QString &message);
 
 private slots:
     void onDocumentChanged();
@@ -378,7 +397,12 @@ private:
     static void setFocusOpacityOutside(ZPage *page, ZPage *target, double factor);
     // Runs the handler of a delayed event taken off the queue.
     void runDelayEvent(const QString &name, const QVariant &value);
-    void openDelayed(const QVariant &value);
+    // Whether the queue may run a command now: not while delaying or while a usage report is
+    // in flight.
+    bool mayRunDelayed() const;
+    void startDelayTimer();
+    // Opens url, a document or a picture; false with the reason the user was told.
+    bool openNow(const QUrl &url, QString *reason);
     void createDelayed(const QVariant &value);
     void createTextDelayed(const QVariant &value);
     // A new document holding one canvas: a QSize gives an empty canvas of that size, a
@@ -431,4 +455,5 @@ private:
     SymbolStagePlace m_symbolStagePlace;
 
     ZPageExporter *m_exporter = nullptr;
+    ZDocumentOpener *m_opener = nullptr;
 };

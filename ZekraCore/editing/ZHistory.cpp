@@ -1,6 +1,7 @@
 #include "editing/ZHistory.h"
 
 #include "document/ZDocument.h"
+#include "document/ZSymbol.h"
 #include "editing/ZAttributeOperations.h"
 #include "editing/ZHistoryServices.h"
 #include "editing/ZHistorySteps.h"
@@ -112,20 +113,20 @@ bool ZHistory::blocked() const
     return qobject_cast<ZCreator *>(explorer()->currentTool()) != nullptr;
 }
 
-void ZHistory::undo()
+bool ZHistory::undo()
 {
-    if (blocked())
-        return;
-    if (canUndo())
-        m_stack.undo();
+    if (blocked() || !canUndo())
+        return false;
+    m_stack.undo();
+    return true;
 }
 
-void ZHistory::redo()
+bool ZHistory::redo()
 {
-    if (blocked())
-        return;
-    if (canRedo())
-        m_stack.redo();
+    if (blocked() || !canRedo())
+        return false;
+    m_stack.redo();
+    return true;
 }
 
 QString ZHistory::undoText() const
@@ -192,14 +193,15 @@ qint64 ZHistory::heldBytes() const
     return total;
 }
 
-void ZHistory::save(const QUrl &url)
+bool ZHistory::save(const QUrl &url)
 {
     if (!document().save(url, false)) {
         qCWarning(lcZekraHistory) << "save: the document was not saved to" << url;
-        return;
+        return false;
     }
     m_stack.setClean();
     emit isSavedChanged();
+    return true;
 }
 
 void ZHistory::beginMacro(const QString &str)
@@ -390,53 +392,54 @@ void ZHistory::closeOwnMacro()
 }
 
 // --- Forwarded operations -----------------------------------------------------------------------
-// The services log why they refuse; what they return is for C++ callers that ask the service.
+// The services log why they refuse and return whether they changed the document; the history
+// hands that answer on.
 
-void ZHistory::modifyItemAttribute(QObject *target, const QString &location,
+bool ZHistory::modifyItemAttribute(QObject *target, const QString &location,
                                    const QVariant &newValue)
 {
-    m_attributes->modifyItemAttribute(target, location, newValue);
+    return m_attributes->modifyItemAttribute(target, location, newValue);
 }
 
-void ZHistory::modifyItemAttributeMerge(QObject *target, const QString &location,
+bool ZHistory::modifyItemAttributeMerge(QObject *target, const QString &location,
                                         const QVariant &newValue, qlonglong mergeID)
 {
-    m_attributes->modifyItemAttributeMerge(target, location, newValue, mergeID);
+    return m_attributes->modifyItemAttributeMerge(target, location, newValue, mergeID);
 }
 
-void ZHistory::modifyItemAttributeEx(QObject *target, const QString &location,
+bool ZHistory::modifyItemAttributeEx(QObject *target, const QString &location,
                                      const QVariant &newValue)
 {
-    m_attributes->modifyItemAttributeEx(target, location, newValue);
+    return m_attributes->modifyItemAttributeEx(target, location, newValue);
 }
 
-void ZHistory::modifySymbolAttribute(ZSymbol *target, const QString &location,
+bool ZHistory::modifySymbolAttribute(ZSymbol *target, const QString &location,
                                      const QVariant &newValue)
 {
-    m_attributes->modifySymbolAttribute(target, location, newValue);
+    return m_attributes->modifySymbolAttribute(target, location, newValue);
 }
 
-void ZHistory::modifySymbolAttributeMerge(ZSymbol *target, const QString &location,
+bool ZHistory::modifySymbolAttributeMerge(ZSymbol *target, const QString &location,
                                           const QVariant &newValue, qlonglong mergeID)
 {
-    m_attributes->modifySymbolAttributeMerge(target, location, newValue, mergeID);
+    return m_attributes->modifySymbolAttributeMerge(target, location, newValue, mergeID);
 }
 
-void ZHistory::modifyGeometryAttribute(QObject *target, const QString &location,
+bool ZHistory::modifyGeometryAttribute(QObject *target, const QString &location,
                                        const QVariant &newValue)
 {
-    m_attributes->modifyGeometryAttribute(target, location, newValue);
+    return m_attributes->modifyGeometryAttribute(target, location, newValue);
 }
 
-void ZHistory::modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
+bool ZHistory::modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
                                            qlonglong mergeId)
 {
-    m_attributes->modifyGradientPositionMerge(target, newValue, mergeId);
+    return m_attributes->modifyGradientPositionMerge(target, newValue, mergeId);
 }
 
-void ZHistory::modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId)
+bool ZHistory::modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId)
 {
-    m_attributes->modifySymbolEditorRect(target, rect, mergeId);
+    return m_attributes->modifySymbolEditorRect(target, rect, mergeId);
 }
 
 ZBackground *ZHistory::modifyPageBackground(ZStage *page, const QString &backgroundGuid)
@@ -444,181 +447,191 @@ ZBackground *ZHistory::modifyPageBackground(ZStage *page, const QString &backgro
     return m_attributes->modifyPageBackground(page, backgroundGuid);
 }
 
-void ZHistory::modifyBackgroundGradient(ZBackground *bg, const QVariant &colors, qlonglong mergeId)
+bool ZHistory::modifyBackgroundGradient(ZBackground *bg, const QVariant &colors, qlonglong mergeId)
 {
-    m_attributes->modifyBackgroundGradient(bg, colors, mergeId);
+    return m_attributes->modifyBackgroundGradient(bg, colors, mergeId);
 }
 
-void ZHistory::modifyPageSwitcher(ZPage *pg, const QString &guid)
+bool ZHistory::modifyPageSwitcher(ZPage *pg, const QString &guid)
 {
-    m_attributes->modifyPageSwitcher(pg, guid);
+    return m_attributes->modifyPageSwitcher(pg, guid);
 }
 
-void ZHistory::addSymbolEffect(ZSymbol *symbol, const QString &effectGuid, ZEditable *before,
+bool ZHistory::addSymbolEffect(ZSymbol *symbol, const QString &effectGuid, ZEditable *before,
                                bool dontRepeat)
 {
-    m_attributes->addSymbolEffect(symbol, effectGuid, before, dontRepeat);
+    return m_attributes->addSymbolEffect(symbol, effectGuid, before, dontRepeat);
 }
 
-void ZHistory::removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *effect)
+bool ZHistory::removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *effect)
 {
-    m_attributes->removeSymbolEffect(symbol, effect);
+    return m_attributes->removeSymbolEffect(symbol, effect);
 }
 
-void ZHistory::moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int to)
+bool ZHistory::moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int to)
 {
-    m_attributes->moveSymbolEffect(effectGroup, from, to);
+    return m_attributes->moveSymbolEffect(effectGroup, from, to);
 }
 
-void ZHistory::modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid)
+bool ZHistory::modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid)
 {
-    m_attributes->modifySymbolEffect(symbol, effectGuid);
+    return m_attributes->modifySymbolEffect(symbol, effectGuid);
 }
 
-void ZHistory::modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group)
+bool ZHistory::modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group)
 {
-    m_attributes->modifySymbolEffect(symbol, group);
+    return m_attributes->modifySymbolEffect(symbol, group);
 }
 
-void ZHistory::modifySymbolFrame(ZSymbol *symbol, const QString &frameGuid)
+bool ZHistory::modifySymbolFrame(ZSymbol *symbol, const QString &frameGuid)
 {
-    m_attributes->modifySymbolFrame(symbol, frameGuid);
+    return m_attributes->modifySymbolFrame(symbol, frameGuid);
 }
 
-void ZHistory::modifySymbolFrame(ZSymbol *symbol, ZSymbolFrame *frame)
+bool ZHistory::modifySymbolFrame(ZSymbol *symbol, ZSymbolFrame *frame)
 {
-    m_attributes->modifySymbolFrame(symbol, frame);
+    return m_attributes->modifySymbolFrame(symbol, frame);
 }
 
-void ZHistory::modifySymbolVisual(ZSymbol *sym, ZSymbolVisual *visual)
+bool ZHistory::modifySymbolVisual(ZSymbol *sym, ZSymbolVisual *visual)
 {
-    m_attributes->modifySymbolVisual(sym, visual);
+    return m_attributes->modifySymbolVisual(sym, visual);
 }
 
-void ZHistory::addGradient(ZGradientModel *gm, double pos, const QColor &c)
+bool ZHistory::addGradient(ZGradientModel *gm, double pos, const QColor &c)
 {
-    m_attributes->addGradient(gm, pos, c);
+    return m_attributes->addGradient(gm, pos, c);
 }
 
-void ZHistory::removeGradient(ZGradientModel *gm, double index)
+bool ZHistory::removeGradient(ZGradientModel *gm, double index)
 {
-    m_attributes->removeGradient(gm, index);
+    return m_attributes->removeGradient(gm, index);
 }
 
-void ZHistory::modifyArgumentValue(ZArgument *arg, const QVariant &val)
+bool ZHistory::modifyArgumentValue(ZArgument *arg, const QVariant &val)
 {
-    m_attributes->modifyArgumentValue(arg, val);
+    return m_attributes->modifyArgumentValue(arg, val);
 }
 
-void ZHistory::appendArgument(ZPage *page, const QString &type, const QVariant &val)
+bool ZHistory::appendArgument(ZPage *page, const QString &type, const QVariant &val)
 {
-    m_attributes->appendArgument(page, type, val);
+    return m_attributes->appendArgument(page, type, val);
 }
 
-void ZHistory::removeArgument(ZPage *page, ZArgument *arg)
+bool ZHistory::removeArgument(ZPage *page, ZArgument *arg)
 {
-    m_attributes->removeArgument(page, arg);
+    return m_attributes->removeArgument(page, arg);
 }
 
-void ZHistory::bindArgument(ZArgument *src, ZArgument *target, int index)
+bool ZHistory::bindArgument(ZArgument *src, ZArgument *target, int index)
 {
-    m_attributes->bindArgument(src, target, index);
+    return m_attributes->bindArgument(src, target, index);
 }
 
-void ZHistory::modifyDesignerPageSize(double w, double h, int oh, int ov)
+bool ZHistory::modifyDesignerPageSize(double w, double h, int oh, int ov)
 {
-    m_attributes->modifyDesignerPageSize(w, h, oh, ov);
+    return m_attributes->modifyDesignerPageSize(w, h, oh, ov);
 }
 
-void ZHistory::addMapGrid(ZMapStage *ms, const QString &gridType)
+bool ZHistory::addMapGrid(ZMapStage *ms, const QString &gridType)
 {
-    m_attributes->addMapGrid(ms, gridType);
+    return m_attributes->addMapGrid(ms, gridType);
 }
 
-void ZHistory::removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid)
+bool ZHistory::removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid)
 {
-    m_attributes->removeMapGrid(ms, mapGrid);
+    return m_attributes->removeMapGrid(ms, mapGrid);
 }
 
-void ZHistory::modifyShapeStyle(ZStyleShape *ss, QObject *obj)
+bool ZHistory::modifyShapeStyle(ZStyleShape *ss, QObject *obj)
 {
-    m_shapes->modifyShapeStyle(ss, obj);
+    return m_shapes->modifyShapeStyle(ss, obj);
 }
 
-void ZHistory::modifyGeometryControlPoint(ZShape *s, int index, const QPointF &pt, bool end,
+bool ZHistory::modifyGeometryControlPoint(ZShape *s, int index, const QPointF &pt, bool end,
                                           int modifiers)
 {
-    m_shapes->modifyGeometryControlPoint(s, index, pt, end, modifiers);
+    return m_shapes->modifyGeometryControlPoint(s, index, pt, end, modifiers);
 }
 
-void ZHistory::modifyGeometryControlPointMerge(ZShape *s, int index, const QPointF &newPt,
+bool ZHistory::modifyGeometryControlPointMerge(ZShape *s, int index, const QPointF &newPt,
                                                qlonglong mergeId)
 {
-    m_shapes->modifyGeometryControlPointMerge(s, index, newPt, mergeId);
+    return m_shapes->modifyGeometryControlPointMerge(s, index, newPt, mergeId);
 }
 
-void ZHistory::insertShapeControlPoint(ZShape *shape, int index, int kind, const QPointF &point)
+bool ZHistory::insertShapeControlPoint(ZShape *shape, int index, int kind, const QPointF &point)
 {
-    m_shapes->insertShapeControlPoint(shape, index, kind, point);
+    return m_shapes->insertShapeControlPoint(shape, index, kind, point);
 }
 
-void ZHistory::removeShapeControlPoint(ZShape *shape, int index)
+bool ZHistory::removeShapeControlPoint(ZShape *shape, int index)
 {
-    m_shapes->removeShapeControlPoint(shape, index);
+    return m_shapes->removeShapeControlPoint(shape, index);
 }
 
-void ZHistory::modifyShapeAnchor(ZShape *s, bool isBegin, ZSymbol *anchor, int index)
+bool ZHistory::modifyShapeAnchor(ZShape *s, bool isBegin, ZSymbol *anchor, int index)
 {
-    m_shapes->modifyShapeAnchor(s, isBegin, anchor, index);
+    return m_shapes->modifyShapeAnchor(s, isBegin, anchor, index);
 }
 
-void ZHistory::modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle, double oldLen,
+bool ZHistory::modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle, double oldLen,
                                              double oldAngle, qlonglong mergeId)
 {
-    m_shapes->modifyShapeLineLengthAndAngle(s, len, angle, oldLen, oldAngle, mergeId);
+    return m_shapes->modifyShapeLineLengthAndAngle(s, len, angle, oldLen, oldAngle, mergeId);
 }
 
-void ZHistory::convertRegularPolygonToPolygon(QObject *object)
+bool ZHistory::convertRegularPolygonToPolygon(QObject *object)
 {
-    m_shapes->convertRegularPolygonToPolygon(object);
+    return m_shapes->convertRegularPolygonToPolygon(object);
 }
 
-void ZHistory::shapeToPath()
+bool ZHistory::shapeToPath()
 {
-    m_shapes->shapeToPath();
+    return m_shapes->shapeToPath();
 }
 
-void ZHistory::composeShape(int mergeType)
+bool ZHistory::composeShape(int mergeType)
 {
-    m_shapes->composeShape(mergeType);
+    return m_shapes->composeShape(mergeType);
 }
 
-void ZHistory::uncomposeShape()
+bool ZHistory::uncomposeShape()
 {
-    m_shapes->uncomposeShape();
+    return m_shapes->uncomposeShape();
 }
 
-void ZHistory::createShapeByBorder()
+bool ZHistory::createShapeByBorder()
 {
-    m_shapes->createShapeByBorder();
+    return m_shapes->createShapeByBorder();
 }
 
-void ZHistory::simplifyPath() { }
-
-void ZHistory::rasterizeSymbol(ZPage *, ZSymbol *symbol)
+bool ZHistory::simplifyPath()
 {
-    if (m_raster)
-        m_raster->rasterizeSymbol(symbol);
-    else
+    return m_shapes->simplifyPath();
+}
+
+bool ZHistory::rasterizeSymbol(ZPage *pg, ZSymbol *symbol)
+{
+    if (!m_raster) {
         qCWarning(lcZekraHistory) << "rasterizeSymbol: no picture service installed";
+        return false;
+    }
+    // The picture takes the symbol's place on the page it was asked for: a symbol that lies
+    // neither on it nor in a group on it (a stale selection, another stage) is refused.
+    if (!pg || !symbol || !symbol->ancestors().contains(pg)) {
+        qCWarning(lcZekraHistory) << "rasterizeSymbol: the symbol is not on the page" << pg;
+        return false;
+    }
+    return m_raster->rasterizeSymbol(symbol);
 }
 
-void ZHistory::createShapeBySymbol(ZSymbol *symbol, bool completeSelected)
+bool ZHistory::createShapeBySymbol(ZSymbol *symbol, bool completeSelected)
 {
     if (m_raster)
-        m_raster->createShapeBySymbol(symbol, completeSelected);
-    else
-        qCWarning(lcZekraHistory) << "createShapeBySymbol: no picture service installed";
+        return m_raster->createShapeBySymbol(symbol, completeSelected);
+    qCWarning(lcZekraHistory) << "createShapeBySymbol: no picture service installed";
+    return false;
 }
 
 bool ZHistory::geoImporting() const
@@ -636,10 +649,9 @@ int ZHistory::geoImportPercent() const
     return m_geodata ? m_geodata->importPercent() : -1;
 }
 
-void ZHistory::cancelGeoImports()
+bool ZHistory::cancelGeoImports()
 {
-    if (m_geodata)
-        m_geodata->cancelImports();
+    return m_geodata && m_geodata->cancelImports();
 }
 
 bool ZHistory::importGeoImageFile(const QUrl &url)
@@ -658,23 +670,23 @@ bool ZHistory::addGeoImageFile(const QUrl &url)
     return false;
 }
 
-void ZHistory::addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
+bool ZHistory::addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
                             const QString &textField)
 {
     if (m_geodata)
-        m_geodata->addShapeFile(url, needShape, mergeField, textField);
-    else
-        qCWarning(lcZekraHistory) << "addShapeFile: no geodata service installed";
+        return m_geodata->addShapeFile(url, needShape, mergeField, textField);
+    qCWarning(lcZekraHistory) << "addShapeFile: no geodata service installed";
+    return false;
 }
 
-void ZHistory::addSymbol(ZPage *pg, ZSymbol *symbol)
+bool ZHistory::addSymbol(ZPage *pg, ZSymbol *symbol)
 {
-    m_symbols->addSymbol(pg, symbol);
+    return m_symbols->addSymbol(pg, symbol);
 }
 
-void ZHistory::addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols)
+bool ZHistory::addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols)
 {
-    m_symbols->addSymbols(pg, symbols);
+    return m_symbols->addSymbols(pg, symbols);
 }
 
 ZSymbol *ZHistory::createSymbolByFavority(ZPage *pg, const QString &guid)
@@ -682,50 +694,50 @@ ZSymbol *ZHistory::createSymbolByFavority(ZPage *pg, const QString &guid)
     return m_symbols->createSymbolByFavority(pg, guid);
 }
 
-void ZHistory::addSymbolByGuid(const QString &guid)
+bool ZHistory::addSymbolByGuid(const QString &guid)
 {
-    m_symbols->addSymbolByGuid(guid);
+    return m_symbols->addSymbolByGuid(guid);
 }
 
-void ZHistory::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
+bool ZHistory::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
 {
-    m_symbols->createAndAppendSymbolByVisulaGuid(guid, args);
+    return m_symbols->createAndAppendSymbolByVisulaGuid(guid, args);
 }
 
-void ZHistory::copyCurrentSelectSymbols()
+bool ZHistory::copyCurrentSelectSymbols()
 {
-    m_symbols->copyCurrentSelectSymbols();
+    return m_symbols->copyCurrentSelectSymbols();
 }
 
-void ZHistory::removeSymbol(ZPage *pg, ZSymbol *symbol)
+bool ZHistory::removeSymbol(ZPage *pg, ZSymbol *symbol)
 {
-    m_symbols->removeSymbol(pg, symbol);
+    return m_symbols->removeSymbol(pg, symbol);
 }
 
-void ZHistory::removeSymbols(ZPage *pg, const QList<QObject *> &symbols_)
+bool ZHistory::removeSymbols(ZPage *pg, const QList<QObject *> &symbols_)
 {
-    m_symbols->removeSymbols(pg, symbols_);
+    return m_symbols->removeSymbols(pg, symbols_);
 }
 
-void ZHistory::removeSelection()
+bool ZHistory::removeSelection()
 {
-    m_symbols->removeSelection();
+    return m_symbols->removeSelection();
 }
 
-void ZHistory::moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol *dragTo)
+bool ZHistory::moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol *dragTo)
 {
-    m_symbols->moveSymbols(pg, symbols_, dragTo);
+    return m_symbols->moveSymbols(pg, symbols_, dragTo);
 }
 
-void ZHistory::modifySymbolsPosition(const QList<ZSymbol *> &syms,
+bool ZHistory::modifySymbolsPosition(const QList<ZSymbol *> &syms,
                                      const QList<QPointF> &newPositions)
 {
-    m_symbols->modifySymbolsPosition(syms, newPositions);
+    return m_symbols->modifySymbolsPosition(syms, newPositions);
 }
 
-void ZHistory::addStage(ZStage *stage, int index)
+bool ZHistory::addStage(ZStage *stage, int index)
 {
-    m_symbols->addStage(stage, index);
+    return m_symbols->addStage(stage, index);
 }
 
 ZStage *ZHistory::newStageByTemplate(int index, const QString &guid)
@@ -733,64 +745,64 @@ ZStage *ZHistory::newStageByTemplate(int index, const QString &guid)
     return m_symbols->newStageByTemplate(index, guid);
 }
 
-void ZHistory::removeStage(ZStage *stage)
+bool ZHistory::removeStage(ZStage *stage)
 {
-    m_symbols->removeStage(stage);
+    return m_symbols->removeStage(stage);
 }
 
-void ZHistory::removeStages(const QList<QObject *> &stages_)
+bool ZHistory::removeStages(const QList<QObject *> &stages_)
 {
-    m_symbols->removeStages(stages_);
+    return m_symbols->removeStages(stages_);
 }
 
-void ZHistory::moveStage(const QList<QObject *> &froms, ZStage *toStage, bool dragingLowDragTo)
+bool ZHistory::moveStage(const QList<QObject *> &froms, ZStage *toStage, bool dragingLowDragTo)
 {
-    m_symbols->moveStage(froms, toStage, dragingLowDragTo);
+    return m_symbols->moveStage(froms, toStage, dragingLowDragTo);
 }
 
-void ZHistory::composeComponent(const QString &guid)
+bool ZHistory::composeComponent(const QString &guid)
 {
-    m_symbols->composeComponent(guid);
+    return m_symbols->composeComponent(guid);
 }
 
-void ZHistory::splitComponent(const QList<QObject *> &symbols)
+bool ZHistory::splitComponent(const QList<QObject *> &symbols)
 {
-    m_symbols->splitComponent(symbols);
+    return m_symbols->splitComponent(symbols);
 }
 
-void ZHistory::orderSelection(const QString &args)
+bool ZHistory::orderSelection(const QString &args)
 {
-    m_symbols->orderSelection(args);
+    return m_symbols->orderSelection(args);
 }
 
-void ZHistory::alignSelection(const QString &args, bool refPage)
+bool ZHistory::alignSelection(const QString &args, bool refPage)
 {
-    m_symbols->alignSelection(args, refPage);
+    return m_symbols->alignSelection(args, refPage);
 }
 
-void ZHistory::layoutSelection(const QString &args, bool refPage)
+bool ZHistory::layoutSelection(const QString &args, bool refPage)
 {
-    m_symbols->layoutSelection(args, refPage);
+    return m_symbols->layoutSelection(args, refPage);
 }
 
-void ZHistory::equalSelection(const QString &args)
+bool ZHistory::equalSelection(const QString &args)
 {
-    m_symbols->equalSelection(args);
+    return m_symbols->equalSelection(args);
 }
 
-void ZHistory::mirror(const QString &args)
+bool ZHistory::mirror(const QString &args)
 {
-    m_symbols->mirror(args);
+    return m_symbols->mirror(args);
 }
 
-void ZHistory::rotateSymbols(double angle)
+bool ZHistory::rotateSymbols(double angle)
 {
-    m_symbols->rotateSymbols(angle);
+    return m_symbols->rotateSymbols(angle);
 }
 
-void ZHistory::applyAllFromatByGuid(const QString &guid)
+bool ZHistory::applyAllFromatByGuid(const QString &guid)
 {
-    m_symbols->applyAllFromatByGuid(guid);
+    return m_symbols->applyAllFromatByGuid(guid);
 }
 
 QList<ZSymbol *> ZHistory::applySymbolFormat(const QList<ZSymbol *> &targets, ZSymbol *source,

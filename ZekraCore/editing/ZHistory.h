@@ -66,8 +66,10 @@ class ZSymbolVisual;
 //
 // Edit operations: each invokable forwards to the service of its kind, whose header holds its
 // contract: ZAttributeOperations, ZShapeOperations, ZSymbolOperations, and the services of
-// later rooms installed at start-up (ZHistoryServices.h). The services return whether they
-// changed anything and log why they refused; C++ callers that need the answer ask them.
+// later rooms installed at start-up (ZHistoryServices.h). Each returns what its service
+// answers: whether it changed the document (for the asynchronous ones, whether the work
+// started), false with the reason logged when it refused. undo(), redo() and save() answer
+// whether they took a step or saved.
 class ZEKRACORE_EXPORT ZHistory : public QObject
 {
     Q_OBJECT
@@ -104,8 +106,8 @@ public:
     bool isSaved() const;
     // Both do nothing while the page view's current tool is a creator (a half-drawn element
     // must not be undone under it), while a macro is open, or when there is no step to take.
-    Q_INVOKABLE void undo();
-    Q_INVOKABLE void redo();
+    Q_INVOKABLE bool undo();
+    Q_INVOKABLE bool redo();
     // The text of the step undo() or redo() would take; empty when there is none or while a
     // macro is open.
     QString undoText() const;
@@ -134,7 +136,7 @@ public:
     qint64 heldBytes() const;
     // Saves to url (empty: the document's own file). Only a successful save marks the state
     // as saved and emits isSavedChanged(); a failure changes nothing.
-    Q_INVOKABLE void save(const QUrl &url);
+    Q_INVOKABLE bool save(const QUrl &url);
     // Groups the commands pushed until endMacro() into one step named str; sets the flag below.
     Q_INVOKABLE void beginMacro(const QString &str);
     // Ends the innermost macro and clears the flag (a flag, not a count).
@@ -155,106 +157,106 @@ public:
     ZShapeOperations &shapes() { return *m_shapes; }
     ZSymbolOperations &symbols() { return *m_symbols; }
     // --- Values: see ZAttributeOperations ---
-    Q_INVOKABLE void modifyItemAttribute(QObject *target, const QString &location,
+    Q_INVOKABLE bool modifyItemAttribute(QObject *target, const QString &location,
                                          const QVariant &newValue);
-    Q_INVOKABLE void modifyItemAttributeMerge(QObject *target, const QString &location,
+    Q_INVOKABLE bool modifyItemAttributeMerge(QObject *target, const QString &location,
                                               const QVariant &newValue, qlonglong mergeID);
-    Q_INVOKABLE void modifyItemAttributeEx(QObject *target, const QString &location,
+    Q_INVOKABLE bool modifyItemAttributeEx(QObject *target, const QString &location,
                                            const QVariant &newValue);
-    Q_INVOKABLE void modifySymbolAttribute(ZSymbol *target, const QString &location,
+    Q_INVOKABLE bool modifySymbolAttribute(ZSymbol *target, const QString &location,
                                            const QVariant &newValue);
-    Q_INVOKABLE void modifySymbolAttributeMerge(ZSymbol *target, const QString &location,
+    Q_INVOKABLE bool modifySymbolAttributeMerge(ZSymbol *target, const QString &location,
                                                 const QVariant &newValue, qlonglong mergeID);
-    Q_INVOKABLE void modifyGeometryAttribute(QObject *target, const QString &location,
+    Q_INVOKABLE bool modifyGeometryAttribute(QObject *target, const QString &location,
                                              const QVariant &newValue);
-    Q_INVOKABLE void modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
+    Q_INVOKABLE bool modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
                                                  qlonglong mergeId);
-    Q_INVOKABLE void modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId);
+    Q_INVOKABLE bool modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId);
     Q_INVOKABLE ZBackground *modifyPageBackground(ZStage *page, const QString &backgroundGuid);
-    Q_INVOKABLE void modifyBackgroundGradient(ZBackground *bg, const QVariant &colors,
+    Q_INVOKABLE bool modifyBackgroundGradient(ZBackground *bg, const QVariant &colors,
                                               qlonglong mergeId);
-    Q_INVOKABLE void modifyPageSwitcher(ZPage *pg, const QString &guid);
-    Q_INVOKABLE void addSymbolEffect(ZSymbol *symbol, const QString &effectGuid,
+    Q_INVOKABLE bool modifyPageSwitcher(ZPage *pg, const QString &guid);
+    Q_INVOKABLE bool addSymbolEffect(ZSymbol *symbol, const QString &effectGuid,
                                      ZEditable *before = nullptr, bool dontRepeat = false);
-    Q_INVOKABLE void removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *effect);
-    Q_INVOKABLE void moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int to);
-    Q_INVOKABLE void modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid);
-    void modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group);
-    Q_INVOKABLE void modifySymbolFrame(ZSymbol *symbol, const QString &frameGuid);
-    void modifySymbolFrame(ZSymbol *symbol, ZSymbolFrame *frame);
-    Q_INVOKABLE void modifySymbolVisual(ZSymbol *sym, ZSymbolVisual *visual);
-    Q_INVOKABLE void addGradient(ZGradientModel *gm, double pos, const QColor &c);
-    Q_INVOKABLE void removeGradient(ZGradientModel *gm, double index);
-    Q_INVOKABLE void modifyArgumentValue(ZArgument *arg, const QVariant &val);
-    Q_INVOKABLE void appendArgument(ZPage *page, const QString &type,
+    Q_INVOKABLE bool removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *effect);
+    Q_INVOKABLE bool moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int to);
+    Q_INVOKABLE bool modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid);
+    bool modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group);
+    Q_INVOKABLE bool modifySymbolFrame(ZSymbol *symbol, const QString &frameGuid);
+    bool modifySymbolFrame(ZSymbol *symbol, ZSymbolFrame *frame);
+    Q_INVOKABLE bool modifySymbolVisual(ZSymbol *sym, ZSymbolVisual *visual);
+    Q_INVOKABLE bool addGradient(ZGradientModel *gm, double pos, const QColor &c);
+    Q_INVOKABLE bool removeGradient(ZGradientModel *gm, double index);
+    Q_INVOKABLE bool modifyArgumentValue(ZArgument *arg, const QVariant &val);
+    Q_INVOKABLE bool appendArgument(ZPage *page, const QString &type,
                                     const QVariant &val = QVariant());
-    Q_INVOKABLE void removeArgument(ZPage *page, ZArgument *arg);
-    Q_INVOKABLE void bindArgument(ZArgument *src, ZArgument *target, int index);
-    Q_INVOKABLE void modifyDesignerPageSize(double w, double h, int oh, int ov);
-    Q_INVOKABLE void addMapGrid(ZMapStage *ms, const QString &gridType);
-    Q_INVOKABLE void removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid);
+    Q_INVOKABLE bool removeArgument(ZPage *page, ZArgument *arg);
+    Q_INVOKABLE bool bindArgument(ZArgument *src, ZArgument *target, int index);
+    Q_INVOKABLE bool modifyDesignerPageSize(double w, double h, int oh, int ov);
+    Q_INVOKABLE bool addMapGrid(ZMapStage *ms, const QString &gridType);
+    Q_INVOKABLE bool removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid);
     // --- Shapes: see ZShapeOperations ---
-    Q_INVOKABLE void modifyShapeStyle(ZStyleShape *ss, QObject *obj);
-    Q_INVOKABLE void modifyGeometryControlPoint(ZShape *s, int index, const QPointF &pt,
+    Q_INVOKABLE bool modifyShapeStyle(ZStyleShape *ss, QObject *obj);
+    Q_INVOKABLE bool modifyGeometryControlPoint(ZShape *s, int index, const QPointF &pt,
                                                 bool end = false, int modifiers = 0);
-    Q_INVOKABLE void modifyGeometryControlPointMerge(ZShape *s, int index, const QPointF &newPt,
+    Q_INVOKABLE bool modifyGeometryControlPointMerge(ZShape *s, int index, const QPointF &newPt,
                                                      qlonglong mergeId);
-    void insertShapeControlPoint(ZShape *shape, int index, int kind, const QPointF &point);
-    void removeShapeControlPoint(ZShape *shape, int index);
-    Q_INVOKABLE void modifyShapeAnchor(ZShape *s, bool isBegin, ZSymbol *anchor = nullptr,
+    bool insertShapeControlPoint(ZShape *shape, int index, int kind, const QPointF &point);
+    bool removeShapeControlPoint(ZShape *shape, int index);
+    Q_INVOKABLE bool modifyShapeAnchor(ZShape *s, bool isBegin, ZSymbol *anchor = nullptr,
                                        int index = -1);
-    Q_INVOKABLE void modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle,
+    Q_INVOKABLE bool modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle,
                                                    double oldLen, double oldAngle,
                                                    qlonglong mergeId);
-    Q_INVOKABLE void convertRegularPolygonToPolygon(QObject *object);
-    Q_INVOKABLE void shapeToPath();
-    Q_INVOKABLE void composeShape(int mergeType = -1);
-    Q_INVOKABLE void uncomposeShape();
-    Q_INVOKABLE void createShapeByBorder();
-    // Changes nothing: no simplification of paths is offered.
-    Q_INVOKABLE void simplifyPath();
-    // --- Pictures of symbols: see ZHistoryRasterService (pg is not used) ---
-    Q_INVOKABLE void rasterizeSymbol(ZPage *pg, ZSymbol *symbol);
-    Q_INVOKABLE void createShapeBySymbol(ZSymbol *symbol, bool completeSelected = true);
+    Q_INVOKABLE bool convertRegularPolygonToPolygon(QObject *object);
+    Q_INVOKABLE bool shapeToPath();
+    Q_INVOKABLE bool composeShape(int mergeType = -1);
+    Q_INVOKABLE bool uncomposeShape();
+    Q_INVOKABLE bool createShapeByBorder();
+    Q_INVOKABLE bool simplifyPath();
+    // --- Pictures of symbols: see ZHistoryRasterService ---
+    // The symbol must lie on pg or in a group on it (the page asked for); false otherwise.
+    Q_INVOKABLE bool rasterizeSymbol(ZPage *pg, ZSymbol *symbol);
+    Q_INVOKABLE bool createShapeBySymbol(ZSymbol *symbol, bool completeSelected = true);
     // --- Geodata: see ZHistoryGeodataService ---
     bool geoImporting() const;
     QString geoImportText() const;
     int geoImportPercent() const;
-    Q_INVOKABLE void cancelGeoImports();
+    Q_INVOKABLE bool cancelGeoImports();
     // The File menu's raster import: a file it refuses is a failed import, told to the user.
     Q_INVOKABLE bool importGeoImageFile(const QUrl &url);
     // A drop's offer: false, quietly, for a file that is no georeferenced raster.
     Q_INVOKABLE bool addGeoImageFile(const QUrl &url);
-    Q_INVOKABLE void addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
+    Q_INVOKABLE bool addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
                                   const QString &textField);
     // --- Symbols and stages: see ZSymbolOperations ---
-    Q_INVOKABLE void addSymbol(ZPage *pg, ZSymbol *symbol);
-    Q_INVOKABLE void addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols);
+    Q_INVOKABLE bool addSymbol(ZPage *pg, ZSymbol *symbol);
+    Q_INVOKABLE bool addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols);
     Q_INVOKABLE ZSymbol *createSymbolByFavority(ZPage *pg, const QString &guid);
-    Q_INVOKABLE void addSymbolByGuid(const QString &guid);
-    Q_INVOKABLE void createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args);
-    Q_INVOKABLE void copyCurrentSelectSymbols();
-    Q_INVOKABLE void removeSymbol(ZPage *pg, ZSymbol *symbol);
-    Q_INVOKABLE void removeSymbols(ZPage *pg, const QList<QObject *> &symbols_);
-    Q_INVOKABLE void removeSelection();
-    Q_INVOKABLE void moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol *dragTo);
-    Q_INVOKABLE void modifySymbolsPosition(const QList<ZSymbol *> &syms,
+    Q_INVOKABLE bool addSymbolByGuid(const QString &guid);
+    Q_INVOKABLE bool createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args);
+    Q_INVOKABLE bool copyCurrentSelectSymbols();
+    Q_INVOKABLE bool removeSymbol(ZPage *pg, ZSymbol *symbol);
+    Q_INVOKABLE bool removeSymbols(ZPage *pg, const QList<QObject *> &symbols_);
+    Q_INVOKABLE bool removeSelection();
+    Q_INVOKABLE bool moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol *dragTo);
+    Q_INVOKABLE bool modifySymbolsPosition(const QList<ZSymbol *> &syms,
                                            const QList<QPointF> &newPositions);
-    Q_INVOKABLE void addStage(ZStage *stage, int index = -1);
+    Q_INVOKABLE bool addStage(ZStage *stage, int index = -1);
     Q_INVOKABLE ZStage *newStageByTemplate(int index = -1, const QString &guid = QString());
-    Q_INVOKABLE void removeStage(ZStage *stage);
-    Q_INVOKABLE void removeStages(const QList<QObject *> &stages_);
-    Q_INVOKABLE void moveStage(const QList<QObject *> &froms, ZStage *toStage,
+    Q_INVOKABLE bool removeStage(ZStage *stage);
+    Q_INVOKABLE bool removeStages(const QList<QObject *> &stages_);
+    Q_INVOKABLE bool moveStage(const QList<QObject *> &froms, ZStage *toStage,
                                bool dragingLowDragTo);
-    Q_INVOKABLE void composeComponent(const QString &guid);
-    Q_INVOKABLE void splitComponent(const QList<QObject *> &symbols);
-    Q_INVOKABLE void orderSelection(const QString &args);
-    Q_INVOKABLE void alignSelection(const QString &args, bool refPage);
-    Q_INVOKABLE void layoutSelection(const QString &args, bool refPage);
-    Q_INVOKABLE void equalSelection(const QString &args);
-    Q_INVOKABLE void mirror(const QString &args);
-    Q_INVOKABLE void rotateSymbols(double angle);
-    Q_INVOKABLE void applyAllFromatByGuid(const QString &guid);
+    Q_INVOKABLE bool composeComponent(const QString &guid);
+    Q_INVOKABLE bool splitComponent(const QList<QObject *> &symbols);
+    Q_INVOKABLE bool orderSelection(const QString &args);
+    Q_INVOKABLE bool alignSelection(const QString &args, bool refPage);
+    Q_INVOKABLE bool layoutSelection(const QString &args, bool refPage);
+    Q_INVOKABLE bool equalSelection(const QString &args);
+    Q_INVOKABLE bool mirror(const QString &args);
+    Q_INVOKABLE bool rotateSymbols(double angle);
+    Q_INVOKABLE bool applyAllFromatByGuid(const QString &guid);
     QList<ZSymbol *> applySymbolFormat(const QList<ZSymbol *> &targets, ZSymbol *source,
                                        bool deleteSource);
 

@@ -48,6 +48,7 @@ const QHash<QString, QString> &callTexts()
         { QStringLiteral("ModifyShapeAnchor"), QStringLiteral("修改连接") },
         { QStringLiteral("modify geometry control points"), QStringLiteral("移动控制点") },
         { QStringLiteral("createShapeByBorder"), QStringLiteral("由边框生成形状") },
+        { QStringLiteral("simplify path"), QStringLiteral("简化路径") },
         { QStringLiteral("Change Shape Style"), QStringLiteral("修改样式") },
         { QStringLiteral("modify switcher"), QStringLiteral("修改切换效果") },
         { QStringLiteral("switch text"), QStringLiteral("替换文字") },

@@ -33,9 +33,15 @@
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QLineF>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+const QString kSimplifyText = QStringLiteral("simplify path");
 
 // Logs why an edit changed nothing; false, for the edit to return.
 bool refuse(const char *operation, const char *reason)
@@ -48,6 +54,86 @@ bool refuse(const char *operation, const char *reason)
 ZStyleShape *styleShapeOf(const ZSymbol *symbol)
 {
     return symbol ? qobject_cast<ZStyleShape *>(symbol->visual()) : nullptr;
+}
+
+// The distance of p from the segment a-b (from a when the segment has no length).
+double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    if (length2 <= 0)
+        return QLineF(p, a).length();
+    const double t = qBound(0.0, QPointF::dotProduct(p - a, d) / length2, 1.0);
+    return QLineF(p, a + t * d).length();
+}
+
+// Whether the segment from node a to node b is straight: both its handles lie on the chord.
+bool isStraight(const ZBezierNode &a, const ZBezierNode &b)
+{
+    constexpr double kOnChord = 1e-6;
+    return distanceToSegment(a.outHandle, a.anchor, b.anchor) <= kOnChord &&
+        distanceToSegment(b.inHandle, a.anchor, b.anchor) <= kOnChord;
+}
+
+// Ramer-Douglas-Peucker over the anchors first..last of nodes: marks in keep the anchors that
+// lie farther than tolerance from the chord of the part they belong to.
+void keepFarAnchors(const QVector<ZBezierNode> &nodes, int first, int last, double tolerance,
+                    QVector<bool> &keep)
+{
+    if (last - first < 2)
+        return;
+    int farthest = -1;
+    double distance = tolerance;
+    for (int k = first + 1; k < last; ++k) {
+        const double d =
+            distanceToSegment(nodes.at(k).anchor, nodes.at(first).anchor, nodes.at(last).anchor);
+        if (d > distance) {
+            distance = d;
+            farthest = k;
+        }
+    }
+    if (farthest < 0)
+        return;
+    keep[farthest] = true;
+    keepFarAnchors(nodes, first, farthest, tolerance, keep);
+    keepFarAnchors(nodes, farthest, last, tolerance, keep);
+}
+
+// The flat control-point indices (of ZShapePath) of the nodes that simplifying leaves out,
+// ascending. Only runs of straight segments are simplified, so the outline moves by at most
+// tolerance and curves stay as they are; a closed sub-path keeps at least three nodes.
+QVector<int> simplifiedAway(const QVector<ZBezierSubPath> &subPaths, double tolerance)
+{
+    QVector<int> away;
+    int base = 0;
+    for (const ZBezierSubPath &subPath : subPaths) {
+        const QVector<ZBezierNode> &nodes = subPath.beziers;
+        const int count = nodes.size();
+        QVector<bool> keep(count, true);
+        // Each run of straight segments keeps its ends and the anchors RDP needs.
+        int start = 0;
+        while (start < count - 1) {
+            int end = start;
+            while (end + 1 < count && isStraight(nodes.at(end), nodes.at(end + 1)))
+                ++end;
+            if (end - start >= 2) {
+                for (int k = start + 1; k < end; ++k)
+                    keep[k] = false;
+                keepFarAnchors(nodes, start, end, tolerance, keep);
+            }
+            start = qMax(end, start + 1);
+        }
+        const int own = subPath.ownNodeCount();
+        const int left = int(std::count(keep.cbegin(), keep.cbegin() + own, true));
+        if (!subPath.endToEnd || left >= 3) {
+            for (int k = 1; k < own; ++k) {
+                if (!keep.at(k))
+                    away.append(3 * (base + k));
+            }
+        }
+        base += own;
+    }
+    return away;
 }
 
 } // namespace
@@ -273,5 +359,26 @@ bool ZShapeOperations::createShapeByBorder()
         m_history.addCommand(new ZAddSymbolCommand(page, symbol));
     }
     m_history.endMacro();
+    return m_history.pushCount() != before;
+}
+
+bool ZShapeOperations::simplifyPath()
+{
+    ZDesigner &d = designer();
+    const QList<ZSymbol *> selection = d.symbolSelection();
+    ZStyleShape *shape =
+        d.singleSelection() && !selection.isEmpty() ? styleShapeOf(selection.first()) : nullptr;
+    const auto *path = shape ? qobject_cast<ZShapePath *>(shape->geometry()) : nullptr;
+    if (!path)
+        return refuse("simplifyPath", "not one path shape selected");
+    const QVector<int> away = simplifiedAway(path->subPaths(), kSimplifyTolerance);
+    if (away.isEmpty())
+        return refuse("simplifyPath", "no point lies within the tolerance");
+    const quint64 before = m_history.pushCount();
+    m_history.beginOwnMacro(kSimplifyText);
+    // From the last to the first, so the indices before each removal stay valid.
+    for (auto it = away.crbegin(); it != away.crend(); ++it)
+        removeShapeControlPoint(shape, *it);
+    m_history.closeOwnMacro();
     return m_history.pushCount() != before;
 }

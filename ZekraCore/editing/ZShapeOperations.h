@@ -69,6 +69,14 @@ public:
     // Adds, for every selected style shape, a path symbol holding the outline of its stroke,
     // as one step "createShapeByBorder".
     bool createShapeByBorder();
+    // How far simplifyPath() lets the outline move, in the shape's own units.
+    static constexpr double kSimplifyTolerance = 1.0;
+    // Simplifies the one selected path shape (an editable path, ZShapePath): in every run of
+    // straight segments, the anchors that lie within kSimplifyTolerance of the line the
+    // simplified run takes are left out (Ramer-Douglas-Peucker), as one step "simplify path"
+    // (own). Curved segments keep their nodes, and a closed sub-path keeps at least three.
+    // Nothing without one path shape selected, or when no anchor can be left out.
+    bool simplifyPath();
 
 private:
     // Pushes a control-point move whose change prepare() made; see the three edits above.

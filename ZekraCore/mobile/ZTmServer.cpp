@@ -329,15 +329,11 @@ void ZTmServer::addCanvas(const QByteArray &data)
     const QUrl url = receivePicture(data);
     if (url.isEmpty())
         return;
-    if (!addPictureSymbol(page, url))
+    ZSymbol *picture = addPictureSymbol(page, url);
+    if (!picture)
         return;
-    ZStage *stage = g_designer->currentStage();
-    const QList<ZSymbol *> symbols = stage ? stage->symbolChildren() : QList<ZSymbol *>();
-    if (symbols.isEmpty())
-        return;
-    ZSymbol *top = symbols.last();
-    g_history->rasterizeSymbol(stage, top);
-    g_designer->setEditSymbol(top);
+    g_history->rasterizeSymbol(page, picture);
+    g_designer->setEditSymbol(picture);
 }
 
 void ZTmServer::addTexture(const QByteArray &data)

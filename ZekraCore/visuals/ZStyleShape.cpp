@@ -1,6 +1,7 @@
 #include "visuals/ZStyleShape.h"
 
 #include "document/ZPage.h"
+#include "document/ZPropertyEditState.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
@@ -1487,4 +1488,37 @@ bool ZStyleShape::isMultiColoured(const QImage &image)
         }
     }
     return false;
+}
+
+namespace {
+
+// The pen's cap and join before an edit of "roundPen".
+class ZRoundPenEditState : public ZPropertyEditState
+{
+public:
+    explicit ZRoundPenEditState(ZStyleShape *shape) : m_shape(shape), m_before(shape->pen()) { }
+
+    void undone() override
+    {
+        ZStyleShape *shape = m_shape.data();
+        if (!shape)
+            return;
+        QPen pen = shape->pen();
+        pen.setCapStyle(m_before.capStyle());
+        pen.setJoinStyle(m_before.joinStyle());
+        shape->setPen(pen);
+    }
+
+private:
+    QPointer<ZStyleShape> m_shape;
+    QPen m_before;
+};
+
+} // namespace
+
+std::unique_ptr<ZPropertyEditState> ZStyleShape::propertyEditState(const QByteArray &property)
+{
+    if (property == "roundPen")
+        return std::make_unique<ZRoundPenEditState>(this);
+    return ZShape::propertyEditState(property);
 }

@@ -410,6 +410,10 @@ public:
     bool usedResources(QSet<QUrl> &urls) override;
     // The shape's keys, then the style under "style_data".
     bool onSerialize(QJsonObject &json, bool load) override;
+    // "roundPen" sets the pen's cap and join both round or both square and bevelled: an undo
+    // puts back the cap and join the pen had (false alone would not say which square or bevel
+    // they were).
+    std::unique_ptr<ZPropertyEditState> propertyEditState(const QByteArray &property) override;
 
     // ---- statics ----------------------------------------------------------------------------
 

@@ -26,7 +26,8 @@ import "KnownTemplates.js" as KnownTemplates
 //           orderForwardAction orderBackAction horizontalLayoutAction verticalLayoutAction
 //           horizontalCenterLayoutAction verticalCenterLayoutAction alignRefPageAction
 //           alignUnRefPageAction
-//   Shape:  toPathShapeAction mergeIntersectShapeAction mergeUniteShapeAction
+//   Shape:  toPathShapeAction simplifyPathAction mergeIntersectShapeAction
+//           mergeUniteShapeAction
 //           mergeSubtractShapeAction mergeXorShapeAction composeShapeAction
 //           uncomposeShapeAction createShapeByBorderAction
 //   Effects and morphs: gradientAction mirrorAction dropShadowAction invertedAction
@@ -142,54 +143,61 @@ Item {
         })
     }
 
-    // Opens a document or, for an image, a new document made from it. A document is read and
-    // judged first, before anything asks to save or closes the open document: one that cannot
-    // be read is refused (the core says why); one that reads only in part asks whether to open
-    // it all the same, naming what is damaged, and "否" leaves everything as it was. Only then
-    // come the save reminder (with unsaved changes) and the open. opened, when given, is
-    // called when the open goes on at once, without the reminder.
+    // Opens a document or, for an image, a new document made from it. The core runs the open
+    // (Designer.requestOpen): a document is read and judged first, before anything asks to save
+    // or closes the open document; one that cannot be read is refused (the core says why); one
+    // that reads only in part asks here whether to open it all the same, naming what is
+    // damaged ("否" leaves everything as it was); then, with unsaved changes, the save reminder
+    // asks. opened, when given, is called when the open went on without the reminder.
     function openDocumentWidthUrl(url, opened) {
-        if (url.toString() === Document.url.toString()) {
-            warnAlreadyOpen()
-            return
-        }
-        if (!Designer.prepareOpen(url))
-            return
-        var damage = Document.preparedOpenDamageSummary(url)
-        if (damage === "") {
-            openPreparedDocument(url, opened)
-            return
-        }
-        // A yes goes on; "否", Escape and the cross drop what was read.
-        zDialogSet.messageLoader.setSourceEx(zDialogSet.messageDialogSource, {
-            title: "警告",
-            msg: "文件部分内容已损坏（" + damage + "），仍要打开吗？",
-            yesButtonLabel: "是",
-            cancelButtonLabel: "否",
-            disableCancel: false,
-            yesButtonCallback: function () {
-                Document.confirmPreparedOpen(url)
-                actions.openPreparedDocument(url, opened)
-            }
-        })
-        var question = zDialogSet.messageLoader.item
-        if (question)
-            question.cancelButtonClicked.connect(function () { Document.discardPreparedOpen() })
+        // An earlier request still waiting ends (given up) inside requestOpen; the questions of
+        // this one may come inside it too.
+        openRequest.active = false
+        openRequest.reminded = false
+        openRequest.active = Designer.requestOpen(url)
+        openRequest.opened = openRequest.active ? opened : null
     }
 
-    // The open of a document that prepareOpen() has read: through the save reminder when there
-    // are unsaved changes, else at once.
-    function openPreparedDocument(url, opened) {
-        if (!History.isSaved) {
-            remindDocumentSaveDlg.pendingCommand = "OpenDocument"
-            remindDocumentSaveDlg.needOpenUrl = url
-            remindDocumentSaveDlg.open()
-            return
+    // The questions of the open under way, and its end.
+    Connections {
+        id: openRequest
+        target: Designer
+
+        // An open asked for here is under way (not one from the command line or the phone).
+        property bool active: false
+        property var opened: null
+        property bool reminded: false
+
+        function onOpenNeedsDamageConfirmation(summary) {
+            // A yes goes on; "否", Escape and the cross give the open up.
+            zDialogSet.messageLoader.setSourceEx(zDialogSet.messageDialogSource, {
+                title: "警告",
+                msg: "文件部分内容已损坏（" + summary + "），仍要打开吗？",
+                yesButtonLabel: "是",
+                cancelButtonLabel: "否",
+                disableCancel: false,
+                yesButtonCallback: function () { Designer.answerOpen(true) }
+            })
+            var question = zDialogSet.messageLoader.item
+            if (question)
+                question.cancelButtonClicked.connect(function () { Designer.answerOpen(false) })
         }
-        Designer.delayOpen(url)
-        uiManager.topPanelName = ""
-        if (typeof opened === "function")
-            opened()
+        function onOpenNeedsSaveDecision() {
+            openRequest.reminded = true
+            remindDocumentSaveDlg.pendingCommand = "OpenDocument"
+            remindDocumentSaveDlg.open()
+        }
+        function onOpenFinished(ok, message) {
+            var opened = openRequest.opened
+            var asked = openRequest.active
+            openRequest.active = false
+            openRequest.opened = null
+            if (!ok || !asked || openRequest.reminded)
+                return
+            uiManager.topPanelName = ""
+            if (typeof opened === "function")
+                opened()
+        }
     }
 
     function saveDocument() {
@@ -718,6 +726,16 @@ Item {
         text: qsTr("编辑顶点")
         enabled: actions.enabled && Designer.singleSelection && actions.editIsShape
         onTriggered: History.shapeToPath()
+    }
+    // Leaves out the points of the selected path that hardly change its outline; a path with
+    // none to leave out stays as it is and the status bar says so.
+    property Action simplifyPathAction: Action {
+        text: qsTr("简化路径")
+        enabled: actions.enabled && Designer.singleSelection && actions.editIsShape
+        onTriggered: {
+            if (!History.simplifyPath())
+                Logger.showInfo("路径没有可以省去的点")
+        }
     }
     property Action mergeIntersectShapeAction: Action {
         text: qsTr("交集")

@@ -63,7 +63,7 @@ ZFileDialog {
         pendingCommand = ""
         needOpenUrl = ""
         if (command === "OpenDocument")
-            Designer.delayOpen(url)
+            Designer.answerOpen(true)
         else if (command === "NewDocument")
             zDialogSet.openCreateNewDocumentDialog()
         else if (command === "CreateDocument")
@@ -149,10 +149,9 @@ ZFileDialog {
             Designer.saveAsPicture(target, true, false)
             return
         } else {
-            History.save(target)
             // A failed save keeps the command: running it (a quit, a close) would lose the
             // changes that could not be saved.
-            if (!History.isSaved)
+            if (!History.save(target))
                 return
         }
         runPendingCommand()

@@ -18,13 +18,17 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
+#include "visuals/CommonGeometry/ZShapePath.h"
+#include "visuals/ZStyleShape.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QPolygonF>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -57,6 +61,7 @@ private slots:
     void everyEntryShowsAnAction();
     void shapeMenuFollowsFirstSelectedSymbol_data();
     void shapeMenuFollowsFirstSelectedSymbol();
+    void shapeMenuSimplifiesPath();
     void helpMenuFollowsLogin();
     void titleMarksUnsavedChanges();
     void recentDocumentsSubmenu();
@@ -253,6 +258,41 @@ void TestZMainTitleBar::shapeMenuFollowsFirstSelectedSymbol()
     designer().select(selection, true);
     QCOMPARE(designer().firstSelected(), selection.value(0));
     QCOMPARE(evaluate(QStringLiteral("titleBar.menuBar.menus[3].enabled")).toBool(), enabled);
+}
+
+// The shape menu's "简化路径" leaves out the points of the selected path that lie on its edges,
+// as one step of that name; a shape that is no editable path stays as it is.
+void TestZMainTitleBar::shapeMenuSimplifiesPath()
+{
+    QVERIFY(document().create());
+    ZSymbol *box = placeSymbol(Lib::rectangleShapeGuid());
+    ZSymbol *symbol = placeSymbol(ZResource::defaltShapeGroup());
+    QVERIFY(box && symbol);
+    auto *path =
+        qobject_cast<ZShapePath *>(qobject_cast<ZStyleShape *>(symbol->visual())->geometry());
+    QVERIFY(path);
+    QPainterPath outline;
+    outline.addPolygon(QPolygonF({ { 0, 0 }, { 50, 0.5 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }));
+    outline.closeSubpath();
+    path->setPath(outline);
+    path->setRect(QRectF(0, 0, 100, 100));
+    QCOMPARE(path->controlPointCount(), 15);
+    const QString inMenu = QStringLiteral("arr(titleBar.menuBar.menus[3].items).some(function(i) {"
+                                          "    return i.action === zActions.simplifyPathAction })");
+    QVERIFY(evaluate(inMenu).toBool());
+
+    designer().select(box, true);
+    QVERIFY(evaluate(QStringLiteral("zActions.simplifyPathAction.enabled")).toBool());
+    evaluate(QStringLiteral("zActions.simplifyPathAction.trigger()"));
+    QCOMPARE(history().undoStack()->count(), 0);
+
+    designer().select(symbol, true);
+    evaluate(QStringLiteral("zActions.simplifyPathAction.trigger()"));
+    QCOMPARE(path->controlPointCount(), 12);
+    QCOMPARE(history().undoStack()->count(), 1);
+    QCOMPARE(history().undoText(), QStringLiteral("简化路径"));
+    QVERIFY(history().undo());
+    QCOMPARE(path->controlPointCount(), 15);
 }
 
 void TestZMainTitleBar::helpMenuFollowsLogin()

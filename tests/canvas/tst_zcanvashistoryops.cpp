@@ -152,8 +152,13 @@ private slots:
         const QRectF redBox = red->bbx();
         const QRectF blueBox = blue->bbx();
         const int steps = history().undoStack()->count();
-        history().rasterizeSymbol(stage, red);
-        history().rasterizeSymbol(stage, blue);
+        // Asked for on a page it is not on, a symbol is refused: nothing starts.
+        ZSymbol *group = m_fixture.addGroup(QRectF(700, 600, 50, 50));
+        QVERIFY(!history().rasterizeSymbol(ZPageViewFixture::groupPage(group), red));
+        QVERIFY(!history().rasterizeSymbol(nullptr, red));
+        QCOMPARE(history().undoStack()->count(), steps);
+        QVERIFY(history().rasterizeSymbol(stage, red));
+        QVERIFY(history().rasterizeSymbol(stage, blue));
 
         QTRY_VERIFY(!stage->symbolChildren().contains(red) &&
                     !stage->symbolChildren().contains(blue));

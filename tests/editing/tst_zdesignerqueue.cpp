@@ -19,6 +19,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
@@ -88,6 +89,7 @@ private slots:
     void openPicture_data();
     void openPicture();
     void openDocument();
+    void requestedOpenAsksThenOpens();
     void createFromNewDocumentDialog_data();
     void createFromNewDocumentDialog();
     void createWithSizeThatIsNoNumber();
@@ -193,26 +195,33 @@ void TestZDesignerQueue::eventValues()
     const QString file = m_files.filePath(QStringLiteral("missing.zis"));
     d.delayCreate(QStringLiteral("G"));
     d.delayCreate(QStringLiteral("G"), data);
+    // The open waits beside the named events; a later one replaces it.
     d.delayOpen(file);
+    QCOMPARE(d.waitingOpen(), QUrl::fromLocalFile(file));
     d.delayOpen(QUrl(QStringLiteral("file:///x/y.zis")));
+    QCOMPARE(d.waitingOpen(), QUrl(QStringLiteral("file:///x/y.zis")));
     d.delayCreateByText(QStringLiteral("hi"));
     d.delayCreateByCanvas();
     d.delayClose();
     const QList<QPair<QString, QVariant>> events = d.pendingEvents();
-    QCOMPARE(events.size(), 7);
+    QCOMPARE(events.size(), 5);
     QCOMPARE(events.at(0), qMakePair(QStringLiteral("Create"), QVariant(QStringLiteral("G"))));
     QCOMPARE(events.at(1).second.toMap(),
              QVariantMap({ { "guid", QStringLiteral("G") }, { "data", data } }));
-    QCOMPARE(events.at(2), qMakePair(QStringLiteral("Open"), QVariant(QUrl::fromLocalFile(file))));
-    QCOMPARE(events.at(3).second, QVariant(QUrl(QStringLiteral("file:///x/y.zis"))));
-    QCOMPARE(events.at(4), qMakePair(QStringLiteral("CreateText"), QVariant(QStringLiteral("hi"))));
-    QCOMPARE(events.at(5), qMakePair(QStringLiteral("CreateCanvas"), QVariant(QSize(720, 1024))));
-    QCOMPARE(events.at(6).first, QStringLiteral("Close"));
-    QVERIFY(!events.at(6).second.isValid());
-    // Run them: unknown templates and missing files leave empty documents, nothing worse.
-    for (int i = 0; i < 7; ++i)
+    QCOMPARE(events.at(2), qMakePair(QStringLiteral("CreateText"), QVariant(QStringLiteral("hi"))));
+    QCOMPARE(events.at(3), qMakePair(QStringLiteral("CreateCanvas"), QVariant(QSize(720, 1024))));
+    QCOMPARE(events.at(4).first, QStringLiteral("Close"));
+    QVERIFY(!events.at(4).second.isValid());
+    // Run them, the open first: it fails, saying so; unknown templates and missing files leave
+    // empty documents, nothing worse.
+    QSignalSpy finished(&d, &ZDesigner::openFinished);
+    for (int i = 0; i < 6; ++i)
         tick();
     QVERIFY(d.pendingEvents().isEmpty());
+    QVERIFY(d.waitingOpen().isEmpty());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0), QVariant(false));
+    QVERIFY(!finished.at(0).at(1).toString().isEmpty());
     QVERIFY(document().empty());
 }
 
@@ -340,6 +349,70 @@ void TestZDesignerQueue::openDocument()
     QCOMPARE(m_fixture.explorer()->page(), stage);
     // 800 x 600 would fit at 1.1875: a document is not enlarged either.
     QCOMPARE(m_fixture.explorer()->pageZoomRatio(), 1.0);
+}
+
+// The user's open runs in the core: with unsaved changes it asks whether to save, the answer
+// gives it up or lets it wait for the queue; the document already open and a file that cannot
+// be read end it at once, with the reason told to the user.
+void TestZDesignerQueue::requestedOpenAsksThenOpens()
+{
+    ZDesigner &d = designer();
+    const QUrl url = QUrl::fromLocalFile(m_files.filePath(QStringLiteral("asked.zis")));
+    QVERIFY(document().save(url, false));
+    QVERIFY(document().create(nullptr));
+    QVERIFY(history().modifyItemAttribute(document().mainStage(), QStringLiteral("opacity"), 0.5));
+    QVERIFY(!history().isSaved());
+    ZStage *unsaved = document().mainStage();
+    QSignalSpy damage(&d, &ZDesigner::openNeedsDamageConfirmation);
+    QSignalSpy save(&d, &ZDesigner::openNeedsSaveDecision);
+    QSignalSpy finished(&d, &ZDesigner::openFinished);
+    QSignalSpy told(&document(), &ZDocument::warningMessage);
+
+    // No question waits yet.
+    QVERIFY(!d.answerOpen(true));
+    // "Cancel" at the save question: the open ends, the document stays.
+    QVERIFY(d.requestOpen(url));
+    QCOMPARE(save.count(), 1);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(d.answerOpen(false));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0), QVariantList({ false, QString() }));
+    QVERIFY(!d.answerOpen(true));
+    QVERIFY(d.waitingOpen().isEmpty());
+    tick();
+    QCOMPARE(document().mainStage(), unsaved);
+
+    // Going on: the open waits for the queue and ends well.
+    QVERIFY(d.requestOpen(url));
+    QCOMPARE(save.count(), 2);
+    QVERIFY(d.answerOpen(true));
+    QCOMPARE(d.waitingOpen(), url);
+    QCOMPARE(document().mainStage(), unsaved);
+    tick();
+    QCOMPARE(document().url(), url);
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(finished.at(1), QVariantList({ true, QString() }));
+    QCOMPARE(damage.count(), 0);
+    // (The fixture's symbols of test kinds are told as left out.)
+    told.clear();
+
+    // The document already open: told at once, nothing else.
+    QVERIFY(!d.requestOpen(url));
+    QCOMPARE(finished.count(), 3);
+    QCOMPARE(finished.at(2), QVariantList({ false, QStringLiteral("文件已经打开") }));
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.at(0).at(0).toString(), QStringLiteral("文件已经打开"));
+    QVERIFY(d.waitingOpen().isEmpty());
+
+    // A file that cannot be read: told why, no question.
+    const QUrl missing = QUrl::fromLocalFile(m_files.filePath(QStringLiteral("missing.zis")));
+    QVERIFY(!d.requestOpen(missing));
+    QCOMPARE(finished.count(), 4);
+    QCOMPARE(told.count(), 2);
+    QCOMPARE(finished.at(3).at(1).toString(), told.at(1).at(0).toString());
+    QVERIFY(!told.at(1).at(0).toString().isEmpty());
+    QCOMPARE(save.count(), 2);
+    QCOMPARE(document().url(), url);
 }
 
 void TestZDesignerQueue::createFromNewDocumentDialog_data()

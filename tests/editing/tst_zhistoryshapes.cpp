@@ -30,6 +30,7 @@
 #include <QLineF>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPolygonF>
 #include <QScopedPointer>
 #include <QSet>
 #include <QUndoStack>
@@ -179,6 +180,8 @@ private slots:
     void uncomposeShape_data();
     void uncomposeShape();
     void createShapeByBorder();
+    void simplifyPath_data();
+    void simplifyPath();
     void qmlCallsWithNullOrWrongObjects();
     void replay_data();
     void replay();
@@ -595,8 +598,86 @@ QtObject {
     history().insertShapeControlPoint(nullptr, 0, 0, QPointF());
     history().removeShapeControlPoint(nullptr, 0);
     designer().select(box, true);
-    history().simplifyPath();
+    QVERIFY(!history().simplifyPath());
     QCOMPARE(stack()->count(), 0);
+}
+
+void TestZHistoryShapes::simplifyPath_data()
+{
+    // The corners of a closed polyline path; none: an ellipse, made of curves.
+    QTest::addColumn<QPolygonF>("corners");
+    // The anchors left; empty: nothing to leave out, nothing pushed.
+    QTest::addColumn<QList<QPointF>>("anchors");
+
+    const QList<QPointF> square { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } };
+    QTest::newRow("points within the tolerance of the edges") << QPolygonF({ { 0, 0 },
+                                                                             { 25, 0.4 },
+                                                                             { 50, 0 },
+                                                                             { 75, 0.9 },
+                                                                             { 100, 0 },
+                                                                             { 100, 50 },
+                                                                             { 100, 100 },
+                                                                             { 0, 100 } })
+                                                              << square;
+    QTest::newRow("a point beyond the tolerance stays")
+        << QPolygonF({ { 0, 0 }, { 50, 5 }, { 100, 0 }, { 100, 100 }, { 50, 100 }, { 0, 100 } })
+        << QList<QPointF> { { 0, 0 }, { 50, 5 }, { 100, 0 }, { 100, 100 }, { 0, 100 } };
+    QTest::newRow("nothing to leave out") << QPolygonF(square.toVector()) << QList<QPointF>();
+    QTest::newRow("curves keep their nodes") << QPolygonF() << QList<QPointF>();
+}
+
+// Simplifying the selected path leaves out the anchors that hardly change its outline, as one
+// step that undo takes back exactly.
+void TestZHistoryShapes::simplifyPath()
+{
+    QFETCH(QPolygonF, corners);
+    QFETCH(QList<QPointF>, anchors);
+    QPainterPath outline;
+    if (corners.isEmpty()) {
+        outline.addEllipse(QRectF(0, 0, 100, 100));
+    } else {
+        outline.addPolygon(corners);
+        outline.closeSubpath();
+    }
+    auto *shape = qobject_cast<ZStyleShape *>(
+        resource().createVisualByGuid(ZResource::defaltShapeGroup(), QVariant()));
+    QVERIFY(shape);
+    auto *path = qobject_cast<ZShapePath *>(shape->geometry());
+    QVERIFY(path);
+    path->setPath(outline);
+    path->setRect(QRectF(0, 0, 100, 100));
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(shape, true);
+    mainStage()->appendSymbol(symbol);
+    const auto points = [path] {
+        QList<QPointF> all;
+        for (int i = 0; i < path->controlPointCount(); ++i)
+            all << path->controlPoint(i);
+        return all;
+    };
+    const QList<QPointF> before = points();
+
+    // Not one path selected: nothing.
+    QVERIFY(!history().simplifyPath());
+    designer().select(symbol, true);
+    QCOMPARE(history().simplifyPath(), !anchors.isEmpty());
+    if (anchors.isEmpty()) {
+        QCOMPARE(stack()->count(), 0);
+        QCOMPARE(points(), before);
+        return;
+    }
+    QCOMPARE(stack()->count(), 1);
+    QList<QPointF> left;
+    for (int i = 0; i < path->controlPointCount(); i += 3)
+        left << path->controlPoint(i);
+    QCOMPARE(left, anchors);
+    // Nothing more to leave out the second time.
+    QVERIFY(!history().simplifyPath());
+    const QList<QPointF> after = points();
+    history().undo();
+    QCOMPARE(points(), before);
+    history().redo();
+    QCOMPARE(points(), after);
 }
 
 void TestZHistoryShapes::replay_data()

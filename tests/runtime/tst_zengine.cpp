@@ -675,18 +675,16 @@ void TestZEngine::mainWindowRegistrationAsksForDelayedOpen()
     QObject window;
     const int before = designer().pendingEvents().size();
     zekra().registerContextProperty(QStringLiteral("zMainWindow"), &window);
+    QCOMPARE(designer().waitingOpen(), m_documentUrl);
+    // Asked again, the same open waits once.
     zekra().registerContextProperty(QStringLiteral("zMainWindow"), &window);
-    const auto events = designer().pendingEvents();
-    QCOMPARE(events.size(), before + 2);
-    for (int i = before; i < events.size(); ++i) {
-        QCOMPARE(events.at(i).first, QStringLiteral("Open"));
-        QCOMPARE(events.at(i).second.toUrl(), m_documentUrl);
-    }
+    QCOMPARE(designer().waitingOpen(), m_documentUrl);
+    QCOMPARE(designer().pendingEvents().size(), before);
     QCOMPARE(zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>(), &window);
 
     // Other names only set the property.
     zekra().registerContextProperty(QStringLiteral("zExplorer"), &window);
-    QCOMPARE(designer().pendingEvents().size(), before + 2);
+    QCOMPARE(designer().waitingOpen(), m_documentUrl);
     QCOMPARE(m_core.engine()
                  ->rootContext()
                  ->contextProperty(QStringLiteral("zExplorer"))

@@ -2,6 +2,8 @@
 
 #include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
+#include "document/ZPageMemberStates.h"
+#include "document/ZPropertyEditState.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/storage/ZValueString.h"
@@ -956,4 +958,32 @@ bool ZMapStage::onSerialize(QJsonObject &json, bool load)
     // Which labels show is not saved: it follows from the sheet as loaded.
     ZMapLabels::layout(this);
     return m_mapDecoration->onSerialize(json, true);
+}
+
+namespace {
+
+// The sheet's extent and its members' places before an edit of its margin.
+class ZMarginEditState : public ZPropertyEditState
+{
+public:
+    explicit ZMarginEditState(ZMapStage *sheet)
+    {
+        m_states.saveSheet(sheet, false);
+        if (!m_states.isEmpty())
+            m_states.saveMembers(sheet);
+    }
+
+    void undone() override { m_states.restore(); }
+
+private:
+    ZPageMemberStates m_states;
+};
+
+} // namespace
+
+std::unique_ptr<ZPropertyEditState> ZMapStage::propertyEditState(const QByteArray &property)
+{
+    if (property == "mapMargin")
+        return std::make_unique<ZMarginEditState>(this);
+    return ZStage::propertyEditState(property);
 }

@@ -212,6 +212,10 @@ public:
     // to the content, with the children left where they were saved, or (0, 0, 0, 0) when the
     // reference names no area.
     bool onSerialize(QJsonObject &json, bool load) override;
+    // "mapMargin" may make the sheet fit its extent again (inside the world, at another scale)
+    // and re-place its members; setting the old margin does not compute that back, so an undo
+    // also puts back the extent and the members' places from before the edit.
+    std::unique_ptr<ZPropertyEditState> propertyEditState(const QByteArray &property) override;
 
 signals:
     void spatialReferenceChanged();

@@ -4,7 +4,7 @@ import Zekra 1.0
 // Asks whether to save the document before a command that would discard unsaved changes, and
 // then carries out that pending command: "Save" saves (through the save file dialog when the
 // document has no location yet) and runs it, "Not save" runs it at once, "Cancel" drops it
-// (a document read for a dropped open is let go too).
+// (an open waiting for the answer is given up, and what it read let go).
 ZWarningDialog {
     id: dialog
 
@@ -27,7 +27,7 @@ ZWarningDialog {
         pendingCommand = ""
         needOpenUrl = ""
         if (command === "OpenDocument")
-            Designer.delayOpen(url)
+            Designer.answerOpen(true)
         else if (command === "NewDocument")
             zDialogSet.openCreateNewDocumentDialog()
         else if (command === "CreateDocument")
@@ -45,10 +45,11 @@ ZWarningDialog {
 
     yesButtonCallback: function () {
         if (Document.url.toString() !== "") {
-            History.save("")
             // After a failed save the command is dropped: it would discard the changes.
-            if (History.isSaved)
+            if (History.save(""))
                 dialog.runPendingCommand()
+            else if (dialog.pendingCommand === "OpenDocument")
+                Designer.answerOpen(false)
         } else {
             saveFileDialog.pendingCommand = dialog.pendingCommand
             saveFileDialog.needOpenUrl = dialog.needOpenUrl
@@ -65,6 +66,6 @@ ZWarningDialog {
 
     onCancelButtonClicked: {
         if (pendingCommand === "OpenDocument")
-            Document.discardPreparedOpen()
+            Designer.answerOpen(false)
     }
 }

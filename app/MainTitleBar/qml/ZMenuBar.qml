@@ -147,6 +147,7 @@ MenuBar {
         title: "形状"
         enabled: !Document.empty && menuBar.firstSelectedIsShape
         MenuItem { action: zActions.toPathShapeAction }
+        MenuItem { action: zActions.simplifyPathAction }
         MenuSeparator { }
         MenuItem { action: zActions.mergeIntersectShapeAction }
         MenuItem { action: zActions.mergeUniteShapeAction }

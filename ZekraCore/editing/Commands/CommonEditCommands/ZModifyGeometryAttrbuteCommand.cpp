@@ -2,7 +2,6 @@
 
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZHistorySteps.h"
-#include "view/ZExplorer.h"
 
 namespace {
 
@@ -36,7 +35,6 @@ void ZModifyGeometryAttrbuteCommand::apply(const QVariant &value)
     QObject *object = m_useContainer ? attributeObjectOf(m_target.data()) : m_target.data();
     if (object)
         object->setProperty(m_property.constData(), value);
-    explorer()->updateView();
 }
 
 void ZModifyGeometryAttrbuteCommand::undo()

@@ -2,13 +2,10 @@
 
 #include "document/ZAttributeContainer.h"
 #include "document/ZItemPlacement.h"
-#include "document/ZPage.h"
-#include "document/ZSymbol.h"
-#include "document/ZSymbolVisual.h"
+#include "document/ZNamable.h"
+#include "document/ZPropertyEditState.h"
 #include "document/arguments/ZArgument.h"
 #include "editing/ZHistorySteps.h"
-#include "view/ZExplorer.h"
-#include "visuals/ZStyleShape.h"
 
 #include <QMetaType>
 #include <QQuickItem>
@@ -50,27 +47,9 @@ ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QS
     const bool nullValue = !m_new.isValid() || m_new.userType() == QMetaType::Nullptr;
     if (nullValue && (QMetaType::typeFlags(m_old.userType()) & QMetaType::PointerToQObject))
         m_new = QVariant(m_old.userType(), nullptr);
-    if (m_property == "rotationZ" && !m_useContainer) {
-        if (auto *symbol = qobject_cast<ZSymbol *>(target)) {
-            m_keepsPosition = true;
-            m_oldPosition = symbol->position();
-        }
-    }
-    if (m_property == "mapMargin" && !m_useContainer) {
-        // A map sheet is a page visual with an extent of its own.
-        auto *sheet = qobject_cast<ZSymbolVisual *>(target);
-        if (sheet && sheet->isPage()) {
-            m_sheetState.saveSheet(sheet, false);
-            if (!m_sheetState.isEmpty())
-                m_sheetState.saveMembers(qobject_cast<ZPage *>(sheet));
-        }
-    }
-    if (m_property == "roundPen") {
-        if (auto *shape = qobject_cast<ZStyleShape *>(m_useContainer ? attributes : target)) {
-            m_oldPen = shape->pen();
-            m_restoresPen = true;
-        }
-    }
+    // What the object that owns the property keeps beyond the values.
+    if (auto *owner = dynamic_cast<ZNamable *>(m_useContainer ? attributes : target))
+        m_state = owner->propertyEditState(m_property);
 }
 
 ZModifyItemAttrbuteCommand::~ZModifyItemAttrbuteCommand() = default;
@@ -105,7 +84,6 @@ void ZModifyItemAttrbuteCommand::apply(const QVariant &value, bool undoing)
             argument->setValue(value);
         }
     }
-    explorer()->updateView();
 }
 
 void ZModifyItemAttrbuteCommand::undo()
@@ -113,19 +91,8 @@ void ZModifyItemAttrbuteCommand::undo()
     if (!ZCommandMerge::alive(m_target))
         return;
     apply(m_old, true);
-    if (m_keepsPosition) {
-        if (auto *symbol = qobject_cast<ZSymbol *>(m_target.data()))
-            ZItemPlacement::setPositionExactly(symbol, m_oldPosition);
-    }
-    m_sheetState.restore();
-    if (m_restoresPen) {
-        if (auto *shape = qobject_cast<ZStyleShape *>(holder())) {
-            QPen pen = shape->pen();
-            pen.setCapStyle(m_oldPen.capStyle());
-            pen.setJoinStyle(m_oldPen.joinStyle());
-            shape->setPen(pen);
-        }
-    }
+    if (m_state)
+        m_state->undone();
 }
 
 void ZModifyItemAttrbuteCommand::redo()
@@ -133,23 +100,17 @@ void ZModifyItemAttrbuteCommand::redo()
     if (!ZCommandMerge::alive(m_target))
         return;
     apply(m_new, false);
-    if (m_keepsPosition) {
-        if (auto *symbol = qobject_cast<ZSymbol *>(m_target.data())) {
-            // The first redo turns the symbol about its centre; later ones give back where
-            // that put it.
-            if (m_newPositionKnown)
-                ZItemPlacement::setPositionExactly(symbol, m_newPosition);
-            m_newPosition = symbol->position();
-            m_newPositionKnown = true;
-        }
-    }
-    if (m_property == "name" && !m_nameResolved) {
-        // The name may have been made unique among siblings: keep what it became.
+    if (!m_state)
+        return;
+    m_state->redone(!m_redone);
+    m_redone = true;
+    if (m_state->keepsValueSet() && !m_valueResolved) {
+        // The owner may have stored another value than the one given: keep what it became.
         if (QObject *object = holder()) {
             const QVariant given = object->property(m_property.constData());
-            if (given.userType() == QMetaType::QString)
+            if (given.userType() == m_new.userType())
                 m_new = given;
-            m_nameResolved = true;
+            m_valueResolved = true;
         }
     }
 }
@@ -165,8 +126,8 @@ bool ZModifyItemAttrbuteCommand::mergeWith(const QUndoCommand *other)
     if (!newer || !ZCommandMerge::canMergeAttributeEdits(edit(), newer->edit()))
         return false;
     m_new = newer->m_new;
-    m_nameResolved = newer->m_nameResolved;
-    m_newPosition = newer->m_newPosition;
-    m_newPositionKnown = newer->m_newPositionKnown;
+    m_valueResolved = newer->m_valueResolved;
+    if (m_state && newer->m_state)
+        m_state->merged(*newer->m_state);
     return true;
 }

@@ -1,39 +1,36 @@
 #pragma once
 
-#include "document/ZPageMemberStates.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QPen>
-#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QUndoCommand>
 #include <QVariant>
 
+#include <memory>
+
 class ZArgument;
+class ZPropertyEditState;
 
 // Sets one named property of a scene object. When the object is an attribute container whose
 // attribute object has a property of that name, the attribute object's property is set, not
 // the object's own. A property that holds a page argument is changed through the argument
 // (ZArgument::setValue), so that the argument object and its binding survive the change.
 //
-// Undo puts the old value back; for a style shape's "roundPen" it puts back the pen's cap and
-// join as they were (false alone would not say which square or bevel they had). A "name" is
-// made unique among the object's siblings when it is set; redo after undo sets the name that
-// came out the first time, so undo and redo do not count the name up. A symbol's "rotationZ"
-// turns the symbol about its centre, which moves its position: undo puts back the position it
-// had before, and a redo after an undo the position the first redo gave, instead of turning
-// it back and forth about a centre computed again (which rounds in the last digits, more with
-// every round trip). The angle itself is set as given: 360 stays 360. A map sheet's
-// "mapMargin" may make the sheet fit its extent again (inside the world, at another scale) and
-// re-place its members; setting the old margin does not compute that back, so undo also puts
-// back the extent and the members' places the sheet had when the command was made. For an
-// argument: when the new value went through to the argument's binding target (the argument
-// stayed bound), the old value is written back the same way; when setting the value unbound the
-// argument, undo binds it again as it was.
+// Undo puts the old value back. What a property's setter changes beyond the value (a symbol's
+// turn moves its position, a map sheet's margin re-places its members, a style shape's round
+// pen sets its cap and join) and a value the setter adjusts (a name made unique) are the
+// business of the object that owns the property: the command asks it for a ZPropertyEditState
+// (ZNamable::propertyEditState) when it is made and calls that after each redo and undo. The
+// value itself is set as given: a turn of 360 stays 360. For an argument: when the new value
+// went through to the argument's binding target (the argument stayed bound), the old value is
+// written back the same way; when setting the value unbound the argument, undo binds it again
+// as it was.
+//
+// The command repaints nothing: the page view follows the objects' own change signals.
 //
 // Merges (ZCommandId::Attribute) with a newer edit of the same object and property that
 // carries the same non-empty merge key and a new value of the same variant type.
@@ -70,19 +67,11 @@ private:
     QVariant m_old;
     QVariant m_new;
     bool m_useContainer = false;
-    // The holder's pen before the command, when it is a style shape and the property is
-    // "roundPen".
-    QPen m_oldPen;
-    bool m_restoresPen = false;
-    // For a symbol's "rotationZ": its position before the command and after the first redo.
-    bool m_keepsPosition = false;
-    bool m_newPositionKnown = false;
-    QPointF m_oldPosition;
-    QPointF m_newPosition;
-    // For a map sheet's margin: the sheet's extent and its members' places before the command.
-    ZPageMemberStates m_sheetState;
-    // The name the first redo gave, reused by later redos.
-    bool m_nameResolved = false;
+    // What the owner of the property keeps beyond the values; null when nothing.
+    std::unique_ptr<ZPropertyEditState> m_state;
+    bool m_redone = false;
+    // The value the first redo gave (for a state that keepsValueSet()), reused by later redos.
+    bool m_valueResolved = false;
     // What the argument in the property was bound to before redo set its value, and whether
     // it was still bound afterwards (the value went through to the target).
     QPointer<ZArgument> m_previousBindingTarget;

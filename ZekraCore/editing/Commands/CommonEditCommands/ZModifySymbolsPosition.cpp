@@ -3,7 +3,6 @@
 #include "document/ZItemPlacement.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "view/ZExplorer.h"
 
 #include <cmath>
 
@@ -35,7 +34,6 @@ void ZModifySymbolsPosition::apply(const QList<QPointF> &positions)
     }
     page->setUseRefresh(true);
     page->bbxOnSelfUpdated();
-    explorer()->updateView();
 }
 
 void ZModifySymbolsPosition::undo()

@@ -2,7 +2,6 @@
 
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZGeometryState.h"
-#include "view/ZExplorer.h"
 #include "visuals/ZShape.h"
 
 #include <QObject>
@@ -35,7 +34,6 @@ void ZShapeModifyControlPointCommand::apply(const QPointF &point, const QJsonObj
     // the editor rectangle) sees the move; the state read back mends what the rule derived.
     geometry->setControlPoint(m_index, point, m_modifiers, false);
     ZGeometryState::restore(geometry, state);
-    explorer()->updateView();
 }
 
 void ZShapeModifyControlPointCommand::undo()
@@ -75,7 +73,6 @@ void ZShapeModifyControlPointCommand::redo()
         m_newPoint = m_oldPoint;
         m_refused = true;
     }
-    explorer()->updateView();
     m_newState = ZGeometryState::read(geometry);
     dropWhenUnchanged();
     if (!kept)
