@@ -476,12 +476,12 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
                          "INSERT INTO packages (name, description, price, cate_title,"
                          " cate_sub_title, soft_version, for_mobile, icon, date, md5, local_guid,"
                          " author_id, size, sub_dir, file_name, state, review_status)"
-                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0) RETURNING id"),
                      described +
                          QVariantList { md5, localGuid, account, packagePart->content.size(),
                                         QLatin1String(kUploadSubDir), fileName }))
                 return false;
-            id = write.lastInsertId().toLongLong();
+            id = ZStoreDatabase::insertedId(write);
         } else {
             // A changed upload waits for review again and is offline while it waits.
             if (!run(write,

@@ -34,7 +34,8 @@ bool ZStoreAccounts::setRoleAccount(QSqlDatabase &db, const QString &role, qint6
         query.addBindValue(role);
     } else {
         query.prepare(QStringLiteral(
-            "INSERT OR REPLACE INTO account_roles (role, account_id) VALUES (?, ?)"));
+            "INSERT INTO account_roles (role, account_id) VALUES (?, ?)"
+            " ON CONFLICT (role) DO UPDATE SET account_id = excluded.account_id"));
         query.addBindValue(role);
         query.addBindValue(accountId);
     }

@@ -451,8 +451,9 @@ ZStoreReply ZStoreCatalogueRoutes::attention(const ZStoreRequest &request,
         }
         QSqlQuery change(tdb);
         if (status == QLatin1String("1")) {
-            change.prepare(QStringLiteral("INSERT OR IGNORE INTO attentions (account_id,"
-                                          " package_id, created) VALUES (?, ?, ?)"));
+            change.prepare(QStringLiteral("INSERT INTO attentions (account_id,"
+                                          " package_id, created) VALUES (?, ?, ?)"
+                                          " ON CONFLICT DO NOTHING"));
             change.addBindValue(account);
             change.addBindValue(id);
             change.addBindValue(QDateTime::currentSecsSinceEpoch());

@@ -50,7 +50,7 @@ qint64 ZStoreOutbox::add(QSqlDatabase &db, const QString &kind, const QString &r
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO outbox (kind, recipient, subject, body, created)"
-                                 " VALUES (?, ?, ?, ?, ?)"));
+                                 " VALUES (?, ?, ?, ?, ?) RETURNING id"));
     query.addBindValue(kind);
     query.addBindValue(recipient);
     // A null text would be bound as NULL.
@@ -59,7 +59,7 @@ qint64 ZStoreOutbox::add(QSqlDatabase &db, const QString &kind, const QString &r
     query.addBindValue(QDateTime::currentSecsSinceEpoch());
     if (!query.exec())
         return -1;
-    return query.lastInsertId().toLongLong();
+    return ZStoreDatabase::insertedId(query);
 }
 
 bool ZStoreOutbox::writeFile(qint64 id, const QString &kind, const QString &recipient,

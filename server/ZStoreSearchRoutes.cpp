@@ -38,10 +38,19 @@ const QString kInstalledColumn =
     QStringLiteral(", EXISTS (SELECT 1 FROM installs i WHERE i.account_id = ?"
                    " AND i.package_id = p.id)");
 
-const QString kNameMatches = QStringLiteral("p.name LIKE ? ESCAPE '\\'");
-const QString kAuthorMatches = QStringLiteral("a.name LIKE ? ESCAPE '\\'");
-const QString kTagMatches = QStringLiteral("EXISTS (SELECT 1 FROM package_tags t WHERE"
-                                           " t.package_id = p.id AND t.tag = ? COLLATE NOCASE)");
+// Names match without regard to case, tags without regard to the case of ASCII letters, on both
+// databases.
+QString nameMatches()
+{
+    return QStringLiteral("p.name %1 ? ESCAPE '\\'").arg(ZStoreDatabase::likeAnyCase());
+}
+QString authorMatches()
+{
+    return QStringLiteral("a.name %1 ? ESCAPE '\\'").arg(ZStoreDatabase::likeAnyCase());
+}
+const QString kTagMatches =
+    QStringLiteral("EXISTS (SELECT 1 FROM package_tags t WHERE"
+                   " t.package_id = p.id AND lower(t.tag) = lower(?))");
 
 // The conditions (each starting with " AND ") and order of one list, with the values they
 // bind in the order of their placeholders.
@@ -213,13 +222,13 @@ ZStoreReply ZStoreSearchRoutes::search(const ZStoreRequest &request)
     if (!name.isEmpty()) {
         const QString pattern = containsPattern(name);
         if (type == QLatin1String("name"))
-            list.add(kNameMatches, { pattern });
+            list.add(nameMatches(), { pattern });
         else if (type == QLatin1String("author"))
-            list.add(kAuthorMatches, { pattern });
+            list.add(authorMatches(), { pattern });
         else if (type == QLatin1String("tag"))
             list.add(kTagMatches, { name });
         else
-            list.add(QStringLiteral("(") + kNameMatches + QStringLiteral(" OR ") + kAuthorMatches +
+            list.add(QStringLiteral("(") + nameMatches() + QStringLiteral(" OR ") + authorMatches() +
                          QStringLiteral(" OR ") + kTagMatches + QStringLiteral(")"),
                      { pattern, pattern, name });
     }

@@ -488,7 +488,7 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
             insert.prepare(QStringLiteral(
                 "INSERT INTO accounts (name, name_key, email, phone, salt, iterations,"
                 " derived_key, password_level, activation_hash, reg_time)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
             insert.addBindValue(nullWhenEmpty(name));
             insert.addBindValue(nullWhenEmpty(ZStoreAccounts::nameLook(name)));
             insert.addBindValue(nullWhenEmpty(email));
@@ -502,10 +502,11 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
             insert.addBindValue(QDate::currentDate().toString(Qt::ISODate));
             if (!insert.exec())
                 return false;
+            const qint64 id = ZStoreDatabase::insertedId(insert);
             if (reviewerName) {
-                if (ZStoreAccounts::roleAccount(tx, ZStoreAccounts::kReviewerRole) >= 0 ||
-                    !ZStoreAccounts::setRoleAccount(tx, ZStoreAccounts::kReviewerRole,
-                                                    insert.lastInsertId().toLongLong()))
+                if (id < 0 ||
+                    ZStoreAccounts::roleAccount(tx, ZStoreAccounts::kReviewerRole) >= 0 ||
+                    !ZStoreAccounts::setRoleAccount(tx, ZStoreAccounts::kReviewerRole, id))
                     return false;
             }
             if (!email.isEmpty())
