@@ -321,8 +321,10 @@ ZUserRoutes::ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl,
                          const ZStoreConfig &config)
     : m_outbox(outbox), m_baseUrl(baseUrl), m_kdfIterations(config.kdfIterations),
       m_reviewer(config.reviewer), m_loginGuard(std::make_unique<ZStoreLoginGuard>()),
-      m_registrations(std::make_unique<ZStoreRateLimit>(config.addressHourlyLimit, 3600)),
-      m_feedback(std::make_unique<ZStoreRateLimit>(config.addressHourlyLimit, 3600))
+      m_registrations(std::make_unique<ZStoreRateLimit>(QStringLiteral("registration"),
+                                                        config.addressHourlyLimit, 3600)),
+      m_feedback(std::make_unique<ZStoreRateLimit>(QStringLiteral("feedback"),
+                                                   config.addressHourlyLimit, 3600))
 { }
 
 void ZUserRoutes::addHashingRoutes(ZStoreHashLane &lane)

@@ -292,6 +292,46 @@ bool ZStoreServerFixture::exec(const QString &sql, const QVariantList &values) c
     return ok;
 }
 
+int ZStoreServerFixture::schemaVersion() const
+{
+    const QList<QVariantMap> found =
+        rows(m_databaseName.isEmpty() ? QStringLiteral("PRAGMA user_version")
+                                      : QStringLiteral("SELECT version FROM schema_version"));
+    return found.isEmpty() ? -1 : found.first().first().toInt();
+}
+
+bool ZStoreServerFixture::setSchemaVersion(int version) const
+{
+    // A number of the test, not outside input; SQLite's pragma takes no bound value.
+    return m_databaseName.isEmpty()
+        ? exec(QStringLiteral("PRAGMA user_version = %1").arg(version), {})
+        : exec(QStringLiteral("UPDATE schema_version SET version = ?"), { version });
+}
+
+QByteArray ZStoreServerFixture::storedBytes() const
+{
+    QByteArray stored;
+    if (m_databaseName.isEmpty()) {
+        for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
+            QFile file(databasePath() + suffix);
+            if (file.open(QIODevice::ReadOnly))
+                stored += file.readAll();
+        }
+        return stored;
+    }
+    const QList<QVariantMap> tables =
+        rows(QStringLiteral("SELECT table_name FROM information_schema.tables"
+                            " WHERE table_schema = 'public'"));
+    for (const QVariantMap &table : tables) {
+        // Table names come from the database's own catalogue.
+        const QString name = table.first().toString();
+        for (const QVariantMap &row :
+             rows(QStringLiteral("SELECT t::text FROM \"%1\" t").arg(name)))
+            stored += row.first().toString().toUtf8() + '\n';
+    }
+    return stored;
+}
+
 QList<QVariantMap> ZStoreServerFixture::outbox() const
 {
     QList<QVariantMap> messages =

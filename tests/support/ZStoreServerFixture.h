@@ -86,6 +86,13 @@ public:
     {
         return exec(sql, values);
     }
+    // The schema version the database records, -1 when it cannot be read; setting it makes the
+    // next start() run the upgrade steps after it.
+    int schemaVersion() const;
+    bool setSchemaVersion(int version) const;
+    // Everything the database keeps, as bytes to search for what must not be kept: the SQLite
+    // file and its log, or each PostgreSQL table's rows as text.
+    QByteArray storedBytes() const;
     // The outbox rows (kind, recipient, subject) with each message's body read from its file
     // in the mail folder (the database keeps no message text), oldest first.
     QList<QVariantMap> outbox() const;
