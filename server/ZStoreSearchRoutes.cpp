@@ -113,7 +113,7 @@ ZStoreReply listPage(const ZStoreRequest &request, QSqlDatabase &db, qint64 acco
     QSqlQuery count(db);
     if (!run(count,
              QStringLiteral("SELECT COUNT(*) FROM (") + ZStoreCatalogueRoutes::packageSelect() +
-                 where + QLatin1Char(')'),
+                 where + QStringLiteral(") AS listed"),
              list.conditionValues) ||
         !count.next())
         return ZStoreReply::api(kDbError);

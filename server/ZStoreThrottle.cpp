@@ -24,6 +24,12 @@ bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
 const QString kAccountKind = QStringLiteral("account");
 const QString kPairKind = QStringLiteral("pair");
 const QString kAddressKind = QStringLiteral("address");
+
+// An address as a column value: a null text would be bound as NULL.
+QString addressValue(const QString &address)
+{
+    return address.isNull() ? QStringLiteral("") : address;
+}
 } // namespace
 
 QString clientAddress(const QString &peer, const QByteArray &forwardedFor,
@@ -58,11 +64,11 @@ bool ZStoreRateLimit::take(const QString &key)
         if (!run(query,
                  QStringLiteral("DELETE FROM rate_events WHERE scope = ? AND event_key = ?"
                                 " AND at_ms <= ?"),
-                 { m_scope, key, now - m_windowMs }) ||
+                 { m_scope, addressValue(key), now - m_windowMs }) ||
             !run(query,
                  QStringLiteral("SELECT COUNT(*) FROM rate_events WHERE scope = ?"
                                 " AND event_key = ?"),
-                 { m_scope, key }) ||
+                 { m_scope, addressValue(key) }) ||
             !query.next())
             return false;
         if (query.value(0).toLongLong() >= m_maxEvents)
@@ -71,7 +77,7 @@ bool ZStoreRateLimit::take(const QString &key)
         return run(query,
                    QStringLiteral("INSERT INTO rate_events (scope, event_key, at_ms)"
                                   " VALUES (?, ?, ?)"),
-                   { m_scope, key, now });
+                   { m_scope, addressValue(key), now });
     });
     return done && allowed;
 }
@@ -84,7 +90,7 @@ bool ZStoreLoginGuard::load(QSqlDatabase &db, const QString &kind, const QString
              QStringLiteral("SELECT failures, first_ms, last_ms, locked_until_ms, spent,"
                             " updated_ms FROM login_records WHERE kind = ? AND address = ?"
                             " AND account = ?"),
-             { kind, address, account })) {
+             { kind, addressValue(address), account })) {
         *failed = true;
         return false;
     }
@@ -115,7 +121,7 @@ bool ZStoreLoginGuard::save(QSqlDatabase &db, const QString &kind, const QString
                    " DO UPDATE SET failures = excluded.failures, first_ms = excluded.first_ms,"
                    " last_ms = excluded.last_ms, locked_until_ms = excluded.locked_until_ms,"
                    " spent = excluded.spent, updated_ms = excluded.updated_ms"),
-               { kind, address, account, record.failures, record.firstFailureMs,
+               { kind, addressValue(address), account, record.failures, record.firstFailureMs,
                  record.lastFailureMs, record.lockedUntilMs, bucket.spent, bucket.updatedMs });
 }
 
@@ -244,7 +250,7 @@ void ZStoreLoginGuard::succeeded(qint64 account, const QString &address)
     QSqlQuery query(ZStoreDatabase::connection());
     run(query,
         QStringLiteral("DELETE FROM login_records WHERE kind = ? AND address = ? AND account = ?"),
-        { kPairKind, address, account });
+        { kPairKind, addressValue(address), account });
 }
 
 void ZStoreLoginGuard::clearAccount(qint64 account)

@@ -174,10 +174,11 @@ private slots:
     void keptListsFollowOtherWriters()
     {
         const QByteArray list = "/api/v1/store/categories";
-        QVERIFY(m_first.addCategory(QStringLiteral("Before"), QString(), QString(), {}));
+        QVERIFY(m_first.addCategory(QStringLiteral("Before"), QStringLiteral("use"), QStringLiteral("#112233"), {}));
         QVERIFY(m_first.request("GET", list).body.contains("Before"));
         QVERIFY(m_first.request("GET", list).body.contains("Before"));
-        QVERIFY(m_second.addCategory(QStringLiteral("Added elsewhere"), QString(), QString(), {}));
+        QVERIFY(m_second.addCategory(QStringLiteral("Added elsewhere"), QStringLiteral("use"),
+                                     QStringLiteral("#445566"), {}));
         QVERIFY(m_first.request("GET", list).body.contains("Added elsewhere"));
     }
 
