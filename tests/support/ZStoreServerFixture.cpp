@@ -75,6 +75,12 @@ public:
     QSqlQuery query(const QString &sql, const QVariantList &values, bool *ok) const
     {
         QSqlQuery query(QSqlDatabase::database(m_name, false));
+        // PostgreSQL prepares no schema changes (CREATE, ALTER, DROP); a statement without
+        // values needs no preparing.
+        if (values.isEmpty()) {
+            *ok = query.exec(sql);
+            return query;
+        }
         *ok = query.prepare(sql);
         for (const QVariant &value : values)
             query.addBindValue(value);

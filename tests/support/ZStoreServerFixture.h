@@ -48,6 +48,13 @@ public:
     static bool onPostgres();
     // The --database URL the server is started with; empty on SQLite.
     QString databaseUrl() const { return m_databaseUrl; }
+    // The arguments that put a server a test starts itself on this fixture's database: none on
+    // SQLite (the data folder holds it), "--database URL" on PostgreSQL.
+    QStringList databaseArguments() const
+    {
+        return m_databaseUrl.isEmpty() ? QStringList()
+                                       : QStringList { QStringLiteral("--database"), m_databaseUrl };
+    }
     // Makes this fixture's server a second process of other's store: the same data folder and
     // database (mail folder and request log stay its own). Call before start().
     void shareStoreOf(const ZStoreServerFixture &other);
