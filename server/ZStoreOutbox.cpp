@@ -19,8 +19,8 @@ const QString ZStoreOutbox::kMail = QStringLiteral("mail");
 const QString ZStoreOutbox::kTextMessage = QStringLiteral("sms");
 
 ZStoreOutbox::ZStoreOutbox(const QString &mailDir)
-    : m_mailDir(mailDir), m_perRecipient(std::make_unique<ZStoreRateLimit>(QStringLiteral("message-recipient"),
-                                                       kMaxPerRecipient, 3600)),
+    : m_mailDir(mailDir), m_perRecipient(std::make_unique<ZStoreRateLimit>(
+                              QStringLiteral("message-recipient"), kMaxPerRecipient, 3600)),
       m_perAddress(std::make_unique<ZStoreRateLimit>(QStringLiteral("message-address"),
                                                      kMaxPerAddress, 3600))
 { }

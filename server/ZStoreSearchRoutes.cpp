@@ -48,9 +48,8 @@ QString authorMatches()
 {
     return QStringLiteral("a.name %1 ? ESCAPE '\\'").arg(ZStoreDatabase::likeAnyCase());
 }
-const QString kTagMatches =
-    QStringLiteral("EXISTS (SELECT 1 FROM package_tags t WHERE"
-                   " t.package_id = p.id AND lower(t.tag) = lower(?))");
+const QString kTagMatches = QStringLiteral("EXISTS (SELECT 1 FROM package_tags t WHERE"
+                                           " t.package_id = p.id AND lower(t.tag) = lower(?))");
 
 // The conditions (each starting with " AND ") and order of one list, with the values they
 // bind in the order of their placeholders.
@@ -228,8 +227,9 @@ ZStoreReply ZStoreSearchRoutes::search(const ZStoreRequest &request)
         else if (type == QLatin1String("tag"))
             list.add(kTagMatches, { name });
         else
-            list.add(QStringLiteral("(") + nameMatches() + QStringLiteral(" OR ") + authorMatches() +
-                         QStringLiteral(" OR ") + kTagMatches + QStringLiteral(")"),
+            list.add(QStringLiteral("(") + nameMatches() + QStringLiteral(" OR ") +
+                         authorMatches() + QStringLiteral(" OR ") + kTagMatches +
+                         QStringLiteral(")"),
                      { pattern, pattern, name });
     }
     // The category's use and colour are the category's own, so those filters go through it.

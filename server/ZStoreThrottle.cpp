@@ -113,16 +113,16 @@ bool ZStoreLoginGuard::save(QSqlDatabase &db, const QString &kind, const QString
                             qint64 account, const Record &record, const Bucket &bucket)
 {
     QSqlQuery query(db);
-    return run(query,
-               QStringLiteral(
-                   "INSERT INTO login_records (kind, address, account, failures, first_ms,"
-                   " last_ms, locked_until_ms, spent, updated_ms)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (kind, address, account)"
-                   " DO UPDATE SET failures = excluded.failures, first_ms = excluded.first_ms,"
-                   " last_ms = excluded.last_ms, locked_until_ms = excluded.locked_until_ms,"
-                   " spent = excluded.spent, updated_ms = excluded.updated_ms"),
-               { kind, addressValue(address), account, record.failures, record.firstFailureMs,
-                 record.lastFailureMs, record.lockedUntilMs, bucket.spent, bucket.updatedMs });
+    return run(
+        query,
+        QStringLiteral("INSERT INTO login_records (kind, address, account, failures, first_ms,"
+                       " last_ms, locked_until_ms, spent, updated_ms)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (kind, address, account)"
+                       " DO UPDATE SET failures = excluded.failures, first_ms = excluded.first_ms,"
+                       " last_ms = excluded.last_ms, locked_until_ms = excluded.locked_until_ms,"
+                       " spent = excluded.spent, updated_ms = excluded.updated_ms"),
+        { kind, addressValue(address), account, record.failures, record.firstFailureMs,
+          record.lastFailureMs, record.lockedUntilMs, bucket.spent, bucket.updatedMs });
 }
 
 bool ZStoreLoginGuard::count(Record &record, int lockAt, qint64 now)

@@ -93,10 +93,10 @@ private:
     };
     // Reads a row into record and bucket (either may be null); false when there is none, or
     // when the read failed, which sets failed.
-    static bool load(QSqlDatabase &db, const QString &kind, const QString &address,
-                     qint64 account, Record *record, Bucket *bucket, bool *failed);
-    static bool save(QSqlDatabase &db, const QString &kind, const QString &address,
-                     qint64 account, const Record &record, const Bucket &bucket);
+    static bool load(QSqlDatabase &db, const QString &kind, const QString &address, qint64 account,
+                     Record *record, Bucket *bucket, bool *failed);
+    static bool save(QSqlDatabase &db, const QString &kind, const QString &address, qint64 account,
+                     const Record &record, const Bucket &bucket);
     // Counts a failure in the record; true when it locks it.
     static bool count(Record &record, int lockAt, qint64 now);
     static bool live(const Record &record, qint64 now);

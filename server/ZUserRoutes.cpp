@@ -506,8 +506,7 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
                 return false;
             const qint64 id = ZStoreDatabase::insertedId(insert);
             if (reviewerName) {
-                if (id < 0 ||
-                    ZStoreAccounts::roleAccount(tx, ZStoreAccounts::kReviewerRole) >= 0 ||
+                if (id < 0 || ZStoreAccounts::roleAccount(tx, ZStoreAccounts::kReviewerRole) >= 0 ||
                     !ZStoreAccounts::setRoleAccount(tx, ZStoreAccounts::kReviewerRole, id))
                     return false;
             }

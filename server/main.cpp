@@ -117,9 +117,9 @@ int main(int argc, char **argv)
         QStringLiteral("Bytes per second a client must take a reply at, on average, before "
                        "it is dropped. Default 65536."),
         QStringLiteral("N"));
-    parser.addOptions({ dataOption, databaseOption, portOption, mailOption, logOption, kdfOption, seedOption,
-                        seedDirOption, reviewerOption, requestTimeoutOption, writeTimeoutOption,
-                        proxyOption, addressLimitOption, replyRateOption });
+    parser.addOptions({ dataOption, databaseOption, portOption, mailOption, logOption, kdfOption,
+                        seedOption, seedDirOption, reviewerOption, requestTimeoutOption,
+                        writeTimeoutOption, proxyOption, addressLimitOption, replyRateOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))

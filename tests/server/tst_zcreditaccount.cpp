@@ -331,13 +331,13 @@ private slots:
         QFETCH(QString, statusCode);
         const QString walt = QStringLiteral("walt");
         const QByteArray number = "13500000001";
-        QVERIFY(m_server.execute(QStringLiteral("UPDATE accounts SET credits = 100000,"
-                                                " recharge_credits = 20000, phone = ?,"
-                                                " alipay_id = ?, alipay_name = ?,"
-                                                " alipay_status = ? WHERE id = ?"),
-                                 { phone ? QVariant(QString::fromLatin1(number)) : QVariant(QVariant::String),
-                                   payout ? "walt@example.org" : "", payout ? "Walt" : "",
-                                   payout ? 1 : 0, id(walt) }));
+        QVERIFY(m_server.execute(
+            QStringLiteral("UPDATE accounts SET credits = 100000,"
+                           " recharge_credits = 20000, phone = ?,"
+                           " alipay_id = ?, alipay_name = ?,"
+                           " alipay_status = ? WHERE id = ?"),
+            { phone ? QVariant(QString::fromLatin1(number)) : QVariant(QVariant::String),
+              payout ? "walt@example.org" : "", payout ? "Walt" : "", payout ? 1 : 0, id(walt) }));
         QByteArray typed = "123456";
         if (code != QLatin1String("none")) {
             const QString sent = phoneCode(walt, number);

@@ -503,9 +503,9 @@ private slots:
     void failedUploadLeavesNothing()
     {
         if (ZStoreServerFixture::onPostgres()) {
-            QVERIFY(m_server.execute(QStringLiteral(
-                "CREATE FUNCTION refuse_broken() RETURNS trigger LANGUAGE plpgsql AS"
-                " $$ BEGIN RAISE EXCEPTION 'refused'; END $$")));
+            QVERIFY(m_server.execute(
+                QStringLiteral("CREATE FUNCTION refuse_broken() RETURNS trigger LANGUAGE plpgsql AS"
+                               " $$ BEGIN RAISE EXCEPTION 'refused'; END $$")));
             QVERIFY(m_server.execute(
                 QStringLiteral("CREATE TRIGGER refuse_broken BEFORE INSERT ON packages FOR EACH ROW"
                                " WHEN (NEW.name = 'Broken') EXECUTE FUNCTION refuse_broken()")));

@@ -118,8 +118,9 @@ private slots:
             QCOMPARE(reply.httpStatus, 200);
         const QVariantMap account =
             m_first
-                .rows(QStringLiteral("SELECT credits, recharge_credits FROM accounts WHERE name = ?"),
-                      { QString::fromLatin1(name) })
+                .rows(
+                    QStringLiteral("SELECT credits, recharge_credits FROM accounts WHERE name = ?"),
+                    { QString::fromLatin1(name) })
                 .value(0);
         QCOMPARE(account.value(QStringLiteral("credits")).toDouble(), creditsBefore + 10000);
         QCOMPARE(account.value(QStringLiteral("recharge_credits")).toDouble(), 10000.0);
@@ -153,18 +154,16 @@ private slots:
         for (int i = 0; i < 30 && last != QLatin1String("s110205"); ++i) {
             last = ZStoreServerFixture::send(
                        port(i % 2),
-                       ZStoreServerFixture::formRequest("PUT", kLogin,
-                                                        loginForm("guessed", "wrong" +
-                                                                  QByteArray::number(i))))
+                       ZStoreServerFixture::formRequest(
+                           "PUT", kLogin, loginForm("guessed", "wrong" + QByteArray::number(i))))
                        .statusCode;
         }
         QCOMPARE(last, QStringLiteral("s110205"));
         // Locked on both, the right password included.
         for (int process = 0; process < 2; ++process)
-            QCOMPARE(ZStoreServerFixture::send(
-                         port(process),
-                         ZStoreServerFixture::formRequest("PUT", kLogin,
-                                                          loginForm("guessed", "secret1")))
+            QCOMPARE(ZStoreServerFixture::send(port(process),
+                                               ZStoreServerFixture::formRequest(
+                                                   "PUT", kLogin, loginForm("guessed", "secret1")))
                          .statusCode,
                      QStringLiteral("s110205"));
     }
@@ -174,7 +173,8 @@ private slots:
     void keptListsFollowOtherWriters()
     {
         const QByteArray list = "/api/v1/store/categories";
-        QVERIFY(m_first.addCategory(QStringLiteral("Before"), QStringLiteral("use"), QStringLiteral("#112233"), {}));
+        QVERIFY(m_first.addCategory(QStringLiteral("Before"), QStringLiteral("use"),
+                                    QStringLiteral("#112233"), {}));
         QVERIFY(m_first.request("GET", list).body.contains("Before"));
         QVERIFY(m_first.request("GET", list).body.contains("Before"));
         QVERIFY(m_second.addCategory(QStringLiteral("Added elsewhere"), QStringLiteral("use"),
@@ -200,8 +200,8 @@ private slots:
                         "kept" + QByteArray::number(t) + "x" + QByteArray::number(i);
                     const auto reply = ZStoreServerFixture::send(
                         target,
-                        ZStoreServerFixture::formRequest(
-                            "POST", kRegister, registration(name, name + "@example.org")),
+                        ZStoreServerFixture::formRequest("POST", kRegister,
+                                                         registration(name, name + "@example.org")),
                         10000);
                     if (reply.httpStatus == 0)
                         return;
@@ -227,10 +227,9 @@ private slots:
                          .size(),
                      1);
         }
-        QCOMPARE(ZStoreServerFixture::send(
-                     m_second.port(),
-                     ZStoreServerFixture::formRequest("PUT", kLogin,
-                                                      loginForm(names.last(), "secret1")))
+        QCOMPARE(ZStoreServerFixture::send(m_second.port(),
+                                           ZStoreServerFixture::formRequest(
+                                               "PUT", kLogin, loginForm(names.last(), "secret1")))
                      .statusCode,
                  kLoggedIn);
     }

@@ -156,9 +156,9 @@ private slots:
     void seedTwice()
     {
         ZStoreServerFixture store;
-        const QStringList arguments = QStringList { QStringLiteral("--data"), store.dataDir(),
-                                                    QStringLiteral("--port"), QStringLiteral("0"),
-                                                    QStringLiteral("--seed") } +
+        const QStringList arguments =
+            QStringList { QStringLiteral("--data"), store.dataDir(), QStringLiteral("--port"),
+                          QStringLiteral("0"), QStringLiteral("--seed") } +
             store.databaseArguments();
         const QJsonObject catalogue = catalogueOf(builtSeed());
         QJsonArray titles;

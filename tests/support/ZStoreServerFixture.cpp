@@ -122,8 +122,8 @@ ZStoreServerFixture::ZStoreServerFixture()
     if (!cluster.valid)
         return;
     // A database of its own: tests run side by side on the one cluster.
-    m_databaseName = QStringLiteral("zekra_test_") +
-        QUuid::createUuid().toString(QUuid::Id128).left(24);
+    m_databaseName =
+        QStringLiteral("zekra_test_") + QUuid::createUuid().toString(QUuid::Id128).left(24);
     Connection maintenance(QString(), cluster.maintenanceName);
     // The name is made here of hex digits, not outside input; CREATE DATABASE binds no values.
     const bool ok = maintenance.run(QStringLiteral("CREATE DATABASE %1").arg(m_databaseName));
@@ -141,7 +141,8 @@ ZStoreServerFixture::~ZStoreServerFixture()
     if (m_ownDatabase) {
         Connection maintenance(QString(), testCluster().maintenanceName);
         // Servers of other fixtures that share it may still be connected.
-        maintenance.run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName));
+        maintenance.run(
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName));
     }
 }
 
@@ -421,6 +422,21 @@ qint64 ZStoreServerFixture::addPackage(const PackageRow &row, const QByteArray &
     };
     const QVariant author =
         row.authorId >= 0 ? QVariant(row.authorId) : QVariant(QVariant::LongLong);
+    // An author id without an account gets one nobody can log into, as PostgreSQL holds the
+    // package's row to its author; the account ids given out after it go past it.
+    if (row.authorId >= 0 &&
+        rows(QStringLiteral("SELECT id FROM accounts WHERE id = ?"), { row.authorId }).isEmpty()) {
+        if (!exec(QStringLiteral("INSERT INTO accounts (id, name, salt, iterations, derived_key,"
+                                 " reg_time) VALUES (?, ?, ?, 1, ?, '2020-01-01')"),
+                  { row.authorId, QStringLiteral("author %1").arg(row.authorId),
+                    QByteArray(16, 'x'), QByteArray(32, 'y') }))
+            return -1;
+        if (!m_databaseName.isEmpty() &&
+            !exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('accounts', 'id'),"
+                                 " (SELECT MAX(id) FROM accounts))"),
+                  {}))
+            return -1;
+    }
     if (!exec(QStringLiteral("INSERT INTO packages (md5, local_guid, name, price, author_id, date,"
                              " down_count, size, cate_title, cate_sub_title, kind, boutique,"
                              " description, file_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"

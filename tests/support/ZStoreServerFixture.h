@@ -52,8 +52,9 @@ public:
     // SQLite (the data folder holds it), "--database URL" on PostgreSQL.
     QStringList databaseArguments() const
     {
-        return m_databaseUrl.isEmpty() ? QStringList()
-                                       : QStringList { QStringLiteral("--database"), m_databaseUrl };
+        return m_databaseUrl.isEmpty()
+            ? QStringList()
+            : QStringList { QStringLiteral("--database"), m_databaseUrl };
     }
     // Makes this fixture's server a second process of other's store: the same data folder and
     // database (mail folder and request log stay its own). Call before start().
