@@ -79,8 +79,9 @@ ZStoreReply ZCreditRoutes::purchase(const ZStoreRequest &request, const QString 
         // possible: those alone can be withdrawn.
         if (!run(change,
                  QStringLiteral("UPDATE accounts SET credits = credits - ?,"
-                                " recharge_credits = MAX(0, recharge_credits - ?) WHERE id = ?"),
-                 { price, price, account }))
+                                " recharge_credits = CASE WHEN recharge_credits > ?"
+                                " THEN recharge_credits - ? ELSE 0 END WHERE id = ?"),
+                 { price, price, price, account }))
             return false;
         if (!author.isNull() &&
             !run(change, QStringLiteral("UPDATE accounts SET credits = credits + ? WHERE id = ?"),

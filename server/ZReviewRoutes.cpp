@@ -471,17 +471,18 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
                                          date };
         qint64 id = existingId;
         if (id < 0) {
-            if (!run(write,
-                     QStringLiteral(
-                         "INSERT INTO packages (name, description, price, cate_title,"
-                         " cate_sub_title, soft_version, for_mobile, icon, date, md5, local_guid,"
-                         " author_id, size, sub_dir, file_name, state, review_status)"
-                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
-                     described +
-                         QVariantList { md5, localGuid, account, packagePart->content.size(),
-                                        QLatin1String(kUploadSubDir), fileName }))
+            if (!run(
+                    write,
+                    QStringLiteral(
+                        "INSERT INTO packages (name, description, price, cate_title,"
+                        " cate_sub_title, soft_version, for_mobile, icon, date, md5, local_guid,"
+                        " author_id, size, sub_dir, file_name, state, review_status)"
+                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0) RETURNING id"),
+                    described +
+                        QVariantList { md5, localGuid, account, packagePart->content.size(),
+                                       QLatin1String(kUploadSubDir), fileName }))
                 return false;
-            id = write.lastInsertId().toLongLong();
+            id = ZStoreDatabase::insertedId(write);
         } else {
             // A changed upload waits for review again and is offline while it waits.
             if (!run(write,

@@ -33,8 +33,9 @@ bool ZStoreAccounts::setRoleAccount(QSqlDatabase &db, const QString &role, qint6
         query.prepare(QStringLiteral("DELETE FROM account_roles WHERE role = ?"));
         query.addBindValue(role);
     } else {
-        query.prepare(QStringLiteral(
-            "INSERT OR REPLACE INTO account_roles (role, account_id) VALUES (?, ?)"));
+        query.prepare(
+            QStringLiteral("INSERT INTO account_roles (role, account_id) VALUES (?, ?)"
+                           " ON CONFLICT (role) DO UPDATE SET account_id = excluded.account_id"));
         query.addBindValue(role);
         query.addBindValue(accountId);
     }

@@ -1,5 +1,6 @@
 #include "ZStoreCatalogueCache.h"
 
+#include "ZStoreDatabase.h"
 #include "ZStoreRequest.h"
 
 #include <QFile>
@@ -35,6 +36,9 @@ bool ZStoreCatalogueCache::cacheable(const ZStoreRequest &request)
 
 QByteArray ZStoreCatalogueCache::currentStamp() const
 {
+    // Processes that share a PostgreSQL database see each other's writes only there.
+    if (ZStoreDatabase::isPostgres())
+        return ZStoreDatabase::changeStamp();
     QByteArray text;
     for (const QByteArray &path : { m_databasePath, m_logPath }) {
         struct stat status;

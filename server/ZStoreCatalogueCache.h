@@ -14,8 +14,10 @@ class ZStoreRequest;
 // The anonymous catalogue lists, kept as answered while the database is unchanged: every
 // store page asks for the same few lists, and building one runs a query per category. A
 // change is seen by the database files' change times and sizes (the write-ahead log grows or
-// is rewritten on every commit, also by another process), read before a list is built, so a
-// kept list is never older than the files it was stamped with.
+// is rewritten on every commit, also by another process), or on PostgreSQL by the database's
+// snapshot of finished transactions (ZStoreDatabase::changeStamp, which another process's
+// commit changes too), read before a list is built, so a kept list is never older than the
+// state it was stamped with.
 class ZStoreCatalogueCache
 {
 public:

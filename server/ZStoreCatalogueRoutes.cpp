@@ -335,9 +335,10 @@ ZStoreReply ZStoreCatalogueRoutes::randomTags(const ZStoreRequest &request) cons
         return ZStoreReply::api(kClientError);
     QSqlDatabase db = ZStoreDatabase::connection();
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT tag FROM (SELECT DISTINCT t.tag FROM package_tags t"
-                                 " JOIN packages p ON p.id = t.package_id WHERE p.state = 1)"
-                                 " ORDER BY RANDOM() LIMIT ?"));
+    query.prepare(
+        QStringLiteral("SELECT tag FROM (SELECT DISTINCT t.tag FROM package_tags t"
+                       " JOIN packages p ON p.id = t.package_id WHERE p.state = 1) AS tags"
+                       " ORDER BY RANDOM() LIMIT ?"));
     query.addBindValue(count);
     if (!query.exec())
         return ZStoreReply::api(kDbError);
@@ -451,8 +452,9 @@ ZStoreReply ZStoreCatalogueRoutes::attention(const ZStoreRequest &request,
         }
         QSqlQuery change(tdb);
         if (status == QLatin1String("1")) {
-            change.prepare(QStringLiteral("INSERT OR IGNORE INTO attentions (account_id,"
-                                          " package_id, created) VALUES (?, ?, ?)"));
+            change.prepare(QStringLiteral("INSERT INTO attentions (account_id,"
+                                          " package_id, created) VALUES (?, ?, ?)"
+                                          " ON CONFLICT DO NOTHING"));
             change.addBindValue(account);
             change.addBindValue(id);
             change.addBindValue(QDateTime::currentSecsSinceEpoch());

@@ -46,8 +46,11 @@ struct ZStoreLimits
 // What the command line sets for one run of the server.
 struct ZStoreConfig
 {
-    // Folder of the database; created owner-only when missing.
+    // Folder of the SQLite database, the package and picture files and the server key; created
+    // owner-only when missing. Processes that share a PostgreSQL database share this folder.
     QString dataDir;
+    // The PostgreSQL database (ZStoreDatabase::readUrl); empty: the SQLite file in dataDir.
+    QString databaseUrl;
     // Mails and text messages are also written here, one owner-only file each, when set.
     QString mailDir;
     // One JSON line per request is appended here when set.

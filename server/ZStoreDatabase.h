@@ -4,19 +4,41 @@
 #include <QSqlQuery>
 #include <QString>
 
-// The server's SQLite database. The schema carries a version number (SQLite's user_version);
-// each step of the upgrade list raises it by one, and a new table or column comes as a new
-// step at the end of the list. Every worker thread gets its own connection, since a Qt SQL
-// connection belongs to the thread that opened it; each uses the write-ahead log, a busy
-// timeout and foreign keys.
+// The server's database: an SQLite file in the data folder (the default, for one process), or a
+// PostgreSQL database that any number of server processes share. Both hold one schema, made by
+// one list of steps; the few places where the two speak SQL differently are in this class.
+// The schema carries a version number (SQLite's user_version, PostgreSQL's schema_version
+// table); each step of the upgrade list raises it by one, and a new table or column comes as a
+// new step at the end of the list. Every worker thread gets its own connection, since a Qt SQL
+// connection belongs to the thread that opened it. SQLite connections use the write-ahead log,
+// a busy timeout and foreign keys.
 class ZStoreDatabase
 {
 public:
+    // Where a PostgreSQL database is, read from "postgresql://USER@HOST:PORT/NAME" or, over
+    // the Unix socket in a folder, "postgresql://USER@/NAME?host=/FOLDER". A password is never
+    // part of the URL (it would show in the process list): libpq reads it from ~/.pgpass,
+    // PGPASSFILE or PGPASSWORD.
+    struct Postgres
+    {
+        QString user;
+        QString host;
+        int port = 5432;
+        QString name;
+        // libpq options beyond those: sslmode, sslrootcert, connect_timeout.
+        QString options;
+    };
+    // False, with the reason, for a URL that is not of that form.
+    static bool readUrl(const QString &url, Postgres *postgres, QString *error);
+
     // The version this server builds and reads.
     static int schemaVersion();
 
-    // Creates or upgrades the database file; refuses a file of a newer schema.
+    // Creates or upgrades the SQLite database file; refuses a file of a newer schema.
     static bool open(const QString &path, QString *error);
+    // The same for a PostgreSQL database; several processes may start on it at once.
+    static bool open(const Postgres &postgres, QString *error);
+    static bool isPostgres();
 
     // The calling thread's connection to the database given to open(), opened on first use
     // and closed when the thread ends.
@@ -24,13 +46,17 @@ public:
 
     // Runs fn inside one transaction of this thread's connection; commits when it returns
     // true, else rolls back. False when the transaction could not start or commit.
+    //
+    // One write transaction runs at a time, in every process: on SQLite by taking the write
+    // lock at the start ("BEGIN IMMEDIATE"), on PostgreSQL by taking one transaction-level
+    // advisory lock first. A transaction reads, decides and writes with no other writer in
+    // between, so the checks it makes (credits left, a name not taken, an order not paid yet)
+    // still hold when it commits, on both databases alike; a serialization failure cannot
+    // happen, so nothing is retried.
     template <typename Fn> static bool transaction(Fn fn)
     {
         QSqlDatabase db = connection();
-        // Takes the write lock at the start: a transaction that reads first and writes later
-        // would otherwise fail at once, without the busy wait, when another connection writes
-        // meanwhile.
-        if (!QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")))
+        if (!begin(db))
             return false;
         if (!fn(db)) {
             db.rollback();
@@ -42,4 +68,16 @@ public:
         }
         return true;
     }
+
+    // The id of the row a prepared "INSERT ... RETURNING id" made, after exec(); -1 when it
+    // failed. The statement is finished, so its transaction can commit.
+    static qint64 insertedId(QSqlQuery &query);
+    // The operator that matches a LIKE pattern without regard to letter case.
+    static QString likeAnyCase();
+    // A text that changes whenever a write to the database commits, in any process; empty when
+    // it cannot be read. PostgreSQL only (the SQLite file's state is read from the file system).
+    static QByteArray changeStamp();
+
+private:
+    static bool begin(QSqlDatabase &db);
 };

@@ -19,8 +19,10 @@ const QString ZStoreOutbox::kMail = QStringLiteral("mail");
 const QString ZStoreOutbox::kTextMessage = QStringLiteral("sms");
 
 ZStoreOutbox::ZStoreOutbox(const QString &mailDir)
-    : m_mailDir(mailDir), m_perRecipient(std::make_unique<ZStoreRateLimit>(kMaxPerRecipient, 3600)),
-      m_perAddress(std::make_unique<ZStoreRateLimit>(kMaxPerAddress, 3600))
+    : m_mailDir(mailDir), m_perRecipient(std::make_unique<ZStoreRateLimit>(
+                              QStringLiteral("message-recipient"), kMaxPerRecipient, 3600)),
+      m_perAddress(std::make_unique<ZStoreRateLimit>(QStringLiteral("message-address"),
+                                                     kMaxPerAddress, 3600))
 { }
 
 ZStoreOutbox::~ZStoreOutbox() = default;
@@ -50,7 +52,7 @@ qint64 ZStoreOutbox::add(QSqlDatabase &db, const QString &kind, const QString &r
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO outbox (kind, recipient, subject, body, created)"
-                                 " VALUES (?, ?, ?, ?, ?)"));
+                                 " VALUES (?, ?, ?, ?, ?) RETURNING id"));
     query.addBindValue(kind);
     query.addBindValue(recipient);
     // A null text would be bound as NULL.
@@ -59,7 +61,7 @@ qint64 ZStoreOutbox::add(QSqlDatabase &db, const QString &kind, const QString &r
     query.addBindValue(QDateTime::currentSecsSinceEpoch());
     if (!query.exec())
         return -1;
-    return query.lastInsertId().toLongLong();
+    return ZStoreDatabase::insertedId(query);
 }
 
 bool ZStoreOutbox::writeFile(qint64 id, const QString &kind, const QString &recipient,

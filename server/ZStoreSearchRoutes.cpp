@@ -38,10 +38,18 @@ const QString kInstalledColumn =
     QStringLiteral(", EXISTS (SELECT 1 FROM installs i WHERE i.account_id = ?"
                    " AND i.package_id = p.id)");
 
-const QString kNameMatches = QStringLiteral("p.name LIKE ? ESCAPE '\\'");
-const QString kAuthorMatches = QStringLiteral("a.name LIKE ? ESCAPE '\\'");
+// Names match without regard to case, tags without regard to the case of ASCII letters, on both
+// databases.
+QString nameMatches()
+{
+    return QStringLiteral("p.name %1 ? ESCAPE '\\'").arg(ZStoreDatabase::likeAnyCase());
+}
+QString authorMatches()
+{
+    return QStringLiteral("a.name %1 ? ESCAPE '\\'").arg(ZStoreDatabase::likeAnyCase());
+}
 const QString kTagMatches = QStringLiteral("EXISTS (SELECT 1 FROM package_tags t WHERE"
-                                           " t.package_id = p.id AND t.tag = ? COLLATE NOCASE)");
+                                           " t.package_id = p.id AND lower(t.tag) = lower(?))");
 
 // The conditions (each starting with " AND ") and order of one list, with the values they
 // bind in the order of their placeholders.
@@ -104,7 +112,7 @@ ZStoreReply listPage(const ZStoreRequest &request, QSqlDatabase &db, qint64 acco
     QSqlQuery count(db);
     if (!run(count,
              QStringLiteral("SELECT COUNT(*) FROM (") + ZStoreCatalogueRoutes::packageSelect() +
-                 where + QLatin1Char(')'),
+                 where + QStringLiteral(") AS listed"),
              list.conditionValues) ||
         !count.next())
         return ZStoreReply::api(kDbError);
@@ -213,14 +221,15 @@ ZStoreReply ZStoreSearchRoutes::search(const ZStoreRequest &request)
     if (!name.isEmpty()) {
         const QString pattern = containsPattern(name);
         if (type == QLatin1String("name"))
-            list.add(kNameMatches, { pattern });
+            list.add(nameMatches(), { pattern });
         else if (type == QLatin1String("author"))
-            list.add(kAuthorMatches, { pattern });
+            list.add(authorMatches(), { pattern });
         else if (type == QLatin1String("tag"))
             list.add(kTagMatches, { name });
         else
-            list.add(QStringLiteral("(") + kNameMatches + QStringLiteral(" OR ") + kAuthorMatches +
-                         QStringLiteral(" OR ") + kTagMatches + QStringLiteral(")"),
+            list.add(QStringLiteral("(") + nameMatches() + QStringLiteral(" OR ") +
+                         authorMatches() + QStringLiteral(" OR ") + kTagMatches +
+                         QStringLiteral(")"),
                      { pattern, pattern, name });
     }
     // The category's use and colour are the category's own, so those filters go through it.

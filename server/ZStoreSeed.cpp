@@ -167,7 +167,7 @@ bool insertRows(QSqlDatabase &db, const QJsonObject &catalogue, QString *error)
     QSqlQuery author(db);
     author.prepare(QStringLiteral("INSERT INTO accounts (name, name_key, salt, iterations,"
                                   " derived_key, email_verified, reg_time)"
-                                  " VALUES (?, ?, ?, ?, ?, 1, ?)"));
+                                  " VALUES (?, ?, ?, ?, ?, 1, ?) RETURNING id"));
     QString authorName = catalogue.value(QStringLiteral("author")).toString();
     if (authorName.isEmpty())
         authorName = QStringLiteral("seed author");
@@ -188,21 +188,22 @@ bool insertRows(QSqlDatabase &db, const QJsonObject &catalogue, QString *error)
     author.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     if (!run(author, error))
         return false;
-    const qint64 authorId = author.lastInsertId().toLongLong();
+    const qint64 authorId = ZStoreDatabase::insertedId(author);
 
     int position = 0;
     for (const QJsonValue &value : catalogue.value(QStringLiteral("categories")).toArray()) {
         const QJsonObject category = value.toObject();
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral(
-            "INSERT INTO categories (position, title, usage, color) VALUES (?, ?, ?, ?)"));
+            "INSERT INTO categories (position, title, usage, color) VALUES (?, ?, ?, ?)"
+            " RETURNING id"));
         insert.addBindValue(position++);
         insert.addBindValue(category.value(QStringLiteral("title")).toString());
         insert.addBindValue(category.value(QStringLiteral("use")).toString());
         insert.addBindValue(category.value(QStringLiteral("color")).toString());
         if (!run(insert, error))
             return false;
-        const qint64 categoryId = insert.lastInsertId().toLongLong();
+        const qint64 categoryId = ZStoreDatabase::insertedId(insert);
         int subPosition = 0;
         for (const QString &subTitle : texts(category.value(QStringLiteral("subTitles")))) {
             QSqlQuery sub(db);
@@ -228,7 +229,7 @@ bool insertRows(QSqlDatabase &db, const QJsonObject &catalogue, QString *error)
             "INSERT INTO packages (md5, local_guid, name, price, author_id, date, down_count,"
             " size, icon, sub_dir, description, cate_title, cate_sub_title, soft_version,"
             " for_mobile, kind, boutique, file_name, state)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"));
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1) RETURNING id"));
         insert.addBindValue(text("md5"));
         insert.addBindValue(text("localGuid"));
         insert.addBindValue(text("name"));
@@ -252,7 +253,7 @@ bool insertRows(QSqlDatabase &db, const QJsonObject &catalogue, QString *error)
         insert.addBindValue(text("file"));
         if (!run(insert, error))
             return false;
-        const qint64 id = insert.lastInsertId().toLongLong();
+        const qint64 id = ZStoreDatabase::insertedId(insert);
         ids.insert(text("localGuid"), id);
         int position = 0;
         for (const QString &overview : texts(package.value(QStringLiteral("overviews")))) {
@@ -268,7 +269,7 @@ bool insertRows(QSqlDatabase &db, const QJsonObject &catalogue, QString *error)
         for (const QString &tag : texts(package.value(QStringLiteral("tags")))) {
             QSqlQuery row(db);
             row.prepare(QStringLiteral(
-                "INSERT OR IGNORE INTO package_tags (package_id, tag) VALUES (?, ?)"));
+                "INSERT INTO package_tags (package_id, tag) VALUES (?, ?) ON CONFLICT DO NOTHING"));
             row.addBindValue(id);
             row.addBindValue(tag);
             if (!run(row, error))
@@ -284,8 +285,9 @@ bool insertRows(QSqlDatabase &db, const QJsonObject &catalogue, QString *error)
             if (!ids.contains(related) || ids.value(related) == id)
                 continue;
             QSqlQuery row(db);
-            row.prepare(QStringLiteral("INSERT OR IGNORE INTO package_relations (package_id,"
-                                       " related_id, position) VALUES (?, ?, ?)"));
+            row.prepare(QStringLiteral("INSERT INTO package_relations (package_id,"
+                                       " related_id, position) VALUES (?, ?, ?)"
+                                       " ON CONFLICT DO NOTHING"));
             row.addBindValue(id);
             row.addBindValue(ids.value(related));
             row.addBindValue(position++);

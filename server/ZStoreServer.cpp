@@ -69,10 +69,16 @@ int ZStoreServer::start(QString *error)
         *error = QStringLiteral("cannot make the data folder %1").arg(m_config.dataDir);
         return -1;
     }
-    if (!ZStoreSecrets::load(m_config.dataDir, error) ||
-        !ZStoreDatabase::open(QDir(m_config.dataDir).filePath(QStringLiteral("store.sqlite")),
-                              error) ||
-        !m_outbox.prepare(error) || !m_requestLog.open(error))
+    ZStoreDatabase::Postgres postgres;
+    if (!m_config.databaseUrl.isEmpty() &&
+        !ZStoreDatabase::readUrl(m_config.databaseUrl, &postgres, error))
+        return -1;
+    const bool opened = m_config.databaseUrl.isEmpty()
+        ? ZStoreDatabase::open(QDir(m_config.dataDir).filePath(QStringLiteral("store.sqlite")),
+                               error)
+        : ZStoreDatabase::open(postgres, error);
+    if (!ZStoreSecrets::load(m_config.dataDir, error) || !opened || !m_outbox.prepare(error) ||
+        !m_requestLog.open(error))
         return -1;
     // Review rights go to an account by its id, kept once recorded; the names' looks of
     // accounts stored before they were kept are filled in.

@@ -1,9 +1,36 @@
 #include "ZStoreThrottle.h"
 
+#include "ZStoreDatabase.h"
+
 #include <QDateTime>
 #include <QHostAddress>
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <algorithm>
+
+namespace {
+// Expired rows are removed at every this many events of a process.
+constexpr int kSweepEvery = 1024;
+
+bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+const QString kAccountKind = QStringLiteral("account");
+const QString kPairKind = QStringLiteral("pair");
+const QString kAddressKind = QStringLiteral("address");
+
+// An address as a column value: a null text would be bound as NULL.
+QString addressValue(const QString &address)
+{
+    return address.isNull() ? QStringLiteral("") : address;
+}
+} // namespace
 
 QString clientAddress(const QString &peer, const QByteArray &forwardedFor,
                       const QString &trustedProxy)
@@ -19,30 +46,83 @@ QString clientAddress(const QString &peer, const QByteArray &forwardedFor,
     return isV4 ? QHostAddress(v4).toString() : client.toString();
 }
 
-ZStoreRateLimit::ZStoreRateLimit(int maxEvents, qint64 windowSeconds)
-    : m_maxEvents(maxEvents), m_windowMs(windowSeconds * 1000)
+ZStoreRateLimit::ZStoreRateLimit(const QString &scope, int maxEvents, qint64 windowSeconds)
+    : m_scope(scope), m_maxEvents(maxEvents), m_windowMs(windowSeconds * 1000)
 { }
 
 bool ZStoreRateLimit::take(const QString &key)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_events.size() >= kMaxKeys) {
-        for (auto it = m_events.begin(); it != m_events.end();) {
-            if (it->isEmpty() || it->last() <= now - m_windowMs)
-                it = m_events.erase(it);
-            else
-                ++it;
-        }
-    }
-    QVector<qint64> &events = m_events[key];
-    events.erase(std::remove_if(events.begin(), events.end(),
-                                [&](qint64 at) { return at <= now - m_windowMs; }),
-                 events.end());
-    if (events.size() >= m_maxEvents)
+    const bool sweep = m_events.fetchAndAddRelaxed(1) % kSweepEvery == 0;
+    bool allowed = false;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        QSqlQuery query(tx);
+        if (sweep &&
+            !run(query, QStringLiteral("DELETE FROM rate_events WHERE scope = ? AND at_ms <= ?"),
+                 { m_scope, now - m_windowMs }))
+            return false;
+        if (!run(query,
+                 QStringLiteral("DELETE FROM rate_events WHERE scope = ? AND event_key = ?"
+                                " AND at_ms <= ?"),
+                 { m_scope, addressValue(key), now - m_windowMs }) ||
+            !run(query,
+                 QStringLiteral("SELECT COUNT(*) FROM rate_events WHERE scope = ?"
+                                " AND event_key = ?"),
+                 { m_scope, addressValue(key) }) ||
+            !query.next())
+            return false;
+        if (query.value(0).toLongLong() >= m_maxEvents)
+            return true;
+        allowed = true;
+        return run(query,
+                   QStringLiteral("INSERT INTO rate_events (scope, event_key, at_ms)"
+                                  " VALUES (?, ?, ?)"),
+                   { m_scope, addressValue(key), now });
+    });
+    return done && allowed;
+}
+
+bool ZStoreLoginGuard::load(QSqlDatabase &db, const QString &kind, const QString &address,
+                            qint64 account, Record *record, Bucket *bucket, bool *failed)
+{
+    QSqlQuery query(db);
+    if (!run(query,
+             QStringLiteral("SELECT failures, first_ms, last_ms, locked_until_ms, spent,"
+                            " updated_ms FROM login_records WHERE kind = ? AND address = ?"
+                            " AND account = ?"),
+             { kind, addressValue(address), account })) {
+        *failed = true;
         return false;
-    events.append(now);
+    }
+    if (!query.next())
+        return false;
+    if (record) {
+        record->failures = query.value(0).toInt();
+        record->firstFailureMs = query.value(1).toLongLong();
+        record->lastFailureMs = query.value(2).toLongLong();
+        record->lockedUntilMs = query.value(3).toLongLong();
+    }
+    if (bucket) {
+        bucket->spent = query.value(4).toDouble();
+        bucket->updatedMs = query.value(5).toLongLong();
+    }
     return true;
+}
+
+bool ZStoreLoginGuard::save(QSqlDatabase &db, const QString &kind, const QString &address,
+                            qint64 account, const Record &record, const Bucket &bucket)
+{
+    QSqlQuery query(db);
+    return run(
+        query,
+        QStringLiteral("INSERT INTO login_records (kind, address, account, failures, first_ms,"
+                       " last_ms, locked_until_ms, spent, updated_ms)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (kind, address, account)"
+                       " DO UPDATE SET failures = excluded.failures, first_ms = excluded.first_ms,"
+                       " last_ms = excluded.last_ms, locked_until_ms = excluded.locked_until_ms,"
+                       " spent = excluded.spent, updated_ms = excluded.updated_ms"),
+        { kind, addressValue(address), account, record.failures, record.firstFailureMs,
+          record.lastFailureMs, record.lockedUntilMs, bucket.spent, bucket.updatedMs });
 }
 
 bool ZStoreLoginGuard::count(Record &record, int lockAt, qint64 now)
@@ -74,98 +154,108 @@ double ZStoreLoginGuard::spent(Bucket &bucket, qint64 now)
     return bucket.spent;
 }
 
-// Past the cap, records that no longer hold anything go; when all still do, the table starts
-// again (a lock lost that way is better than a server that grows without end).
-template <typename Key> void ZStoreLoginGuard::makeRoom(QHash<Key, Record> &records, qint64 now)
-{
-    if (records.size() < kMaxRecords)
-        return;
-    for (auto it = records.begin(); it != records.end();) {
-        if (live(*it, now))
-            ++it;
-        else
-            it = records.erase(it);
-    }
-    if (records.size() >= kMaxRecords)
-        records.clear();
-}
-
-void ZStoreLoginGuard::makeRoomForAddresses(qint64 now)
-{
-    if (m_addresses.size() < kMaxRecords)
-        return;
-    for (auto it = m_addresses.begin(); it != m_addresses.end();) {
-        if (spent(*it, now) <= 0)
-            it = m_addresses.erase(it);
-        else
-            ++it;
-    }
-    if (m_addresses.size() >= kMaxRecords)
-        m_addresses.clear();
-}
-
 ZStoreLoginGuard::Verdict ZStoreLoginGuard::admit(qint64 account, const QString &address)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto pairIt = account >= 0 ? m_pairs.find(PairKey(address, account)) : m_pairs.end();
-    Record *pair = pairIt != m_pairs.end() ? &*pairIt : nullptr;
-    if (account >= 0) {
-        const auto accountIt = m_accounts.constFind(account);
-        if (accountIt != m_accounts.constEnd() && accountIt->lockedUntilMs > now)
-            return Verdict::Locked;
-        if (pair && pair->lockedUntilMs > now)
-            return Verdict::Locked;
-    }
-    // A try that looks like guessing waits while its address has used up its free failures.
-    const bool guessing = account < 0 || (pair && live(*pair, now));
-    if (guessing && !address.isEmpty()) {
-        const auto bucketIt = m_addresses.find(address);
-        if (bucketIt != m_addresses.end() && spent(*bucketIt, now) >= kAddressFreeFailures)
-            return Verdict::TooSoon;
-    }
-    if (!pair)
-        return Verdict::Allowed;
-    const int extra = pair->failures - kFreeFailures;
-    if (extra < 0 || pair->firstFailureMs <= now - kWindowSeconds * 1000)
-        return Verdict::Allowed;
-    const qint64 backOff = std::min<qint64>(kMaxBackOffSeconds, qint64(1) << std::min(extra, 6));
-    if (now >= pair->lastFailureMs + backOff * 1000)
-        return Verdict::Allowed;
-    return count(*pair, kLockFailures, now) ? Verdict::Locked : Verdict::TooSoon;
+    Verdict verdict = Verdict::Allowed;
+    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        bool failed = false;
+        Record pair;
+        const bool hasPair =
+            account >= 0 && load(tx, kPairKind, address, account, &pair, nullptr, &failed);
+        if (account >= 0) {
+            Record whole;
+            if (load(tx, kAccountKind, QString(), account, &whole, nullptr, &failed) &&
+                whole.lockedUntilMs > now) {
+                verdict = Verdict::Locked;
+                return true;
+            }
+            if (hasPair && pair.lockedUntilMs > now) {
+                verdict = Verdict::Locked;
+                return true;
+            }
+        }
+        // A try that looks like guessing waits while its address has used up its free
+        // failures.
+        const bool guessing = account < 0 || (hasPair && live(pair, now));
+        if (guessing && !address.isEmpty()) {
+            Bucket bucket;
+            if (load(tx, kAddressKind, address, -1, nullptr, &bucket, &failed) &&
+                spent(bucket, now) >= kAddressFreeFailures) {
+                verdict = Verdict::TooSoon;
+                return true;
+            }
+        }
+        if (failed)
+            return false;
+        if (!hasPair)
+            return true;
+        const int extra = pair.failures - kFreeFailures;
+        if (extra < 0 || pair.firstFailureMs <= now - kWindowSeconds * 1000)
+            return true;
+        const qint64 backOff =
+            std::min<qint64>(kMaxBackOffSeconds, qint64(1) << std::min(extra, 6));
+        if (now >= pair.lastFailureMs + backOff * 1000)
+            return true;
+        verdict = count(pair, kLockFailures, now) ? Verdict::Locked : Verdict::TooSoon;
+        return save(tx, kPairKind, address, account, pair, Bucket());
+    });
+    // Without its records a try is not let through to the password check.
+    return done ? verdict : Verdict::TooSoon;
 }
 
 bool ZStoreLoginGuard::failed(qint64 account, const QString &address)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!address.isEmpty()) {
-        makeRoomForAddresses(now);
-        Bucket &bucket = m_addresses[address];
-        bucket.spent = spent(bucket, now) + 1;
-    }
-    if (account < 0)
-        return false;
-    makeRoom(m_pairs, now);
-    makeRoom(m_accounts, now);
-    const bool pairLocked = count(m_pairs[PairKey(address, account)], kLockFailures, now);
-    return count(m_accounts[account], kAccountLockFailures, now) || pairLocked;
+    const bool sweep = m_failures.fetchAndAddRelaxed(1) % kSweepEvery == 0;
+    bool locked = false;
+    ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+        bool failed = false;
+        // Records that no longer hold anything go: pairs and accounts neither locked nor
+        // counting inside the window, addresses whose spent failures have refilled.
+        QSqlQuery sweeper(tx);
+        if (sweep &&
+            (!run(sweeper,
+                  QStringLiteral("DELETE FROM login_records WHERE kind <> ? AND"
+                                 " locked_until_ms <= ? AND (failures = 0 OR first_ms <= ?)"),
+                  { kAddressKind, now, now - kWindowSeconds * 1000 }) ||
+             !run(sweeper,
+                  QStringLiteral("DELETE FROM login_records WHERE kind = ? AND"
+                                 " spent * ? <= ? - updated_ms"),
+                  { kAddressKind, 60000.0 / kAddressRefillPerMinute, now })))
+            return false;
+        if (!address.isEmpty()) {
+            Bucket bucket;
+            load(tx, kAddressKind, address, -1, nullptr, &bucket, &failed);
+            bucket.spent = spent(bucket, now) + 1;
+            if (failed || !save(tx, kAddressKind, address, -1, Record(), bucket))
+                return false;
+        }
+        if (account < 0)
+            return true;
+        Record pair;
+        Record whole;
+        load(tx, kPairKind, address, account, &pair, nullptr, &failed);
+        load(tx, kAccountKind, QString(), account, &whole, nullptr, &failed);
+        const bool pairLocked = count(pair, kLockFailures, now);
+        locked = count(whole, kAccountLockFailures, now) || pairLocked;
+        return !failed && save(tx, kPairKind, address, account, pair, Bucket()) &&
+            save(tx, kAccountKind, QString(), account, whole, Bucket());
+    });
+    return locked;
 }
 
 void ZStoreLoginGuard::succeeded(qint64 account, const QString &address)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pairs.remove(PairKey(address, account));
+    QSqlQuery query(ZStoreDatabase::connection());
+    run(query,
+        QStringLiteral("DELETE FROM login_records WHERE kind = ? AND address = ? AND account = ?"),
+        { kPairKind, addressValue(address), account });
 }
 
 void ZStoreLoginGuard::clearAccount(qint64 account)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_accounts.remove(account);
-    for (auto it = m_pairs.begin(); it != m_pairs.end();) {
-        if (it.key().second == account)
-            it = m_pairs.erase(it);
-        else
-            ++it;
-    }
+    QSqlQuery query(ZStoreDatabase::connection());
+    run(query, QStringLiteral("DELETE FROM login_records WHERE kind IN (?, ?) AND account = ?"),
+        { kAccountKind, kPairKind, account });
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QHash>
-#include <QPair>
+#include <QAtomicInt>
+#include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
-#include <QVector>
-
-#include <mutex>
 
 // The address a request counts against: the peer's, or, for a request from the trusted proxy
 // (empty: none), the address that proxy added last to X-Forwarded-For (earlier entries come
@@ -15,26 +13,26 @@
 QString clientAddress(const QString &peer, const QByteArray &forwardedFor,
                       const QString &trustedProxy);
 
-// Counts events per key (a name, an address, a target) within a sliding window, in memory:
-// the limits that make guessing and message flooding slow hold for as long as the server
-// runs. Safe to use from every worker.
+// Counts events per key (a name, an address, a target) within a sliding window. The events
+// are kept in the database, so every server process on it counts against one limit, and the
+// limits that make guessing and message flooding slow outlast a restart. Safe to use from every
+// worker; never inside a transaction.
 class ZStoreRateLimit
 {
 public:
-    ZStoreRateLimit(int maxEvents, qint64 windowSeconds);
+    // scope names the limit's events in the database.
+    ZStoreRateLimit(const QString &scope, int maxEvents, qint64 windowSeconds);
 
     // Records an event of the key when fewer than maxEvents happened within the window;
-    // false, with nothing recorded, when the key is at its limit.
+    // false, with nothing recorded, when the key is at its limit or the database fails.
     bool take(const QString &key);
 
 private:
-    // Keys kept at most; past it, keys with no event inside the window are forgotten.
-    static constexpr int kMaxKeys = 100000;
-
+    QString m_scope;
     int m_maxEvents;
     qint64 m_windowMs;
-    std::mutex m_mutex;
-    QHash<QString, QVector<qint64>> m_events;
+    // Events taken by this process, for the periodic removal of expired ones.
+    QAtomicInt m_events;
 };
 
 // Failed logins, counted so that one client cannot lock out the others. Failures count per
@@ -47,8 +45,10 @@ private:
 // (names without an account, and accounts the address already failed on), so a person behind
 // the same address still logs into an account it has not failed on. Names without an account
 // count only against the address, so the records are bounded by accounts and addresses, never
-// by what clients send; and their number is capped. A right password clears the pair; a
-// password reset clears the account.
+// by what clients send; records that no longer hold anything are removed now and then. A right
+// password clears the pair; a password reset clears the account. The records are rows of the
+// database, read and changed in one transaction, so the server processes that share it count
+// every try once. Never called inside a transaction.
 class ZStoreLoginGuard
 {
 public:
@@ -60,13 +60,11 @@ public:
     static constexpr qint64 kWindowSeconds = 15 * 60;
     static constexpr qint64 kLockSeconds = 15 * 60;
     static constexpr qint64 kMaxBackOffSeconds = 60;
-    // Records kept at most in each table.
-    static constexpr int kMaxRecords = 100000;
 
     enum class Verdict {
         // The password may be checked.
         Allowed,
-        // Too soon after the last failure; try again later.
+        // Too soon after the last failure (or the records could not be read); try again later.
         TooSoon,
         Locked,
     };
@@ -93,17 +91,18 @@ private:
         double spent = 0;
         qint64 updatedMs = 0;
     };
-    using PairKey = QPair<QString, qint64>;
+    // Reads a row into record and bucket (either may be null); false when there is none, or
+    // when the read failed, which sets failed.
+    static bool load(QSqlDatabase &db, const QString &kind, const QString &address, qint64 account,
+                     Record *record, Bucket *bucket, bool *failed);
+    static bool save(QSqlDatabase &db, const QString &kind, const QString &address, qint64 account,
+                     const Record &record, const Bucket &bucket);
     // Counts a failure in the record; true when it locks it.
     static bool count(Record &record, int lockAt, qint64 now);
     static bool live(const Record &record, qint64 now);
     // The failures the address has spent past its free ones, refilled for the time passed.
     static double spent(Bucket &bucket, qint64 now);
-    template <typename Key> static void makeRoom(QHash<Key, Record> &records, qint64 now);
-    void makeRoomForAddresses(qint64 now);
 
-    std::mutex m_mutex;
-    QHash<qint64, Record> m_accounts;
-    QHash<PairKey, Record> m_pairs;
-    QHash<QString, Bucket> m_addresses;
+    // Failures counted by this process, for the periodic removal of records.
+    QAtomicInt m_failures;
 };

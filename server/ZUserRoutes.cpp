@@ -321,8 +321,10 @@ ZUserRoutes::ZUserRoutes(const ZStoreOutbox &outbox, const QString &baseUrl,
                          const ZStoreConfig &config)
     : m_outbox(outbox), m_baseUrl(baseUrl), m_kdfIterations(config.kdfIterations),
       m_reviewer(config.reviewer), m_loginGuard(std::make_unique<ZStoreLoginGuard>()),
-      m_registrations(std::make_unique<ZStoreRateLimit>(config.addressHourlyLimit, 3600)),
-      m_feedback(std::make_unique<ZStoreRateLimit>(config.addressHourlyLimit, 3600))
+      m_registrations(std::make_unique<ZStoreRateLimit>(QStringLiteral("registration"),
+                                                        config.addressHourlyLimit, 3600)),
+      m_feedback(std::make_unique<ZStoreRateLimit>(QStringLiteral("feedback"),
+                                                   config.addressHourlyLimit, 3600))
 { }
 
 void ZUserRoutes::addHashingRoutes(ZStoreHashLane &lane)
@@ -488,7 +490,7 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
             insert.prepare(QStringLiteral(
                 "INSERT INTO accounts (name, name_key, email, phone, salt, iterations,"
                 " derived_key, password_level, activation_hash, reg_time)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"));
             insert.addBindValue(nullWhenEmpty(name));
             insert.addBindValue(nullWhenEmpty(ZStoreAccounts::nameLook(name)));
             insert.addBindValue(nullWhenEmpty(email));
@@ -502,10 +504,10 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
             insert.addBindValue(QDate::currentDate().toString(Qt::ISODate));
             if (!insert.exec())
                 return false;
+            const qint64 id = ZStoreDatabase::insertedId(insert);
             if (reviewerName) {
-                if (ZStoreAccounts::roleAccount(tx, ZStoreAccounts::kReviewerRole) >= 0 ||
-                    !ZStoreAccounts::setRoleAccount(tx, ZStoreAccounts::kReviewerRole,
-                                                    insert.lastInsertId().toLongLong()))
+                if (id < 0 || ZStoreAccounts::roleAccount(tx, ZStoreAccounts::kReviewerRole) >= 0 ||
+                    !ZStoreAccounts::setRoleAccount(tx, ZStoreAccounts::kReviewerRole, id))
                     return false;
             }
             if (!email.isEmpty())

@@ -1,6 +1,7 @@
 // zekra-store-server: the store's own server. Plain HTTP on the loopback address, an SQLite
 // database in its data folder, mail kept in an outbox. SIGTERM or SIGINT ends it cleanly.
 #include "ZStoreConfig.h"
+#include "ZStoreDatabase.h"
 #include "ZStoreSeed.h"
 #include "ZStoreServer.h"
 
@@ -59,6 +60,13 @@ int main(int argc, char **argv)
     const QCommandLineOption dataOption(QStringLiteral("data"),
                                         QStringLiteral("Folder of the store's database."),
                                         QStringLiteral("DIR"));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("PostgreSQL database shared by any number of server processes, as "
+                       "postgresql://USER@HOST:PORT/NAME or postgresql://USER@/NAME?host=/SOCKET/"
+                       "FOLDER (the password from ~/.pgpass or PGPASSWORD). Default: the SQLite "
+                       "file in the data folder."),
+        QStringLiteral("URL"));
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port on 127.0.0.1; 0 picks a free one. "
                                                        "Default 51018."),
@@ -109,9 +117,9 @@ int main(int argc, char **argv)
         QStringLiteral("Bytes per second a client must take a reply at, on average, before "
                        "it is dropped. Default 65536."),
         QStringLiteral("N"));
-    parser.addOptions({ dataOption, portOption, mailOption, logOption, kdfOption, seedOption,
-                        seedDirOption, reviewerOption, requestTimeoutOption, writeTimeoutOption,
-                        proxyOption, addressLimitOption, replyRateOption });
+    parser.addOptions({ dataOption, databaseOption, portOption, mailOption, logOption, kdfOption,
+                        seedOption, seedDirOption, reviewerOption, requestTimeoutOption,
+                        writeTimeoutOption, proxyOption, addressLimitOption, replyRateOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -124,6 +132,13 @@ int main(int argc, char **argv)
     if (!parser.isSet(dataOption) || parser.value(dataOption).isEmpty())
         return fail(QStringLiteral("--data DIR is needed"));
     config.dataDir = QDir(parser.value(dataOption)).absolutePath();
+    if (parser.isSet(databaseOption)) {
+        ZStoreDatabase::Postgres postgres;
+        QString error;
+        if (!ZStoreDatabase::readUrl(parser.value(databaseOption), &postgres, &error))
+            return fail(error);
+        config.databaseUrl = parser.value(databaseOption);
+    }
     if (parser.isSet(portOption) && !readNumber(parser.value(portOption), 0, 65535, &config.port))
         return fail(QStringLiteral("--port takes a number from 0 to 65535"));
     if (parser.isSet(mailOption))

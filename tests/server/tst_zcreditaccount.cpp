@@ -331,13 +331,13 @@ private slots:
         QFETCH(QString, statusCode);
         const QString walt = QStringLiteral("walt");
         const QByteArray number = "13500000001";
-        QVERIFY(m_server.execute(QStringLiteral("UPDATE accounts SET credits = 100000,"
-                                                " recharge_credits = 20000, phone = ?,"
-                                                " alipay_id = ?, alipay_name = ?,"
-                                                " alipay_status = ? WHERE id = ?"),
-                                 { phone ? QVariant(number) : QVariant(QVariant::String),
-                                   payout ? "walt@example.org" : "", payout ? "Walt" : "",
-                                   payout ? 1 : 0, id(walt) }));
+        QVERIFY(m_server.execute(
+            QStringLiteral("UPDATE accounts SET credits = 100000,"
+                           " recharge_credits = 20000, phone = ?,"
+                           " alipay_id = ?, alipay_name = ?,"
+                           " alipay_status = ? WHERE id = ?"),
+            { phone ? QVariant(QString::fromLatin1(number)) : QVariant(QVariant::String),
+              payout ? "walt@example.org" : "", payout ? "Walt" : "", payout ? 1 : 0, id(walt) }));
         QByteArray typed = "123456";
         if (code != QLatin1String("none")) {
             const QString sent = phoneCode(walt, number);
@@ -376,7 +376,7 @@ private slots:
             QStringLiteral("UPDATE accounts SET credits = ?, recharge_credits = ?, phone = ?,"
                            " alipay_id = 'vera@example.org', alipay_name = 'Vera',"
                            " alipay_status = 1 WHERE id = ?"),
-            { amount + 20050, 20100, number, id(vera) }));
+            { amount + 20050, 20100, QString::fromLatin1(number), id(vera) }));
         QVERIFY(m_server.execute(QStringLiteral("DELETE FROM withdrawals")));
         const QByteArray code = phoneCode(vera, number).toLatin1();
         QCOMPARE(code.size(), 6);
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(changePayAccount(pam, "pam@example.org", "Pam", "123456"),
                  QStringLiteral("s110108"));
         QVERIFY(m_server.execute(QStringLiteral("UPDATE accounts SET phone = ? WHERE id = ?"),
-                                 { number, id(pam) }));
+                                 { QString::fromLatin1(number), id(pam) }));
         QCOMPARE(phoneCode(pam, "13500000004"), QString());
         QCOMPARE(m_server.outbox().size(), messages);
 

@@ -502,9 +502,18 @@ private slots:
     // folder, and its pictures' addresses answer 404.
     void failedUploadLeavesNothing()
     {
-        QVERIFY(m_server.execute(QStringLiteral(
-            "CREATE TRIGGER refuse_broken BEFORE INSERT ON packages WHEN NEW.name = 'Broken'"
-            " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        if (ZStoreServerFixture::onPostgres()) {
+            QVERIFY(m_server.execute(
+                QStringLiteral("CREATE FUNCTION refuse_broken() RETURNS trigger LANGUAGE plpgsql AS"
+                               " $$ BEGIN RAISE EXCEPTION 'refused'; END $$")));
+            QVERIFY(m_server.execute(
+                QStringLiteral("CREATE TRIGGER refuse_broken BEFORE INSERT ON packages FOR EACH ROW"
+                               " WHEN (NEW.name = 'Broken') EXECUTE FUNCTION refuse_broken()")));
+        } else {
+            QVERIFY(m_server.execute(QStringLiteral(
+                "CREATE TRIGGER refuse_broken BEFORE INSERT ON packages WHEN NEW.name = 'Broken'"
+                " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        }
         const QByteArray package = "package whose row fails";
         const QByteArray md5 = md5Of(package);
         QJsonObject info = QJsonDocument::fromJson(packageInfo(md5, "g-broken")).object();
@@ -523,7 +532,9 @@ private slots:
                          .httpStatus,
                      404);
         }
-        QVERIFY(m_server.execute(QStringLiteral("DROP TRIGGER refuse_broken")));
+        QVERIFY(m_server.execute(ZStoreServerFixture::onPostgres()
+                                     ? QStringLiteral("DROP TRIGGER refuse_broken ON packages")
+                                     : QStringLiteral("DROP TRIGGER refuse_broken")));
     }
 
     // Pictures of an upload waiting for review reach its author and the reviewer only; once

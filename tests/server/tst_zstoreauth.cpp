@@ -381,6 +381,9 @@ private slots:
     // token's SHA-256 still works.
     void upgradeKeepsStoredRows()
     {
+        if (ZStoreServerFixture::onPostgres())
+            QSKIP("a PostgreSQL database starts at the current schema; the earlier steps upgrade "
+                  "SQLite files made before");
         ZStoreServerFixture server;
         QVERIFY(server.start());
         const QList<QPair<QByteArray, QString>> typed = {
@@ -401,17 +404,18 @@ private slots:
                                               " created, expires) VALUES (?, ?, ?, ?)"),
                                { QCryptographicHash::hash(token, QCryptographicHash::Sha256),
                                  server.accountId(QStringLiteral("up1")), now, now + 3600 }));
-        const int current =
-            server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt();
-        // The schema before the names' looks: that step and the rejection reason's after it.
+        const int current = server.schemaVersion();
+        // The schema before the names' looks: that step and the rejection reason's and the
+        // limits' tables after it.
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
-        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 2)));
+        QVERIFY(server.execute(QStringLiteral("DROP TABLE rate_events")));
+        QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
+        QVERIFY(server.setSchemaVersion(current - 3));
 
         QVERIFY(server.start());
-        QCOMPARE(server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(),
-                 current);
+        QCOMPARE(server.schemaVersion(), current);
         const auto stored = [&server](const char *name) {
             return server
                 .rows(QStringLiteral("SELECT phone, name_key FROM accounts WHERE name = ?"),

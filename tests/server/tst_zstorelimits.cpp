@@ -388,12 +388,7 @@ private slots:
                 secrets.append(it.next().captured(1));
         }
         QVERIFY(secrets.size() >= 3);
-        QByteArray stored;
-        for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
-            QFile file(m_server.databasePath() + suffix);
-            if (file.open(QIODevice::ReadOnly))
-                stored += file.readAll();
-        }
+        const QByteArray stored = m_server.storedBytes();
         QVERIFY(!stored.isEmpty());
         for (const QString &value : qAsConst(secrets))
             QVERIFY2(!stored.contains(value.toLatin1()), qPrintable(value));

@@ -156,9 +156,10 @@ private slots:
     void seedTwice()
     {
         ZStoreServerFixture store;
-        const QStringList arguments = { QStringLiteral("--data"), store.dataDir(),
-                                        QStringLiteral("--port"), QStringLiteral("0"),
-                                        QStringLiteral("--seed") };
+        const QStringList arguments =
+            QStringList { QStringLiteral("--data"), store.dataDir(), QStringLiteral("--port"),
+                          QStringLiteral("0"), QStringLiteral("--seed") } +
+            store.databaseArguments();
         const QJsonObject catalogue = catalogueOf(builtSeed());
         QJsonArray titles;
         QJsonArray uses;
@@ -256,9 +257,10 @@ private slots:
         ZStoreServerFixture store;
         ServerRun server;
         QVERIFY(server.start(ZStoreServerFixture::programPath(),
-                             { QStringLiteral("--data"), store.dataDir(), QStringLiteral("--port"),
-                               QStringLiteral("0"), QStringLiteral("--seed-dir"), builtSeed() }) >
-                0);
+                             QStringList { QStringLiteral("--data"), store.dataDir(),
+                                           QStringLiteral("--port"), QStringLiteral("0"),
+                                           QStringLiteral("--seed-dir"), builtSeed() } +
+                                 store.databaseArguments()) > 0);
         QCOMPARE(server.stop(), 0);
 
         const QSet<QString> shipped = guidsIn(qEnvironmentVariable("ZEKRA_TEST_SOURCE_DIR") +
@@ -364,8 +366,10 @@ private slots:
         ZStoreServerFixture store;
         ServerRun server;
         QCOMPARE(server.start(ZStoreServerFixture::programPath(),
-                              { QStringLiteral("--data"), store.dataDir(), QStringLiteral("--port"),
-                                QStringLiteral("0"), QStringLiteral("--seed-dir"), seed }),
+                              QStringList { QStringLiteral("--data"), store.dataDir(),
+                                            QStringLiteral("--port"), QStringLiteral("0"),
+                                            QStringLiteral("--seed-dir"), seed } +
+                                  store.databaseArguments()),
                  0);
         QCOMPARE(server.finish(), 1);
         QVERIFY(server.errors().contains("seed"));

@@ -476,6 +476,9 @@ private slots:
     // for them (0 and 1 alike); an account made after the upgrade starts unset.
     void upgradedDatabaseKeepsStoredSex()
     {
+        if (ZStoreServerFixture::onPostgres())
+            QSKIP("a PostgreSQL database starts at the current schema; the earlier steps upgrade "
+                  "SQLite files made before");
         ZStoreServerFixture server;
         QVERIFY(server.start());
         QVERIFY(server.addAccount("kept0"));
@@ -486,19 +489,20 @@ private slots:
         QVERIFY(server.execute(
             QStringLiteral("ALTER TABLE accounts ADD COLUMN sex INTEGER NOT NULL DEFAULT 0")));
         QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET sex = 1 WHERE name = 'kept1'")));
-        // The steps after it (the names' looks, the rejection's reason) are taken back too.
+        // The steps after it (the names' looks, the rejection's reason, the limits' tables) are
+        // taken back too.
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
-        const QVariantMap version = server.rows(QStringLiteral("PRAGMA user_version")).first();
-        const int current = version.first().toInt();
-        QVERIFY(current > 2);
+        QVERIFY(server.execute(QStringLiteral("DROP TABLE rate_events")));
+        QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
+        const int current = server.schemaVersion();
+        QVERIFY(current > 3);
         // The schema as it was before the sex step, which the names' looks came after.
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
-        QVERIFY(server.execute(QStringLiteral("PRAGMA user_version = %1").arg(current - 3)));
+        QVERIFY(server.setSchemaVersion(current - 4));
 
         QVERIFY(server.start());
-        QCOMPARE(server.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(),
-                 current);
+        QCOMPARE(server.schemaVersion(), current);
         const auto sexOf = [&](const QByteArray &name) {
             return server
                 .request("GET", kProfile, QByteArray(), server.cookie(QString::fromLatin1(name)))

@@ -18,24 +18,69 @@
 #include <csignal>
 
 namespace {
-// Opens a connection of its own for one call; the server holds its database open meanwhile,
-// in the write-ahead log mode, so both sides wait on each other's locks up to the timeout.
+// The cluster of ZEKRA_STORE_TEST_DATABASE: "postgresql://USER@/NAME?host=/SOCKET/FOLDER".
+struct Cluster
+{
+    QString user;
+    QString socketFolder;
+    QString maintenanceName;
+    bool valid = false;
+};
+Cluster testCluster()
+{
+    Cluster cluster;
+    static const QRegularExpression form(
+        QStringLiteral("^postgresql://([A-Za-z0-9_]+)@/([A-Za-z0-9_]+)\\?host=(/[^&]+)$"));
+    const QRegularExpressionMatch match =
+        form.match(QString::fromLocal8Bit(qgetenv("ZEKRA_STORE_TEST_DATABASE")));
+    if (match.hasMatch()) {
+        cluster.user = match.captured(1);
+        cluster.maintenanceName = match.captured(2);
+        cluster.socketFolder = match.captured(3);
+        cluster.valid = true;
+    }
+    return cluster;
+}
+
+// Opens a connection of its own for one call; the server holds its database open meanwhile
+// (an SQLite one in the write-ahead log mode, so both sides wait on each other's locks up to the
+// timeout). postgresName empty: the SQLite file at path; else that database of the cluster.
 class Connection
 {
 public:
-    explicit Connection(const QString &path)
+    explicit Connection(const QString &path, const QString &postgresName = QString())
         : m_name(QStringLiteral("zekra-store-fixture-") +
                  QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
+        if (!postgresName.isEmpty()) {
+            const Cluster cluster = testCluster();
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+            db.setHostName(cluster.socketFolder);
+            db.setUserName(cluster.user);
+            db.setDatabaseName(postgresName);
+            db.open();
+            return;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         db.open();
     }
     ~Connection() { QSqlDatabase::removeDatabase(m_name); }
+    // Runs a statement that takes no values and cannot be prepared (CREATE DATABASE).
+    bool run(const QString &sql) const
+    {
+        return QSqlQuery(QSqlDatabase::database(m_name, false)).exec(sql);
+    }
     QSqlQuery query(const QString &sql, const QVariantList &values, bool *ok) const
     {
         QSqlQuery query(QSqlDatabase::database(m_name, false));
+        // PostgreSQL prepares no schema changes (CREATE, ALTER, DROP); a statement without
+        // values needs no preparing.
+        if (values.isEmpty()) {
+            *ok = query.exec(sql);
+            return query;
+        }
         *ok = query.prepare(sql);
         for (const QVariant &value : values)
             query.addBindValue(value);
@@ -73,12 +118,49 @@ ZStoreServerFixture::ZStoreServerFixture()
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setReadChannel(QProcess::StandardOutput);
+    const Cluster cluster = testCluster();
+    if (!cluster.valid)
+        return;
+    // A database of its own: tests run side by side on the one cluster.
+    m_databaseName =
+        QStringLiteral("zekra_test_") + QUuid::createUuid().toString(QUuid::Id128).left(24);
+    Connection maintenance(QString(), cluster.maintenanceName);
+    // The name is made here of hex digits, not outside input; CREATE DATABASE binds no values.
+    const bool ok = maintenance.run(QStringLiteral("CREATE DATABASE %1").arg(m_databaseName));
+    if (!ok)
+        qWarning("cannot make the test database %s", qPrintable(m_databaseName));
+    m_ownDatabase = ok;
+    m_databaseUrl = QStringLiteral("postgresql://%1@/%2?host=%3")
+                        .arg(cluster.user, m_databaseName, cluster.socketFolder);
 }
 
 ZStoreServerFixture::~ZStoreServerFixture()
 {
     if (isRunning())
         stop();
+    if (m_ownDatabase) {
+        Connection maintenance(QString(), testCluster().maintenanceName);
+        // Servers of other fixtures that share it may still be connected.
+        maintenance.run(
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName));
+    }
+}
+
+bool ZStoreServerFixture::onPostgres()
+{
+    return testCluster().valid;
+}
+
+void ZStoreServerFixture::shareStoreOf(const ZStoreServerFixture &other)
+{
+    if (m_ownDatabase) {
+        Connection maintenance(QString(), testCluster().maintenanceName);
+        maintenance.run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_databaseName));
+        m_ownDatabase = false;
+    }
+    m_sharedDataDir = other.dataDir();
+    m_databaseUrl = other.m_databaseUrl;
+    m_databaseName = other.m_databaseName;
 }
 
 QString ZStoreServerFixture::programPath()
@@ -100,6 +182,8 @@ bool ZStoreServerFixture::start(int kdfIterations)
         arguments << QStringLiteral("--reviewer") << m_reviewer;
     if (m_seed)
         arguments << QStringLiteral("--seed");
+    if (!m_databaseUrl.isEmpty())
+        arguments << QStringLiteral("--database") << m_databaseUrl;
     // Tests register many accounts from the one loopback address; a test of the limit sets its
     // own after this.
     arguments << QStringLiteral("--address-hourly-limit") << QStringLiteral("1000000");
@@ -154,6 +238,8 @@ QString ZStoreServerFixture::url() const
 
 QString ZStoreServerFixture::dataDir() const
 {
+    if (!m_sharedDataDir.isEmpty())
+        return m_sharedDataDir;
     return m_folder.filePath(QStringLiteral("data"));
 }
 
@@ -190,7 +276,7 @@ QList<QVariantMap> ZStoreServerFixture::rows(const QString &sql, const QVariantL
 {
     QList<QVariantMap> result;
     {
-        Connection connection(databasePath());
+        Connection connection(databasePath(), m_databaseName);
         bool ok = false;
         QSqlQuery query = connection.query(sql, values, &ok);
         while (ok && query.next()) {
@@ -207,10 +293,50 @@ bool ZStoreServerFixture::exec(const QString &sql, const QVariantList &values) c
 {
     bool ok = false;
     {
-        Connection connection(databasePath());
+        Connection connection(databasePath(), m_databaseName);
         connection.query(sql, values, &ok);
     }
     return ok;
+}
+
+int ZStoreServerFixture::schemaVersion() const
+{
+    const QList<QVariantMap> found =
+        rows(m_databaseName.isEmpty() ? QStringLiteral("PRAGMA user_version")
+                                      : QStringLiteral("SELECT version FROM schema_version"));
+    return found.isEmpty() ? -1 : found.first().first().toInt();
+}
+
+bool ZStoreServerFixture::setSchemaVersion(int version) const
+{
+    // A number of the test, not outside input; SQLite's pragma takes no bound value.
+    return m_databaseName.isEmpty()
+        ? exec(QStringLiteral("PRAGMA user_version = %1").arg(version), {})
+        : exec(QStringLiteral("UPDATE schema_version SET version = ?"), { version });
+}
+
+QByteArray ZStoreServerFixture::storedBytes() const
+{
+    QByteArray stored;
+    if (m_databaseName.isEmpty()) {
+        for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
+            QFile file(databasePath() + suffix);
+            if (file.open(QIODevice::ReadOnly))
+                stored += file.readAll();
+        }
+        return stored;
+    }
+    const QList<QVariantMap> tables =
+        rows(QStringLiteral("SELECT table_name FROM information_schema.tables"
+                            " WHERE table_schema = 'public'"));
+    for (const QVariantMap &table : tables) {
+        // Table names come from the database's own catalogue.
+        const QString name = table.first().toString();
+        for (const QVariantMap &row :
+             rows(QStringLiteral("SELECT t::text FROM \"%1\" t").arg(name)))
+            stored += row.first().toString().toUtf8() + '\n';
+    }
+    return stored;
 }
 
 QList<QVariantMap> ZStoreServerFixture::outbox() const
@@ -296,6 +422,21 @@ qint64 ZStoreServerFixture::addPackage(const PackageRow &row, const QByteArray &
     };
     const QVariant author =
         row.authorId >= 0 ? QVariant(row.authorId) : QVariant(QVariant::LongLong);
+    // An author id without an account gets one nobody can log into, as PostgreSQL holds the
+    // package's row to its author; the account ids given out after it go past it.
+    if (row.authorId >= 0 &&
+        rows(QStringLiteral("SELECT id FROM accounts WHERE id = ?"), { row.authorId }).isEmpty()) {
+        if (!exec(QStringLiteral("INSERT INTO accounts (id, name, salt, iterations, derived_key,"
+                                 " reg_time) VALUES (?, ?, ?, 1, ?, '2020-01-01')"),
+                  { row.authorId, QStringLiteral("author %1").arg(row.authorId),
+                    QByteArray(16, 'x'), QByteArray(32, 'y') }))
+            return -1;
+        if (!m_databaseName.isEmpty() &&
+            !exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('accounts', 'id'),"
+                                 " (SELECT MAX(id) FROM accounts))"),
+                  {}))
+            return -1;
+    }
     if (!exec(QStringLiteral("INSERT INTO packages (md5, local_guid, name, price, author_id, date,"
                              " down_count, size, cate_title, cate_sub_title, kind, boutique,"
                              " description, file_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"

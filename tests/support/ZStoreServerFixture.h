@@ -12,7 +12,11 @@
 #include <QVariantMap>
 
 // Runs the built zekra-store-server for a test: on a free loopback port, with its own data
-// folder, mail folder and request log, and 1,000 PBKDF2 rounds unless told otherwise. It sets
+// folder, mail folder and request log, and 1,000 PBKDF2 rounds unless told otherwise. When
+// ZEKRA_STORE_TEST_DATABASE names a PostgreSQL cluster ("postgresql://USER@/postgres?host=
+// /SOCKET/FOLDER", set by the tests' registration on PostgreSQL), the server runs on a database
+// of its own that the fixture makes in that cluster and drops at its end; else on its SQLite
+// file. It sets
 // ZEKRA_STORE_URL to the server's address, reads the request log and the outbox, writes rows
 // into the server's database, and speaks raw HTTP/1.1 to it, one connection per exchange.
 class ZStoreServerFixture
@@ -40,6 +44,21 @@ public:
     ZStoreServerFixture &operator=(const ZStoreServerFixture &) = delete;
 
     static QString programPath();
+    // Whether the tests run on PostgreSQL (ZEKRA_STORE_TEST_DATABASE is set).
+    static bool onPostgres();
+    // The --database URL the server is started with; empty on SQLite.
+    QString databaseUrl() const { return m_databaseUrl; }
+    // The arguments that put a server a test starts itself on this fixture's database: none on
+    // SQLite (the data folder holds it), "--database URL" on PostgreSQL.
+    QStringList databaseArguments() const
+    {
+        return m_databaseUrl.isEmpty()
+            ? QStringList()
+            : QStringList { QStringLiteral("--database"), m_databaseUrl };
+    }
+    // Makes this fixture's server a second process of other's store: the same data folder and
+    // database (mail folder and request log stay its own). Call before start().
+    void shareStoreOf(const ZStoreServerFixture &other);
 
     // Starts the server on the fixture's folders; kdfIterations 0 leaves the server's default.
     // The folders and their data stay from one start to the next.
@@ -75,6 +94,13 @@ public:
     {
         return exec(sql, values);
     }
+    // The schema version the database records, -1 when it cannot be read; setting it makes the
+    // next start() run the upgrade steps after it.
+    int schemaVersion() const;
+    bool setSchemaVersion(int version) const;
+    // Everything the database keeps, as bytes to search for what must not be kept: the SQLite
+    // file and its log, or each PostgreSQL table's rows as text.
+    QByteArray storedBytes() const;
     // The outbox rows (kind, recipient, subject) with each message's body read from its file
     // in the mail folder (the database keeps no message text), oldest first.
     QList<QVariantMap> outbox() const;
@@ -151,6 +177,12 @@ private:
     bool exec(const QString &sql, const QVariantList &values) const;
 
     QTemporaryDir m_folder;
+    // Set by shareStoreOf(): the data folder of the store this server shares.
+    QString m_sharedDataDir;
+    // The PostgreSQL database's URL and name; m_ownDatabase when this fixture made it.
+    QString m_databaseUrl;
+    QString m_databaseName;
+    bool m_ownDatabase = false;
     QProcess m_process;
     QByteArray m_firstLine;
     int m_port = 0;

@@ -1,0 +1,239 @@
+// Two store server processes on one PostgreSQL database serve one store: racing registrations of
+// one name give one account, a payment confirmed on both is credited once, a login made on one
+// is valid on the other, failed logins count on both, a list the other process keeps is built
+// again after a write, and a process killed in the middle of requests loses none it answered.
+// Runs in the tests' registration on PostgreSQL only.
+#include "ZStoreServerFixture.h"
+#include "ZekraTestMain.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+const QByteArray kRegister = "/api/v1/user";
+const QByteArray kLogin = "/api/v1/user/login";
+const QString kRegistered = QStringLiteral("s000001");
+const QString kLoggedIn = QStringLiteral("s000002");
+
+QByteArray registration(const QByteArray &name, const QByteArray &mail)
+{
+    return "phone=&email=" + mail.toPercentEncoding() + "&name=" + name.toPercentEncoding() +
+        "&password=" + ZStoreServerFixture::digestOf("secret1") +
+        "&passwordLevel=1&verificationToken=";
+}
+
+QByteArray loginForm(const QByteArray &name, const QByteArray &password)
+{
+    return "nep=" + name.toPercentEncoding() +
+        "&password=" + ZStoreServerFixture::digestOf(password);
+}
+} // namespace
+
+class TestZStoreProcesses : public QObject
+{
+    Q_OBJECT
+
+    ZStoreServerFixture m_first;
+    ZStoreServerFixture m_second;
+
+    int port(int process) const { return process == 0 ? m_first.port() : m_second.port(); }
+
+private slots:
+    void initTestCase()
+    {
+        if (!ZStoreServerFixture::onPostgres())
+            QSKIP("several processes share a PostgreSQL database (ZEKRA_STORE_TEST_DATABASE)");
+        QVERIFY(m_first.start());
+        m_second.shareStoreOf(m_first);
+        QVERIFY(m_second.start());
+    }
+
+    // Requests sent at once, alternating between the processes, on one thing: one of them
+    // changes it, whichever process answers.
+    void racesHaveOneWinner_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("registrations of one name") << QStringLiteral("register");
+        QTest::newRow("confirmations of one payment") << QStringLiteral("pay");
+    }
+    void racesHaveOneWinner()
+    {
+        QFETCH(QString, kind);
+        constexpr int kRacers = 20;
+        const QByteArray name = "racer" + kind.toLatin1();
+        QByteArray billNo;
+        double creditsBefore = 0;
+        if (kind == QLatin1String("pay")) {
+            QVERIFY(m_first.addAccount(name));
+            const auto order = m_first.request("POST", "/api/v1/user/credits/pay",
+                                               "payWay=zhifubao&count=10000", m_first.cookie(name));
+            billNo = order.json.value(QStringLiteral("message"))
+                         .toObject()
+                         .value(QStringLiteral("billNo"))
+                         .toString()
+                         .toLatin1();
+            QVERIFY(!billNo.isEmpty());
+            creditsBefore = m_first
+                                .rows(QStringLiteral("SELECT credits FROM accounts WHERE name = ?"),
+                                      { QString::fromLatin1(name) })
+                                .value(0)
+                                .value(QStringLiteral("credits"))
+                                .toDouble();
+        }
+        std::vector<ZStoreServerFixture::Reply> replies(kRacers);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kRacers; ++i) {
+            const QByteArray request = billNo.isEmpty()
+                ? ZStoreServerFixture::formRequest(
+                      "POST", kRegister,
+                      registration(name, name + QByteArray::number(i) + "@example.org"))
+                : ZStoreServerFixture::formRequest("POST", "/pay/" + billNo, "action=confirm");
+            threads.emplace_back([&replies, i, request, target = port(i % 2)] {
+                replies[size_t(i)] = ZStoreServerFixture::send(target, request, 60000);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        if (billNo.isEmpty()) {
+            int winners = 0;
+            for (const auto &reply : replies) {
+                QVERIFY(reply.httpStatus == 200);
+                winners += reply.statusCode == kRegistered;
+            }
+            QCOMPARE(winners, 1);
+            QCOMPARE(m_first
+                         .rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"),
+                               { QString::fromLatin1(name) })
+                         .size(),
+                     1);
+            return;
+        }
+        for (const auto &reply : replies)
+            QCOMPARE(reply.httpStatus, 200);
+        const QVariantMap account =
+            m_first
+                .rows(
+                    QStringLiteral("SELECT credits, recharge_credits FROM accounts WHERE name = ?"),
+                    { QString::fromLatin1(name) })
+                .value(0);
+        QCOMPARE(account.value(QStringLiteral("credits")).toDouble(), creditsBefore + 10000);
+        QCOMPARE(account.value(QStringLiteral("recharge_credits")).toDouble(), 10000.0);
+    }
+
+    // A session made by one process is the other's too, and a logout on it ends it on both.
+    void sessionsAreShared()
+    {
+        QVERIFY(m_first.addAccount("sharer"));
+        const QByteArray cookie = m_first.cookie(QStringLiteral("sharer"));
+        auto info = ZStoreServerFixture::send(
+            m_second.port(), ZStoreServerFixture::formRequest("GET", "/api/v1/user/", {}, cookie));
+        QCOMPARE(info.statusCode, QStringLiteral("s000004"));
+        QVERIFY(info.body.contains("sharer"));
+        QCOMPARE(ZStoreServerFixture::send(
+                     m_second.port(),
+                     ZStoreServerFixture::formRequest("PUT", "/api/v1/user/logout", {}, cookie))
+                     .statusCode,
+                 QStringLiteral("s000003"));
+        info = ZStoreServerFixture::send(
+            m_first.port(), ZStoreServerFixture::formRequest("GET", "/api/v1/user/", {}, cookie));
+        QCOMPARE(info.statusCode, QStringLiteral("s110001"));
+    }
+
+    // Failed logins sent to both processes in turn lock the pair of address and account as
+    // they would on one: the counts live in the database.
+    void failedLoginsCountOnBoth()
+    {
+        QVERIFY(m_first.addAccount("guessed"));
+        QString last;
+        for (int i = 0; i < 30 && last != QLatin1String("s110205"); ++i) {
+            last = ZStoreServerFixture::send(
+                       port(i % 2),
+                       ZStoreServerFixture::formRequest(
+                           "PUT", kLogin, loginForm("guessed", "wrong" + QByteArray::number(i))))
+                       .statusCode;
+        }
+        QCOMPARE(last, QStringLiteral("s110205"));
+        // Locked on both, the right password included.
+        for (int process = 0; process < 2; ++process)
+            QCOMPARE(ZStoreServerFixture::send(port(process),
+                                               ZStoreServerFixture::formRequest(
+                                                   "PUT", kLogin, loginForm("guessed", "secret1")))
+                         .statusCode,
+                     QStringLiteral("s110205"));
+    }
+
+    // A catalogue list the first process keeps is built again once the catalogue changed
+    // through another connection.
+    void keptListsFollowOtherWriters()
+    {
+        const QByteArray list = "/api/v1/store/categories";
+        QVERIFY(m_first.addCategory(QStringLiteral("Before"), QStringLiteral("use"),
+                                    QStringLiteral("#112233"), {}));
+        QVERIFY(m_first.request("GET", list).body.contains("Before"));
+        QVERIFY(m_first.request("GET", list).body.contains("Before"));
+        QVERIFY(m_second.addCategory(QStringLiteral("Added elsewhere"), QStringLiteral("use"),
+                                     QStringLiteral("#445566"), {}));
+        QVERIFY(m_first.request("GET", list).body.contains("Added elsewhere"));
+    }
+
+    // Registrations stream into the first process while it is killed: every one it
+    // acknowledged is in the store, and the second process logs it in.
+    void killedProcessKeepsAcknowledgedWrites()
+    {
+        constexpr int kThreads = 4;
+        std::atomic<int> acknowledged { 0 };
+        std::atomic<bool> stop { false };
+        std::mutex mutex;
+        QList<QByteArray> names;
+        std::vector<std::thread> threads;
+        const int target = m_first.port();
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; !stop && i < 100000; ++i) {
+                    const QByteArray name =
+                        "kept" + QByteArray::number(t) + "x" + QByteArray::number(i);
+                    const auto reply = ZStoreServerFixture::send(
+                        target,
+                        ZStoreServerFixture::formRequest("POST", kRegister,
+                                                         registration(name, name + "@example.org")),
+                        10000);
+                    if (reply.httpStatus == 0)
+                        return;
+                    if (reply.statusCode == kRegistered) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        names.append(name);
+                        ++acknowledged;
+                    }
+                }
+            });
+        }
+        const bool enough = QTest::qWaitFor([&] { return acknowledged >= 40; }, 60000);
+        ::kill(pid_t(m_first.processId()), SIGKILL);
+        stop = true;
+        for (std::thread &thread : threads)
+            thread.join();
+        QVERIFY(enough);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_first.isRunning(), 10000);
+        for (const QByteArray &name : qAsConst(names)) {
+            QCOMPARE(m_second
+                         .rows(QStringLiteral("SELECT id FROM accounts WHERE name = ?"),
+                               { QString::fromLatin1(name) })
+                         .size(),
+                     1);
+        }
+        QCOMPARE(ZStoreServerFixture::send(m_second.port(),
+                                           ZStoreServerFixture::formRequest(
+                                               "PUT", kLogin, loginForm(names.last(), "secret1")))
+                     .statusCode,
+                 kLoggedIn);
+    }
+};
+
+ZEKRA_TEST_MAIN(TestZStoreProcesses)
+#include "tst_zstoreprocesses.moc"
