@@ -19,6 +19,7 @@ PACKAGES=(
     libcpp-httplib-dev libqt5sql5-sqlite
     shared-mime-info
     poppler-utils librsvg2-bin
+    nginx-light
     "$@"
 )
 
