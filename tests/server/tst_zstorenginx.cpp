@@ -162,11 +162,11 @@ class TestZStoreNginx : public QObject
 private slots:
     void initTestCase()
     {
-        const QString nginx = QStandardPaths::findExecutable(
-            QStringLiteral("nginx"),
-            QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation) +
-                QStringList { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"),
-                              QStringLiteral("/usr/bin") });
+        QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"));
+        if (nginx.isEmpty())
+            nginx = QStandardPaths::findExecutable(
+                QStringLiteral("nginx"),
+                { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin") });
         if (nginx.isEmpty())
             QSKIP("nginx is not installed (scripts/install-deps.sh installs nginx-light)");
         QVERIFY(m_nginxDir.isValid());
