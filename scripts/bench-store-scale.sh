@@ -105,6 +105,11 @@ wait_for_port() {
 }
 
 c++ -O2 -std=c++17 -pthread -o "$work/load" "$here/scripts/bench-store-load.cpp"
+# Behind nginx the processes leave the package files to it, when the server can.
+accel=()
+if "$server" --help | grep -q -- '--accel-redirect'; then
+    accel=(--accel-redirect /internal-packages/)
+fi
 paths=(/api/v1/store/categories /api/v1/store/initParas
     "/api/v1/store/goods?cateCount=4" "/api/v1/store/boutiques?cateCount=4"
     "/api/v1/store/tops/documents?count=10" "/api/v1/store/tops/symbols?count=10"
@@ -191,8 +196,7 @@ start_server "$work/sqlite/data" sqlite --seed-dir "$seed"
 measure "sqlite, 1 process, direct" "$started_port" direct
 stop_servers
 # The same process as deployed: behind nginx, which sends the package files.
-start_server "$work/sqlite/data" sqlite-proxied --trusted-proxy 127.0.0.1 \
-    --accel-redirect /internal-packages/
+start_server "$work/sqlite/data" sqlite-proxied --trusted-proxy 127.0.0.1 "${accel[@]}"
 start_nginx "$work/sqlite/data" "$started_port"
 measure "sqlite, 1 process, through nginx" "$front_port" proxied
 stop_nginx
@@ -216,11 +220,11 @@ if [ "$database" = postgresql ]; then
         # The first process fills the empty database with the demo catalogue; the others
         # start once it has.
         start_server "$data" "pg$n-1" --database "$url" --seed-dir "$seed" \
-            --trusted-proxy 127.0.0.1 --accel-redirect /internal-packages/
+            --trusted-proxy 127.0.0.1 "${accel[@]}"
         ports+=("$started_port")
         for i in $(seq 2 "$n"); do
             start_server "$data" "pg$n-$i" --database "$url" \
-                --trusted-proxy 127.0.0.1 --accel-redirect /internal-packages/
+                --trusted-proxy 127.0.0.1 "${accel[@]}"
             ports+=("$started_port")
         done
         start_nginx "$data" "${ports[@]}"
