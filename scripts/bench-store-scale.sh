@@ -93,12 +93,14 @@ trap 'exit 130' INT TERM
 free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
+# Waits up to 30 s for the port while the process PID runs.
 wait_for_port() {
-    for _ in $(seq 300); do
-        if python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $1), 1)" 2>/dev/null; then
+    local until=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$until" ] && kill -0 "$2" 2>/dev/null; do
+        if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then
             return 0
         fi
-        sleep 0.1 # the step of a poll for the port, up to 30 s
+        sleep 0.1 # the step of a poll for the port
     done
     echo "nothing listens on port $1" >&2
     return 1
@@ -149,7 +151,7 @@ start_nginx() {
         -e "s#/var/lib/zekra-store/#$data/#" \
         -e "s#rate=[0-9]*r/s#rate=1000000r/s#" \
         -e "s#burst=[0-9]*#burst=100000#" \
-        -e "s#limit_conn zekra_store_connections [0-9]*#limit_conn zekra_store_connections 100000#" \
+        -e "s#limit_conn zekra_store_connections [0-9]*#limit_conn zekra_store_connections 60000#" \
         "$here/server/deploy/zekra-store.nginx.conf" >"$work/nginx/site.conf"
     local user=""
     [ "$(id -u)" -eq 0 ] && user="user root;"
@@ -173,7 +175,7 @@ http {
 EOF
     "$nginx" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
     nginx_pid=$!
-    wait_for_port "$port" || exit 1
+    wait_for_port "$port" "$nginx_pid" || { cat "$work/nginx/error.log" >&2; exit 1; }
     front_port=$port
 }
 
