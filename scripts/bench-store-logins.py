@@ -10,6 +10,8 @@ it (a catalogue request unanswered after 30 s counts as failed).
 Usage: scripts/bench-store-logins.py [LOGINS]   (default 200; SERVER overrides the server
        program, build/bin/zekra-store-server by default). Run it off the cores a measurement
        keeps, e.g. `taskset -c 2-7 scripts/bench-store-logins.py`.
+       With PORT set, it starts no server and measures the one (or the proxy) on that
+       loopback port instead; its accounts are named PREFIX<n> (PREFIX defaults to "bench").
 """
 import hashlib
 import json
@@ -67,22 +69,30 @@ def main():
     logins = int(sys.argv[1]) if len(sys.argv) > 1 else 200
     server = os.environ.get("SERVER", os.path.join(HERE, "build/bin/zekra-store-server"))
     seed = os.environ.get("SEED_DIR", os.path.join(HERE, "build/bin/store-seed"))
+    prefix = os.environ.get("PREFIX", "bench")
     work = tempfile.mkdtemp()
-    arguments = [server, "--data", os.path.join(work, "data"), "--port", "0", "--seed-dir", seed]
-    # A server that limits registrations per client address is told to let this one make its
-    # accounts.
-    help_text = subprocess.run([server, "--help"], capture_output=True, text=True).stdout
-    if "--address-hourly-limit" in help_text:
-        arguments += ["--address-hourly-limit", str(logins * 4)]
-    process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    process = None
+    if os.environ.get("PORT"):
+        port = int(os.environ["PORT"])
+        server = f"the one on port {port}"
+    else:
+        arguments = [server, "--data", os.path.join(work, "data"), "--port", "0", "--seed-dir",
+                     seed]
+        # A server that limits registrations per client address is told to let this one make
+        # its accounts.
+        help_text = subprocess.run([server, "--help"], capture_output=True, text=True).stdout
+        if "--address-hourly-limit" in help_text:
+            arguments += ["--address-hourly-limit", str(logins * 4)]
+        process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
-        line = process.stdout.readline().decode()
-        port = int(re.match(r"listening on 127\.0\.0\.1:(\d+)", line).group(1))
+        if process:
+            line = process.stdout.readline().decode()
+            port = int(re.match(r"listening on 127\.0\.0\.1:(\d+)", line).group(1))
         digest = hashlib.md5(b"secret1").hexdigest()
 
         def register(i):
-            body = (f"phone=&email=bench{i}%40example.org&name=bench{i}&password={digest}"
-                    "&passwordLevel=1&verificationToken=")
+            body = (f"phone=&email={prefix}{i}%40example.org&name={prefix}{i}"
+                    f"&password={digest}&passwordLevel=1&verificationToken=")
             return status_code(exchange(port, form("POST", "/api/v1/user", body))[1])
 
         registered = [None] * logins
@@ -97,6 +107,7 @@ def main():
         print(f"registered: {registered.count('s000001')} of {logins}")
 
         codes = [None] * logins
+        login_seconds = [None] * logins
         catalogue = []
         failures = [0]
         burst_done = threading.Event()
@@ -120,8 +131,10 @@ def main():
                 thread.join()
 
         def login(i):
-            body = f"nep=bench{i}&password={digest}"
-            codes[i] = status_code(exchange(port, form("PUT", "/api/v1/user/login", body))[1])
+            body = f"nep={prefix}{i}&password={digest}"
+            seconds, reply = exchange(port, form("PUT", "/api/v1/user/login", body))
+            codes[i] = status_code(reply)
+            login_seconds[i] = seconds
 
         prober = threading.Thread(target=probe)
         prober.start()
@@ -137,13 +150,18 @@ def main():
         prober.join()
         print(f"logins: {codes.count('s000002')} of {logins} succeeded in {burst:.2f} s"
               f" (other codes: {sorted(set(c for c in codes if c != 's000002'), key=str)})")
+        answered = [t for t, c in zip(login_seconds, codes) if c == "s000002"]
+        print(f"login latency: p50 {percentile(answered, 0.5) * 1000:.0f} ms,"
+              f" p99 {percentile(answered, 0.99) * 1000:.0f} ms,"
+              f" largest {max(answered, default=0) * 1000:.0f} ms")
         print(f"catalogue during the burst: {len(catalogue)} answered, {failures[0]} failed;"
               f" p50 {percentile(catalogue, 0.5) * 1000:.0f} ms,"
               f" p99 {percentile(catalogue, 0.99) * 1000:.0f} ms,"
               f" largest {max(catalogue, default=0) * 1000:.0f} ms")
     finally:
-        process.terminate()
-        process.wait(timeout=30)
+        if process:
+            process.terminate()
+            process.wait(timeout=30)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -19,6 +19,7 @@ PACKAGES=(
     libcpp-httplib-dev libqt5sql5-sqlite libqt5sql5-psql postgresql
     shared-mime-info
     poppler-utils librsvg2-bin
+    nginx-light
     "$@"
 )
 

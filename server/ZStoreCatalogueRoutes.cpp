@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
@@ -599,6 +600,8 @@ ZStoreReply ZStoreCatalogueRoutes::packageFile(const ZStoreRequest &request,
         return ZStoreReply::api(refusal);
     ZStoreReply reply;
     // Streamed from the disk: a package may be 100 MiB, and many may be downloaded at once.
+    // The file is opened under the folder checks even when the proxy sends it, so the proxy is
+    // only ever sent to a regular file of the packages folder.
     reply.file = ZStoreFiles::open(m_dataDir, { kPackagesFolder, fileName });
     if (!reply.file)
         return ZStoreReply::httpError(404);
@@ -606,6 +609,13 @@ ZStoreReply ZStoreCatalogueRoutes::packageFile(const ZStoreRequest &request,
     reply.headers.append({ QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store") });
     reply.headers.append(
         { QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff") });
+    if (!m_accelRedirect.isEmpty()) {
+        // The name comes from the package's row, never from the request; the proxy decodes
+        // the percent-encoding before it looks the file up.
+        reply.file.reset();
+        reply.headers.append({ QByteArrayLiteral("X-Accel-Redirect"),
+                               m_accelRedirect.toUtf8() + QUrl::toPercentEncoding(fileName) });
+    }
     return reply;
 }
 

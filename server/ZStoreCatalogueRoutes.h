@@ -27,6 +27,9 @@ public:
     // The data folder whose "packages", "packageDes" and "other/HomeAd" folders the file
     // routes serve, and the server's address as its clients reach it.
     void setFolders(const QString &dataDir, const QString &baseUrl);
+    // When not empty, the file route answers a permitted download with an empty body and an
+    // X-Accel-Redirect header: this prefix and the package's stored file name, percent-encoded.
+    void setAccelRedirect(const QString &prefix) { m_accelRedirect = prefix; }
 
     void addTo(ZStoreRouter &router) const;
 
@@ -76,4 +79,5 @@ private:
 
     QString m_dataDir;
     QString m_baseUrl;
+    QString m_accelRedirect;
 };

@@ -69,6 +69,13 @@ struct ZStoreConfig
     // Registrations, activation mails and feedback posts one client address may make in an
     // hour.
     int addressHourlyLimit = 60;
+    // The address clients reach the store at (a proxy's, such as "https://store.example.org"),
+    // used in the links and redirects the server sends; empty: the server's own address.
+    QString publicUrl;
+    // When set, a permitted package file is not sent by the server: the reply has an empty
+    // body and an X-Accel-Redirect header naming this prefix and the package's stored file
+    // name, which the proxy in front serves from the packages folder.
+    QString accelRedirect;
     // What one request may make the server spend.
     ZStoreLimits limits;
 };

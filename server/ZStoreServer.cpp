@@ -147,7 +147,9 @@ int ZStoreServer::start(QString *error)
         *error = QStringLiteral("cannot listen on %1:%2").arg(m_config.host).arg(m_config.port);
         return -1;
     }
-    const QString baseUrl = QStringLiteral("http://%1:%2").arg(m_config.host).arg(port);
+    const QString baseUrl = m_config.publicUrl.isEmpty()
+        ? QStringLiteral("http://%1:%2").arg(m_config.host).arg(port)
+        : m_config.publicUrl;
     m_userRoutes = std::make_unique<ZUserRoutes>(m_outbox, baseUrl, m_config);
     m_userRoutes->addTo(m_router);
     ZUserRoutes::addHashingRoutes(m_hashLane);
@@ -161,6 +163,7 @@ int ZStoreServer::start(QString *error)
     // take ".../packages/attentions" and ".../packages/installs".
     ZStoreSearchRoutes::addTo(m_router);
     m_catalogueRoutes.setFolders(m_config.dataDir, baseUrl);
+    m_catalogueRoutes.setAccelRedirect(m_config.accelRedirect);
     m_catalogueRoutes.addTo(m_router);
     ZCreditRoutes::addTo(m_router);
     // Before the recharge routes, whose ".../credits/pay/{}" would take ".../pay/account".

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <csignal>
@@ -117,9 +119,21 @@ int main(int argc, char **argv)
         QStringLiteral("Bytes per second a client must take a reply at, on average, before "
                        "it is dropped. Default 65536."),
         QStringLiteral("N"));
+    const QCommandLineOption publicUrlOption(
+        QStringLiteral("public-url"),
+        QStringLiteral("The address clients reach the store at through the proxy in front, "
+                       "such as https://store.example.org; used in links and redirects."),
+        QStringLiteral("URL"));
+    const QCommandLineOption accelOption(
+        QStringLiteral("accel-redirect"),
+        QStringLiteral("Leave sending package files to the proxy in front: a permitted download "
+                       "is answered with an X-Accel-Redirect header naming this location and "
+                       "the file's name in the packages folder."),
+        QStringLiteral("PREFIX"));
     parser.addOptions({ dataOption, databaseOption, portOption, mailOption, logOption, kdfOption,
                         seedOption, seedDirOption, reviewerOption, requestTimeoutOption,
-                        writeTimeoutOption, proxyOption, addressLimitOption, replyRateOption });
+                        writeTimeoutOption, proxyOption, addressLimitOption, replyRateOption,
+                        publicUrlOption, accelOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -170,6 +184,31 @@ int main(int argc, char **argv)
         !readNumber(parser.value(replyRateOption), 1024, 1 << 30, &replyRate))
         return fail(QStringLiteral("--min-reply-rate takes a number from 1024 to 1073741824"));
     config.limits.minReplyBytesPerSecond = size_t(replyRate);
+
+    if (parser.isSet(publicUrlOption)) {
+        // Only a scheme, a host and a port: the routes' paths are added to it.
+        const QUrl url(parser.value(publicUrlOption).trimmed(), QUrl::StrictMode);
+        const QString scheme = url.scheme();
+        if (!url.isValid() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+            url.host().isEmpty() || !url.userInfo().isEmpty() ||
+            (!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() ||
+            url.hasFragment())
+            return fail(QStringLiteral("--public-url takes an address such as "
+                                       "https://store.example.org"));
+        config.publicUrl = url.toString(QUrl::RemovePath | QUrl::FullyEncoded);
+    }
+    if (parser.isSet(accelOption)) {
+        // A location of the proxy's own: a path between slashes of letters, digits, "-", "_"
+        // and ".", without "." or ".." segments.
+        const QString prefix = parser.value(accelOption).trimmed();
+        static const QRegularExpression shape(QStringLiteral("^/([A-Za-z0-9_.-]+/)+$"));
+        if (prefix.size() > 200 || !shape.match(prefix).hasMatch() ||
+            prefix.contains(QLatin1String("/./")) || prefix.contains(QLatin1String("/../")))
+            return fail(QStringLiteral("--accel-redirect takes a location such as "
+                                       "/internal-packages/"));
+        config.accelRedirect = prefix;
+    }
 
     if (parser.isSet(reviewerOption)) {
         config.reviewer = parser.value(reviewerOption).trimmed();

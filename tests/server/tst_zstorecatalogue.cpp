@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -378,6 +379,75 @@ private slots:
         QCOMPARE(file.body, "bytes of " + package.toUtf8());
         QCOMPARE(downCount(package), countBefore + 1);
         QCOMPARE(installs(), installsBefore + (account.isEmpty() ? 0 : 1));
+    }
+
+    // With --accel-redirect the file route checks the same right, then names the package's
+    // stored file for the proxy in front instead of sending it: an empty body and the prefix
+    // with the percent-encoded name. A refusal names no file.
+    void acceleratedDownloads()
+    {
+        // A stored name that needs encoding; the request's own text never reaches the header.
+        const qint64 leaflet = m_ids.value(QStringLiteral("leaflet"));
+        const QString oldName = m_server
+                                    .rows(QStringLiteral("SELECT file_name FROM packages"
+                                                         " WHERE id = ?"),
+                                          { leaflet })
+                                    .first()
+                                    .value(QStringLiteral("file_name"))
+                                    .toString();
+        const QString packages = m_server.dataDir() + QStringLiteral("/packages/");
+        QVERIFY(QFile::rename(packages + oldName, packages + QStringLiteral("a b%?.zpk")));
+        QVERIFY(m_server.execute(QStringLiteral("UPDATE packages SET file_name = ? WHERE id = ?"),
+                                 { QStringLiteral("a b%?.zpk"), leaflet }));
+
+        QCOMPARE(m_server.stop(), 0);
+        m_server.setExtraArguments(
+            { QStringLiteral("--accel-redirect"), QStringLiteral("/internal-packages/") });
+        QVERIFY(m_server.start());
+        struct Case
+        {
+            const char *package;
+            const char *account;
+            const char *refusal;
+        };
+        const Case cases[] = {
+            { "map3", "", "" },         { "leaflet", "carol", "" },    { "atlas", "dora", "" },
+            { "atlas", "", "s110001" }, { "atlas", "bob", "s110002" },
+        };
+        for (const Case &c : cases) {
+            const QString package = QString::fromLatin1(c.package);
+            const ZStoreServerFixture::Reply reply =
+                m_server.request("GET", "/api/v1/store/files/" + idOf(package), QByteArray(),
+                                 m_server.cookie(QString::fromLatin1(c.account)));
+            QVERIFY2(reply.httpStatus == 200, c.package);
+            if (*c.refusal) {
+                QCOMPARE(reply.statusCode, QString::fromLatin1(c.refusal));
+                QVERIFY(reply.header("X-Accel-Redirect").isEmpty());
+                continue;
+            }
+            const QString stored = m_server
+                                       .rows(QStringLiteral("SELECT file_name FROM packages"
+                                                            " WHERE id = ?"),
+                                             { m_ids.value(package) })
+                                       .first()
+                                       .value(QStringLiteral("file_name"))
+                                       .toString();
+            QCOMPARE(reply.header("X-Accel-Redirect"),
+                     "/internal-packages/" + QUrl::toPercentEncoding(stored));
+            QCOMPARE(reply.header("Content-Length"), QByteArray("0"));
+            QVERIFY(reply.body.isEmpty());
+        }
+        QCOMPARE(
+            m_server
+                .rows(QStringLiteral("SELECT file_name FROM packages WHERE id = ?"), { leaflet })
+                .first()
+                .value(QStringLiteral("file_name"))
+                .toString(),
+            QStringLiteral("a b%?.zpk"));
+
+        QCOMPARE(m_server.stop(), 0);
+        m_server.setExtraArguments({});
+        QVERIFY(m_server.start());
     }
 
     // A free package downloaded without a session is recorded for the account that logs in

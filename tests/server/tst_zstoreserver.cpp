@@ -88,6 +88,44 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // The proxy options are refused unless plain: the accel prefix goes into every download's
+    // header, the public address into links and redirects.
+    void refusedProxyOptions_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("prefix without slashes") << "--accel-redirect"
+                                                << "internal-packages";
+        QTest::newRow("prefix climbing") << "--accel-redirect"
+                                         << "/a/../packages/";
+        QTest::newRow("prefix with a header") << "--accel-redirect"
+                                              << "/a/\r\nSet-Cookie: x=1/";
+        QTest::newRow("prefix with a space") << "--accel-redirect"
+                                             << "/a b/";
+        QTest::newRow("url of another scheme") << "--public-url"
+                                               << "ftp://store.example.org";
+        QTest::newRow("url with a path") << "--public-url"
+                                         << "https://store.example.org/shop";
+        QTest::newRow("url with a user") << "--public-url"
+                                         << "https://me@store.example.org";
+        QTest::newRow("url without a host") << "--public-url"
+                                            << "https://";
+    }
+    void refusedProxyOptions()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, value);
+        QTemporaryDir folder;
+        QProcess process;
+        process.start(ZStoreServerFixture::programPath(),
+                      { QStringLiteral("--data"), folder.filePath(QStringLiteral("data")),
+                        QStringLiteral("--port"), QStringLiteral("0"), option, value });
+        QVERIFY(process.waitForFinished(15000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        QVERIFY(process.readAllStandardError().contains(option.toUtf8() + " takes"));
+    }
+
     void routing_data()
     {
         QTest::addColumn<QByteArray>("method");

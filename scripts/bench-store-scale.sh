@@ -1,0 +1,240 @@
+#!/usr/bin/env bash
+# Scale benchmark of the store (run by hand; not a test, not run by CI). On this machine,
+# loopback only, it measures the single server process on its SQLite file (directly, as
+# bench-store-server.sh does, and through nginx), then nginx with the shipped site in front of
+# 1, 2 and 4 server processes on one database, and prints for each:
+#   - catalogue requests per second (and p50/p99) at 200 connections (bench-store-load.cpp),
+#   - 200 logins sent at once: how many succeeded, their p50/p99 (bench-store-logins.py),
+#   - a normal request's latency while 500 slow clients dribble at the front (bench-store-slow.py).
+# Usage: scripts/bench-store-scale.sh [--database postgresql|sqlite] [--seconds N]
+#        [--processes "1 2 4"]
+#   --database postgresql (the default when the server takes --database and PostgreSQL's
+#   initdb is installed) runs a PostgreSQL cluster of its own in a temporary folder on a free
+#   loopback port, as the postgres user when run as root; sqlite measures the single process
+#   only, as several processes on one SQLite file are not a supported setup.
+# SERVER overrides the server program (build/bin/zekra-store-server by default), SEED_DIR the
+# demo catalogue. Everything it starts is stopped and removed when it ends, however it ends;
+# each measurement is bounded in time.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+server=${SERVER:-$here/build/bin/zekra-store-server}
+seed=${SEED_DIR:-$here/build/bin/store-seed}
+seconds=10
+processes="1 2 4"
+database=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --database) database=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --processes) processes=$2; shift 2 ;;
+    *) echo "usage: $0 [--database postgresql|sqlite] [--seconds N] [--processes \"1 2 4\"]" >&2
+       exit 2 ;;
+    esac
+done
+pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+if [ -z "$database" ]; then
+    if "$server" --help | grep -q -- '--database' && [ -x "$pgbin/initdb" ]; then
+        database=postgresql
+    else
+        database=sqlite
+    fi
+fi
+case $database in
+postgresql)
+    "$server" --help | grep -q -- '--database' ||
+        { echo "this server has no --database option" >&2; exit 2; }
+    [ -x "$pgbin/initdb" ] || { echo "PostgreSQL's initdb is not installed" >&2; exit 2; } ;;
+sqlite) ;;
+*) echo "--database takes postgresql or sqlite" >&2; exit 2 ;;
+esac
+command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] ||
+    { echo "nginx is not installed (scripts/install-deps.sh)" >&2; exit 2; }
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
+
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+nginx_pid=""
+pg_data=""
+as_postgres() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u postgres -- "$@"
+    else
+        "$@"
+    fi
+}
+stop_servers() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    pids=()
+}
+stop_nginx() {
+    if [ -n "$nginx_pid" ]; then
+        kill -TERM "$nginx_pid" 2>/dev/null || true
+        wait "$nginx_pid" 2>/dev/null || true
+        nginx_pid=""
+    fi
+}
+cleanup() {
+    stop_nginx
+    stop_servers
+    if [ -n "$pg_data" ]; then
+        as_postgres "$pgbin/pg_ctl" -D "$pg_data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+# Waits up to 30 s for the port while the process PID runs.
+wait_for_port() {
+    local until=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$until" ] && kill -0 "$2" 2>/dev/null; do
+        if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.1 # the step of a poll for the port
+    done
+    echo "nothing listens on port $1" >&2
+    return 1
+}
+
+c++ -O2 -std=c++17 -pthread -o "$work/load" "$here/scripts/bench-store-load.cpp"
+# Behind nginx the processes leave the package files to it, when the server can.
+accel=()
+if "$server" --help | grep -q -- '--accel-redirect'; then
+    accel=(--accel-redirect /internal-packages/)
+fi
+paths=(/api/v1/store/categories /api/v1/store/initParas
+    "/api/v1/store/goods?cateCount=4" "/api/v1/store/boutiques?cateCount=4"
+    "/api/v1/store/tops/documents?count=10" "/api/v1/store/tops/symbols?count=10"
+    "/api/v1/store/tags/random?count=10" "/api/v1/store/goods/title?title=x")
+
+# Starts a server process on a free port with the given extra options; sets started_port.
+start_server() {
+    local data=$1 name=$2
+    shift 2
+    "$server" --data "$data" --port 0 --address-hourly-limit 100000 "$@" \
+        >"$work/$name.out" 2>"$work/$name.err" &
+    pids+=($!)
+    for _ in $(seq 300); do
+        grep -q '^listening on' "$work/$name.out" 2>/dev/null && break
+        sleep 0.1 # the step of a poll for the server's first line, up to 30 s
+    done
+    started_port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/$name.out")
+    [ -n "$started_port" ] ||
+        { echo "the server did not start:" >&2; cat "$work/$name.err" >&2; exit 1; }
+}
+
+# nginx with the shipped site in front of the given server ports. All load comes from the one
+# loopback address, so the per-address limits are lifted; everything else is as shipped.
+# Sets front_port.
+start_nginx() {
+    local data=$1
+    shift
+    local port upstream=""
+    port=$(free_port)
+    for p in "$@"; do
+        upstream+="    server 127.0.0.1:$p;\n"
+    done
+    mkdir -p "$work/nginx"
+    sed -e "s#^    listen 80;#    listen 127.0.0.1:$port backlog=4096;#" \
+        -e "/^    server 127\.0\.0\.1:[0-9]*;/d" \
+        -e "s#^upstream zekra_store {#&\n$upstream#" \
+        -e "s#/var/lib/zekra-store/#$data/#" \
+        -e "s#rate=[0-9]*r/s#rate=1000000r/s#" \
+        -e "s#burst=[0-9]*#burst=100000#" \
+        -e "s#limit_conn zekra_store_connections [0-9]*#limit_conn zekra_store_connections 60000#" \
+        "$here/server/deploy/zekra-store.nginx.conf" >"$work/nginx/site.conf"
+    local user=""
+    [ "$(id -u)" -eq 0 ] && user="user root;"
+    cat >"$work/nginx/nginx.conf" <<EOF
+daemon off;
+$user
+worker_processes 2;
+worker_rlimit_nofile 16384;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 8192; }
+http {
+    access_log off;
+    client_body_temp_path $work/nginx/body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    include $work/nginx/site.conf;
+}
+EOF
+    "$nginx" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
+    nginx_pid=$!
+    wait_for_port "$port" "$nginx_pid" || { cat "$work/nginx/error.log" >&2; exit 1; }
+    front_port=$port
+}
+
+measure() {
+    local label=$1 port=$2 prefix=$3
+    echo "== $label"
+    timeout 120 "$work/load" "$port" 200 "$seconds" "${paths[@]}" | sed 's/^/catalogue: /'
+    PORT=$port PREFIX=$prefix timeout 600 python3 "$here/scripts/bench-store-logins.py" 200 |
+        grep -E '^(registered|logins|login latency)' | sed 's/^/logins: /'
+    timeout 120 python3 "$here/scripts/bench-store-slow.py" "$port" 500 "$seconds" |
+        sed 's/^/slow: /'
+}
+
+echo "machine: $(nproc) cores; $(uptime)"
+echo "server: $server; database for several processes: $database"
+
+# The single process on its own SQLite file, as the embedded default runs.
+mkdir -p "$work/sqlite"
+start_server "$work/sqlite/data" sqlite --seed-dir "$seed"
+measure "sqlite, 1 process, direct" "$started_port" direct
+stop_servers
+# The same process as deployed: behind nginx, which sends the package files.
+start_server "$work/sqlite/data" sqlite-proxied --trusted-proxy 127.0.0.1 "${accel[@]}"
+start_nginx "$work/sqlite/data" "$started_port"
+measure "sqlite, 1 process, through nginx" "$front_port" proxied
+stop_nginx
+stop_servers
+
+if [ "$database" = postgresql ]; then
+    pg_port=$(free_port)
+    pg_data="$work/pg"
+    mkdir -p "$pg_data"
+    chown postgres: "$pg_data" 2>/dev/null || true
+    as_postgres "$pgbin/initdb" -D "$pg_data" -U zekra --auth=trust -E UTF8 >/dev/null
+    as_postgres "$pgbin/pg_ctl" -D "$pg_data" -w -l "$pg_data/log" \
+        -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $pg_data -c max_connections=400" \
+        start >/dev/null
+    for n in $processes; do
+        db="store$n"
+        as_postgres "$pgbin/createdb" -h 127.0.0.1 -p "$pg_port" -U zekra "$db"
+        url="postgresql://zekra@127.0.0.1:$pg_port/$db"
+        data="$work/pg-data-$n"
+        ports=()
+        # The first process fills the empty database with the demo catalogue; the others
+        # start once it has.
+        start_server "$data" "pg$n-1" --database "$url" --seed-dir "$seed" \
+            --trusted-proxy 127.0.0.1 "${accel[@]}"
+        ports+=("$started_port")
+        for i in $(seq 2 "$n"); do
+            start_server "$data" "pg$n-$i" --database "$url" \
+                --trusted-proxy 127.0.0.1 "${accel[@]}"
+            ports+=("$started_port")
+        done
+        start_nginx "$data" "${ports[@]}"
+        measure "postgresql, $n process(es), through nginx" "$front_port" "p$n"
+        stop_nginx
+        stop_servers
+    done
+else
+    echo "== several processes: not measured (--database sqlite)"
+fi
+echo "after: $(uptime)"
