@@ -4,9 +4,9 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 
+#include <QDebug>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QDebug>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -35,11 +35,11 @@ const QUrl kTextItemUrl(QStringLiteral("qrc:/qml/TextShapeInput.qml"));
 const QSet<QString> &htmlTags()
 {
     static const QSet<QString> tags {
-        "html", "qt",  "head", "meta", "style", "title", "body",   "p",     "div",   "span",
-        "br",   "b",   "i",    "u",    "s",     "a",     "em",     "strong", "font", "big",
-        "small", "sub", "sup", "code", "tt",    "pre",   "h1",     "h2",    "h3",    "h4",
-        "h5",   "h6",  "ul",   "ol",   "li",    "table", "tr",     "td",    "th",    "thead",
-        "tbody", "img", "hr",  "center", "blockquote"
+        "html", "qt",  "head",  "meta",  "style", "title", "body", "p",      "div",
+        "span", "br",  "b",     "i",     "u",     "s",     "a",    "em",     "strong",
+        "font", "big", "small", "sub",   "sup",   "code",  "tt",   "pre",    "h1",
+        "h2",   "h3",  "h4",    "h5",    "h6",    "ul",    "ol",   "li",     "table",
+        "tr",   "td",  "th",    "thead", "tbody", "img",   "hr",   "center", "blockquote"
     };
     return tags;
 }
@@ -71,8 +71,8 @@ bool asRect(const QVariant &value, QRectF &rect)
 {
     if (value.userType() == QMetaType::QRectF || value.userType() == QMetaType::QRect) {
         rect = value.toRectF();
-        return std::isfinite(rect.x()) && std::isfinite(rect.y()) &&
-            std::isfinite(rect.width()) && std::isfinite(rect.height());
+        return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+            std::isfinite(rect.height());
     }
     if (value.userType() != QMetaType::QVariantMap)
         return false;
@@ -106,8 +106,8 @@ bool rectOfArgs(const QVariant &args, QRectF &rect)
 QString decodeReference(const QString &all, const QString &name)
 {
     static const QHash<QString, QString> named {
-        { "lt", "<" }, { "gt", ">" }, { "amp", "&" }, { "quot", "\"" }, { "apos", "'" },
-        { "nbsp", QString(QChar(0xa0)) }
+        { "lt", "<" },    { "gt", ">" },   { "amp", "&" },
+        { "quot", "\"" }, { "apos", "'" }, { "nbsp", QString(QChar(0xa0)) }
     };
     if (!name.startsWith(QLatin1Char('#')))
         return named.value(name.toLower());
@@ -318,8 +318,8 @@ QQuickItem *ZTextShape::textItem()
         engine = zekra().qmlEngine();
         if (!engine)
             return nullptr;
-        component = new QQmlComponent(engine, kTextItemUrl, QQmlComponent::PreferSynchronous,
-                                      engine);
+        component =
+            new QQmlComponent(engine, kTextItemUrl, QQmlComponent::PreferSynchronous, engine);
     }
     // The shape is there before the field's bindings first run.
     QObject *made = component->createWithInitialProperties(
