@@ -14,6 +14,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffectGroup.h"
+#include "document/arguments/ZArgument.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZUsageReport.h"
@@ -38,6 +39,7 @@
 #include "visuals/ShapeEditor/ZMobileShapeEditor.h"
 #include "visuals/ShapeEditor/ZShapeEditor.h"
 #include "visuals/ZShape.h"
+#include "visuals/ZTextShape.h"
 
 #include <QDebug>
 #include <QDir>
@@ -406,7 +408,18 @@ ZGrabObject *ZTemplateLibrary::createVisualByGuid(const QString &guid, const QVa
     const ZTemplate *tpl = guid == defaltShapeGroup()
         ? m_shapeGroupTemplate
         : qobject_cast<ZTemplate *>(findTemplate(VisualTemplates, guid));
-    QObject *object = createTemplateObject(tpl, ZTemplate::TT_VISUAL, guid);
+    QObject *object = nullptr;
+    if (guid == ZKnownTemplates::TextShape && isAcceptedTemplate(tpl, ZTemplate::TT_VISUAL)) {
+        // The text shape is the program's own visual, which its template's QML only names: it
+        // is made directly, without running QML (an import makes tens of thousands of them),
+        // and belongs to the engine object as the QML objects do.
+        auto *shape = new ZTextShape();
+        shape->setParent(&zekra());
+        setArgumentsEditRoot(shape);
+        object = shape;
+    } else {
+        object = createTemplateObject(tpl, ZTemplate::TT_VISUAL, guid);
+    }
     if (!object)
         return nullptr;
     if (ZGrabObject::isClass(object, "ZSymbolVisual")) {

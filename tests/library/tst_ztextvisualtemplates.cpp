@@ -19,6 +19,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "resource/ZResource.h"
+#include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
@@ -26,12 +27,16 @@
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -73,6 +78,72 @@ ZShapeText *outlineOf(ZSymbolVisual *visual)
     return shape ? qobject_cast<ZShapeText *>(shape->geometry()) : nullptr;
 }
 
+// The text shape as its template declared it in QML before the program made it natively,
+// started in folder/Template/Visual/<guid> beside a copy of the library's TextArgs.js: what the
+// native shape saves and draws is compared with it.
+const char kPreviousTextShape[] = R"(import QtQuick 2.5
+import Zekra 1.0
+import "../../../common/TextArgs.js" as TextArgs
+ZStyleShape {
+    id: root
+    fillStyle: Qt.SolidPattern
+    fillColor: "#000000"
+    strokeStyle: Qt.NoPen
+    property bool editing: false
+    readonly property Item textItem: input
+    function getName() { return "文字形状" }
+    function editedText() { return input.text }
+    ZAttribute {
+        id: attr
+        property ZString text: ZString { value: "文字" }
+        property font font: Qt.font({ family: "Noto Sans CJK SC", pixelSize: 64, bold: true })
+        property int letterSpace: 100
+    }
+    FontMetrics { id: metrics; font: attr.font }
+    geometry: ZShapeText {
+        id: outline
+        text: TextArgs.plainText(attr.text ? attr.text.value : "")
+        font: attr.font
+        letterSpace: attr.letterSpace
+        function onSetArgs(args) {
+            var text = TextArgs.textOf(args)
+            if (text !== null && attr.text)
+                attr.text.value = text
+            var r = TextArgs.rectOf(args)
+            if (!r)
+                return
+            var box = metrics.tightBoundingRect(outline.text === "" ? "{}" : outline.text)
+            outline.pos = Qt.point(r.x - box.x, r.y - box.y)
+        }
+    }
+    TextInput {
+        id: input
+        visible: root.editing
+        width: Math.max(implicitWidth, 40)
+        x: root.editorRect.x
+        y: root.editorRect.y
+        font: attr.font
+        color: "#202020"
+        text: TextArgs.plainText(attr.text ? attr.text.value : "")
+        readOnly: !root.editing
+        selectByMouse: false
+        activeFocusOnPress: false
+        persistentSelection: true
+        Rectangle { z: -1; anchors.fill: parent; anchors.margins: -3 }
+    }
+}
+)";
+
+// The elements of a path, as text, for comparing outlines exactly.
+QString elementsOf(const QPainterPath &path)
+{
+    QString text;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        text += QStringLiteral("%1 %2 %3;").arg(e.type).arg(e.x, 0, 'g', 17).arg(e.y, 0, 'g', 17);
+    }
+    return text;
+}
 } // namespace
 
 class tst_ZTextVisualTemplates : public QObject
@@ -253,6 +324,81 @@ private slots:
         if (guid == kTextShape)
             QCOMPARE(outlineOf(copied)->path().boundingRect(),
                      outlineOf(visual)->path().boundingRect());
+    }
+
+    // The text shape is made natively: for the same creation arguments and edits it saves the
+    // same JSON, draws the same outline with the same style and has the same box as the QML
+    // form its template had before, rich and blank texts included.
+    void textShapeAsItsQmlForm_data()
+    {
+        QTest::addColumn<QVariant>("args");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("labelStyle");
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(20);
+        QTest::newRow("as an import makes a label") << QVariant() << "Well A" << true;
+        QTest::newRow("no edits") << QVariant() << QString() << false;
+        QTest::newRow("rectangle and text")
+            << QVariant(QVariantMap { { "rect", QRectF(40, 50, -260, 120) }, { "text", "Ab" } })
+            << QString() << false;
+        QTest::newRow("rectangle as arguments")
+            << QVariant(QRectF(10.5, 20.25, 30, 40)) << "通州区" << false;
+        QTest::newRow("rich text")
+            << QVariant() << "<p>one &amp; <b>two</b><br/>x&#x41;&#66;&bogus;</p>" << true;
+        QTest::newRow("plain text with a bracket") << QVariant() << "x < y <b" << false;
+        QTest::newRow("blank text") << QVariant() << "   " << true;
+    }
+    void textShapeAsItsQmlForm()
+    {
+        QFETCH(QVariant, args);
+        QFETCH(QString, text);
+        QFETCH(bool, labelStyle);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("Template/Visual/previous")));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("common")));
+        QVERIFY(QFile::copy(ZekraCoreFixture::shippedTemplateFolder() +
+                                QStringLiteral("/systemLibrary/common/TextArgs.js"),
+                            folder.filePath(QStringLiteral("common/TextArgs.js"))));
+        QFile qml(folder.filePath(QStringLiteral("Template/Visual/previous/define.qml")));
+        QVERIFY(qml.open(QIODevice::WriteOnly));
+        qml.write(kPreviousTextShape);
+        qml.close();
+
+        QQmlComponent component(zekra().qmlEngine(), QUrl::fromLocalFile(qml.fileName()));
+        std::unique_ptr<QObject> made(component.create());
+        QVERIFY2(made, qPrintable(component.errorString()));
+        auto *previous = qobject_cast<ZStyleShape *>(made.get());
+        QVERIFY(previous);
+        previous->setGuidTemplate(kTextShape);
+        auto *native = qobject_cast<ZStyleShape *>(resource().createVisualByGuid(kTextShape, {}));
+        QVERIFY(native);
+        std::unique_ptr<QObject> nativeOwned(native);
+        QCOMPARE(native->metaObject()->className(), "ZTextShape");
+
+        for (ZStyleShape *shape : { previous, native }) {
+            shape->setArgs(args);
+            if (labelStyle) {
+                QFont label(QStringLiteral("Noto Sans CJK SC"));
+                label.setPixelSize(12);
+                label.setBold(false);
+                shape->attribute()->setProperty("font", label);
+            }
+            if (!text.isEmpty())
+                qobject_cast<ZShapeText *>(shape->geometry())->setArgumentText(text);
+        }
+        QJsonObject before, after;
+        QVERIFY(previous->onSerialize(before, false));
+        QVERIFY(native->onSerialize(after, false));
+        QCOMPARE(QJsonDocument(after).toJson(), QJsonDocument(before).toJson());
+        QCOMPARE(elementsOf(outlineOf(native)->path()), elementsOf(outlineOf(previous)->path()));
+        QCOMPARE(outlineOf(native)->text(), outlineOf(previous)->text());
+        QCOMPARE(native->bbxOnSelf(), previous->bbxOnSelf());
+        QCOMPARE(native->editorRect(), previous->editorRect());
+        QCOMPARE(native->pen(), previous->pen());
+        QCOMPARE(native->brush(), previous->brush());
+        QCOMPARE(native->property("textItem").value<QQuickItem *>()->property("text"),
+                 previous->property("textItem").value<QQuickItem *>()->property("text"));
     }
 
     // A text placed with the template's creator by a click on the page, opened in its editor

@@ -75,6 +75,7 @@ private slots:
             "ZAttributePointModel",
             "ZShape",
             "ZStyleShape",
+            "ZTextShape",
             "ZSvgImage",
             "ZShapeAttributeEditor",
             "ZPatternIcon",

@@ -29,6 +29,7 @@
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZStyleShape.h"
+#include "visuals/ZTextShape.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -787,7 +788,12 @@ ZSymbol *ZGeodataImport::createFeatureLabelSymbol(ZGRFeature *feature, ZMapStage
     const QString text = QString::fromUtf8(feature->getString(textField.toUtf8()));
     if (text.isEmpty())
         return nullptr;
-    QObject *made = resource().createVisualByGuid(ZKnownTemplates::TextShape, QVariant());
+    QObject *made = nullptr;
+    {
+        // The shape comes with its updates held, released below once it is styled.
+        const ZTextShape::NewShapesHeld held;
+        made = resource().createVisualByGuid(ZKnownTemplates::TextShape, QVariant());
+    }
     auto *shape = qobject_cast<ZStyleShape *>(made);
     auto *outline = shape ? qobject_cast<ZShapeText *>(shape->geometry()) : nullptr;
     if (!outline) {

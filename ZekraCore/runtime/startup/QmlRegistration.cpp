@@ -123,6 +123,7 @@
 #include "visuals/ZRichTextEditor/ZRichTextEditor.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
+#include "visuals/ZTextShape.h"
 
 #include <QQmlEngine>
 
@@ -205,6 +206,7 @@ void registerQmlTypes()
     qmlRegisterType<ZAttributePointModel>(kUri, 1, 0, "ZAttributePointModel");
     qmlRegisterType<ZShape>(kUri, 1, 0, "ZShape");
     qmlRegisterType<ZStyleShape>(kUri, 1, 0, "ZStyleShape");
+    qmlRegisterType<ZTextShape>(kUri, 1, 0, "ZTextShape");
     qmlRegisterType<ZSvgImage>(kUri, 1, 0, "ZSvgImage");
     qmlRegisterType<ZShapeAttributeEditor>(kUri, 1, 0, "ZShapeAttributeEditor");
     qmlRegisterType<ZPatternIcon>(kUri, 1, 0, "ZPatternIcon");

@@ -3,11 +3,10 @@
 #include "document/ZAttributeContainer.h"
 #include "document/arguments/ZArgument.h"
 #include "document/storage/ZValueString.h"
-#include "visuals/CommonGeometry/ZShapeLine.h"
 
 #include <QJsonValue>
-#include <QList>
 #include <QVariant>
+#include <QVector>
 
 #include <cmath>
 
@@ -69,13 +68,25 @@ void ZShapeText::resetEditorRect(const QRectF &rect, bool)
     if (!std::isfinite(scaleX) || !std::isfinite(scaleY))
         return;
 
-    QList<QPointF> points;
-    points.reserve(m_path.elementCount());
-    for (int i = 0; i < m_path.elementCount(); ++i)
-        points.append(m_path.elementAt(i));
-    if (!ZShapeLine::refitPoints(points, box, rect))
-        return;
-    for (int i = 0; i < points.size(); ++i)
+    // The outline's points mapped from its box into rect as ZShapeLine::refitPoints maps
+    // them (the same arithmetic), in one array: a text has hundreds of them.
+    const QRectF target = rect.normalized();
+    const int count = m_path.elementCount();
+    QVector<QPointF> points(count);
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element element = m_path.elementAt(i);
+        double u = box.width() != 0 ? (element.x - box.x()) / box.width() : 0;
+        double v = box.height() != 0 ? (element.y - box.y()) / box.height() : 0;
+        if (rect.width() < 0)
+            u = 1 - u;
+        if (rect.height() < 0)
+            v = 1 - v;
+        const QPointF point(target.x() + target.width() * u, target.y() + target.height() * v);
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+            return;
+        points[i] = point;
+    }
+    for (int i = 0; i < count; ++i)
         m_path.setElementPositionAt(i, points.at(i).x(), points.at(i).y());
     m_scaleX = scaleX;
     m_scaleY = scaleY;

@@ -13,7 +13,8 @@
 // process, and, for the shapes, the conversion alone (ZGeoUtil::translateGeoVector) against
 // gdal-bin's ogr2ogr with the same options on the same file (medians of three; ogr2ogr's time
 // includes its process start). Last comes the growth of the time per feature from size to size,
-// which is 1.0 for an import whose time is linear in the number of features.
+// which is 1.0 for an import whose time is linear in the number of features, and the largest
+// label import against its goal (50,000 labels within 10 s and 1 GB).
 #include "ZBenchVectorImport.h"
 
 #include "ZTestGeo.h"
@@ -62,6 +63,10 @@ namespace {
     constexpr int kVertices = 12;
     // A child that takes longer than this is stopped and its size reported as not finished.
     constexpr int kChildTimeoutMs = 10 * 60 * 1000;
+    // The goal of a label-only import.
+    constexpr int kLabelGoalCount = 50000;
+    constexpr double kLabelGoalSeconds = 10;
+    constexpr double kLabelGoalMb = 1024;
 
     double median(std::vector<double> values)
     {
@@ -385,6 +390,18 @@ int run(const QString &program, const QString &ogr2ogr, const QStringList &sizes
                         (b.cpuMs / b.count) / (a.cpuMs / a.count));
         }
         std::printf("\n");
+    }
+    // The goal of a label-only import: 50,000 labels within 10 s and 1 GB (the peak of its
+    // process), printed for the largest label import of this run.
+    const QList<Result> &labels = byKind.value(QStringLiteral("labels"));
+    if (!labels.isEmpty()) {
+        const Result &r = labels.constLast();
+        const double seconds = r.importMs / 1000;
+        const double peakMb = r.peakKb / 1024.0;
+        std::printf("labels goal: %d labels in %.1f s (goal <= %.0f s for %d), peak %.0f MB "
+                    "(goal <= %.0f MB): %s\n",
+                    r.count, seconds, kLabelGoalSeconds, kLabelGoalCount, peakMb, kLabelGoalMb,
+                    seconds <= kLabelGoalSeconds && peakMb <= kLabelGoalMb ? "met" : "not met");
     }
     return failures == 0 ? 0 : 1;
 }
