@@ -9,8 +9,8 @@ import Zekra 1.0
 // An attribute editor wider than its area (a small window) keeps what fits and hands the rest
 // to the overflow bubble that "更多 »" at the area's right end opens: an editor that lists its
 // sections in overflowSections (items of one positioner, in their order, its last children)
-// gives up its last sections, one that lists none moves into the bubble whole. Nothing is cut
-// off without the button showing.
+// gives up its last sections. An editor that lists none stays whole in its area: the canvas,
+// chart and map editors are driven through their own panels, whose items must stay in place.
 Rectangle {
     id: strip
     objectName: "propertyStrip"
@@ -52,7 +52,7 @@ Rectangle {
         if (!hostedEditor)
             return []
         var listed = hostedEditor.overflowSections
-        return listed && listed.length > 0 ? listed : [hostedEditor]
+        return listed && listed.length > 0 ? listed : []
     }
 
     // Puts the sections of the overflow bubble back where they came from, in their order.
@@ -63,8 +63,6 @@ Rectangle {
             if (!section)
                 continue
             section.parent = moved[i].home
-            if (section === hostedEditor)
-                section.anchors.fill = detailArea
         }
         if (moved.length > 0)
             overflowed = []
@@ -89,20 +87,13 @@ Rectangle {
                 var section = sections[i]
                 if (!section.visible)
                     continue
-                var right = section === hostedEditor
-                        ? hostedEditor.implicitWidth
-                        : section.mapToItem(detailArea, section.width, 0).x
+                var right = section.mapToItem(detailArea, section.width, 0).x
                 if (right > room)
                     first = i
             }
             for (var j = Math.max(first, 0); first >= 0 && j < sections.length; ++j) {
                 var item = sections[j]
                 moved.push({ item: item, home: item.parent })
-                if (item === hostedEditor) {
-                    item.anchors.fill = undefined
-                    item.width = item.implicitWidth
-                    item.height = item.implicitHeight
-                }
                 item.parent = overflowRow
             }
         }
