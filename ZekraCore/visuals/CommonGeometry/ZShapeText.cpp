@@ -65,9 +65,15 @@ void ZShapeText::resetEditorRect(const QRectF &rect, bool)
         scaleX = std::abs(rect.width()) / box.width() * scaleX;
     if (box.height() != 0 && rect.height() != 0)
         scaleY = std::abs(rect.height()) / box.height() * scaleY;
-    if (!std::isfinite(scaleX) || !std::isfinite(scaleY))
-        return;
+    stretchTo(rect, scaleX, scaleY);
+}
 
+bool ZShapeText::stretchTo(const QRectF &rect, double scaleX, double scaleY)
+{
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY))
+        return false;
+
+    const QRectF box = m_path.boundingRect();
     // The outline's points mapped from its box into rect as ZShapeLine::refitPoints maps
     // them (the same arithmetic), in one array: a text has hundreds of them.
     const QRectF target = rect.normalized();
@@ -83,7 +89,7 @@ void ZShapeText::resetEditorRect(const QRectF &rect, bool)
             v = 1 - v;
         const QPointF point(target.x() + target.width() * u, target.y() + target.height() * v);
         if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
-            return;
+            return false;
         points[i] = point;
     }
     for (int i = 0; i < count; ++i)
@@ -91,6 +97,7 @@ void ZShapeText::resetEditorRect(const QRectF &rect, bool)
     m_scaleX = scaleX;
     m_scaleY = scaleY;
     ZNativeGeometry::setControlPoint(0, QPointF(), 0, false);
+    return true;
 }
 
 bool ZShapeText::onSerialize(QJsonObject &json, bool load)
@@ -188,10 +195,13 @@ void ZShapeText::onDataChanged()
 void ZShapeText::fitAt(const QPointF &corner, double scaleX, double scaleY)
 {
     const QRectF box = m_path.boundingRect();
-    // An axis without extent (a text of blanks) cannot show its stretch; it keeps the scale
-    // so that the next text is stretched and mirrored as before.
-    m_scaleX = box.width() != 0 ? 1 : scaleX;
-    m_scaleY = box.height() != 0 ? 1 : scaleY;
-    resetEditorRect(QRectF(corner.x(), corner.y(), scaleX * box.width(), scaleY * box.height()),
-                    false);
+    // The scales are kept as given: worked out again from the stretched size (scale * size /
+    // size) they could differ in the last digit, and a saved shape loaded again (an undo)
+    // would not be what was saved. An axis without extent (a text of blanks) cannot show its
+    // stretch; it keeps the scale so that the next text is stretched and mirrored as before.
+    // A scale of 0 squeezes the outline flat and is not kept (as a stretch to a size of 0).
+    const double keptX = scaleX == 0 && box.width() != 0 ? 1 : scaleX;
+    const double keptY = scaleY == 0 && box.height() != 0 ? 1 : scaleY;
+    stretchTo(QRectF(corner.x(), corner.y(), scaleX * box.width(), scaleY * box.height()), keptX,
+              keptY);
 }

@@ -84,6 +84,10 @@ protected slots:
 private:
     // Fits the freshly laid-out outline at corner with the given scales.
     void fitAt(const QPointF &corner, double scaleX, double scaleY);
+    // Maps the outline's points from its bounding box into rect (a negative width or height
+    // mirrors that axis) and takes scaleX and scaleY as its scales, then the base signals
+    // follow. False, changing nothing, when a scale or a point would not be finite.
+    bool stretchTo(const QRectF &rect, double scaleX, double scaleY);
 
     QString m_text;
     QFont m_font;
