@@ -154,6 +154,7 @@ Item {
         // this one may come inside it too.
         openRequest.active = false
         openRequest.reminded = false
+        openRequest.url = url
         openRequest.active = Designer.requestOpen(url)
         openRequest.opened = openRequest.active ? opened : null
     }
@@ -167,6 +168,8 @@ Item {
         property bool active: false
         property var opened: null
         property bool reminded: false
+        // The url asked for, which the save reminder names.
+        property url url
 
         function onOpenNeedsDamageConfirmation(summary) {
             // A yes goes on; "否", Escape and the cross give the open up.
@@ -185,6 +188,7 @@ Item {
         function onOpenNeedsSaveDecision() {
             openRequest.reminded = true
             remindDocumentSaveDlg.pendingCommand = "OpenDocument"
+            remindDocumentSaveDlg.needOpenUrl = openRequest.url
             remindDocumentSaveDlg.open()
         }
         function onOpenFinished(ok, message) {

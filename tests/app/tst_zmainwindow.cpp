@@ -2,6 +2,7 @@
 // state rules, the message openers, the store entry, the close request and dropped files.
 #include "ZMainWindowTest.h"
 #include "ZTestCommands.h"
+#include "ZTestTemplateLibrary.h"
 #include "ZTestWaits.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -196,6 +197,8 @@ void TestZMainWindow::initTestCase()
     initProgramResources();
     QVERIFY(m_files.isValid());
     QVERIFY(m_core.installTestTemplates());
+    // The image visual, so that a dropped picture opens as a document holding it.
+    QVERIFY(ZTestTemplateLibrary(m_core.templateFolder()).addCreationTemplates());
     QVERIFY(m_core.start());
     QVERIFY(m_server.listen(QHostAddress::LocalHost));
 }
@@ -524,6 +527,11 @@ void TestZMainWindow::imagesOnThePageViewStayInTheDocument()
     dropOnWindow({ QUrl::fromLocalFile(image) }, middle.toPoint());
     QVERIFY(waitForDelayedEvents());
     QCOMPARE(document().url(), QUrl::fromLocalFile(path));
+    // The picture became a symbol on the page; taken back, nothing is left to save and the
+    // next open asks no question.
+    QVERIFY(!history().isSaved());
+    while (!history().isSaved() && history().undo()) { }
+    QVERIFY(history().isSaved());
 
     // Elsewhere the first image opens as a new document.
     dropOnWindow({ QUrl::fromLocalFile(image) }, QPoint(300, 20));

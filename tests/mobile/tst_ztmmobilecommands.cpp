@@ -356,13 +356,16 @@ void TestZTmMobileCommands::favoriteDocumentOpens()
     QVERIFY(document().save(QUrl::fromLocalFile(sent), true));
     const QByteArray bytes = readFile(sent);
     QVERIFY(!bytes.isEmpty());
-    QSignalSpy opens(&designer(), &ZDesigner::delayEvent);
+    // Held back while the test reads which file waits to open.
+    designer().setDelaying(true);
 
     QVERIFY(m_desktop->link(*m_client));
     m_desktop->send("ZEKRA_TM_ServerFavoriteDocument", bytes);
-    QTRY_COMPARE(opens.count(), 1);
-    QCOMPARE(opens.first().at(0).toString(), QStringLiteral("Open"));
-    const QUrl url = opens.first().at(1).toUrl();
+    QTRY_VERIFY(!designer().waitingOpen().isEmpty());
+    const QUrl url = designer().waitingOpen();
+    designer().setDelaying(false);
+    // The open runs on the tick that takes it off.
+    QTRY_VERIFY(designer().waitingOpen().isEmpty());
     QVERIFY2(url.toLocalFile().endsWith(QStringLiteral(".zis")), qPrintable(url.toString()));
     QCOMPARE(readFile(url.toLocalFile()), bytes);
     QCOMPARE(toasts(), QStringList { QStringLiteral("收到一个PC端文档收藏/2000") });

@@ -232,7 +232,9 @@ bool waitForFadeIn(QQuickWindow *window, int timeout)
 
 bool waitForDelayedEvents(int timeout)
 {
-    return QTest::qWaitFor([] { return designer().pendingEvents().isEmpty(); }, timeout);
+    return QTest::qWaitFor(
+        [] { return designer().pendingEvents().isEmpty() && designer().waitingOpen().isEmpty(); },
+        timeout);
 }
 
 void closePopups()

@@ -63,8 +63,9 @@ bool waitForFrameOfEveryWindow(int timeout = kWaitTimeout);
 // out. False for a null window.
 bool waitForFadeIn(QQuickWindow *window, int timeout = kWaitTimeout);
 
-// Waits until the core's designer has run every event queued on its delay timer (opening,
-// closing, creating a document): a command that would have queued one has then taken effect.
+// Waits until the core's designer has run every event queued on its delay timer (closing,
+// creating a document) and the open waiting for it: a command that would have queued one has
+// then taken effect.
 bool waitForDelayedEvents(int timeout = kWaitTimeout);
 
 // Closes every open popup (ZPopup::closeAllPopups()) and runs the calls their bubbles queue as
