@@ -45,11 +45,22 @@ QPointF ZSymbolVisual::getAnchorPointByIndex(int index) const
 
 void ZSymbolVisual::setEditorRect(const QRectF &rect)
 {
-    // Exactly, not with QRectF's fuzzy equality: the rectangle follows the shape's outline to
-    // the last digit.
+    // QRectF compares fuzzily.
+    if (rect == m_editorRect)
+        return;
+    storeEditorRect(rect);
+}
+
+void ZSymbolVisual::setEditorRectExactly(const QRectF &rect)
+{
     if (rect.x() == m_editorRect.x() && rect.y() == m_editorRect.y() &&
         rect.width() == m_editorRect.width() && rect.height() == m_editorRect.height())
         return;
+    storeEditorRect(rect);
+}
+
+void ZSymbolVisual::storeEditorRect(const QRectF &rect)
+{
     if (reportsRefusedEditorRect(rect))
         return;
     m_editorRect = rect;

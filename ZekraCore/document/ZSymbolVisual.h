@@ -31,13 +31,16 @@ public:
     // Point index of the editor rectangle r: (r.x + (index % 3) * r.width / 2,
     // r.y + (index / 3) * r.height / 2); 0 is the top-left, 4 the centre, 8 the bottom-right.
     virtual QPointF getAnchorPointByIndex(int index) const;
-    // Nothing for an equal rectangle (compared exactly: a rectangle kept when the new one
-    // differs only in its last digits would hold a centre that no longer follows the shape, and
-    // a turn about that centre would place the symbol differently after an undo and a redo than
-    // the first time). A rectangle refusesEditorRect() refuses is
+    // Nothing for a (fuzzily) equal rectangle. A rectangle refusesEditorRect() refuses is
     // reported on the logger's information line and changes nothing; otherwise stores rect and
     // emits editorRectChanged.
     virtual void setEditorRect(const QRectF &rect);
+    // As setEditorRect(), but an equal rectangle is one with the same four numbers exactly. A
+    // shape's outline sets its rectangle through this: a rectangle kept because the new one
+    // differs only in its last digits would hold a centre that no longer follows the outline,
+    // and a turn about that centre would place the symbol differently after an undo and a redo
+    // than the first time.
+    void setEditorRectExactly(const QRectF &rect);
     // Whether the visual's symbol shows a frame or a used effect over the visual: its size is
     // then limited (a frame or an effect is not drawn past the document's maximum pixel size,
     // and a document does not load one on a symbol larger than that).
@@ -61,5 +64,8 @@ signals:
     void resetEditorRect(QRectF rect, bool editing);
 
 private:
+    // Stores rect and emits editorRectChanged unless the size limit refuses it.
+    void storeEditorRect(const QRectF &rect);
+
     QRectF m_editorRect = QRectF(0, 0, 1, 1);
 };

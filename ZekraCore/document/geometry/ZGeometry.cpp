@@ -1,5 +1,6 @@
 #include "document/geometry/ZGeometry.h"
 
+#include "document/ZSymbolVisual.h"
 #include "document/storage/ZValueString.h"
 #include "runtime/ZAttributePoint.h"
 #include "runtime/ZAttributePointModel.h"
@@ -544,6 +545,11 @@ QQmlListProperty<QObject> ZGeometry::data()
 
 void ZGeometry::onControlPointChanged()
 {
-    if (m_shape)
+    if (!m_shape)
+        return;
+    // The rectangle follows the outline to the last digit (see setEditorRectExactly).
+    if (auto *visual = qobject_cast<ZSymbolVisual *>(m_shape.data()))
+        visual->setEditorRectExactly(path().boundingRect());
+    else
         m_shape->setProperty("editorRect", path().boundingRect());
 }
