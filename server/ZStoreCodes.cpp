@@ -33,8 +33,8 @@ QByteArray codeHash(const QByteArray &salt, const QString &purpose, const QStrin
     return ZStoreSecrets::mac(QByteArray("code", 5) + salt + codeMessage(purpose, target, code));
 }
 
-// The hash of a code stored before the server had a key: salted only. Such a row lives 30
-// minutes at most and still works until then.
+// The hash of a code in a row without a server key: salted only. Such a row lives 30
+// minutes at most and is accepted for that time.
 QByteArray legacyCodeHash(const QByteArray &salt, const QString &purpose, const QString &target,
                           const QString &code)
 {

@@ -13,8 +13,8 @@ namespace ZDeferredStartup {
 
 // From now on, work handed to runAfterFirstFrame waits for release().
 ZEKRACORE_EXPORT void hold();
-// Runs the waiting work in the order it came and lets later work run at once. Does nothing
-// more when nothing is held.
+// Runs the waiting work in the order it came and lets later work run at once. Without a
+// hold it does nothing.
 ZEKRACORE_EXPORT void release();
 // Drops the waiting work and stops holding: the core shuts down before the window has shown.
 ZEKRACORE_EXPORT void cancel();

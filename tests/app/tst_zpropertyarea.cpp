@@ -636,7 +636,7 @@ void TestZPropertyArea::undoKeysInAField_data()
 }
 
 // Undo and redo keys in a number field of the strip never change its text alone: a typed value
-// not yet entered is put back; otherwise the document's history steps and the field shows the
+// the document lacks is put back; otherwise the document's history steps and the field shows the
 // size after the step. The focus leaving at the end enters what the field shows.
 void TestZPropertyArea::undoKeysInAField()
 {

@@ -17,8 +17,8 @@ import "ZEditTime.js" as ZEditTime
 // - a typed value is sent when typing ends (Enter, or the focus leaving) with false; Escape
 //   restores the shown value.
 // Undo and redo keys act on the document, never on the field's text alone: undo first puts
-// back a typed value not yet sent; otherwise both step the undo history (not from a modal
-// dialog), after which the field shows its owner's value.
+// back a typed value the owner does not hold; otherwise both step the undo history (not from
+// a modal dialog), after which the field shows its owner's value.
 // With canSetMeasurement the value is in pixels and is shown, dragged and typed in the unit
 // uiStyle.currentMeasurement names (showMeasurementCombobox adds the unit chooser).
 FocusScope {
@@ -134,7 +134,7 @@ FocusScope {
     }
 
     // Undo and redo keys never change the field's text alone, which would leave it showing
-    // what the document does not hold: a typed value not yet sent is put back (undo) or kept
+    // what the document does not hold: a typed value the owner lacks is put back (undo) or kept
     // (redo); otherwise the document's history steps and the field shows the owner's value
     // after it. In a modal window (a dialog, whose fields are no part of the document until
     // it is accepted) the history is left alone. True when event was such a key (it is then

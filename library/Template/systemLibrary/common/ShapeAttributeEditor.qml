@@ -17,7 +17,7 @@ ZShapeAttributeEditor {
     readonly property bool canFill: geometry ? geometry.enableFill : false
     readonly property bool openLine: geometry ? !geometry.isClosed : false
 
-    // The merge id of the continuous edit whose changes are not yet recorded, or null.
+    // The merge id of the continuous edit whose changes wait to be recorded, or null.
     property var __pendingEdit: null
 
     implicitWidth: row.implicitWidth + 20
