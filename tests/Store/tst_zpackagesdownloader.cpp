@@ -205,7 +205,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_peer.targets.size(), 6, kWait);
         QCOMPARE(m_peer.targets.last(), QByteArray("/api/v1/store/packages/6"));
         QCOMPARE(failed.count(), 0);
-        // Nothing is reported a moment later either.
+        // A failure report of the cancelled download, which must not come, would be queued
+        // within this time.
         QTest::qWait(200);
         QCOMPARE(failed.count(), 0);
     }

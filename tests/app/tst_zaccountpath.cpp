@@ -263,16 +263,19 @@ private slots:
             waitForDialog(m_store.window(), QStringLiteral("zDialogSet.reviewLoader.item"));
         QVERIFY(review);
         const QString rowName = QStringLiteral("reviewPackage_") + md5;
-        const auto decide = [&](const QString &button, const QString &done) {
-            // The newest upload comes last in its list.
-            const auto shownRow = [&] {
-                QMetaObject::invokeMethod(child(review, QStringLiteral("reviewList")),
-                                          "positionViewAtEnd");
-                return child(review, rowName) != nullptr;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(shownRow(), 20000);
-            QQuickItem *row = child(review, rowName);
-            QVERIFY(row);
+        // The package's row once the page shows the list of type and has no request running
+        // (rows of the list shown before, or a list being read again, are replaced when its
+        // answer comes). The newest upload comes last in its list.
+        const auto rowOf = [&](const QString &type) -> QQuickItem * {
+            QQuickItem *list = child(review, QStringLiteral("reviewList"));
+            if (review->property("shownType").toString() != type || !list || !list->isEnabled())
+                return nullptr;
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            return child(review, rowName);
+        };
+        const auto decide = [&](const QString &type, const QString &button, const QString &done) {
+            QTRY_VERIFY_WITH_TIMEOUT(rowOf(type), 20000);
+            QPointer<QQuickItem> row = rowOf(type);
             if (button == QLatin1String("reviewPass")) {
                 // The waiting package shows its icon and its pictures, which only its author
                 // and the reviewer may load.
@@ -289,17 +292,20 @@ private slots:
                     QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1, 20000);
                 QVERIFY(saveShot(review, QStringLiteral("review-waiting.png")));
             }
-            auto *item = row->findChild<QQuickItem *>(button);
+            QPointer<QQuickItem> item = row->findChild<QQuickItem *>(button);
             QVERIFY(item && item->isVisible());
             (void)waitForStillWindow(review);
+            QVERIFY2(item && rowOf(type) == row, "the row was replaced before its click");
             QVERIFY(click(review, item));
             QTRY_COMPARE_WITH_TIMEOUT(
                 child(review, QStringLiteral("reviewMessage"))->property("text").toString(), done,
                 20000);
         };
-        decide(QStringLiteral("reviewPass"), QStringLiteral("已通过审核，等待上架"));
+        decide(QStringLiteral("reviewing"), QStringLiteral("reviewPass"),
+               QStringLiteral("已通过审核，等待上架"));
         QVERIFY(click(review, QStringLiteral("reviewTab_reviewed")));
-        decide(QStringLiteral("reviewOnline"), QStringLiteral("已上架，目录中可见"));
+        decide(QStringLiteral("reviewed"), QStringLiteral("reviewOnline"),
+               QStringLiteral("已上架，目录中可见"));
         QVERIFY(saveShot(review, QStringLiteral("review-passed.png")));
 
         // Now the catalogue lists it.
@@ -311,14 +317,10 @@ private slots:
 
         // Rejected with a typed reason: the package leaves the catalogue and the rejected
         // list says why.
-        const auto listedRow = [&] {
-            QMetaObject::invokeMethod(child(review, QStringLiteral("reviewList")),
-                                      "positionViewAtEnd");
-            return child(review, rowName);
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(listedRow(), 20000);
-        QQuickItem *passedRow = listedRow();
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("reviewed")), 20000);
+        QPointer<QQuickItem> passedRow = rowOf(QStringLiteral("reviewed"));
         (void)waitForStillWindow(review);
+        QVERIFY(passedRow && rowOf(QStringLiteral("reviewed")) == passedRow);
         QVERIFY(click(review, passedRow->findChild<QQuickItem *>(QStringLiteral("reviewReject"))));
         QTRY_VERIFY(child(review, QStringLiteral("reviewReasonField"))->hasActiveFocus());
         for (const char key : QByteArrayLiteral("blurry pictures"))
@@ -328,7 +330,7 @@ private slots:
             child(review, QStringLiteral("reviewMessage"))->property("text").toString(),
             QStringLiteral("已驳回"), 20000);
         QVERIFY(click(review, QStringLiteral("reviewTab_unreviewed")));
-        QTRY_VERIFY_WITH_TIMEOUT(listedRow(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("unreviewed")), 20000);
         QTRY_COMPARE(child(review, QStringLiteral("reviewReasonText"))->property("text").toString(),
                      QStringLiteral("驳回理由：blurry pictures"));
         QVERIFY(saveShot(review, QStringLiteral("review-rejected.png")));

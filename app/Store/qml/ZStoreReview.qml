@@ -15,8 +15,11 @@ Window {
     id: page
     objectName: "storeReviewPage"
 
-    // "reviewing", "reviewed" or "unreviewed".
+    // "reviewing", "reviewed" or "unreviewed": the chosen tab.
     property string listType: "reviewing"
+    // The list the rows show: the tab's list once its answer has come, until then the list
+    // shown before. Each row offers the decisions of the list it is in.
+    property string shownType: ""
     // The last answer; failed tells whether it was a failure.
     property string message: ""
     property bool failed: false
@@ -94,6 +97,7 @@ Window {
         if (code === successCodes[operation]) {
             failed = false
             if (md5 === "") {
+                shownType = operation
                 // The list read again after a decision keeps the decision's answer shown.
                 if (__refreshing)
                     __refreshing = false
@@ -201,7 +205,7 @@ Window {
             // 不通过 asks for the reason first.
             property bool askingReason: false
             width: list.width
-            height: askingReason || page.listType === "unreviewed" ? 190 : 150
+            height: askingReason || page.shownType === "unreviewed" ? 190 : 150
             color: "white"
             border.color: "#dddddd"
 
@@ -250,7 +254,7 @@ Window {
                     objectName: "reviewReasonText"
                     visible: text !== ""
                     textFormat: Text.PlainText
-                    text: page.listType === "unreviewed" && reviewer.reviewReason(row.pack.md5) !== ""
+                    text: page.shownType === "unreviewed" && reviewer.reviewReason(row.pack.md5) !== ""
                           ? "驳回理由：" + reviewer.reviewReason(row.pack.md5) : ""
                     color: "#d03030"
                     width: parent.width
@@ -303,14 +307,14 @@ Window {
                 ZStoreBlueButton {
                     objectName: "reviewPass"
                     width: 100
-                    visible: page.listType !== "reviewed"
+                    visible: page.shownType !== "reviewed"
                     text: "通过"
                     onClicked: page.run("pass", row.pack.md5)
                 }
                 ZStoreBlueButton {
                     objectName: "reviewReject"
                     width: 100
-                    visible: page.listType !== "unreviewed"
+                    visible: page.shownType !== "unreviewed"
                     text: "不通过"
                     onClicked: {
                         row.askingReason = true
@@ -320,7 +324,7 @@ Window {
                 ZStoreBlueButton {
                     objectName: "reviewOnline"
                     width: 100
-                    visible: page.listType === "reviewed"
+                    visible: page.shownType === "reviewed"
                     text: "上架"
                     onClicked: page.run("online", row.pack.md5)
                 }
