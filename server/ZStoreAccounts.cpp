@@ -7,11 +7,12 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <openssl/evp.h>
 
 const char *const ZStoreAccounts::kSessionCookie = "zekra_session";
 const QString ZStoreAccounts::kReviewerRole = QStringLiteral("reviewer");
@@ -206,9 +207,19 @@ QByteArray ZStoreAccounts::randomBytes(int count)
 QByteArray ZStoreAccounts::deriveKey(const QString &passwordDigest, const QByteArray &salt,
                                      int iterations)
 {
+    // PBKDF2 with HMAC-SHA-256, the derivation every stored key was made with. OpenSSL's runs
+    // several times faster than a loop of Qt's message authentication codes, which matters when
+    // many logins arrive at once.
     return ZStoreHashPool::instance().run([&] {
-        return QPasswordDigestor::deriveKeyPbkdf2(
-            QCryptographicHash::Sha256, passwordDigest.toUtf8(), salt, iterations, kKeyBytes);
+        const QByteArray password = passwordDigest.toUtf8();
+        QByteArray key(kKeyBytes, Qt::Uninitialized);
+        if (iterations <= 0 ||
+            PKCS5_PBKDF2_HMAC(password.constData(), password.size(),
+                              reinterpret_cast<const unsigned char *>(salt.constData()),
+                              salt.size(), iterations, EVP_sha256(), key.size(),
+                              reinterpret_cast<unsigned char *>(key.data())) != 1)
+            return QByteArray();
+        return key;
     });
 }
 

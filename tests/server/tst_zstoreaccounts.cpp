@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPasswordDigestor>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -100,7 +101,12 @@ private slots:
         const QVariantMap account = rows.first();
         QCOMPARE(account.value(QStringLiteral("salt")).toByteArray().size(), 16);
         QCOMPARE(account.value(QStringLiteral("iterations")).toInt(), 1000);
-        QCOMPARE(account.value(QStringLiteral("derived_key")).toByteArray().size(), 32);
+        // The key is PBKDF2 with HMAC-SHA-256 of the digest, as every stored account's was made:
+        // those made before keep logging in.
+        QCOMPARE(account.value(QStringLiteral("derived_key")).toByteArray(),
+                 QPasswordDigestor::deriveKeyPbkdf2(
+                     QCryptographicHash::Sha256, digestOf("secret1"),
+                     account.value(QStringLiteral("salt")).toByteArray(), 1000, 32));
         for (const QVariant &value : account) {
             const QByteArray bytes = value.toByteArray();
             QVERIFY(!bytes.contains(digestOf("secret1")));

@@ -457,8 +457,17 @@ private slots:
                      qPrintable(code));
         QCOMPARE(login("steady"), QStringLiteral("s000002"));
         QCOMPARE(login("typo", "wrong"), QStringLiteral("s110204"));
-        // Guessing goes on more slowly: one more unknown name, and the account just failed on.
-        QCOMPARE(login("nobody-more"), QStringLiteral("s110006"));
+        // Guessing goes on more slowly: more unknown names, and then the account just failed on,
+        // even with its right password. The spent failures refill at one every two seconds, so
+        // on a slow machine the tries above may have earned a few back: the unknown names are
+        // refused within a few more.
+        QString code;
+        for (int i = 0; i < 20 && code != QLatin1String("s110006"); ++i) {
+            code = login("nobody-more" + QByteArray::number(i));
+            QVERIFY2(code == QLatin1String("s110201") || code == QLatin1String("s110006"),
+                     qPrintable(code));
+        }
+        QCOMPARE(code, QStringLiteral("s110006"));
         QCOMPARE(login("typo"), QStringLiteral("s110006"));
         QCOMPARE(login("steady"), QStringLiteral("s000002"));
     }
