@@ -16,8 +16,8 @@ ZMattingPictureAnalysis &ZMattingPictureAnalysis::instance()
     return analysis;
 }
 
-bool ZMattingPictureAnalysis::mattingImageByGrabcut(QImage &image, QPainterPath &path,
-                                                    bool invert, bool crop, int iterations)
+bool ZMattingPictureAnalysis::mattingImageByGrabcut(QImage &image, QPainterPath &path, bool invert,
+                                                    bool crop, int iterations)
 {
     return ::mattingImageByGrabcut(image, path, invert, crop, iterations);
 }

@@ -189,7 +189,8 @@ void ZMagicMattingCreator::growRegion()
     if (m_mask.isEmpty())
         return;
     ZPictureAnalysis *analysis = ZPictureAnalysis::installed();
-    m_regionPath = analysis ? analysis->traceMaskToPath(m_mask, m_halfImage.size()) : QPainterPath();
+    m_regionPath =
+        analysis ? analysis->traceMaskToPath(m_mask, m_halfImage.size()) : QPainterPath();
     for (int i = 0; i < m_regionPath.elementCount(); ++i) {
         const QPainterPath::Element e = m_regionPath.elementAt(i);
         m_regionPath.setElementPositionAt(i, e.x * 2, e.y * 2);
