@@ -11,16 +11,17 @@
 #include "document/ZSymbolVisual.h"
 #include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
+#include "editing/Commands/CommonEditCommands/ZModifyShapeStyleCommand.h"
 #include "editing/ZBinaryJson.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
-#include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/ZShape.h"
+#include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QByteArray>
@@ -586,10 +587,9 @@ bool ZClipboard::copyFormat(ZClipboard::ZPasteFormatType kinds)
         data->setData(kFrameFormat, zss::objectToBinaryJson(serialised(source->frame())));
     if (kinds & PFT_SHAPESTYLE) {
         if (ZStyleShape *shape = styleShapeOf(source)) {
-            ZShapeStyleTemplate style(QString(), QString(), shape);
-            QJsonObject json;
-            style.serialize(json, false, QDir());
-            data->setData(kShapeStyleFormat, zss::objectToBinaryJson(json));
+            ZShapeStyleData style;
+            style.collectFromShape(shape);
+            data->setData(kShapeStyleFormat, zss::objectToBinaryJson(style.detachedEntry()));
         }
     }
     if ((kinds & PFT_FONTSTYLE) && isFontStyleVisual(source))
@@ -658,8 +658,9 @@ bool ZClipboard::pasteFormat(ZSymbol *symbol, ZClipboard::ZPasteFormatType kinds
     ZStyleShape *shape = styleShapeOf(symbol);
     if ((kinds & PFT_SHAPESTYLE) && shape && readObject(data, kShapeStyleFormat, json)) {
         // The command applies its own copy of the style.
-        ZShapeStyleTemplate style(json);
-        h.modifyShapeStyle(shape, &style);
+        ZShapeStyleData style;
+        style.readDetachedEntry(json);
+        h.addCommand(new ZModifyShapeStyleCommand(shape, &style));
     }
 
     if ((kinds & PFT_FONTSTYLE) && isFontStyleVisual(symbol) &&

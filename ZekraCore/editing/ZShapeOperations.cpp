@@ -24,13 +24,13 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZHistoryServices.h"
-#include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZRegularPolygon.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZLineArrow.h"
 #include "visuals/ZShape.h"
+#include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QLineF>
@@ -142,7 +142,7 @@ ZShapeOperations::ZShapeOperations(ZHistory &history) : m_history(history) { }
 
 bool ZShapeOperations::modifyShapeStyle(ZStyleShape *ss, QObject *obj)
 {
-    const auto *style = qobject_cast<ZShapeStyleTemplate *>(obj);
+    const auto *style = qobject_cast<ZShapeStyleData *>(obj);
     if (!ss || !style)
         return refuse("modifyShapeStyle", "no shape, or no shape style");
     // The command applies a copy: the template stays with its owner (a library item).

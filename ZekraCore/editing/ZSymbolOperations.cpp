@@ -20,6 +20,7 @@
 #include "editing/Commands/CommonEditCommands/ZAddStageCommand.h"
 #include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
 #include "editing/Commands/CommonEditCommands/ZAddSymbolsCommand.h"
+#include "editing/Commands/CommonEditCommands/ZModifyShapeStyleCommand.h"
 #include "editing/Commands/CommonEditCommands/ZModifySymbolsPosition.h"
 #include "editing/Commands/CommonEditCommands/ZMoveStageCommand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveStageCommand.h"
@@ -30,13 +31,13 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZHistoryServices.h"
-#include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZTool.h"
+#include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QQmlEngine>
@@ -876,8 +877,9 @@ QList<ZSymbol *> ZSymbolOperations::applySymbolFormat(const QList<ZSymbol *> &ta
         auto *sourceShape = qobject_cast<ZStyleShape *>(source->visual());
         if (targetShape && sourceShape) {
             // The command applies a copy of the style; this carrier goes with the loop.
-            ZShapeStyleTemplate style(sourceShape);
-            m_history.modifyShapeStyle(targetShape, &style);
+            ZShapeStyleData style;
+            style.collectFromShape(sourceShape);
+            m_history.addCommand(new ZModifyShapeStyleCommand(targetShape, &style));
         }
 
         if (!isTextTemplate(target->visual()) || !isTextTemplate(source->visual()))

@@ -2,9 +2,9 @@
 
 #include "document/ZDesignSelection.h"
 #include "document/ZSymbol.h"
-#include "mobile/ZMatting.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "view/ZPictureAnalysis.h"
 #include "view/ZSmartTools.h"
 
 #include <QKeyEvent>
@@ -12,8 +12,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QWheelEvent>
-
-#include <opencv2/core/mat.hpp>
 
 #include <cstdlib>
 
@@ -190,8 +188,9 @@ void ZMagicMattingCreator::growRegion()
         growRegionFromSeed(m_seeds.takeFirst());
     if (m_mask.isEmpty())
         return;
-    const cv::Mat mask(m_halfImage.height(), m_halfImage.width(), CV_8UC1, m_mask.data());
-    m_regionPath = traceMaskToPath(mask);
+    ZPictureAnalysis *analysis = ZPictureAnalysis::installed();
+    m_regionPath =
+        analysis ? analysis->traceMaskToPath(m_mask, m_halfImage.size()) : QPainterPath();
     for (int i = 0; i < m_regionPath.elementCount(); ++i) {
         const QPainterPath::Element e = m_regionPath.elementAt(i);
         m_regionPath.setElementPositionAt(i, e.x * 2, e.y * 2);

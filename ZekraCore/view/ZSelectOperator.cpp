@@ -3,9 +3,9 @@
 #include "document/ZAbstractSymbolElement.h"
 #include "document/ZDesignSelection.h"
 #include "document/ZSymbol.h"
-#include "editing/ZClipboard.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "view/ZToolEditing.h"
 #include "visuals/ZEditHistory.h"
 
 #include <QColor>
@@ -70,7 +70,8 @@ void ZSelectOperator::onInstall(ZExplorer *view)
 {
     ZTool::onInstall(view);
     showModeCursor();
-    clipboard().copyFormat(ZClipboard::PFT_ALL);
+    if (ZToolEditing *editing = ZToolEditing::installed())
+        editing->copyFormat();
     resetGesture();
     m_ctrlHeld = false;
 }

@@ -1,6 +1,6 @@
 #include "view/ZSmartMattingPixel.h"
 
-#include "mobile/ZMatting.h"
+#include "view/ZPictureAnalysis.h"
 #include "view/ZSmartTools.h"
 
 #include <QImage>
@@ -17,7 +17,8 @@ void ZSmartMattingPixel::process()
         return;
     if (m_grabCut) {
         QPainterPath region = m_path;
-        if (!mattingImageByGrabcut(image, region, false, false, 1))
+        ZPictureAnalysis *analysis = ZPictureAnalysis::installed();
+        if (!analysis || !analysis->mattingImageByGrabcut(image, region, false, false, 1))
             return;
         m_path = region;
     } else {

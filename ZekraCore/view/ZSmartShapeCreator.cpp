@@ -1,12 +1,11 @@
 #include "view/ZSmartShapeCreator.h"
 
-#include "canvas/ZImageTracing.h"
 #include "document/ZDesignSelection.h"
 #include "document/ZSymbol.h"
-#include "mobile/ZMatting.h"
 #include "runtime/Globals.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "view/ZPictureAnalysis.h"
 #include "view/ZSmartTools.h"
 
 #include <QKeyEvent>
@@ -166,10 +165,13 @@ void ZSmartShapeCreator::process()
     QImage image = grabItemArea(this);
     if (image.isNull())
         return;
+    ZPictureAnalysis *analysis = ZPictureAnalysis::installed();
+    if (!analysis)
+        return;
     QPainterPath outline;
     if (m_grabCut) {
         QPainterPath region = m_path;
-        if (!mattingImageByGrabcut(image, region, false, false, 1) || region.isEmpty())
+        if (!analysis->mattingImageByGrabcut(image, region, false, false, 1) || region.isEmpty())
             return;
         m_path = region;
         outline = region;
@@ -185,7 +187,7 @@ void ZSmartShapeCreator::process()
             for (int x = 0; x < alpha.width(); ++x)
                 line[x] = mask[x] ? qRgba(0, 0, 0, 255) : qRgba(0, 0, 0, 0);
         }
-        outline = traceImageToPath(alpha, 0);
+        outline = analysis->traceImageToPath(alpha, 0);
         outline.translate(m_rect.x(), m_rect.y());
     }
     finish(addTracedShapeSymbol(this, outline));

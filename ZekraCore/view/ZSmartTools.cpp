@@ -3,13 +3,12 @@
 #include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "editing/ZClipboard.h"
-#include "editing/ZPathShapeSymbol.h"
-#include "mobile/ZImageMat.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
+#include "view/ZPictureAnalysis.h"
+#include "view/ZToolEditing.h"
 #include "visuals/ZEditHistory.h"
 
 #include <QColor>
@@ -23,8 +22,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QUrl>
-
-#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 
@@ -109,35 +106,8 @@ QImage grabItemArea(QQuickItem *item)
 
 QByteArray foregroundByThreshold(const QImage &image)
 {
-    if (image.width() <= 0 || image.height() <= 0)
-        return QByteArray();
-    const int width = image.width();
-    const int height = image.height();
-    try {
-        const cv::Mat pixels = imageToMat(image);
-        cv::Mat grey(height, width, CV_8UC1);
-        for (int y = 0; y < height; ++y) {
-            const uchar *in = pixels.ptr<uchar>(y);
-            uchar *out = grey.ptr<uchar>(y);
-            for (int x = 0; x < width; ++x, in += 4)
-                out[x] = uchar((int(in[0]) + in[1] + in[2]) * in[3] / 765);
-        }
-        cv::Mat classes;
-        cv::threshold(grey, classes, 0, 255, cv::THRESH_OTSU);
-        const int firstRowHigh = cv::countNonZero(classes.row(0));
-        const uchar background = firstRowHigh > width / 2 ? 255 : 0;
-        QByteArray foreground(width * height, 0);
-        for (int y = 0; y < height; ++y) {
-            const uchar *line = classes.ptr<uchar>(y);
-            char *out = foreground.data() + qsizetype(y) * width;
-            for (int x = 0; x < width; ++x)
-                out[x] = line[x] == background ? 0 : 1;
-        }
-        return foreground;
-    } catch (const cv::Exception &error) {
-        qWarning() << "threshold failed:" << error.what();
-        return QByteArray();
-    }
+    ZPictureAnalysis *analysis = ZPictureAnalysis::installed();
+    return analysis ? analysis->foregroundByThreshold(image) : QByteArray();
 }
 
 int matchForegroundColour(const QString &file, const QList<QColor> &colours)
@@ -191,7 +161,8 @@ ZSymbol *addTracedShapeSymbol(QQuickItem *tool, const QPainterPath &path)
 {
     ZDesignSelection *design = ZDesignSelection::installed();
     ZPage *page = design ? design->designPage() : nullptr;
-    if (!tool || !page || path.isEmpty())
+    ZToolEditing *editing = ZToolEditing::installed();
+    if (!tool || !page || !editing || path.isEmpty())
         return nullptr;
     QPainterPath outline = path;
     for (int i = 0; i < outline.elementCount(); ++i) {
@@ -199,7 +170,7 @@ ZSymbol *addTracedShapeSymbol(QQuickItem *tool, const QPainterPath &path)
         const QPointF mapped = page->mapFromItem(tool, QPointF(e.x, e.y));
         outline.setElementPositionAt(i, mapped.x(), mapped.y());
     }
-    ZSymbol *symbol = makePathShapeSymbol(outline, kShapeFill);
+    ZSymbol *symbol = editing->makePathShapeSymbol(outline, kShapeFill);
     if (!symbol)
         return nullptr;
     ZEditHistory::current().addSymbol(page, symbol);
@@ -263,10 +234,11 @@ ZSymbol *dropCutoutPicture(QQuickItem *tool, const QPointF &point, const QUrl &f
 {
     ZDesignSelection *design = ZDesignSelection::installed();
     ZPage *page = design ? design->designPage() : nullptr;
-    if (!tool || !page || file.isEmpty())
+    ZToolEditing *editing = ZToolEditing::installed();
+    if (!tool || !page || !editing || file.isEmpty())
         return nullptr;
     const QList<ZSymbol *> before = page->symbolChildren();
-    clipboard().dropUrls(page->mapFromItem(tool, point), { file }, true);
+    editing->dropUrls(page->mapFromItem(tool, point), { file });
     // The new symbol is the last child that was not there before the drop; a drop that added
     // nothing selects nothing.
     const QList<ZSymbol *> after = page->symbolChildren();

@@ -1,6 +1,6 @@
 #include "visuals/ZStylePainting.h"
 
-#include "resource/Categorize/ZShapeStyleTemplate.h"
+#include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStampRandom.h"
 #include "visuals/ZStyleShape.h"
 
@@ -174,7 +174,7 @@ QImage tintStamp(const PenBrush &brush, const QImage &stamp, bool multiColoured,
     return tinted;
 }
 
-PenBrush penBrushOf(const ZShapeStyleTemplate *style)
+PenBrush penBrushOf(const ZShapeStyleData *style)
 {
     PenBrush brush;
     if (!style)
@@ -198,7 +198,7 @@ PenBrush penBrushOf(const ZShapeStyleTemplate *style)
 
 } // namespace zstyle
 
-void paintShapeStyleTemplate(ZShapeStyleTemplate *style, QPainter *painter,
+void paintShapeStyleTemplate(const ZShapeStyleData *style, QPainter *painter,
                              const QPainterPath &path)
 {
     if (!style || !painter)
@@ -225,7 +225,7 @@ void paintShapeStyleTemplate(ZShapeStyleTemplate *style, QPainter *painter,
     painter->restore();
 }
 
-void drawTemplatePenBrush(ZShapeStyleTemplate *style, QPainter *painter, const QPainterPath &path,
+void drawTemplatePenBrush(const ZShapeStyleData *style, QPainter *painter, const QPainterPath &path,
                           ZStampRandom *random)
 {
     if (!style)
@@ -234,7 +234,7 @@ void drawTemplatePenBrush(ZShapeStyleTemplate *style, QPainter *painter, const Q
     zstyle::drawPenBrush(zstyle::penBrushOf(style), painter, path, random ? *random : own);
 }
 
-QImage tintTemplateStamp(ZShapeStyleTemplate *style, const QImage &stamp, bool multiColoured,
+QImage tintTemplateStamp(const ZShapeStyleData *style, const QImage &stamp, bool multiColoured,
                          zstyle::TintCache &cache, ZStampRandom &random)
 {
     return zstyle::tintStamp(zstyle::penBrushOf(style), stamp, multiColoured, cache, random);

@@ -10,7 +10,7 @@
 
 class QPainter;
 class QPainterPath;
-class ZShapeStyleTemplate;
+class ZShapeStyleData;
 class ZStampRandom;
 
 // Painting with a shape style outside the shape itself: the pen-brush stamping that styled
@@ -69,7 +69,7 @@ ZEKRACORE_EXPORT QImage tintStamp(const PenBrush &brush, const QImage &stamp, bo
                                   TintCache &cache, ZStampRandom &random);
 
 // The pen brush of a saved style.
-ZEKRACORE_EXPORT PenBrush penBrushOf(const ZShapeStyleTemplate *style);
+ZEKRACORE_EXPORT PenBrush penBrushOf(const ZShapeStyleData *style);
 
 } // namespace zstyle
 
@@ -77,14 +77,14 @@ ZEKRACORE_EXPORT PenBrush penBrushOf(const ZShapeStyleTemplate *style);
 // with the pen background as outline pen, then either the pen-brush stamps or the path
 // stroked with the style's pen. The pen strokes the path itself, without arrow heads. The
 // painter's state is restored afterwards. Nothing for a null style or painter.
-ZEKRACORE_EXPORT void paintShapeStyleTemplate(ZShapeStyleTemplate *style, QPainter *painter,
+ZEKRACORE_EXPORT void paintShapeStyleTemplate(const ZShapeStyleData *style, QPainter *painter,
                                               const QPainterPath &path);
 // The pen-brush stamps of the saved style along path (zstyle::drawPenBrush). random, when
 // given, is the generator the stroke draws from (seeded for it); otherwise one of its own.
-ZEKRACORE_EXPORT void drawTemplatePenBrush(ZShapeStyleTemplate *style, QPainter *painter,
+ZEKRACORE_EXPORT void drawTemplatePenBrush(const ZShapeStyleData *style, QPainter *painter,
                                            const QPainterPath &path,
                                            ZStampRandom *random = nullptr);
 // One stamp in the saved style's tint (zstyle::tintStamp).
-ZEKRACORE_EXPORT QImage tintTemplateStamp(ZShapeStyleTemplate *style, const QImage &stamp,
+ZEKRACORE_EXPORT QImage tintTemplateStamp(const ZShapeStyleData *style, const QImage &stamp,
                                           bool multiColoured, zstyle::TintCache &cache,
                                           ZStampRandom &random);

@@ -14,6 +14,7 @@
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZGradientPara.h"
 #include "visuals/ZLineArrow.h"
+#include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QDir>
@@ -274,6 +275,32 @@ private slots:
         ZShapeStyleTemplate pasted(clip);
         QCOMPARE(pasted.source(), QUrl::fromLocalFile(absolute));
         compareStyles(pasted, *carried);
+    }
+
+    // The clipboard carries a bare style, not a library item: its entry is the one a style
+    // template of no name writes with no folder, and reading it back gives the same entry.
+    void detachedEntryIsTheClipboardForm()
+    {
+        QTemporaryDir outside;
+        const QString source = outside.filePath(QStringLiteral("stamp.png"));
+        QVERIFY(writePng(source, Qt::red));
+        std::unique_ptr<ZShapeStyleTemplate> style = fullStyle(source);
+
+        ZShapeStyleTemplate unnamed(QString(), QString(), nullptr);
+        unnamed.copyStyleFrom(style.get());
+        QJsonObject written;
+        unnamed.serialize(written, false, QDir());
+
+        ZShapeStyleData bare;
+        bare.copyStyleFrom(style.get());
+        QCOMPARE(bare.detachedEntry(), written);
+
+        ZShapeStyleData pasted;
+        pasted.readDetachedEntry(written);
+        QCOMPARE(pasted.detachedEntry(), written);
+        QCOMPARE(pasted.source(), QUrl::fromLocalFile(source));
+        ZShapeStyleTemplate read(written);
+        compareStyles(read, unnamed);
     }
 
     // Shapes built from a stored outline: fitted into the box by the smaller scale, sides cut

@@ -15,6 +15,7 @@
 #include "runtime/startup/ZCorePageRulers.h"
 #include "runtime/startup/ZCorePageViewHost.h"
 #include "runtime/startup/ZCorePopupHost.h"
+#include "runtime/startup/ZCoreToolEditing.h"
 #include "runtime/startup/ZCoreUsageReport.h"
 #include "runtime/startup/ZekraStartupStep.h"
 
@@ -42,6 +43,7 @@
 #include "geo/GeoReader/GRExport.h"
 #include "geo/GeoReader/ZGeodataImport.h"
 #include "geo/ZMapEditor.h"
+#include "mobile/ZMattingPictureAnalysis.h"
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"
 #include "resource/ZResource.h"
@@ -167,6 +169,8 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     ZPageRulers::install(&ZCorePageRulers::instance());
     ZUsageReport::install(&ZCoreUsageReport::instance());
     ZClipboardState::install(&ZCoreClipboardState::instance());
+    ZToolEditing::install(&ZCoreToolEditing::instance());
+    ZPictureAnalysis::install(&ZMattingPictureAnalysis::instance());
     g_document = new ZDocument(g_engine);
     g_designer = new ZDesigner(g_engine);
     ZDesignSelection::install(g_designer);

@@ -3,10 +3,10 @@
 #include "document/ZDesignSelection.h"
 #include "document/ZSymbol.h"
 #include "document/storage/ZValueString.h"
-#include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZLineArrow.h"
+#include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStylePainting.h"
 #include "visuals/ZStyleShape.h"
 
@@ -50,10 +50,7 @@ ZShapeStyleIcon::ZShapeStyleIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
     setAntialiasing(true);
 }
 
-ZShapeStyleIcon::~ZShapeStyleIcon()
-{
-    delete m_privateTemplate;
-}
+ZShapeStyleIcon::~ZShapeStyleIcon() = default;
 
 QObject *ZShapeStyleIcon::source() const
 {
@@ -67,11 +64,12 @@ void ZShapeStyleIcon::setSource(QObject *source)
     for (const QMetaObject::Connection &c : qAsConst(m_connections))
         disconnect(c);
     m_connections.clear();
-    m_sourceTemplate = qobject_cast<ZShapeStyleTemplate *>(source);
+    auto *style = qobject_cast<ZShapeStyleData *>(source);
+    m_sourceTemplate = style ? source : nullptr;
+    m_sourceStyle = style;
     m_sourceShape = qobject_cast<ZStyleShape *>(source);
-    if (m_sourceTemplate) {
-        m_connections << connect(m_sourceTemplate.data(), &ZShapeStyleTemplate::dataChanged, this,
-                                 &ZShapeStyleIcon::updateContent);
+    if (style) {
+        m_connections << style->connectChanged(this, [this] { updateContent(); });
     } else if (auto *shape = qobject_cast<ZStyleShape *>(m_sourceShape.data())) {
         m_connections << connect(shape, &ZStyleShape::strokeChanged, this,
                                  &ZShapeStyleIcon::updateContent);
@@ -102,13 +100,13 @@ void ZShapeStyleIcon::updateContent()
 
 void ZShapeStyleIcon::paint(QPainter *painter)
 {
-    ZShapeStyleTemplate *style = m_sourceTemplate.data();
+    const ZShapeStyleData *style = sourceStyle();
     auto *shape = qobject_cast<ZStyleShape *>(m_sourceShape.data());
     if (!style && shape) {
         if (!m_privateTemplate)
-            m_privateTemplate = new ZShapeStyleTemplate();
+            m_privateTemplate = std::make_unique<ZShapeStyleData>();
         m_privateTemplate->collectFromShape(shape);
-        style = m_privateTemplate;
+        style = m_privateTemplate.get();
     }
     if (!style || width() <= 0 || height() <= 0)
         return;
@@ -155,7 +153,12 @@ void ZShapeStyleIcon::paint(QPainter *painter)
     painter->restore();
 }
 
-void ZShapeStyleIcon::paintLineWithArrows(QPainter *painter, ZShapeStyleTemplate *style)
+const ZShapeStyleData *ZShapeStyleIcon::sourceStyle() const
+{
+    return m_sourceTemplate ? m_sourceStyle : nullptr;
+}
+
+void ZShapeStyleIcon::paintLineWithArrows(QPainter *painter, const ZShapeStyleData *style)
 {
     QPen pen = style->pen();
     if (pen.widthF() > 6 && width() < 150)

@@ -9,8 +9,10 @@
 #include <QQuickPaintedItem>
 #include <QString>
 
+#include <memory>
+
 class QPainterPath;
-class ZShapeStyleTemplate;
+class ZShapeStyleData;
 class ZStyleShape;
 
 // A preview of a whole shape style, from a style template or from a shape's current style,
@@ -30,7 +32,8 @@ public:
 
     // The template when one was set, else the shape.
     QObject *source() const;
-    // Keeps a ZShapeStyleTemplate or a ZStyleShape (anything else gives no source).
+    // Keeps an object that carries a shape style (a ZShapeStyleTemplate) or a ZStyleShape
+    // (anything else gives no source).
     void setSource(QObject *source);
     QString pathStr() const { return m_pathStr; }
     void setPathStr(const QString &pathStr);
@@ -49,13 +52,17 @@ signals:
 
 private:
     // Draws the line with the template's arrow heads at twice the size, scaled down.
-    void paintLineWithArrows(QPainter *painter, ZShapeStyleTemplate *style);
+    void paintLineWithArrows(QPainter *painter, const ZShapeStyleData *style);
+    // The source template's style while the template lives, else null.
+    const ZShapeStyleData *sourceStyle() const;
 
-    QPointer<ZShapeStyleTemplate> m_sourceTemplate;
+    QPointer<QObject> m_sourceTemplate;
+    // The style m_sourceTemplate carries.
+    const ZShapeStyleData *m_sourceStyle = nullptr;
     // Kept untyped: the shape can be told apart while it is being destroyed, when it is no
     // longer a ZStyleShape.
     QPointer<QObject> m_sourceShape;
-    ZShapeStyleTemplate *m_privateTemplate = nullptr;
+    std::unique_ptr<ZShapeStyleData> m_privateTemplate;
     QString m_pathStr;
     QList<QMetaObject::Connection> m_connections;
 };

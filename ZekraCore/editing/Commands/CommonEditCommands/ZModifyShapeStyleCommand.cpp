@@ -1,21 +1,23 @@
 #include "editing/Commands/CommonEditCommands/ZModifyShapeStyleCommand.h"
 
-#include "resource/Categorize/ZShapeStyleTemplate.h"
+#include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"
 
 ZModifyShapeStyleCommand::ZModifyShapeStyleCommand(ZStyleShape *target,
-                                                   const ZShapeStyleTemplate *style,
+                                                   const ZShapeStyleData *style,
                                                    QUndoCommand *parent)
     : ZUndoCommand(parent), m_target(target)
 {
     setText(QStringLiteral("修改样式"));
     Q_ASSERT_X(target, "ZModifyShapeStyleCommand", "target != NULL");
     if (style) {
-        m_newStyle.reset(new ZShapeStyleTemplate());
+        m_newStyle = std::make_unique<ZShapeStyleData>();
         m_newStyle->copyStyleFrom(style);
     }
-    if (target)
-        m_oldStyle.reset(new ZShapeStyleTemplate(target));
+    if (target) {
+        m_oldStyle = std::make_unique<ZShapeStyleData>();
+        m_oldStyle->collectFromShape(target);
+    }
 }
 
 ZModifyShapeStyleCommand::~ZModifyShapeStyleCommand() = default;

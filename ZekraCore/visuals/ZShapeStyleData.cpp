@@ -1,0 +1,270 @@
+#include "visuals/ZShapeStyleData.h"
+
+#include "document/geometry/ZGeometry.h"
+#include "document/storage/ZValueString.h"
+#include "visuals/ZGradientPara.h"
+#include "visuals/ZLineArrow.h"
+#include "visuals/ZStyleShape.h"
+
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isGradient(const QBrush &brush)
+{
+    const Qt::BrushStyle style = brush.style();
+    return style == Qt::LinearGradientPattern || style == Qt::RadialGradientPattern ||
+        style == Qt::ConicalGradientPattern;
+}
+
+// Any JSON number: a finite one truncated and limited to the int range; anything else 0.
+int readInt(const QJsonObject &json, const QString &key)
+{
+    const double value = json.value(key).toDouble(0);
+    if (!std::isfinite(value))
+        return 0;
+    const double low = double(std::numeric_limits<int>::min());
+    const double high = double(std::numeric_limits<int>::max());
+    return int(qBound(low, std::trunc(value), high));
+}
+
+} // namespace
+
+ZShapeStyleData::ZShapeStyleData(QObject *owner) : m_lineArrow(new ZLineArrow(owner)) { }
+
+ZShapeStyleData::~ZShapeStyleData()
+{
+    delete m_lineArrow;
+}
+
+void ZShapeStyleData::setPen(const QPen &pen)
+{
+    m_pen = pen;
+    styleChanged();
+}
+
+void ZShapeStyleData::setPenBackground(const QBrush &brush)
+{
+    m_penBackground = brush;
+    styleChanged();
+}
+
+void ZShapeStyleData::setBrush(const QBrush &brush)
+{
+    m_brush = brush;
+    styleChanged();
+}
+
+void ZShapeStyleData::setBackground(const QBrush &brush)
+{
+    m_background = brush;
+    styleChanged();
+}
+
+void ZShapeStyleData::setSpan(double span)
+{
+    if (!std::isfinite(span))
+        return;
+    const double low = double(std::numeric_limits<int>::min());
+    const double high = double(std::numeric_limits<int>::max());
+    m_span = int(qBound(low, std::trunc(span), high));
+}
+
+void ZShapeStyleData::setFillTexture(const QUrl &url)
+{
+    m_fillTexture = url;
+    styleChanged();
+}
+
+void ZShapeStyleData::setPenFillTexture(const QUrl &url)
+{
+    m_penFillTexture = url;
+    styleChanged();
+}
+
+void ZShapeStyleData::collectFromShape(ZStyleShape *shape)
+{
+    if (!shape)
+        return;
+    const ZGeometry *geometry = shape->geometry();
+    if (geometry && geometry->lineArrow())
+        m_lineArrow->copyFrom(*geometry->lineArrow());
+    else
+        m_lineArrow->copyFrom(ZLineArrow());
+    m_pen = shape->pen();
+    m_penBackground = shape->penBackground();
+    m_brush = shape->brush();
+    m_background = shape->background();
+    m_fillTexture = shape->fillTexture();
+    m_penFillTexture = shape->penFillTexture();
+    m_penGradientPara = shape->penGradientPara();
+    m_fillGradientPara = shape->fillGradientPara();
+    m_usePenBrush = shape->usePenBrush();
+    m_color = shape->color();
+    setSpan(shape->span());
+    m_brushSize = shape->brushSize();
+    m_flow = shape->flow();
+    m_isTanDirection = shape->isTanDirection();
+    m_angle = shape->angle();
+    m_sizeOffset = shape->sizeOffset();
+    m_angleOffset = shape->angleOffset();
+    m_posOffset = shape->posOffset();
+    m_flowOffset = shape->flowOffset();
+    m_hueOffset = shape->hueOffset();
+    m_satOffset = shape->satOffset();
+    m_valueOffset = shape->valueOffset();
+    m_source = shape->source();
+}
+
+void ZShapeStyleData::applyOnShape(ZStyleShape *shape) const
+{
+    if (!shape)
+        return;
+    // Through the geometry's setters, which store the values in its arrow object and have the
+    // shape draw the heads anew.
+    if (ZGeometry *geometry = shape->geometry()) {
+        geometry->setArrowBeginType(m_lineArrow->beginType());
+        geometry->setArrowEndType(m_lineArrow->endType());
+        geometry->setArrowBeginSize(m_lineArrow->beginSize());
+        geometry->setArrowEndSize(m_lineArrow->endSize());
+    }
+    shape->setPen(m_pen);
+    shape->setPenBackground(m_penBackground);
+    shape->setBrush(m_brush);
+    shape->setFillTexture(m_fillTexture);
+    shape->setPenFillTexture(m_penFillTexture);
+    shape->setBackground(m_background);
+    shape->setPenGradientPara(m_penGradientPara);
+    shape->setFillGradientPara(m_fillGradientPara);
+    shape->setUsePenBrush(m_usePenBrush);
+    shape->setColor(m_color);
+    shape->setSource(m_source);
+    shape->setSpan(m_span);
+    shape->setBrushSize(m_brushSize);
+    shape->setFlow(m_flow);
+    shape->setIsTanDirection(m_isTanDirection);
+    shape->setAngle(m_angle);
+    shape->setSizeOffset(m_sizeOffset);
+    shape->setAngleOffset(m_angleOffset);
+    shape->setPosOffset(m_posOffset);
+    shape->setFlowOffset(m_flowOffset);
+    shape->setHueOffset(m_hueOffset);
+    shape->setSatOffset(m_satOffset);
+    shape->setValueOffset(m_valueOffset);
+}
+
+void ZShapeStyleData::copyStyleFrom(const ZShapeStyleData *other)
+{
+    if (!other || other == this)
+        return;
+    m_lineArrow->copyFrom(*other->m_lineArrow);
+    m_pen = other->m_pen;
+    m_penBackground = other->m_penBackground;
+    m_brush = other->m_brush;
+    m_background = other->m_background;
+    m_fillTexture = other->m_fillTexture;
+    m_penFillTexture = other->m_penFillTexture;
+    m_penGradientPara = other->m_penGradientPara;
+    m_fillGradientPara = other->m_fillGradientPara;
+    m_usePenBrush = other->m_usePenBrush;
+    m_color = other->m_color;
+    m_source = other->m_source;
+    m_span = other->m_span;
+    m_brushSize = other->m_brushSize;
+    m_flow = other->m_flow;
+    m_isTanDirection = other->m_isTanDirection;
+    m_angle = other->m_angle;
+    m_sizeOffset = other->m_sizeOffset;
+    m_angleOffset = other->m_angleOffset;
+    m_posOffset = other->m_posOffset;
+    m_flowOffset = other->m_flowOffset;
+    m_hueOffset = other->m_hueOffset;
+    m_satOffset = other->m_satOffset;
+    m_valueOffset = other->m_valueOffset;
+    styleChanged();
+}
+
+void ZShapeStyleData::readStyle(const QJsonObject &json)
+{
+    m_pen = zss::penFromBase64(json.value(QLatin1String("pen")).toString());
+    m_brush = zss::brushFromBase64(json.value(QLatin1String("brush")).toString());
+    m_background = zss::brushFromBase64(json.value(QLatin1String("background")).toString());
+    m_penBackground = zss::brushFromBase64(json.value(QLatin1String("pen_back")).toString());
+    const QString fillPara = json.value(QLatin1String("fillGradientPara")).toString();
+    if (!fillPara.isEmpty())
+        zss::gradientParaFromString(fillPara, m_fillGradientPara);
+    const QString penPara = json.value(QLatin1String("penGradientPara")).toString();
+    if (!penPara.isEmpty())
+        zss::gradientParaFromString(penPara, m_penGradientPara);
+    QJsonObject arrows = json;
+    m_lineArrow->onSerialize(arrows, true);
+    m_usePenBrush = json.value(QLatin1String("usePenBrush")).toBool(false);
+    m_color = zss::colorFromBase64(json.value(QLatin1String("color")).toString());
+    m_span = readInt(json, QStringLiteral("span"));
+    m_brushSize = readInt(json, QStringLiteral("brushSize"));
+    m_flow = readInt(json, QStringLiteral("flow"));
+    m_isTanDirection = json.value(QLatin1String("isTanDirection")).toBool(false);
+    m_angle = readInt(json, QStringLiteral("angle"));
+    m_sizeOffset = readInt(json, QStringLiteral("sizeOffset"));
+    m_angleOffset = readInt(json, QStringLiteral("angleOffset"));
+    m_posOffset = readInt(json, QStringLiteral("posOffset"));
+    m_flowOffset = readInt(json, QStringLiteral("flowOffset"));
+    m_hueOffset = readInt(json, QStringLiteral("hueOffset"));
+    m_satOffset = readInt(json, QStringLiteral("satOffset"));
+    m_valueOffset = readInt(json, QStringLiteral("valOffset"));
+}
+
+void ZShapeStyleData::writeStyle(QJsonObject &json) const
+{
+    json.insert(QStringLiteral("pen"), zss::penToBase64(m_pen));
+    json.insert(QStringLiteral("brush"), zss::brushToBase64(m_brush));
+    json.insert(QStringLiteral("background"), zss::brushToBase64(m_background));
+    json.insert(QStringLiteral("pen_back"), zss::brushToBase64(m_penBackground));
+    if (isGradient(m_brush))
+        json.insert(QStringLiteral("fillGradientPara"),
+                    zss::gradientParaToString(m_fillGradientPara));
+    if (isGradient(m_pen.brush()))
+        json.insert(QStringLiteral("penGradientPara"),
+                    zss::gradientParaToString(m_penGradientPara));
+    m_lineArrow->onSerialize(json, false);
+    json.insert(QStringLiteral("usePenBrush"), m_usePenBrush);
+    json.insert(QStringLiteral("color"), zss::colorToBase64(m_color));
+    json.insert(QStringLiteral("span"), m_span);
+    json.insert(QStringLiteral("brushSize"), m_brushSize);
+    json.insert(QStringLiteral("flow"), m_flow);
+    json.insert(QStringLiteral("isTanDirection"), m_isTanDirection);
+    json.insert(QStringLiteral("angle"), m_angle);
+    json.insert(QStringLiteral("sizeOffset"), m_sizeOffset);
+    json.insert(QStringLiteral("angleOffset"), m_angleOffset);
+    json.insert(QStringLiteral("posOffset"), m_posOffset);
+    json.insert(QStringLiteral("flowOffset"), m_flowOffset);
+    json.insert(QStringLiteral("hueOffset"), m_hueOffset);
+    json.insert(QStringLiteral("satOffset"), m_satOffset);
+    json.insert(QStringLiteral("valOffset"), m_valueOffset);
+}
+
+QJsonObject ZShapeStyleData::detachedEntry() const
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("name"), QString());
+    json.insert(QStringLiteral("guid"), QString());
+    json.insert(QStringLiteral("icon"), QString());
+    json.insert(QStringLiteral("system"), false);
+    writeStyle(json);
+    json.insert(QStringLiteral("source"), m_source.toLocalFile());
+    return json;
+}
+
+void ZShapeStyleData::readDetachedEntry(const QJsonObject &json)
+{
+    readStyle(json);
+    m_source = QUrl::fromLocalFile(json.value(QLatin1String("source")).toString());
+}
+
+QMetaObject::Connection ZShapeStyleData::connectChanged(QObject *, const std::function<void()> &)
+{
+    return QMetaObject::Connection();
+}
