@@ -14,6 +14,7 @@
 #include "runtime/startup/ZCoreGrabHost.h"
 #include "runtime/startup/ZCorePageRulers.h"
 #include "runtime/startup/ZCorePageViewHost.h"
+#include "runtime/startup/ZCorePendingRasters.h"
 #include "runtime/startup/ZCorePopupHost.h"
 #include "runtime/startup/ZCoreUsageReport.h"
 #include "runtime/startup/ZekraStartupStep.h"
@@ -165,6 +166,7 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     ZGrabHost::install(&ZCoreGrabHost::instance());
     ZPageViewHost::install(&ZCorePageViewHost::instance());
     ZPageRulers::install(&ZCorePageRulers::instance());
+    ZPendingRasters::install(&ZCorePendingRasters::instance());
     ZUsageReport::install(&ZCoreUsageReport::instance());
     ZClipboardState::install(&ZCoreClipboardState::instance());
     g_document = new ZDocument(g_engine);
