@@ -34,6 +34,8 @@
 #include "MilitaryMark/ZMilitaryExport.h"
 #include "Store/StoreExport.h"
 #include "canvas/ZCanvasHistoryOps.h"
+#include "canvas/ZCanvasPaintingTools.h"
+#include "canvas/ZCanvasVisualMaker.h"
 #include "canvas/ZHistogramImageProvider.h"
 #include "document/ZDocument.h"
 #include "editing/ZClipboard.h"
@@ -42,6 +44,8 @@
 #include "editing/ZSymbolMergeTool.h"
 #include "geo/GeoReader/GRExport.h"
 #include "geo/GeoReader/ZGeodataImport.h"
+#include "geo/MapStage/ZMapGridOperations.h"
+#include "geo/MapStage/ZMapPictureExport.h"
 #include "geo/ZMapEditor.h"
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"
@@ -172,11 +176,15 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     g_document = new ZDocument(g_engine);
     g_designer = new ZDesigner(g_engine);
     ZDesignSelection::install(g_designer);
+    ZSymbolPictureExport::install(&ZMapPictureExport::instance());
+    ZCanvasVisualFactory::install(&ZCanvasVisualMaker::instance());
+    ZPaintingTools::install(&ZCanvasPaintingTools::instance());
     g_history = new ZHistory(g_engine);
     ZEditHistory::install(&ZCoreEditHistory::instance());
     // The history's operations that live in later rooms.
     g_history->setGeodataService(std::make_unique<ZGeodataImport>(*g_history));
     g_history->setRasterService(std::make_unique<ZCanvasHistoryOps>(*g_history));
+    g_history->setMapService(std::make_unique<ZMapGridOperations>(*g_history));
     g_tooltip = new ZToolTip(g_engine);
 
     if (!g_logger) {
