@@ -3,9 +3,9 @@
 #include "canvas/ZCanvasEditor.h"
 #include "document/ZEditor.h"
 #include "document/storage/ZValueString.h"
-#include "geo/GeoReader/ZGeoUtil.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
+#include "runtime/ZTempFile.h"
 #include "view/ZExplorer.h"
 
 #include <QCache>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "canvas/ZModifyCanvasRasterCommand.h"
 #include "document/ZEditor.h"
-#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>

@@ -9,7 +9,7 @@
 
 class QImage;
 
-// Tracing of pictures into outlines (with potrace) and the grey mask pictures of mask frames.
+// Tracing of pictures into outlines (with potrace).
 
 // The outline of the pixels whose alpha byte is greater than threshold, in image pixel
 // coordinates (pixel (x, y) is the unit square at (x, y)): curves as cubic segments, corners
@@ -17,13 +17,6 @@ class QImage;
 // pixel. An empty path for an image without pixels or when tracing fails. Images that are not
 // 32-bit are converted to ARGB32 first.
 ZEKRACORE_EXPORT QPainterPath traceImageToPath(const QImage &image, int threshold);
-
-// Writes a grey mask of the picture in source to target as PNG: when the centre pixel is
-// transparent (alpha below 128), the area of pixels with alpha below 200 joined to it (over
-// the eight neighbours) becomes white and everything else black; otherwise each pixel's grey
-// is its alpha. False when the source has no pixels or the mask cannot be written (the target
-// is then left as it was).
-ZEKRACORE_EXPORT bool makeMaskImage(const QString &source, const QString &target);
 
 // The tracing step shared by the functions above and the mask tracing of the matting: a
 // bitmap of width x height whose row y is written by rowBits(y, bits) as width bytes, non-zero

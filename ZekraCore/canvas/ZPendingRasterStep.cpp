@@ -1,6 +1,6 @@
 #include "canvas/ZPendingRasterStep.h"
 
-#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
+#include "canvas/ZModifyCanvasRasterCommand.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 

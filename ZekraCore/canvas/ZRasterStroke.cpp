@@ -1,7 +1,7 @@
 #include "canvas/ZRasterStroke.h"
 
 #include "canvas/ZCanvas.h"
-#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
+#include "canvas/ZModifyCanvasRasterCommand.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 

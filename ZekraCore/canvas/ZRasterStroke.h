@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
+#include "canvas/ZModifyCanvasRasterCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QPointer>

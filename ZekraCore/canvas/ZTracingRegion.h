@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/ZAbstractBrush.h"
-#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
+#include "canvas/ZModifyCanvasRasterCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QFutureWatcher>

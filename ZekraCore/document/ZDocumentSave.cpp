@@ -1,6 +1,6 @@
 #include "document/ZDocument.h"
 
-#include "canvas/ZCanvas.h"
+#include "document/ZPendingRasters.h"
 #include "document/storage/ZFolderSave.h"
 #include "document/storage/ZStagePreviews.h"
 #include "runtime/ZHelpers.h"
@@ -19,7 +19,8 @@ bool ZDocument::save(const QUrl &url, bool forSendDocument)
         return false;
 
     // Painted pixels reach the saved document only through their canvases' files.
-    if (!ZCanvas::writeModifiedRasters()) {
+    ZPendingRasters *rasters = ZPendingRasters::installed();
+    if (rasters && !rasters->writeModified()) {
         showWarning(QStringLiteral("文件保存失败：%1\n原因：%2")
                         .arg(target.toLocalFile(), QStringLiteral("画布的图像无法写入临时文件夹")));
         return false;

@@ -1,6 +1,6 @@
 // The history's edits of values: properties of items and geometries, gradient stops, editor
 // rectangles, backgrounds and page switchers, effects, frames and visuals of symbols, page
-// arguments, the design page's size and map grids. Each builds its command and pushes it.
+// arguments and the design page's size. Each builds its command and pushes it.
 #include "editing/ZAttributeOperations.h"
 
 #include "document/ZBackground.h"
@@ -18,7 +18,6 @@
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZAddEffectCommand.h"
 #include "editing/Commands/CommonEditCommands/ZAddGradientCommand.h"
-#include "editing/Commands/CommonEditCommands/ZAddMapGridCommand.h"
 #include "editing/Commands/CommonEditCommands/ZAppendArgumentCommand.h"
 #include "editing/Commands/CommonEditCommands/ZBindArgumentCommand.h"
 #include "editing/Commands/CommonEditCommands/ZModifyArgumentCommand.h"
@@ -36,13 +35,9 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveArgumentCommand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveEffectCommmand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveGradientCommand.h"
-#include "editing/Commands/CommonEditCommands/ZRemoveMapGridCommand.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZHistoryServices.h"
-#include "geo/MapStage/ZMapDecoration.h"
-#include "geo/MapStage/ZMapGrid.h"
-#include "geo/MapStage/ZMapStage.h"
 #include "runtime/ZGradient.h"
 #include "runtime/ZGradientModel.h"
 #include "runtime/ZekraCore.h"
@@ -406,7 +401,7 @@ bool ZAttributeOperations::bindArgument(ZArgument *src, ZArgument *target, int i
     return true;
 }
 
-// --- Design page and map grids ------------------------------------------------------------------
+// --- Design page --------------------------------------------------------------------------------
 
 bool ZAttributeOperations::modifyDesignerPageSize(double w, double h, int oh, int ov)
 {
@@ -416,22 +411,5 @@ bool ZAttributeOperations::modifyDesignerPageSize(double w, double h, int oh, in
     if (page->width() == pageExtent(w) && page->height() == pageExtent(h))
         return false;
     m_history.addCommand(new ZModifyDesignerPageSize(w, h, oh, ov));
-    return true;
-}
-
-bool ZAttributeOperations::addMapGrid(ZMapStage *ms, const QString &gridType)
-{
-    if (!ms)
-        return refuse("addMapGrid", "no map stage");
-    m_history.addCommand(new ZAddMapGridCommand(ms, gridType));
-    return true;
-}
-
-bool ZAttributeOperations::removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid)
-{
-    if (!ms || !mapGrid || !ms->mapDecoration() ||
-        !ms->mapDecoration()->mapGrids().contains(mapGrid))
-        return refuse("removeMapGrid", "the grid is not in the map stage's decoration");
-    m_history.addCommand(new ZRemoveMapGridCommand(ms, mapGrid));
     return true;
 }

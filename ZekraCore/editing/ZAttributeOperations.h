@@ -13,8 +13,6 @@ class ZBackground;
 class ZEditable;
 class ZGradientModel;
 class ZHistory;
-class ZMapGrid;
-class ZMapStage;
 class ZPage;
 class ZStage;
 class ZSymbol;
@@ -24,7 +22,7 @@ class ZSymbolFrame;
 class ZSymbolVisual;
 
 // The history's edits of values: properties, gradient stops, backgrounds, effects, frames,
-// page arguments, the design page's size and map grids. The history forwards its invokables of that
+// page arguments and the design page's size. The history forwards its invokables of that
 // kind here and pushes what they build. Each returns whether it pushed a command; "nothing" below
 // means it pushes nothing and returns false, and where it refuses its target (null, or of the wrong
 // kind) it also logs the reason. Merge ids are the 64-bit ZMergeId of the commands (qlonglong in
@@ -124,14 +122,10 @@ public:
     // Binds src to target at index; a null target unbinds.
     bool bindArgument(ZArgument *src, ZArgument *target, int index);
 
-    // --- Design page and map grids ---
+    // --- Design page ---
     // Resizes the design page to w x h, the content anchored by oh and ov (-1 left / top,
     // 0 centre, 1 right / bottom). Nothing without a design page or when the size stays.
     bool modifyDesignerPageSize(double w, double h, int oh, int ov);
-    // Adds a grid ("Graticule", "Kilometer" or "IndexGrid") to the map stage's decoration.
-    bool addMapGrid(ZMapStage *ms, const QString &gridType);
-    // Nothing when mapGrid is not in the map stage's decoration.
-    bool removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid);
 
 private:
     ZHistory &m_history;

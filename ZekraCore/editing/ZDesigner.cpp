@@ -1,6 +1,5 @@
 #include "editing/ZDesigner.h"
 
-#include "canvas/ZCanvas.h"
 #include "document/ZAbstractSymbolElement.h"
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
@@ -13,6 +12,7 @@
 #include "document/ZSymbolVisual.h"
 #include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
+#include "editing/ZCanvasVisualFactory.h"
 #include "editing/ZDocumentOpener.h"
 #include "editing/ZHistory.h"
 #include "editing/ZUsageReport.h"
@@ -66,7 +66,6 @@ const QString kClose = QStringLiteral("Close");
 const QString kCreate = QStringLiteral("Create");
 const QString kCreateText = QStringLiteral("CreateText");
 const QString kCreateCanvas = QStringLiteral("CreateCanvas");
-const QString kCanvasVisual = ZKnownTemplates::CanvasVisual;
 constexpr int kDelayInterval = 100;
 constexpr double kTextPageSize = 1024;
 
@@ -1173,67 +1172,16 @@ void ZDesigner::createTextDelayed(const QVariant &value)
 
 void ZDesigner::createCanvasDelayed(const QVariant &value)
 {
-    auto warn = [](const QString &text) {
-        qWarning().noquote() << text;
-        emit g_document->warningMessage(text);
-    };
-    auto refuse = [&warn](const QSize &size) {
-        warn(QStringLiteral("图片太大，无法做成画布：%1 × %2 像素（画布每边最多 %3 像素，"
-                            "总共最多 %4 像素）")
-                 .arg(size.width())
-                 .arg(size.height())
-                 .arg(ZCanvas::MaxSide)
-                 .arg(ZCanvas::MaxPixels));
-    };
-
-    QSize size;
-    QImage picture;
-    if (value.type() == QVariant::Size) {
-        size = value.toSize();
-        if (size.isEmpty() || !ZCanvas::fitsRasterLimits(size))
-            return;
-    } else if (value.canConvert<QUrl>()) {
-        const QUrl url = value.toUrl();
-        if (!url.isLocalFile())
-            return;
-        QImageReader reader(url.toLocalFile());
-        // The header tells a picture over the limits before anything is decoded.
-        const QSize announced = reader.size();
-        if (announced.isValid() && !ZCanvas::fitsRasterLimits(announced)) {
-            refuse(announced);
-            return;
-        }
-        picture = reader.read();
-        if (picture.isNull())
-            return;
-        if (!ZCanvas::fitsRasterLimits(picture.size())) {
-            refuse(picture.size());
-            return;
-        }
-        size = picture.size();
-    } else {
+    ZCanvasVisualFactory *factory = ZCanvasVisualFactory::installed();
+    if (!factory) {
+        qWarning() << "no canvas can be made: no canvas visual factory installed";
         return;
     }
-
     // Everything that can fail comes before the open document is replaced.
-    const QRectF box(0, 0, size.width(), size.height());
-    std::unique_ptr<ZSymbolVisual> visual(createVisual(kCanvasVisual, box));
-    auto *canvas = qobject_cast<ZCanvas *>(visual.get());
-    if (!canvas) {
-        qWarning() << "the library has no canvas template" << kCanvasVisual;
+    QSize size;
+    std::unique_ptr<ZSymbolVisual> visual(factory->createCanvasVisual(value, size));
+    if (!visual)
         return;
-    }
-    if (!picture.isNull()) {
-        // The canvas owns a copy: painting never touches the user's picture.
-        const QUrl file =
-            saveCanvasImage(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-        if (file.isEmpty()) {
-            warn(QStringLiteral("无法在临时文件夹中保存画布图像"));
-            return;
-        }
-        canvas->setImageUrl(file);
-    }
-    canvas->setBbxOnSelf(box);
 
     ZPage *page = newBlankPage(size);
     if (!page)

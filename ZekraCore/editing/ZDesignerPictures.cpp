@@ -8,8 +8,7 @@
 #include "document/arguments/ZArgument.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZHistory.h"
-#include "geo/MapStage/ZGeoImageExport.h"
-#include "geo/MapStage/ZMapStage.h"
+#include "editing/ZSymbolPictureExport.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
@@ -187,10 +186,11 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
         if (symbols.isEmpty())
             return;
         ZSymbol *symbol = symbols.first();
-        if (auto *map = qobject_cast<ZMapStage *>(symbol->visual())) {
-            if (!url.isLocalFile() ||
-                !zekraExportGeoImage(map, url.toLocalFile(),
-                                     [report, url](bool written) { report(url, written); }))
+        // A symbol whose picture a feature writes itself (a map sheet) is not grabbed.
+        ZSymbolPictureExport *exporter = ZSymbolPictureExport::installed();
+        if (exporter && exporter->exportsPicture(symbol)) {
+            if (!exporter->exportPicture(symbol, url,
+                                         [report, url](bool written) { report(url, written); }))
                 report(url, false);
             return;
         }

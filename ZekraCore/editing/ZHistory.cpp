@@ -48,6 +48,11 @@ void ZHistory::setRasterService(std::unique_ptr<ZHistoryRasterService> service)
     m_raster = std::move(service);
 }
 
+void ZHistory::setMapService(std::unique_ptr<ZHistoryMapService> service)
+{
+    m_map = std::move(service);
+}
+
 bool ZHistory::initialize()
 {
     connect(&m_stack, &QUndoStack::canUndoChanged, this, &ZHistory::onCanUndoChanged);
@@ -535,12 +540,18 @@ bool ZHistory::modifyDesignerPageSize(double w, double h, int oh, int ov)
 
 bool ZHistory::addMapGrid(ZMapStage *ms, const QString &gridType)
 {
-    return m_attributes->addMapGrid(ms, gridType);
+    if (m_map)
+        return m_map->addMapGrid(ms, gridType);
+    qCWarning(lcZekraHistory) << "addMapGrid: no map service installed";
+    return false;
 }
 
 bool ZHistory::removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid)
 {
-    return m_attributes->removeMapGrid(ms, mapGrid);
+    if (m_map)
+        return m_map->removeMapGrid(ms, mapGrid);
+    qCWarning(lcZekraHistory) << "removeMapGrid: no map service installed";
+    return false;
 }
 
 bool ZHistory::modifyShapeStyle(ZStyleShape *ss, QObject *obj)

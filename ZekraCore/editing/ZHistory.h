@@ -25,6 +25,7 @@ class ZEditable;
 class ZGradientModel;
 class ZHistorySteps;
 class ZHistoryGeodataService;
+class ZHistoryMapService;
 class ZHistoryRasterService;
 class ZMapGrid;
 class ZMapStage;
@@ -101,6 +102,7 @@ public:
     // Start-up hands over the services of later rooms.
     void setGeodataService(std::unique_ptr<ZHistoryGeodataService> service);
     void setRasterService(std::unique_ptr<ZHistoryRasterService> service);
+    void setMapService(std::unique_ptr<ZHistoryMapService> service);
     bool canRedo() const;
     bool canUndo() const;
     bool isSaved() const;
@@ -193,6 +195,7 @@ public:
     Q_INVOKABLE bool removeArgument(ZPage *page, ZArgument *arg);
     Q_INVOKABLE bool bindArgument(ZArgument *src, ZArgument *target, int index);
     Q_INVOKABLE bool modifyDesignerPageSize(double w, double h, int oh, int ov);
+    // --- Map sheets: see ZHistoryMapService ---
     Q_INVOKABLE bool addMapGrid(ZMapStage *ms, const QString &gridType);
     Q_INVOKABLE bool removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid);
     // --- Shapes: see ZShapeOperations ---
@@ -324,4 +327,5 @@ private:
     std::unique_ptr<ZSymbolOperations> m_symbols;
     std::unique_ptr<ZHistoryGeodataService> m_geodata;
     std::unique_ptr<ZHistoryRasterService> m_raster;
+    std::unique_ptr<ZHistoryMapService> m_map;
 };

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QUrl;
+class ZMapGrid;
+class ZMapStage;
 class ZSymbol;
 
 // The history's operations refuse with a warning in this category, naming the operation and
@@ -36,6 +38,20 @@ public:
     virtual bool addImageFile(const QUrl &url, bool reportRefusal) = 0;
     virtual bool addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
                               const QString &textField) = 0;
+};
+
+// The edits of map sheets (geo/MapStage/ZMapGridOperations.h): the grids of a map stage's
+// decoration. Each returns whether it pushed a command, false with the reason logged when it
+// refused its target.
+class ZEKRACORE_EXPORT ZHistoryMapService
+{
+public:
+    virtual ~ZHistoryMapService() = default;
+
+    // Adds a grid ("Graticule", "Kilometer" or "IndexGrid") to the map stage's decoration.
+    virtual bool addMapGrid(ZMapStage *ms, const QString &gridType) = 0;
+    // Nothing when mapGrid is not in the map stage's decoration.
+    virtual bool removeMapGrid(ZMapStage *ms, ZMapGrid *mapGrid) = 0;
 };
 
 // The operations on pictures of symbols (canvas/ZCanvasHistoryOps.h). Both render the symbol

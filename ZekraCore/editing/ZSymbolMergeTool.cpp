@@ -1,6 +1,5 @@
 #include "editing/ZSymbolMergeTool.h"
 
-#include "canvas/ZImageTracing.h"
 #include "document/ZAbstractSymbolElement.h"
 #include "document/ZDocument.h"
 #include "document/ZEditor.h"
@@ -15,6 +14,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZLiveSymbol.h"
+#include "editing/ZMaskImage.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZPathBuilders.h"
 #include "runtime/ZTimeNamedFile.h"

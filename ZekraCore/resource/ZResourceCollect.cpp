@@ -1,7 +1,5 @@
 #include "resource/ZResourceCollect.h"
 
-#include "canvas/ZAbstractBrush.h"
-#include "canvas/ZCanvasEditor.h"
 #include "document/ZBackground.h"
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
@@ -29,6 +27,7 @@
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
 #include "resource/ZMapIndex.h"
+#include "resource/ZPaintingTools.h"
 #include "resource/ZResourcePackage.h"
 #include "resource/ZResourcePackages.h"
 #include "resource/ZTemplateLibrary.h"
@@ -285,13 +284,6 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes)
         return false;
     }
     return file.commit();
-}
-
-// The current tool of the page view as a canvas editor, or null.
-ZCanvasEditor *currentCanvasEditor()
-{
-    ZExplorer *view = explorer();
-    return view ? qobject_cast<ZCanvasEditor *>(view->currentTool()) : nullptr;
 }
 
 } // namespace
@@ -869,9 +861,11 @@ bool ZResourceCollect::collectBrushShape(ZSymbolVisual *shape, const QString &,
                                          const QString &pkGuid)
 {
     ZSymbol *owner = shape ? shape->symbolParent() : nullptr;
-    ZCanvasEditor *editor = owner ? nullptr : currentCanvasEditor();
-    ZAbstractBrush *brush = editor ? editor->brush() : nullptr;
-    if (!owner && !(brush && brush->source().isLocalFile()))
+    // Without a symbol, the brush of the canvas editor in use gives its tip picture.
+    ZPaintingTools *tools = ZPaintingTools::installed();
+    ZPaintingBrush brush;
+    const bool hasBrush = !owner && tools && tools->currentBrush(brush);
+    if (!owner && !(hasBrush && brush.source.isLocalFile()))
         return false;
     CollectTarget target(m_packages, pkGuid, ZResourcePackage::BrushShapeSlot);
     if (!target.makeFolder())
@@ -879,7 +873,7 @@ bool ZResourceCollect::collectBrushShape(ZSymbolVisual *shape, const QString &,
     const QString picture = target.file(QStringLiteral(".png"));
     if (owner) {
         requestGrab(owner, picture, 200, nullptr, QVariant(), false);
-    } else if (!copyNewFile(brush->source().toLocalFile(), picture)) {
+    } else if (!copyNewFile(brush.source.toLocalFile(), picture)) {
         return false;
     }
     listBrushShape(m_context, *this, target, picture);
@@ -888,20 +882,20 @@ bool ZResourceCollect::collectBrushShape(ZSymbolVisual *shape, const QString &,
 
 bool ZResourceCollect::collectBrushStyle(const QString &, const QString &pkGuid)
 {
-    ZCanvasEditor *editor = currentCanvasEditor();
-    if (!editor)
+    ZPaintingTools *tools = ZPaintingTools::installed();
+    if (!tools || !tools->canvasEditorInUse())
         return false;
     CollectTarget target(m_packages, pkGuid, ZResourcePackage::BrushStyleSlot);
     if (!target.category)
         return false;
-    ZAbstractBrush *brush = editor->brush();
-    if (!brush || !brush->source().isLocalFile() || !target.makeFolder())
+    ZPaintingBrush brush;
+    if (!tools->currentBrush(brush) || !brush.source.isLocalFile() || !target.makeFolder())
         return false;
     const QString iconPath = target.file(QStringLiteral(".png"));
-    const QString sourcePath = brush->source().toLocalFile();
+    const QString sourcePath = brush.source.toLocalFile();
     const QString sourceCopy =
         withSuffixOf(target.folder, target.guid + QStringLiteral("_src"), sourcePath);
-    if (!saveImageFile(editor->brushPreview(), iconPath)) {
+    if (!saveImageFile(tools->brushPreview(), iconPath)) {
         qWarning() << "the brush preview" << iconPath << "could not be written";
         return false;
     }
@@ -914,20 +908,20 @@ bool ZResourceCollect::collectBrushStyle(const QString &, const QString &pkGuid)
     item->setGuid(target.guid);
     item->setIcon(QUrl::fromLocalFile(iconPath));
     item->setSource(QUrl::fromLocalFile(sourceCopy));
-    item->setColor(editor->color());
-    item->setMode(editor->mode());
-    item->setSpan(brush->span());
-    item->setBrushSize(brush->brushSize());
-    item->setFlow(brush->flow());
-    item->setAngle(brush->angle());
-    item->setSizeOffset(brush->sizeOffset());
-    item->setFlowOffset(brush->flowOffset());
-    item->setAngleOffset(brush->angleOffset());
-    item->setPosOffset(brush->posOffset());
-    item->setHueOffset(brush->hueOffset());
-    item->setSatOffset(brush->satOffset());
-    item->setValueOffset(brush->valueOffset());
-    item->setDeepen(brush->deepen());
+    item->setColor(brush.color);
+    item->setMode(brush.mode);
+    item->setSpan(brush.span);
+    item->setBrushSize(brush.brushSize);
+    item->setFlow(brush.flow);
+    item->setAngle(brush.angle);
+    item->setSizeOffset(brush.sizeOffset);
+    item->setFlowOffset(brush.flowOffset);
+    item->setAngleOffset(brush.angleOffset);
+    item->setPosOffset(brush.posOffset);
+    item->setHueOffset(brush.hueOffset);
+    item->setSatOffset(brush.satOffset);
+    item->setValueOffset(brush.valueOffset);
+    item->setDeepen(brush.deepen);
     listCollected(m_context, target.category, item);
     emit brushStylesChanged();
     return true;

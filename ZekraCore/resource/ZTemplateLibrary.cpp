@@ -1,6 +1,5 @@
 #include "resource/ZTemplateLibrary.h"
 
-#include "canvas/ZCanvasEditor.h"
 #include "document/ZAttributeEditor.h"
 #include "document/ZBackground.h"
 #include "document/ZBlender.h"
@@ -28,6 +27,7 @@
 #include "resource/ZCategorizeIndex.h"
 #include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryPaths.h"
+#include "resource/ZPaintingTools.h"
 #include "resource/ZResourcePackage.h"
 #include "resource/ZResourcePackages.h"
 #include "runtime/Globals.h"
@@ -774,8 +774,9 @@ void ZTemplateLibrary::createShapeEditor()
 
 void ZTemplateLibrary::createCanvasEditor()
 {
-    auto *editor = new ZCanvasEditor;
-    if (!registerCreatorEditor(editor))
+    ZPaintingTools *tools = ZPaintingTools::installed();
+    ZEditor *editor = tools ? tools->createCanvasEditor() : nullptr;
+    if (editor && !registerCreatorEditor(editor))
         delete editor;
 }
 // --- end of tool objects by URL ---

@@ -77,9 +77,10 @@ public:
     // Makes the shape editor (ZMobileShapeEditor on the mobile variant, ZShapeEditor
     // otherwise) without parent and registers it under "ShapeEditor".
     void createShapeEditor();
-    // Makes the canvas editor without parent and registers it under "Canvas Editor", the
-    // editor the canvas template names. Its brushes take their first tip from the library, so
-    // it is made once the library is read.
+    // Makes the canvas editor without parent (through the installed ZPaintingTools; none
+    // without them) and registers it under "Canvas Editor", the editor the canvas template
+    // names. Its brushes take their first tip from the library, so it is made once the library
+    // is read.
     void createCanvasEditor();
     // Deletes the system categories (their marks in the modified set go too).
     void destroyCategories();

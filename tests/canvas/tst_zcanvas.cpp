@@ -12,7 +12,7 @@
 #include "document/storage/ZFolderSave.h"
 #include "document/storage/ZValueString.h"
 #include "editing/ZHistory.h"
-#include "geo/GeoReader/ZGeoUtil.h"
+#include "runtime/ZTempFile.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDateTime>

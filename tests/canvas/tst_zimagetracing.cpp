@@ -3,6 +3,7 @@
 #include "ZekraTestMain.h"
 
 #include "canvas/ZImageTracing.h"
+#include "editing/ZMaskImage.h"
 
 #include <QColor>
 #include <QFile>

@@ -7,10 +7,10 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "canvas/ZModifyCanvasRasterCommand.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
-#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZHistorySteps.h"

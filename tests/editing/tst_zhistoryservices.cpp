@@ -15,6 +15,8 @@
 #include "editing/ZHistory.h"
 #include "editing/ZShapeOperations.h"
 #include "editing/ZSymbolOperations.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapStage.h"
 #include "runtime/ZekraCore.h"
 
 #include <QStringList>
@@ -195,6 +197,13 @@ private slots:
         QTest::newRow("switcher of no stage") << Operation([this] {
             return history().attributes().modifyPageSwitcher(nullptr, QStringLiteral("x"));
         }) << "modifyPageSwitcher";
+        // The map sheet edits come from the service start-up installs.
+        QTest::newRow("grid of no map")
+            << Operation([] { return history().addMapGrid(nullptr, QStringLiteral("Graticule")); })
+            << "addMapGrid";
+        QTest::newRow("grid outside the map")
+            << Operation([] { return history().removeMapGrid(nullptr, nullptr); })
+            << "removeMapGrid";
         QTest::newRow("style without style")
             << Operation([] { return history().shapes().modifyShapeStyle(nullptr, nullptr); })
             << "modifyShapeStyle";
@@ -230,6 +239,23 @@ private slots:
         QVERIFY(!bare.geoImporting());
         QCOMPARE(bare.geoImportText(), QString());
         QCOMPARE(bare.geoImportPercent(), -1);
+        QCOMPARE(bare.undoStack()->count(), 0);
+    }
+
+    // Without the map service the map sheet edits refuse the same way.
+    void withoutMapService()
+    {
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        auto *map = new ZMapStage();
+        symbol->setVisual(map, false);
+        mainStage()->appendSymbol(symbol);
+        ZHistory bare;
+        QVERIFY(!bare.addMapGrid(map, QStringLiteral("Graticule")));
+        QVERIFY(!bare.removeMapGrid(map, nullptr));
+        QCOMPARE(g_historyMessages,
+                 QStringList({ QStringLiteral("addMapGrid: no map service installed"),
+                               QStringLiteral("removeMapGrid: no map service installed") }));
+        QVERIFY(map->mapDecoration()->mapGrids().isEmpty());
         QCOMPARE(bare.undoStack()->count(), 0);
     }
 

@@ -12,6 +12,7 @@
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZGeoWarp.h"
 #include "geo/ZSpatialReference.h"
+#include "runtime/ZTempFile.h"
 #include "runtime/ZThread.h"
 #include "runtime/ZekraCore.h"
 

@@ -10,6 +10,7 @@
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZTempFile.h"
 #include "runtime/ZTemporaryDir.h"
 #include "runtime/ZThread.h"
 #include "runtime/ZekraCore.h"
@@ -47,7 +48,6 @@ namespace {
 // The maximum pixel size of a picture when no document is open, as a document has it by
 // default.
 const int kDefaultMaxPixels = 8000;
-const int kMaxNameTries = 256;
 
 const QString kImageKey = QStringLiteral("img");
 const QString kFileKey = QStringLiteral("file");
@@ -67,84 +67,6 @@ const int kRasterReadEnd = 70;
 const int kRowsPerRead = 128;
 // Rows of the picture written between two looks at the progress object.
 const int kPngRowsPerStep = 64;
-
-// The temporary folder of the core, ending in "/".
-QString baseTempFolder()
-{
-    QString folder = g_engine ? g_engine->tempPath() : zekraTempFolder();
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
-// True when path is a directory (not a symbolic link) of this user.
-bool isOwnFolder(const QString &path)
-{
-    QString bare = path;
-    while (bare.size() > 1 && bare.endsWith(QLatin1Char('/')))
-        bare.chop(1);
-    struct stat info;
-    if (lstat(QFile::encodeName(bare).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
-}
-
-// The sub-folder name without its trailing "/", or a null string when it is not one plain
-// relative folder name.
-QString checkedSubFolder(const QString &subFolder)
-{
-    QString name = subFolder;
-    if (name.endsWith(QLatin1Char('/')))
-        name.chop(1);
-    if (name.isEmpty())
-        return QStringLiteral("");
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QChar(0)) || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    return name;
-}
-
-QString makeTempFileIn(const QString &base, const QString &subFolder, const QString &extension)
-{
-    if (base.isEmpty())
-        return QString();
-    const QString sub = checkedSubFolder(subFolder);
-    if (sub.isNull() || extension.contains(QLatin1Char('/')) ||
-        extension.contains(QLatin1Char('\\')) || extension.contains(QChar(0)))
-        return QString();
-
-    QDir().mkpath(base);
-    if (!isOwnFolder(base))
-        return QString();
-    QString folder = base;
-    if (!sub.isEmpty()) {
-        folder += sub + QLatin1Char('/');
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-            return QString();
-        if (!isOwnFolder(folder))
-            return QString();
-    }
-
-    static const char kAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const int alphabetSize = int(sizeof(kAlphabet)) - 1;
-    const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
-    for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
-        QString name(6, QLatin1Char('X'));
-        for (QChar &c : name)
-            c = QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(alphabetSize)]);
-        const QString path = folder + name + suffix;
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            return QString();
-    }
-    return QString();
-}
 
 // Whether the two texts describe the same spatial reference; false when either is unreadable.
 bool sameReference(const QString &a, const QString &b)
@@ -652,7 +574,7 @@ void ZGeoUtil::translateGeoImage(const QString &source, const QString &wkt, Call
                                      int(pixelLimit(g_document->maxPixelHeight())))
                              : QSize(kDefaultMaxPixels, kDefaultMaxPixels);
     }
-    const QString tempFolder = baseTempFolder();
+    const QString tempFolder = coreTempFolder();
     startTask([=] { return geoImageTask(source, wkt, maxSize, tempFolder, progress); }, source,
               kImageKey, std::move(callback), progress, "translateGeoImage");
 }
@@ -660,7 +582,7 @@ void ZGeoUtil::translateGeoImage(const QString &source, const QString &wkt, Call
 void ZGeoUtil::translateGeoVector(const QString &source, const QString &wkt, Callback callback,
                                   std::shared_ptr<ZGeoProgress> progress)
 {
-    const QString tempFolder = baseTempFolder();
+    const QString tempFolder = coreTempFolder();
     startTask([=] { return geoVectorTask(source, wkt, tempFolder, progress); }, source, kFileKey,
               std::move(callback), progress, "translateGeoVector");
 }
@@ -668,11 +590,6 @@ void ZGeoUtil::translateGeoVector(const QString &source, const QString &wkt, Cal
 QString ZGeoUtil::cancelledText()
 {
     return QStringLiteral("已取消");
-}
-
-QString makeTempFilePath(const QString &subFolder, const QString &extension)
-{
-    return makeTempFileIn(baseTempFolder(), subFolder, extension);
 }
 
 QRectF getVectorFileExtent(const QString &path)

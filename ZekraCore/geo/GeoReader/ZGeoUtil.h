@@ -68,11 +68,6 @@ public:
     static QString cancelledText();
 };
 
-// A new empty file (mode 0600) in the per-user temporary folder, or in its sub-folder
-// subFolder (one relative folder name, with or without a trailing "/"), named
-// "XXXXXX.<extension>"; the caller writes it. Empty for a sub-folder that is absolute, climbs
-// out, has a second separator or a NUL, or when the file cannot be created.
-ZEKRACORE_EXPORT QString makeTempFilePath(const QString &subFolder, const QString &extension);
 // The extent of all layers of the vector file: x = minimum X, y = maximum Y, width = maximum X
 // - minimum X, height = -(maximum Y - minimum Y); (0, 0, 0, 0) when it does not open.
 ZEKRACORE_EXPORT QRectF getVectorFileExtent(const QString &path);

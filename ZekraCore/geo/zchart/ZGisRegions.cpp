@@ -6,6 +6,7 @@
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
+#include "runtime/ZTempFile.h"
 
 #include <QDir>
 #include <QFileInfo>

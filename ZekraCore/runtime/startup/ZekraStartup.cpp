@@ -14,6 +14,7 @@
 #include "runtime/startup/ZCoreGrabHost.h"
 #include "runtime/startup/ZCorePageRulers.h"
 #include "runtime/startup/ZCorePageViewHost.h"
+#include "runtime/startup/ZCorePendingRasters.h"
 #include "runtime/startup/ZCorePopupHost.h"
 #include "runtime/startup/ZCoreToolEditing.h"
 #include "runtime/startup/ZCoreUsageReport.h"
@@ -34,6 +35,8 @@
 #include "MilitaryMark/ZMilitaryExport.h"
 #include "Store/StoreExport.h"
 #include "canvas/ZCanvasHistoryOps.h"
+#include "canvas/ZCanvasPaintingTools.h"
+#include "canvas/ZCanvasVisualMaker.h"
 #include "canvas/ZHistogramImageProvider.h"
 #include "document/ZDocument.h"
 #include "editing/ZClipboard.h"
@@ -42,6 +45,8 @@
 #include "editing/ZSymbolMergeTool.h"
 #include "geo/GeoReader/GRExport.h"
 #include "geo/GeoReader/ZGeodataImport.h"
+#include "geo/MapStage/ZMapGridOperations.h"
+#include "geo/MapStage/ZMapPictureExport.h"
 #include "geo/ZMapEditor.h"
 #include "mobile/ZMattingPictureAnalysis.h"
 #include "mobile/ZTmClient.h"
@@ -167,6 +172,7 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     ZGrabHost::install(&ZCoreGrabHost::instance());
     ZPageViewHost::install(&ZCorePageViewHost::instance());
     ZPageRulers::install(&ZCorePageRulers::instance());
+    ZPendingRasters::install(&ZCorePendingRasters::instance());
     ZUsageReport::install(&ZCoreUsageReport::instance());
     ZClipboardState::install(&ZCoreClipboardState::instance());
     ZToolEditing::install(&ZCoreToolEditing::instance());
@@ -174,11 +180,15 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     g_document = new ZDocument(g_engine);
     g_designer = new ZDesigner(g_engine);
     ZDesignSelection::install(g_designer);
+    ZSymbolPictureExport::install(&ZMapPictureExport::instance());
+    ZCanvasVisualFactory::install(&ZCanvasVisualMaker::instance());
+    ZPaintingTools::install(&ZCanvasPaintingTools::instance());
     g_history = new ZHistory(g_engine);
     ZEditHistory::install(&ZCoreEditHistory::instance());
     // The history's operations that live in later rooms.
     g_history->setGeodataService(std::make_unique<ZGeodataImport>(*g_history));
     g_history->setRasterService(std::make_unique<ZCanvasHistoryOps>(*g_history));
+    g_history->setMapService(std::make_unique<ZMapGridOperations>(*g_history));
     g_tooltip = new ZToolTip(g_engine);
 
     if (!g_logger) {

@@ -1,4 +1,4 @@
-#include "editing/Commands/CommonEditCommands/ZAddMapGridCommand.h"
+#include "geo/MapStage/ZAddMapGridCommand.h"
 
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"

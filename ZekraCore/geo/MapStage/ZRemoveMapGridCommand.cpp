@@ -1,4 +1,4 @@
-#include "editing/Commands/CommonEditCommands/ZRemoveMapGridCommand.h"
+#include "geo/MapStage/ZRemoveMapGridCommand.h"
 
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"

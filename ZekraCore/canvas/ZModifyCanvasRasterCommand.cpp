@@ -1,4 +1,4 @@
-#include "editing/Commands/CommonEditCommands/ZModifyCanvasRasterCommand.h"
+#include "canvas/ZModifyCanvasRasterCommand.h"
 
 #include "canvas/ZCanvas.h"
 

@@ -1,0 +1,14 @@
+#include "runtime/startup/ZCorePendingRasters.h"
+
+#include "canvas/ZCanvas.h"
+
+ZCorePendingRasters &ZCorePendingRasters::instance()
+{
+    static ZCorePendingRasters rasters;
+    return rasters;
+}
+
+bool ZCorePendingRasters::writeModified()
+{
+    return ZCanvas::writeModifiedRasters();
+}
