@@ -5,8 +5,6 @@
 #include "document/ZSymbol.h"
 #include "runtime/Globals.h"
 
-#include <QMetaMethod>
-
 #include <cmath>
 
 namespace {
@@ -23,13 +21,11 @@ QQuickItem *makeSource(QObject *owner, double z)
     return source;
 }
 
-// The page the designer edits in, read through its "designPage" property; null while the
-// designer keeps none.
+// The page the designer edits in; null while the designer keeps none.
 QObject *designPage()
 {
     ZDesignSelection *designer = ZDesignSelection::installed();
-    return designer ? designer->designerObject()->property("designPage").value<QObject *>()
-                    : nullptr;
+    return designer ? designer->designPage() : nullptr;
 }
 
 QRectF ceiled(const QRectF &rect)
@@ -47,16 +43,15 @@ ZBlender::ZBlender(QQuickItem *parent)
     setZ(2);
     // The sources are shown faintly while the user edits inside the group; the designer
     // announces the page it edits in with designPageChanged.
-    ZDesignSelection *selection = ZDesignSelection::installed();
-    QObject *designer = selection ? selection->designerObject() : nullptr;
-    if (designer && designer->metaObject()->indexOfSignal("designPageChanged()") >= 0)
-        connect(designer, SIGNAL(designPageChanged()), this, SLOT(onDesignPageChanged()));
+    if (ZDesignSelection *designer = ZDesignSelection::installed()) {
+        m_designPageConnection =
+            designer->followDesignPage(this, [this] { onDesignPageChanged(); });
+    }
 }
 
 ZBlender::~ZBlender()
 {
-    if (ZDesignSelection *designer = ZDesignSelection::installed())
-        disconnect(designer->designerObject(), nullptr, this, nullptr);
+    disconnect(m_designPageConnection);
     // The symbols go back to the page before the sources that hold them are deleted.
     detachFromPage();
     delete m_source1.data();

@@ -86,4 +86,6 @@ private:
     QPointer<QQuickItem> m_source2;
     QMetaObject::Connection m_childrenConnection;
     QMetaObject::Connection m_bbxConnection;
+    // Follows the designer's design page (onDesignPageChanged).
+    QMetaObject::Connection m_designPageConnection;
 };

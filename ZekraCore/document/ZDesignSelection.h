@@ -3,8 +3,11 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 class QObject;
 class QUrl;
@@ -30,10 +33,15 @@ public:
     // stays in release builds, as the core's other accessors do).
     static ZDesignSelection &current();
 
-    // The designer as a QObject, for its properties and change signals.
-    virtual QObject *designerObject() = 0;
     // The page the designer edits in, null while it keeps none.
     virtual ZPage *designPage() const = 0;
+    // Runs slot on each change of the design page (followDesignPage) or of the selection of
+    // symbols (followSymbolSelection), until context or the designer is destroyed or the
+    // returned connection is disconnected.
+    virtual QMetaObject::Connection followDesignPage(QObject *context,
+                                                     std::function<void()> slot) = 0;
+    virtual QMetaObject::Connection followSymbolSelection(QObject *context,
+                                                          std::function<void()> slot) = 0;
     // The stage the designer shows, or null.
     virtual ZStage *currentStage() const = 0;
 
@@ -61,6 +69,13 @@ public:
 
     // When the designer edits from, it edits to from now on (to may be null).
     virtual void replaceEditElement(ZEditable *from, ZEditable *to) = 0;
+
+    // The box of symbol changed: the page view redraws when the symbol lies on the stage the
+    // designer shows, at any depth.
+    virtual void symbolBoxChanged(ZSymbol *symbol) = 0;
+    // The page view made another tool current: a creation tool is hooked up to draw a new
+    // symbol on the design page.
+    virtual void onCurrentToolChanged() = 0;
 
     // Opens the main window's context menu, if there is one ("zMainWindow").
     virtual void openContextMenu() = 0;

@@ -10,6 +10,7 @@
 #include "document/storage/ZPictureDecode.h"
 #include "document/storage/ZStagePreviews.h"
 #include "runtime/Globals.h"
+#include "runtime/ZDocumentOverviewProvider.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZPageRulers.h"
@@ -403,6 +404,10 @@ QString limitRefusal(const QJsonObject &json)
                             ZDocument::kMaxSymbolDepth);
     return QString();
 }
+
+// The recent-document previews of the welcome screen are the stored first-stage previews.
+const bool g_overviewReaderInstalled = ZDocumentOverviewProvider::setPreviewReader(
+    [](const QUrl &url, int index) { return ZDocument::getStageOverview(url, index); });
 
 } // namespace
 

@@ -4,6 +4,39 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 
+namespace {
+
+// Every holder alive, in the order they were made; GUI thread only.
+QList<const ZHeldSymbolElements *> &allHolders()
+{
+    static QList<const ZHeldSymbolElements *> holders;
+    return holders;
+}
+
+} // namespace
+
+ZHeldSymbolElements::ZHeldSymbolElements()
+{
+    allHolders().append(this);
+}
+
+ZHeldSymbolElements::~ZHeldSymbolElements()
+{
+    allHolders().removeOne(this);
+}
+
+QList<const ZHeldSymbolElements *> ZHeldSymbolElements::holdersOf(const ZSymbol *symbol)
+{
+    QList<const ZHeldSymbolElements *> found;
+    if (!symbol)
+        return found;
+    for (const ZHeldSymbolElements *holder : qAsConst(allHolders())) {
+        if (holder->m_symbol.data() == symbol && holder->holdsAny())
+            found.append(holder);
+    }
+    return found;
+}
+
 ZSymbol *ZHeldSymbolElements::symbol() const
 {
     return m_symbol.data();
@@ -52,7 +85,11 @@ void ZHeldSymbolElements::giveBack()
     ZSymbolFrame *frame = m_frame.data();
     const QPointer<QObject> groupOwner = m_groupOwner;
     const QPointer<QObject> frameOwner = m_frameOwner;
-    *this = ZHeldSymbolElements();
+    m_symbol.clear();
+    m_group.clear();
+    m_frame.clear();
+    m_groupOwner.clear();
+    m_frameOwner.clear();
 
     if (!symbol) {
         // The symbol is gone: nobody else will take its elements.

@@ -2,6 +2,7 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QList>
 #include <QPointer>
 
 class QObject;
@@ -15,6 +16,17 @@ class ZSymbolFrame;
 class ZEKRACORE_EXPORT ZHeldSymbolElements
 {
 public:
+    ZHeldSymbolElements();
+    // Gives nothing back: the holder does (giveBack) before it goes.
+    ~ZHeldSymbolElements();
+    ZHeldSymbolElements(const ZHeldSymbolElements &) = delete;
+    ZHeldSymbolElements &operator=(const ZHeldSymbolElements &) = delete;
+
+    // Every holder that holds an effect group or a frame of symbol now, the oldest holder
+    // first, whoever holds it (an editor, a visual), so that the symbol's save and clone still
+    // write what is held.
+    static QList<const ZHeldSymbolElements *> holdersOf(const ZSymbol *symbol);
+
     // The symbol taken elements come from and go back to, and no other.
     ZSymbol *symbol() const;
     void setSymbol(ZSymbol *symbol);

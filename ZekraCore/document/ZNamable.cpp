@@ -2,7 +2,6 @@
 
 #include "document/ZNameIndex.h"
 #include "document/ZPropertyEditState.h"
-#include "runtime/ZHelpers.h"
 
 #include <QJsonValue>
 

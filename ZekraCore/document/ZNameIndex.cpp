@@ -61,3 +61,11 @@ void clearNameIndexes()
 {
     nameIndexes().clear();
 }
+
+QString nextUniqueName(const QString &name)
+{
+    QString base;
+    splitNameIndex(name, &base, nullptr);
+    // 64-bit so that a registered INT_MAX does not overflow.
+    return base + QString::number(qint64(maxNameIndex(base)) + 1);
+}

@@ -22,3 +22,8 @@ ZEKRACORE_EXPORT int maxNameIndex(const QString &base);
 
 // Empties the map.
 ZEKRACORE_EXPORT void clearNameIndexes();
+
+// The name for the next copy of an object called name: its base name (name without the
+// trailing decimal digits) followed by one more than the largest number registered for that
+// base ("Shape7" with 3 registered for "Shape" gives "Shape4").
+ZEKRACORE_EXPORT QString nextUniqueName(const QString &name);

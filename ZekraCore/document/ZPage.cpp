@@ -1,11 +1,11 @@
 #include "document/ZPage.h"
 
+#include "document/ZAnchoredLine.h"
 #include "document/ZStage.h"
 #include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
-#include "visuals/ZShape.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -47,8 +47,8 @@ QList<ZSymbol *> sortedBy(const QList<ZSymbol *> &list, bool ascending, Key key)
 // A shape symbol whose line is attached to another symbol at one of its ends.
 bool hasAnchor(const ZSymbol *symbol)
 {
-    const auto *shape = qobject_cast<const ZShape *>(symbol ? symbol->visual() : nullptr);
-    return shape && (shape->beginAnchor() || shape->endAnchor());
+    const auto *line = dynamic_cast<const ZAnchoredLine *>(symbol ? symbol->visual() : nullptr);
+    return line && (line->beginAnchor() || line->endAnchor());
 }
 
 // The list without repeated entries, first occurrences kept.
@@ -833,7 +833,7 @@ void ZPage::resolveAnchors(const QList<QPointer<ZSymbol>> &loaded,
     };
     for (const QPointer<ZSymbol> &guarded : loaded) {
         ZSymbol *symbol = guarded.data();
-        auto *shape = qobject_cast<ZShape *>(symbol ? symbol->visual() : nullptr);
+        auto *shape = dynamic_cast<ZAnchoredLine *>(symbol ? symbol->visual() : nullptr);
         if (!shape || symbol->page() != this)
             continue;
         if (!shape->setBeginAnchor(find(shape->beginAnchorName()), shape->beginAnchorIndex()))

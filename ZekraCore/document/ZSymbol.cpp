@@ -1,10 +1,12 @@
 #include "document/ZSymbol.h"
 
 #include "document/ZAbstractSymbolElement.h"
+#include "document/ZAnchoredLine.h"
 #include "document/ZDesignSelection.h"
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"
 #include "document/ZEditor.h"
+#include "document/ZHeldSymbolElements.h"
 #include "document/ZItemPlacement.h"
 #include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
@@ -12,15 +14,13 @@
 #include "document/ZSelectionProxy.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZTemplateSource.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/storage/ZFolderSave.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZExplorer.h"
-#include "visuals/3DVisual/Z3DVisual.h"
-#include "visuals/ZShape.h"
 
 #include <QJsonArray>
 #include <QPainterPath>
@@ -48,12 +48,14 @@ SymbolElements elementsOf(const ZSymbol *symbol)
         if (!elements.group)
             elements.group = editor->savedEffectGroup();
     }
-    // A 3D visual holds them between its canvas's initialisation and its first frame.
-    if (Z3DVisual *visual = Z3DVisual::visualHoldingElementsOf(symbol)) {
+    // Other holders too: a 3D visual holds them between its canvas's initialisation and its
+    // first frame.
+    const QList<const ZHeldSymbolElements *> holders = ZHeldSymbolElements::holdersOf(symbol);
+    for (const ZHeldSymbolElements *held : holders) {
         if (!elements.frame)
-            elements.frame = visual->heldFrame();
+            elements.frame = held->frame();
         if (!elements.group)
-            elements.group = visual->heldEffectGroup();
+            elements.group = held->effectGroup();
     }
     return elements;
 }
@@ -525,7 +527,7 @@ bool ZSymbol::isShapeVisual() const
 
 bool ZSymbol::isSinglePathVisual() const
 {
-    auto *shape = qobject_cast<ZShape *>(m_visual.data());
+    auto *shape = dynamic_cast<ZAnchoredLine *>(m_visual.data());
     if (!shape)
         return false;
     ZGeometry *geometry = shape->geometry();
@@ -622,15 +624,8 @@ void ZSymbol::onBbxChanged()
     if (!page || !page->useRefresh() || !useRefresh())
         return;
     page->bbxOnSelfUpdated();
-    // The page view redraws when the symbol lies on the stage it shows, at any depth.
-    ZDesignSelection *designer = ZDesignSelection::installed();
-    if (!designer)
-        return;
-    ZPage *stage = designer->currentStage();
-    if (stage && ancestors().contains(stage)) {
-        if (ZExplorer *view = existingExplorer())
-            view->updateView();
-    }
+    if (ZDesignSelection *designer = ZDesignSelection::installed())
+        designer->symbolBoxChanged(this);
 }
 
 void ZSymbol::onZChanged()
@@ -712,11 +707,11 @@ QList<ZSymbol *> ZSymbol::anchorAndAnchored() const
     };
     const QList<ZSymbol *> siblings = page->storedSymbols();
     for (ZSymbol *sibling : siblings) {
-        const auto *line = qobject_cast<const ZShape *>(sibling->visual());
+        const auto *line = dynamic_cast<const ZAnchoredLine *>(sibling->visual());
         if (line && (line->beginAnchor() == this || line->endAnchor() == this))
             addOnce(sibling);
     }
-    if (const auto *line = qobject_cast<const ZShape *>(m_visual.data())) {
+    if (const auto *line = dynamic_cast<const ZAnchoredLine *>(m_visual.data())) {
         addOnce(line->beginAnchor());
         addOnce(line->endAnchor());
     }

@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -129,6 +130,26 @@ void ZDesigner::uninitialize()
     releaseCreator();
     killDelayTimer();
     m_events.clear();
+}
+
+QMetaObject::Connection ZDesigner::followDesignPage(QObject *context, std::function<void()> slot)
+{
+    return connect(this, &ZDesigner::designPageChanged, context, std::move(slot));
+}
+
+QMetaObject::Connection ZDesigner::followSymbolSelection(QObject *context,
+                                                         std::function<void()> slot)
+{
+    return connect(this, &ZDesigner::symbolSelectionChanged, context, std::move(slot));
+}
+
+void ZDesigner::symbolBoxChanged(ZSymbol *symbol)
+{
+    ZPage *stage = currentStage();
+    if (!symbol || !stage || !symbol->ancestors().contains(stage))
+        return;
+    if (ZExplorer *view = existingExplorer())
+        view->updateView();
 }
 
 // Design page and current stage -------------------------------------------------------------

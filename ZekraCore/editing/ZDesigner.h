@@ -79,7 +79,9 @@ public:
     explicit ZDesigner(QObject *parent = nullptr);
     // Releases the lists; deletes no scene object.
     ~ZDesigner() override;
-    QObject *designerObject() override { return this; }
+    QMetaObject::Connection followDesignPage(QObject *context, std::function<void()> slot) override;
+    QMetaObject::Connection followSymbolSelection(QObject *context,
+                                                  std::function<void()> slot) override;
 
     // Creates the creation tools' default style shape and follows the document's
     // documentChanged and closingDocument. Always true.
@@ -129,6 +131,7 @@ public:
         if (from && m_editElement.data() == from)
             setEditElement(to);
     }
+    void symbolBoxChanged(ZSymbol *symbol) override;
     // Called before a symbol or element is removed: when an editor of it (of one of the
     // symbol's elements) is the current tool, the selection tool becomes current.
     void resetTool(ZSymbol *symbol, ZEditable *element);
@@ -357,7 +360,7 @@ private slots:
     // The page view's current tool changed; creation tools are hooked up here: a creator
     // that becomes current is followed, and a pending symbol (drawn on the design page, not
     // yet one of its children) is made for it. Leaving a creator deletes its pending symbol.
-    void onCurrentToolChanged();
+    void onCurrentToolChanged() override;
     // A creation step: the pending symbol gets its visual on the first step (made from the
     // creator's template GUID), and the visual the step's arguments.
     void onCreatorStep(const QVariant &args);

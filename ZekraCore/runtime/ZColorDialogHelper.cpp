@@ -2,11 +2,11 @@
 
 #include "runtime/ScreenDialog.h"
 #include "runtime/ZDialogRunner.h"
-
-#include "view/ZPopup.h"
+#include "runtime/ZPopupHost.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QWindow>
 #include <QtGlobal>
 
 namespace {
@@ -177,7 +177,8 @@ QColor ZColorDialogHelper::grabColor(ZPopup *popColorDlg)
     // it, may be destroyed before it returns. Neither is touched after the loop unless it
     // still exists.
     QPointer<ZColorDialogHelper> self(this);
-    QPointer<ZPopup> popup(popColorDlg);
+    ZPopupHost *popups = ZPopupHost::installed();
+    QPointer<QWindow> popup(popups ? popups->popupWindow(popColorDlg) : nullptr);
     const QColor colorBefore = m_currentColor;
 
     QColor result;

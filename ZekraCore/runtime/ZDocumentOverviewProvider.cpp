@@ -1,9 +1,19 @@
 #include "runtime/ZDocumentOverviewProvider.h"
 
-#include "document/ZDocument.h"
-
 #include <QImage>
 #include <QUrl>
+
+namespace {
+
+ZDocumentOverviewProvider::PreviewReader g_previewReader = nullptr;
+
+} // namespace
+
+bool ZDocumentOverviewProvider::setPreviewReader(PreviewReader reader)
+{
+    g_previewReader = reader;
+    return true;
+}
 
 ZDocumentOverviewProvider::ZDocumentOverviewProvider()
     : QQuickImageProvider(QQuickImageProvider::Pixmap)
@@ -21,7 +31,8 @@ QString ZDocumentOverviewProvider::pathFromId(const QString &id)
 
 QPixmap ZDocumentOverviewProvider::requestPixmap(const QString &id, QSize *, const QSize &)
 {
-    const QImage image = ZDocument::getStageOverview(QUrl::fromLocalFile(pathFromId(id)), 0);
+    const QImage image =
+        g_previewReader ? g_previewReader(QUrl::fromLocalFile(pathFromId(id)), 0) : QImage();
     if (image.isNull())
         return QPixmap(QStringLiteral(":/Welcome/images/Welcome/overviewDefault.png"));
     return QPixmap::fromImage(image);

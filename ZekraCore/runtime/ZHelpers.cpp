@@ -1,6 +1,5 @@
 #include "runtime/ZHelpers.h"
 
-#include "document/ZNameIndex.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZFontFamilies.h"
 #include "runtime/ZLogger.h"
@@ -37,14 +36,6 @@ void setOpenProgressObserver(std::function<void(double)> observer)
     s_openProgressObserver = std::move(observer);
 }
 } // namespace zekra_test
-
-QString nextUniqueName(const QString &name)
-{
-    QString base;
-    splitNameIndex(name, &base, nullptr);
-    // 64-bit so that a registered INT_MAX does not overflow.
-    return base + QString::number(qint64(maxNameIndex(base)) + 1);
-}
 
 QString progressStatusText()
 {

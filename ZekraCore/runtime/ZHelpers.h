@@ -14,10 +14,8 @@ class QImage;
 // Naming, progress, missing-font and image-saving helpers shared by the document, the
 // history, the clipboard and the resource library. GUI thread only, except where noted.
 
-// The name for the next copy of an object called name: its base name (name without the
-// trailing decimal digits) followed by one more than the largest number registered for that
-// base ("Shape7" with 3 registered for "Shape" gives "Shape4").
-ZEKRACORE_EXPORT QString nextUniqueName(const QString &name);
+// (The name for the next copy of an object, nextUniqueName, lives beside the name-index map
+// in document/ZNameIndex.h.)
 
 // The status of the long document operation under way, empty when none is. The document sets
 // it to openDocumentStatusText() before it loads and saveDocumentStatusText() before it saves.

@@ -87,9 +87,12 @@ ZExplorer::ZExplorer(QQuickItem *parent) : QQuickItem(parent)
     connect(this, &QQuickItem::xChanged, this, &ZExplorer::onPositionChanged);
     connect(this, &QQuickItem::yChanged, this, &ZExplorer::onPositionChanged);
     // The designer hooks creation tools up when they become current.
-    if (ZDesignSelection *design = ZDesignSelection::installed())
-        connect(this, SIGNAL(currentToolChanged()), design->designerObject(),
-                SLOT(onCurrentToolChanged()));
+    if (ZDesignSelection::installed()) {
+        connect(this, &ZExplorer::currentToolChanged, this, [] {
+            if (ZDesignSelection *design = ZDesignSelection::installed())
+                design->onCurrentToolChanged();
+        });
+    }
 }
 
 ZExplorer::~ZExplorer()

@@ -193,8 +193,9 @@ void ZMobileSelector::onInstall(ZExplorer *view)
     if (designPage && designPage->z() > z())
         qDebug("page z higher than selector");
     if (ZDesignSelection *design = ZDesignSelection::installed()) {
-        connect(design->designerObject(), SIGNAL(symbolSelectionChanged()), this,
-                SLOT(onSelectionChanged()), Qt::UniqueConnection);
+        // Installed twice, the selector still follows the selection once.
+        disconnect(m_selectionWatch);
+        m_selectionWatch = design->followSymbolSelection(this, [this] { onSelectionChanged(); });
     }
     QObject *handler = zekra().createQmlObjectByUrl(kTouchHandlerUrl);
     if (auto *item = qobject_cast<QQuickItem *>(handler))
@@ -205,10 +206,7 @@ void ZMobileSelector::onInstall(ZExplorer *view)
 void ZMobileSelector::onUninstall(ZExplorer *view)
 {
     ZTool::onUninstall(view);
-    if (ZDesignSelection *design = ZDesignSelection::installed()) {
-        disconnect(design->designerObject(), SIGNAL(symbolSelectionChanged()), this,
-                   SLOT(onSelectionChanged()));
-    }
+    disconnect(m_selectionWatch);
     if (QObject *handler = m_touchHandler.data()) {
         m_touchHandler = nullptr;
         zekra().destoryQmlObject(handler);

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMap>
+#include <QMetaObject>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -147,4 +148,6 @@ private:
     int m_textTouch = -1;
     bool m_rightEdge = false;
     QPointF m_textPressPoint;
+    // Follows the designer's selection of symbols while installed (onSelectionChanged).
+    QMetaObject::Connection m_selectionWatch;
 };

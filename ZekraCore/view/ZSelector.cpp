@@ -92,8 +92,9 @@ void ZSelector::onInstall(ZExplorer *view)
     if (designPage && designPage->z() > z())
         qDebug("page z higher than selector");
     if (ZDesignSelection *design = ZDesignSelection::installed()) {
-        connect(design->designerObject(), SIGNAL(symbolSelectionChanged()), this,
-                SLOT(onSelectionChanged()), Qt::UniqueConnection);
+        // Installed twice, the selector still follows the selection once.
+        disconnect(m_selectionWatch);
+        m_selectionWatch = design->followSymbolSelection(this, [this] { onSelectionChanged(); });
     }
 }
 
@@ -101,10 +102,7 @@ void ZSelector::onUninstall(ZExplorer *view)
 {
     ZTool::onUninstall(view);
     m_transformer.reset();
-    if (ZDesignSelection *design = ZDesignSelection::installed()) {
-        disconnect(design->designerObject(), SIGNAL(symbolSelectionChanged()), this,
-                   SLOT(onSelectionChanged()));
-    }
+    disconnect(m_selectionWatch);
     // A drag of symbols cut short is abandoned: they go back where it found them, so that the
     // document holds no change the history lacks. (An Alt copy is already recorded.)
     if (m_pressed && m_moved && !m_copied) {

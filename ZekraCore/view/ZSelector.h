@@ -199,4 +199,6 @@ private:
     ZShapeInnerCPEditor m_innerEditor;
     // The watches of the symbol the status message names (showSelectedName).
     QList<QMetaObject::Connection> m_namedSymbolWatches;
+    // Follows the designer's selection of symbols while installed (onSelectionChanged).
+    QMetaObject::Connection m_selectionWatch;
 };

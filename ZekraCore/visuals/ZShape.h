@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZAnchoredLine.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
 #include "runtime/ZekraCoreExport.h"
@@ -34,7 +35,7 @@ class ZSymbol;
 // In JSON an anchor is {"anchor": symbol name, "index": anchor point} under "beginAnchor" and
 // "endAnchor". Loading keeps only the name and index; the page that holds the shape resolves
 // the names once all its symbols are loaded (ZPage::onSerialize).
-class ZEKRACORE_EXPORT ZShape : public ZSymbolVisual
+class ZEKRACORE_EXPORT ZShape : public ZSymbolVisual, public ZAnchoredLine
 {
     Q_OBJECT
     Q_PROPERTY(ZGeometry *geometry READ geometry WRITE setGeometryFromQml NOTIFY geometryChanged)
@@ -47,7 +48,7 @@ public:
     // ---- geometry ---------------------------------------------------------------------------
 
     // The geometry, or null while the shape has none.
-    ZGeometry *geometry() const { return m_geometry.data(); }
+    ZGeometry *geometry() const override { return m_geometry.data(); }
     // The current geometry is told it has no shape any more and is deleted when deleteOld;
     // otherwise it stays alive, detached (no longer a child of this shape), and its caller
     // owns it. geometry (may be null) becomes the shape's own. Then updateBBX() runs and
@@ -65,23 +66,23 @@ public:
 
     // The symbol the begin (end) terminal point is attached to, or null; index, when given,
     // receives its anchor point index (-1 when the end is free).
-    ZSymbol *beginAnchor(int *index = nullptr) const;
-    ZSymbol *endAnchor(int *index = nullptr) const;
+    ZSymbol *beginAnchor(int *index = nullptr) const override;
+    ZSymbol *endAnchor(int *index = nullptr) const override;
     // Attaches the begin (end) terminal point to anchor point index of symbol's visual and
     // moves it there at once; null frees the end (true). The pending name read from JSON is
     // cleared in every case. Refused (false, the previous anchor kept) when the symbol has no
     // visual, its visual is this shape, index is outside the visual's anchor points, or the
     // shape has no geometry or the geometry no terminal point of that kind.
-    bool setBeginAnchor(ZSymbol *symbol, int index);
-    bool setEndAnchor(ZSymbol *symbol, int index);
+    bool setBeginAnchor(ZSymbol *symbol, int index) override;
+    bool setEndAnchor(ZSymbol *symbol, int index) override;
     // The name of the begin (end) anchor symbol that loading read, waiting for the page to
     // resolve it; empty when none is pending (any setBeginAnchor call clears it).
-    QString beginAnchorName() const { return m_begin.name; }
-    QString endAnchorName() const { return m_end.name; }
+    QString beginAnchorName() const override { return m_begin.name; }
+    QString endAnchorName() const override { return m_end.name; }
     // The begin (end) anchor point index: that of the attached symbol, or the one loading
     // read while the name is pending; -1 when the end is free.
-    int beginAnchorIndex() const { return m_begin.index; }
-    int endAnchorIndex() const { return m_end.index; }
+    int beginAnchorIndex() const override { return m_begin.index; }
+    int endAnchorIndex() const override { return m_end.index; }
 
     // ---- visual and namable overrides -------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZBlender.h"
+#include "document/ZDocument.h"
 #include "document/ZNameIndex.h"
 #include "document/ZPage.h"
 #include "document/ZStage.h"
@@ -15,6 +16,7 @@
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolVisual.h"
 #include "document/arguments/ZArgument.h"
+#include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 
@@ -865,6 +867,51 @@ private slots:
         QCOMPARE(mid->parentItem(), blender->source2());
         blender.reset();
         QCOMPARE(mid->parentItem(), static_cast<QQuickItem *>(&page));
+    }
+
+    // While the designer edits inside a group whose page blends its symbols in a region other
+    // than the union, the blender shows its sources faintly; back on the stage they hide.
+    void blenderSourcesFollowTheDesignPage_data()
+    {
+        QTest::addColumn<int>("region");
+        QTest::addColumn<bool>("faint");
+        QTest::newRow("union: never shown") << int(ZBlender::SOURCE1_OR_SOURCE2) << false;
+        QTest::newRow("intersection: shown") << int(ZBlender::SOURCE1_AND_SOURCE2) << true;
+        QTest::newRow("difference: shown") << int(ZBlender::SOURCE2_NOT_SOURCE1) << true;
+    }
+
+    void blenderSourcesFollowTheDesignPage()
+    {
+        QFETCH(int, region);
+        QFETCH(bool, faint);
+        QVERIFY(document().create());
+        ZStage *stage = document().mainStage();
+        QVERIFY(stage);
+        designer().setDesignPage(stage);
+        ZSymbol *group = makeSymbol(QStringLiteral("Blended"), 1);
+        auto *groupPage = new ZPage();
+        group->setVisual(groupPage, false);
+        stage->appendSymbol(group);
+        groupPage->appendSymbols(
+            { makeBoxSymbol(QStringLiteral("Low"), QRectF(0, 0, 50, 40), 1),
+              makeBoxSymbol(QStringLiteral("Top"), QRectF(30, 20, 50, 40), 2) });
+        groupPage->setGuidBlender(Library::blenderGuid());
+        ZBlender *blender = groupPage->blender();
+        QVERIFY(blender);
+        blender->setBlenderRegion(ZBlender::BlenderRegion(region));
+
+        designer().setDesignPage(groupPage);
+        for (QQuickItem *source : { blender->source1(), blender->source2() }) {
+            QCOMPARE(source->isVisible(), faint);
+            QCOMPARE(source->opacity(), faint ? 0.2 : 1.0);
+        }
+
+        designer().setDesignPage(stage);
+        for (QQuickItem *source : { blender->source1(), blender->source2() }) {
+            QVERIFY(!source->isVisible());
+            QCOMPARE(source->opacity(), 1.0);
+        }
+        stage->removeSymbol(group, true);
     }
 
     void sourceRectByRegion_data()

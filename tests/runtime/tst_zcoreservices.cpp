@@ -31,8 +31,6 @@ private slots:
         QCOMPARE(ZTemplateSource::installed(), static_cast<ZTemplateSource *>(&resource()));
         QCOMPARE(ZFontFamilies::installed(), static_cast<ZFontFamilies *>(&resource()));
         QCOMPARE(ZDesignSelection::installed(), static_cast<ZDesignSelection *>(&designer()));
-        QCOMPARE(ZDesignSelection::installed()->designerObject(),
-                 static_cast<QObject *>(&designer()));
 
         QVERIFY(ZDocumentHost::installed());
         QCOMPARE(ZDocumentHost::installed()->documentObject(), static_cast<QObject *>(&document()));

@@ -10,15 +10,6 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
-#include "document/arguments/ZAudioUrl.h"
-#include "document/arguments/ZImageSetArgument.h"
-#include "document/arguments/ZImageUrl.h"
-#include "document/arguments/ZMapArgument.h"
-#include "document/arguments/ZString.h"
-#include "document/arguments/ZTableArgument.h"
-#include "document/arguments/ZUrl.h"
-#include "document/arguments/ZVectorGraphArgument.h"
-#include "document/arguments/ZVideoUrl.h"
 #include "document/storage/ZValueString.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -55,28 +46,18 @@ private:
     int &m_depth;
 };
 
+// The makers of the argument kinds by type name (registerKind), filled when the library loads.
+QHash<QString, ZArgument::KindCreator> &kindCreators()
+{
+    static QHash<QString, ZArgument::KindCreator> creators;
+    return creators;
+}
+
 // A new, unnamed argument of the kind type, or null for a type no kind has.
 ZArgument *newArgumentOfType(const QString &type)
 {
-    if (type == QLatin1String(ZArgumentTypes::kText))
-        return new ZString();
-    if (type == QLatin1String(ZArgumentTypes::kUrl))
-        return new ZUrl();
-    if (type == QLatin1String(ZArgumentTypes::kImage))
-        return new ZImageUrl();
-    if (type == QLatin1String(ZArgumentTypes::kVideo))
-        return new ZVideoUrl();
-    if (type == QLatin1String(ZArgumentTypes::kAudio))
-        return new ZAudioUrl();
-    if (type == QLatin1String(ZArgumentTypes::kMap))
-        return new ZMapArgument();
-    if (type == QLatin1String(ZArgumentTypes::kImageSet))
-        return new ZImageSetArgument();
-    if (type == QLatin1String(ZArgumentTypes::kVectorGraph))
-        return new ZVectorGraphArgument();
-    if (type == QLatin1String(ZArgumentTypes::kTable))
-        return new ZTableArgument();
-    return nullptr;
+    const ZArgument::KindCreator create = kindCreators().value(type, nullptr);
+    return create ? create() : nullptr;
 }
 
 // The argument held by a property value, or null.
@@ -364,6 +345,12 @@ void ZArgument::forEachBoundArgument(ZArgument *argument, const std::function<vo
         if (bound)
             f(bound.data());
     }
+}
+
+bool ZArgument::registerKind(const QString &type, KindCreator create)
+{
+    kindCreators().insert(type, create);
+    return true;
 }
 
 ZArgument *ZArgument::createByType(const QString &type)

@@ -116,6 +116,12 @@ public:
     // a per-type counter that runs for the whole process; null for any other string. The
     // argument has no owner and belongs to the engine object until someone takes it.
     static ZArgument *createByType(const QString &type);
+    // Makes a new, unnamed argument of one kind.
+    using KindCreator = ZArgument *(*)();
+    // Registers create as the maker of the kind named type; each kind's source registers
+    // itself when the library loads, so this base knows no kind by name. createByType and
+    // clone make the registered kinds. Always true.
+    static bool registerKind(const QString &type, KindCreator create);
 
     // The local files in the effective value.
     bool usedResources(QSet<QUrl> &urls) override;

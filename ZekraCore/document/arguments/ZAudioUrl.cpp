@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+// Arguments of this kind are made by their type name (ZArgument::createByType).
+static const bool s_audioUrlKind = ZArgument::registerKind(
+    QString::fromLatin1(ZArgumentTypes::kAudio), []() -> ZArgument * { return new ZAudioUrl(); });
+
 ZAudioUrl::ZAudioUrl(QObject *parent) : ZUrl(parent) { }
 
 ZAudioUrl::~ZAudioUrl() = default;

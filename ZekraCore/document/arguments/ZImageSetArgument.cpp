@@ -4,6 +4,11 @@
 
 #include <QVariantList>
 
+// Arguments of this kind are made by their type name (ZArgument::createByType).
+static const bool s_imageSetArgumentKind =
+    ZArgument::registerKind(QString::fromLatin1(ZArgumentTypes::kImageSet),
+                            []() -> ZArgument * { return new ZImageSetArgument(); });
+
 ZImageSetArgument::ZImageSetArgument(QObject *parent) : ZArgument(parent)
 {
     setValue(QVariant());

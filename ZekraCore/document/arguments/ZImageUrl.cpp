@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+// Arguments of this kind are made by their type name (ZArgument::createByType).
+static const bool s_imageUrlKind = ZArgument::registerKind(
+    QString::fromLatin1(ZArgumentTypes::kImage), []() -> ZArgument * { return new ZImageUrl(); });
+
 ZImageUrl::ZImageUrl(QObject *parent) : ZUrl(parent) { }
 
 ZImageUrl::~ZImageUrl() = default;

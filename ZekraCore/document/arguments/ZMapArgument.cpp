@@ -2,6 +2,10 @@
 
 #include "document/arguments/ZArgumentTypes.h"
 
+// Arguments of this kind are made by their type name (ZArgument::createByType).
+static const bool s_mapArgumentKind = ZArgument::registerKind(
+    QString::fromLatin1(ZArgumentTypes::kMap), []() -> ZArgument * { return new ZMapArgument(); });
+
 ZMapArgument::ZMapArgument(QObject *parent) : ZUrl(parent) { }
 
 ZMapArgument::~ZMapArgument() = default;

@@ -4,6 +4,10 @@
 
 #include <QTextDocument>
 
+// Arguments of this kind are made by their type name (ZArgument::createByType).
+static const bool s_stringKind = ZArgument::registerKind(
+    QString::fromLatin1(ZArgumentTypes::kText), []() -> ZArgument * { return new ZString(); });
+
 ZString::ZString(QObject *parent) : ZArgument(parent)
 {
     setValue(QString());

@@ -4,6 +4,11 @@
 
 #include <QVariantMap>
 
+// Arguments of this kind are made by their type name (ZArgument::createByType).
+static const bool s_tableArgumentKind =
+    ZArgument::registerKind(QString::fromLatin1(ZArgumentTypes::kTable),
+                            []() -> ZArgument * { return new ZTableArgument(); });
+
 ZTableArgument::ZTableArgument(QObject *parent) : ZArgument(parent)
 {
     const auto relay = [this](void (ZTableArgument::*signal)()) {

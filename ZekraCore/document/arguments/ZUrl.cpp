@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+// Arguments of this kind are made by their type name (ZArgument::createByType).
+static const bool s_urlKind = ZArgument::registerKind(QString::fromLatin1(ZArgumentTypes::kUrl),
+                                                      []() -> ZArgument * { return new ZUrl(); });
+
 ZUrl::ZUrl(QObject *parent) : ZArgument(parent)
 {
     setValue(QUrl());

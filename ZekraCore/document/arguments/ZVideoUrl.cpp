@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+// Arguments of this kind are made by their type name (ZArgument::createByType).
+static const bool s_videoUrlKind = ZArgument::registerKind(
+    QString::fromLatin1(ZArgumentTypes::kVideo), []() -> ZArgument * { return new ZVideoUrl(); });
+
 ZVideoUrl::ZVideoUrl(QObject *parent) : ZUrl(parent) { }
 
 ZVideoUrl::~ZVideoUrl() = default;

@@ -4,7 +4,6 @@
 #include "runtime/ZControlPointValue.h"
 #include "runtime/ZGradient.h"
 #include "runtime/ZGradientModel.h"
-#include "visuals/TextTree/ZTextTree.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -46,6 +45,10 @@ namespace {
     const QString kGradientModel = QStringLiteral("gradient_model");
     const QString kTextTreeModel = QStringLiteral("texttree_model");
     const QString kControlPoints = QStringLiteral("control_points");
+
+    // The conversions of the outline-text model (setTextTreeConversions).
+    TextTreeToText g_textTreeToText = nullptr;
+    TextTreeFromText g_textTreeFromText = nullptr;
 
     // ---- writing -------------------------------------------------------------------------------
 
@@ -206,6 +209,13 @@ namespace {
 
 } // namespace
 
+bool setTextTreeConversions(TextTreeToText toText, TextTreeFromText fromText)
+{
+    g_textTreeToText = toText;
+    g_textTreeFromText = fromText;
+    return true;
+}
+
 QStringList valueStringTags()
 {
     return { kBool, kInt,   kReal,          kUrl,           kString,       kColor, kPoint,
@@ -341,8 +351,9 @@ QJsonValue variantToJson(const QVariant &value)
         QObject *object = value.value<QObject *>();
         if (const auto *model = qobject_cast<const ZGradientModel *>(object))
             return gradientModelString(*model);
-        if (const auto *tree = qobject_cast<const ZTextTree *>(object))
-            return tagged(kTextTreeModel, tree->toString());
+        QString outline;
+        if (g_textTreeToText && g_textTreeToText(object, &outline))
+            return tagged(kTextTreeModel, outline);
     }
     return QJsonValue();
 }
@@ -451,11 +462,8 @@ QVariant stringToVariant(const QString &text)
         return brushFromBase64(arguments);
     if (tag == kGradientModel)
         return QVariant::fromValue(gradientModelFromArguments(arguments));
-    if (tag == kTextTreeModel) {
-        auto *tree = new ZTextTree();
-        tree->setTexts(arguments);
-        return QVariant::fromValue(tree);
-    }
+    if (tag == kTextTreeModel && g_textTreeFromText)
+        return g_textTreeFromText(arguments);
     if (tag == kControlPoints)
         return QVariant::fromValue(controlPointsFromArguments(arguments));
     return text;

@@ -48,7 +48,18 @@
 //
 // The "gradient_model" and "texttree_model" readers create parentless objects held by
 // pointer in the result: whoever reads them owns them and must parent or delete them.
+//
+// The outline-text model of "texttree_model" belongs to the visuals, which install its two
+// conversions when the library loads (setTextTreeConversions); without them such an object
+// writes JSON null and such a value string reads back as its text.
 namespace zss {
+
+// The outline text of object when it is an outline-text model (true), else false.
+using TextTreeToText = bool (*)(const QObject *object, QString *text);
+// A new, parentless outline-text model filled from text, held by pointer in the result.
+using TextTreeFromText = QVariant (*)(const QString &text);
+// Installs the conversions of the "texttree_model" values (null removes them). Always true.
+ZEKRACORE_EXPORT bool setTextTreeConversions(TextTreeToText toText, TextTreeFromText fromText);
 
 // The tags, in the order the parser tests them.
 ZEKRACORE_EXPORT QStringList valueStringTags();

@@ -12,3 +12,8 @@ void ZCorePopupHost::closeAllPopups()
 {
     ZPopup::closeAllPopups();
 }
+
+QWindow *ZCorePopupHost::popupWindow(ZPopup *popup) const
+{
+    return popup;
+}

@@ -11,4 +11,5 @@ public:
     static ZCorePopupHost &instance();
 
     void closeAllPopups() override;
+    QWindow *popupWindow(ZPopup *popup) const override;
 };

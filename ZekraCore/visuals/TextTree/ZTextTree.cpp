@@ -1,5 +1,6 @@
 #include "visuals/TextTree/ZTextTree.h"
 
+#include "document/storage/ZValueString.h"
 #include "runtime/ZQmlListProperty.h"
 #include "visuals/TextTree/ZTextTreeNode.h"
 
@@ -32,6 +33,20 @@ QString childrenListHtml(const ZTextTreeNode *node)
     }
     return html + QStringLiteral("</ul>");
 }
+
+// Saved documents hold the model as a "texttree_model" value string of its outline text.
+const bool g_textTreeValuesInstalled = zss::setTextTreeConversions(
+    [](const QObject *object, QString *text) {
+        const auto *tree = qobject_cast<const ZTextTree *>(object);
+        if (tree)
+            *text = tree->toString();
+        return tree != nullptr;
+    },
+    [](const QString &text) {
+        auto *tree = new ZTextTree();
+        tree->setTexts(text);
+        return QVariant::fromValue(tree);
+    });
 } // namespace
 
 ZTextTree::ZTextTree(QObject *parent) : QObject(parent) { }
