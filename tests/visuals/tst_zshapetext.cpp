@@ -176,7 +176,16 @@ private slots:
         text.setPos(QPointF(5, 40));
         QCOMPARE(text.scaleX(), 1.0);
         QCOMPARE(text.scaleY(), 1.0);
-        QVERIFY(samePath(text.path(), layout(kText, testFont(), 100, QPointF(5, 40))));
+        // Unstretched, the outline is the text's own outline, element for element.
+        const QPainterPath own = layout(kText, testFont(), 100, QPointF(5, 40));
+        const QPainterPath path = text.path();
+        QCOMPARE(path.elementCount(), own.elementCount());
+        QCOMPARE(path.fillRule(), own.fillRule());
+        for (int i = 0; i < own.elementCount(); ++i) {
+            QCOMPARE(path.elementAt(i).type, own.elementAt(i).type);
+            QVERIFY(path.elementAt(i).x == own.elementAt(i).x &&
+                    path.elementAt(i).y == own.elementAt(i).y);
+        }
     }
 
     void saveAndLoadRestoreCornerAndSize_data()

@@ -36,6 +36,48 @@ bool hasVisibleCharacter(const QString &text)
     return false;
 }
 
+// The same elements in an array of their own size: a path grows its array by doubling while
+// the glyphs are added, and a shape keeps its outline as long as it lives. The elements are
+// replayed through the calls that made them, which add and skip elements by the same rules;
+// should any element come out different, the path itself is returned.
+QPainterPath compactCopy(const QPainterPath &path)
+{
+    const int count = path.elementCount();
+    if (count == 0)
+        return path;
+    QPainterPath copy;
+    copy.reserve(count);
+    copy.setFillRule(path.fillRule());
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            copy.moveTo(e);
+            break;
+        case QPainterPath::LineToElement:
+            copy.lineTo(e);
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 >= count)
+                return path;
+            copy.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+            break;
+        default:
+            return path;
+        }
+    }
+    if (copy.elementCount() != count)
+        return path;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element a = path.elementAt(i);
+        const QPainterPath::Element b = copy.elementAt(i);
+        if (a.type != b.type || a.x != b.x || a.y != b.y)
+            return path;
+    }
+    return copy;
+}
+
 // A stored scale: a finite number, else 1.
 double readScale(const QJsonValue &value)
 {
@@ -219,8 +261,9 @@ void ZShapeText::onDataChanged()
     const QString shown = m_text.isEmpty() ? QStringLiteral("{}") : m_text;
     QFont font = m_font;
     font.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
-    m_path = QPainterPath();
-    m_path.addText(m_pos, font, shown);
+    QPainterPath laidOut;
+    laidOut.addText(m_pos, font, shown);
+    m_path = compactCopy(laidOut);
     m_scaleX = 1;
     m_scaleY = 1;
     emit needUpdateBBX();
