@@ -1049,12 +1049,28 @@ void ZStyleShape::updateBBX()
     }
     m_paintPath = shapeGeometry->path();
     m_strokeOutline = QPainterPath();
+    m_strokeDue = false;
+    m_strokePen = QPen();
     const bool penPaints = m_pen.brush().style() != Qt::NoBrush;
     // A stroke area that neither the pen's brush nor its background fills is never drawn and
     // does not widen the box: an area without outline skips the costly stroking.
     const bool backgroundPaints = m_penBackground.style() != Qt::NoBrush && m_pen.widthF() > 0;
-    if (!m_usePenBrush && (penPaints || backgroundPaints))
-        shapeGeometry->lineArrow()->createStroke(m_pen, shapeGeometry, &m_strokeOutline);
+    QRectF strokeBox;
+    if (!m_usePenBrush && (penPaints || backgroundPaints)) {
+        ZLineArrow *arrow = shapeGeometry->lineArrow();
+        // The line's stroke as ZLineArrow::createStroke makes it without heads.
+        const bool plain = shapeGeometry->isClosed() || !arrow ||
+            (arrow->beginType() <= 0 && arrow->endType() <= 0);
+        if (plain) {
+            m_strokePen = m_pen;
+            m_strokeDue = true;
+            if (penPaints)
+                strokeBox = QPainterPathStroker(m_pen).createStroke(m_paintPath).boundingRect();
+        } else {
+            arrow->createStroke(m_pen, shapeGeometry, &m_strokeOutline);
+            strokeBox = m_strokeOutline.boundingRect();
+        }
+    }
 
     QRectF box = m_paintPath.boundingRect();
     if (m_usePenBrush) {
@@ -1063,7 +1079,7 @@ void ZStyleShape::updateBBX()
         const double margin = (m_sizeOffset * 0.5 + m_brushSize) * 0.708 + m_posOffset * 0.5;
         box.adjust(-margin, -margin, margin, margin);
     } else if (penPaints) {
-        box = box.united(m_strokeOutline.boundingRect());
+        box = box.united(strokeBox);
     }
     m_bbxRect = box;
     setBbxOnSelf(box);
@@ -1096,12 +1112,29 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
 
 void ZStyleShape::drawOutline(QPainter *painter)
 {
-    const QPainterPath outline = geometry() ? unsharedCopy(m_strokeOutline) : QPainterPath();
+    const QPainterPath outline = geometry() ? unsharedCopy(paintedStrokeOutline()) : QPainterPath();
     painter->save();
     painter->setPen(Qt::NoPen);
     painter->fillPath(outline, m_penBackground);
     painter->fillPath(outline, m_pen.brush());
     painter->restore();
+}
+
+QPainterPath ZStyleShape::strokeOutline() const
+{
+    if (m_strokeDue)
+        return QPainterPathStroker(m_strokePen).createStroke(m_paintPath);
+    return m_strokeOutline;
+}
+
+const QPainterPath &ZStyleShape::paintedStrokeOutline()
+{
+    // Kept once painted: the painter paints again on every view step.
+    if (m_strokeDue) {
+        m_strokeOutline = QPainterPathStroker(m_strokePen).createStroke(m_paintPath);
+        m_strokeDue = false;
+    }
+    return m_strokeOutline;
 }
 
 void ZStyleShape::setOutlineBelowFill(bool below)

@@ -312,9 +312,10 @@ public:
     bool outlineBelowFill() const { return m_outlineBelowFill; }
     // Between the two, changes of the outline and the style only mark the box, the painter
     // and the style report as due; releaseUpdates then does each once. For a shape set up in
-    // several steps (a label's font and text); setPathAndStyle holds them itself.
-    void holdUpdates();
-    void releaseUpdates();
+    // several steps (a label's font and text); setPathAndStyle holds them itself. A visual
+    // whose outline can wait too (a text shape) holds that as well.
+    virtual void holdUpdates();
+    virtual void releaseUpdates();
     void setOutlineBelowFill(bool below);
     // The stamp's image file. Setting a new one reads the image; when it shows more than one
     // colour among its visible pixels and the tint is opaque, the tint becomes transparent, so
@@ -377,8 +378,11 @@ public:
     // empty without a geometry, the stroke area also while neither the pen's brush nor its
     // background paints. They are computed on the GUI thread, so that painting on the
     // render thread never calls into the geometry (whose outline may be computed by script).
+    // A stroke area that is the pen's plain stroke of the outline (no arrow heads) is not
+    // kept from updateBBX(): only its box is, and the area is stroked again, from the kept
+    // outline and pen, when it is first painted (a large import's labels mostly never are).
     QPainterPath paintPath() const { return m_paintPath; }
-    QPainterPath strokeOutline() const { return m_strokeOutline; }
+    QPainterPath strokeOutline() const;
 
     // Stamps the shape's pen brush along path (zstyle::drawPenBrush). random, when given, is
     // the generator the stroke draws from (seeded for it); otherwise one of its own. Nothing
@@ -455,6 +459,8 @@ protected:
 private:
     // The stroke area, filled with the pen background and then with the pen's brush.
     void drawOutline(QPainter *painter);
+    // The stroke area, stroked now when it was left for later (see strokeOutline()).
+    const QPainterPath &paintedStrokeOutline();
 
 protected slots:
     // Follows the position and rotation of the new parent symbol.
@@ -504,6 +510,10 @@ private:
     QRectF m_bbxRect = QRectF(0, 0, 0, 0);
     QPainterPath m_paintPath;
     QPainterPath m_strokeOutline;
+    // Set when the stroke area is the plain stroke of m_paintPath with m_strokePen and was
+    // not kept.
+    bool m_strokeDue = false;
+    QPen m_strokePen;
     bool m_outlineBelowFill = false;
     // The pen brush.
     bool m_usePenBrush = false;

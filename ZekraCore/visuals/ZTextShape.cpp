@@ -271,6 +271,8 @@ ZTextShape::ZTextShape(bool collectStyle) : ZStyleShape(collectStyle)
     QQmlEngine::setObjectOwnership(m_attributes, QQmlEngine::CppOwnership);
     auto *outline = new ZTextShapeOutline();
     QQmlEngine::setObjectOwnership(outline, QQmlEngine::CppOwnership);
+    // The template's text is laid out only when nothing replaces it before the release.
+    outline->holdLayout();
     setGeometry(outline, true);
     // The outline follows the text, then the font, then the spacing.
     m_plainText = plainTextOf(m_attributes->storedText());
@@ -287,12 +289,27 @@ ZTextShape::ZTextShape(bool collectStyle) : ZStyleShape(collectStyle)
             text->setLetterSpace(m_attributes->letterSpace());
     });
     connect(outline, &ZGeometry::needUpdateBBX, this, &ZTextShape::onOutlineChanged);
-    onOutlineChanged();
     if (s_newShapesHeld == 0)
         releaseUpdates();
 }
 
 ZTextShape::~ZTextShape() = default;
+
+void ZTextShape::holdUpdates()
+{
+    ZStyleShape::holdUpdates();
+    if (ZShapeText *text = outline())
+        text->holdLayout();
+}
+
+void ZTextShape::releaseUpdates()
+{
+    // The outline first: its box is then worked out once, by the release below.
+    if (ZShapeText *text = outline())
+        text->releaseLayout();
+    ZStyleShape::releaseUpdates();
+    onOutlineChanged();
+}
 
 ZShapeText *ZTextShape::outline() const
 {

@@ -105,6 +105,11 @@ public:
         NewShapesHeld &operator=(const NewShapesHeld &) = delete;
     };
 
+    // Holding the updates holds the outline's layout too: a new text, font and spacing are
+    // laid out once, when the updates are released.
+    void holdUpdates() override;
+    void releaseUpdates() override;
+
     ZTextShapeAttributes *attributes() const { return m_attributes; }
     ZShapeText *outline() const;
 

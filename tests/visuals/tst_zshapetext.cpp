@@ -85,6 +85,7 @@ using Change = std::function<void(ZShapeText &)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(QList<Change>)
 
 class TestZShapeText : public QObject
 {
@@ -175,7 +176,16 @@ private slots:
         text.setPos(QPointF(5, 40));
         QCOMPARE(text.scaleX(), 1.0);
         QCOMPARE(text.scaleY(), 1.0);
-        QVERIFY(samePath(text.path(), layout(kText, testFont(), 100, QPointF(5, 40))));
+        // Unstretched, the outline is the text's own outline, element for element.
+        const QPainterPath own = layout(kText, testFont(), 100, QPointF(5, 40));
+        const QPainterPath path = text.path();
+        QCOMPARE(path.elementCount(), own.elementCount());
+        QCOMPARE(path.fillRule(), own.fillRule());
+        for (int i = 0; i < own.elementCount(); ++i) {
+            QCOMPARE(path.elementAt(i).type, own.elementAt(i).type);
+            QVERIFY(path.elementAt(i).x == own.elementAt(i).x &&
+                    path.elementAt(i).y == own.elementAt(i).y);
+        }
     }
 
     void saveAndLoadRestoreCornerAndSize_data()
@@ -260,6 +270,101 @@ private slots:
         QCOMPARE(text.scaleX(), -2.0);
         QVERIFY(nearScaled(text.path().boundingRect().width(),
                            2 * layout(kText, testFont(), 100).boundingRect().width(), 1e-6));
+    }
+
+    // Held, the outline is laid out once, at the release, and ends exactly (to the last bit)
+    // as the same changes made one by one leave it: for a new shape set up in steps (a map
+    // label: the template's text and font, then its own font and text), for a stretched one,
+    // and where a step cannot wait (a mirror, blanks between, a new origin).
+    void heldLayoutEndsAsStepByStep_data()
+    {
+        QTest::addColumn<QRectF>("stretch");
+        QTest::addColumn<QList<Change>>("changes");
+        QTest::addColumn<bool>("oneLayout");
+
+        QFont cjk(QStringLiteral("Noto Sans CJK SC"));
+        cjk.setPixelSize(64);
+        cjk.setBold(true);
+        QFont label(QStringLiteral("Noto Sans CJK SC"));
+        label.setPixelSize(13);
+        const auto text = [](const QString &value) {
+            return Change([value](ZShapeText &t) { t.setText(value); });
+        };
+        const auto font = [](const QFont &value) {
+            return Change([value](ZShapeText &t) { t.setFont(value); });
+        };
+        const auto space = [](double value) {
+            return Change([value](ZShapeText &t) { t.setLetterSpace(value); });
+        };
+        const Change origin = [](ZShapeText &t) { t.setPos(QPointF(7, 30)); };
+        const QList<Change> newLabel { text(QStringLiteral("文字")), font(cjk), font(label),
+                                       text(QStringLiteral("L49999")) };
+        QTest::newRow("new label") << QRectF() << newLabel << true;
+        QTest::newRow("new label, serif")
+            << QRectF()
+            << QList<Change> { text(QStringLiteral("文字")), font(cjk),
+                               font(QFont(QStringLiteral("DejaVu Serif"), 11)),
+                               text(QStringLiteral("Qg,Wy ÅVA")) }
+            << true;
+        QTest::newRow("stretched: text, spacing, font")
+            << QRectF(50.25, 60.5, 300, 90)
+            << QList<Change> { text(QStringLiteral("Hello, Zekra")), space(130),
+                               font(testFont(40)) }
+            << true;
+        QTest::newRow("mirrored") << QRectF(50, 60, -120, 45)
+                                  << QList<Change> { text(QStringLiteral("AVW")), space(80) }
+                                  << false;
+        QTest::newRow("blanks between")
+            << QRectF(10, 20, 200, 40)
+            << QList<Change> { text(QStringLiteral("  ")), font(testFont(30)),
+                               text(QStringLiteral("AB")) }
+            << false;
+        QTest::newRow("empty text")
+            << QRectF() << QList<Change> { text(QString()), font(testFont(18)) } << true;
+        QTest::newRow("new origin between")
+            << QRectF(5, 5, 100, 30)
+            << QList<Change> { text(QStringLiteral("xy")), origin, text(QStringLiteral("Zq")) }
+            << false;
+    }
+
+    void heldLayoutEndsAsStepByStep()
+    {
+        QFETCH(QRectF, stretch);
+        QFETCH(QList<Change>, changes);
+        QFETCH(bool, oneLayout);
+
+        ZShapeText steps;
+        ZShapeText held;
+        for (ZShapeText *text : { &steps, &held }) {
+            text->setFont(testFont());
+            text->setText(kText);
+            if (!stretch.isNull())
+                text->resetEditorRect(stretch, false);
+        }
+
+        for (const Change &change : changes)
+            change(steps);
+        QSignalSpy layouts(&held, &ZShapeText::dataChanged);
+        held.holdLayout();
+        for (const Change &change : changes)
+            change(held);
+        held.releaseLayout();
+        // Without a step that cannot wait, one layout for all the changes.
+        if (oneLayout)
+            QCOMPARE(layouts.count(), 1);
+
+        const QPainterPath a = steps.path();
+        const QPainterPath b = held.path();
+        QCOMPARE(b.elementCount(), a.elementCount());
+        for (int i = 0; i < a.elementCount(); ++i) {
+            QCOMPARE(b.elementAt(i).type, a.elementAt(i).type);
+            QVERIFY2(b.elementAt(i).x == a.elementAt(i).x && b.elementAt(i).y == a.elementAt(i).y,
+                     qPrintable(QString::number(i)));
+        }
+        QCOMPARE(held.scaleX(), steps.scaleX());
+        QCOMPARE(held.scaleY(), steps.scaleY());
+        QCOMPARE(held.anchoredCorner(), steps.anchoredCorner());
+        QCOMPARE(held.pos(), steps.pos());
     }
 
     void setArgumentTextWritesTheShapesTextArgument()

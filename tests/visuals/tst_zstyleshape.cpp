@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -469,6 +470,85 @@ private slots:
         QCOMPARE(fill.count(), 0);
         QCOMPARE(shape->fillColor(), QColor(128, 200, 200, 255));
         QCOMPARE(shape->bbxRect(), before);
+    }
+
+    // The stroke area is stroked when first painted and then kept: after a paint, a new pen
+    // or outline paints what a shape given them at once paints, with the same box. Pens: the
+    // text shape's (no pen style, yet a black brush that paints), a map label's halo below
+    // the fill, a dashed one, and a pen background alone.
+    void paintedStrokeFollowsChanges_data()
+    {
+        QTest::addColumn<QPen>("first");
+        QTest::addColumn<QPen>("second");
+        QTest::addColumn<QBrush>("penBackground");
+        QTest::addColumn<bool>("newOutline");
+
+        QPen textLook(QBrush(Qt::black), 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        textLook.setStyle(Qt::NoPen);
+        const QPen halo(QBrush(Qt::white), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        const QPen dashed(QBrush(QColor(30, 140, 60)), 3, Qt::DashLine);
+        const QPen backgroundOnly(QBrush(Qt::black, Qt::NoBrush), 5);
+        QTest::newRow("text look, then halo") << textLook << halo << QBrush() << false;
+        QTest::newRow("halo, then dashed") << halo << dashed << QBrush() << false;
+        QTest::newRow("dashed, new outline") << dashed << dashed << QBrush() << true;
+        QTest::newRow("text look, new outline") << textLook << textLook << QBrush() << true;
+        QTest::newRow("pen background, new outline")
+            << backgroundOnly << backgroundOnly << QBrush(QColor(200, 0, 0)) << true;
+    }
+
+    void paintedStrokeFollowsChanges()
+    {
+        QFETCH(QPen, first);
+        QFETCH(QPen, second);
+        QFETCH(QBrush, penBackground);
+        QFETCH(bool, newOutline);
+
+        QPainterPath area;
+        area.moveTo(10, 10);
+        area.lineTo(120, 20);
+        area.lineTo(70, 80);
+        area.closeSubpath();
+        QPainterPath other;
+        other.addEllipse(5, 15, 90, 50);
+        other.addRect(30, 30, 20, 20);
+        const QBrush fill(QColor(20, 30, 190));
+        const bool outlineBelow = first.capStyle() == Qt::RoundCap;
+
+        const auto paint = [](ZStyleShape &shape) {
+            QImage image(shape.bbxRect().adjusted(-1, -1, 1, 1).size().toSize(),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            shape.painter()->paint(&painter);
+            return image;
+        };
+        ZStyleShape changed(false);
+        changed.setGeometry(new ZShapePath(), true);
+        changed.setOutlineBelowFill(outlineBelow);
+        changed.setPenBackground(penBackground);
+        QVERIFY(changed.setPathAndStyle(area, area.boundingRect(), fill, first));
+        QVERIFY(!paint(changed).isNull());
+        const QPainterPath end = newOutline ? other : area;
+        if (newOutline)
+            QVERIFY(changed.setPathAndStyle(other, other.boundingRect(), fill, second));
+        else
+            changed.setPen(second);
+
+        ZStyleShape direct(false);
+        direct.setGeometry(new ZShapePath(), true);
+        direct.setOutlineBelowFill(outlineBelow);
+        direct.setPenBackground(penBackground);
+        QVERIFY(direct.setPathAndStyle(end, end.boundingRect(), fill, second));
+
+        QCOMPARE(changed.bbxRect(), direct.bbxRect());
+        QCOMPARE(changed.strokeOutline(), direct.strokeOutline());
+        const QImage image = paint(changed);
+        QCOMPARE(image, paint(direct));
+        // A pen whose brush paints widens the box by its stroke, stroked or not.
+        if (second.brush().style() != Qt::NoBrush)
+            QVERIFY(changed.bbxRect().contains(end.boundingRect()) &&
+                    changed.bbxRect() != end.boundingRect());
     }
 
     void copyStyleFrom()

@@ -23,6 +23,61 @@ bool fuzzyEqual(double a, double b)
     return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
 }
 
+// Whether a text shows anything: an empty text shows "{}"; blanks and other characters
+// without a glyph (format and control characters) show nothing.
+bool hasVisibleCharacter(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    for (const QChar c : text) {
+        if (c.isPrint() && !c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+// The same elements in an array of their own size: a path grows its array by doubling while
+// the glyphs are added, and a shape keeps its outline as long as it lives. The elements are
+// replayed through the calls that made them, which add and skip elements by the same rules;
+// should any element come out different, the path itself is returned.
+QPainterPath compactCopy(const QPainterPath &path)
+{
+    const int count = path.elementCount();
+    if (count == 0)
+        return path;
+    QPainterPath copy;
+    copy.reserve(count);
+    copy.setFillRule(path.fillRule());
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            copy.moveTo(e);
+            break;
+        case QPainterPath::LineToElement:
+            copy.lineTo(e);
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 >= count)
+                return path;
+            copy.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+            break;
+        default:
+            return path;
+        }
+    }
+    if (copy.elementCount() != count)
+        return path;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element a = path.elementAt(i);
+        const QPainterPath::Element b = copy.elementAt(i);
+        if (a.type != b.type || a.x != b.x || a.y != b.y)
+            return path;
+    }
+    return copy;
+}
+
 // A stored scale: a finite number, else 1.
 double readScale(const QJsonValue &value)
 {
@@ -40,11 +95,14 @@ ZShapeText::~ZShapeText() = default;
 
 QPainterPath ZShapeText::path()
 {
+    layOutDeferred();
     return m_path;
 }
 
 QPointF ZShapeText::anchoredCorner() const
 {
+    // The corner of the outline as it stands: a deferred layout is done first.
+    const_cast<ZShapeText *>(this)->layOutDeferred();
     const QRectF box = m_path.boundingRect();
     return QPointF(m_scaleX < 0 ? box.right() : box.left(),
                    m_scaleY < 0 ? box.bottom() : box.top());
@@ -52,6 +110,7 @@ QPointF ZShapeText::anchoredCorner() const
 
 void ZShapeText::resetEditorRect(const QRectF &rect, bool)
 {
+    layOutDeferred();
     double scaleX = m_scaleX;
     double scaleY = m_scaleY;
     if (rect.width() < 0)
@@ -111,6 +170,8 @@ bool ZShapeText::onSerialize(QJsonObject &json, bool load)
     }
     if (!json.contains(kMirrorX) || !json.contains(kMirrorY) || !json.contains(kOrigin))
         return true;
+    // The stored corner and scales replace whatever a deferred layout would have kept.
+    m_layoutDue = false;
     onDataChanged();
     const double scaleX = readScale(json.value(kMirrorX));
     const double scaleY = readScale(json.value(kMirrorY));
@@ -123,6 +184,10 @@ void ZShapeText::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    if (deferLayout()) {
+        m_text = text;
+        return;
+    }
     const QPointF corner = anchoredCorner();
     const double scaleX = m_scaleX;
     const double scaleY = m_scaleY;
@@ -137,6 +202,10 @@ void ZShapeText::setFont(const QFont &font)
     spaced.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
     if (spaced == m_font)
         return;
+    if (deferLayout()) {
+        m_font = spaced;
+        return;
+    }
     const QPointF corner = anchoredCorner();
     const double scaleX = m_scaleX;
     const double scaleY = m_scaleY;
@@ -149,6 +218,11 @@ void ZShapeText::setLetterSpace(double letterSpace)
 {
     if (!std::isfinite(letterSpace) || fuzzyEqual(letterSpace, m_letterSpace))
         return;
+    if (deferLayout()) {
+        m_letterSpace = letterSpace;
+        m_font.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
+        return;
+    }
     const QPointF corner = anchoredCorner();
     const double scaleX = m_scaleX;
     const double scaleY = m_scaleY;
@@ -164,6 +238,8 @@ void ZShapeText::setPos(const QPointF &pos)
         return;
     if (std::abs(pos.x() - m_pos.x()) <= 1e-12 && std::abs(pos.y() - m_pos.y()) <= 1e-12)
         return;
+    // A new origin lays the outline out unstretched: what was deferred comes first.
+    layOutDeferred();
     m_pos = pos;
     emit dataChanged();
 }
@@ -185,8 +261,9 @@ void ZShapeText::onDataChanged()
     const QString shown = m_text.isEmpty() ? QStringLiteral("{}") : m_text;
     QFont font = m_font;
     font.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
-    m_path = QPainterPath();
-    m_path.addText(m_pos, font, shown);
+    QPainterPath laidOut;
+    laidOut.addText(m_pos, font, shown);
+    m_path = compactCopy(laidOut);
     m_scaleX = 1;
     m_scaleY = 1;
     emit needUpdateBBX();
@@ -204,4 +281,47 @@ void ZShapeText::fitAt(const QPointF &corner, double scaleX, double scaleY)
     const double keptY = scaleY == 0 && box.height() != 0 ? 1 : scaleY;
     stretchTo(QRectF(corner.x(), corner.y(), scaleX * box.width(), scaleY * box.height()), keptX,
               keptY);
+}
+
+void ZShapeText::holdLayout()
+{
+    m_layoutHeld = true;
+}
+
+void ZShapeText::releaseLayout()
+{
+    m_layoutHeld = false;
+    layOutDeferred();
+}
+
+bool ZShapeText::deferLayout()
+{
+    if (!m_layoutHeld)
+        return false;
+    if (m_layoutDue) {
+        // Taken one by one, each step is fitted at the corner the step before left. That is
+        // the noted corner, except after a text without outline (blanks), whose box has no
+        // corner: that step is laid out before the next is deferred.
+        if (hasVisibleCharacter(m_text))
+            return true;
+        layOutDeferred();
+    }
+    // A positive stretch keeps its corner exactly from step to step; a mirror or a squeeze
+    // (worked out from the far side, or not kept) is laid out step by step.
+    if (!(m_scaleX > 0) || !(m_scaleY > 0))
+        return false;
+    m_dueCorner = anchoredCorner();
+    m_dueScaleX = m_scaleX;
+    m_dueScaleY = m_scaleY;
+    m_layoutDue = true;
+    return true;
+}
+
+void ZShapeText::layOutDeferred()
+{
+    if (!m_layoutDue)
+        return;
+    m_layoutDue = false;
+    emit dataChanged();
+    fitAt(m_dueCorner, m_dueScaleX, m_dueScaleY);
 }

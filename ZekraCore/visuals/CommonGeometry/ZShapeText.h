@@ -73,6 +73,14 @@ public:
     // an argument.
     void setArgumentText(const QString &text);
 
+    // While held, a new text, font or spacing is only stored: the outline is laid out once,
+    // for the values it ends with, when the hold is released (a new shape set up in several
+    // steps). Reading the outline (path, anchored corner, saving, a stretch) or a new origin
+    // lays it out at once. The result equals that of the steps taken one by one.
+    void holdLayout();
+    void releaseLayout();
+    bool layoutHeld() const { return m_layoutHeld; }
+
 signals:
     void dataChanged();
 
@@ -88,6 +96,12 @@ private:
     // mirrors that axis) and takes scaleX and scaleY as its scales, then the base signals
     // follow. False, changing nothing, when a scale or a point would not be finite.
     bool stretchTo(const QRectF &rect, double scaleX, double scaleY);
+    // While the layout is held: notes where the outline stands before its first change since
+    // the hold began (its corner and scales, which the later layout is fitted to) and returns
+    // true; the caller then only stores the new value.
+    bool deferLayout();
+    // Lays out a deferred change (see holdLayout).
+    void layOutDeferred();
 
     QString m_text;
     QFont m_font;
@@ -96,4 +110,9 @@ private:
     double m_scaleY = 1;
     double m_letterSpace = 100;
     QPainterPath m_path;
+    bool m_layoutHeld = false;
+    bool m_layoutDue = false;
+    QPointF m_dueCorner;
+    double m_dueScaleX = 1;
+    double m_dueScaleY = 1;
 };
