@@ -21,8 +21,8 @@
 // headers for its types and constants only; geo/ZGeodataCalls.h makes each of their calls go
 // through this table of the module's entry points, filled when the module is opened.
 
-// The GDAL functions the core calls, with a few of the module's own functions that wrap GDAL's
-// C++ interface.
+// The GDAL functions the core calls, and the module's own function that reaches GDAL's C++
+// reader of user input.
 #define ZEKRA_GEODATA_FUNCTIONS(X)                                                                 \
     X(CPLErrorReset)                                                                               \
     X(CPLFetchBool)                                                                                \
