@@ -17,6 +17,11 @@ if(ZEKRA_HAVE_GOLD)
     add_link_options(-fuse-ld=gold)
 endif()
 
+# A program or library records only the shared libraries it calls into: one linked for another
+# library's sake (users of the core link Qt Multimedia for the camera item's frames) is not
+# loaded by a program that never uses it.
+add_link_options(-Wl,--as-needed)
+
 function(zekra_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     target_compile_definitions(${target} PRIVATE

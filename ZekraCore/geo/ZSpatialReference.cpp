@@ -2,8 +2,7 @@
 
 #include <QByteArray>
 
-#include <cpl_error.h>
-#include <ogr_spatialref.h>
+#include "geo/ZGeodataCalls.h"
 
 OGRSpatialReferenceH zekraNewSpatialReference(const QString &text)
 {
@@ -16,8 +15,7 @@ OGRSpatialReferenceH zekraNewSpatialReference(const QString &text)
     // The text comes from users and documents: an unreadable one is an ordinary outcome, so
     // GDAL's messages stay quiet, and the reader neither opens files nor reaches the network.
     CPLPushErrorHandler(CPLQuietErrorHandler);
-    const OGRErr error = OGRSpatialReference::FromHandle(reference)->SetFromUserInput(
-        utf8.constData(), OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get());
+    const OGRErr error = zekraSetReferenceFromUserInput(reference, utf8.constData());
     CPLPopErrorHandler();
     if (error != OGRERR_NONE) {
         OSRDestroySpatialReference(reference);

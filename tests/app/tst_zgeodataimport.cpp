@@ -64,6 +64,8 @@ constexpr int kImportTimeout = 30000;
 // (west, north) with pixels of step degrees.
 bool writeGeoTiff(const QString &path, const QSize &size, double west, double north, double step)
 {
+    // The core registers GDAL's drivers only when it first uses geodata itself.
+    GDALAllRegister();
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     GDALDatasetH dataset = driver ? GDALCreate(driver, path.toUtf8().constData(), size.width(),
                                                size.height(), 3, GDT_Byte, nullptr)

@@ -82,6 +82,8 @@ bool sameGuid(const QString &a, const QString &b)
 bool writeGeoTiff(const QString &path, const QSize &size, const QPointF &origin, double step,
                   const QString &wkt)
 {
+    // The core registers GDAL's drivers only when it first uses geodata itself.
+    GDALAllRegister();
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     if (!driver)
         return false;

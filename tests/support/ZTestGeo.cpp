@@ -39,6 +39,8 @@ bool sameReference(const QString &a, const QString &b)
 bool writeVector(const QString &path, const char *driverName, int epsg, int type,
                  const QList<Feature> &rows)
 {
+    // The core registers GDAL's drivers only when it first uses geodata itself.
+    GDALAllRegister();
     GDALDriverH driver = GDALGetDriverByName(driverName);
     if (!driver)
         return false;

@@ -2,13 +2,11 @@
 
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZGeoWarp.h"
+#include "geo/ZGeodataApi.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
-
-#include <gdal.h>
-#include <ogr_api.h>
 
 namespace {
 QPointer<ZGeoUtil> s_geoUtil;
@@ -17,7 +15,8 @@ bool s_started = false;
 
 bool geoReaderInitialize(QQmlEngine *engine)
 {
-    GDALAllRegister();
+    // GDAL's drivers are registered when the geodata module is opened, on the first geodata
+    // call: starting the core loads no GDAL.
     s_started = true;
     s_geoUtil = new ZGeoUtil(engine);
     QQmlEngine::setObjectOwnership(s_geoUtil, QQmlEngine::CppOwnership);
@@ -38,6 +37,5 @@ void geoReaderUninitialize()
     if (!s_started)
         return;
     s_started = false;
-    GDALDestroyDriverManager();
-    OGRCleanupAll();
+    zekraGeodataRelease();
 }

@@ -30,10 +30,7 @@
 #include <memory>
 #include <vector>
 
-#include <cpl_conv.h>
-#include <gdal.h>
-#include <ogr_api.h>
-#include <ogr_srs_api.h>
+#include "geo/ZGeodataCalls.h"
 #include <png.h>
 #include <zlib.h>
 

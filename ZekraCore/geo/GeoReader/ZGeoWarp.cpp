@@ -11,9 +11,7 @@
 #include <atomic>
 #include <vector>
 
-#include <cpl_error.h>
-#include <gdal.h>
-#include <gdal_utils.h>
+#include "geo/ZGeodataCalls.h"
 
 struct ZGdalMessagesAccess
 {

@@ -41,8 +41,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
-#include <cpl_error.h>
-#include <gdal.h>
+#include "geo/ZGeodataCalls.h"
 
 #include <algorithm>
 #include <atomic>
@@ -979,8 +978,11 @@ bool ZGeodataImport::cancelImports()
 
 void ZGeodataImport::reportFailure(const QString &file, const QString &reason)
 {
+    // Without the geodata module every file fails to read: the user is told why.
+    const QString moduleError = zekraGeodataError();
     const QString text =
-        QStringLiteral("地理数据未能导入：%1（%2）").arg(QFileInfo(file).fileName(), reason);
+        QStringLiteral("地理数据未能导入：%1（%2）")
+            .arg(QFileInfo(file).fileName(), moduleError.isEmpty() ? reason : moduleError);
     qCWarning(lcZekraHistory).noquote() << text;
     logger().showInfo(text);
     emit m_history.geoImportFailed(text);

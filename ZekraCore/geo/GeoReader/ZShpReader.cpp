@@ -9,9 +9,7 @@
 
 #include <QDebug>
 
-#include <cpl_error.h>
-#include <gdal.h>
-#include <ogr_api.h>
+#include "geo/ZGeodataCalls.h"
 
 #include <cmath>
 #include <memory>

@@ -25,9 +25,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cpl_error.h>
-#include <cpl_string.h>
-#include <gdal.h>
+#include "geo/ZGeodataCalls.h"
 
 #include <algorithm>
 #include <cmath>

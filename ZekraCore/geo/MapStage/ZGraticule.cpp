@@ -7,8 +7,7 @@
 #include <QLineF>
 #include <QPainter>
 
-#include <cpl_error.h>
-#include <ogr_srs_api.h>
+#include "geo/ZGeodataCalls.h"
 
 #include <algorithm>
 #include <cmath>

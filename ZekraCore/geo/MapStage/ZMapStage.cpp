@@ -19,8 +19,7 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <cpl_error.h>
-#include <ogr_srs_api.h>
+#include "geo/ZGeodataCalls.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,9 +15,7 @@
 #include <QSaveFile>
 #include <QSet>
 
-#include <gdal.h>
-#include <ogr_api.h>
-#include <ogr_srs_api.h>
+#include "geo/ZGeodataCalls.h"
 
 #include <cmath>
 #include <memory>
