@@ -3,6 +3,7 @@
 #include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
 #include "document/ZSelectionProxy.h"
+#include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
