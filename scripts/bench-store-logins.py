@@ -18,34 +18,15 @@ import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 
+from store_bench import exchange, percentile
+
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TIMEOUT = 30.0
-
-
-def exchange(port, request):
-    """Sends one request on a new connection and returns (seconds, reply bytes or None)."""
-    start = time.monotonic()
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT) as sock:
-            sock.sendall(request)
-            reply = b""
-            while True:
-                piece = sock.recv(65536)
-                if not piece:
-                    break
-                reply += piece
-    except OSError:
-        return time.monotonic() - start, None
-    return time.monotonic() - start, reply
-
-
 def form(method, path, body):
     data = body.encode()
     return (f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Kestrow 1.0\r\n"
@@ -58,11 +39,6 @@ def status_code(reply):
         return None
     match = re.search(rb'"statusCode"\s*:\s*"(s[0-9]+)"', reply)
     return match.group(1).decode() if match else None
-
-
-def percentile(values, fraction):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))] if ordered else 0.0
 
 
 def main():

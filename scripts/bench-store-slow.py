@@ -16,17 +16,13 @@ import sys
 import threading
 import time
 
-TIMEOUT = 30.0
+from store_bench import exchange, percentile
+
 HEAD = b"GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "
 BODY = (b"PUT /api/v1/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
         b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 4096\r\n\r\nnep=")
 NORMAL = (b"GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Kestrow 1.0\r\n"
           b"Connection: close\r\n\r\n")
-
-
-def percentile(values, fraction):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))] if ordered else 0.0
 
 
 def open_slow(port, index):
@@ -71,21 +67,10 @@ def main():
     lock = threading.Lock()
 
     def normal():
-        start = time.monotonic()
-        reply = b""
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT) as sock:
-                sock.sendall(NORMAL)
-                while True:
-                    piece = sock.recv(65536)
-                    if not piece:
-                        break
-                    reply += piece
-        except OSError:
-            pass
+        seconds, reply = exchange(port, NORMAL)
         with lock:
-            if b'"s000005"' in reply:
-                latencies.append(time.monotonic() - start)
+            if reply and b'"s000005"' in reply:
+                latencies.append(seconds)
             else:
                 failures[0] += 1
 

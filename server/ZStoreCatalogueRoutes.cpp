@@ -88,6 +88,19 @@ bool packageId(const QString &text, qint64 *id)
     return ZStoreRequest::readInt(text, id) && *id > 0;
 }
 
+// Looks up whether an online package has the id, and its price; false when the query fails.
+bool onlinePrice(QSqlDatabase &db, qint64 id, bool *found, int *price)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT price FROM packages WHERE id = ? AND state = 1"));
+    query.addBindValue(id);
+    if (!query.exec())
+        return false;
+    *found = query.next();
+    *price = *found ? query.value(0).toInt() : 0;
+    return true;
+}
+
 bool categoriesJson(QSqlDatabase &db, QJsonObject *message, QStringList *titleList = nullptr)
 {
     QSqlQuery query(db);
@@ -442,12 +455,11 @@ ZStoreReply ZStoreCatalogueRoutes::attention(const ZStoreRequest &request,
         return ZStoreReply::api(kClientError);
     QString code = kSuccess;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
-        QSqlQuery exists(tdb);
-        exists.prepare(QStringLiteral("SELECT 1 FROM packages WHERE id = ? AND state = 1"));
-        exists.addBindValue(id);
-        if (!exists.exec())
+        bool found = false;
+        int price = 0;
+        if (!onlinePrice(tdb, id, &found, &price))
             return false;
-        if (!exists.next()) {
+        if (!found) {
             code = kClientError;
             return true;
         }
@@ -559,16 +571,15 @@ ZStoreReply ZStoreCatalogueRoutes::recordInstall(const ZStoreRequest &request,
     QString code = kSuccess;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
         // Only a free package can have been downloaded without a session.
-        QSqlQuery free(tdb);
-        free.prepare(QStringLiteral("SELECT price FROM packages WHERE id = ? AND state = 1"));
-        free.addBindValue(id);
-        if (!free.exec())
+        bool found = false;
+        int price = 0;
+        if (!onlinePrice(tdb, id, &found, &price))
             return false;
-        if (!free.next()) {
+        if (!found) {
             code = kClientError;
             return true;
         }
-        if (free.value(0).toInt() > 0) {
+        if (price > 0) {
             code = kNotPurchased;
             return true;
         }

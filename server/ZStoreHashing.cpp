@@ -42,24 +42,43 @@ int ZStoreHashPool::threadCount()
     return std::max(1, QThread::idealThreadCount() - 1);
 }
 
-ZStoreHashPool::ZStoreHashPool()
+ZStoreWorkQueue::ZStoreWorkQueue(int threads)
 {
-    for (int i = 0; i < threadCount(); ++i)
+    for (int i = 0; i < threads; ++i)
         m_threads.emplace_back([this] { loop(); });
 }
 
-ZStoreHashPool::~ZStoreHashPool()
+ZStoreWorkQueue::~ZStoreWorkQueue()
+{
+    shutdown();
+}
+
+bool ZStoreWorkQueue::post(std::function<void()> job, size_t maxQueued)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping || m_jobs.size() >= maxQueued)
+            return false;
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void ZStoreWorkQueue::shutdown()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_all();
-    for (std::thread &thread : m_threads)
-        thread.join();
+    for (std::thread &thread : m_threads) {
+        if (thread.joinable())
+            thread.join();
+    }
 }
 
-void ZStoreHashPool::loop()
+void ZStoreWorkQueue::loop()
 {
     for (;;) {
         std::function<void()> job;
@@ -75,30 +94,18 @@ void ZStoreHashPool::loop()
     }
 }
 
+ZStoreHashPool::ZStoreHashPool() : m_workers(threadCount()) { }
+
 QByteArray ZStoreHashPool::run(const std::function<QByteArray()> &work)
 {
     std::packaged_task<QByteArray()> task(work);
     std::future<QByteArray> result = task.get_future();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping)
-            return work();
-        m_jobs.emplace_back([&task] { task(); });
-    }
-    m_wake.notify_one();
+    if (!m_workers.post([&task] { task(); }))
+        return work();
     return result.get();
 }
 
-ZStoreHashLane::ZStoreHashLane()
-{
-    for (int i = 0; i < laneWorkers(); ++i)
-        m_threads.emplace_back([this] { loop(); });
-}
-
-ZStoreHashLane::~ZStoreHashLane()
-{
-    shutdown();
-}
+ZStoreHashLane::ZStoreHashLane() : m_workers(laneWorkers()) { }
 
 void ZStoreHashLane::addRoute(const QString &method, const QString &pattern)
 {
@@ -122,43 +129,10 @@ bool ZStoreHashLane::takes(const std::string &head) const
 
 bool ZStoreHashLane::divert(const std::string &head, std::function<void()> serve)
 {
-    if (!takes(head))
-        return false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping || m_jobs.size() >= kMaxQueued)
-            return false;
-        m_jobs.push_back(std::move(serve));
-    }
-    m_wake.notify_one();
-    return true;
+    return takes(head) && m_workers.post(std::move(serve), kMaxQueued);
 }
 
 void ZStoreHashLane::shutdown()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    for (std::thread &thread : m_threads) {
-        if (thread.joinable())
-            thread.join();
-    }
-}
-
-void ZStoreHashLane::loop()
-{
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
-                return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
-        job();
-    }
+    m_workers.shutdown();
 }

@@ -5,12 +5,36 @@
 #include <QByteArray>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+// A fixed number of threads that run queued jobs in the order they came.
+class ZStoreWorkQueue
+{
+public:
+    explicit ZStoreWorkQueue(int threads);
+    ~ZStoreWorkQueue();
+
+    // Queues job; false, with job not queued, once the queue stops or when maxQueued jobs
+    // wait already.
+    bool post(std::function<void()> job, size_t maxQueued = SIZE_MAX);
+    // Runs what is queued and ends the threads.
+    void shutdown();
+
+private:
+    void loop();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
 
 // Password key derivations take tens to hundreds of milliseconds of one core each. They run on
 // a pool of their own with one core fewer than the computer has (at least one), so a burst of
@@ -24,17 +48,10 @@ public:
     // Runs work on one of the pool's threads and returns its result.
     QByteArray run(const std::function<QByteArray()> &work);
 
-    ~ZStoreHashPool();
-
 private:
     ZStoreHashPool();
-    void loop();
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
-    std::vector<std::thread> m_threads;
+    ZStoreWorkQueue m_workers;
 };
 
 // The workers of requests whose route derives a password key (login, registration, password
@@ -48,7 +65,6 @@ public:
     static constexpr size_t kMaxQueued = 1024;
 
     ZStoreHashLane();
-    ~ZStoreHashLane();
 
     // The routes that hash, as the router takes them (handlers are not needed).
     void addRoute(const QString &method, const QString &pattern);
@@ -61,12 +77,6 @@ public:
     void shutdown();
 
 private:
-    void loop();
-
     ZStoreRouter m_routes;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
-    std::vector<std::thread> m_threads;
+    ZStoreWorkQueue m_workers;
 };

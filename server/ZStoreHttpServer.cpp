@@ -387,6 +387,12 @@ void ZStoreHttpServer::closeConnection(int fd)
         --m_connections;
 }
 
+void ZStoreHttpServer::drop(Connection &connection)
+{
+    closeConnection(connection.fd);
+    connection.phase = Connection::Phase::Closed;
+}
+
 void ZStoreHttpServer::adopt(std::unique_ptr<Connection> connection)
 {
     epoll_event event {};
@@ -491,15 +497,12 @@ void ZStoreHttpServer::checkTimes(Connection &connection, Clock::time_point now)
     case Connection::Phase::Write:
         if (now >= connection.deadline ||
             now - connection.lastProgress >= std::chrono::seconds(m_limits.writeSeconds)) {
-            closeConnection(connection.fd);
-            connection.phase = Connection::Phase::Closed;
+            drop(connection);
         }
         break;
     case Connection::Phase::Linger:
-        if (now >= connection.deadline) {
-            closeConnection(connection.fd);
-            connection.phase = Connection::Phase::Closed;
-        }
+        if (now >= connection.deadline)
+            drop(connection);
         break;
     case Connection::Phase::HandedOn:
     case Connection::Phase::Closed:
@@ -528,8 +531,7 @@ void ZStoreHttpServer::onReadable(Connection &connection)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
         if (n <= 0) {
-            closeConnection(connection.fd);
-            connection.phase = Connection::Phase::Closed;
+            drop(connection);
             return;
         }
         switch (connection.phase) {
@@ -548,8 +550,7 @@ void ZStoreHttpServer::onReadable(Connection &connection)
         case Connection::Phase::Linger:
             connection.discarded += size_t(n);
             if (connection.discarded > kMaxLingerBytes) {
-                closeConnection(connection.fd);
-                connection.phase = Connection::Phase::Closed;
+                drop(connection);
                 return;
             }
             break;
@@ -981,8 +982,7 @@ void ZStoreHttpServer::onWritable(Connection &connection)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
         if (n <= 0) {
-            closeConnection(connection.fd);
-            connection.phase = Connection::Phase::Closed;
+            drop(connection);
             return;
         }
         connection.outOffset += size_t(n);
@@ -997,8 +997,7 @@ void ZStoreHttpServer::onWritable(Connection &connection)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
         if (n <= 0) {
-            closeConnection(connection.fd);
-            connection.phase = Connection::Phase::Closed;
+            drop(connection);
             return;
         }
         connection.lastProgress = Clock::now();
@@ -1015,8 +1014,7 @@ void ZStoreHttpServer::finishWriting(Connection &connection)
     connection.out.shrink_to_fit();
     ::shutdown(connection.fd, SHUT_WR);
     if (!connection.lingerAfter) {
-        closeConnection(connection.fd);
-        connection.phase = Connection::Phase::Closed;
+        drop(connection);
         return;
     }
     connection.phase = Connection::Phase::Linger;

@@ -105,6 +105,8 @@ private:
     void finishWriting(Connection &connection);
     void checkTimes(Connection &connection, Clock::time_point now);
     void closeConnection(int fd);
+    // Closes the connection and marks it closed.
+    void drop(Connection &connection);
     void wake();
 
     // The workers.

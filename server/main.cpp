@@ -27,14 +27,24 @@ int fail(const QString &text)
     return 2;
 }
 
-bool readNumber(const QString &text, int low, int high, int *value)
+// Reads the number option into *value when it is given; false, with *error set, when it is
+// not a whole number from low to high.
+bool readNumberOption(const QCommandLineParser &parser, const QCommandLineOption &option, int low,
+                      int high, int *value, QString *error)
 {
+    if (!parser.isSet(option))
+        return true;
     bool ok = false;
-    const int number = text.trimmed().toInt(&ok, 10);
-    if (!ok || number < low || number > high)
-        return false;
-    *value = number;
-    return true;
+    const int number = parser.value(option).trimmed().toInt(&ok, 10);
+    if (ok && number >= low && number <= high) {
+        *value = number;
+        return true;
+    }
+    *error = QStringLiteral("--%1 takes a number from %2 to %3")
+                 .arg(option.names().constFirst())
+                 .arg(low)
+                 .arg(high);
+    return false;
 }
 } // namespace
 
@@ -153,22 +163,20 @@ int main(int argc, char **argv)
             return fail(error);
         config.databaseUrl = parser.value(databaseOption);
     }
-    if (parser.isSet(portOption) && !readNumber(parser.value(portOption), 0, 65535, &config.port))
-        return fail(QStringLiteral("--port takes a number from 0 to 65535"));
+    QString error;
+    if (!readNumberOption(parser, portOption, 0, 65535, &config.port, &error))
+        return fail(error);
     if (parser.isSet(mailOption))
         config.mailDir = QDir(parser.value(mailOption)).absolutePath();
     if (parser.isSet(logOption))
         config.requestLogPath = QDir(parser.value(logOption)).absolutePath();
-    if (parser.isSet(kdfOption) &&
-        !readNumber(parser.value(kdfOption), 1000, 10000000, &config.kdfIterations))
-        return fail(QStringLiteral("--kdf-iterations takes a number from 1000 to 10000000"));
+    if (!readNumberOption(parser, kdfOption, 1000, 10000000, &config.kdfIterations, &error))
+        return fail(error);
 
-    if (parser.isSet(requestTimeoutOption) &&
-        !readNumber(parser.value(requestTimeoutOption), 1, 3600, &config.limits.requestSeconds))
-        return fail(QStringLiteral("--request-timeout takes a number from 1 to 3600"));
-    if (parser.isSet(writeTimeoutOption) &&
-        !readNumber(parser.value(writeTimeoutOption), 1, 3600, &config.limits.writeSeconds))
-        return fail(QStringLiteral("--write-timeout takes a number from 1 to 3600"));
+    if (!readNumberOption(parser, requestTimeoutOption, 1, 3600, &config.limits.requestSeconds,
+                          &error) ||
+        !readNumberOption(parser, writeTimeoutOption, 1, 3600, &config.limits.writeSeconds, &error))
+        return fail(error);
 
     if (parser.isSet(proxyOption)) {
         const QHostAddress proxy(parser.value(proxyOption).trimmed());
@@ -176,13 +184,12 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("--trusted-proxy takes an IP address"));
         config.trustedProxy = proxy.toString();
     }
-    if (parser.isSet(addressLimitOption) &&
-        !readNumber(parser.value(addressLimitOption), 1, 1000000, &config.addressHourlyLimit))
-        return fail(QStringLiteral("--address-hourly-limit takes a number from 1 to 1000000"));
+    if (!readNumberOption(parser, addressLimitOption, 1, 1000000, &config.addressHourlyLimit,
+                          &error))
+        return fail(error);
     int replyRate = int(config.limits.minReplyBytesPerSecond);
-    if (parser.isSet(replyRateOption) &&
-        !readNumber(parser.value(replyRateOption), 1024, 1 << 30, &replyRate))
-        return fail(QStringLiteral("--min-reply-rate takes a number from 1024 to 1073741824"));
+    if (!readNumberOption(parser, replyRateOption, 1024, 1 << 30, &replyRate, &error))
+        return fail(error);
     config.limits.minReplyBytesPerSecond = size_t(replyRate);
 
     if (parser.isSet(publicUrlOption)) {
@@ -223,7 +230,6 @@ int main(int argc, char **argv)
         seedDir = QCoreApplication::applicationDirPath() + QStringLiteral("/store-seed");
 
     ZStoreServer server(config);
-    QString error;
     const int port = server.start(&error);
     if (port < 0) {
         std::fprintf(stderr, "zekra-store-server: %s\n", qPrintable(error));

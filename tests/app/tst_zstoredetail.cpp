@@ -215,14 +215,14 @@ private slots:
         QCOMPARE(m_store.requestsSince(mark, recordPath).size(), 1);
         QVERIFY(m_store.closeStore());
         QVERIFY(m_store.openStore(QStringLiteral("安装记录")));
-        QTRY_VERIFY(installTile(id));
+        QTRY_VERIFY(m_store.packageTile(id));
 
         QVERIFY(m_store.logout());
         mark = m_store.mark();
         QVERIFY(m_store.login(kBuyer));
         QVERIFY(m_store.closeStore());
         QVERIFY(m_store.openStore(QStringLiteral("安装记录")));
-        QTRY_VERIFY(installTile(id));
+        QTRY_VERIFY(m_store.packageTile(id));
         QCOMPARE(m_store.requestsSince(mark, recordPath).size(), 0);
         QCOMPARE(installRecords(m_store.accountId(kBuyer), id), 1);
     }
@@ -605,20 +605,6 @@ private:
             QStringLiteral("SELECT local_guid FROM packages WHERE id = ?"), { id });
         return rows.isEmpty() ? QString()
                               : rows.first().value(QStringLiteral("local_guid")).toString();
-    }
-
-    // The visible tile of the package with that id on the store's page, null when none shows.
-    QQuickItem *installTile(qint64 id) const
-    {
-        for (QQuickItem *tile : visibleItems(m_store.store(), QStringLiteral("storeViewItem"))) {
-            const QVariant package = tile->property("zisPackage");
-            QObject *object = package.value<QObject *>();
-            const QVariant tileId =
-                object ? object->property("id") : package.toMap().value(QStringLiteral("id"));
-            if (tileId.isValid() && tileId.toLongLong() == id)
-                return tile;
-        }
-        return nullptr;
     }
 
     // The installs of package id that the server recorded for the account.

@@ -107,20 +107,6 @@ QStringList qmlTargets(const QList<QByteArray> &targets)
     return found;
 }
 
-// The visible package tile under root that shows the package with that id; null when none does.
-QQuickItem *tileOfPackage(QQuickItem *root, qint64 id)
-{
-    for (QQuickItem *tile : visibleItems(root, QStringLiteral("storeViewItem"))) {
-        const QVariant package = tile->property("zisPackage");
-        QObject *object = package.value<QObject *>();
-        const QVariant tileId =
-            object ? object->property("id") : package.toMap().value(QStringLiteral("id"));
-        if (tileId.isValid() && tileId.toLongLong() == id)
-            return tile;
-    }
-    return nullptr;
-}
-
 const QString kInitParas = QStringLiteral("/api/v1/store/initParas");
 const QString kGoods = QStringLiteral("/api/v1/store/goods");
 
@@ -553,7 +539,7 @@ private slots:
                     .toArray()
                     .contains(QStringLiteral("zekra_session")));
         QCOMPARE(request.value(QStringLiteral("statusCode")).toString(), statusCode);
-        QTRY_VERIFY(tileOfPackage(m_store.store(), packageId));
+        QTRY_VERIFY(m_store.packageTile(packageId));
         QCOMPARE(m_store.find(QStringLiteral("storeEmptyText")), nullptr);
         // Opening on the tab asked once.
         QCOMPARE(m_store.requestsSince(mark, path).size(), 1);

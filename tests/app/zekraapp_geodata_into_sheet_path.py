@@ -95,12 +95,8 @@ def main():
     os.makedirs(output_folder, exist_ok=True)
     geodata.SHOTS[0] = output_folder
     with tempfile.TemporaryDirectory() as folders:
-        data = os.path.join(folders, "data")
-        os.mkdir(data)
-        files = {"geotiff": os.path.join(data, "valley.tif"),
-                 "shapefile": os.path.join(data, "places.shp")}
-        for kind, path in files.items():
-            geodata.run([fixture, kind, path], "the %s could not be written" % kind)
+        files = geodata.write_geodata(fixture, folders, {"geotiff": "valley.tif",
+                                                         "shapefile": "places.shp"})
         document = make_document(make_program, folders)
         screen = Screen()
         saved = into_sheet_path(program, document, folders, files, output_folder, screen)

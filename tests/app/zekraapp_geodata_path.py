@@ -360,19 +360,26 @@ def reopened(program, saved, folders, screen, sheet):
     app.wait_exit("Ctrl+Q on the reopened file")
 
 
+def write_geodata(fixture, folders, names):
+    """Has the fixture program write a file of each kind into the folder "data" of folders,
+    under the names given by kind; gives the files' paths by kind."""
+    data = os.path.join(folders, "data")
+    os.mkdir(data)
+    files = {kind: os.path.join(data, name) for kind, name in names.items()}
+    for kind, path in files.items():
+        run([fixture, kind, path], "the %s could not be written" % kind)
+    return files
+
+
 def main():
     program, make_program, fixture, output_folder = arguments(
         ["PROGRAM", "MAKE_DOCUMENT", "GEO_FIXTURE", "OUTPUT_FOLDER"])
     os.makedirs(output_folder, exist_ok=True)
     SHOTS[0] = output_folder
     with tempfile.TemporaryDirectory() as folders:
-        data = os.path.join(folders, "data")
-        os.mkdir(data)
-        files = {"geotiff": os.path.join(data, "valley.tif"),
-                 "plaintiff": os.path.join(data, "plain.tif"),
-                 "shapefile": os.path.join(data, "places.shp")}
-        for kind, path in files.items():
-            run([fixture, kind, path], "the %s could not be written" % kind)
+        files = write_geodata(fixture, folders, {"geotiff": "valley.tif",
+                                                 "plaintiff": "plain.tif",
+                                                 "shapefile": "places.shp"})
         document = make_document(make_program, folders)
         screen = Screen()
         saved, sheet = geodata_path(program, document, folders, files, output_folder, screen)

@@ -285,21 +285,8 @@ def pick_shapefile(screen, app, main, corner, chart, folders, output_folder):
     before = screen.grab(area_size(chart))
     picker = open_picker(screen, app, main, corner, output_folder)
     status = screen.grab(bar)
-    click_tile(screen, picker, FILE_TILE)
-    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                               if w[0].id != picker[0].id], STEP_TIMEOUT, app)
-    if not dialog:
-        save_screenshot(screen, output_folder, "map_chart_path.png")
-        fail("\"其他文件…\" opened no file dialog", app.end())
-    # The file dialog lists its folder before its name field takes keys.
-    if window_drawn(screen, app, dialog[0]) is None:
-        fail("the region map's file dialog did not settle on the screen", app.end())
-    # The dialog starts in the documents folder, which holds the shapefile: its name is typed,
-    # the dot by its key name.
-    screen.focus(dialog[0][0])
-    for char in SHAPEFILE_NAME:
-        screen.key("period" if char == "." else char)
-    screen.key("Return")
+    # The dialog starts in the documents folder, which holds the shapefile.
+    type_into_file_dialog(screen, app, main, picker, SHAPEFILE_NAME, output_folder)
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
         save_screenshot(screen, output_folder, "map_chart_path.png")
         fail("Enter did not close the region map's file dialog", app.end())
@@ -321,8 +308,10 @@ def type_into_file_dialog(screen, app, main, picker, name, output_folder):
     if not dialog:
         save_screenshot(screen, output_folder, "map_chart_path.png")
         fail("\"其他文件…\" opened no file dialog", app.end())
+    # The file dialog lists its folder before its name field takes keys.
     if window_drawn(screen, app, dialog[0]) is None:
         fail("the region map's file dialog did not settle on the screen", app.end())
+    # The name is typed key by key, the dot by its key name.
     screen.focus(dialog[0][0])
     for char in name:
         screen.key("period" if char == "." else char)

@@ -122,7 +122,19 @@ bool addFeature(OGRLayerH layer, const char *name, const char *kind, const char 
     return ok;
 }
 
-bool writePlaceNames(const char *path)
+// One feature of a fixture layer: its "name" and "kind" and its geometry as WKT.
+struct Place
+{
+    const char *name;
+    const char *kind;
+    const char *wkt;
+};
+
+// Writes an ESRI shapefile in WGS 84 of one layer named after the file, with the text fields
+// "name" and "kind" of width fieldWidth and the places as its features; utf8 keeps its texts in
+// UTF-8 and says so in its .cpg file.
+bool writeLayer(const char *path, OGRwkbGeometryType type, int fieldWidth, bool utf8,
+                const std::vector<Place> &places)
 {
     GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
     GDALDatasetH dataset =
@@ -133,57 +145,41 @@ bool writePlaceNames(const char *path)
     OSRImportFromEPSG(wgs84, 4326);
     const QByteArray layerName = QFileInfo(QString::fromLocal8Bit(path)).baseName().toUtf8();
     const char *options[] = { "ENCODING=UTF-8", nullptr };
-    OGRLayerH layer = GDALDatasetCreateLayer(dataset, layerName.constData(), wgs84, wkbPoint,
-                                             const_cast<char **>(options));
+    OGRLayerH layer = GDALDatasetCreateLayer(dataset, layerName.constData(), wgs84, type,
+                                             utf8 ? const_cast<char **>(options) : nullptr);
     OSRDestroySpatialReference(wgs84);
     bool ok = layer != nullptr;
     for (const char *field : { "name", "kind" }) {
         if (!ok)
             break;
         OGRFieldDefnH definition = OGR_Fld_Create(field, OFTString);
-        OGR_Fld_SetWidth(definition, 80);
+        OGR_Fld_SetWidth(definition, fieldWidth);
         ok = OGR_L_CreateField(layer, definition, TRUE) == OGRERR_NONE;
         OGR_Fld_Destroy(definition);
     }
-    ok = ok && addFeature(layer, "天安门广场北侧长安街", "square", "POINT (10.6 45.5)") &&
-        addFeature(layer, "通州区运河商务区东侧", "district", "POINT (10.7 45.5)") &&
-        addFeature(layer, "丰台区南苑机场旧址", "airport", "POINT (10.6 45.3)") &&
-        addFeature(layer, "长城", "wall", "POINT (10.2 45.85)") &&
-        addFeature(layer, "西山国家森林公园", "park", "POINT (11.95 45.8)");
+    for (const Place &place : places)
+        ok = ok && addFeature(layer, place.name, place.kind, place.wkt);
     GDALClose(dataset);
     return ok;
 }
 
+bool writePlaceNames(const char *path)
+{
+    return writeLayer(path, wkbPoint, 80, true,
+                      { { "天安门广场北侧长安街", "square", "POINT (10.6 45.5)" },
+                        { "通州区运河商务区东侧", "district", "POINT (10.7 45.5)" },
+                        { "丰台区南苑机场旧址", "airport", "POINT (10.6 45.3)" },
+                        { "长城", "wall", "POINT (10.2 45.85)" },
+                        { "西山国家森林公园", "park", "POINT (11.95 45.8)" } });
+}
+
 bool writeShapefile(const char *path)
 {
-    GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
-    GDALDatasetH dataset =
-        driver ? GDALCreate(driver, path, 0, 0, 0, GDT_Unknown, nullptr) : nullptr;
-    if (!dataset)
-        return false;
-    OGRSpatialReferenceH wgs84 = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(wgs84, 4326);
-    const QByteArray layerName = QFileInfo(QString::fromLocal8Bit(path)).baseName().toUtf8();
-    OGRLayerH layer =
-        GDALDatasetCreateLayer(dataset, layerName.constData(), wgs84, wkbPolygon, nullptr);
-    OSRDestroySpatialReference(wgs84);
-    bool ok = layer != nullptr;
-    for (const char *field : { "name", "kind" }) {
-        if (!ok)
-            break;
-        OGRFieldDefnH definition = OGR_Fld_Create(field, OFTString);
-        OGR_Fld_SetWidth(definition, 20);
-        ok = OGR_L_CreateField(layer, definition, TRUE) == OGRERR_NONE;
-        OGR_Fld_Destroy(definition);
-    }
     // A shapefile holds one kind of geometry: two polygons.
-    ok = ok &&
-        addFeature(layer, "Lake", "water",
-                   "POLYGON ((10.5 45.25,11.5 45.25,11.5 45.75,10.5 45.75,10.5 45.25))") &&
-        addFeature(layer, "Wood", "forest",
-                   "POLYGON ((10.1 45.1,10.4 45.1,10.4 45.4,10.1 45.4,10.1 45.1))");
-    GDALClose(dataset);
-    return ok;
+    return writeLayer(
+        path, wkbPolygon, 20, false,
+        { { "Lake", "water", "POLYGON ((10.5 45.25,11.5 45.25,11.5 45.75,10.5 45.75,10.5 45.25))" },
+          { "Wood", "forest", "POLYGON ((10.1 45.1,10.4 45.1,10.4 45.4,10.1 45.4,10.1 45.1))" } });
 }
 
 void printTree(const ZPage *page, int depth)

@@ -2,6 +2,7 @@
 // pending review with their description pictures unpacked, the refusals of bad uploads and
 // hostile description archives, and the reviewer's lists, decisions and rights.
 #include "ZStoreServerFixture.h"
+#include "ZTestZip.h"
 #include "ZekraTestMain.h"
 
 #include <QBuffer>
@@ -33,85 +34,7 @@ QByteArray picture(const char *format, const QColor &color)
     return bytes;
 }
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// One entry of a stored (not compressed) zip archive, written by hand so that an entry can
-// carry any name, a symbolic link's mode or a false size.
-struct ZipEntry
-{
-    QByteArray name;
-    QByteArray content;
-    bool symbolicLink = false;
-    // Written as the uncompressed size when set.
-    quint32 declaredSize = 0;
-};
-
-void put16(QByteArray *out, quint32 value)
-{
-    out->append(char(value & 0xff));
-    out->append(char((value >> 8) & 0xff));
-}
-
-void put32(QByteArray *out, quint32 value)
-{
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
-QByteArray zipOf(const QList<ZipEntry> &entries)
-{
-    QByteArray archive;
-    QByteArray central;
-    for (const ZipEntry &entry : entries) {
-        const quint32 offset = quint32(archive.size());
-        const quint32 crc = crc32(entry.content);
-        const quint32 size = quint32(entry.content.size());
-        const quint32 declared = entry.declaredSize ? entry.declaredSize : size;
-        put32(&archive, 0x04034b50);
-        for (quint32 value : { 20u, 0u, 0u, 0u, 0x21u })
-            put16(&archive, value);
-        put32(&archive, crc);
-        put32(&archive, size);
-        put32(&archive, declared);
-        put16(&archive, quint32(entry.name.size()));
-        put16(&archive, 0);
-        archive += entry.name + entry.content;
-
-        put32(&central, 0x02014b50);
-        // Made on Unix, so the upper half of the external attributes is the file mode.
-        for (quint32 value : { (3u << 8) | 20u, 20u, 0u, 0u, 0u, 0x21u })
-            put16(&central, value);
-        put32(&central, crc);
-        put32(&central, size);
-        put32(&central, declared);
-        put16(&central, quint32(entry.name.size()));
-        for (quint32 value : { 0u, 0u, 0u, 0u })
-            put16(&central, value);
-        put32(&central, (entry.symbolicLink ? 0120777u : 0100644u) << 16);
-        put32(&central, offset);
-        central += entry.name;
-    }
-    const quint32 centralOffset = quint32(archive.size());
-    archive += central;
-    put32(&archive, 0x06054b50);
-    put16(&archive, 0);
-    put16(&archive, 0);
-    put16(&archive, quint32(entries.size()));
-    put16(&archive, quint32(entries.size()));
-    put32(&archive, quint32(central.size()));
-    put32(&archive, centralOffset);
-    put16(&archive, 0);
-    return archive;
-}
+using ZipEntry = ZTestZip::Entry;
 
 // One part of a multipart body: its Content-Disposition value and its bytes.
 struct Part
@@ -249,7 +172,7 @@ private slots:
                                  { m_server.accountId(QStringLiteral("nameless")) }));
         QVERIFY(m_server.addCategory(QStringLiteral("Maps"), QStringLiteral("map use"),
                                      QStringLiteral("#112233"), { QStringLiteral("World") }));
-        m_goodDes = zipOf({
+        m_goodDes = ZTestZip::archive({
             { "icon.png", picture("PNG", Qt::red) },
             { "0.png", picture("PNG", Qt::green) },
             { "2.jpg", picture("JPG", Qt::blue) },
@@ -338,7 +261,8 @@ private slots:
             QStringLiteral("s110004"));
 
         // The description alone: the package file stays, the pictures are replaced.
-        const QByteArray iconOnly = zipOf({ { "icon.png", picture("PNG", Qt::yellow) } });
+        const QByteArray iconOnly =
+            ZTestZip::archive({ { "icon.png", picture("PNG", Qt::yellow) } });
         QCOMPARE(
             upload("alice", packageInfo(md5, "g-water", "Seas too"), iconOnly, QByteArray(), false),
             QStringLiteral("s000013"));
@@ -431,7 +355,8 @@ private slots:
         QFETCH(QList<ZipEntry>, entries);
         const QByteArray package = "hostile " + QByteArray(QTest::currentDataTag());
         const QByteArray md5 = md5Of(package);
-        const QByteArray des = entries.isEmpty() ? QByteArray("PK junk") : zipOf(entries);
+        const QByteArray des =
+            entries.isEmpty() ? QByteArray("PK junk") : ZTestZip::archive(entries);
         QCOMPARE(upload("alice", packageInfo(md5, QString::fromLatin1(md5)), des, package),
                  QStringLiteral("s110000"));
         QVERIFY(row(md5).isEmpty());
@@ -474,7 +399,8 @@ private slots:
         const QByteArray package = "package with " + QByteArray::number(count) + " pictures of " +
             QByteArray::number(side);
         const QByteArray md5 = md5Of(package);
-        QCOMPARE(upload("alice", packageInfo(md5, "g-bounds-" + md5), zipOf(entries), package),
+        QCOMPARE(upload("alice", packageInfo(md5, "g-bounds-" + md5), ZTestZip::archive(entries),
+                        package),
                  code);
         QCOMPARE(filesBelow(desFolder(md5)).size(), code == QLatin1String("s000013") ? count : 0);
     }
@@ -492,7 +418,8 @@ private slots:
         const QByteArray package = "package with a wide picture";
         const QByteArray md5 = md5Of(package);
         QCOMPARE(upload("alice", packageInfo(md5, "g-wide"),
-                        zipOf({ { "icon.png", widePng }, { "0.png", picture("PNG", Qt::red) } }),
+                        ZTestZip::archive(
+                            { { "icon.png", widePng }, { "0.png", picture("PNG", Qt::red) } }),
                         package),
                  QStringLiteral("s000013"));
         QCOMPARE(filesBelow(desFolder(md5)), QStringList { QStringLiteral("0.png") });

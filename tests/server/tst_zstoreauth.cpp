@@ -43,18 +43,6 @@ mode_t modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
-qint64 residentBytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
 QByteArray codeMessage(const QByteArray &purpose, const QByteArray &target, const QByteArray &code)
 {
     return purpose + '\0' + target + '\0' + code;
@@ -85,34 +73,20 @@ private slots:
     void loginsAtOnce()
     {
         constexpr int kUsers = 200;
+        QList<QByteArray> logins;
         for (int i = 0; i < kUsers; ++i) {
             const QByteArray name = "many" + QByteArray::number(i);
-            QCOMPARE(m_server
-                         .request("POST", "/api/v1/user",
-                                  "phone=&email=" + name + "%40example.org&name=" + name +
-                                      "&password=" + ZStoreServerFixture::digestOf("secret1") +
-                                      "&passwordLevel=1&verificationToken=")
-                         .statusCode,
-                     QStringLiteral("s000001"));
+            QCOMPARE(
+                m_server
+                    .request("POST", "/api/v1/user", ZStoreServerFixture::registrationForm(name))
+                    .statusCode,
+                QStringLiteral("s000001"));
+            logins.append(ZStoreServerFixture::formRequest("PUT", kLogin, loginForm(name)));
         }
-        std::vector<QString> codes(kUsers);
-        std::vector<std::thread> threads;
-        const int port = m_server.port();
-        for (int i = 0; i < kUsers; ++i) {
-            threads.emplace_back([&codes, i, port] {
-                codes[size_t(i)] =
-                    ZStoreServerFixture::send(
-                        port,
-                        ZStoreServerFixture::formRequest("PUT", kLogin,
-                                                         loginForm("many" + QByteArray::number(i))),
-                        120000)
-                        .statusCode;
-            });
-        }
-        for (std::thread &thread : threads)
-            thread.join();
-        for (int i = 0; i < kUsers; ++i)
-            QCOMPARE(codes[size_t(i)], QStringLiteral("s000002"));
+        const QList<ZStoreServerFixture::Reply> replies =
+            ZStoreServerFixture::sendAtOnce(m_server.port(), logins, 120000);
+        for (const ZStoreServerFixture::Reply &reply : replies)
+            QCOMPARE(reply.statusCode, QStringLiteral("s000002"));
     }
 
     // An account locked by failed logins is opened by the password-reset mail: the new password
@@ -164,9 +138,7 @@ private slots:
                 .statusCode;
         };
         const auto registration = [](const QByteArray &name) {
-            return "phone=&email=" + name + "%40example.org&name=" + name +
-                "&password=" + ZStoreServerFixture::digestOf("secret1") +
-                "&passwordLevel=1&verificationToken=";
+            return ZStoreServerFixture::registrationForm(name);
         };
         for (const QByteArray name : { "victim", "second", "third" })
             QCOMPARE(from("10.0.0.1", "POST", "/api/v1/user", registration(name)),
@@ -478,7 +450,7 @@ private slots:
     {
         constexpr int kThreads = 8;
         constexpr int kEach = 1250;
-        const qint64 before = residentBytes(m_server.processId());
+        const qint64 before = m_server.residentBytes();
         QVERIFY(before > 0);
         const int port = m_server.port();
         std::vector<std::thread> threads;
@@ -502,7 +474,7 @@ private slots:
         for (const int count : answered)
             QCOMPARE(count, kEach);
         // Ten thousand names of 7.9 KB took over 100 MB when each was kept for 15 minutes.
-        const qint64 grown = residentBytes(m_server.processId()) - before;
+        const qint64 grown = m_server.residentBytes() - before;
         QVERIFY2(grown < 40ll * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 };

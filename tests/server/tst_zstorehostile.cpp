@@ -6,23 +6,20 @@
 // within two seconds all the while.
 #include "ZStoreServerFixture.h"
 #include "ZTestSockets.h"
+#include "ZTestZip.h"
 #include "ZekraTestMain.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -36,133 +33,16 @@ constexpr int kReplyRate = 1024 * 1024;
 constexpr int kBodyGraceSeconds = 2;
 // How much later than its deadline a hostile connection may be dropped on a loaded machine.
 constexpr int kSlackMs = 5000;
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed blocks in its quarantine (256 MB by default) before it reuses
-// them, so in the sanitizer build they count in the server's resident size on top of what it
-// holds.
-constexpr qint64 kSanitizerQuarantineBytes = 256ll * 1024 * 1024;
-#else
-constexpr qint64 kSanitizerQuarantineBytes = 0;
-#endif
-constexpr qint64 kMaxResidentBytes = 500ll * 1000 * 1000 + kSanitizerQuarantineBytes;
+constexpr qint64 kMaxResidentBytes =
+    500ll * 1000 * 1000 + ZStoreServerFixture::kSanitizerQuarantineBytes;
 constexpr qint64 kDownloadBytes = 8ll * 1024 * 1024;
 const QByteArray kBoundary = "hostile-boundary-51c2";
 
 using ZTestSockets::connectTo;
+using ZTestSockets::localPort;
 using ZTestSockets::sendAll;
+using ZTestSockets::serverSideStates;
 using ZTestSockets::waitClosed;
-
-// The states in /proc/net/tcp of the server's side of connections, by the client's port.
-QHash<int, int> serverSideStates(int serverPort)
-{
-    QHash<int, int> states;
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return states;
-    const QByteArray local =
-        ':' + QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields.at(1).endsWith(local))
-            states.insert(fields.at(2).mid(fields.at(2).indexOf(':') + 1).toInt(nullptr, 16),
-                          fields.at(3).toInt(nullptr, 16));
-    }
-    return states;
-}
-
-int localPortOf(int fd)
-{
-    sockaddr_in address {};
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
-qint64 residentBytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-QByteArray chunk(const QByteArray &bytes)
-{
-    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
-}
-
-void put16(QByteArray *out, quint32 value)
-{
-    out->append(char(value & 0xff));
-    out->append(char((value >> 8) & 0xff));
-}
-
-void put32(QByteArray *out, quint32 value)
-{
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A zip archive of deflated entries, as a publisher's compressor writes it.
-QByteArray zipOf(const QList<QPair<QByteArray, QByteArray>> &entries)
-{
-    QByteArray archive;
-    QByteArray central;
-    for (const auto &entry : entries) {
-        const quint32 offset = quint32(archive.size());
-        const QByteArray zlib = qCompress(entry.second, 9);
-        // qCompress writes the size, then a zlib stream: its two-byte header, the deflated
-        // data and a four-byte checksum.
-        const QByteArray deflated = zlib.mid(6, zlib.size() - 10);
-        const quint32 crc = crc32(entry.second);
-        QByteArray fields;
-        for (quint32 value : { 20u, 0u, 8u, 0u, 0x21u })
-            put16(&fields, value);
-        put32(&fields, crc);
-        put32(&fields, quint32(deflated.size()));
-        put32(&fields, quint32(entry.second.size()));
-        put16(&fields, quint32(entry.first.size()));
-        put32(&archive, 0x04034b50);
-        archive += fields;
-        put16(&archive, 0);
-        archive += entry.first + deflated;
-
-        put32(&central, 0x02014b50);
-        put16(&central, 20u);
-        central += fields;
-        for (quint32 value : { 0u, 0u, 0u, 0u })
-            put16(&central, value);
-        put32(&central, 0100644u << 16);
-        put32(&central, offset);
-        central += entry.first;
-    }
-    const quint32 centralOffset = quint32(archive.size());
-    archive += central;
-    put32(&archive, 0x06054b50);
-    put16(&archive, 0);
-    put16(&archive, 0);
-    put16(&archive, quint32(entries.size()));
-    put16(&archive, quint32(entries.size()));
-    put32(&archive, quint32(central.size()));
-    put32(&archive, centralOffset);
-    put16(&archive, 0);
-    return archive;
-}
 
 QByteArray solidPng(int side)
 {
@@ -240,7 +120,7 @@ class TestZStoreHostile : public QObject
         // A normal request at once and then every half second, each within two seconds.
         bool first = true;
         while (running > 0 || first) {
-            largest = qMax(largest, residentBytes(m_server.processId()));
+            largest = qMax(largest, m_server.residentBytes());
             if (first || sinceNormal.elapsed() >= 500) {
                 first = false;
                 QElapsedTimer answered;
@@ -309,10 +189,10 @@ private slots:
     void manyLargePictures()
     {
         const QByteArray png = solidPng(4096);
-        QList<QPair<QByteArray, QByteArray>> entries;
+        QList<ZTestZip::Entry> entries;
         for (int i = 0; i < 100; ++i)
             entries.append({ QByteArray::number(i) + ".png", png });
-        const QByteArray des = zipOf(entries);
+        const QByteArray des = ZTestZip::archive(entries, true);
         QVERIFY(des.size() < 1024 * 1024);
         const int port = m_server.port();
         std::vector<Outcome> outcomes;
@@ -400,7 +280,7 @@ private slots:
                 timer.start();
                 const int fd = connectTo(port, 16 * 1024);
                 sendAll(fd, request);
-                const int local = localPortOf(fd);
+                const int local = localPort(fd);
                 qint64 received = 0;
                 char buffer[16 * 1024];
                 // 16 KB a second until the server's side of the connection is closed.
@@ -428,7 +308,7 @@ private slots:
                 // A method without a handler: answered from the head, the body never read.
                 head = "PATCH /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                        "Transfer-Encoding: chunked\r\n\r\n";
-                piece = chunk(QByteArray(1024 * 1024, 'x'));
+                piece = ZStoreServerFixture::chunk(QByteArray(1024 * 1024, 'x'));
                 pieces = 1000;
                 statuses = { "404" };
             } else if (kind.contains(QLatin1String("multipart end"))) {
@@ -436,11 +316,12 @@ private slots:
                        "Transfer-Encoding: chunked\r\nContent-Type: multipart/form-data; "
                        "boundary=" +
                     kBoundary + "\r\n\r\n" +
-                    chunk("--" + kBoundary +
-                          "\r\nContent-Disposition: form-data; name=\"userOperation\"\r\n\r\n"
-                          "{}\r\n--" +
-                          kBoundary + "--\r\n");
-                piece = chunk(QByteArray(1024 * 1024, 'x'));
+                    ZStoreServerFixture::chunk(
+                           "--" + kBoundary +
+                           "\r\nContent-Disposition: form-data; name=\"userOperation\"\r\n\r\n"
+                           "{}\r\n--" +
+                           kBoundary + "--\r\n");
+                piece = ZStoreServerFixture::chunk(QByteArray(1024 * 1024, 'x'));
                 pieces = 400;
                 statuses = { "413" };
             } else if (kind.contains(QLatin1String("no route"))) {
@@ -461,7 +342,7 @@ private slots:
             } else {
                 // Uploads of a 100 MiB package each, all sent at once (one request, shared by
                 // the clients): their bodies wait in files and are handled one at a time.
-                head = upload(m_cookie, zipOf({ { "0.png", solidPng(16) } }),
+                head = upload(m_cookie, ZTestZip::archive({ { "0.png", solidPng(16) } }, true),
                               QByteArray(100 * 1024 * 1024, 'p'), QStringLiteral("g-large"));
                 deadlineMs = 60000;
                 statuses = { "200" };

@@ -15,10 +15,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -30,63 +27,20 @@ constexpr int kRequestSeconds = 3;
 constexpr int kWriteSeconds = 2;
 // How much later than its deadline a hostile connection may be dropped on a loaded machine.
 constexpr int kSlackMs = 6000;
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed blocks in its quarantine (256 MB by default) before it reuses
-// them, so in the sanitizer build they count in the server's resident size on top of what it
-// holds.
-constexpr qint64 kSanitizerQuarantineBytes = 256ll * 1024 * 1024;
-#else
-constexpr qint64 kSanitizerQuarantineBytes = 0;
-#endif
-constexpr qint64 kMaxResidentBytes = 300ll * 1024 * 1024 + kSanitizerQuarantineBytes;
+constexpr qint64 kMaxResidentBytes =
+    300ll * 1024 * 1024 + ZStoreServerFixture::kSanitizerQuarantineBytes;
 constexpr qint64 kDownloadBytes = 100ll * 1024 * 1024;
 
 using ZTestSockets::connectTo;
+using ZTestSockets::localPort;
 using ZTestSockets::sendAll;
 using ZTestSockets::waitClosed;
 
-// The state in /proc/net/tcp of the server's side of the connection from localPort, or -1
+// The state in /proc/net/tcp of the server's side of the connection from clientPort, or -1
 // when it is gone; 1 is ESTABLISHED.
-int serverSideState(int serverPort, int localPort)
+int serverSideState(int serverPort, int clientPort)
 {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray local = QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
-    const QByteArray remote = QByteArray::number(localPort, 16).toUpper().rightJustified(4, '0');
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields.at(1).endsWith(':' + local) &&
-            fields.at(2).endsWith(':' + remote))
-            return fields.at(3).toInt(nullptr, 16);
-    }
-    return -1;
-}
-
-int localPortOf(int fd)
-{
-    sockaddr_in address {};
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
-qint64 residentBytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// One chunk of a chunked body: its size line, its bytes and the line break after them.
-QByteArray chunk(const QByteArray &bytes)
-{
-    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+    return ZTestSockets::serverSideStates(serverPort).value(clientPort, -1);
 }
 } // namespace
 
@@ -159,13 +113,13 @@ private slots:
                 QByteArray start = post +
                     (multipart
                          ? "Content-Type: multipart/form-data; boundary=b\r\n\r\n" +
-                             chunk(
+                             ZStoreServerFixture::chunk(
                                  "--b\r\nContent-Disposition: form-data; name=\"content\"\r\n\r\n")
                          : QByteArray("Content-Type: application/x-www-form-urlencoded\r\n"
                                       "\r\n"));
                 sendAll(fd, start);
                 started = true;
-                const QByteArray piece = chunk(QByteArray(1024 * 1024, 'a'));
+                const QByteArray piece = ZStoreServerFixture::chunk(QByteArray(1024 * 1024, 'a'));
                 for (int i = 0; i < 200 && sendAll(fd, piece); ++i) { }
                 dropped = waitClosed(fd, int(deadlineMs) + kSlackMs, &head);
                 ::close(fd);
@@ -214,7 +168,7 @@ private slots:
                             "GET", "/api/v1/store/files/" + QByteArray::number(m_packageId)));
                 started = true;
                 // Nothing is read until the server's side of the connection is closed.
-                const int local = localPortOf(fd);
+                const int local = localPort(fd);
                 while (serverSideState(port, local) == 1 && timer.elapsed() < deadlineMs + kSlackMs)
                     QThread::msleep(50);
                 const qint64 closedAt = timer.elapsed();
@@ -236,7 +190,7 @@ private slots:
         checkNormalRequest();
         qint64 largest = 0;
         while (!finished) {
-            largest = qMax(largest, residentBytes(m_server.processId()));
+            largest = qMax(largest, m_server.residentBytes());
             // The sampling step of the server's memory while the attacker runs.
             QThread::msleep(20);
         }
@@ -287,25 +241,17 @@ private slots:
         constexpr int kUsers = 50;
         for (int i = 0; i < kUsers; ++i)
             QVERIFY(m_server.addAccount("crowd" + QByteArray::number(i)));
-        std::vector<QString> codes(kUsers);
-        std::vector<std::thread> threads;
-        const int port = m_server.port();
+        QList<QByteArray> logins;
         for (int i = 0; i < kUsers; ++i) {
-            threads.emplace_back([&codes, i, port] {
-                codes[size_t(i)] = ZStoreServerFixture::send(
-                                       port,
-                                       ZStoreServerFixture::formRequest(
-                                           "PUT", "/api/v1/user/login",
-                                           "nep=crowd" + QByteArray::number(i) + "&password=" +
-                                               ZStoreServerFixture::digestOf("secret1")),
-                                       60000)
-                                       .statusCode;
-            });
+            logins.append(ZStoreServerFixture::formRequest(
+                "PUT", "/api/v1/user/login",
+                "nep=crowd" + QByteArray::number(i) +
+                    "&password=" + ZStoreServerFixture::digestOf("secret1")));
         }
-        for (std::thread &thread : threads)
-            thread.join();
-        for (int i = 0; i < kUsers; ++i)
-            QCOMPARE(codes[size_t(i)], QStringLiteral("s000002"));
+        const QList<ZStoreServerFixture::Reply> replies =
+            ZStoreServerFixture::sendAtOnce(m_server.port(), logins, 60000);
+        for (const ZStoreServerFixture::Reply &reply : replies)
+            QCOMPARE(reply.statusCode, QStringLiteral("s000002"));
     }
 
     // Wrong passwords for one name slow down, then lock it, a right password included, with
@@ -416,8 +362,7 @@ private slots:
             QFile blocker(mail);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
-        const QByteArray form = "phone=&email=lost%40example.org&name=lost&password=" +
-            ZStoreServerFixture::digestOf("secret1") + "&passwordLevel=1&verificationToken=";
+        const QByteArray form = ZStoreServerFixture::registrationForm("lost");
         const QString code = m_server.request("POST", "/api/v1/user", form).statusCode;
         QVERIFY(QFile::remove(mail));
         QVERIFY(QDir().rename(kept, mail));

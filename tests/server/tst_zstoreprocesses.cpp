@@ -21,13 +21,6 @@ const QByteArray kLogin = "/api/v1/user/login";
 const QString kRegistered = QStringLiteral("s000001");
 const QString kLoggedIn = QStringLiteral("s000002");
 
-QByteArray registration(const QByteArray &name, const QByteArray &mail)
-{
-    return "phone=&email=" + mail.toPercentEncoding() + "&name=" + name.toPercentEncoding() +
-        "&password=" + ZStoreServerFixture::digestOf("secret1") +
-        "&passwordLevel=1&verificationToken=";
-}
-
 QByteArray loginForm(const QByteArray &name, const QByteArray &password)
 {
     return "nep=" + name.toPercentEncoding() +
@@ -92,7 +85,8 @@ private slots:
             const QByteArray request = billNo.isEmpty()
                 ? ZStoreServerFixture::formRequest(
                       "POST", kRegister,
-                      registration(name, name + QByteArray::number(i) + "@example.org"))
+                      ZStoreServerFixture::registrationForm(
+                          name, name + QByteArray::number(i) + "@example.org"))
                 : ZStoreServerFixture::formRequest("POST", "/pay/" + billNo, "action=confirm");
             threads.emplace_back([&replies, i, request, target = port(i % 2)] {
                 replies[size_t(i)] = ZStoreServerFixture::send(target, request, 60000);
@@ -200,8 +194,9 @@ private slots:
                         "kept" + QByteArray::number(t) + "x" + QByteArray::number(i);
                     const auto reply = ZStoreServerFixture::send(
                         target,
-                        ZStoreServerFixture::formRequest("POST", kRegister,
-                                                         registration(name, name + "@example.org")),
+                        ZStoreServerFixture::formRequest(
+                            "POST", kRegister,
+                            ZStoreServerFixture::registrationForm(name, name + "@example.org")),
                         10000);
                     if (reply.httpStatus == 0)
                         return;

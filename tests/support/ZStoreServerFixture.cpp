@@ -16,6 +16,8 @@
 #include <QUuid>
 
 #include <csignal>
+#include <thread>
+#include <vector>
 
 namespace {
 // The cluster of ZEKRA_STORE_TEST_DATABASE: "postgresql://USER@/NAME?host=/SOCKET/FOLDER".
@@ -473,6 +475,18 @@ bool ZStoreServerFixture::setCredits(qint64 accountId, double credits)
                 { credits, accountId });
 }
 
+qint64 ZStoreServerFixture::residentBytes() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
 QByteArray ZStoreServerFixture::digestOf(const QByteArray &password)
 {
     return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
@@ -490,11 +504,17 @@ QByteArray ZStoreServerFixture::tokenHash(const QByteArray &token) const
                                             QCryptographicHash::Sha256);
 }
 
+QByteArray ZStoreServerFixture::registrationForm(const QByteArray &name, const QByteArray &email)
+{
+    return "phone=&email=" + (email.isEmpty() ? name + "@example.org" : email).toPercentEncoding() +
+        "&name=" + name.toPercentEncoding() + "&password=" + digestOf("secret1") +
+        "&passwordLevel=1&verificationToken=";
+}
+
 bool ZStoreServerFixture::addAccount(const QByteArray &name, QByteArray *session, qint64 *id)
 {
-    const QByteArray form = "phone=&email=" + name + "%40example.org&name=" + name +
-        "&password=" + digestOf("secret1") + "&passwordLevel=1&verificationToken=";
-    if (request("POST", "/api/v1/user", form).statusCode != QLatin1String("s000001"))
+    if (request("POST", "/api/v1/user", registrationForm(name)).statusCode !=
+        QLatin1String("s000001"))
         return false;
     const QByteArray newSession =
         request("PUT", "/api/v1/user/login", "nep=" + name + "&password=" + digestOf("secret1"))
@@ -554,6 +574,26 @@ QByteArray ZStoreServerFixture::formRequest(const QByteArray &method, const QByt
             QByteArray::number(formBody.size()) + "\r\n";
     }
     return bytes + "\r\n" + formBody;
+}
+
+QList<ZStoreServerFixture::Reply>
+ZStoreServerFixture::sendAtOnce(int port, const QList<QByteArray> &requests, int timeout)
+{
+    std::vector<Reply> replies(size_t(requests.size()));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < requests.size(); ++i) {
+        threads.emplace_back([&replies, &requests, i, port, timeout] {
+            replies[size_t(i)] = send(port, requests.at(i), timeout);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    return QList<Reply>(replies.begin(), replies.end());
+}
+
+QByteArray ZStoreServerFixture::chunk(const QByteArray &bytes)
+{
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
 }
 
 ZStoreServerFixture::Reply ZStoreServerFixture::send(int port, const QByteArray &bytes, int timeout)

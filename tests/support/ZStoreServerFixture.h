@@ -38,6 +38,15 @@ public:
         QByteArray setCookie(const QByteArray &name) const;
     };
 
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed blocks in its quarantine (256 MB by default) before it reuses
+    // them, so in the sanitizer build they count in the server's resident size on top of what
+    // it holds.
+    static constexpr qint64 kSanitizerQuarantineBytes = 256ll * 1024 * 1024;
+#else
+    static constexpr qint64 kSanitizerQuarantineBytes = 0;
+#endif
+
     ZStoreServerFixture();
     ~ZStoreServerFixture();
     ZStoreServerFixture(const ZStoreServerFixture &) = delete;
@@ -47,7 +56,10 @@ public:
     // Whether the tests run on PostgreSQL (ZEKRA_STORE_TEST_DATABASE is set).
     static bool onPostgres();
     // The --database URL the server is started with; empty on SQLite.
-    QString databaseUrl() const { return m_databaseUrl; }
+    QString databaseUrl() const
+    {
+        return m_databaseUrl;
+    }
     // The arguments that put a server a test starts itself on this fixture's database: none on
     // SQLite (the data folder holds it), "--database URL" on PostgreSQL.
     QStringList databaseArguments() const
@@ -64,21 +76,41 @@ public:
     // The folders and their data stay from one start to the next.
     bool start(int kdfIterations = 1000);
     // The account name the next start() passes as the server's reviewer; empty: none.
-    void setReviewer(const QString &name) { m_reviewer = name; }
+    void setReviewer(const QString &name)
+    {
+        m_reviewer = name;
+    }
     // Whether the next start() passes "--seed": an empty database is filled with the demo
     // catalogue made at build time beside the server.
-    void setSeed(bool seed) { m_seed = seed; }
+    void setSeed(bool seed)
+    {
+        m_seed = seed;
+    }
     // More options the next start() passes, such as shorter request deadlines.
-    void setExtraArguments(const QStringList &arguments) { m_extraArguments = arguments; }
+    void setExtraArguments(const QStringList &arguments)
+    {
+        m_extraArguments = arguments;
+    }
     // Sends SIGTERM and waits; returns the exit code, -1 after a crash or when it hangs.
     int stop();
     bool isRunning() const;
     // The server process's id, 0 when it is not running.
-    qint64 processId() const { return m_process.processId(); }
+    qint64 processId() const
+    {
+        return m_process.processId();
+    }
+    // The server process's resident memory in bytes, -1 when it cannot be read.
+    qint64 residentBytes() const;
     // The first line the server printed.
-    QByteArray firstLine() const { return m_firstLine; }
+    QByteArray firstLine() const
+    {
+        return m_firstLine;
+    }
 
-    int port() const { return m_port; }
+    int port() const
+    {
+        return m_port;
+    }
     QString url() const;
     QString dataDir() const;
     QString mailDir() const;
@@ -148,6 +180,10 @@ public:
     QByteArray serverKey() const;
     // The MD5 digest (hex) of a password, as the program sends it in place of the password.
     static QByteArray digestOf(const QByteArray &password);
+    // The registration form of the account name with the password "secret1" and the e-mail
+    // address email (empty: name@example.org), without a verification code.
+    static QByteArray registrationForm(const QByteArray &name,
+                                       const QByteArray &email = QByteArray());
     // Registers the account name (password "secret1", mail name@example.org), logs it in and
     // keeps its session and id for cookie() and accountId(); session and id receive them too
     // when given. False when the registration or the login fails.
@@ -172,6 +208,12 @@ public:
                                   const QByteArray &formBody = QByteArray(),
                                   const QByteArray &cookie = QByteArray());
     static Reply send(int port, const QByteArray &bytes, int timeout = 15000);
+    // Sends each request on a thread of its own, all at once; the replies in the requests'
+    // order.
+    static QList<Reply> sendAtOnce(int port, const QList<QByteArray> &requests,
+                                   int timeout = 15000);
+    // One chunk of a chunked body: its size line, its bytes and the line break after them.
+    static QByteArray chunk(const QByteArray &bytes);
 
 private:
     bool exec(const QString &sql, const QVariantList &values) const;

@@ -164,6 +164,19 @@ QQuickItem *ZStoreWindowTest::find(const QString &name) const
     return findVisible(root ? root : m_window->contentItem(), name);
 }
 
+QQuickItem *ZStoreWindowTest::packageTile(qint64 id) const
+{
+    for (QQuickItem *tile : visibleItems(store(), QStringLiteral("storeViewItem"))) {
+        const QVariant package = tile->property("zisPackage");
+        QObject *object = package.value<QObject *>();
+        const QVariant tileId =
+            object ? object->property("id") : package.toMap().value(QStringLiteral("id"));
+        if (tileId.isValid() && tileId.toLongLong() == id)
+            return tile;
+    }
+    return nullptr;
+}
+
 QQuickItem *ZStoreWindowTest::waitFor(const QString &name, int timeout) const
 {
     QQuickItem *item = nullptr;

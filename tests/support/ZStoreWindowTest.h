@@ -59,6 +59,9 @@ public:
     // The first visible item named name in the store (or the whole main window when the store is
     // closed); null when there is none.
     QQuickItem *find(const QString &name) const;
+    // The visible package tile of the open store that shows the package with that id; null
+    // when none does.
+    QQuickItem *packageTile(qint64 id) const;
     // Waits until find(name) gives an item; null after timeout ms.
     QQuickItem *waitFor(const QString &name, int timeout = 10000) const;
     // Waits for the item named name and clicks it as clickPlaced() does.

@@ -1,6 +1,8 @@
 #include "ZTestSockets.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QList>
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -58,6 +60,31 @@ bool waitClosed(int fd, int milliseconds, QByteArray *head)
         if (head && head->size() < 256)
             head->append(buffer, int(qMin<ssize_t>(n, 256)));
     }
+}
+
+int localPort(int fd)
+{
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+QHash<int, int> serverSideStates(int serverPort)
+{
+    QHash<int, int> states;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return states;
+    const QByteArray local =
+        ':' + QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields.at(1).endsWith(local))
+            states.insert(fields.at(2).mid(fields.at(2).indexOf(':') + 1).toInt(nullptr, 16),
+                          fields.at(3).toInt(nullptr, 16));
+    }
+    return states;
 }
 
 } // namespace ZTestSockets

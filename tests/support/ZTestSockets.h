@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 
 // Raw loopback connections for tests that speak to a server byte by byte (slow, partial or
 // hostile clients), where a Qt socket would buffer or reframe what is sent.
@@ -14,5 +15,10 @@ bool sendAll(int fd, const QByteArray &bytes);
 // Reads until the server closes the connection or the time is up; true when it closed. The
 // first bytes read (up to 256) go to head.
 bool waitClosed(int fd, int milliseconds, QByteArray *head = nullptr);
+// The local port of the connection fd.
+int localPort(int fd);
+// The states in /proc/net/tcp of the server's side of its connections on serverPort, by the
+// client's port; 1 is ESTABLISHED, a connection that is gone has none.
+QHash<int, int> serverSideStates(int serverPort);
 
 } // namespace ZTestSockets
