@@ -227,6 +227,21 @@ private:
     // or a foreign object.
     CanvasObject *checked(QObject *object, int kind, bool *ok);
     CanvasObject *checkedLocation(QObject *location, bool *ok);
+    // One of this context's live objects of that kind, else null (no error: the is* calls).
+    CanvasObject *liveObject(QObject *object, int kind) const;
+    // A new script object for an OpenGL name, owned by this context.
+    CanvasObject *newObject(int kind, unsigned int name);
+    // A new buffer, texture, framebuffer or renderbuffer, named by that glGen* call.
+    QObject *generateObject(int kind, void (QOpenGLFunctions::*generate)(int, unsigned int *));
+    // Deletes that object with that glDelete* call; the deleted object, or null when there was
+    // nothing to delete.
+    CanvasObject *deleteObject(QObject *object, int kind,
+                               void (QOpenGLFunctions::*erase)(int, const unsigned int *));
+    // The object a delete* call deletes: null when there is nothing to delete.
+    CanvasObject *deletable(QObject *object, int kind);
+    // The location a uniform*v call sets: checks the location, then the values with valuesOk
+    // (INVALID_VALUE when they fail); null when nothing is to be set.
+    template <typename ValuesOk> CanvasObject *uniformTarget(QObject *location, ValuesOk valuesOk);
     bool checkTextureTarget(int target, CanvasObject **texture, bool faceTarget);
     bool uploadTexture(int target, int level, int internalformat, int xoffset, int yoffset,
                        int width, int height, int format, int type, const QByteArray &data,

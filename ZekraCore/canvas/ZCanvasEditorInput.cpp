@@ -1,0 +1,319 @@
+#include "canvas/ZCanvasEditor.h"
+
+#include "canvas/ZAbstractBrush.h"
+#include "canvas/ZCanvas.h"
+#include "runtime/Globals.h"
+#include "runtime/ZLogger.h"
+#include "runtime/ZekraCore.h"
+#include "view/ZExplorer.h"
+
+#include <QHoverEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTouchEvent>
+
+namespace {
+
+// The index in the brush list of the brush each mode paints with; -1 for none.
+int brushIndexForMode(int mode)
+{
+    switch (mode) {
+    case ZCanvasEditor::Normal:
+        return 0;
+    case ZCanvasEditor::Eraser:
+        return 1;
+    case ZCanvasEditor::Smear:
+        return 2;
+    case ZCanvasEditor::Select:
+        return 4;
+    case ZCanvasEditor::MattingPixel:
+    case ZCanvasEditor::MattingShape:
+    case ZCanvasEditor::MattingFill:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+// The page-view cursor of a mode; CT_COUNT for a mode that keeps the cursor.
+ZExplorer::ZCursorType cursorForMode(int mode)
+{
+    switch (mode) {
+    case ZCanvasEditor::Normal:
+    case ZCanvasEditor::Eraser:
+    case ZCanvasEditor::Smear:
+        return ZExplorer::CT_DOT;
+    case ZCanvasEditor::Select:
+        return ZExplorer::CT_NORMAL;
+    case ZCanvasEditor::MattingPixel:
+        return ZExplorer::CT_MATTINGPIXEL;
+    case ZCanvasEditor::MattingShape:
+        return ZExplorer::CT_MATTINGSHAPE;
+    case ZCanvasEditor::MattingFill:
+        return ZExplorer::CT_MATTINGFILL;
+    default:
+        return ZExplorer::CT_COUNT;
+    }
+}
+
+} // namespace
+
+void ZCanvasEditor::setOperatorMode(OperatorMode mode)
+{
+    if (mode == m_operatorMode)
+        return;
+    m_operatorMode = mode;
+    emit operatorModeChanged();
+}
+
+void ZCanvasEditor::setDrawToolMode(DrawToolMode mode)
+{
+    m_drawToolMode = mode;
+    emit drawToolChanged();
+    showToolHint();
+}
+
+QString ZCanvasEditor::toolHint() const
+{
+    if (m_mode != Select)
+        return QString();
+    const QString modifiers = QStringLiteral("（Shift 添加，Alt 减去，Ctrl+拖动 移动选区）");
+    switch (m_drawToolMode) {
+    case Rectangle:
+        return QStringLiteral("拖动绘制矩形选区") + modifiers;
+    case Ellipse:
+        return QStringLiteral("拖动绘制椭圆选区") + modifiers;
+    case Polygon:
+        return QStringLiteral("单击添加多边形的顶点，双击闭合") + modifiers;
+    case Bezier:
+        return QStringLiteral("单击或拖动添加锚点，回到起点闭合") + modifiers;
+    case Magic:
+        return QStringLiteral("单击选取颜色相近的区域") + modifiers;
+    case Lasso:
+        return QStringLiteral("单击添加顶点，双击闭合，Esc 取消");
+    }
+    return QString();
+}
+
+void ZCanvasEditor::showToolHint()
+{
+    if (m_mobile || !zekraValid() || !g_logger)
+        return;
+    const QString hint = isUsing() ? toolHint() : QString();
+    if (!hint.isEmpty()) {
+        g_logger->showInfo(hint);
+        m_hintShown = true;
+    } else if (m_hintShown) {
+        g_logger->showInfo(QString());
+        m_hintShown = false;
+    }
+}
+
+bool ZCanvasEditor::paintsWithBrushOutline() const
+{
+    return m_mode == Normal || m_mode == Eraser || m_mode == Smear;
+}
+
+void ZCanvasEditor::setMode(int mode)
+{
+    if (mode == m_mode || m_brushes.isEmpty())
+        return;
+    // A stroke belongs to the brush that painted it.
+    closeStroke();
+    m_mode = mode;
+    const int index = brushIndexForMode(mode);
+    m_brush = index >= 0 ? m_brushes.at(index) : nullptr;
+    updateRegionHeap();
+    const ZExplorer::ZCursorType cursor = cursorForMode(mode);
+    if (cursor != ZExplorer::CT_COUNT && isUsing() && zekraValid())
+        explorer()->setCursor(cursor, 0.0);
+    if (mode == Select) {
+        if (ZCanvas *c = canvas())
+            c->canvas()->setAntialiasing(false);
+    }
+    if (paintsWithBrushOutline()) {
+        m_brushOutline = m_brush->outline();
+        m_brushImageColoured = m_brush->isImageColoured();
+        update();
+    }
+    m_shown = currentPen();
+    emit sourceChanged();
+    emit colorChanged();
+    emit spanChanged();
+    emit brushSizeChanged();
+    emit flowChanged();
+    emit angleChanged();
+    emit sizeOffsetChanged();
+    emit angleOffsetChanged();
+    emit posOffsetChanged();
+    emit flowOffsetChanged();
+    emit hueOffsetChanged();
+    emit satOffsetChanged();
+    emit valueOffsetChanged();
+    emit modeChanged();
+    showToolHint();
+}
+
+// --- Input ---
+
+bool ZCanvasEditor::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool modifierOnly = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
+            key->key() == Qt::Key_Meta || key->key() == Qt::Key_Shift ||
+            key->key() == Qt::Key_AltGr;
+        if (!modifierOnly &&
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            settleBrushes();
+            flushDirty();
+            closeStroke();
+        }
+    }
+    return ZEditor::event(event);
+}
+
+void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
+{
+    wakeCrawl();
+    ZCanvas *c = canvas();
+    if (!c) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // A release still waiting for its region is carried out first: what this press paints
+    // comes after it, on the raster and in the history.
+    settleBrushes();
+    // A press without a release in between ends the earlier stroke as its own step.
+    closeStroke();
+    const QPointF mapped = mapToCanvas(event->localPos());
+    m_activeHandle = -1;
+    m_pressPosition = event->localPos();
+    m_previousPoint = mapped - c->bbxOnSelf().topLeft();
+    if (c->bbxOnSelf().contains(mapped)) {
+        if (m_activeHandle < 0 && m_brush) {
+            m_stroking = true;
+            m_brush->mousePressEvent(event, 1.0);
+            flushDirty();
+        }
+    } else if (!m_mobile && c != m_previewCanvas && zekraValid()) {
+        selector().setIsUsing(true);
+    }
+}
+
+void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    wakeCrawl();
+    m_stroking = false;
+    if (canvas()) {
+        if (m_activeHandle < 0 && m_brush) {
+            m_stroking = true;
+            m_brush->mouseMoveEvent(event, 1.0);
+            flushDirty();
+        }
+        // After the brush: it reads the position before the move.
+        m_previousPoint = mapToCanvasLocal(event->localPos());
+    }
+    m_hoverPosition = event->localPos();
+    m_hovering = true;
+    if (paintsWithBrushOutline())
+        update();
+}
+
+void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    wakeCrawl();
+    if (m_brush) {
+        m_brush->mouseReleaseEvent(event, 1.0);
+        flushDirty();
+    }
+    closeStroke();
+}
+
+void ZCanvasEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    wakeCrawl();
+    if (m_brush) {
+        m_brush->mouseDoubleClickEvent(event);
+        flushDirty();
+    }
+}
+
+void ZCanvasEditor::mouseUngrabEvent()
+{
+    // The stroke ends without a release (another item took the mouse): what it painted stays
+    // one step.
+    flushDirty();
+    closeStroke();
+}
+
+void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
+{
+    // The window repeats a hover at the pointer's place after frames that moved items; only
+    // a pointer that moved is input.
+    if (!m_hovering || event->posF() != m_hoverPosition)
+        wakeCrawl();
+    if (canvas() && m_activeHandle < 0 && m_brush) {
+        m_brush->hoverMoveEvent(event);
+        flushDirty();
+    }
+    m_hoverPosition = event->posF();
+    m_hovering = true;
+    if (paintsWithBrushOutline())
+        update();
+}
+
+void ZCanvasEditor::keyPressEvent(QKeyEvent *event)
+{
+    wakeCrawl();
+    // Space pans the page view; shortcuts with Ctrl, Alt or Meta belong to the interface.
+    if (event->key() == Qt::Key_Space ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_brush && canvas()) {
+        settleBrushes();
+        m_brush->keyPressEvent(event);
+        flushDirty();
+        closeStroke();
+    }
+}
+
+void ZCanvasEditor::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space) {
+        event->ignore();
+        return;
+    }
+    if (m_brush && canvas())
+        m_brush->keyReleaseEvent(event);
+}
+
+void ZCanvasEditor::touchEvent(QTouchEvent *event)
+{
+    event->accept();
+}
+
+void ZCanvasEditor::mobileMousePressEvent(int x, int y)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mousePressEvent(&event);
+}
+
+void ZCanvasEditor::mobileMouseMoveEvent(int x, int y)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mouseMoveEvent(&event);
+}
+
+void ZCanvasEditor::mobileMouseReleaseEvent(int x, int y)
+{
+    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mouseReleaseEvent(&event);
+}

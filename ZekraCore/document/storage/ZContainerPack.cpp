@@ -1,0 +1,411 @@
+#include "document/storage/ZContainer.h"
+#include "document/storage/ZContainerInternals.h"
+#include "runtime/ZErrorReason.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+using namespace zss::detail;
+
+namespace {
+
+// Compresses blocks the way qCompress does at the default level: a 4-byte big-endian size,
+// then one zlib stream made in a single deflate call. Its state is kept from block to block
+// (deflateReset gives the same output as a fresh deflateInit), since setting it up costs more
+// than compressing a small file.
+class Deflater
+{
+public:
+    Deflater() = default;
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+
+    // Appends data as one compressed block to out. False when the block would not fit into one
+    // byte array.
+    bool appendBlock(const QByteArray &data, QByteArray *out)
+    {
+        const int start = out->size();
+        if (data.isEmpty()) {
+            out->append(QByteArray(4, '\0'));
+            return true;
+        }
+        const uLong bound = compressBound(uLong(data.size()));
+        if (bound > uLong(zss::kMaxEntrySize) - 4 - uLong(start))
+            return false;
+        if (m_ready) {
+            if (deflateReset(&m_stream) != Z_OK)
+                return false;
+        } else {
+            if (deflateInit(&m_stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+                return false;
+            m_ready = true;
+        }
+        out->resize(start + int(bound) + 4);
+        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        m_stream.avail_in = uInt(data.size());
+        m_stream.next_out = reinterpret_cast<Bytef *>(out->data() + start + 4);
+        m_stream.avail_out = uInt(bound);
+        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END) {
+            out->resize(start);
+            return false;
+        }
+        qToBigEndian(quint32(data.size()), out->data() + start);
+        out->resize(start + 4 + int(m_stream.total_out));
+        return true;
+    }
+
+private:
+    z_stream m_stream = {};
+    bool m_ready = false;
+};
+
+// Writes the number field of the size of the block that starts behind it at offset.
+void fillLengthField(QByteArray *bytes, int offset)
+{
+    const QByteArray field = zss::hexField(bytes->size() - offset - kFieldSize);
+    memcpy(bytes->data() + offset, field.constData(), kFieldSize);
+}
+
+// Reads the whole file into bytes (a reused array), as QIODevice::readAll would.
+bool readWholeFile(QFile &file, QByteArray *bytes)
+{
+    const qint64 size = file.size();
+    reserveExactly(bytes, size);
+    bytes->resize(int(size));
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 step = file.read(bytes->data() + got, size - got);
+        if (step <= 0)
+            break;
+        got += step;
+    }
+    bytes->resize(int(got));
+    if (got == size && file.bytesAvailable() > 0) // the file grew since it was listed
+        bytes->append(file.readAll());
+    return file.error() == QFileDevice::NoError;
+}
+
+// One complete entry (both length fields and blocks) for the file at absolutePath stored under
+// relativePath, or why it cannot be packed. Safe to run on any thread.
+struct PackedEntry
+{
+    QByteArray bytes;
+    QString error;
+};
+
+PackedEntry buildEntry(Deflater &deflater, BufferPool &pool, const QString &absolutePath,
+                       const QString &relativePath, const QString &failPacking)
+{
+    PackedEntry result;
+    const QString problem = entryPathProblem(relativePath);
+    if (!problem.isEmpty()) {
+        result.error =
+            QStringLiteral("can't pack %1 as %2: %3").arg(absolutePath, relativePath, problem);
+        return result;
+    }
+    QFile file(absolutePath);
+    if (relativePath == failPacking || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.error = QStringLiteral("can't read %1").arg(absolutePath);
+        return result;
+    }
+    if (file.size() > zss::kMaxEntrySize) {
+        result.error = QStringLiteral("can't pack %1: the file is too large").arg(absolutePath);
+        return result;
+    }
+    QByteArray content = pool.take(file.size());
+    if (!readWholeFile(file, &content) || content.size() > zss::kMaxEntrySize) {
+        result.error = QStringLiteral("can't read %1: %2").arg(absolutePath, file.errorString());
+        pool.give(content);
+        return result;
+    }
+    file.close();
+    // [path length][path block][content length][content block], built in place.
+    QByteArray &bytes = result.bytes;
+    const qint64 room = qMin<qint64>(zss::kMaxEntrySize,
+                                     2 * kFieldSize + 64 + relativePath.size() * 3 +
+                                         qint64(compressBound(uLong(content.size()))));
+    bytes = pool.take(room);
+    reserveExactly(&bytes, room);
+    bytes.resize(kFieldSize);
+    bool ok = deflater.appendBlock(relativePath.toUtf8(), &bytes);
+    if (ok) {
+        fillLengthField(&bytes, 0);
+        const int contentField = bytes.size();
+        bytes.append(QByteArray(kFieldSize, '0'));
+        ok = deflater.appendBlock(content, &bytes);
+        if (ok)
+            fillLengthField(&bytes, contentField);
+    }
+    pool.give(content);
+    if (!ok) {
+        pool.give(bytes);
+        result.error = QStringLiteral("can't compress %1").arg(absolutePath);
+    }
+    return result;
+}
+
+// One step of a pack, in the order of the entry list: a file to store, or a progress report.
+struct PackItem
+{
+    QString absolutePath; // empty for a progress report
+    qint64 size = 0;
+    int percent = 0;
+    bool submitted = false; // its entry is being built by a worker
+};
+
+// Lists what packing folder writes: files first, then folders, each sorted by name, folders
+// walked recursively. Only the top folder reports progress (1 at the start, then a step after
+// each of its entries). False when a folder is nested too deeply (the rest is still listed).
+bool listPackItems(const QDir &folder, int depth, bool top, std::vector<PackItem> &items)
+{
+    if (top)
+        items.push_back({ QString(), 0, 1 });
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsLast | QDir::Name);
+    if (entries.isEmpty())
+        return true;
+    const int step = 99 / entries.size();
+    int percent = 1;
+    bool ok = true;
+    for (const QFileInfo &entry : entries) {
+        const QString absolutePath = entry.absoluteFilePath();
+        if (entry.isSymLink()) {
+            // Following it could pull in files from outside the folder.
+            qWarning() << "not packing the symbolic link" << absolutePath;
+        } else if (entry.isDir()) {
+            if (depth + 1 >= zss::kMaxPathLevels) {
+                qWarning() << "folder nested too deeply to pack:" << absolutePath;
+                ok = false;
+            } else if (!listPackItems(QDir(absolutePath), depth + 1, false, items)) {
+                ok = false;
+            }
+        } else {
+            items.push_back({ absolutePath, entry.size(), 0 });
+        }
+        percent += step;
+        if (top)
+            items.push_back({ QString(), 0, percent });
+    }
+    return ok;
+}
+
+// Writes the entries of the listed files to device in list order. The entries are built
+// (read and compressed) on worker threads ahead of the writer, as far as the pipeline's byte
+// budget allows: it has room for one of the largest files per worker (within its cap), so
+// large files are compressed side by side too. An entry counts against the budget from the
+// moment it is handed to a worker until it is written. The limits on the number of files and
+// their total size count in list order, as if the files were packed one by one, so the bytes
+// written are the same.
+bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLength,
+                    const Progress &progress)
+{
+    using Batch = std::vector<PackedEntry>;
+    const int workers = workerCount();
+    qint64 largest = 0;
+    for (const PackItem &item : items)
+        largest = qMax(largest, item.size);
+    const qint64 physical = g_testPhysicalMemory > 0 ? g_testPhysicalMemory : zss::physicalMemory();
+    const qint64 budget = pipelineBytes(zss::packPipelineBytes(workers, largest, physical));
+    g_lastPackPipeline = { workers, budget, 0, 0 };
+    const QString failPacking = g_failPacking;
+    BufferPool pool(budget); // outlives the workers
+    OrderedWorkers<Batch> builders(workers);
+    int batches = 0; // in flight: submitted and not taken
+    qint64 inFlightBytes = 0; // of the entries submitted and not written
+    int inFlightFiles = 0;
+    qint64 inFlightSize = 0;
+    std::deque<PackedEntry> ready; // of the oldest batch taken
+    int files = 0;
+    qint64 total = 0;
+    bool ok = true;
+    size_t next = 0; // the next item that may be handed to a worker
+    for (size_t i = 0; i < items.size(); ++i) {
+        QStringList batch; // absolute paths
+        qint64 batchCost = 0;
+        auto submitBatch = [&](bool here) {
+            builders.submit(
+                [paths = std::move(batch), rootLength, failPacking, &pool] {
+                    Batch built;
+                    Deflater deflater;
+                    for (const QString &absolutePath : paths) {
+                        try {
+                            built.push_back(buildEntry(deflater, pool, absolutePath,
+                                                       absolutePath.mid(rootLength), failPacking));
+                        } catch (const std::bad_alloc &) {
+                            built.push_back({ QByteArray(),
+                                              QStringLiteral("can't pack %1: out of memory")
+                                                  .arg(absolutePath) });
+                        }
+                    }
+                    return built;
+                },
+                here);
+            batch.clear();
+            ++batches;
+            inFlightBytes += batchCost;
+            batchCost = 0;
+        };
+        for (; next < items.size(); ++next) {
+            PackItem &ahead = items[next];
+            if (ahead.absolutePath.isEmpty())
+                continue;
+            // Left to the writer (which tells exactly) when the limits may refuse it.
+            if (files + inFlightFiles >= zss::kMaxEntries ||
+                ahead.size > zss::kMaxTotalSize - total - inFlightSize)
+                continue;
+            const qint64 cost = zss::packEntryBytes(ahead.size);
+            const bool pipelineEmpty = batches == 0 && ready.empty() && batch.isEmpty();
+            if (!pipelineEmpty &&
+                (inFlightBytes + batchCost + cost > budget ||
+                 builders.inFlight() >= workers * kBatchesPerWorker))
+                break;
+            batch.append(ahead.absolutePath);
+            ahead.submitted = true;
+            batchCost += cost;
+            ++inFlightFiles;
+            inFlightSize += ahead.size;
+            g_lastPackPipeline.peakBytes =
+                qMax(g_lastPackPipeline.peakBytes, inFlightBytes + batchCost);
+            g_lastPackPipeline.peakEntries = qMax(g_lastPackPipeline.peakEntries, inFlightFiles);
+            if (batchCost >= kBatchBytes || size_t(batch.size()) >= kBatchEntries)
+                submitBatch(false);
+        }
+        if (!batch.isEmpty())
+            submitBatch(next == items.size() && batches == 0 && ready.empty());
+
+        const PackItem &item = items[i];
+        if (item.absolutePath.isEmpty()) {
+            progress(item.percent);
+            continue;
+        }
+        PackedEntry entry;
+        if (item.submitted) {
+            if (ready.empty()) {
+                for (PackedEntry &built : builders.take())
+                    ready.push_back(std::move(built));
+                --batches;
+            }
+            entry = std::move(ready.front());
+            ready.pop_front();
+            inFlightBytes -= zss::packEntryBytes(item.size);
+            --inFlightFiles;
+            inFlightSize -= item.size;
+        }
+        if (files >= zss::kMaxEntries) {
+            qWarning() << "too many files to pack; not packing" << item.absolutePath;
+            ok = false;
+            continue;
+        }
+        if (item.size > zss::kMaxTotalSize - total) {
+            qWarning() << "the files are too large to pack together; not packing"
+                       << item.absolutePath;
+            ok = false;
+            continue;
+        }
+        if (!item.submitted) {
+            Deflater deflater;
+            entry = buildEntry(deflater, pool, item.absolutePath, item.absolutePath.mid(rootLength),
+                               failPacking);
+        }
+        if (!entry.error.isEmpty()) {
+            qWarning().noquote() << entry.error;
+            ok = false;
+            continue;
+        }
+        if (!device || !device->isOpen() || !device->isWritable() ||
+            !writeAll(device, entry.bytes)) {
+            qWarning() << "can't write the container"
+                       << (device ? device->errorString() : QString());
+            return false; // the workers still busy are stopped with them
+        }
+        pool.give(entry.bytes);
+        ++files;
+        total += item.size;
+        writePoint("entry");
+    }
+    return ok;
+}
+
+} // namespace
+
+namespace zss {
+
+bool packFolder(const QString &containerPath, const QDir &folder, int from, int to,
+                ProgressReport report, QString *error)
+{
+    auto fail = [error](const QString &cause) {
+        if (error)
+            *error = cause;
+        return false;
+    };
+    QSaveFile file(containerPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "can't open the container for writing:" << containerPath
+                   << file.errorString();
+        return fail(ZErrorReason::ofFile(file, ZErrorReason::Access::Write));
+    }
+    writePoint("begin");
+    QString rootPath;
+    if (!writeAll(&file, hexField(0)) ||
+        !packFolderEntries(&file, folder, rootPath, from, to, report)) {
+        const QString cause = file.error() != QFileDevice::NoError
+            ? ZErrorReason::ofFile(file, ZErrorReason::Access::Write)
+            : QStringLiteral("有文件无法读取或太大，未能存入");
+        file.cancelWriting();
+        qWarning() << "packing" << folder.absolutePath() << "failed; the container" << containerPath
+                   << "is left as it was";
+        return fail(cause);
+    }
+    if (g_failBeforeCommit)
+        file.cancelWriting();
+    writePoint("commit");
+    if (!file.commit()) {
+        qWarning() << "can't write the container:" << containerPath << file.errorString();
+        return fail(ZErrorReason::ofFile(file, ZErrorReason::Access::Write));
+    }
+    return true;
+}
+
+bool packFolderEntries(QIODevice *device, const QDir &folder, QString &rootPath, int from, int to,
+                       ProgressReport report)
+{
+    if (rootPath.isEmpty()) {
+        rootPath = folder.absolutePath();
+        if (!rootPath.endsWith(QDir::separator()))
+            rootPath += QDir::separator();
+    }
+    std::vector<PackItem> items;
+    const bool listed = listPackItems(folder, 0, true, items);
+    const bool written =
+        writePackItems(device, items, rootPath.size(), Progress { from, to, report });
+    return listed && written;
+}
+
+bool packFileEntry(QIODevice *device, const QString &absolutePath, const QString &relativePath)
+{
+    if (!device || !device->isOpen() || !device->isWritable())
+        return false;
+    Deflater deflater;
+    BufferPool pool(0);
+    const PackedEntry entry = buildEntry(deflater, pool, absolutePath, relativePath, QString());
+    if (!entry.error.isEmpty()) {
+        qWarning().noquote() << entry.error;
+        return false;
+    }
+    return writeAll(device, entry.bytes);
+}
+
+} // namespace zss
