@@ -166,11 +166,10 @@ struct DecodeJob
 
 // Decodes each picture once on the picture threads: which decoded at the size their header
 // declared. False when the deadline passed before all were done.
-bool decodePictures(const QList<QByteArray> &contents, const QList<QSize> &sizes,
+bool decodePictures(const QList<QByteArray> &contents, const QList<QSize> &sizes, int decodeSeconds,
                     std::vector<char> *decoded)
 {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(ZReviewRoutes::kDecodeSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(decodeSeconds);
     auto job = std::make_shared<DecodeJob>();
     job->left = contents.size();
     job->decoded.assign(size_t(contents.size()), 0);
@@ -261,8 +260,9 @@ bool flag(const QJsonObject &info, const char *name)
 
 const char *const ZReviewRoutes::kUploadSubDir = "uploads/";
 
-void ZReviewRoutes::setup(const QString &dataDir, const QString &reviewer)
+void ZReviewRoutes::setup(const QString &dataDir, const QString &reviewer, int decodeSeconds)
 {
+    m_decodeSeconds = decodeSeconds;
     m_dataDir = dataDir;
     m_reviewer = reviewer.trimmed();
     QDir uploads(
@@ -415,7 +415,7 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
     if (!staging.isValid())
         return ZStoreReply::api(kDbError);
     QStringList pictures;
-    if (!unpackPictures(desPart->content, staging.path(), &pictures))
+    if (!unpackPictures(desPart->content, staging.path(), &pictures, m_decodeSeconds))
         return ZStoreReply::api(kClientError);
 
     // The package waits in the staging folder too; nothing reaches its place before the row
@@ -546,7 +546,7 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
 }
 
 bool ZReviewRoutes::unpackPictures(const QByteArray &archive, const QString &folder,
-                                   QStringList *pictures)
+                                   QStringList *pictures, int decodeSeconds)
 {
     const QString pictureFolder = folder + QStringLiteral("/pictures");
     if (!QDir().mkpath(pictureFolder))
@@ -616,7 +616,7 @@ bool ZReviewRoutes::unpackPictures(const QByteArray &archive, const QString &fol
     if (zip.getZipError() != UNZ_OK)
         return false;
     std::vector<char> decoded;
-    if (!decodePictures(contents, sizes, &decoded))
+    if (!decodePictures(contents, sizes, decodeSeconds, &decoded))
         return false;
     for (int i = 0; i < names.size(); ++i) {
         if (!decoded[size_t(i)])

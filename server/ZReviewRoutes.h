@@ -33,7 +33,7 @@ public:
     static constexpr int kMaxPictures = 16;
     static constexpr qint64 kMaxPicturePixels = qint64(4) * kMaxPictureSide * kMaxPictureSide;
     // Time the pictures of one upload have to be decoded, waiting for the picture threads
-    // included.
+    // included, unless the server's configuration gives another.
     static constexpr int kDecodeSeconds = 10;
     // Packages per page of a review list.
     static constexpr int kPageSize = 50;
@@ -43,7 +43,8 @@ public:
     // The data folder whose "packages" and "packageDes" folders receive the uploads, and the
     // reviewer's account name (empty: nobody may review). Removes what uploads cut short
     // left: staging folders, and picture folders of uploads whose row was never stored.
-    void setup(const QString &dataDir, const QString &reviewer);
+    // decodeSeconds is the time the pictures of one upload have to be decoded.
+    void setup(const QString &dataDir, const QString &reviewer, int decodeSeconds = kDecodeSeconds);
 
     void addTo(ZStoreRouter &router) const;
 
@@ -57,12 +58,12 @@ public:
     // (with the folder left for the caller to remove) when the archive cannot be read, an
     // entry's name is absolute, has a ".." segment, a backslash or a drive letter, an entry
     // is a symbolic link, or a bound is passed: more than kMaxPictures pictures, more than
-    // kMaxPicturePixels pixels together, or decoding that does not end within kDecodeSeconds.
+    // kMaxPicturePixels pixels together, or decoding that does not end within decodeSeconds.
     // Entries below a sub-folder, folders, entries whose header names no picture or a side
     // over kMaxPictureSide, and entries that do not decode are skipped. Each picture is
     // decoded once, on the picture threads, which a few uploads at a time share.
     static bool unpackPictures(const QByteArray &archive, const QString &folder,
-                               QStringList *pictures);
+                               QStringList *pictures, int decodeSeconds = kDecodeSeconds);
 
 private:
     // True when the request comes from the reviewer's login session.
@@ -70,4 +71,5 @@ private:
 
     QString m_dataDir;
     QString m_reviewer;
+    int m_decodeSeconds = kDecodeSeconds;
 };

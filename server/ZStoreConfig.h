@@ -63,6 +63,8 @@ struct ZStoreConfig
     int kdfIterations = 100000;
     // Account name of the one reviewer of uploaded packages; empty: nobody reviews.
     QString reviewer;
+    // Seconds the pictures of one upload have to be decoded before the upload is refused.
+    int pictureDecodeSeconds = 10;
     // The address of the proxy in front of the server, whose requests count against the client
     // address it names in X-Forwarded-For; empty: none, every request counts against its peer.
     QString trustedProxy;

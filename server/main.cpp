@@ -106,6 +106,11 @@ int main(int argc, char **argv)
                                             QStringLiteral("Account name of the reviewer of "
                                                            "uploaded packages."),
                                             QStringLiteral("NAME"));
+    const QCommandLineOption decodeOption(
+        QStringLiteral("picture-decode-seconds"),
+        QStringLiteral("Seconds the pictures of one upload have to be decoded before the upload "
+                       "is refused. Default 10."),
+        QStringLiteral("S"));
     const QCommandLineOption requestTimeoutOption(
         QStringLiteral("request-timeout"),
         QStringLiteral("Seconds a client has to send a whole request. Default 30."),
@@ -143,7 +148,7 @@ int main(int argc, char **argv)
     parser.addOptions({ dataOption, databaseOption, portOption, mailOption, logOption, kdfOption,
                         seedOption, seedDirOption, reviewerOption, requestTimeoutOption,
                         writeTimeoutOption, proxyOption, addressLimitOption, replyRateOption,
-                        publicUrlOption, accelOption });
+                        publicUrlOption, accelOption, decodeOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -175,7 +180,9 @@ int main(int argc, char **argv)
 
     if (!readNumberOption(parser, requestTimeoutOption, 1, 3600, &config.limits.requestSeconds,
                           &error) ||
-        !readNumberOption(parser, writeTimeoutOption, 1, 3600, &config.limits.writeSeconds, &error))
+        !readNumberOption(parser, writeTimeoutOption, 1, 3600, &config.limits.writeSeconds,
+                          &error) ||
+        !readNumberOption(parser, decodeOption, 1, 600, &config.pictureDecodeSeconds, &error))
         return fail(error);
 
     if (parser.isSet(proxyOption)) {

@@ -1,5 +1,7 @@
 #include "ZStoreServerFixture.h"
 
+#include "ZTestWaits.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
@@ -189,6 +191,10 @@ bool ZStoreServerFixture::start(int kdfIterations)
     // Tests register many accounts from the one loopback address; a test of the limit sets its
     // own after this.
     arguments << QStringLiteral("--address-hourly-limit") << QStringLiteral("1000000");
+    // The largest pictures an upload may carry decode within the server's 10 s on an idle
+    // machine; a loaded one gets the scaled time, as the tests' own waits do.
+    arguments << QStringLiteral("--picture-decode-seconds")
+              << QString::number(scaledDeadline(10000) / 1000);
     arguments << m_extraArguments;
     m_firstLine.clear();
     m_port = 0;
