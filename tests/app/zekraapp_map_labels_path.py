@@ -118,6 +118,9 @@ def labels_path(program, document, folders, files, output_folder, screen):
             save_screenshot(screen, output_folder, "map_labels.png")
             fail("1.8 typed as the sheet's width did not zoom the picture in", app.end())
         wait_settled(screen, area_box(page), app)
+        # The labels are laid out again for the new scale after the picture has zoomed; on a
+        # loaded machine that can come after the picture has looked still for a moment.
+        wait_for(lambda: 0.8 * letters <= ink(screen, page) <= 1.2 * letters, STEP_TIMEOUT, app)
         save_screenshot(screen, output_folder, "map_labels.png")
         zoomed = ink(screen, page)
         if not 0.8 * letters <= zoomed <= 1.2 * letters:
