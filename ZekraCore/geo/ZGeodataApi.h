@@ -146,8 +146,8 @@ using ZGeodataModuleFill = bool (*)(ZGeodataApi *api, std::size_t size);
 ZEKRACORE_EXPORT const ZGeodataApi &zekraGeodata();
 // Whether the module is open (a process that has used no geodata function has not opened it).
 ZEKRACORE_EXPORT bool zekraGeodataLoaded();
-// Empty while the module is open or not yet tried; otherwise the user's message saying why it
-// could not be loaded ("地理数据模块无法加载: ...").
+// Why the module could not be loaded, as the user is told ("地理数据模块无法加载: ..."); empty
+// when it is open or no geodata function has been called.
 ZEKRACORE_EXPORT QString zekraGeodataError();
 // Releases GDAL's drivers and caches when they were registered; the next geodata call
 // registers them again. The module stays open.

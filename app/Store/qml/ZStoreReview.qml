@@ -17,8 +17,8 @@ Window {
 
     // "reviewing", "reviewed" or "unreviewed": the chosen tab.
     property string listType: "reviewing"
-    // The list the rows show: the tab's list once its answer has come, until then the list
-    // shown before. Each row offers the decisions of the list it is in.
+    // The list whose rows are shown, which differs from listType while the chosen tab's list
+    // is being read. Each row offers the decisions of the list it is in.
     property string shownType: ""
     // The last answer; failed tells whether it was a failure.
     property string message: ""
