@@ -267,6 +267,17 @@ def history_panel_jumps(path, rectangle, both, wide):
         path.fail("the history panel shows no highlighted row")
     # The page view narrows for the dock: the counts are taken anew.
     shown = path.page_shows("the widened ellipse beside the panel", lambda count: count > 0)
+    # The rows are placed from the highlighted one once the dock has its final layout: the
+    # first frames of a freshly opened dock may still move the list.
+    seen = [None]
+
+    def same_twice():
+        row, before = path.highlighted_row(), seen[0]
+        seen[0] = row
+        return row if row is not None and row == before else None
+    last = wait_for(same_twice, STEP_TIMEOUT, path.app)
+    if last is None:
+        path.fail("the history panel's highlighted row does not hold still")
     save_screenshot(path.screen, path.output_folder, "undo_history_panel.png")
     right = path.main[1] + path.main[3]
     row_x = right - DOCK_WIDTH + 60
