@@ -165,6 +165,18 @@ class Path:
                           band["darkest"]))
         return found
 
+    def labels_showing(self, menu, condition):
+        """The labels of an open menu once condition(labels) holds, or as they are when the
+        deadline passes: a menu may show its first steady picture before its entries have taken
+        the history's state on a loaded machine."""
+        seen = []
+
+        def look():
+            seen[:] = [self.labels(menu)]
+            return condition(seen[0])
+        wait_for(look, STEP_TIMEOUT, self.app)
+        return seen[0] if seen else self.labels(menu)
+
     def click_entry(self, title, entry, name):
         """Opens the menu of title and clicks its entry-th label."""
         menu = self.open_menu(title)
@@ -241,8 +253,11 @@ def mirror_and_widen(path, both):
 def edit_menu_names_the_width(path):
     """Step 5."""
     menu = path.open_menu(EDIT_TITLE)
-    labels = path.labels(menu)
+    labels = path.labels_showing(menu, lambda labels: len(labels) > REDO_ENTRY and
+                                 labels[UNDO_ENTRY][4] <= GREY_LABEL < labels[REDO_ENTRY][4])
     save_screenshot(path.screen, path.output_folder, "undo_edit_menu.png")
+    if len(labels) <= REDO_ENTRY:
+        path.fail("the edit menu shows %d entries" % len(labels))
     undo, redo = labels[UNDO_ENTRY], labels[REDO_ENTRY]
     undo_width, redo_width = undo[3] - undo[2], redo[3] - redo[2]
     if undo[4] > GREY_LABEL or redo[4] <= GREY_LABEL:
@@ -308,7 +323,8 @@ def undo_four_times(path, undo_width):
     path.page_shows("the empty page after four undos", lambda count: count < 40)
     save_screenshot(screen, path.output_folder, "undo_empty_page.png")
     menu = path.open_menu(EDIT_TITLE)
-    undo = path.labels(menu)[UNDO_ENTRY]
+    undo = path.labels_showing(menu, lambda labels: len(labels) > UNDO_ENTRY and
+                               labels[UNDO_ENTRY][4] > GREY_LABEL)[UNDO_ENTRY]
     if undo[4] <= GREY_LABEL:
         path.fail("the undo entry is not grey with nothing left to undo")
     if undo[3] - undo[2] > undo_width * 0.45:
