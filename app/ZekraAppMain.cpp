@@ -40,9 +40,13 @@ void shutDownCore()
 
 // The windows go before the core they show. Left in place, their bindings would see the
 // core's objects go one by one (the context property "uiStyle" turning null first) and each
-// would log a TypeError while the program ends.
+// would log a TypeError while the program ends. A dialog closed just before the quit (its
+// loader has only scheduled its deletion) goes first, while the window whose context it
+// lives in still exists: deleted after it, its controls would evaluate their bindings in a
+// destroyed context.
 void closeWindows()
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<QObject *> windows = s_engine->rootObjects();
     qDeleteAll(windows);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

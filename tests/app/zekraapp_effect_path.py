@@ -23,8 +23,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, arguments, colour_pattern, document_session, fail, keys_to, picture_changed,
-    row_matches, save_screenshot, start, wait_for, window_box, window_drawn)
+    STEP_TIMEOUT, arguments, colour_pattern, document_session, fail, keys_to, other_windows,
+    picture_changed, row_matches, save_screenshot, start, wait_for, window_box, window_drawn)
 from zekraapp_effects import (  # noqa: E402
     choose_filter, open_effect_options, page_red, select_red_rectangle)
 
@@ -67,6 +67,10 @@ def effect_path(program, document, folders, output_folder, screen):
 
         # 4: undo twice.
         screen.key("Escape")
+        # Ctrl+Z goes to the main window once the bubble is gone: while it is open it holds
+        # the keyboard.
+        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+            fail("Escape did not close the effect list", app.end())
         keys_to(screen, main[0], "z", ["Control_L"])
         if not wait_for(lambda: page_red(screen, main) >= red * 9 // 10, STEP_TIMEOUT, app):
             fail("Ctrl+Z did not bring the rectangle's colour back", app.end())

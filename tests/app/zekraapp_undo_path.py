@@ -180,14 +180,16 @@ class Path:
     def click_entry(self, title, entry, name):
         """Opens the menu of title and clicks its entry-th label."""
         menu = self.open_menu(title)
-        labels = self.labels(menu)
+        labels = self.labels_showing(menu, lambda labels: len(labels) > entry and
+                                     labels[entry][4] <= GREY_LABEL)
         if len(labels) <= entry:
             self.fail("the menu shows %d entries, not the entry \"%s\"" % (len(labels), name))
         label = labels[entry]
         self.screen.click(label[2] + 10, (label[0] + label[1]) // 2)
         if not wait_for(lambda: not other_windows(self.screen, self.app, self.main),
                         STEP_TIMEOUT, self.app):
-            self.fail("the menu stayed open after a click on \"%s\"" % name)
+            self.fail("the menu stayed open after a click on \"%s\" (its label's darkest pixel "
+                      "%d)" % (name, label[4]))
 
     def highlighted_row(self):
         """The centre height of the history panel's highlighted row, or None."""
