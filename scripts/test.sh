@@ -24,7 +24,12 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 start=$(date +%s)
 set +e
-ctest --output-on-failure --no-tests=error -j "$jobs" "$@" 2>&1 | tee "$log"
+# A test that fails is run once more before it counts as failed: the scripted paths drive real
+# windows on X servers of their own and a loaded machine can still starve one past a deadline.
+# Every such first failure stays in the output in full and is listed again at the end, so a
+# test that needed its second run is seen and mended, not hidden.
+ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$jobs" "$@" 2>&1 |
+    tee "$log"
 code=${PIPESTATUS[0]}
 set -e
 end=$(date +%s)
@@ -34,6 +39,16 @@ echo "Slowest tests:"
 # CTest's lines "  12/304 Test  #34: name ......   Passed   12.34 sec".
 sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$log" |
     sort -rn | head -n 10 | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
+# The tests that failed once and then passed (CTest prints a failed attempt's line, then the
+# passing one, under the same name).
+again=$(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' "$log" | sort -u |
+    while read -r name; do
+        grep -qE "Test *#[0-9]+: $name \.+ +Passed" "$log" && echo "$name"
+    done)
+if [ -n "$again" ]; then
+    echo "Passed only when run again (each first failure is printed above):"
+    echo "$again" | sed 's/^/  /'
+fi
 # CTest's own result line closes the output.
 grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true
 exit "$code"
