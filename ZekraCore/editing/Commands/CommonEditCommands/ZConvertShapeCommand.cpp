@@ -1,5 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZConvertShapeCommand.h"
 
+#include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 #include "editing/ZDesigner.h"
