@@ -43,6 +43,18 @@ void systemLookup(const QString &host, QObject *context,
 }
 } // namespace
 
+QNetworkReply *takeFinishedReply(QPointer<QNetworkReply> &running, const QObject *sender,
+                                 QObject *receiver)
+{
+    QNetworkReply *reply = running.data();
+    if (!reply || sender != reply)
+        return nullptr;
+    running = nullptr;
+    reply->disconnect(receiver);
+    reply->deleteLater();
+    return reply;
+}
+
 namespace zekra_test {
 void setHostLookup(ZHostLookup lookup)
 {

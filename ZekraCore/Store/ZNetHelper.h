@@ -158,6 +158,12 @@ public:
     QNetworkAccessManager *create(QObject *parent) override;
 };
 
+// The reply of a store client's finished signal when it is the client's running reply (sender
+// is it): running is cleared first, so a request made while the answer is read waits its turn,
+// and the reply no longer reaches receiver and is deleted later. Null for any other sender.
+ZEKRACORE_EXPORT QNetworkReply *takeFinishedReply(QPointer<QNetworkReply> &running,
+                                                  const QObject *sender, QObject *receiver);
+
 namespace zekra_test {
 // Test hook: replaces the host look-up of the store address; an empty function restores the
 // system's asynchronous look-up.

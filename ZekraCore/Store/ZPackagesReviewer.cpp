@@ -190,14 +190,9 @@ void ZPackagesReviewer::slotReadyRead()
 
 void ZPackagesReviewer::slotFinished()
 {
-    QNetworkReply *reply = m_reply.data();
-    if (!reply || sender() != reply)
+    QNetworkReply *reply = takeFinishedReply(m_reply, sender(), this);
+    if (!reply)
         return;
-    // The reply is forgotten first: a request made while its answer is read goes after the
-    // waiting ones.
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
     QByteArray buffer = m_buffer;
     m_buffer.clear();
     const QString operation = m_operation;

@@ -349,14 +349,9 @@ void ZStore::slotReadyRead()
 
 void ZStore::slotFinished()
 {
-    QNetworkReply *reply = m_reply.data();
-    if (!reply || sender() != reply)
+    QNetworkReply *reply = takeFinishedReply(m_reply, sender(), this);
+    if (!reply)
         return;
-    // The reply is forgotten first: a page that answers it with a new request sends that
-    // request after the waiting ones.
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
     const Request finished = m_running;
     m_running = Request();
     QByteArray buffer = m_buffer;

@@ -763,14 +763,8 @@ void ZUser::slotReadyRead()
 
 void ZUser::slotFinished()
 {
-    QNetworkReply *reply = m_reply;
     // Also called from the event loop to send a waiting request when none runs.
-    if (reply && sender() == reply) {
-        // The reply is forgotten first: a page that answers the reply with a new request
-        // sends it at once.
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->deleteLater();
+    if (QNetworkReply *reply = takeFinishedReply(m_reply, sender(), this)) {
         if (m_aborted) {
             m_aborted = false;
         } else {
@@ -796,7 +790,7 @@ void ZUser::slotFinished()
         }
         return;
     }
-    if (reply || !m_hasPending)
+    if (m_reply || !m_hasPending)
         return;
     const Pending pending = m_pending;
     m_pending = Pending();

@@ -9,19 +9,10 @@
 namespace {
 
 const QByteArray kHelloPrefix = QByteArrayLiteral("ZEKRA_TM_Hello:");
-const QByteArray kStopText = QByteArrayLiteral("ZEKRA_TM_STOP");
 // The desktop's name, which it sends right after accepting the link; an older desktop sends
 // none and the link goes on without a name.
 const QByteArray kDesktopNamePrefix = QByteArrayLiteral("ZEKRA_TM_DesktopName:");
 constexpr int kMaxDesktopName = 64;
-
-QString cutName(const QString &name, int length)
-{
-    if (name.size() <= length)
-        return name;
-    // Never keep half of a surrogate pair.
-    return name.left(name.at(length - 1).isHighSurrogate() ? length - 1 : length);
-}
 
 } // namespace
 
@@ -151,15 +142,7 @@ void ZTmClientConnector::closeSocket(bool tellStop)
     if (!socket)
         return;
     m_socket = nullptr;
-    socket->disconnect(this);
-    if (tellStop && socket->state() == QAbstractSocket::ConnectedState) {
-        socket->write(kStopText);
-        socket->flush();
-        socket->disconnectFromHost();
-    } else {
-        socket->abort();
-    }
-    socket->deleteLater();
+    releaseSocket(socket, tellStop);
 }
 
 void ZTmClientConnector::endLink()

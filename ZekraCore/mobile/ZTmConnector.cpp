@@ -2,6 +2,7 @@
 
 #include "mobile/ZTmTerminal.h"
 
+#include <QTcpSocket>
 #include <QtEndian>
 
 #include <cstring>
@@ -171,4 +172,25 @@ void ZTmConnector::resetReceiver()
     m_received = 0;
     m_inMessage = false;
     ++m_generation;
+}
+
+QString ZTmConnector::cutName(const QString &name, int length)
+{
+    if (name.size() <= length)
+        return name;
+    // Never keep half of a surrogate pair.
+    return name.left(name.at(length - 1).isHighSurrogate() ? length - 1 : length);
+}
+
+void ZTmConnector::releaseSocket(QTcpSocket *socket, bool tellStop)
+{
+    socket->disconnect(this);
+    if (tellStop && socket->state() == QAbstractSocket::ConnectedState) {
+        socket->write(kStopText);
+        socket->flush();
+        socket->disconnectFromHost();
+    } else {
+        socket->abort();
+    }
+    socket->deleteLater();
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QTcpSocket;
 class ZTmTerminal;
 
 // The transport under a link terminal: one TCP connection that carries short raw control
@@ -71,6 +72,12 @@ protected:
     // Forgets buffered bytes and the message being assembled. Callbacks made from receive()
     // that reset the receiver (a stop, a closed connection) end the running receive().
     void resetReceiver();
+    // A peer's name cut to at most length UTF-16 units, never inside a surrogate pair.
+    static QString cutName(const QString &name, int length);
+    // Lets go of a connection's socket: with tellStop and while connected the peer is told
+    // "ZEKRA_TM_STOP" and the connection closes once that is written, else it is cut at once.
+    // The socket no longer reaches this connector and is deleted later.
+    void releaseSocket(QTcpSocket *socket, bool tellStop);
 
     QString m_connectResult;
 

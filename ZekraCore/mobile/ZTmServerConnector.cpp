@@ -14,7 +14,6 @@ namespace {
 
 const QByteArray kHelloPrefix = QByteArrayLiteral("ZEKRA_TM_Hello:");
 const QByteArray kStartText = QByteArrayLiteral("ZEKRA_TM_START");
-const QByteArray kStopText = QByteArrayLiteral("ZEKRA_TM_STOP");
 // The desktop's name, sent as a message right after the start text. A mobile that does not
 // know the command ignores it, as every unknown command.
 const QByteArray kDesktopNamePrefix = QByteArrayLiteral("ZEKRA_TM_DesktopName:");
@@ -49,14 +48,6 @@ bool sameSecret(const QByteArray &a, const QByteArray &b)
     for (int i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
     return difference == 0;
-}
-
-QString cutName(const QString &name, int length)
-{
-    if (name.size() <= length)
-        return name;
-    // Never keep half of a surrogate pair.
-    return name.left(name.at(length - 1).isHighSurrogate() ? length - 1 : length);
 }
 
 } // namespace
@@ -229,15 +220,7 @@ void ZTmServerConnector::closeClient(bool tellStop)
     m_linked = false;
     if (m_helloTimer)
         m_helloTimer->stop();
-    socket->disconnect(this);
-    if (tellStop && linked && socket->state() == QAbstractSocket::ConnectedState) {
-        socket->write(kStopText);
-        socket->flush();
-        socket->disconnectFromHost();
-    } else {
-        socket->abort();
-    }
-    socket->deleteLater();
+    releaseSocket(socket, tellStop && linked);
     resetReceiver();
 }
 

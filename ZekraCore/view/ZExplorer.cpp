@@ -322,36 +322,37 @@ double ZExplorer::fitZoomFor(double pageWidth, double pageHeight) const
     return qMin(x, y);
 }
 
+// The range of the page's offset along one axis, for a page of the given scaled length in a
+// view of the given length: a shorter page stays centred, a longer one moves between its far
+// end at the view's end and its near end at the view's start.
+static double minPageOffset(double scaled, double length)
+{
+    return scaled < length ? (length - scaled) / 2 : length - scaled;
+}
+
+static double maxPageOffset(double scaled, double length)
+{
+    return scaled < length ? (length - scaled) / 2 : 0.0;
+}
+
 double ZExplorer::minPageOffsetX() const
 {
-    if (!m_page)
-        return 0.0;
-    const double scaled = pageWidth();
-    return scaled < width() ? (width() - scaled) / 2 : width() - scaled;
+    return m_page ? minPageOffset(pageWidth(), width()) : 0.0;
 }
 
 double ZExplorer::maxPageOffsetX() const
 {
-    if (!m_page)
-        return 0.0;
-    const double scaled = pageWidth();
-    return scaled < width() ? (width() - scaled) / 2 : 0.0;
+    return m_page ? maxPageOffset(pageWidth(), width()) : 0.0;
 }
 
 double ZExplorer::minPageOffsetY() const
 {
-    if (!m_page)
-        return 0.0;
-    const double scaled = pageHeight();
-    return scaled < height() ? (height() - scaled) / 2 : height() - scaled;
+    return m_page ? minPageOffset(pageHeight(), height()) : 0.0;
 }
 
 double ZExplorer::maxPageOffsetY() const
 {
-    if (!m_page)
-        return 0.0;
-    const double scaled = pageHeight();
-    return scaled < height() ? (height() - scaled) / 2 : 0.0;
+    return m_page ? maxPageOffset(pageHeight(), height()) : 0.0;
 }
 
 void ZExplorer::setPagePosition(double zoom, double xOffset, double yOffset, bool fitOffset)
@@ -845,32 +846,30 @@ QRectF ZExplorer::mapRectToStage(const QRectF &rect) const
     return m_page ? m_page->mapRectFromItem(this, rect) : rect;
 }
 
+// Whether v lies on the shown stage, so that its coordinates map to the view's.
+static bool symbolOnStage(const ZSymbol *v, const ZPage *stage)
+{
+    return stage && v && v->page() == stage;
+}
+
 QPointF ZExplorer::mapFromSymbol(ZSymbol *v, const QPointF &point) const
 {
-    if (!m_page || !v || v->page() != m_page)
-        return point;
-    return mapFromStage(v->mapToItem(m_page, point));
+    return symbolOnStage(v, m_page) ? mapFromStage(v->mapToItem(m_page, point)) : point;
 }
 
 QPointF ZExplorer::mapToSymbol(ZSymbol *v, const QPointF &point) const
 {
-    if (!m_page || !v || v->page() != m_page)
-        return point;
-    return v->mapFromItem(m_page, mapToStage(point));
+    return symbolOnStage(v, m_page) ? v->mapFromItem(m_page, mapToStage(point)) : point;
 }
 
 QRectF ZExplorer::mapRectFromSymbol(ZSymbol *v, const QRectF &rect) const
 {
-    if (!m_page || !v || v->page() != m_page)
-        return rect;
-    return mapRectFromStage(v->mapRectToItem(m_page, rect));
+    return symbolOnStage(v, m_page) ? mapRectFromStage(v->mapRectToItem(m_page, rect)) : rect;
 }
 
 QRectF ZExplorer::mapRectToSymbol(ZSymbol *v, const QRectF &rect) const
 {
-    if (!m_page || !v || v->page() != m_page)
-        return rect;
-    return v->mapRectFromItem(m_page, mapRectToStage(rect));
+    return symbolOnStage(v, m_page) ? v->mapRectFromItem(m_page, mapRectToStage(rect)) : rect;
 }
 
 QPointF ZExplorer::mapToScreen(QQuickItem *item, const QPointF &point) const

@@ -111,6 +111,15 @@ bool realToInt(double real, int *value)
     return true;
 }
 
+// A set value of the given type, for the setter to fill the member that the type names.
+ZGRFieldValue setValueOfType(int type)
+{
+    ZGRFieldValue v;
+    v.type = type;
+    v.isSet = true;
+    return v;
+}
+
 } // namespace
 
 ZGRFeature::ZGRFeature(ZGRGeometry *geometry, QObject *parent)
@@ -232,37 +241,29 @@ bool ZGRFeature::isFieldSet(const QByteArray &key) const
 
 void ZGRFeature::setString(const QByteArray &key, const QByteArray &value)
 {
-    ZGRFieldValue v;
-    v.type = ZGRFieldValue::Text;
+    ZGRFieldValue v = setValueOfType(ZGRFieldValue::Text);
     v.text = value;
-    v.isSet = true;
     setValue(key, v);
 }
 
 void ZGRFeature::setInt(const QByteArray &key, int value)
 {
-    ZGRFieldValue v;
-    v.type = ZGRFieldValue::Integer;
+    ZGRFieldValue v = setValueOfType(ZGRFieldValue::Integer);
     v.integer = value;
-    v.isSet = true;
     setValue(key, v);
 }
 
 void ZGRFeature::setDouble(const QByteArray &key, double value)
 {
-    ZGRFieldValue v;
-    v.type = ZGRFieldValue::Real;
+    ZGRFieldValue v = setValueOfType(ZGRFieldValue::Real);
     v.real = value;
-    v.isSet = true;
     setValue(key, v);
 }
 
 void ZGRFeature::setBool(const QByteArray &key, bool value)
 {
-    ZGRFieldValue v;
-    v.type = ZGRFieldValue::Boolean;
+    ZGRFieldValue v = setValueOfType(ZGRFieldValue::Boolean);
     v.boolean = value;
-    v.isSet = true;
     setValue(key, v);
 }
 

@@ -370,6 +370,33 @@ void drawDoubleAlternating(QPainter *painter, const BarMetrics &m, double t, dou
     }
 }
 
+// The bar's measures and, in an item of height h, its top and bottom lines.
+struct BarFrame
+{
+    BarMetrics m;
+    double h = 0;
+    double t = 0;
+    double b = 0;
+};
+
+BarFrame barFrame(const ZSpatialScaleBar *bar)
+{
+    BarFrame f;
+    f.m = barMetrics(bar);
+    f.h = bar->height();
+    barRows(f.m, bar->type(), f.h, &f.t, &f.b);
+    return f;
+}
+
+// With labels: the numbers above the bar and the unit right after its bottom line.
+void drawLabelsAboveUnitBelow(QPainter *painter, const BarMetrics &m, double h)
+{
+    if (!m.withLabels)
+        return;
+    drawNumberLabels(painter, m, true, h);
+    drawUnitOnBottom(painter, m, h);
+}
+
 } // namespace
 
 QList<double> ZSpatialScaleBar::tickPositions() const
@@ -453,10 +480,9 @@ void ZSpatialScaleBar::paint(QPainter *painter)
 
 void ZSpatialScaleBar::drawScaleLine1(QPainter *painter)
 {
-    const BarMetrics m = barMetrics(this);
-    const double h = height();
-    double t, b;
-    barRows(m, m_type, h, &t, &b);
+    const BarFrame f = barFrame(this);
+    const BarMetrics &m = f.m;
+    const double h = f.h, t = f.t, b = f.b;
     painter->drawLine(QLine(toInt(m.x0), toInt(b), toInt(m.xe), toInt(b)));
     for (double k : { 0.0, 2.0, 4.0 })
         painter->drawLine(QLine(toInt(m.at(k)), toInt(b), toInt(m.at(k)), toInt(t)));
@@ -471,10 +497,9 @@ void ZSpatialScaleBar::drawScaleLine1(QPainter *painter)
 
 void ZSpatialScaleBar::drawScaleLine2(QPainter *painter)
 {
-    const BarMetrics m = barMetrics(this);
-    const double h = height();
-    double t, b;
-    barRows(m, m_type, h, &t, &b);
+    const BarFrame f = barFrame(this);
+    const BarMetrics &m = f.m;
+    const double h = f.h, t = f.t, b = f.b;
     const double mid = (t + b) / 2;
     painter->drawLine(QLineF(m.x0, mid, m.xe, mid));
     for (double k : { 0.0, 2.0, 4.0 })
@@ -490,10 +515,9 @@ void ZSpatialScaleBar::drawScaleLine2(QPainter *painter)
 
 void ZSpatialScaleBar::drawScaleLine3(QPainter *painter)
 {
-    const BarMetrics m = barMetrics(this);
-    const double h = height();
-    double t, b;
-    barRows(m, m_type, h, &t, &b);
+    const BarFrame f = barFrame(this);
+    const BarMetrics &m = f.m;
+    const double h = f.h, b = f.b;
     painter->drawLine(QLineF(m.x0, 0, m.xe, 0));
     for (double k : { 0.0, 2.0, 4.0 })
         painter->drawLine(QLineF(m.at(k), 0, m.at(k), b));
@@ -508,10 +532,9 @@ void ZSpatialScaleBar::drawScaleLine3(QPainter *painter)
 
 void ZSpatialScaleBar::drawSteppedScaleLine(QPainter *painter)
 {
-    const BarMetrics m = barMetrics(this);
-    const double h = height();
-    double t, b;
-    barRows(m, m_type, h, &t, &b);
+    const BarFrame f = barFrame(this);
+    const BarMetrics &m = f.m;
+    const double h = f.h, b = f.b;
     // A square wave: top and bottom alternate between the steps.
     QPainterPath path(QPointF(m.x0, b));
     path.lineTo(m.x0, 0);
@@ -533,23 +556,18 @@ void ZSpatialScaleBar::drawSteppedScaleLine(QPainter *painter)
 
 void ZSpatialScaleBar::drawAlternatingScaleBar1(QPainter *painter)
 {
-    const BarMetrics m = barMetrics(this);
-    const double h = height();
-    double t, b;
-    barRows(m, m_type, h, &t, &b);
+    const BarFrame f = barFrame(this);
+    const BarMetrics &m = f.m;
+    const double h = f.h, t = f.t, b = f.b;
     drawAlternating(painter, m, t, b);
-    if (m.withLabels) {
-        drawNumberLabels(painter, m, true, h);
-        drawUnitOnBottom(painter, m, h);
-    }
+    drawLabelsAboveUnitBelow(painter, m, h);
 }
 
 void ZSpatialScaleBar::drawAlternatingScaleBar2(QPainter *painter)
 {
-    const BarMetrics m = barMetrics(this);
-    const double h = height();
-    double t, b;
-    barRows(m, m_type, h, &t, &b);
+    const BarFrame f = barFrame(this);
+    const BarMetrics &m = f.m;
+    const double h = f.h, t = f.t, b = f.b;
     drawAlternating(painter, m, t, b);
     if (m.withLabels) {
         drawNumberLabels(painter, m, false, h);
@@ -559,10 +577,9 @@ void ZSpatialScaleBar::drawAlternatingScaleBar2(QPainter *painter)
 
 void ZSpatialScaleBar::drawHollowScaleBar1(QPainter *painter)
 {
-    const BarMetrics m = barMetrics(this);
-    const double h = height();
-    double t, b;
-    barRows(m, m_type, h, &t, &b);
+    const BarFrame f = barFrame(this);
+    const BarMetrics &m = f.m;
+    const double h = f.h, t = f.t, b = f.b;
     painter->setBrush(Qt::white);
     painter->drawRect(QRectF(m.x0, t, m.xe - m.x0, b - t));
     for (double k : { 0.25, 0.5, 0.75, 1.0, 2.0, 3.0 })
@@ -571,34 +588,23 @@ void ZSpatialScaleBar::drawHollowScaleBar1(QPainter *painter)
     for (const auto &span :
          { qMakePair(0.0, 0.25), qMakePair(0.5, 0.75), qMakePair(1.0, 2.0), qMakePair(3.0, 4.0) })
         painter->drawLine(QLineF(m.at(span.first), mid, m.at(span.second), mid));
-    if (m.withLabels) {
-        drawNumberLabels(painter, m, true, h);
-        drawUnitOnBottom(painter, m, h);
-    }
+    drawLabelsAboveUnitBelow(painter, m, h);
 }
 
 void ZSpatialScaleBar::drawDoubleAlternatingScaleBar1(QPainter *painter)
 {
-    const BarMetrics m = barMetrics(this);
-    const double h = height();
-    double t, b;
-    barRows(m, m_type, h, &t, &b);
+    const BarFrame f = barFrame(this);
+    const BarMetrics &m = f.m;
+    const double h = f.h, t = f.t, b = f.b;
     drawDoubleAlternating(painter, m, t, b, true);
-    if (m.withLabels) {
-        drawNumberLabels(painter, m, true, h);
-        drawUnitOnBottom(painter, m, h);
-    }
+    drawLabelsAboveUnitBelow(painter, m, h);
 }
 
 void ZSpatialScaleBar::drawDoubleAlternatingScaleBar3(QPainter *painter)
 {
-    const BarMetrics m = barMetrics(this);
-    const double h = height();
-    double t, b;
-    barRows(m, m_type, h, &t, &b);
+    const BarFrame f = barFrame(this);
+    const BarMetrics &m = f.m;
+    const double h = f.h, t = f.t, b = f.b;
     drawDoubleAlternating(painter, m, t, b, false);
-    if (m.withLabels) {
-        drawNumberLabels(painter, m, true, h);
-        drawUnitOnBottom(painter, m, h);
-    }
+    drawLabelsAboveUnitBelow(painter, m, h);
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
+#include "editing/Commands/CommonEditCommands/ZConvertShapeCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
-#include <QPointer>
-
 class ZPage;
-class ZStyleShape;
 class ZSymbol;
 
 // Turns a regular polygon shape into an editable polygon: the symbol's visual is replaced by
@@ -20,23 +17,13 @@ class ZSymbol;
 // than 3 points, or a polygon template that cannot be made, leaves the symbol unchanged.
 // The command owns the visual that is not on the symbol: the old one while done, the new one
 // while undone.
-class ZEKRACORE_EXPORT ZShapeRegularPolygonToPolygon : public ZUndoCommand
+class ZEKRACORE_EXPORT ZShapeRegularPolygonToPolygon : public ZConvertShapeCommand
 {
 public:
     // The symbol's visual must be a style shape whose geometry is a ZRegularPolygon; the page
     // is the page the symbol lies on.
     ZShapeRegularPolygonToPolygon(ZPage *page, ZSymbol *symbol);
-    ~ZShapeRegularPolygonToPolygon() override;
-
-    void undo() override;
-    void redo() override;
-
-    ZStyleShape *oldVisual() const { return m_oldVisual.data(); }
-    ZStyleShape *newVisual() const { return m_newVisual.data(); }
 
 private:
-    QPointer<ZPage> m_page;
-    QPointer<ZSymbol> m_symbol;
-    QPointer<ZStyleShape> m_oldVisual;
-    QPointer<ZStyleShape> m_newVisual;
+    ZStyleShape *convert(QRectF *editorRect) override;
 };

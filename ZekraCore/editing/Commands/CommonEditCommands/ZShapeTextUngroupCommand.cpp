@@ -25,34 +25,11 @@ ZShapeText *textGeometryOf(ZSymbol *symbol)
 } // namespace
 
 ZShapeTextUngroupCommand::ZShapeTextUngroupCommand(ZPage *page, ZSymbol *symbol)
-    : m_page(page), m_source(symbol), m_sourceZ(symbol ? symbol->z() : 0)
+    : ZSplitSymbolCommand(page, symbol)
 {
     setText(QStringLiteral("拆分文字"));
     Q_ASSERT_X(textGeometryOf(symbol), "ZShapeTextUngroupCommand",
                "the symbol's visual is a text shape");
-}
-
-ZShapeTextUngroupCommand::~ZShapeTextUngroupCommand()
-{
-    if (m_applied) {
-        if (m_source && !m_source->page())
-            delete m_source.data();
-        return;
-    }
-    for (const QPointer<ZSymbol> &piece : qAsConst(m_pieces)) {
-        if (piece && !piece->page())
-            delete piece.data();
-    }
-}
-
-QList<ZSymbol *> ZShapeTextUngroupCommand::pieces() const
-{
-    QList<ZSymbol *> symbols;
-    for (const QPointer<ZSymbol> &piece : m_pieces) {
-        if (piece)
-            symbols.append(piece.data());
-    }
-    return symbols;
 }
 
 QStringList ZShapeTextUngroupCommand::characters(const QString &text)
@@ -126,41 +103,10 @@ bool ZShapeTextUngroupCommand::buildPieces()
     return !m_pieces.isEmpty();
 }
 
-void ZShapeTextUngroupCommand::redo()
+void ZShapeTextUngroupCommand::swapIn(const QList<ZSymbol *> &pieces)
 {
-    if (!ZCommandMerge::alive(m_page, m_source))
-        return;
-    designer().unselectAll();
-    m_done = true;
-    if (m_applied)
-        return;
-    if (m_pieces.isEmpty() && !buildPieces())
-        return;
-    // Without pieces the source stays: taking it off would lose the text.
-    const QList<ZSymbol *> pieces = this->pieces();
-    if (pieces.isEmpty())
-        return;
     m_page->removeSymbol(m_source.data(), false);
     m_page->appendSymbols(pieces);
-    m_applied = true;
     designer().select(pieces, true);
-    selector().setIsUsing(true);
-}
-
-void ZShapeTextUngroupCommand::undo()
-{
-    if (!ZCommandMerge::alive(m_page, m_source))
-        return;
-    const QList<ZSymbol *> pieces = this->pieces();
-    if (pieces.isEmpty())
-        return;
-    designer().unselectAll();
-    m_done = false;
-    if (!m_applied)
-        return;
-    m_page->removeSymbols(pieces, false);
-    m_page->appendSymbol(m_source.data());
-    m_source->setZ(m_sourceZ);
-    m_applied = false;
     selector().setIsUsing(true);
 }

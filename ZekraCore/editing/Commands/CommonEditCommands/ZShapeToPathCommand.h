@@ -1,12 +1,9 @@
 #pragma once
 
-#include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
+#include "editing/Commands/CommonEditCommands/ZConvertShapeCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
-#include <QPointer>
-
 class ZPage;
-class ZStyleShape;
 class ZSymbol;
 
 // Turns a shape into an editable path shape: the symbol's visual is replaced by a path shape
@@ -20,23 +17,13 @@ class ZSymbol;
 // geometry or without an outline, or a path template that cannot be made, leaves the symbol
 // unchanged. The command owns the visual that is not on the symbol: the old one while done,
 // the new one while undone.
-class ZEKRACORE_EXPORT ZShapeToPathCommand : public ZUndoCommand
+class ZEKRACORE_EXPORT ZShapeToPathCommand : public ZConvertShapeCommand
 {
 public:
     // The symbol's visual must be a style shape (ZSymbol::isShapeVisual); the page is the page
     // the symbol lies on.
     ZShapeToPathCommand(ZPage *page, ZSymbol *symbol);
-    ~ZShapeToPathCommand() override;
-
-    void undo() override;
-    void redo() override;
-
-    ZStyleShape *oldVisual() const { return m_oldVisual.data(); }
-    ZStyleShape *newVisual() const { return m_newVisual.data(); }
 
 private:
-    QPointer<ZPage> m_page;
-    QPointer<ZSymbol> m_symbol;
-    QPointer<ZStyleShape> m_oldVisual;
-    QPointer<ZStyleShape> m_newVisual;
+    ZStyleShape *convert(QRectF *editorRect) override;
 };

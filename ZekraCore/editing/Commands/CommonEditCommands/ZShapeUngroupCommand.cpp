@@ -14,32 +14,9 @@
 #include <QObject>
 
 ZShapeUngroupCommand::ZShapeUngroupCommand(ZPage *page, ZSymbol *symbol)
-    : m_page(page), m_source(symbol), m_sourceZ(symbol ? symbol->z() : 0)
+    : ZSplitSymbolCommand(page, symbol)
 {
     setText(QStringLiteral("拆分形状"));
-}
-
-ZShapeUngroupCommand::~ZShapeUngroupCommand()
-{
-    if (m_applied) {
-        if (m_source && !m_source->page())
-            delete m_source.data();
-        return;
-    }
-    for (const QPointer<ZSymbol> &piece : qAsConst(m_pieces)) {
-        if (piece && !piece->page())
-            delete piece.data();
-    }
-}
-
-QList<ZSymbol *> ZShapeUngroupCommand::pieces() const
-{
-    QList<ZSymbol *> symbols;
-    for (const QPointer<ZSymbol> &piece : m_pieces) {
-        if (piece)
-            symbols.append(piece.data());
-    }
-    return symbols;
 }
 
 QList<QPainterPath> ZShapeUngroupCommand::partsOf(ZSymbol *symbol)
@@ -55,61 +32,35 @@ QList<QPainterPath> ZShapeUngroupCommand::partsOf(ZSymbol *symbol)
     return { lineStrokeOutline(visual) };
 }
 
-void ZShapeUngroupCommand::redo()
+bool ZShapeUngroupCommand::buildPieces()
 {
-    if (!ZCommandMerge::alive(m_page, m_source))
-        return;
-    designer().unselectAll();
-    m_done = true;
-    if (m_applied)
-        return;
-    if (m_pieces.isEmpty()) {
-        auto *visual = qobject_cast<ZStyleShape *>(m_source->visual());
-        const QList<QPainterPath> parts = partsOf(m_source.data());
-        for (const QPainterPath &part : parts) {
-            if (part.isEmpty())
-                continue;
-            ZStyleShape *pieceVisual = createPathShapeVisual();
-            if (!pieceVisual)
-                continue;
-            const QPainterPath q = mapPathToItem(part, m_page.data(), visual);
-            const QRectF bounds = q.boundingRect();
-            auto *geometry = qobject_cast<ZShapePath *>(pieceVisual->geometry());
-            geometry->setRect(bounds);
-            geometry->setPath(q);
-            pieceVisual->copyStyleFrom(visual);
-            ZSymbol *piece = ZSymbol::createSymbol();
-            piece->setVisual(pieceVisual, false);
-            piece->setZ(m_sourceZ);
-            piece->adjustEditorRectOnSelf(bounds, false);
-            m_pieces.append(piece);
-        }
+    auto *visual = qobject_cast<ZStyleShape *>(m_source->visual());
+    const QList<QPainterPath> parts = partsOf(m_source.data());
+    for (const QPainterPath &part : parts) {
+        if (part.isEmpty())
+            continue;
+        ZStyleShape *pieceVisual = createPathShapeVisual();
+        if (!pieceVisual)
+            continue;
+        const QPainterPath q = mapPathToItem(part, m_page.data(), visual);
+        const QRectF bounds = q.boundingRect();
+        auto *geometry = qobject_cast<ZShapePath *>(pieceVisual->geometry());
+        geometry->setRect(bounds);
+        geometry->setPath(q);
+        pieceVisual->copyStyleFrom(visual);
+        ZSymbol *piece = ZSymbol::createSymbol();
+        piece->setVisual(pieceVisual, false);
+        piece->setZ(m_sourceZ);
+        piece->adjustEditorRectOnSelf(bounds, false);
+        m_pieces.append(piece);
     }
-    // Without pieces the source stays: taking it off would lose the shape.
-    const QList<ZSymbol *> pieces = this->pieces();
-    if (pieces.isEmpty())
-        return;
-    m_page->appendSymbols(pieces);
-    m_page->removeSymbol(m_source.data(), false);
-    m_applied = true;
-    selector().setIsUsing(true);
-    designer().select(pieces, true);
+    return !m_pieces.isEmpty();
 }
 
-void ZShapeUngroupCommand::undo()
+void ZShapeUngroupCommand::swapIn(const QList<ZSymbol *> &pieces)
 {
-    if (!ZCommandMerge::alive(m_page, m_source))
-        return;
-    const QList<ZSymbol *> pieces = this->pieces();
-    if (pieces.isEmpty())
-        return;
-    designer().unselectAll();
-    m_done = false;
-    if (!m_applied)
-        return;
-    m_page->removeSymbols(pieces, false);
-    m_page->appendSymbol(m_source.data());
-    m_source->setZ(m_sourceZ);
-    m_applied = false;
+    m_page->appendSymbols(pieces);
+    m_page->removeSymbol(m_source.data(), false);
     selector().setIsUsing(true);
+    designer().select(pieces, true);
 }
