@@ -11,65 +11,22 @@ const QPointF kCentre(0.5, 0.5);
 const double kDegreesPerRadian = 57.29577951308232;
 } // namespace
 
-ZCircleTail::ZCircleTail(QObject *parent) : ZRectRefGeometry(true, true, parent) { }
+ZCircleTail::ZCircleTail(QObject *parent) : ZTailGeometry(1.1, 1.2, parent) { }
 
 ZCircleTail::~ZCircleTail() = default;
 
-void ZCircleTail::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
+void ZCircleTail::setTailHandle(const QPointF &unit)
 {
-    switch (index) {
-    case 4: {
-        QPointF unit;
-        if (unitPosition(pos, &unit)) {
-            m_tipX = unit.x();
-            m_tipY = unit.y();
-        }
-        break;
-    }
-    case 5: {
-        QPointF unit;
-        if (!unitPosition(pos, &unit))
-            break;
-        const QLineF tipLine(kCentre, QPointF(m_tipX, m_tipY));
-        double angle = tipLine.angleTo(QLineF(kCentre, unit));
-        if (angle > 180)
-            angle = 0;
-        m_tailSpan = std::max(1.0, std::min(2 * angle, largestSpan()));
-        break;
-    }
-    default:
-        moveCorner(index, pos);
-        break;
-    }
-    ZNativeGeometry::setControlPoint(index, pos, modifiers, creating);
+    const QLineF tipLine(kCentre, QPointF(m_tipX, m_tipY));
+    double angle = tipLine.angleTo(QLineF(kCentre, unit));
+    if (angle > 180)
+        angle = 0;
+    m_tailSpan = std::max(1.0, std::min(2 * angle, largestSpan()));
 }
 
-int ZCircleTail::controlPointCount() const
+QPointF ZCircleTail::tailHandle() const
 {
-    return 6;
-}
-
-QPointF ZCircleTail::controlPoint(int index)
-{
-    switch (index) {
-    case 4:
-        return tip();
-    case 5:
-        return ellipsePointAt(tipAngle() + effectiveTailSpan() / 2);
-    default:
-        return corner(index);
-    }
-}
-
-ZControlPointType ZCircleTail::controlPointType(int index)
-{
-    if (index >= 0 && index < 4)
-        return ZP_INNER;
-    if (index == 4)
-        return ZP_END;
-    if (index == 5)
-        return ZP_OUTER;
-    return ZP_UNKNOW;
+    return ellipsePointAt(tipAngle() + effectiveTailSpan() / 2);
 }
 
 QPainterPath ZCircleTail::path()
@@ -88,16 +45,6 @@ QPainterPath ZCircleTail::path()
     path.lineTo(tip());
     path.closeSubpath();
     return path;
-}
-
-bool ZCircleTail::enableTransformEditor() const
-{
-    return false;
-}
-
-QPointF ZCircleTail::tip() const
-{
-    return QPointF(m_rect.x() + m_tipX * m_rect.width(), m_rect.y() + m_tipY * m_rect.height());
 }
 
 double ZCircleTail::effectiveTailSpan() const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
-#include "visuals/CommonGeometry/ZRectRefGeometry.h"
+#include "visuals/CommonGeometry/ZTailGeometry.h"
 
 // An elliptical speech bubble whose tail points at a free tip.
 //
@@ -13,31 +13,25 @@
 //
 // Control points: 0-3 the corners, 4 the tip, 5 the tail-span handle on the ellipse at the
 // counter-clockwise end of the span.
-class ZEKRACORE_EXPORT ZCircleTail : public ZRectRefGeometry
+class ZEKRACORE_EXPORT ZCircleTail : public ZTailGeometry
 {
 public:
     explicit ZCircleTail(QObject *parent = nullptr);
     ~ZCircleTail() override;
 
-    // 4 stores the unit position of pos as the tip; 5 sets the span to twice the
-    // counter-clockwise angle from the tip's direction to pos (a clockwise position counts as
-    // 0), within 1 and the largest span. On a rectangle without area a unit position is not a
-    // number and both keep their values.
-    void setControlPoint(int index, const QPointF &pos, int modifiers = 0,
-                         bool creating = false) override;
-    int controlPointCount() const override;
-    QPointF controlPoint(int index) override;
-    ZControlPointType controlPointType(int index) override;
     QPainterPath path() override;
-    // The rectangle transform handles are not offered.
-    bool enableTransformEditor() const override;
 
-    // The tip in item coordinates.
-    QPointF tip() const;
     // The stored tail span in degrees and the span drawn: the stored one within 1 and the
     // largest span the tip allows.
     double tailSpan() const { return m_tailSpan; }
     double effectiveTailSpan() const;
+
+protected:
+    // Sets the span to twice the counter-clockwise angle from the tip's direction to the
+    // handle (a clockwise handle counts as 0), within 1 and the largest span.
+    void setTailHandle(const QPointF &unit) override;
+    // The ellipse's point at the counter-clockwise end of the span.
+    QPointF tailHandle() const override;
 
 private:
     // Distance from the centre of the unit square to the tip's unit position.
@@ -52,6 +46,4 @@ private:
     QPointF ellipsePointAt(double angle) const;
 
     double m_tailSpan = 50;
-    double m_tipX = 1.1;
-    double m_tipY = 1.2;
 };

@@ -36,82 +36,38 @@ QPointF pointOnRegionEdge(const QRectF &r, int region, double v)
 
 } // namespace
 
-ZRectangleTail::ZRectangleTail(QObject *parent) : ZRectRefGeometry(true, true, parent) { }
+ZRectangleTail::ZRectangleTail(QObject *parent) : ZTailGeometry(0.25, 1.2, parent) { }
 
 ZRectangleTail::~ZRectangleTail() = default;
 
-void ZRectangleTail::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
+void ZRectangleTail::setTailHandle(const QPointF &unit)
 {
-    switch (index) {
-    case 4: {
-        QPointF unit;
-        if (unitPosition(pos, &unit)) {
-            m_tipX = unit.x();
-            m_tipY = unit.y();
-        }
+    double v = 0;
+    switch (std::abs(regionCode())) {
+    case 1:
+    case 6:
+        v = unit.x();
         break;
-    }
-    case 5: {
-        QPointF unit;
-        if (!unitPosition(pos, &unit))
-            break;
-        double v = 0;
-        switch (std::abs(regionCode())) {
-        case 1:
-        case 6:
-            v = unit.x();
-            break;
-        case 2:
-        case 5:
-            v = 1 - unit.x();
-            break;
-        case 3:
-        case 8:
-            v = unit.y();
-            break;
-        default:
-            v = 1 - unit.y();
-            break;
-        }
-        m_tailBaseEnd = qBound(m_tailBaseMinimum, v, m_tailBaseMaximum);
+    case 2:
+    case 5:
+        v = 1 - unit.x();
         break;
-    }
+    case 3:
+    case 8:
+        v = unit.y();
+        break;
     default:
-        moveCorner(index, pos);
+        v = 1 - unit.y();
         break;
     }
-    ZNativeGeometry::setControlPoint(index, pos, modifiers, creating);
+    m_tailBaseEnd = qBound(m_tailBaseMinimum, v, m_tailBaseMaximum);
 }
 
-int ZRectangleTail::controlPointCount() const
+QPointF ZRectangleTail::tailHandle() const
 {
-    return 6;
-}
-
-QPointF ZRectangleTail::controlPoint(int index)
-{
-    switch (index) {
-    case 4:
-        return tip();
-    case 5: {
-        QPointF p1;
-        tailBase(&p1, nullptr);
-        return p1;
-    }
-    default:
-        return corner(index);
-    }
-}
-
-ZControlPointType ZRectangleTail::controlPointType(int index)
-{
-    if (index >= 0 && index < 4)
-        return ZP_INNER;
-    if (index == 4)
-        return ZP_END;
-    if (index == 5)
-        return ZP_OUTER;
-    return ZP_UNKNOW;
+    QPointF p1;
+    tailBase(&p1, nullptr);
+    return p1;
 }
 
 QPainterPath ZRectangleTail::path()
@@ -120,11 +76,6 @@ QPainterPath ZRectangleTail::path()
     QPainterPath body;
     body.addRect(m_rect.normalized());
     return withTail(body);
-}
-
-bool ZRectangleTail::enableTransformEditor() const
-{
-    return false;
 }
 
 int ZRectangleTail::regionCode() const
@@ -142,11 +93,6 @@ int ZRectangleTail::regionCode() const
     else
         region = tx <= ty ? 8 : 1;
     return sign * region;
-}
-
-QPointF ZRectangleTail::tip() const
-{
-    return QPointF(m_rect.x() + m_tipX * m_rect.width(), m_rect.y() + m_tipY * m_rect.height());
 }
 
 QPainterPath ZRectangleTail::withTail(QPainterPath body) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
-#include "visuals/CommonGeometry/ZRectRefGeometry.h"
+#include "visuals/CommonGeometry/ZTailGeometry.h"
 
 // A rectangular speech bubble whose triangular tail points at a free tip.
 //
@@ -20,29 +20,17 @@
 // mirror 2 * centre - a. A tip inside the rectangle shows the rectangle alone.
 //
 // Control points: 0-3 the corners, 4 the tip, 5 the tail-width handle (base point a).
-class ZEKRACORE_EXPORT ZRectangleTail : public ZRectRefGeometry
+class ZEKRACORE_EXPORT ZRectangleTail : public ZTailGeometry
 {
 public:
     explicit ZRectangleTail(QObject *parent = nullptr);
     ~ZRectangleTail() override;
 
-    // 4 stores the unit position of pos as the tip; 5 sets the tail base end from pos along
-    // the edge of the tip's region, clamped into [minimum, maximum]. On a rectangle without
-    // area a unit position is not a number and both keep their values.
-    void setControlPoint(int index, const QPointF &pos, int modifiers = 0,
-                         bool creating = false) override;
-    int controlPointCount() const override;
-    QPointF controlPoint(int index) override;
-    ZControlPointType controlPointType(int index) override;
     // The rectangle and the tail merged into one outline.
     QPainterPath path() override;
-    // The rectangle transform handles are not offered.
-    bool enableTransformEditor() const override;
 
     // The region number of the tip (1 to 8), negated when the tip lies inside the rectangle.
     int regionCode() const;
-    // The tip in item coordinates.
-    QPointF tip() const;
 
     double tailBaseEnd() const { return m_tailBaseEnd; }
     double tailBaseMinimum() const { return m_tailBaseMinimum; }
@@ -50,6 +38,12 @@ public:
     double tailBaseCentre() const { return m_tailBaseCentre; }
 
 protected:
+    // Sets the tail base end from the handle's place along the edge of the tip's region,
+    // clamped into [minimum, maximum].
+    void setTailHandle(const QPointF &unit) override;
+    // Base point a.
+    QPointF tailHandle() const override;
+
     // body, which must run clockwise on screen, united with the tail when the tip lies
     // outside. The tail turns clockwise too, whatever the rectangle's mirroring, so the
     // winding fill adds it to the body instead of cutting it out.
@@ -58,8 +52,6 @@ protected:
     void tailBase(QPointF *p1, QPointF *p2) const;
 
     double m_tailBaseEnd = 0.4;
-    double m_tipX = 0.25;
-    double m_tipY = 1.2;
     double m_tailBaseMaximum = 0.49;
     double m_tailBaseMinimum = 0.26;
     double m_tailBaseCentre = 0.25;

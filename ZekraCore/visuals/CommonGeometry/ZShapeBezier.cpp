@@ -1,8 +1,8 @@
 #include "visuals/CommonGeometry/ZShapeBezier.h"
 
 #include "visuals/CommonGeometry/ZShapeLine.h"
+#include "visuals/CommonGeometry/ZStrokeHit.h"
 #include "visuals/ZPageViewHost.h"
-#include "visuals/ZStyleShape.h"
 
 #include <QJSValue>
 #include <QJsonValue>
@@ -180,20 +180,12 @@ void ZShapeBezier::resetEditorRect(const QRectF &rect, bool)
 bool ZShapeBezier::insertControlPointTest(const QPointF &pos, bool wholePath, int &index,
                                           int &subIndex)
 {
-    index = -1;
-    subIndex = -1;
-    const ZStyleShape *styleShape = qobject_cast<const ZStyleShape *>(shape());
-    if (!styleShape)
-        return false;
-    const QPainterPathStroker stroker(styleShape->pen());
-    const QRectF square(pos - QPointF(5, 5), pos + QPointF(5, 5));
-    if (wholePath) {
-        if (!stroker.createStroke(path()).intersects(square))
-            return false;
-        index = 0;
-        return true;
-    }
-    const int k = m_chain.hitSegment(stroker, square);
+    const ZStrokeHit hit(shape(), pos);
+    bool answer = false;
+    if (hit.answersAlone(
+            wholePath, [this] { return path(); }, index, subIndex, &answer))
+        return answer;
+    const int k = m_chain.hitSegment(hit.stroker(), hit.square());
     if (k < 0)
         return false;
     index = 3 * k;

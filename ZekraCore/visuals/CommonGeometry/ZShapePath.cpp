@@ -2,8 +2,8 @@
 
 #include "document/storage/ZValueString.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
+#include "visuals/CommonGeometry/ZStrokeHit.h"
 #include "visuals/CommonGeometry/ZUnitRectPath.h"
-#include "visuals/ZStyleShape.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -192,22 +192,14 @@ void ZShapePath::resetEditorRect(const QRectF &rect, bool)
 bool ZShapePath::insertControlPointTest(const QPointF &pos, bool wholePath, int &index,
                                         int &subIndex)
 {
-    index = -1;
-    subIndex = -1;
-    const ZStyleShape *styleShape = qobject_cast<const ZStyleShape *>(shape());
-    if (!styleShape)
-        return false;
-    const QPainterPathStroker stroker(styleShape->pen());
-    const QRectF square(pos - QPointF(5, 5), pos + QPointF(5, 5));
-    if (wholePath) {
-        if (!stroker.createStroke(path()).intersects(square))
-            return false;
-        index = 0;
-        return true;
-    }
+    const ZStrokeHit hit(shape(), pos);
+    bool answer = false;
+    if (hit.answersAlone(
+            wholePath, [this] { return path(); }, index, subIndex, &answer))
+        return answer;
     int nodesBefore = 0;
     for (int s = 0; s < m_subPaths.size(); ++s) {
-        const int k = m_subPaths.at(s).hitSegment(stroker, square);
+        const int k = m_subPaths.at(s).hitSegment(hit.stroker(), hit.square());
         if (k >= 0) {
             index = 3 * (nodesBefore + k);
             subIndex = s;

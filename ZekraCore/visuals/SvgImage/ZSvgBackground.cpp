@@ -21,7 +21,7 @@ ZSvgBackground::ZSvgBackground(QQuickItem *parent) : ZBackground(parent)
 
 ZSvgBackground::~ZSvgBackground()
 {
-    dropSymbolConnections();
+    m_painter->followSymbol(nullptr, {});
 }
 
 void ZSvgBackground::setSource(const QUrl &source)
@@ -99,13 +99,6 @@ void ZSvgBackground::forceUpdateView()
     m_forceRepaint = false;
 }
 
-void ZSvgBackground::dropSymbolConnections()
-{
-    for (const QMetaObject::Connection &connection : qAsConst(m_symbolConnections))
-        disconnect(connection);
-    m_symbolConnections.clear();
-}
-
 void ZSvgBackground::onEnter()
 {
     ZPage *stage = page();
@@ -116,17 +109,11 @@ void ZSvgBackground::onEnter()
         refreshView();
         return;
     }
-    dropSymbolConnections();
-    m_symbolConnections << connect(symbol, &ZSymbol::rotationZChanged, this,
-                                   &ZSvgBackground::updateView)
-                        << connect(symbol, &QQuickItem::xChanged, this, &ZSvgBackground::updateView)
-                        << connect(symbol, &QQuickItem::yChanged, this, &ZSvgBackground::updateView)
-                        << connect(symbol, &ZSymbol::pageChanged, this,
-                                   &ZSvgBackground::updateView);
+    m_painter->followSymbol(symbol, [this] { updateView(); });
     emit bbxChanged();
 }
 
 void ZSvgBackground::onLeave()
 {
-    dropSymbolConnections();
+    m_painter->followSymbol(nullptr, {});
 }

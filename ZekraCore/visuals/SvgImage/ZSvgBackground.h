@@ -4,8 +4,6 @@
 #include "runtime/ZekraCoreExport.h"
 #include "visuals/SvgImage/ZSvgPainter.h"
 
-#include <QList>
-#include <QMetaObject>
 #include <QRectF>
 #include <QUrl>
 
@@ -55,11 +53,9 @@ public slots:
 
 private:
     void refreshView();
-    void dropSymbolConnections();
 
     QUrl m_source;
     Painter *m_painter = nullptr;
     QSvgRenderer *m_renderer = nullptr;
     bool m_forceRepaint = true;
-    QList<QMetaObject::Connection> m_symbolConnections;
 };

@@ -37,7 +37,7 @@ ZSvgImage::ZSvgImage(ZSymbol *symbol) : ZSymbolVisual(symbol)
 
 ZSvgImage::~ZSvgImage()
 {
-    dropSymbolConnections();
+    m_painter->followSymbol(nullptr, {});
 }
 
 void ZSvgImage::setSource(const QUrl &source)
@@ -164,23 +164,12 @@ void ZSvgImage::forceUpdateView()
 
 void ZSvgImage::onResetEditorRect(QRectF, bool) { }
 
-void ZSvgImage::dropSymbolConnections()
-{
-    for (const QMetaObject::Connection &connection : qAsConst(m_symbolConnections))
-        disconnect(connection);
-    m_symbolConnections.clear();
-}
-
 void ZSvgImage::onSymbolParentChanged()
 {
     ZSymbol *symbol = symbolParent();
     if (!symbol)
         return;
-    dropSymbolConnections();
-    m_symbolConnections << connect(symbol, &ZSymbol::rotationZChanged, this, &ZSvgImage::updateView)
-                        << connect(symbol, &QQuickItem::xChanged, this, &ZSvgImage::updateView)
-                        << connect(symbol, &QQuickItem::yChanged, this, &ZSvgImage::updateView)
-                        << connect(symbol, &ZSymbol::pageChanged, this, &ZSvgImage::updateView);
+    m_painter->followSymbol(symbol, [this] { updateView(); });
     emit bbxChanged();
     // A symbol placed on a shown page where it already stands moves no more: fit now.
     updateView();

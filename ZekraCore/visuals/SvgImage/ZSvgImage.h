@@ -4,8 +4,6 @@
 #include "runtime/ZekraCoreExport.h"
 #include "visuals/SvgImage/ZSvgPainter.h"
 
-#include <QList>
-#include <QMetaObject>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -85,12 +83,10 @@ public slots:
 
 private:
     void refreshView();
-    void dropSymbolConnections();
 
     QUrl m_source;
     QPointF m_offset;
     Painter *m_painter = nullptr;
     QSvgRenderer *m_renderer = nullptr;
     bool m_forceRepaint = true;
-    QList<QMetaObject::Connection> m_symbolConnections;
 };

@@ -1,5 +1,6 @@
 #include "visuals/SvgImage/ZSvgPainter.h"
 
+#include "document/ZSymbol.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZViewWindow.h"
 
@@ -20,7 +21,10 @@ ZSvgPainter::ZSvgPainter(QQuickItem *owner, QSvgRenderer *renderer,
     setSize(QSizeF(1, 1));
 }
 
-ZSvgPainter::~ZSvgPainter() = default;
+ZSvgPainter::~ZSvgPainter()
+{
+    followSymbol(nullptr, {});
+}
 
 void ZSvgPainter::paint(QPainter *painter)
 {
@@ -43,4 +47,17 @@ bool ZSvgPainter::updateGeometry()
         m_renderRect = QRectF(picture.x() - window.x(), picture.y() - window.y(), picture.width(),
                               picture.height());
     return changed;
+}
+
+void ZSvgPainter::followSymbol(ZSymbol *symbol, const std::function<void()> &refit)
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_symbolConnections))
+        disconnect(connection);
+    m_symbolConnections.clear();
+    if (!symbol)
+        return;
+    m_symbolConnections << connect(symbol, &ZSymbol::rotationZChanged, m_owner, refit)
+                        << connect(symbol, &QQuickItem::xChanged, m_owner, refit)
+                        << connect(symbol, &QQuickItem::yChanged, m_owner, refit)
+                        << connect(symbol, &ZSymbol::pageChanged, m_owner, refit);
 }

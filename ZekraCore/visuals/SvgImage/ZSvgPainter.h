@@ -3,12 +3,15 @@
 #include "runtime/ZekraCoreExport.h"
 
 #include <QAtomicInt>
+#include <QList>
+#include <QMetaObject>
 #include <QQuickPaintedItem>
 #include <QRectF>
 
 #include <functional>
 
 class QSvgRenderer;
+class ZSymbol;
 
 // The painted child of the SVG image and the SVG background (transform origin top left, z -1,
 // antialiased, 1 x 1 at first). It covers only the part of its owner's picture the page view
@@ -37,6 +40,10 @@ public:
     bool updateGeometry();
     // How many times the painter has painted.
     int paintCount() const { return m_paintCount.loadAcquire(); }
+    // Calls refit whenever symbol turns, moves or changes page, in place of the symbol followed
+    // before; a null symbol only stops following. refit runs in the owner's thread and ends
+    // with it; an owner stops following at the start of its destruction, as refit calls it.
+    void followSymbol(ZSymbol *symbol, const std::function<void()> &refit);
 
 private:
     QQuickItem *m_owner;
@@ -46,4 +53,5 @@ private:
     double m_renderScale = 1.0;
     bool m_followView = true;
     QAtomicInt m_paintCount;
+    QList<QMetaObject::Connection> m_symbolConnections;
 };
