@@ -7,7 +7,9 @@
 #   - 200 logins sent at once: how many succeeded, their p50/p99 (bench-store-logins.py),
 #   - a normal request's latency while 500 slow clients dribble at the front (bench-store-slow.py).
 # Usage: scripts/bench-store-scale.sh [--database postgresql|sqlite] [--seconds N]
-#        [--processes "1 2 4"]
+#        [--processes "1 2 4"] [--catalogue-only] [--no-sqlite]
+#   --catalogue-only measures the catalogue alone (no logins, no slow clients); --no-sqlite
+#   leaves out the single SQLite process.
 #   --database postgresql (the default when the server takes --database and PostgreSQL's
 #   initdb is installed) runs a PostgreSQL cluster of its own in a temporary folder on a free
 #   loopback port, as the postgres user when run as root; sqlite measures the single process
@@ -20,14 +22,20 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 server=${SERVER:-$here/build/bin/zekra-store-server}
 seed=${SEED_DIR:-$here/build/bin/store-seed}
 seconds=10
+warmup=5
 processes="1 2 4"
 database=""
+catalogue_only=0
+with_sqlite=1
 while [ $# -gt 0 ]; do
     case $1 in
     --database) database=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --processes) processes=$2; shift 2 ;;
-    *) echo "usage: $0 [--database postgresql|sqlite] [--seconds N] [--processes \"1 2 4\"]" >&2
+    --catalogue-only) catalogue_only=1; shift ;;
+    --no-sqlite) with_sqlite=0; shift ;;
+    *) echo "usage: $0 [--database postgresql|sqlite] [--seconds N] [--processes \"1 2 4\"]" \
+           "[--catalogue-only] [--no-sqlite]" >&2
        exit 2 ;;
     esac
 done
@@ -179,10 +187,49 @@ EOF
     front_port=$port
 }
 
+# CPU seconds (user and system) used so far by the given processes and their children.
+cpu_seconds() {
+    local pid all=() ticks=0
+    for pid in "$@"; do
+        [ -n "$pid" ] && all+=("$pid") && all+=($(pgrep -P "$pid" || true))
+    done
+    for pid in "${all[@]}"; do
+        if [ -r "/proc/$pid/stat" ]; then
+            ticks=$((ticks + $(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+        fi
+    done
+    awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t / hz }'
+}
+
 measure() {
     local label=$1 port=$2 prefix=$3
+    local pg_pid="" before_servers before_nginx before_pg
+    [ -n "$pg_data" ] && [ -r "$pg_data/postmaster.pid" ] && pg_pid=$(head -n 1 "$pg_data/postmaster.pid")
     echo "== $label"
-    timeout 120 "$work/load" "$port" 200 "$seconds" "${paths[@]}" | sed 's/^/catalogue: /'
+    # A short run first: every worker of every process opens its database connection on its
+    # first request (on PostgreSQL a server process of its own, started and filled with the
+    # catalogue's tables), a cost that a running store paid long ago.
+    timeout 60 "$work/load" "$port" 200 "$warmup" "${paths[@]}" >/dev/null
+    before_servers=$(cpu_seconds "${pids[@]}")
+    before_nginx=$(cpu_seconds "$nginx_pid")
+    before_pg=$(cpu_seconds "$pg_pid")
+    local backends_before=0
+    [ -n "$pg_pid" ] && backends_before=$(pgrep -c -P "$pg_pid" || true)
+    local TIMEFORMAT="%U %S"
+    { time timeout 120 "$work/load" "$port" 200 "$seconds" "${paths[@]}" |
+        sed 's/^/catalogue: /' >"$work/load.out"; } 2>"$work/load.cpu"
+    cat "$work/load.out"
+    # Where the machine's time went during the catalogue run: the load generator competes with
+    # the server, nginx and PostgreSQL for the same cores.
+    echo "catalogue CPU seconds in ${seconds} s:" \
+        "load generator $(awk '{ printf "%.1f", $1 + $2 }' "$work/load.cpu")," \
+        "servers $(awk -v a="$(cpu_seconds "${pids[@]}")" -v b="$before_servers" 'BEGIN { printf "%.1f", a - b }')," \
+        "nginx $(awk -v a="$(cpu_seconds "$nginx_pid")" -v b="$before_nginx" 'BEGIN { printf "%.1f", a - b }')," \
+        "postgresql $(awk -v a="$(cpu_seconds "$pg_pid")" -v b="$before_pg" 'BEGIN { printf "%.1f", a - b }');" \
+        "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    [ -n "$pg_pid" ] && echo "postgresql processes: $backends_before before the catalogue run," \
+        "$(pgrep -c -P "$pg_pid" || true) after"
+    [ "$catalogue_only" -eq 1 ] && return 0
     PORT=$port PREFIX=$prefix timeout 600 python3 "$here/scripts/bench-store-logins.py" 200 |
         grep -E '^(registered|logins|login latency)' | sed 's/^/logins: /'
     timeout 120 python3 "$here/scripts/bench-store-slow.py" "$port" 500 "$seconds" |
@@ -192,17 +239,19 @@ measure() {
 echo "machine: $(nproc) cores; $(uptime)"
 echo "server: $server; database for several processes: $database"
 
-# The single process on its own SQLite file, as the embedded default runs.
-mkdir -p "$work/sqlite"
-start_server "$work/sqlite/data" sqlite --seed-dir "$seed"
-measure "sqlite, 1 process, direct" "$started_port" direct
-stop_servers
-# The same process as deployed: behind nginx, which sends the package files.
-start_server "$work/sqlite/data" sqlite-proxied --trusted-proxy 127.0.0.1 "${accel[@]}"
-start_nginx "$work/sqlite/data" "$started_port"
-measure "sqlite, 1 process, through nginx" "$front_port" proxied
-stop_nginx
-stop_servers
+if [ "$with_sqlite" -eq 1 ]; then
+    # The single process on its own SQLite file, as the embedded default runs.
+    mkdir -p "$work/sqlite"
+    start_server "$work/sqlite/data" sqlite --seed-dir "$seed"
+    measure "sqlite, 1 process, direct" "$started_port" direct
+    stop_servers
+    # The same process as deployed: behind nginx, which sends the package files.
+    start_server "$work/sqlite/data" sqlite-proxied --trusted-proxy 127.0.0.1 "${accel[@]}"
+    start_nginx "$work/sqlite/data" "$started_port"
+    measure "sqlite, 1 process, through nginx" "$front_port" proxied
+    stop_nginx
+    stop_servers
+fi
 
 if [ "$database" = postgresql ]; then
     pg_port=$(free_port)

@@ -5,11 +5,14 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
-ZStoreCatalogueCache::ZStoreCatalogueCache(const QString &databasePath)
+ZStoreCatalogueCache::ZStoreCatalogueCache(const QString &databasePath, int sharedChangeMs)
     : m_databasePath(QFile::encodeName(databasePath)),
-      m_logPath(QFile::encodeName(databasePath + QStringLiteral("-wal")))
+      m_logPath(QFile::encodeName(databasePath + QStringLiteral("-wal"))),
+      m_sharedChangeInterval(std::max(0, sharedChangeMs))
 { }
 
 bool ZStoreCatalogueCache::cacheable(const ZStoreRequest &request)
@@ -34,11 +37,32 @@ bool ZStoreCatalogueCache::cacheable(const ZStoreRequest &request)
     return lists.contains(request.segments.mid(3));
 }
 
-QByteArray ZStoreCatalogueCache::currentStamp() const
+QByteArray ZStoreCatalogueCache::sharedStamp()
 {
-    // Processes that share a PostgreSQL database see each other's writes only there.
-    if (ZStoreDatabase::isPostgres())
-        return ZStoreDatabase::changeStamp();
+    std::lock_guard<std::mutex> lock(m_sharedMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_sharedStamp.isEmpty() || m_sharedChangeInterval.count() == 0 ||
+        now - m_sharedRead >= m_sharedChangeInterval) {
+        m_sharedStamp = ZStoreDatabase::changeStamp();
+        // The interval counts from the question, so a slow answer is not taken for newer than
+        // it is.
+        m_sharedRead = now;
+    }
+    return m_sharedStamp;
+}
+
+QByteArray ZStoreCatalogueCache::currentStamp()
+{
+    // Processes that share a PostgreSQL database see each other's writes only there. The own
+    // commits are counted before the shared stamp is taken, so a commit that ends in between
+    // changes the next stamp.
+    if (ZStoreDatabase::isPostgres()) {
+        const quint64 commits = ZStoreDatabase::commitCount();
+        const QByteArray shared = sharedStamp();
+        if (shared.isEmpty())
+            return QByteArray();
+        return shared + '/' + QByteArray::number(commits);
+    }
     QByteArray text;
     for (const QByteArray &path : { m_databasePath, m_logPath }) {
         struct stat status;

@@ -6,28 +6,45 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
 class ZStoreRequest;
 
 // The anonymous catalogue lists, kept as answered while the database is unchanged: every
-// store page asks for the same few lists, and building one runs a query per category. A
-// change is seen by the database files' change times and sizes (the write-ahead log grows or
-// is rewritten on every commit, also by another process), or on PostgreSQL by the database's
-// snapshot of finished transactions (ZStoreDatabase::changeStamp, which another process's
-// commit changes too), read before a list is built, so a kept list is never older than the
-// state it was stamped with.
+// store page asks for the same few lists, and building one runs a query per category. The
+// stamp a list is kept under is read before the list is built, so a kept list is never older
+// than the state it was stamped with.
+//
+// On SQLite a change is seen by the database files' change times and sizes (the write-ahead
+// log grows or is rewritten on every commit, also by another process), read on every request:
+// a few system calls.
+//
+// On PostgreSQL the stamp has two parts. This process's own commits are counted
+// (ZStoreDatabase::commitCount), so a list is built again at once after a write of this
+// process, before that write's reply goes out. Commits of other processes (and of anything
+// else that writes to the database) change the database's snapshot of finished transactions
+// (ZStoreDatabase::changeStamp), which costs a round trip to the database server: it is read
+// at most once per shared-change interval by one worker of the process, and the other workers
+// use the value read last. Another process's write therefore shows in this process's lists
+// within that interval (plus one round trip); an interval of 0 reads it before every list.
+// Asking the database on every request made every cached list queue on it, and more server
+// processes made the store slower instead of faster.
 class ZStoreCatalogueCache
 {
 public:
-    explicit ZStoreCatalogueCache(const QString &databasePath);
+    // sharedChangeMs: the interval above (PostgreSQL only; ZStoreConfig::sharedChangeMs).
+    ZStoreCatalogueCache(const QString &databasePath, int sharedChangeMs);
 
     // The kept reply for the request, when it is one of the lists and the database did not
     // change since. stamp receives the database's state, read before the lookup: a reply
     // built after a miss is kept under it.
     bool find(const ZStoreRequest &request, const std::string &target, ZStoreReply *reply,
               QByteArray *stamp);
+    // The database's state as find() reads it, for other things kept while it stays the same;
+    // empty when it cannot be read.
+    QByteArray stamp() { return currentStamp(); }
     // Keeps a successful reply to one of the lists under the stamp find() gave.
     void keep(const ZStoreRequest &request, const std::string &target, const QByteArray &stamp,
               const ZStoreReply &reply);
@@ -40,10 +57,18 @@ private:
         ZStoreReply reply;
     };
     static bool cacheable(const ZStoreRequest &request);
-    QByteArray currentStamp() const;
+    QByteArray currentStamp();
+    // The database's change stamp, read again once the interval has passed since the last read.
+    QByteArray sharedStamp();
 
     QByteArray m_databasePath;
     QByteArray m_logPath;
     std::mutex m_mutex;
     QHash<QByteArray, Entry> m_entries;
+    const std::chrono::milliseconds m_sharedChangeInterval;
+    // The last change stamp read from the database and when it was read; the lock is held while
+    // it is read, so one worker asks and the others wait for its answer.
+    std::mutex m_sharedMutex;
+    QByteArray m_sharedStamp;
+    std::chrono::steady_clock::time_point m_sharedRead;
 };

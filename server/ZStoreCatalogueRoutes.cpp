@@ -10,7 +10,11 @@
 #include <QJsonArray>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QRandomGenerator>
 #include <QVariant>
+#include <QVector>
+
+#include <utility>
 
 namespace {
 const QString kSuccess = QStringLiteral("s000000");
@@ -347,19 +351,57 @@ ZStoreReply ZStoreCatalogueRoutes::randomTags(const ZStoreRequest &request) cons
     qint64 count = 0;
     if (!countField(request, QStringLiteral("count"), kDefaultCateCount, &count))
         return ZStoreReply::api(kClientError);
+    QStringList all;
+    if (!onlineTags(&all))
+        return ZStoreReply::api(kDbError);
+    // count distinct positions, each subset equally likely (Floyd's sampling), then shuffled:
+    // what "ORDER BY RANDOM() LIMIT count" gives, without sorting every tag on each request.
+    const int n = all.size();
+    const int k = int(qMin<qint64>(count, n));
+    QRandomGenerator *random = QRandomGenerator::global();
+    QVector<int> picked;
+    picked.reserve(k);
+    for (int j = n - k; j < n; ++j) {
+        const int candidate = int(random->bounded(j + 1));
+        picked.append(picked.contains(candidate) ? j : candidate);
+    }
+    for (int i = picked.size() - 1; i > 0; --i)
+        std::swap(picked[i], picked[int(random->bounded(i + 1))]);
+    QJsonArray tags;
+    for (const int index : qAsConst(picked))
+        tags.append(all.at(index));
+    return ZStoreReply::api(kRandomTags, tags);
+}
+
+bool ZStoreCatalogueRoutes::onlineTags(QStringList *tags) const
+{
+    // Every store page asks for random tags, and the query behind them sorts all tags of the
+    // online packages: the list is kept while the database is unchanged, as the other lists
+    // are (ZStoreCatalogueCache).
+    const QByteArray stamp = m_changeStamp ? m_changeStamp() : QByteArray();
+    if (!stamp.isEmpty()) {
+        std::lock_guard<std::mutex> lock(m_keptTags->mutex);
+        if (m_keptTags->stamp == stamp) {
+            *tags = m_keptTags->tags;
+            return true;
+        }
+    }
     QSqlDatabase db = ZStoreDatabase::connection();
     QSqlQuery query(db);
-    query.prepare(
-        QStringLiteral("SELECT tag FROM (SELECT DISTINCT t.tag FROM package_tags t"
-                       " JOIN packages p ON p.id = t.package_id WHERE p.state = 1) AS tags"
-                       " ORDER BY RANDOM() LIMIT ?"));
-    query.addBindValue(count);
-    if (!query.exec())
-        return ZStoreReply::api(kDbError);
-    QJsonArray tags;
+    if (!query.exec(QStringLiteral("SELECT DISTINCT t.tag FROM package_tags t"
+                                   " JOIN packages p ON p.id = t.package_id WHERE p.state = 1"
+                                   " ORDER BY t.tag")))
+        return false;
+    QStringList read;
     while (query.next())
-        tags.append(query.value(0).toString());
-    return ZStoreReply::api(kRandomTags, tags);
+        read.append(query.value(0).toString());
+    *tags = read;
+    if (!stamp.isEmpty()) {
+        std::lock_guard<std::mutex> lock(m_keptTags->mutex);
+        m_keptTags->stamp = stamp;
+        m_keptTags->tags = read;
+    }
+    return true;
 }
 
 ZStoreReply ZStoreCatalogueRoutes::initParas(const ZStoreRequest &request) const

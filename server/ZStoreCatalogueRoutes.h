@@ -6,6 +6,11 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
 
 class ZStoreRequest;
 class ZStoreRouter;
@@ -30,6 +35,9 @@ public:
     // When not empty, the file route answers a permitted download with an empty body and an
     // X-Accel-Redirect header: this prefix and the package's stored file name, percent-encoded.
     void setAccelRedirect(const QString &prefix) { m_accelRedirect = prefix; }
+    // The database's change stamp (ZStoreCatalogueCache::stamp): the tags of the online
+    // packages are kept while it stays the same. Unset or empty: read on every request.
+    void setChangeStamp(std::function<QByteArray()> stamp) { m_changeStamp = std::move(stamp); }
 
     void addTo(ZStoreRouter &router) const;
 
@@ -41,6 +49,7 @@ public:
     // The most downloaded documents by category title, or the most downloaded other packages.
     ZStoreReply topDocuments(const ZStoreRequest &request) const;
     ZStoreReply topSymbols(const ZStoreRequest &request) const;
+    // Up to "count" distinct tags of online packages, picked at random and in random order.
     ZStoreReply randomTags(const ZStoreRequest &request) const;
     // The categories and the pictures' address, with the goods or the top documents.
     ZStoreReply initParas(const ZStoreRequest &request) const;
@@ -77,7 +86,19 @@ private:
     static QString downloadRefusal(QSqlDatabase &db, const ZStoreRequest &request, qint64 id,
                                    QString *fileName, qint64 *accountId);
 
+    // The distinct tags of the online packages, in the order of their text; false on a
+    // database error. Kept under the change stamp.
+    bool onlineTags(QStringList *tags) const;
+
     QString m_dataDir;
     QString m_baseUrl;
     QString m_accelRedirect;
+    std::function<QByteArray()> m_changeStamp;
+    struct KeptTags
+    {
+        std::mutex mutex;
+        QByteArray stamp;
+        QStringList tags;
+    };
+    std::shared_ptr<KeptTags> m_keptTags = std::make_shared<KeptTags>();
 };

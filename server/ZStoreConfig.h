@@ -78,6 +78,10 @@ struct ZStoreConfig
     // body and an X-Accel-Redirect header naming this prefix and the package's stored file
     // name, which the proxy in front serves from the packages folder.
     QString accelRedirect;
+    // On PostgreSQL: how often, at most, in milliseconds, a process asks the database whether
+    // another process changed it, before it answers a catalogue list it keeps
+    // (ZStoreCatalogueCache); its own writes show at once. 0: before every such list.
+    int sharedChangeMs = 100;
     // What one request may make the server spend.
     ZStoreLimits limits;
 };

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -250,6 +251,7 @@ QString g_path;
 bool g_postgres = false;
 ZStoreDatabase::Postgres g_postgresTarget;
 QAtomicInt g_connectionCounter;
+std::atomic<quint64> g_commits { 0 };
 
 // The differences of PostgreSQL's SQL from SQLite's that the schema steps meet, in one place:
 // the steps are written as SQLite takes them and changed here for PostgreSQL. SQLite's integers
@@ -570,6 +572,16 @@ QString ZStoreDatabase::likeAnyCase()
 {
     // SQLite's LIKE ignores the case of ASCII letters; PostgreSQL's ILIKE that of all letters.
     return g_postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+}
+
+quint64 ZStoreDatabase::commitCount()
+{
+    return g_commits.load();
+}
+
+void ZStoreDatabase::noteCommit()
+{
+    ++g_commits;
 }
 
 QByteArray ZStoreDatabase::changeStamp()

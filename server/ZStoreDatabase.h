@@ -66,6 +66,7 @@ public:
             db.rollback();
             return false;
         }
+        noteCommit();
         return true;
     }
 
@@ -76,8 +77,14 @@ public:
     static QString likeAnyCase();
     // A text that changes whenever a write to the database commits, in any process; empty when
     // it cannot be read. PostgreSQL only (the SQLite file's state is read from the file system).
+    // It costs a round trip to the database server.
     static QByteArray changeStamp();
+    // How many transaction() calls of this process have committed: it grows once a commit has
+    // finished and before transaction() returns, so it has grown before the reply of the
+    // request that wrote goes out.
+    static quint64 commitCount();
 
 private:
     static bool begin(QSqlDatabase &db);
+    static void noteCommit();
 };

@@ -56,7 +56,8 @@ QByteArray forwardedFor(const httplib::Request &raw)
 ZStoreServer::ZStoreServer(const ZStoreConfig &config)
     : m_config(config), m_http(std::make_unique<ZStoreHttpServer>(config.limits)),
       m_outbox(config.mailDir),
-      m_catalogueCache(QDir(config.dataDir).filePath(QStringLiteral("store.sqlite"))),
+      m_catalogueCache(QDir(config.dataDir).filePath(QStringLiteral("store.sqlite")),
+                       config.sharedChangeMs),
       m_requestLog(config.requestLogPath), m_bindingRoutes(m_outbox), m_withdrawRoutes(m_outbox)
 { }
 
@@ -164,6 +165,7 @@ int ZStoreServer::start(QString *error)
     ZStoreSearchRoutes::addTo(m_router);
     m_catalogueRoutes.setFolders(m_config.dataDir, baseUrl);
     m_catalogueRoutes.setAccelRedirect(m_config.accelRedirect);
+    m_catalogueRoutes.setChangeStamp([this] { return m_catalogueCache.stamp(); });
     m_catalogueRoutes.addTo(m_router);
     ZCreditRoutes::addTo(m_router);
     // Before the recharge routes, whose ".../credits/pay/{}" would take ".../pay/account".

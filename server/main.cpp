@@ -145,10 +145,17 @@ int main(int argc, char **argv)
                        "is answered with an X-Accel-Redirect header naming this location and "
                        "the file's name in the packages folder."),
         QStringLiteral("PREFIX"));
+    const QCommandLineOption sharedChangeOption(
+        QStringLiteral("shared-change-ms"),
+        QStringLiteral("With --database: how often, at most, in milliseconds, this process asks "
+                       "the database whether other processes changed the catalogue before it "
+                       "answers a list it keeps; its own changes show at once. 0: before every "
+                       "list. Default 100."),
+        QStringLiteral("MS"));
     parser.addOptions({ dataOption, databaseOption, portOption, mailOption, logOption, kdfOption,
                         seedOption, seedDirOption, reviewerOption, requestTimeoutOption,
                         writeTimeoutOption, proxyOption, addressLimitOption, replyRateOption,
-                        publicUrlOption, accelOption, decodeOption });
+                        publicUrlOption, accelOption, decodeOption, sharedChangeOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -182,7 +189,8 @@ int main(int argc, char **argv)
                           &error) ||
         !readNumberOption(parser, writeTimeoutOption, 1, 3600, &config.limits.writeSeconds,
                           &error) ||
-        !readNumberOption(parser, decodeOption, 1, 600, &config.pictureDecodeSeconds, &error))
+        !readNumberOption(parser, decodeOption, 1, 600, &config.pictureDecodeSeconds, &error) ||
+        !readNumberOption(parser, sharedChangeOption, 0, 60000, &config.sharedChangeMs, &error))
         return fail(error);
 
     if (parser.isSet(proxyOption)) {

@@ -4,6 +4,7 @@
 // again after a write, and a process killed in the middle of requests loses none it answered.
 // Runs in the tests' registration on PostgreSQL only.
 #include "ZStoreServerFixture.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include <QDateTime>
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+// How often the processes ask the database for others' changes: the deployed default.
+constexpr int kSharedChangeMs = 100;
 const QByteArray kRegister = "/api/v1/user";
 const QByteArray kLogin = "/api/v1/user/login";
 const QString kRegistered = QStringLiteral("s000001");
@@ -42,8 +45,13 @@ private slots:
     {
         if (!ZStoreServerFixture::onPostgres())
             QSKIP("several processes share a PostgreSQL database (ZEKRA_STORE_TEST_DATABASE)");
+        // Both processes look for each other's changes as deployed.
+        const QStringList interval = { QStringLiteral("--shared-change-ms"),
+                                       QString::number(kSharedChangeMs) };
+        m_first.setExtraArguments(interval);
         QVERIFY(m_first.start());
         m_second.shareStoreOf(m_first);
+        m_second.setExtraArguments(interval);
         QVERIFY(m_second.start());
     }
 
@@ -162,18 +170,35 @@ private slots:
                      QStringLiteral("s110205"));
     }
 
-    // A catalogue list the first process keeps is built again once the catalogue changed
-    // through another connection.
+    // A catalogue list a process keeps (and its kept tags) is built again once the catalogue
+    // changed elsewhere, within the interval it asks the database at.
     void keptListsFollowOtherWriters()
     {
         const QByteArray list = "/api/v1/store/categories";
+        const QByteArray tags = "/api/v1/store/tags/random?count=100";
         QVERIFY(m_first.addCategory(QStringLiteral("Before"), QStringLiteral("use"),
                                     QStringLiteral("#112233"), {}));
-        QVERIFY(m_first.request("GET", list).body.contains("Before"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_first.request("GET", list).body.contains("Before"),
+                                 scaledDeadline(10000));
         QVERIFY(m_first.request("GET", list).body.contains("Before"));
         QVERIFY(m_second.addCategory(QStringLiteral("Added elsewhere"), QStringLiteral("use"),
                                      QStringLiteral("#445566"), {}));
-        QVERIFY(m_first.request("GET", list).body.contains("Added elsewhere"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_first.request("GET", list).body.contains("Added elsewhere"),
+                                 scaledDeadline(10000));
+
+        // The random tags come from a kept list of the online packages' tags too.
+        ZStoreServerFixture::PackageRow row;
+        row.name = QStringLiteral("tagged elsewhere");
+        row.tags = QStringList { QStringLiteral("tag-from-elsewhere") };
+        const qint64 id = m_second.addPackage(row, "tagged bytes");
+        QVERIFY(id > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_first.request("GET", tags).body.contains("tag-from-elsewhere"),
+                                 scaledDeadline(10000));
+        QVERIFY(m_first.request("GET", tags).body.contains("tag-from-elsewhere"));
+        QVERIFY(m_second.execute(QStringLiteral("UPDATE packages SET state = 0 WHERE id = ?"),
+                                 { id }));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_first.request("GET", tags).body.contains("tag-from-elsewhere"),
+                                 scaledDeadline(10000));
     }
 
     // Registrations stream into the first process while it is killed: every one it

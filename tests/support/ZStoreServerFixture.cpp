@@ -186,8 +186,13 @@ bool ZStoreServerFixture::start(int kdfIterations)
         arguments << QStringLiteral("--reviewer") << m_reviewer;
     if (m_seed)
         arguments << QStringLiteral("--seed");
-    if (!m_databaseUrl.isEmpty())
-        arguments << QStringLiteral("--database") << m_databaseUrl;
+    if (!m_databaseUrl.isEmpty()) {
+        // Tests write to the database beside the server and read the lists at once: the server
+        // asks the database for others' changes before every list it keeps. A test of the
+        // interval sets its own after this.
+        arguments << QStringLiteral("--database") << m_databaseUrl
+                  << QStringLiteral("--shared-change-ms") << QStringLiteral("0");
+    }
     // Tests register many accounts from the one loopback address; a test of the limit sets its
     // own after this.
     arguments << QStringLiteral("--address-hourly-limit") << QStringLiteral("1000000");
