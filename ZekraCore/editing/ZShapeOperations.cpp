@@ -28,7 +28,7 @@
 #include "visuals/CommonGeometry/ZRegularPolygon.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"

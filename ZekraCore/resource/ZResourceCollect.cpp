@@ -38,7 +38,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/ShapeAttributeEditor/ZShapeStyleIcon.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
 

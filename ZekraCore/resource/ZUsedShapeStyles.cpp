@@ -7,7 +7,7 @@
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QQmlEngine>

@@ -3,7 +3,7 @@
 #include "document/geometry/ZGeometry.h"
 #include "document/storage/ZValueString.h"
 #include "visuals/ZGradientPara.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QJsonValue>

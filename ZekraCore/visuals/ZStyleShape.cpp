@@ -11,7 +11,7 @@
 #include "runtime/Globals.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZGradientPara.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStampRandom.h"
 #include "visuals/ZStylePainterRefit.h"

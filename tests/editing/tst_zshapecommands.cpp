@@ -36,7 +36,7 @@
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QJsonObject>

@@ -13,7 +13,7 @@
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZGradientPara.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"
 

@@ -8,7 +8,7 @@
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/LineArrow/ZLAOperatorBase.h"
 #include "visuals/ZClassRegistry.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 
 #include <QLineF>
 #include <QPainterPath>

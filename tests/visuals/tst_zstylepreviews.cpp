@@ -17,7 +17,7 @@
 #include "visuals/ShapeAttributeEditor/ZShapeColorIcon.h"
 #include "visuals/ShapeAttributeEditor/ZShapeStrokeStyleIcon.h"
 #include "visuals/ShapeAttributeEditor/ZShapeStyleIcon.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "document/storage/ZValueString.h"
 #include "runtime/ZAttributePoint.h"
 #include "runtime/ZAttributePointModel.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 
 #include <QJSValue>
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 #include "document/storage/ZValueString.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStylePainting.h"
 #include "visuals/ZStyleShape.h"

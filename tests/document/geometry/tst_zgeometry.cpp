@@ -12,7 +12,7 @@
 #include "document/geometry/ZStrokeGeometry.h"
 #include "runtime/ZAttributePoint.h"
 #include "runtime/ZAttributePointModel.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 
 #include <QColor>
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QQuickItem>
