@@ -21,7 +21,7 @@
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZSmartTools.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QDir>
 #include <QFile>

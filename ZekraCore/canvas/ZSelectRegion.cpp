@@ -11,7 +11,7 @@
 #include "canvas/ZDrawRectangle.h"
 #include "canvas/ZPixelSelection.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -13,7 +13,7 @@
 #include "editing/ZHistory.h"
 #include "editing/ZPathShapeSymbol.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QBrush>
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "document/ZHeldSymbolElements.h"
 #include "runtime/ZekraCoreExport.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QPointer>
 #include <QString>

@@ -36,7 +36,7 @@
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QPointF>
 #include <QPointer>

@@ -23,7 +23,7 @@
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZLogger.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QBuffer>
 #include <QDebug>

@@ -35,7 +35,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
 #include "view/ZCreatorOption.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/ShapeEditor/ZMobileShapeEditor.h"
 #include "visuals/ShapeEditor/ZShapeEditor.h"
 #include "visuals/ZShape.h"

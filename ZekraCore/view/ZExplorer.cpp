@@ -6,7 +6,7 @@
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "runtime/Globals.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>

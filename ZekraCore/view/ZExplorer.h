@@ -2,7 +2,7 @@
 
 #include "runtime/ZekraCoreExport.h"
 #include "view/ZCreator.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QCursor>
 #include <QPointF>

@@ -6,7 +6,7 @@
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QColor>
 #include <QFont>

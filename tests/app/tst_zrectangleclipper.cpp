@@ -18,7 +18,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QCursor>
 #include <QDir>

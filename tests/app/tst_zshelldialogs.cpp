@@ -10,7 +10,7 @@
 #include "document/ZDocument.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QFile>
 #include <QQuickItem>

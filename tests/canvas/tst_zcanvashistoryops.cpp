@@ -21,7 +21,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZSelectOperator.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QFileInfo>

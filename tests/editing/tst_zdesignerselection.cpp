@@ -18,7 +18,7 @@
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QHash>

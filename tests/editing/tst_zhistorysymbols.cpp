@@ -20,7 +20,7 @@
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QPointer>
 #include <QQmlEngine>

@@ -25,7 +25,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/3DVisual/Z3DVisual.h"
 
 #include <QElapsedTimer>

@@ -15,7 +15,7 @@
 #include "runtime/ZPopupHost.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+#include "document/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 #include "visuals/ZPageViewHost.h"
 
 class TestZCoreServices : public QObject

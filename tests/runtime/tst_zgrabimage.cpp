@@ -11,7 +11,7 @@
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -10,7 +10,7 @@
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
 #include "view/ZPopup.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/ZStyleShape.h"
 

@@ -12,7 +12,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"

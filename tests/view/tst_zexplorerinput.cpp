@@ -12,7 +12,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

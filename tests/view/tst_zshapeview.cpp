@@ -13,7 +13,7 @@
 #include "document/ZSymbolEffect.h"
 #include "runtime/ZGrabImage.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/ZStyleShape.h"

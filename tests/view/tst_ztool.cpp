@@ -17,7 +17,7 @@
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
 #include "view/ZPan.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QAtomicInteger>

@@ -17,7 +17,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"

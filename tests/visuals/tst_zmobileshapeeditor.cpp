@@ -11,7 +11,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZMobileSelector.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/ShapeEditor/ZMobileShapeEditor.h"
 #include "visuals/ZStyleShape.h"
 

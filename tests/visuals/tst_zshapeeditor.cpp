@@ -11,7 +11,7 @@
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/CommonGeometry/ZShapeBezier.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"

@@ -80,7 +80,7 @@
 #include "view/ZSmartMattingPixel.h"
 #include "view/ZSmartShapeCreator.h"
 #include "view/ZStageThumbnail.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/3DVisual/Z3DVisual.h"
 #include "visuals/3DVisual/ZCanvas3D.h"
 #include "visuals/Canvas3D/Canvas3DModule.h"

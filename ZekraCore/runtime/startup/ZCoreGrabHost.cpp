@@ -4,7 +4,7 @@
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
+#include "document/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 
 ZCoreGrabHost &ZCoreGrabHost::instance()
 {

@@ -17,7 +17,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZPan.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/ZCurveMorphEffect/ZArcMorphEffectEditorContent.h"
 #include "visuals/ZCurveMorphEffect/ZCurveMorphEffectEditorContent.h"
 

@@ -7,7 +7,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistorySteps.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 ZRemoveSymbolsCommand::ZRemoveSymbolsCommand(ZPage *page, const QList<ZSymbol *> &symbols)
     : m_page(page)

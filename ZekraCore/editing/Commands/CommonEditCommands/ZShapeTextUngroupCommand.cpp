@@ -4,7 +4,7 @@
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZShape.h"
 

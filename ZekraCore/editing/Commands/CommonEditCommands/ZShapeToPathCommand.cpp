@@ -6,7 +6,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZStyleShape.h"
 

@@ -7,7 +7,7 @@
 #include "editing/ZDesigner.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZStyleShape.h"
 
