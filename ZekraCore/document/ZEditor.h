@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/ZHeldSymbolElements.h"
-#include "runtime/ZekraCoreExport.h"
 #include "document/ZTool.h"
+#include "runtime/ZekraCoreExport.h"
 
 #include <QPointer>
 #include <QString>

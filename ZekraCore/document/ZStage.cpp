@@ -52,8 +52,10 @@ ZStage::ZStage() : ZPage(nullptr)
     ZNamable::setName(ZDefaultNames::stageWord());
     setWidth(1600);
     setHeight(1000);
-    if (library)
-        setBackground(library->createBackgroundByGuid(library->defaltBackground(), QVariant()), true);
+    if (library) {
+        setBackground(library->createBackgroundByGuid(library->defaltBackground(), QVariant()),
+                      true);
+    }
     connect(this, &QQuickItem::widthChanged, this, &ZStage::onSizeChanged);
     connect(this, &QQuickItem::heightChanged, this, &ZStage::onSizeChanged);
     // Without a background the own box has not been set yet.

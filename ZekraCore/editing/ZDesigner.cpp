@@ -11,6 +11,7 @@
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
 #include "document/ZTemplateSource.h"
+#include "document/ZTool.h"
 #include "document/arguments/ZArgument.h"
 #include "editing/ZCanvasVisualFactory.h"
 #include "editing/ZDocumentOpener.h"
@@ -21,7 +22,6 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
-#include "document/ZTool.h"
 #include "visuals/ZShape.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/ZekraCoreExport.h"
 #include "document/ZTool.h"
+#include "runtime/ZekraCoreExport.h"
 
 #include <QImage>
 #include <QPoint>

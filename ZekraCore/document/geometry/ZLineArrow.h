@@ -63,8 +63,8 @@ public:
 
     // Builds the arrowed outline of drawArrows for an arrow with at least one type above 0
     // (outline is never null).
-    using HeadStroker = void (*)(const ZLineArrow &arrow, const QPen &pen,
-                                 const QPainterPath &path, QPainterPath *outline);
+    using HeadStroker = void (*)(const ZLineArrow &arrow, const QPen &pen, const QPainterPath &path,
+                                 QPainterPath *outline);
     // Registers the stroker of the line-end heads; without one, drawArrows strokes the plain
     // line.
     static void setHeadStroker(HeadStroker stroker);
