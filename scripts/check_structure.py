@@ -56,7 +56,7 @@ GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-
 KNOWN_TEMPLATES = "ZekraCore/document/ZKnownTemplates.h"
 # The number of lines of cmake/room-exceptions.txt. Lower it with every line removed; it is
 # never raised.
-EXCEPTION_LINES = 4
+EXCEPTION_LINES = 0
 
 # Names of compare and pixel helpers: a test that defines a function of such a name keeps a
 # private copy of a shared rule. Besides these patterns, every function returning bool or int

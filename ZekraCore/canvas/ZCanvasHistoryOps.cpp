@@ -10,6 +10,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTool.h"
 #include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
 #include "editing/ZDesigner.h"
@@ -21,7 +22,6 @@
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZSmartTools.h"
-#include "view/ZTool.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,8 +10,8 @@
 #include "canvas/ZDrawPolygon.h"
 #include "canvas/ZDrawRectangle.h"
 #include "canvas/ZPixelSelection.h"
+#include "document/ZTool.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -9,11 +9,11 @@
 #include "canvas/ZRasterStroke.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZPathShapeSymbol.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
 
 #include <QBrush>
 #include <QColor>

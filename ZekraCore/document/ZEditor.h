@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/ZHeldSymbolElements.h"
+#include "document/ZTool.h"
 #include "runtime/ZekraCoreExport.h"
-#include "view/ZTool.h"
 
 #include <QPointer>
 #include <QString>

@@ -24,17 +24,6 @@ QHash<QString, ZGrabObject::Creator> &classCreators()
     return creators;
 }
 
-// True when className, without any namespace before its last "::", equals wanted.
-bool hasClassName(const char *className, const char *wanted)
-{
-    const char *name = className;
-    for (const char *p = className; *p; ++p) {
-        if (p[0] == ':' && p[1] == ':')
-            name = p + 2;
-    }
-    return qstrcmp(name, wanted) == 0;
-}
-
 // The template GUID of an editable element (its invokable guidTemplate()), empty for others.
 QString templateGuidOf(const QObject *object)
 {
@@ -322,13 +311,7 @@ void ZGrabObject::registerClassCreator(const QString &className, Creator creator
 
 bool ZGrabObject::isClass(const QObject *object, const char *className)
 {
-    if (!object)
-        return false;
-    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
-        if (hasClassName(meta->className(), className))
-            return true;
-    }
-    return false;
+    return ZGrabbable::isClass(object, className);
 }
 
 bool ZGrabObject::saveToUrl(const QUrl &url, int format, bool compressed)

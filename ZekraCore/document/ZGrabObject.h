@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ZNamable.h"
+#include "runtime/ZGrabbable.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QJsonObject>
@@ -21,10 +22,10 @@
 // An item created without a parent belongs (as a QObject) to the engine object until an owner
 // takes it over; items that nobody takes over (a dropped clone or load result) live until the
 // engine is destroyed, so callers delete what they do not keep.
-class ZEKRACORE_EXPORT ZGrabObject : public QQuickItem, public ZNamable
+class ZEKRACORE_EXPORT ZGrabObject : public QQuickItem, public ZNamable, public ZGrabbable
 {
     Q_OBJECT
-    Q_INTERFACES(ZNamable)
+    Q_INTERFACES(ZNamable ZGrabbable)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool visibleVs READ visibleVs WRITE setVisibleVs NOTIFY visibleVsChanged)
     Q_PROPERTY(QRectF bbxOnSelf READ bbxOnSelf WRITE setBbxOnSelf NOTIFY bbxOnSelfChanged)
@@ -42,14 +43,14 @@ public:
     // Adds the URLs of every file the item needs; true on success.
     virtual bool usedResources(QSet<QUrl> &urls);
     // Called by the item grabber before the item is rendered.
-    virtual void beforeGrabImage();
+    void beforeGrabImage() override;
     // The box of the item in its own coordinates: the own box when one is set, else the union
     // of the child items that are not symbol elements; inside a symbol frame grown by the
     // frame's margins (truncated to whole numbers).
-    virtual QRectF bbxOnSelf() const;
+    QRectF bbxOnSelf() const override;
     // A new item of the same type with the same JSON form and no parent item, or null (with
     // nothing left behind) when writing, creating or reading fails.
-    virtual ZGrabObject *clone() const;
+    ZGrabObject *clone() const override;
     // Renders the item to the image file url, its longer side size pixels, then calls
     // callback with the item and userData; copy renders through a proxy sized to bbxOnSelf().
     // The grab service does the rendering: true means the callback comes exactly once (with a

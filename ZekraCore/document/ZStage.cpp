@@ -3,7 +3,7 @@
 #include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
 #include "document/ZSelectionProxy.h"
-#include "resource/ZResource.h"
+#include "document/ZTemplateSource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
@@ -46,14 +46,15 @@ int readIndex(double value)
 
 ZStage::ZStage() : ZPage(nullptr)
 {
-    if (g_resource)
-        m_switcher = g_resource->defaltSwitcher();
+    ZTemplateSource *library = ZTemplateSource::installed();
+    if (library)
+        m_switcher = library->defaltSwitcher();
     ZNamable::setName(ZDefaultNames::stageWord());
     setWidth(1600);
     setHeight(1000);
-    if (g_resource) {
-        setBackground(
-            g_resource->createBackgroundByGuid(g_resource->defaltBackground(), QVariant()), true);
+    if (library) {
+        setBackground(library->createBackgroundByGuid(library->defaltBackground(), QVariant()),
+                      true);
     }
     connect(this, &QQuickItem::widthChanged, this, &ZStage::onSizeChanged);
     connect(this, &QQuickItem::heightChanged, this, &ZStage::onSizeChanged);

@@ -67,6 +67,10 @@ public:
     // Keeps the shape style of shape among the used ones; false when nothing was kept.
     virtual bool collectUsedShapeStyle(ZSymbolVisual *shape) = 0;
 
+    // The GUIDs of the page switcher and of the background that a new stage takes.
+    virtual QString defaltSwitcher() const = 0;
+    virtual QString defaltBackground() const = 0;
+
 protected:
     ZTemplateSource() = default;
     // Never deleted through the interface.

@@ -15,6 +15,7 @@
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
 #include "document/ZTemplateSource.h"
+#include "document/ZTool.h"
 #include "document/arguments/ZArgument.h"
 #include "document/arguments/ZString.h"
 #include "editing/Commands/CommonEditCommands/ZAddStageCommand.h"
@@ -36,7 +37,6 @@
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 #include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/ZTool.h"
 #include "runtime/ZekraCoreExport.h"
-#include "view/ZTool.h"
 
 #include <QPointF>
 #include <QPointer>

@@ -10,6 +10,7 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
+#include "document/ZTool.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
@@ -23,7 +24,6 @@
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZLogger.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 
 #include <QBuffer>
 #include <QDebug>

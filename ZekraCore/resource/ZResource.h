@@ -199,8 +199,8 @@ public:
     Q_INVOKABLE ZBackground *createBackgroundByGuid(const QString &guid);
     ZBlender *createBlenderByGuid(const QString &guid) override;
     ZSymbolEffectGroup *createEffectGroupByGuid(const QString &guid) override;
-    QString defaltBackground() const;
-    QString defaltSwitcher() const;
+    QString defaltBackground() const override;
+    QString defaltSwitcher() const override;
     static QString defaltShapeGroup();
     using TemplateCategory = ZTemplateLibrary::TemplateCategory;
     static constexpr TemplateCategory VisualTemplates = ZTemplateLibrary::VisualTemplates;

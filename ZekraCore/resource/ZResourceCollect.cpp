@@ -12,6 +12,7 @@
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
+#include "document/geometry/ZLineArrow.h"
 #include "document/storage/ZBase64Stream.h"
 #include "resource/Categorize/ZBrushShapeItem.h"
 #include "resource/Categorize/ZBrushStyleItem.h"
@@ -38,7 +39,6 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/ShapeAttributeEditor/ZShapeStyleIcon.h"
-#include "visuals/ZLineArrow.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStyleShape.h"
 

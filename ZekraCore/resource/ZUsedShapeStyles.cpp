@@ -1,13 +1,13 @@
 #include "resource/ZUsedShapeStyles.h"
 
 #include "document/geometry/ZGeometry.h"
+#include "document/geometry/ZLineArrow.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZLibraryHelpers.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
-#include "visuals/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QQmlEngine>

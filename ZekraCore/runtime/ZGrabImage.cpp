@@ -1,9 +1,9 @@
 #include "runtime/ZGrabImage.h"
 
-#include "document/ZGrabObject.h"
 #include "runtime/ZDocumentHost.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabHost.h"
+#include "runtime/ZGrabbable.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZekraCore.h"
 
@@ -45,7 +45,7 @@ const char *const kWhere = "GrabImage";
 class GrabObjectProxy : public QQuickItem
 {
 public:
-    GrabObjectProxy(ZGrabObject *target, bool visible) : m_target(target)
+    GrabObjectProxy(QQuickItem *target, ZGrabbable *grabbable, bool visible) : m_target(target)
     {
         QQuickItem *parent = target->parentItem();
         Q_ASSERT_X(parent != nullptr, kWhere, "t != NULL && t->parentItem() != NULL");
@@ -55,7 +55,7 @@ public:
         if (index >= 0 && index + 1 < siblings.size())
             m_nextSibling = siblings.at(index + 1);
 
-        const QRectF placed = ZGrabImage::mapBoundingRect(target, parent, target->bbxOnSelf());
+        const QRectF placed = ZGrabImage::mapBoundingRect(target, parent, grabbable->bbxOnSelf());
         setTransformOrigin(QQuickItem::TopLeft);
         setParentItem(parent);
         setZ(target->z());
@@ -64,10 +64,10 @@ public:
         m_savedPosition = target->position();
         target->setPosition(QPointF(0, 0));
         target->setParentItem(this);
-        const QRectF box = ZGrabImage::mapBoundingRect(target, this, target->bbxOnSelf());
+        const QRectF box = ZGrabImage::mapBoundingRect(target, this, grabbable->bbxOnSelf());
         target->setPosition(QPointF(-box.x(), -box.y()));
         setSize(box.size());
-        target->beforeGrabImage();
+        grabbable->beforeGrabImage();
     }
 
     ~GrabObjectProxy() override
@@ -82,7 +82,7 @@ public:
     }
 
 private:
-    QPointer<ZGrabObject> m_target;
+    QPointer<QQuickItem> m_target;
     QPointer<QQuickItem> m_nextSibling;
     QPointF m_savedPosition;
 };
@@ -291,7 +291,7 @@ QRectF ZGrabImage::mapBoundingRect(const QQuickItem *from, const QQuickItem *to,
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-bool ZGrabImage::grabObject(ZGrabObject *object, const QUrl &url, double size,
+bool ZGrabImage::grabObject(QQuickItem *object, const QUrl &url, double size,
                             ObjectCallback callback, const QVariant &userData, bool copy)
 {
     if (!object)
@@ -305,8 +305,11 @@ bool ZGrabImage::grabObject(ZGrabObject *object, const QUrl &url, double size,
 
     // A styled shape paints only what the page view shows; a clone outside the view is
     // painted whole.
-    if (ZGrabObject::isClass(object, "ZSymbol") && hasPlainStyleShape(object)) {
-        ZGrabObject *clone = object->clone();
+    ZGrabbable *grabbable = ZGrabbable::of(object);
+    if (!grabbable)
+        return false;
+    if (ZGrabbable::isClass(object, "ZSymbol") && hasPlainStyleShape(object)) {
+        auto *clone = dynamic_cast<QQuickItem *>(grabbable->clone());
         if (!clone) {
             qWarning() << "grabImage: the symbol" << object << "could not be cloned";
             failLater({ request });
@@ -321,7 +324,7 @@ bool ZGrabImage::grabObject(ZGrabObject *object, const QUrl &url, double size,
     return true;
 }
 
-bool ZGrabImage::joinRunningGrab(ZGrabObject *object, const GrabRequest &request)
+bool ZGrabImage::joinRunningGrab(QQuickItem *object, const GrabRequest &request)
 {
     for (RunningGrab &grab : m_runningGrabs) {
         if (grab.object != object)
@@ -342,7 +345,7 @@ bool ZGrabImage::joinRunningGrab(ZGrabObject *object, const GrabRequest &request
     return false;
 }
 
-bool ZGrabImage::joinDetachedGrab(ZGrabObject *object, const GrabRequest &request)
+bool ZGrabImage::joinDetachedGrab(QQuickItem *object, const GrabRequest &request)
 {
     if (object->parentItem()) {
         for (DetachedGrab &grab : m_detachedGrabs) {
@@ -356,7 +359,7 @@ bool ZGrabImage::joinDetachedGrab(ZGrabObject *object, const GrabRequest &reques
     object->setVisible(false);
     ZGrabHost *grabHost = ZGrabHost::installed();
     object->setParentItem(grabHost ? grabHost->pageView() : nullptr);
-    object->beforeGrabImage();
+    ZGrabbable::of(object)->beforeGrabImage();
     DetachedGrab grab;
     grab.item = object;
     grab.requests.append(request);
@@ -364,14 +367,14 @@ bool ZGrabImage::joinDetachedGrab(ZGrabObject *object, const GrabRequest &reques
     return true;
 }
 
-void ZGrabImage::startGrab(ZGrabObject *object, bool copy, const QList<GrabRequest> &requests,
+void ZGrabImage::startGrab(QQuickItem *object, bool copy, const QList<GrabRequest> &requests,
                            bool needDeleteGrabObject, bool proxyVisible)
 {
     Q_ASSERT_X(object != nullptr, kWhere, "grabObject != NULL");
     GrabObjectProxy *proxy = nullptr;
     QQuickItem *item = object;
     if (copy && object->parentItem()) {
-        proxy = new GrabObjectProxy(object, proxyVisible);
+        proxy = new GrabObjectProxy(object, ZGrabbable::of(object), proxyVisible);
         item = proxy;
     }
 
@@ -426,7 +429,7 @@ void ZGrabImage::grabImageCallback()
         grab.item->window() == grab.window && grab.window;
     if (grab.copy)
         delete static_cast<GrabObjectProxy *>(grab.item.data());
-    QPointer<ZGrabObject> object = grab.object;
+    QPointer<QQuickItem> object = grab.object;
     // An object deleted after its grab stays out of sight while the callbacks run.
     if (grab.needDeleteGrabObject && object)
         object->setVisible(false);
@@ -742,7 +745,7 @@ void ZGrabImage::grabStageCallback()
         grab.callback(rendered ? result->image() : QImage());
 }
 
-bool ZGrabImage::grabItemToFile(ZGrabObject *item, const QUrl &url, double size,
+bool ZGrabImage::grabItemToFile(QQuickItem *item, const QUrl &url, double size,
                                 ObjectCallback callback, const QVariant &userData)
 {
     if (!item || !url.isLocalFile())
@@ -750,7 +753,7 @@ bool ZGrabImage::grabItemToFile(ZGrabObject *item, const QUrl &url, double size,
     if (zekraValid())
         zekra().showWaitProgress();
 
-    const QPointer<ZGrabObject> guard(item);
+    const QPointer<QQuickItem> guard(item);
     auto finish = [guard, callback = std::move(callback), userData](bool written) {
         callObjectCallback(callback, written && guard ? guard.data() : nullptr, userData);
         if (zekraValid())
@@ -857,10 +860,10 @@ void ZGrabImage::failLater(const QList<GrabRequest> &requests)
 
 bool ZGrabImage::hasPlainStyleShape(QObject *symbol)
 {
-    if (!ZGrabObject::isClass(symbol, "ZSymbol"))
+    if (!ZGrabbable::isClass(symbol, "ZSymbol"))
         return false;
     QObject *visual = objectProperty(symbol, "visual");
-    if (ZGrabObject::isClass(visual, "ZPage")) {
+    if (ZGrabbable::isClass(visual, "ZPage")) {
         const QList<QObject *> children = symbolChildren(visual);
         for (QObject *child : children) {
             if (hasPlainStyleShape(child))
@@ -868,7 +871,7 @@ bool ZGrabImage::hasPlainStyleShape(QObject *symbol)
         }
         return false;
     }
-    if (!ZGrabObject::isClass(visual, "ZStyleShape"))
+    if (!ZGrabbable::isClass(visual, "ZStyleShape"))
         return false;
     QObject *effect = objectProperty(symbol, "effect");
     return !effect || effectCount(effect) == 0;
@@ -876,7 +879,7 @@ bool ZGrabImage::hasPlainStyleShape(QObject *symbol)
 
 void ZGrabImage::forEachStyleShape(QObject *page, const std::function<void(QObject *)> &visit)
 {
-    if (!ZGrabObject::isClass(page, "ZPage"))
+    if (!ZGrabbable::isClass(page, "ZPage"))
         return;
     // A stage background that paints only what the page view shows (an SVG background)
     // switches the same way.
@@ -886,9 +889,9 @@ void ZGrabImage::forEachStyleShape(QObject *page, const std::function<void(QObje
     const QList<QObject *> children = symbolChildren(page);
     for (QObject *child : children) {
         QObject *visual = objectProperty(child, "visual");
-        if (ZGrabObject::isClass(visual, "ZPage"))
+        if (ZGrabbable::isClass(visual, "ZPage"))
             forEachStyleShape(visual, visit);
-        else if (ZGrabObject::isClass(visual, "ZStyleShape") ||
+        else if (ZGrabbable::isClass(visual, "ZStyleShape") ||
                  (visual && hasInvokable(visual, "endFullRender()")))
             visit(visual);
     }

@@ -21,10 +21,9 @@ class QImage;
 class QQuickItemGrabResult;
 class QQuickWindow;
 class QTimerEvent;
-class ZGrabObject;
 
 // Renders scene items into images: grabbable objects into image files at a requested size
-// (grabObject, reached through ZGrabObject::grabImage), whole items into a QImage handed to a
+// (grabObject, reached through the saved items' grabImage), whole items into a QImage handed to a
 // callback (grabItem), any stage of the document, shown by the page view or not, into a QImage
 // of a given size (grabStage), and items and stages into image files (grabItemToFile).
 //
@@ -40,6 +39,8 @@ class ZEKRACORE_EXPORT ZGrabImage : public QObject
 {
     Q_OBJECT
 public:
+    // Called with the grabbed item (its QQuickItem pointer, the address of the saved item
+    // itself, whose first base is QQuickItem) and the request's user data.
     using ObjectCallback = std::function<void(void *, QVariant &)>;
     using ImageCallback = std::function<void(QImage)>;
 
@@ -60,7 +61,7 @@ public:
     // After each object render, finished or failed, the designer stops delaying its queued
     // commands. Returns false (no callback) only for a null object; otherwise the callback
     // comes once.
-    bool grabObject(ZGrabObject *object, const QUrl &url, double size, ObjectCallback callback,
+    bool grabObject(QQuickItem *object, const QUrl &url, double size, ObjectCallback callback,
                     const QVariant &userData, bool copy);
 
     // Renders item into an image handed to callback, at the item's own size, or rendered at
@@ -109,7 +110,7 @@ public:
     // null object when the image could not be rendered or written; the overlay is hidden
     // after the callback in every case. Returns false, and does nothing, for a null item or a
     // url that is not a local file.
-    bool grabItemToFile(ZGrabObject *item, const QUrl &url, double size, ObjectCallback callback,
+    bool grabItemToFile(QQuickItem *item, const QUrl &url, double size, ObjectCallback callback,
                         const QVariant &userData);
 
     // The axis-aligned hull of rect's four corners mapped from from to to.
@@ -146,7 +147,7 @@ private:
         quint64 serial = 0;
         QSharedPointer<QQuickItemGrabResult> result;
         QPointer<QQuickItem> item; // the proxy when copy, else the object
-        QPointer<ZGrabObject> object; // the object being grabbed
+        QPointer<QQuickItem> object; // the object being grabbed
         QPointer<QQuickWindow> window; // the window that renders it
         bool copy = true;
         bool needDeleteGrabObject = false;
@@ -159,7 +160,7 @@ private:
     struct DetachedGrab
     {
         int countdown = 3;
-        QPointer<ZGrabObject> item;
+        QPointer<QQuickItem> item;
         QList<GrabRequest> requests;
     };
 
@@ -205,10 +206,10 @@ private:
     ZGrabImage();
     ~ZGrabImage() override;
 
-    void startGrab(ZGrabObject *object, bool copy, const QList<GrabRequest> &requests,
+    void startGrab(QQuickItem *object, bool copy, const QList<GrabRequest> &requests,
                    bool needDeleteGrabObject, bool proxyVisible);
-    bool joinRunningGrab(ZGrabObject *object, const GrabRequest &request);
-    bool joinDetachedGrab(ZGrabObject *object, const GrabRequest &request);
+    bool joinRunningGrab(QQuickItem *object, const GrabRequest &request);
+    bool joinDetachedGrab(QQuickItem *object, const GrabRequest &request);
     bool grabItemNow(QQuickItem *item, const ImageCallback &callback,
                      const QList<ShapeMode> &shapeModes, const QSize &targetSize = QSize());
     // Grabs item, with the styled shapes of page (when not null) switched to whole rendering;

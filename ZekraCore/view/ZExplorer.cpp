@@ -5,8 +5,8 @@
 #include "document/ZEditor.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "runtime/Globals.h"
-#include "view/ZTool.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>

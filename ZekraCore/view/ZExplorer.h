@@ -1,8 +1,8 @@
 #pragma once
 
+#include "document/ZTool.h"
 #include "runtime/ZekraCoreExport.h"
 #include "view/ZCreator.h"
-#include "view/ZTool.h"
 
 #include <QCursor>
 #include <QPointF>

@@ -2,11 +2,11 @@
 
 #include "document/ZDesignSelection.h"
 #include "document/ZStage.h"
+#include "document/ZTool.h"
 #include "runtime/ZMeasurementTransform.h"
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 
 #include <QColor>
 #include <QFont>

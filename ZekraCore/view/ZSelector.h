@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include <QJsonObject>
 #include <QMap>

@@ -1,7 +1,7 @@
 // Snapping of moved and resized symbols to the references of the current stage: the guides of
 // the rulers first, then the lines of the other symbols, then the stage edges; the automatic
 // reference lines of the rulers show what a value snapped to.
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include "document/ZDesignSelection.h"
 #include "document/ZPage.h"

@@ -1,6 +1,6 @@
 // The transform handles of ZTool: resizing by the eight handles of a symbol's editor rectangle,
 // turning by the knob above its top edge, and their hit tests and cursors.
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include "document/ZDesignSelection.h"
 #include "document/ZItemPlacement.h"

@@ -1,9 +1,9 @@
 #include "visuals/ZShapeStyleData.h"
 
 #include "document/geometry/ZGeometry.h"
+#include "document/geometry/ZLineArrow.h"
 #include "document/storage/ZValueString.h"
 #include "visuals/ZGradientPara.h"
-#include "visuals/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QJsonValue>

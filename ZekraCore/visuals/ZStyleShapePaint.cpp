@@ -8,7 +8,7 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStampRandom.h"
 #include "visuals/ZStylePainterRefit.h"

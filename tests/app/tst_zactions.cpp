@@ -14,13 +14,13 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,13 +12,13 @@
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
-#include "view/ZTool.h"
 
 #include <QCursor>
 #include <QDir>

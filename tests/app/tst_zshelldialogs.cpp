@@ -8,9 +8,9 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
+#include "document/ZTool.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 
 #include <QFile>
 #include <QQuickItem>

@@ -14,6 +14,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTool.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
@@ -21,7 +22,6 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZSelectOperator.h"
-#include "view/ZTool.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QFileInfo>

@@ -14,11 +14,11 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QHash>

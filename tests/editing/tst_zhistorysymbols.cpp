@@ -14,13 +14,13 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTool.h"
 #include "document/arguments/ZString.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 
 #include <QPointer>
 #include <QQmlEngine>

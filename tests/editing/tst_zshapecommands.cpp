@@ -14,6 +14,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
+#include "document/geometry/ZLineArrow.h"
 #include "editing/Commands/CommonEditCommands/ZInsertControlPointCommand.h"
 #include "editing/Commands/CommonEditCommands/ZModifyShapeStyleCommand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveControlPointCommand.h"
@@ -36,7 +37,6 @@
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
-#include "visuals/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QJsonObject>

@@ -14,6 +14,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTool.h"
 #include "editing/Commands/CommonEditCommands/ZAddStageCommand.h"
 #include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
 #include "editing/Commands/CommonEditCommands/ZAddSymbolsCommand.h"
@@ -28,7 +29,6 @@
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 
 #include <QHash>
 #include <QJsonObject>

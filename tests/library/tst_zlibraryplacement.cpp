@@ -18,6 +18,7 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTool.h"
 #include "document/storage/ZStagePreviews.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
@@ -25,7 +26,6 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 #include "visuals/3DVisual/Z3DVisual.h"
 
 #include <QElapsedTimer>

@@ -6,6 +6,7 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "document/geometry/ZLineArrow.h"
 #include "document/storage/ZValueString.h"
 #include "resource/Categorize/ZShapePathTemplate.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
@@ -13,7 +14,6 @@
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZGradientPara.h"
-#include "visuals/ZLineArrow.h"
 #include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStyleShape.h"
 

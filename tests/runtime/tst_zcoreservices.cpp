@@ -7,6 +7,7 @@
 #include "document/ZDesignSelection.h"
 #include "document/ZDocument.h"
 #include "document/ZTemplateSource.h"
+#include "document/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 #include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/ZDocumentHost.h"
@@ -15,7 +16,6 @@
 #include "runtime/ZPopupHost.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 #include "visuals/ZPageViewHost.h"
 
 class TestZCoreServices : public QObject

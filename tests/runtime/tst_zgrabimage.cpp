@@ -7,11 +7,11 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZGrabObject.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 
 #include <QFileInfo>
 #include <QImage>

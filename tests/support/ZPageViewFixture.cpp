@@ -6,11 +6,11 @@
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
 #include "view/ZPopup.h"
-#include "view/ZTool.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/ZStyleShape.h"
 

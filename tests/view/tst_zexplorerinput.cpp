@@ -8,11 +8,11 @@
 
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

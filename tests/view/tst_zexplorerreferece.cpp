@@ -6,11 +6,11 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
+#include "document/ZTool.h"
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
-#include "view/ZTool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -10,6 +10,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZLogger.h"
@@ -17,7 +18,6 @@
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
 #include "view/ZPan.h"
-#include "view/ZTool.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QAtomicInteger>

@@ -4,11 +4,11 @@
 #include "ZekraTestMain.h"
 
 #include "MilitaryMark/MilitaryMath/ZPathMath.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/LineArrow/ZLAOperatorBase.h"
 #include "visuals/ZClassRegistry.h"
-#include "visuals/ZLineArrow.h"
 
 #include <QLineF>
 #include <QPainterPath>

@@ -6,12 +6,12 @@
 
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZMobileSelector.h"
-#include "view/ZTool.h"
 #include "visuals/ShapeEditor/ZMobileShapeEditor.h"
 #include "visuals/ZStyleShape.h"
 

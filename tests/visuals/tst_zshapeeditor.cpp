@@ -6,12 +6,12 @@
 #include "ZekraTestMain.h"
 
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h"
 #include "visuals/CommonGeometry/ZShapeBezier.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"

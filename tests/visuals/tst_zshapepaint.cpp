@@ -5,10 +5,10 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "document/geometry/ZLineArrow.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
-#include "visuals/ZLineArrow.h"
 #include "visuals/ZStampRandom.h"
 #include "visuals/ZStylePainting.h"
 #include "visuals/ZStyleShape.h"

@@ -8,6 +8,7 @@
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZLineArrow.h"
 #include "editing/ZDesigner.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "runtime/ZekraCore.h"
@@ -17,7 +18,6 @@
 #include "visuals/ShapeAttributeEditor/ZShapeColorIcon.h"
 #include "visuals/ShapeAttributeEditor/ZShapeStrokeStyleIcon.h"
 #include "visuals/ShapeAttributeEditor/ZShapeStyleIcon.h"
-#include "visuals/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QCoreApplication>

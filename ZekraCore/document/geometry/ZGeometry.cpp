@@ -1,10 +1,10 @@
 #include "document/geometry/ZGeometry.h"
 
 #include "document/ZSymbolVisual.h"
+#include "document/geometry/ZLineArrow.h"
 #include "document/storage/ZValueString.h"
 #include "runtime/ZAttributePoint.h"
 #include "runtime/ZAttributePointModel.h"
-#include "visuals/ZLineArrow.h"
 
 #include <QJSValue>
 #include <QJsonArray>

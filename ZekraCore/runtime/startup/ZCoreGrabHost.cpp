@@ -1,10 +1,10 @@
 #include "runtime/startup/ZCoreGrabHost.h"
 
 #include "document/ZDocument.h"
+#include "document/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 
 ZCoreGrabHost &ZCoreGrabHost::instance()
 {

@@ -1,7 +1,7 @@
 #include "runtime/startup/ZCorePageViewHost.h"
 
+#include "document/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 #include "view/ZExplorer.h"
-#include "view/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 
 static_assert(int(ZPageViewHost::PointDraw) == int(ZExplorer::CT_POINTDRAW) &&
                   int(ZPageViewHost::SystemNormal) == int(ZExplorer::CT_SYSTEMNORMAL) &&

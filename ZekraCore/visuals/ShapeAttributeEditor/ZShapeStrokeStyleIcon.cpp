@@ -1,6 +1,6 @@
 #include "visuals/ShapeAttributeEditor/ZShapeStrokeStyleIcon.h"
 
-#include "visuals/ZLineArrow.h"
+#include "document/geometry/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QPainter>

@@ -2,10 +2,10 @@
 
 #include "document/ZDesignSelection.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZLineArrow.h"
 #include "document/storage/ZValueString.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
-#include "visuals/ZLineArrow.h"
 #include "visuals/ZShapeStyleData.h"
 #include "visuals/ZStylePainting.h"
 #include "visuals/ZStyleShape.h"

@@ -8,11 +8,11 @@
 #include "document/ZSerializable.h"
 #include "document/geometry/ZFillGeometry.h"
 #include "document/geometry/ZGeometry.h"
+#include "document/geometry/ZLineArrow.h"
 #include "document/geometry/ZNativeGeometry.h"
 #include "document/geometry/ZStrokeGeometry.h"
 #include "runtime/ZAttributePoint.h"
 #include "runtime/ZAttributePointModel.h"
-#include "visuals/ZLineArrow.h"
 
 #include <QColor>
 #include <QJsonArray>

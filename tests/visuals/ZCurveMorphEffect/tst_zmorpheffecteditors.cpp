@@ -12,12 +12,12 @@
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolVisual.h"
+#include "document/ZTool.h"
 #include "editing/ZHistory.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZPan.h"
-#include "view/ZTool.h"
 #include "visuals/ZCurveMorphEffect/ZArcMorphEffectEditorContent.h"
 #include "visuals/ZCurveMorphEffect/ZCurveMorphEffectEditorContent.h"
 

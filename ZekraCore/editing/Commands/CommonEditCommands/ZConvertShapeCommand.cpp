@@ -5,7 +5,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 #include "visuals/ZStyleShape.h"
 
 ZConvertShapeCommand::ZConvertShapeCommand(ZPage *page, ZSymbol *symbol)

@@ -4,10 +4,10 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistorySteps.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
 
 ZRemoveSymbolsCommand::ZRemoveSymbolsCommand(ZPage *page, const QList<ZSymbol *> &symbols)
     : m_page(page)

@@ -4,10 +4,10 @@
 #include "document/ZSymbol.h"
 #include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
+#include "document/geometry/ZLineArrow.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"
-#include "visuals/ZLineArrow.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QQuickItem>

@@ -3,11 +3,11 @@
 #include "document/ZDefaultNames.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZStyleShape.h"
 

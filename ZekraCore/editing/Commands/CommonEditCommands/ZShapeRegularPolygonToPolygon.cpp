@@ -1,6 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeRegularPolygonToPolygon.h"
 
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 #include "visuals/CommonGeometry/ZRegularPolygon.h"
 #include "visuals/CommonGeometry/ZShapePolygon.h"

@@ -2,9 +2,9 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZShape.h"
 

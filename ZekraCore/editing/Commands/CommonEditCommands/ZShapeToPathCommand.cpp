@@ -1,6 +1,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeToPathCommand.h"
 
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 #include "visuals/CommonGeometry/ZShapePath.h"

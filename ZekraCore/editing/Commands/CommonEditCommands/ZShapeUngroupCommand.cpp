@@ -2,12 +2,12 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZStyleShape.h"
 

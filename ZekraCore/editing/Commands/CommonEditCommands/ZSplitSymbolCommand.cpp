@@ -4,7 +4,7 @@
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 ZSplitSymbolCommand::ZSplitSymbolCommand(ZPage *page, ZSymbol *symbol)
     : m_page(page), m_source(symbol), m_sourceZ(symbol ? symbol->z() : 0)

@@ -15,7 +15,9 @@ class ZGeometry;
 //
 // It also turns a path and a pen into the filled outline of the arrowed line: the stroked
 // line, shortened where a head covers it, united with the heads (see drawArrows). A shape
-// that has heads fills that outline with the pen's brush instead of stroking its path.
+// that has heads fills that outline with the pen's brush instead of stroking its path. The
+// heads are classes of the visuals, which register the stroker that builds them
+// (setHeadStroker) when the library loads.
 class ZEKRACORE_EXPORT ZLineArrow : public QObject
 {
     Q_OBJECT
@@ -58,6 +60,14 @@ public:
     // an integer. A type without a head builder gives no head at that end. outline's
     // previous content is replaced; nothing happens for a null outline.
     void drawArrows(const QPen &pen, const QPainterPath &path, QPainterPath *outline) const;
+
+    // Builds the arrowed outline of drawArrows for an arrow with at least one type above 0
+    // (outline is never null).
+    using HeadStroker = void (*)(const ZLineArrow &arrow, const QPen &pen, const QPainterPath &path,
+                                 QPainterPath *outline);
+    // Registers the stroker of the line-end heads; without one, drawArrows strokes the plain
+    // line.
+    static void setHeadStroker(HeadStroker stroker);
 
 private:
     int m_beginType = 0;

@@ -1,4 +1,4 @@
-#include "view/ZTool.h"
+#include "document/ZTool.h"
 
 #include "document/ZAbstractSymbolElement.h"
 #include "document/ZDesignSelection.h"
@@ -7,35 +7,47 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
-#include "document/geometry/ZGeometry.h"
+#include "document/ZToolHost.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZMath.h"
-#include "view/ZCreator.h"
-#include "view/ZExplorer.h"
-#include "view/ZSelector.h"
-#include "visuals/ZShape.h"
-#include "visuals/ZStyleShape.h"
-
-#include <QPainterPathStroker>
-#include <QPen>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Side of the square about the pointer that a shape's outline has to meet, in view pixels.
-constexpr double kShapeHitSide = 5.0;
 // Smallest box a symbol offers to the pointer, in view pixels.
 constexpr double kMinSymbolHitSide = 20.0;
 
 // The page view's zoom, never 0 (a zero scale would make every distance infinite).
 double viewZoom()
 {
-    const double zoom = explorer()->pageZoomRatio();
-    return zoom > 0 && std::isfinite(zoom) ? zoom : 1.0;
+    const ZToolHost *host = ZToolHost::installed();
+    return host ? host->zoom() : 1.0;
+}
+
+// The page view, which tool coordinates are relative to; null without host.
+QQuickItem *pageView()
+{
+    const ZToolHost *host = ZToolHost::installed();
+    return host ? host->view() : nullptr;
+}
+
+// point of item in the page view's coordinates (in the scene's without page view).
+QPointF mapToView(const QQuickItem *item, const QPointF &point)
+{
+    if (QQuickItem *view = pageView())
+        return view->mapFromItem(item, point);
+    return item ? item->mapToScene(point) : point;
+}
+
+// The visual of symbol as a shape; null when it is none.
+ZShape *shapeOf(const ZSymbol *symbol)
+{
+    const ZToolHost *host = ZToolHost::installed();
+    return host ? host->shapeOf(symbol->visual()) : nullptr;
 }
 
 bool isMobileEngine()
@@ -53,53 +65,6 @@ ZPage *currentDesignPage()
 bool isHitCandidate(const ZSymbol *symbol)
 {
     return symbol && !symbol->locked() && symbol->visibleVs() && symbol->finalDisplayElement();
-}
-
-// The width of the stroke a style shape's hit outline takes: a pen brush strokes its brush
-// size wide.
-double hitStrokeWidth(const ZStyleShape *shape)
-{
-    return shape->usePenBrush() ? shape->brushSize() : shape->pen().widthF();
-}
-
-// The outline the hit tests of a style shape use, in its item coordinates: the geometry path
-// when the shape is filled, else the stroke of that path with the shape's pen. False when the
-// shape cannot be tested that way.
-bool shapeHitOutline(ZShape *shape, QPainterPath *outline)
-{
-    auto *styleShape = qobject_cast<ZStyleShape *>(shape);
-    ZGeometry *geometry = styleShape ? styleShape->geometry() : nullptr;
-    if (!geometry)
-        return false;
-    const QPainterPath path = geometry->path();
-    if (styleShape->fillStyle() != Qt::NoBrush) {
-        *outline = path;
-        return true;
-    }
-    QPen pen = styleShape->pen();
-    pen.setWidthF(hitStrokeWidth(styleShape));
-    // A hairline (width 0) strokes one unit wide.
-    *outline = QPainterPathStroker(pen).createStroke(path);
-    return true;
-}
-
-// Whether a style shape's hit outline (see shapeHitOutline) may meet square, from its bounds
-// alone: the painted bounds hold the geometry path, and a stroke reaches at most half its width
-// beyond the path, a mitred corner at most the miter limit times that. False only when the
-// outline surely misses; building the outline for every shape under the pointer's sweep was most
-// of a hover test on a page of thousands of shapes.
-bool shapeHitOutlineMayMeet(const ZShape *shape, const QRectF &square)
-{
-    const auto *styleShape = qobject_cast<const ZStyleShape *>(shape);
-    if (!styleShape)
-        return true;
-    // A hairline strokes one unit wide; one more unit covers rounding.
-    const double halfWidth = std::max(hitStrokeWidth(styleShape), 1.0) / 2;
-    const double reach = halfWidth * std::max(styleShape->pen().miterLimit(), 1.5) + 1;
-    const QRectF bounds = styleShape->bbxRect().adjusted(-reach, -reach, reach, reach);
-    // Inclusive on every side: a bounds of zero height (a level line) still counts.
-    return square.left() <= bounds.right() && bounds.left() <= square.right() &&
-        square.top() <= bounds.bottom() && bounds.top() <= square.bottom();
 }
 
 // The handle's point on an editor rectangle; (0, 0) for an index outside 0..8.
@@ -155,7 +120,7 @@ ZTool::ZTransformSnapshot::ZTransformSnapshot(ZSymbol *symbol, int handleIndex)
     if (!symbol)
         return;
     if (ZSymbolVisual *visual = symbol->visual())
-        centre = explorer()->mapFromItem(symbol, visual->editorRect().center());
+        centre = mapToView(symbol, visual->editorRect().center());
     handle = ZTool::handlePoint(symbol, handleIndex, false);
     position = symbol->position();
     rotationZ = symbol->rotationZ();
@@ -198,19 +163,22 @@ void ZTool::setName(const QString &name)
 
 bool ZTool::isUsing() const
 {
-    return explorer()->currentTool() == this;
+    const ZToolHost *host = ZToolHost::installed();
+    return host && host->currentTool() == this;
 }
 
 void ZTool::setIsUsing(bool use)
 {
     if (use == isUsing())
         return;
-    explorer()->setCurrentTool(use ? this : nullptr);
+    if (ZToolHost *host = ZToolHost::installed())
+        host->setCurrentTool(use ? this : nullptr);
 }
 
 bool ZTool::isCreatorTool() const
 {
-    return qobject_cast<const ZCreator *>(this) != nullptr;
+    const ZToolHost *host = ZToolHost::installed();
+    return host && host->isCreator(this);
 }
 
 ZPage *ZTool::page() const
@@ -286,12 +254,11 @@ QList<ZSymbol *> ZTool::hitTest(const QPainterPath &path)
     ZPage *designPage = page();
     if (!designPage)
         return result;
-    ZExplorer *view = explorer();
     const QList<ZSymbol *> symbols = designPage->symbolChildren();
     for (ZSymbol *symbol : symbols) {
         if (!isHitCandidate(symbol))
             continue;
-        auto *shape = qobject_cast<ZShape *>(symbol->visual());
+        ZShape *shape = shapeOf(symbol);
         if (shape && symbol->supportedVisualHitTest()) {
             if (shapeIntersectsPath(shape, path))
                 result.append(symbol);
@@ -299,10 +266,10 @@ QList<ZSymbol *> ZTool::hitTest(const QPainterPath &path)
         }
         // The box turns with the symbol and its groups, corner by corner.
         const QRectF box = symbol->finalDisplayElement()->bbxOnSymbol();
-        QPainterPath polygon(view->mapFromItem(symbol, box.topLeft()));
-        polygon.lineTo(view->mapFromItem(symbol, box.bottomLeft()));
-        polygon.lineTo(view->mapFromItem(symbol, box.bottomRight()));
-        polygon.lineTo(view->mapFromItem(symbol, box.topRight()));
+        QPainterPath polygon(mapToView(symbol, box.topLeft()));
+        polygon.lineTo(mapToView(symbol, box.bottomLeft()));
+        polygon.lineTo(mapToView(symbol, box.bottomRight()));
+        polygon.lineTo(mapToView(symbol, box.topRight()));
         polygon.closeSubpath();
         if (path.intersects(polygon))
             result.append(symbol);
@@ -349,7 +316,8 @@ void ZTool::onInstall(ZExplorer *)
     // The logger exists once the core has started; a tool installed before that says nothing.
     if (!g_logger)
         return;
-    if (qobject_cast<ZSelector *>(this))
+    const ZToolHost *host = ZToolHost::installed();
+    if (host && host->isSelector(this))
         g_logger->showInfo(ZTool::tr("Enter Selector"));
     else if (qobject_cast<ZEditor *>(this))
         g_logger->showInfo(ZTool::tr("Enter Editor"));
@@ -399,7 +367,7 @@ bool ZTool::symbolContainsPoint(ZSymbol *symbol, double x, double y)
 {
     if (!symbol)
         return false;
-    auto *shape = qobject_cast<ZShape *>(symbol->visual());
+    ZShape *shape = shapeOf(symbol);
     if (!isMobileEngine() && shape && symbol->supportedVisualHitTest())
         return shapeContainsPoint(shape, x, y);
 
@@ -416,28 +384,19 @@ bool ZTool::symbolContainsPoint(ZSymbol *symbol, double x, double y)
         box.setY(box.y() - (least - box.height()) / 2);
         box.setHeight(least);
     }
-    return box.contains(symbol->mapFromItem(explorer(), QPointF(x, y)));
+    return box.contains(symbol->mapFromItem(pageView(), QPointF(x, y)));
 }
 
 bool ZTool::shapeContainsPoint(ZShape *shape, double x, double y)
 {
-    if (!shape)
-        return false;
-    const QPointF point = shape->mapFromItem(explorer(), QPointF(x, y));
-    const double side = kShapeHitSide / viewZoom();
-    const QRectF square(point.x() - side / 2, point.y() - side / 2, side, side);
-    QPainterPath outline;
-    if (!shapeHitOutlineMayMeet(shape, square) || !shapeHitOutline(shape, &outline))
-        return false;
-    return outline.intersects(square);
+    const ZToolHost *host = ZToolHost::installed();
+    return host && host->shapeContainsPoint(shape, x, y);
 }
 
 bool ZTool::shapeIntersectsPath(ZShape *shape, const QPainterPath &path)
 {
-    QPainterPath outline;
-    if (!shape || !shapeHitOutline(shape, &outline))
-        return false;
-    return outline.intersects(mapPathFromView(shape, path));
+    const ZToolHost *host = ZToolHost::installed();
+    return host && host->shapeIntersectsPath(shape, path);
 }
 
 QPainterPath ZTool::mapPathFromView(QQuickItem *item, const QPainterPath &path)
@@ -445,7 +404,7 @@ QPainterPath ZTool::mapPathFromView(QQuickItem *item, const QPainterPath &path)
     QPainterPath mapped = path;
     if (!item)
         return mapped;
-    ZExplorer *view = explorer();
+    QQuickItem *view = pageView();
     for (int i = 0; i < mapped.elementCount(); ++i) {
         const QPainterPath::Element element = mapped.elementAt(i);
         const QPointF point = item->mapFromItem(view, QPointF(element.x, element.y));
@@ -488,7 +447,7 @@ QPointF ZTool::handlePoint(ZSymbol *symbol, int index, bool cached)
     ZSymbolVisual *visual = symbol ? symbol->visual() : nullptr;
     if (!visual || index < 0 || index > 8)
         return QPointF(0, 0);
-    return explorer()->mapFromItem(symbol, rectHandle(visual->editorRect(), index));
+    return mapToView(symbol, rectHandle(visual->editorRect(), index));
 }
 
 int ZTool::oppositeHandle(int index)
