@@ -44,8 +44,7 @@ bool sameMeasure(double a, double b)
 // (see the class comment): it follows the view and shows the whole shape, lies wholly inside
 // the view, shows smaller than the detail size there, and its picture's magnification is
 // within kPictureRange of the view's.
-bool keepsPicture(const ZStyleShape *shape, const ZStyleShape::ZPaint2D *painter,
-                  QQuickItem *view)
+bool keepsPicture(const ZStyleShape *shape, const ZStyleShape::ZPaint2D *painter, QQuickItem *view)
 {
     if (g_detailSize <= 0 || !painter->fullRender() || !painter->isVisible())
         return false;
@@ -71,8 +70,7 @@ bool keepsPicture(const ZStyleShape *shape, const ZStyleShape::ZPaint2D *painter
     const QPointF p4 = toView.map(QPointF(0, height));
     const QRectF viewRect(0, 0, view->width(), view->height());
     for (const QPointF &corner : { p1, p2, p3, p4 }) {
-        if (!std::isfinite(corner.x()) || !std::isfinite(corner.y()) ||
-            !viewRect.contains(corner))
+        if (!std::isfinite(corner.x()) || !std::isfinite(corner.y()) || !viewRect.contains(corner))
             return false;
     }
     // The view's magnification over the picture's, measured as the painter fitting does.
