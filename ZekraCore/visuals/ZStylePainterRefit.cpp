@@ -8,8 +8,10 @@
 #include <QLineF>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -17,6 +19,9 @@ namespace {
 int g_immediateLimit = 2000;
 int g_settleDelay = 150;
 int g_frameBudget = 12;
+int g_detailSize = 12;
+// How far the magnification of a kept picture may lie from the view's, either way.
+const double kPictureRange = 2.0;
 // Should no frame come (a window not shown), the refit goes on after this long.
 const int kFrameWaitMs = 50;
 const char kObjectName[] = "zekraStylePainterRefit";
@@ -27,6 +32,54 @@ ZStylePainterRefit *existingRefit(QQuickItem *view)
     return view ? view->findChild<ZStylePainterRefit *>(QString::fromLatin1(kObjectName),
                                                         Qt::FindDirectChildrenOnly)
                 : nullptr;
+}
+
+// Qt's fuzzy comparison, which alone never finds 0 equal to 0.
+bool sameMeasure(double a, double b)
+{
+    return a == b || qFuzzyCompare(a, b);
+}
+
+// Whether the painter of a shape in view keeps the picture it holds instead of rendering anew
+// (see the class comment): it follows the view and shows the whole shape, lies wholly inside
+// the view, shows smaller than the detail size there, and its picture's magnification is
+// within kPictureRange of the view's.
+bool keepsPicture(const ZStyleShape *shape, const ZStyleShape::ZPaint2D *painter, QQuickItem *view)
+{
+    if (g_detailSize <= 0 || !painter->fullRender() || !painter->isVisible())
+        return false;
+    // A painter fitted to the whole shape covers its paint rectangle (the box and one unit
+    // around it) at its magnification; one showing a part, or the 1 x 1 painter of a shape
+    // outside the view, has another place or size.
+    const QRectF rect = shape->bbxRect().adjusted(-1, -1, 1, 1);
+    const double held = painter->viewScale();
+    const double width = painter->width();
+    const double height = painter->height();
+    if (rect.width() <= 0 || rect.height() <= 0 || held <= 0 ||
+        !sameMeasure(painter->x(), rect.x()) || !sameMeasure(painter->y(), rect.y()) ||
+        !sameMeasure(width, rect.width() * held) || !sameMeasure(height, rect.height() * held))
+        return false;
+    // The picture's pixels on the view: one transform for the four corners.
+    bool invertible = false;
+    const QTransform toView = painter->itemTransform(view, &invertible);
+    if (!invertible)
+        return false;
+    const QPointF p1 = toView.map(QPointF(0, 0));
+    const QPointF p2 = toView.map(QPointF(width, 0));
+    const QPointF p3 = toView.map(QPointF(width, height));
+    const QPointF p4 = toView.map(QPointF(0, height));
+    const QRectF viewRect(0, 0, view->width(), view->height());
+    for (const QPointF &corner : { p1, p2, p3, p4 }) {
+        if (!std::isfinite(corner.x()) || !std::isfinite(corner.y()) || !viewRect.contains(corner))
+            return false;
+    }
+    // The view's magnification over the picture's, measured as the painter fitting does.
+    const double across = QLineF(p1, p2).length();
+    const double down = QLineF(p2, p3).length();
+    const double ratio = std::max(across / width, down / height);
+    if (!(ratio <= kPictureRange && ratio >= 1.0 / kPictureRange))
+        return false;
+    return std::max(across, down) < g_detailSize;
 }
 
 } // namespace
@@ -152,7 +205,9 @@ void ZStylePainterRefit::settle()
             painter->setVisible(false);
             break;
         case ZStyleShape::ZPaint2D::RefitPlace::InView:
-            inView.append({ QLineF(centre, viewCentre).length(), shape });
+            // Too small on the screen to show a sharper picture: it keeps the one it has.
+            if (!keepsPicture(shape, painter, view))
+                inView.append({ QLineF(centre, viewCentre).length(), shape });
             break;
         case ZStyleShape::ZPaint2D::RefitPlace::Whole:
             // A painter of the whole shape does not follow the view; its refit is cheap.
@@ -230,4 +285,14 @@ int ZStylePainterRefit::frameBudget()
 void ZStylePainterRefit::setFrameBudget(int milliseconds)
 {
     g_frameBudget = std::max(1, milliseconds);
+}
+
+int ZStylePainterRefit::detailSize()
+{
+    return g_detailSize;
+}
+
+void ZStylePainterRefit::setDetailSize(int pixels)
+{
+    g_detailSize = std::max(0, pixels);
 }

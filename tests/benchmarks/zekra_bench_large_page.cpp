@@ -10,7 +10,8 @@
 //             (x 1.25) at the fitted view and at zoom 4, a pan step of 100 pixels at zoom 4, a
 //             selection drag of one symbol at zoom 4, saving the document, and undoing the
 //             drag's move; for the view steps also the CPU time until the step's own frame
-//             (on a large page the view renders sharp once the gesture settles).
+//             (on a large page the view renders sharp once the gesture settles); and the CPU
+//             time of five zoom steps in a row from the fitted view, each until idle.
 // Then the per-symbol costs beyond the smallest page and the ratios of the largest page to the
 // smallest. The symbols keep their size and spacing, so a larger page covers a larger stage:
 // at the fitted view every symbol is in view, at zoom 4 about the same number in each page.
@@ -18,6 +19,8 @@
 // Needs a display with OpenGL (xvfb-run); the shipped template library is read from
 // Template beside the program, else from ../library/Template of ZEKRA_TEST_SOURCE_DIR.
 // ZEKRA_BENCH_QUIET_MS sets how long the window must draw nothing to count as idle (400).
+// ZEKRA_BENCH_DETAIL_SIZE sets the size on the screen, in pixels, below which settled shapes
+// keep their pictures (ZStylePainterRefit::detailSize; 0 renders every shape in view anew).
 // For profiling one page: zekra_bench_large_page --write COUNT FILE writes a page, and
 // zekra_bench_large_page --measure COUNT FILE measures it once and prints a RESULT line;
 // with ZEKRA_BENCH_EXIT_AFTER=load or drawn that run ends right after the load or the
@@ -37,6 +40,7 @@
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "visuals/ZStylePainterRefit.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QApplication>
@@ -427,6 +431,8 @@ int measure(int count, const QString &path)
         std::fprintf(stderr, "bench: the core did not start\n");
         return 1;
     }
+    if (qEnvironmentVariableIsSet("ZEKRA_BENCH_DETAIL_SIZE"))
+        ZStylePainterRefit::setDetailSize(qEnvironmentVariableIntValue("ZEKRA_BENCH_DETAIL_SIZE"));
     Results results;
     int status = 0;
     {
@@ -515,6 +521,12 @@ int measure(int count, const QString &path)
                 idleCost, &frameCpu));
             pansFrame.push_back(frameCpu);
         }
+        // Five steps in a row from the fitted view.
+        fit();
+        double fiveSteps = 0;
+        for (int i = 0; i < 5; ++i)
+            fiveSteps += cpuOf(window, zoomStep, idleCost);
+        results[QStringLiteral("zoom_fit_five_cpu_s")] = fiveSteps;
         results[QStringLiteral("zoom_fit_frame_cpu_s")] = median(fittedFrame);
         results[QStringLiteral("zoom_4_frame_cpu_s")] = median(zoomedFrame);
         results[QStringLiteral("pan_frame_cpu_s")] = median(pansFrame);
@@ -664,6 +676,7 @@ int drive(int runs, const std::vector<int> &counts)
         { "rss_growth_mb", "resident beyond empty document", 1, "MB", "KB", 1024 },
         { "zoom_fit_frame_cpu_s", "zoom step at fitted view, its frame", 1e3, "ms", "ms", 1e3 },
         { "zoom_fit_cpu_s", "zoom step at fitted view, CPU", 1e3, "ms", "ms", 1e3 },
+        { "zoom_fit_five_cpu_s", "five zoom steps from fitted view, CPU", 1e3, "ms", "ms", 1e3 },
         { "zoom_4_frame_cpu_s", "zoom step at zoom 4, its frame", 1e3, "ms", "ms", 1e3 },
         { "zoom_4_cpu_s", "zoom step at zoom 4, CPU", 1e3, "ms", "ms", 1e3 },
         { "pan_frame_cpu_s", "pan step at zoom 4, its frame", 1e3, "ms", "ms", 1e3 },

@@ -2,7 +2,8 @@
 // only scale what they rendered before, and once the view settles each painter of a shape in
 // view repaints sharp at most once while painters of shapes out of view never paint and are
 // hidden. The settled picture and a grab of the stage equal those of painters that refit at
-// every step.
+// every step. Shapes smaller on the screen than the detail size keep their pictures at a zoom
+// step; those that grow past it render sharp.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZTestPictures.h"
@@ -54,6 +55,7 @@ private slots:
         QVERIFY(m_fixture.start());
         m_limit = ZStylePainterRefit::immediateLimit();
         m_delay = ZStylePainterRefit::settleDelay();
+        m_detail = ZStylePainterRefit::detailSize();
     }
 
     void cleanupTestCase() { m_fixture.stop(); }
@@ -63,6 +65,7 @@ private slots:
         // The deferred refit on (the grid is far above the limit).
         ZStylePainterRefit::setImmediateLimit(kDeferredLimit);
         ZStylePainterRefit::setSettleDelay(m_delay);
+        ZStylePainterRefit::setDetailSize(m_detail);
         QVERIFY(m_fixture.setUpPage());
         // Only the grid: the standard symbols go.
         for (ZSymbol *symbol : m_fixture.symbols())
@@ -78,6 +81,7 @@ private slots:
         m_fixture.tearDownPage();
         ZStylePainterRefit::setImmediateLimit(m_limit);
         ZStylePainterRefit::setSettleDelay(m_delay);
+        ZStylePainterRefit::setDetailSize(m_detail);
     }
 
     // Zooming in about the view centre in five steps from the fitted view: no painter paints
@@ -235,6 +239,79 @@ private slots:
         }
     }
 
+    // A zoom step on the grid (paint rectangles of 15 x 13 units) from pictures rendered at
+    // from to the view at to, with the detail size of 12 pixels. Cells that stay below it,
+    // with pictures within a factor of 2 of the new magnification, keep them: no painter
+    // paints, and each cell still shows its colour. Otherwise every cell paints once and the
+    // window equals painters rendered at to. The stage's grab equals that of painters
+    // rendered at to either way: a grab never uses a kept picture.
+    void smallShapesKeepPictures_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<bool>("renders");
+        QTest::newRow("stays small") << 0.6 << 0.75 << false;
+        QTest::newRow("zoomed out, small") << 0.75 << 0.5 << false;
+        QTest::newRow("grows past the detail size") << 0.75 << 1.0 << true;
+        QTest::newRow("picture too coarse") << 0.2 << 0.5 << true;
+        QTest::newRow("picture too fine") << 0.8 << 0.35 << true;
+    }
+
+    void smallShapesKeepPictures()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(bool, renders);
+        const QPointF offset(100, 100);
+        ZStylePainterRefit::setDetailSize(12);
+        QVERIFY(addGrid());
+        // Every painter rendered at from.
+        ZStylePainterRefit::setDetailSize(0);
+        settleAt(from, offset);
+        ZStylePainterRefit::setDetailSize(12);
+        const QVector<int> before = paintCounts();
+        settleAt(to, offset);
+        const QVector<int> after = paintCounts();
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            QVERIFY(liesInside(i));
+            if (after.at(i) != before.at(i) + (renders ? 1 : 0)) {
+                qWarning() << "cell" << m_cells.at(i) << "painted" << after.at(i) - before.at(i)
+                           << "times";
+                QFAIL("a painter did not keep its picture or did not render sharp once");
+            }
+        }
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        const QImage deferred = m_fixture.grabWindow();
+        const QImage deferredGrab = grabStage();
+
+        // Painters rendered at to.
+        ZStylePainterRefit::setImmediateLimit(INT_MAX);
+        ZStylePainterRefit::setDetailSize(0);
+        m_fixture.showPage(from, offset);
+        QVERIFY(waitForFrame(m_fixture.window()));
+        m_fixture.showPage(to, offset);
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        const QImage direct = m_fixture.grabWindow();
+        const QImage directGrab = grabStage();
+
+        QVERIFY(!deferred.isNull() && !direct.isNull());
+        if (renders) {
+            QCOMPARE(ZTestPictures::differingPixels(deferred, direct, 1), 0);
+        } else {
+            // A kept picture lies where the shape is: the middle of each cell shows its fill.
+            const double ratio = deferred.width() / double(ZPageViewFixture::kViewWidth);
+            for (int i = 0; i < m_shapes.size(); ++i) {
+                const QPointF middle = viewRectOf(i).center() * ratio;
+                const QColor shown = deferred.pixelColor(middle.toPoint());
+                const QColor expected = direct.pixelColor(middle.toPoint());
+                QVERIFY2(ZTestCompare::nearRgb(shown, expected, 2),
+                         qPrintable(shown.name() + QLatin1Char(' ') + expected.name()));
+            }
+        }
+        QVERIFY(!deferredGrab.isNull());
+        QCOMPARE(ZTestPictures::differingPixels(deferredGrab, directGrab, 1), 0);
+    }
+
 private:
     // The grid of 50 x 40 rectangles, each filled with its own colour and outlined.
     bool addGrid()
@@ -323,6 +400,7 @@ private:
     QVector<QRectF> m_cells;
     int m_limit = 0;
     int m_delay = 0;
+    int m_detail = 0;
 };
 
 ZEKRA_TEST_MAIN(TestZLargePageView)
