@@ -8,9 +8,9 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QUrl>
-#include <QRandomGenerator>
 #include <QVariant>
 #include <QVector>
 

@@ -195,8 +195,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_first.request("GET", tags).body.contains("tag-from-elsewhere"),
                                  scaledDeadline(10000));
         QVERIFY(m_first.request("GET", tags).body.contains("tag-from-elsewhere"));
-        QVERIFY(m_second.execute(QStringLiteral("UPDATE packages SET state = 0 WHERE id = ?"),
-                                 { id }));
+        QVERIFY(
+            m_second.execute(QStringLiteral("UPDATE packages SET state = 0 WHERE id = ?"), { id }));
         QTRY_VERIFY_WITH_TIMEOUT(!m_first.request("GET", tags).body.contains("tag-from-elsewhere"),
                                  scaledDeadline(10000));
     }

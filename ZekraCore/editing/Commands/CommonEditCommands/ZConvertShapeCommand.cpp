@@ -2,10 +2,10 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
-#include "document/ZTool.h"
 #include "visuals/ZStyleShape.h"
 
 ZConvertShapeCommand::ZConvertShapeCommand(ZPage *page, ZSymbol *symbol)

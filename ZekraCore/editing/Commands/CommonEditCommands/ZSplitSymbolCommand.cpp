@@ -2,9 +2,9 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
-#include "document/ZTool.h"
 
 ZSplitSymbolCommand::ZSplitSymbolCommand(ZPage *page, ZSymbol *symbol)
     : m_page(page), m_source(symbol), m_sourceZ(symbol ? symbol->z() : 0)
