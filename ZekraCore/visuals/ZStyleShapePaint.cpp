@@ -1,0 +1,441 @@
+// The painting half of ZStyleShape: the painter child that renders the shape into the view, the
+// bounding box it covers, and drawing the fill, the outline and the pen brush.
+#include "visuals/ZStyleShape.h"
+
+#include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolEffect.h"
+#include "document/ZSymbolEffectGroup.h"
+#include "document/ZTemplateSource.h"
+#include "document/geometry/ZGeometry.h"
+#include "visuals/ZLineArrow.h"
+#include "visuals/ZPageViewHost.h"
+#include "visuals/ZStampRandom.h"
+#include "visuals/ZStrokeBox.h"
+#include "visuals/ZStylePainterRefit.h"
+#include "visuals/ZViewWindow.h"
+
+#include <QLineF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSize>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A copy of a path that shares no data with it. A paint engine keeps the converted form of
+// every path it draws in the path's shared data, so drawing a path the shape keeps would keep
+// that form for as long as the shape lives.
+QPainterPath unsharedCopy(const QPainterPath &path)
+{
+    QPainterPath copy(path);
+    if (!copy.isEmpty()) {
+        const QPainterPath::Element first = copy.elementAt(0);
+        copy.setElementPositionAt(0, first.x, first.y);
+    }
+    return copy;
+}
+
+} // namespace
+
+// ---- the painter child ------------------------------------------------------------------------
+
+ZStyleShape::ZPaint2D::ZPaint2D(ZStyleShape *shape) : ZAtlasPaintedItem(shape), m_shape(shape)
+{
+    setTransformOrigin(QQuickItem::TopLeft);
+    setAntialiasing(true);
+    setZ(-1);
+    setContentsSize(QSize(1, 1));
+    setSize(QSizeF(1, 1));
+}
+
+ZStyleShape::ZPaint2D::~ZPaint2D() = default;
+
+void ZStyleShape::ZPaint2D::paint(QPainter *painter)
+{
+    m_paintCount.fetchAndAddRelease(1);
+    if (!m_shape || !m_shape->geometry())
+        return;
+    const QPainterPath path = m_shape->m_paintPath;
+    painter->save();
+    // The shape's coordinates; the contents scale already gives the view's magnification.
+    painter->translate(-x(), -y());
+    m_shape->draw(painter, path);
+    painter->restore();
+}
+
+bool ZStyleShape::ZPaint2D::rendersPartially(QQuickItem *view) const
+{
+    if (!m_fullRender || !view || !m_shape->visibleVs())
+        return false;
+    ZPageViewHost *host = ZPageViewHost::installed();
+    if (!host || !host->viewShowsItem(view, m_shape))
+        return false;
+    ZSymbol *symbol = m_shape->symbolParent();
+    if (!symbol)
+        return false;
+    // An effect that works on the rendered image of a symbol (or of a group around it) needs
+    // the whole shape.
+    for (int depth = 0; symbol && depth < 1000; ++depth) {
+        if (ZSymbolEffectGroup *group = symbol->effect()) {
+            for (ZSymbolEffect *effect : group->effects()) {
+                if (effect && !effect->canShapeResize())
+                    return false;
+            }
+        }
+        ZPage *page = symbol->page();
+        symbol = page ? page->symbolParent() : nullptr;
+    }
+    return true;
+}
+
+QRectF ZStyleShape::ZPaint2D::paintRect() const
+{
+    return m_shape->m_bbxRect.adjusted(-1, -1, 1, 1);
+}
+
+ZStyleShape::ZPaint2D::RefitPlace ZStyleShape::ZPaint2D::placeForRefit(QQuickItem *view,
+                                                                       QPointF *centre) const
+{
+    const QRectF rect = paintRect();
+    if (!rendersPartially(view) || rect.width() <= 0 || rect.height() <= 0)
+        return RefitPlace::Whole;
+    double scale = 1.0;
+    return placeInView(rect, view, &scale, centre) == ViewPlace::Outside ? RefitPlace::Outside
+                                                                         : RefitPlace::InView;
+}
+
+ZStyleShape::ZPaint2D::ViewPlace ZStyleShape::ZPaint2D::placeInView(const QRectF &rect,
+                                                                    QQuickItem *view, double *scale,
+                                                                    QPointF *centre) const
+{
+    // One transform for the four corners: each mapToItem walks both items' parents.
+    bool invertible = false;
+    const QTransform toView = m_shape->itemTransform(view, &invertible);
+    if (!invertible)
+        return ViewPlace::Crossing;
+    const QPointF p1 = toView.map(rect.topLeft());
+    const QPointF p2 = toView.map(rect.topRight());
+    const QPointF p3 = toView.map(rect.bottomRight());
+    const QPointF p4 = toView.map(rect.bottomLeft());
+    const double left = std::min({ p1.x(), p2.x(), p3.x(), p4.x() });
+    const double right = std::max({ p1.x(), p2.x(), p3.x(), p4.x() });
+    const double top = std::min({ p1.y(), p2.y(), p3.y(), p4.y() });
+    const double bottom = std::max({ p1.y(), p2.y(), p3.y(), p4.y() });
+    if (centre)
+        *centre = QPointF((left + right) / 2, (top + bottom) / 2);
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+        !std::isfinite(bottom))
+        return ViewPlace::Crossing;
+    // Touching the view's edge from outside leaves no visible area either.
+    if (right <= 0 || bottom <= 0 || left >= view->width() || top >= view->height())
+        return ViewPlace::Outside;
+    if (left < 0 || top < 0 || right > view->width() || bottom > view->height())
+        return ViewPlace::Crossing;
+    // The view's magnification of the shape, as fitPainterToView measures it.
+    *scale =
+        std::max(QLineF(p1, p2).length() / rect.width(), QLineF(p2, p3).length() / rect.height());
+    if (!std::isfinite(*scale) || *scale <= 0)
+        return ViewPlace::Crossing;
+    return ViewPlace::Inside;
+}
+
+bool ZStyleShape::ZPaint2D::updateViewGeometry()
+{
+    const QRectF paintRect = this->paintRect();
+    // Never brings a page view to life (this also runs while the core shuts down).
+    ZPageViewHost *host = ZPageViewHost::installed();
+    QQuickItem *view = host ? host->existingView() : nullptr;
+    if (!rendersPartially(view) || paintRect.width() <= 0 || paintRect.height() <= 0) {
+        setVisible(true);
+        return fitPainterToView(this, m_shape, paintRect, nullptr, 1.0, &m_viewScale);
+    }
+    // A shape wholly inside or wholly outside the view needs no intersection of its paint
+    // rectangle with the view, which was most of the cost of a view step on a large page: the
+    // painter covers the whole rectangle at the view's magnification, or is the 1 x 1 one (as
+    // after an intersection, a painter that moves there paints anew). The painter of a shape
+    // outside is also hidden: the renderer then leaves it out when it sorts what it draws into
+    // batches, which it does for every node in every frame in which textures change.
+    double scale = 1.0;
+    const ViewPlace place = placeInView(paintRect, view, &scale);
+    setVisible(place != ViewPlace::Outside);
+    switch (place) {
+    case ViewPlace::Inside:
+        return fitPainterToView(this, m_shape, paintRect, nullptr, scale, &m_viewScale);
+    case ViewPlace::Outside: {
+        const bool moves = x() != 0 || y() != 0;
+        return fitPainterToView(this, m_shape, QRectF(0, 0, 1, 1), nullptr, 1.0, &m_viewScale) ||
+            moves;
+    }
+    case ViewPlace::Crossing:
+        break;
+    }
+    return fitPainterToView(this, m_shape, paintRect, view, 1.0, &m_viewScale);
+}
+
+// ---- painter ----------------------------------------------------------------------------------
+
+bool ZStyleShape::canvasVisible() const
+{
+    return m_painter && m_painter->isVisible();
+}
+
+void ZStyleShape::setCanvasVisible(bool visible)
+{
+    if (!m_painter || m_painter->isVisible() == visible)
+        return;
+    m_painter->setVisible(visible);
+    emit canvasVisibleChanged();
+}
+
+void ZStyleShape::refreshPainter()
+{
+    if (!m_painter)
+        return;
+    const bool changed = m_painter->updateViewGeometry();
+    if (changed || m_forcedRepaint)
+        m_painter->update();
+}
+
+void ZStyleShape::beginFullRender()
+{
+    if (!m_painter)
+        return;
+    m_painter->setFullRender(true);
+    if (m_painter->updateViewGeometry())
+        m_painter->update();
+}
+
+void ZStyleShape::endFullRender()
+{
+    if (!m_painter)
+        return;
+    m_painter->setFullRender(false);
+    if (m_painter->updateViewGeometry())
+        m_painter->update();
+}
+
+bool ZStyleShape::isFullRender() const
+{
+    return m_painter && m_painter->fullRender();
+}
+
+void ZStyleShape::beforeGrabImage()
+{
+    if (m_painter) {
+        m_painter->setFullRender(false);
+        m_painter->updateViewGeometry();
+    }
+    ZShape::beforeGrabImage();
+}
+
+void ZStyleShape::updateBBX()
+{
+    if (m_holdUpdates) {
+        m_bbxPending = true;
+        return;
+    }
+    ZGeometry *shapeGeometry = geometry();
+    if (!shapeGeometry) {
+        m_paintPath = QPainterPath();
+        m_strokeOutline = QPainterPath();
+        return;
+    }
+    m_paintPath = shapeGeometry->path();
+    m_strokeOutline = QPainterPath();
+    m_strokeDue = false;
+    m_strokePen = QPen();
+    const bool penPaints = m_pen.brush().style() != Qt::NoBrush;
+    // A stroke area that neither the pen's brush nor its background fills is never drawn and
+    // does not widen the box: an area without outline skips the costly stroking.
+    const bool backgroundPaints = m_penBackground.style() != Qt::NoBrush && m_pen.widthF() > 0;
+    QRectF strokeBox;
+    if (!m_usePenBrush && (penPaints || backgroundPaints)) {
+        ZLineArrow *arrow = shapeGeometry->lineArrow();
+        // The line's stroke as ZLineArrow::createStroke makes it without heads.
+        const bool plain = shapeGeometry->isClosed() || !arrow ||
+            (arrow->beginType() <= 0 && arrow->endType() <= 0);
+        if (plain) {
+            m_strokePen = m_pen;
+            m_strokeDue = true;
+            if (penPaints)
+                strokeBox = zstroke::strokeBox(m_pen, m_paintPath);
+        } else {
+            arrow->createStroke(m_pen, shapeGeometry, &m_strokeOutline);
+            strokeBox = m_strokeOutline.boundingRect();
+        }
+    }
+
+    QRectF box = m_paintPath.boundingRect();
+    if (m_usePenBrush) {
+        // Half the diagonal of the largest stamp (0.708 ~ 1 / sqrt 2) plus the position
+        // jitter on either side.
+        const double margin = (m_sizeOffset * 0.5 + m_brushSize) * 0.708 + m_posOffset * 0.5;
+        box.adjust(-margin, -margin, margin, margin);
+    } else if (penPaints) {
+        box = box.united(strokeBox);
+    }
+    m_bbxRect = box;
+    setBbxOnSelf(box);
+    refreshPainter();
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
+{
+    if (!painter)
+        return;
+    const QPainterPath path = unsharedCopy(shapePath);
+    const bool outlineFirst = m_outlineBelowFill && !m_usePenBrush && m_pen.widthF() > 0;
+    if (outlineFirst)
+        drawOutline(painter);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_background);
+    painter->drawPath(path);
+    painter->setBrush(m_brush);
+    painter->drawPath(path);
+    if (m_usePenBrush) {
+        drawPenBrush(this, painter, path);
+        return;
+    }
+    if (m_pen.widthF() <= 0 || outlineFirst)
+        return;
+    drawOutline(painter);
+}
+
+void ZStyleShape::drawOutline(QPainter *painter)
+{
+    const QPainterPath outline = geometry() ? unsharedCopy(paintedStrokeOutline()) : QPainterPath();
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->fillPath(outline, m_penBackground);
+    painter->fillPath(outline, m_pen.brush());
+    painter->restore();
+}
+
+QPainterPath ZStyleShape::strokeOutline() const
+{
+    if (m_strokeDue)
+        return QPainterPathStroker(m_strokePen).createStroke(m_paintPath);
+    return m_strokeOutline;
+}
+
+const QPainterPath &ZStyleShape::paintedStrokeOutline()
+{
+    // Kept once painted: the painter paints again on every view step.
+    if (m_strokeDue) {
+        m_strokeOutline = QPainterPathStroker(m_strokePen).createStroke(m_paintPath);
+        m_strokeDue = false;
+    }
+    return m_strokeOutline;
+}
+
+void ZStyleShape::setOutlineBelowFill(bool below)
+{
+    if (below == m_outlineBelowFill)
+        return;
+    m_outlineBelowFill = below;
+    emit strokeChanged();
+}
+
+void ZStyleShape::drawPenBrush(ZStyleShape *shape, QPainter *painter, const QPainterPath &path,
+                               ZStampRandom *random)
+{
+    if (!shape)
+        return;
+    ZStampRandom own;
+    zstyle::drawPenBrush(shape->penBrush(), painter, path, random ? *random : own);
+}
+
+QImage ZStyleShape::tintStamp(const QImage &stamp, bool multiColoured, zstyle::TintCache &cache,
+                              ZStampRandom &random) const
+{
+    return zstyle::tintStamp(penBrush(), stamp, multiColoured, cache, random);
+}
+
+zstyle::PenBrush ZStyleShape::penBrush() const
+{
+    zstyle::PenBrush brush;
+    brush.source = m_source;
+    brush.span = m_span;
+    brush.brushSize = m_brushSize;
+    brush.isTanDirection = m_isTanDirection;
+    brush.angle = m_angle;
+    brush.sizeOffset = m_sizeOffset;
+    brush.angleOffset = m_angleOffset;
+    brush.posOffset = m_posOffset;
+    brush.color = m_color;
+    brush.flow = m_flow;
+    brush.flowOffset = m_flowOffset;
+    brush.hueOffset = m_hueOffset;
+    brush.satOffset = m_satOffset;
+    brush.valueOffset = m_valueOffset;
+    return brush;
+}
+
+void ZStyleShape::onParentSymbolChanged()
+{
+    ZSymbol *symbol = symbolParent();
+    if (!symbol)
+        return;
+    connect(symbol, &ZSymbol::rotationZChanged, this, &ZStyleShape::updateView,
+            Qt::UniqueConnection);
+    connect(symbol, &QQuickItem::xChanged, this, &ZStyleShape::updateView, Qt::UniqueConnection);
+    connect(symbol, &QQuickItem::yChanged, this, &ZStyleShape::updateView, Qt::UniqueConnection);
+}
+
+void ZStyleShape::updateView()
+{
+    m_forcedRepaint = false;
+    refreshPainter();
+    m_forcedRepaint = true;
+}
+
+void ZStyleShape::forceUpdateView()
+{
+    if (m_holdUpdates) {
+        m_viewPending = true;
+        return;
+    }
+    refreshPainter();
+}
+
+void ZStyleShape::onStrokeChanged()
+{
+    updateBBX();
+}
+
+void ZStyleShape::onStyleChanged()
+{
+    if (m_holdUpdates) {
+        m_stylePending = true;
+        return;
+    }
+    // Without the library (before start-up, after teardown) there is nowhere to collect.
+    ZTemplateSource *library = ZTemplateSource::installed();
+    if (m_collectStyle && library)
+        library->collectUsedShapeStyle(this);
+}
+
+void ZStyleShape::onGeometryChanged()
+{
+    ZGeometry *shapeGeometry = geometry();
+    if (!shapeGeometry || !m_painter)
+        return;
+    // Opening or closing the outline changes its stroke area (arrow heads only on open
+    // lines), which painting reads from the last updateBBX().
+    connect(shapeGeometry, &ZGeometry::shapeChanged, this, &ZStyleShape::onNeedUpdateBBX,
+            Qt::UniqueConnection);
+    if (shapeGeometry->useGLPainter()) {
+        m_painter->setRenderTarget(QQuickPaintedItem::FramebufferObject);
+        m_painter->setPerformanceHint(QQuickPaintedItem::FastFBOResizing, true);
+        m_painter->setAntialiasing(true);
+    } else {
+        m_painter->setRenderTarget(QQuickPaintedItem::Image);
+        m_painter->setPerformanceHint(QQuickPaintedItem::FastFBOResizing, false);
+    }
+}
