@@ -6,6 +6,8 @@
 #include <QTransform>
 #include <QtGui/private/qstroker_p.h>
 
+#include <memory>
+
 namespace {
 
 // The stroker's output goes into a path, through the path's own calls, as createStroke's does.
@@ -40,6 +42,10 @@ struct StrokeScratch
     QPainterPath stroke;
 };
 
+// Past this many elements in or out, a stroke's memory is given back once its box is taken, so
+// that one large outline does not hold memory for the rest of the thread's life.
+constexpr int kKeptElements = 16384;
+
 bool isSolid(const QPen &pen)
 {
     return pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen;
@@ -53,7 +59,10 @@ QRectF strokeBox(const QPen &pen, const QPainterPath &path)
 {
     if (!isSolid(pen) || path.isEmpty())
         return QPainterPathStroker(pen).createStroke(path).boundingRect();
-    thread_local StrokeScratch scratch;
+    thread_local std::unique_ptr<StrokeScratch> kept;
+    if (!kept)
+        kept = std::make_unique<StrokeScratch>();
+    StrokeScratch &scratch = *kept;
     // The settings QPainterPathStroker(pen) gives its stroker, in the same order (the width
     // also sets the curve threshold).
     qreal width = pen.widthF();
@@ -66,7 +75,10 @@ QRectF strokeBox(const QPen &pen, const QPainterPath &path)
     // clear() keeps the elements' memory; the path is then as a new one.
     scratch.stroke.clear();
     scratch.stroker.strokePath(path, &scratch.stroke, QTransform());
-    return scratch.stroke.boundingRect();
+    const QRectF box = scratch.stroke.boundingRect();
+    if (path.elementCount() > kKeptElements || scratch.stroke.elementCount() > kKeptElements)
+        kept.reset();
+    return box;
 }
 
 } // namespace zstroke
