@@ -21,8 +21,7 @@ void strokeLineTo(qfixed x, qfixed y, void *data)
     static_cast<QPainterPath *>(data)->lineTo(qt_fixed_to_real(x), qt_fixed_to_real(y));
 }
 
-void strokeCubicTo(qfixed c1x, qfixed c1y, qfixed c2x, qfixed c2y, qfixed ex, qfixed ey,
-                   void *data)
+void strokeCubicTo(qfixed c1x, qfixed c1y, qfixed c2x, qfixed c2y, qfixed ex, qfixed ey, void *data)
 {
     static_cast<QPainterPath *>(data)->cubicTo(qt_fixed_to_real(c1x), qt_fixed_to_real(c1y),
                                                qt_fixed_to_real(c2x), qt_fixed_to_real(c2y),
