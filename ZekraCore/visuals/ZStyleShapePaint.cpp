@@ -11,6 +11,7 @@
 #include "document/geometry/ZLineArrow.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStampRandom.h"
+#include "visuals/ZStrokeBox.h"
 #include "visuals/ZStylePainterRefit.h"
 #include "visuals/ZViewWindow.h"
 
@@ -261,7 +262,7 @@ void ZStyleShape::updateBBX()
             m_strokePen = m_pen;
             m_strokeDue = true;
             if (penPaints)
-                strokeBox = QPainterPathStroker(m_pen).createStroke(m_paintPath).boundingRect();
+                strokeBox = zstroke::strokeBox(m_pen, m_paintPath);
         } else {
             arrow->createStroke(m_pen, shapeGeometry, &m_strokeOutline);
             strokeBox = m_strokeOutline.boundingRect();

@@ -1,7 +1,8 @@
 // The paint style of a styled shape: the defaults, the clamps and signals of its QML
 // properties, the custom dash styles, textures and stamp images read from files, the style
 // records, copying a style, the style of interactive creation, the collection of used styles
-// and the "style_data" JSON, also inside a document folder that names files outside it.
+// and the "style_data" JSON, also inside a document folder that names files outside it, and the
+// box of a stroke, which must be Qt's stroker's to the last bit.
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -11,19 +12,24 @@
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
+#include "visuals/ZStrokeBox.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -82,6 +88,57 @@ QJsonObject withStyleData(const QJsonObject &json, const QJsonObject &style)
     QJsonObject result = json;
     result.insert(QStringLiteral("style_data"), style);
     return result;
+}
+
+// Whether a and b are the same rectangle to the last bit (QRectF's == allows a little).
+bool sameBits(const QRectF &a, const QRectF &b)
+{
+    const double left[] = { a.x(), a.y(), a.width(), a.height() };
+    const double right[] = { b.x(), b.y(), b.width(), b.height() };
+    return std::memcmp(left, right, sizeof left) == 0;
+}
+
+// Pens of every join and cap, thin to wide (0 strokes 1 wide), low and high miter limits, solid
+// and Qt::NoPen (which the stroker strokes as solid), and dashed ones.
+QList<QPen> strokePens()
+{
+    QList<QPen> pens;
+    for (const Qt::PenJoinStyle join :
+         { Qt::MiterJoin, Qt::BevelJoin, Qt::RoundJoin, Qt::SvgMiterJoin }) {
+        for (const Qt::PenCapStyle cap : { Qt::FlatCap, Qt::SquareCap, Qt::RoundCap }) {
+            for (const double width : { 0.0, 1.5, 7.0 }) {
+                for (const double miterLimit : { 0.5, 10.0 }) {
+                    QPen pen(QBrush(Qt::black), width, Qt::SolidLine, cap, join);
+                    pen.setMiterLimit(miterLimit);
+                    pens << pen;
+                    pen.setStyle(Qt::NoPen);
+                    pens << pen;
+                }
+            }
+        }
+    }
+    pens << QPen(QBrush(Qt::red), 2, Qt::DashLine) << QPen(QBrush(Qt::red), 3, Qt::DotLine);
+    return pens;
+}
+
+QString describe(const QPen &pen)
+{
+    return QStringLiteral("pen style %1 width %2 cap %3 join %4 miter limit %5")
+        .arg(pen.style())
+        .arg(pen.widthF())
+        .arg(pen.capStyle())
+        .arg(pen.joinStyle())
+        .arg(pen.miterLimit());
+}
+
+QPainterPath textOutline(const QString &family, int pixels, bool bold, const QString &text)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    QPainterPath path;
+    path.addText(3.25, 71.5, font, text);
+    return path;
 }
 
 } // namespace
@@ -549,6 +606,51 @@ private slots:
         if (second.brush().style() != Qt::NoBrush)
             QVERIFY(changed.bbxRect().contains(end.boundingRect()) &&
                     changed.bbxRect() != end.boundingRect());
+    }
+
+    // A shape's box comes from its stroke's box, which must be Qt's stroker's to the last bit:
+    // labels are placed and hidden by their boxes, and the boxes are saved.
+    void strokeBoxAsStroker_data()
+    {
+        QTest::addColumn<QPainterPath>("outline");
+
+        const QString cjk = QStringLiteral("Noto Sans CJK SC");
+        QTest::newRow("label digits, CJK font")
+            << textOutline(cjk, 12, false, QStringLiteral("L49999"));
+        QTest::newRow("Chinese, bold, large")
+            << textOutline(cjk, 64, true, QStringLiteral("地图标注 北京"));
+        QTest::newRow("Latin, serif") << textOutline(QStringLiteral("DejaVu Serif"), 23, false,
+                                                     QStringLiteral("Quay of Lyon, 1897"));
+        QTest::newRow("signs, sans, tiny")
+            << textOutline(QStringLiteral("DejaVu Sans"), 5, false, QStringLiteral("gÅjf@&%"));
+        QTest::newRow("serif CJK, stretched and mirrored")
+            << QTransform::fromScale(-1.37, 0.61)
+                   .map(textOutline(QStringLiteral("Noto Serif CJK SC"), 40, false,
+                                    QStringLiteral("文字 0123")));
+        QPainterPath line;
+        line.moveTo(0, 0);
+        line.lineTo(100, 1);
+        line.lineTo(0, 2);
+        line.cubicTo(50, 80, -40, 30, 10, 10);
+        line.moveTo(5, 5);
+        line.lineTo(5, 5);
+        line.moveTo(7, 7);
+        QTest::newRow("open line: sharp turns, a curve, a dot, a lone move") << line;
+        QTest::newRow("blanks") << textOutline(cjk, 12, false, QStringLiteral("   "));
+    }
+
+    void strokeBoxAsStroker()
+    {
+        QFETCH(QPainterPath, outline);
+        QPainterPath large;
+        large.addEllipse(-5000, -5000, 10000, 10000);
+        for (const QPen &pen : strokePens()) {
+            // A larger stroke just before: nothing of it may stay in the next one's box.
+            zstroke::strokeBox(QPen(QBrush(Qt::black), 40), large);
+            const QRectF expected = QPainterPathStroker(pen).createStroke(outline).boundingRect();
+            const QRectF box = zstroke::strokeBox(pen, outline);
+            QVERIFY2(sameBits(box, expected), qPrintable(describe(pen)));
+        }
     }
 
     void copyStyleFrom()
