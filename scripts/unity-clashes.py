@@ -51,7 +51,10 @@ def scan(root):
     """The core's sources (paths under root) and, for each, the sources it clashes with."""
     owners = collections.defaultdict(set)
     sources = []
-    for folder, _, files in os.walk(root):
+    for folder, folders, files in os.walk(root):
+        # The modules the core opens at run time (geo/GeodataModule, canvas/VisionModule) are
+        # libraries of their own: their sources are never batched with the core's.
+        folders[:] = [child for child in folders if not child.endswith("Module")]
         for name in files:
             if name.endswith(".cpp"):
                 path = os.path.join(folder, name)

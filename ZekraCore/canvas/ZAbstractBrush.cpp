@@ -77,16 +77,26 @@ ZCanvasEditor *ZAbstractBrush::editor() const
 void ZAbstractBrush::takeImage(const QImage &image)
 {
     m_image = image;
-    m_outline = traceImageToPath(image, 0);
+    m_outline = QPainterPath();
+    m_outlineTraced = false;
     m_imageColoured = isMultiColouredImage(image);
     m_dab = QImage();
+}
+
+QPainterPath ZAbstractBrush::outline() const
+{
+    if (!m_outlineTraced) {
+        m_outline = traceImageToPath(m_image, 0);
+        m_outlineTraced = true;
+    }
+    return m_outline;
 }
 
 void ZAbstractBrush::tellEditor()
 {
     if (!m_editor || (m_editor->brush() && m_editor->brush() != this))
         return;
-    m_editor->setBrushOutline(m_outline);
+    m_editor->brushOutlineChanged();
     m_editor->setBrushImageColoured(m_imageColoured);
 }
 

@@ -64,8 +64,9 @@ public:
     // The picture decoded from the source; null until a source loaded.
     QImage brushImage() const { return m_image; }
     // The traced outline of the brush picture in its pixels (the editor draws it at the
-    // mouse); empty without picture.
-    QPainterPath outline() const { return m_outline; }
+    // mouse); empty without picture. Traced the first time it is asked for: tracing opens the
+    // vision module, which a start that draws no brush does not need.
+    QPainterPath outline() const;
     // True when the brush picture has more than one colour among its visible pixels: such a
     // brush paints in its own colours, tinted by the paint colour's alpha.
     bool isImageColoured() const { return m_imageColoured; }
@@ -179,7 +180,9 @@ private:
     QPointer<ZCanvasEditor> m_editor;
     ZCanvasPen m_pen;
     QImage m_image;
-    QPainterPath m_outline;
+    // The outline, traced from m_image when m_outlineTraced is false.
+    mutable QPainterPath m_outline;
+    mutable bool m_outlineTraced = true;
     bool m_imageColoured = false;
     QRandomGenerator m_random;
     std::optional<quint32> m_fixedSeed;

@@ -67,7 +67,6 @@ ZCanvasEditor::ZCanvasEditor(QQuickItem *parent) : ZEditor(QStringLiteral("Canva
     for (ZAbstractBrush *brush : qAsConst(m_brushes))
         connect(brush, &ZAbstractBrush::penChanged, this, &ZCanvasEditor::onBrushPenChanged);
     m_brush = m_brushes.first();
-    m_brushOutline = m_brush->outline();
     m_brushImageColoured = m_brush->isImageColoured();
     m_shown = currentPen();
     s_instance = this;
@@ -191,9 +190,14 @@ bool ZCanvasEditor::canEdit(int x, int y) const
     return c->bbxOnSelf().contains(point) && (!hasSelection() || selectionContains(point));
 }
 
-void ZCanvasEditor::setBrushOutline(const QPainterPath &outline)
+QPainterPath ZCanvasEditor::brushOutline() const
 {
-    m_brushOutline = outline;
+    // Asked of the brush when drawn: the brush traces its picture the first time.
+    return m_brush ? m_brush->outline() : QPainterPath();
+}
+
+void ZCanvasEditor::brushOutlineChanged()
+{
     if (paintsWithBrushOutline())
         update();
 }

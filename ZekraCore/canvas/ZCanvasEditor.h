@@ -171,8 +171,9 @@ public:
     bool canEdit(int x, int y) const;
 
     // The outline of the current brush picture in its pixels, drawn at the pointer.
-    QPainterPath brushOutline() const { return m_brushOutline; }
-    void setBrushOutline(const QPainterPath &outline);
+    QPainterPath brushOutline() const;
+    // The current brush's outline changed: the editor draws it again.
+    void brushOutlineChanged();
     // Set when the current brush picture has more than one colour (it paints its own colours).
     bool brushImageColoured() const { return m_brushImageColoured; }
     void setBrushImageColoured(bool coloured) { m_brushImageColoured = coloured; }
@@ -447,7 +448,6 @@ private:
     QList<QPointF> m_corners;
     int m_activeHandle = -1;
     QPointF m_pressPosition;
-    QPainterPath m_brushOutline;
     bool m_brushImageColoured = false;
     QPointF m_hoverPosition;
     bool m_hovering = false;

@@ -132,7 +132,6 @@ void ZCanvasEditor::setMode(int mode)
             c->canvas()->setAntialiasing(false);
     }
     if (paintsWithBrushOutline()) {
-        m_brushOutline = m_brush->outline();
         m_brushImageColoured = m_brush->isImageColoured();
         update();
     }

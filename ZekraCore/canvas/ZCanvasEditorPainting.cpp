@@ -323,7 +323,8 @@ bool ZCanvasEditor::isOutlineTaskRunning() const
 
 void ZCanvasEditor::paintBrushOutline(QPainter *painter)
 {
-    if (!m_brush || m_brushOutline.isEmpty())
+    const QPainterPath brushOutline = this->brushOutline();
+    if (brushOutline.isEmpty())
         return;
     const QImage image = m_brush->brushImage();
     if (image.isNull() || image.width() == 0)
@@ -335,7 +336,7 @@ void ZCanvasEditor::paintBrushOutline(QPainter *painter)
     const double scale = double(m_brush->brushSize()) / image.width();
     transform.scale(scale, scale);
     transform.translate(-image.width() / 2.0, -image.height() / 2.0);
-    QPainterPath outline = m_brushOutline;
+    QPainterPath outline = brushOutline;
     for (int i = 0; i < outline.elementCount(); ++i) {
         const QPointF p = mapFromCanvas(transform.map(QPointF(outline.elementAt(i))));
         outline.setElementPositionAt(i, p.x(), p.y());

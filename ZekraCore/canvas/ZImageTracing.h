@@ -9,7 +9,7 @@
 
 class QImage;
 
-// Tracing of pictures into outlines (with potrace).
+// Tracing of pictures into outlines (with potrace, in the vision module: canvas/ZVisionApi.h).
 
 // The outline of the pixels whose alpha byte is greater than threshold, in image pixel
 // coordinates (pixel (x, y) is the unit square at (x, y)): curves as cubic segments, corners

@@ -2,14 +2,14 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QByteArray>
 #include <QPainterPath>
 
 class QImage;
-namespace cv {
-class Mat;
-}
+class QSize;
 
-// Cut-out of pictures by grab-cut and tracing of grab-cut masks.
+// Cut-out of pictures by grab-cut and tracing of grab-cut masks (with OpenCV, in the vision
+// module: canvas/ZVisionApi.h).
 
 // Cuts the object inside path (a region in picture pixels) out of image with grab-cut. The
 // work area is the region's box grown by a tenth of its size on each side and clipped to the
@@ -26,6 +26,7 @@ ZEKRACORE_EXPORT bool mattingImageByGrabcut(QImage &image, QPainterPath &path, b
                                             bool crop, int iterations);
 
 // The outline of the mask's inside pixels (grab-cut labels 1 and 3: the lowest bit set) in
-// mask pixel coordinates, traced as traceImageToPath does. Empty for an empty mask, a mask
-// that is not 8-bit single-channel, or a failed trace.
-ZEKRACORE_EXPORT QPainterPath traceMaskToPath(const cv::Mat &mask);
+// mask pixel coordinates, traced as traceImageToPath does; mask holds one byte per pixel, row
+// by row, of a picture of size. Empty for an empty size, a mask that does not hold size's
+// bytes, or a failed trace.
+ZEKRACORE_EXPORT QPainterPath traceMaskToPath(const QByteArray &mask, const QSize &size);

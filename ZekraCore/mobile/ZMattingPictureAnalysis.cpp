@@ -1,14 +1,8 @@
 #include "mobile/ZMattingPictureAnalysis.h"
 
 #include "canvas/ZImageTracing.h"
-#include "mobile/ZImageMat.h"
+#include "canvas/ZVisionApi.h"
 #include "mobile/ZMatting.h"
-
-#include <QDebug>
-#include <QImage>
-#include <QSize>
-
-#include <opencv2/imgproc.hpp>
 
 ZMattingPictureAnalysis &ZMattingPictureAnalysis::instance()
 {
@@ -24,12 +18,7 @@ bool ZMattingPictureAnalysis::mattingImageByGrabcut(QImage &image, QPainterPath 
 
 QPainterPath ZMattingPictureAnalysis::traceMaskToPath(const QByteArray &mask, const QSize &size)
 {
-    if (size.isEmpty() || mask.size() != qsizetype(size.width()) * size.height())
-        return QPainterPath();
-    // A read-only view of the bytes: the trace does not write to its mask.
-    const cv::Mat matrix(size.height(), size.width(), CV_8UC1,
-                         const_cast<char *>(mask.constData()));
-    return ::traceMaskToPath(matrix);
+    return ::traceMaskToPath(mask, size);
 }
 
 QPainterPath ZMattingPictureAnalysis::traceImageToPath(const QImage &image, int threshold)
@@ -39,33 +28,5 @@ QPainterPath ZMattingPictureAnalysis::traceImageToPath(const QImage &image, int 
 
 QByteArray ZMattingPictureAnalysis::foregroundByThreshold(const QImage &image)
 {
-    if (image.width() <= 0 || image.height() <= 0)
-        return QByteArray();
-    const int width = image.width();
-    const int height = image.height();
-    try {
-        const cv::Mat pixels = imageToMat(image);
-        cv::Mat grey(height, width, CV_8UC1);
-        for (int y = 0; y < height; ++y) {
-            const uchar *in = pixels.ptr<uchar>(y);
-            uchar *out = grey.ptr<uchar>(y);
-            for (int x = 0; x < width; ++x, in += 4)
-                out[x] = uchar((int(in[0]) + in[1] + in[2]) * in[3] / 765);
-        }
-        cv::Mat classes;
-        cv::threshold(grey, classes, 0, 255, cv::THRESH_OTSU);
-        const int firstRowHigh = cv::countNonZero(classes.row(0));
-        const uchar background = firstRowHigh > width / 2 ? 255 : 0;
-        QByteArray foreground(width * height, 0);
-        for (int y = 0; y < height; ++y) {
-            const uchar *line = classes.ptr<uchar>(y);
-            char *out = foreground.data() + qsizetype(y) * width;
-            for (int x = 0; x < width; ++x)
-                out[x] = line[x] == background ? 0 : 1;
-        }
-        return foreground;
-    } catch (const cv::Exception &error) {
-        qWarning() << "threshold failed:" << error.what();
-        return QByteArray();
-    }
+    return zekraVision().foregroundByThreshold(image);
 }

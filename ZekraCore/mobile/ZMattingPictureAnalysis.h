@@ -2,9 +2,9 @@
 
 #include "view/ZPictureAnalysis.h"
 
-// The picture analysis of the smart creators, done with OpenCV (grab-cut, Otsu's threshold)
-// and potrace (the tracing of the pictures). Start-up installs the one instance (instance());
-// it stays installed, as it holds nothing.
+// The picture analysis of the smart creators, done in the vision module with OpenCV (grab-cut,
+// Otsu's threshold) and potrace (the tracing of the pictures). Start-up installs the one
+// instance (instance()); it stays installed, as it holds nothing.
 class ZMattingPictureAnalysis final : public ZPictureAnalysis
 {
 public:

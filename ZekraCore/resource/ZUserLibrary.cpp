@@ -15,6 +15,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 int g_stopCopyAfter = -1;
@@ -110,6 +113,41 @@ void removeCopyLeftovers(const QDir &folder)
     }
 }
 
+// Copies the file from to the new file to, without waiting for the disk: the copies of one start
+// are synced together (syncFolder) before they are renamed into place. QFile::copy syncs each
+// file on its own, which made a first start wait for the disk once per shipped file.
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = in.read(buffer.data(), buffer.size());
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        if (out.write(buffer.constData(), read) != read)
+            return false;
+    }
+    return out.flush();
+}
+
+// Writes what was copied into the file system holding folder to the disk: one sync for every
+// copy of a start, so a folder renamed into place afterwards never holds files whose contents
+// a power loss would take.
+void syncFolder(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0)
+        qWarning() << "the copies in" << folder << "could not be written to the disk";
+    if (fd >= 0)
+        ::close(fd);
+}
+
 // Copies the folder from into the new folder to. Links are not copied; the copies belong to
 // the user, who may change them, whatever the rights of the shipped files.
 bool copyTree(const QString &from, const QString &to)
@@ -127,7 +165,7 @@ bool copyTree(const QString &from, const QString &to)
                 return false;
             continue;
         }
-        if (!QFile::copy(entry.absoluteFilePath(), target))
+        if (!copyFile(entry.absoluteFilePath(), target))
             return false;
         QFile::setPermissions(target,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
@@ -136,19 +174,45 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
-// Copies the folder from to parent/name through a temporary folder beside it, so parent/name
-// appears whole or not at all.
-bool copyIntoPlace(const QString &from, const QString &parent, const QString &name)
+// A copy of a shipped folder to parent/name, made in a temporary folder beside it so that
+// parent/name appears whole or not at all.
+struct StagedCopy
 {
-    const QString temporaryName = ZLibraryPaths::CopyPrefix + name;
-    const QString temporary = QDir(parent).filePath(temporaryName);
-    QDir(temporary).removeRecursively();
-    if (!copyTree(from, temporary) || !QDir(parent).rename(temporaryName, name)) {
-        qWarning() << "the shipped library content" << from << "could not be copied into" << parent;
+    QString from;
+    QString parent;
+    QString name;
+};
+
+// Copies each staged folder into its temporary folder, syncs them together and renames them into
+// place; the names that arrived.
+QSet<QString> copyIntoPlace(const QList<StagedCopy> &copies)
+{
+    QList<StagedCopy> made;
+    for (const StagedCopy &copy : copies) {
+        const QString temporary = QDir(copy.parent).filePath(ZLibraryPaths::CopyPrefix + copy.name);
         QDir(temporary).removeRecursively();
-        return false;
+        if (copyTree(copy.from, temporary)) {
+            made << copy;
+        } else {
+            qWarning() << "the shipped library content" << copy.from << "could not be copied into"
+                       << copy.parent;
+            QDir(temporary).removeRecursively();
+        }
     }
-    return true;
+    if (!made.isEmpty())
+        syncFolder(made.constFirst().parent);
+    QSet<QString> arrived;
+    for (const StagedCopy &copy : qAsConst(made)) {
+        const QString temporaryName = ZLibraryPaths::CopyPrefix + copy.name;
+        if (QDir(copy.parent).rename(temporaryName, copy.name)) {
+            arrived.insert(copy.name);
+        } else {
+            qWarning() << "the shipped library content" << copy.from << "could not be copied into"
+                       << copy.parent;
+            QDir(QDir(copy.parent).filePath(temporaryName)).removeRecursively();
+        }
+    }
+    return arrived;
 }
 
 } // namespace
@@ -180,21 +244,28 @@ QSet<QString> ZUserLibrary::update(const QString &shippedRoot, const QString &us
     const QStringList removedList = removedPackages(userPackages);
     const QSet<QString> removed(removedList.begin(), removedList.end());
 
-    int copied = 0;
+    // The packages the user lacks and the brushes are copied together, with one sync.
+    QList<StagedCopy> copies;
+    bool stopped = false;
     for (const ShippedPackage &package : packages) {
         if (present.contains(package.guid) || removed.contains(package.guid))
             continue;
-        if (g_stopCopyAfter >= 0 && copied >= g_stopCopyAfter)
-            return shippedGuids;
-        if (copyIntoPlace(package.folder, userPackages, package.guid)) {
-            present.insert(package.guid);
-            ++copied;
+        if (g_stopCopyAfter >= 0 && copies.size() >= g_stopCopyAfter) {
+            stopped = true;
+            break;
         }
+        copies << StagedCopy { package.folder, userPackages, package.guid };
     }
-
     const QString shippedBrushes = shipped.absoluteFilePath(ZLibraryPaths::DefaultBrush);
-    if (QFileInfo(shippedBrushes).isDir() && !user.exists(ZLibraryPaths::DefaultBrush))
-        copyIntoPlace(shippedBrushes, user.absolutePath(), ZLibraryPaths::DefaultBrush);
+    if (!stopped && QFileInfo(shippedBrushes).isDir() && !user.exists(ZLibraryPaths::DefaultBrush))
+        copies << StagedCopy { shippedBrushes, user.absolutePath(), ZLibraryPaths::DefaultBrush };
+    const QSet<QString> arrived = copyIntoPlace(copies);
+    if (stopped)
+        return shippedGuids;
+    for (const ShippedPackage &package : packages) {
+        if (arrived.contains(package.guid))
+            present.insert(package.guid);
+    }
 
     // The index keeps its entries; the shipped packages it does not list yet follow.
     const QString indexPath = QDir(userPackages).filePath(ZLibraryPaths::IndexFile);

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
-
-#include <opencv2/core/mat.hpp>
+#include <QRect>
+#include <QSize>
 
 Q_DECLARE_METATYPE(QPainterPath)
 
@@ -61,12 +61,22 @@ QRectF discBox()
                   2 * kDiscRadius);
 }
 
-cv::Mat squareMask(int label, bool hole)
+const QSize kMaskSize(40, 30);
+
+// One byte per pixel of kMaskSize, row by row: label in a 20 x 20 square at (5, 5), with an
+// 8 x 8 hole of 0 at (10, 10).
+QByteArray squareMask(int label, bool hole)
 {
-    cv::Mat mask = cv::Mat::zeros(30, 40, CV_8UC1);
-    mask(cv::Rect(5, 5, 20, 20)).setTo(label);
+    QByteArray mask(kMaskSize.width() * kMaskSize.height(), 0);
+    const auto fill = [&mask](const QRect &rect, int value) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                mask[y * kMaskSize.width() + x] = char(value);
+        }
+    };
+    fill(QRect(5, 5, 20, 20), label);
     if (hole)
-        mask(cv::Rect(10, 10, 8, 8)).setTo(0);
+        fill(QRect(10, 10, 8, 8), 0);
     return mask;
 }
 
@@ -97,7 +107,7 @@ private slots:
         QFETCH(bool, hole);
         QFETCH(int, subPaths);
 
-        const QPainterPath path = ::traceMaskToPath(squareMask(label, hole));
+        const QPainterPath path = ::traceMaskToPath(squareMask(label, hole), kMaskSize);
         QCOMPARE(subPathCount(path), subPaths);
         if (subPaths == 0)
             return;
@@ -108,10 +118,10 @@ private slots:
 
     void traceMaskToPathOfEmptyOrForeignMasks()
     {
-        QVERIFY(::traceMaskToPath(cv::Mat()).isEmpty());
-        QVERIFY(::traceMaskToPath(cv::Mat::zeros(0, 5, CV_8UC1)).isEmpty());
+        QVERIFY(::traceMaskToPath(QByteArray(), QSize()).isEmpty());
+        QVERIFY(::traceMaskToPath(QByteArray(), QSize(5, 0)).isEmpty());
         // Not one byte per pixel: nothing is read as labels.
-        QVERIFY(::traceMaskToPath(cv::Mat(10, 10, CV_8UC3, cv::Scalar(1, 1, 1))).isEmpty());
+        QVERIFY(::traceMaskToPath(QByteArray(300, 1), QSize(10, 10)).isEmpty());
     }
 
     // Invalid input: false with the log message, picture and path unchanged.

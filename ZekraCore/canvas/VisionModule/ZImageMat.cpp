@@ -1,4 +1,4 @@
-#include "mobile/ZImageMat.h"
+#include "canvas/VisionModule/ZImageMat.h"
 
 #include <QImage>
 
