@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cctype>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -315,6 +316,22 @@ private slots:
     // After registrations, a code and a password reset, neither the database nor its log
     // holds a token or code of the mails; the request log keeps no digest of a malformed
     // password path.
+    // Whether stored holds value as a value of its own: not inside a longer run of digits or
+    // hex digits, nor as the fraction of a time (PostgreSQL's rows as text carry microseconds,
+    // six digits after a point, which a six-digit code can equal by chance).
+    static bool holdsValue(const QByteArray &stored, const QByteArray &value)
+    {
+        const auto joins = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); };
+        for (int at = stored.indexOf(value); at >= 0; at = stored.indexOf(value, at + 1)) {
+            const char before = at > 0 ? stored.at(at - 1) : ' ';
+            const int end = at + value.size();
+            const char after = end < stored.size() ? stored.at(end) : ' ';
+            if (!joins(before) && !joins(after) && before != '.')
+                return true;
+        }
+        return false;
+    }
+
     void noSecretsAtRest()
     {
         QVERIFY(m_server.addAccount("secretive"));
@@ -337,7 +354,7 @@ private slots:
         const QByteArray stored = m_server.storedBytes();
         QVERIFY(!stored.isEmpty());
         for (const QString &value : qAsConst(secrets))
-            QVERIFY2(!stored.contains(value.toLatin1()), qPrintable(value));
+            QVERIFY2(!holdsValue(stored, value.toLatin1()), qPrintable(value));
 
         const QByteArray first = ZStoreServerFixture::digestOf("old");
         const QByteArray second = ZStoreServerFixture::digestOf("new");
