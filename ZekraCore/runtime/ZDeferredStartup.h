@@ -13,8 +13,8 @@ namespace ZDeferredStartup {
 
 // From now on, work handed to runAfterFirstFrame waits for release().
 ZEKRACORE_EXPORT void hold();
-// Runs the waiting work in the order it was handed over and stops holding, so later work runs
-// at once. Does nothing when nothing holds.
+// Runs the waiting work, oldest first, and ends the hold: work handed over afterwards runs at
+// once. Without a hold it does nothing.
 ZEKRACORE_EXPORT void release();
 // Drops the waiting work and stops holding: the core shuts down before the window has shown.
 ZEKRACORE_EXPORT void cancel();

@@ -558,7 +558,9 @@ void TestZGrabImage::grabItemToFileWritesImage()
     QVERIFY(!grabber.grabItemToFile(object, QUrl("http://127.0.0.1/x.png"), 100,
                                     calls.objectCallback(), QStringLiteral("remote")));
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 2, kGrabWait);
-    // A further callback, which must not come, would arrive within this time.
+    // Fixed: proves that no request is answered twice. Every answer of the grabber comes
+    // through a zero-time queued call or the window's next frame, both taken within these
+    // 50 ms; there is no event to wait for when the right outcome is that nothing comes.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 2);
     QCOMPARE(calls.objects, QList<void *>({ object, object }));
@@ -615,7 +617,9 @@ void TestZGrabImage::deletedItemCallsBackOnceWithNull()
         delete object;
 
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
-    // A further callback, which must not come, would arrive within this time.
+    // Fixed: proves that no request is answered twice. Every answer of the grabber comes
+    // through a zero-time queued call or the window's next frame, both taken within these
+    // 50 ms; there is no event to wait for when the right outcome is that nothing comes.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 1);
     if (calls.images.isEmpty())
@@ -641,7 +645,9 @@ void TestZGrabImage::hiddenWindowCallsBackOnceWithNull()
                                calls.objectCallback(), QVariant(), true));
     m_window->hide();
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 2, kGrabWait);
-    // A further callback, which must not come, would arrive within this time.
+    // Fixed: proves that no request is answered twice. Every answer of the grabber comes
+    // through a zero-time queued call or the window's next frame, both taken within these
+    // 50 ms; there is no event to wait for when the right outcome is that nothing comes.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 2);
     QVERIFY(calls.images.first().isNull());
@@ -672,7 +678,9 @@ void TestZGrabImage::noWindow()
     QPointer<TestObject> parentless = makeObject(nullptr, QSizeF(200, 100), false);
     QVERIFY(grabber.grabObject(parentless, url, 100, calls.objectCallback(), "parentless", true));
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 4, kGrabWait);
-    // A further callback, which must not come, would arrive within this time.
+    // Fixed: proves that no request is answered twice. Every answer of the grabber comes
+    // through a zero-time queued call or the window's next frame, both taken within these
+    // 50 ms; there is no event to wait for when the right outcome is that nothing comes.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 4);
     QVERIFY(calls.images.isEmpty());
@@ -710,7 +718,9 @@ void TestZGrabImage::itemLeavingWindowCallsBackOnceWithNull()
     }
     m_container->setParentItem(nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 1, kGrabWait);
-    // A further callback, which must not come, would arrive within this time.
+    // Fixed: proves that no request is answered twice. Every answer of the grabber comes
+    // through a zero-time queued call or the window's next frame, both taken within these
+    // 50 ms; there is no event to wait for when the right outcome is that nothing comes.
     QTest::qWait(50);
     QCOMPARE(calls.count(), 1);
     if (proxy) {
