@@ -128,9 +128,12 @@ int zekraRunExportCommand(const QStringList &arguments)
         return kExportDocumentUnreadable;
     }
 
-    // The engine lives until the process ends, as the program's own does.
-    auto *engine = new QQmlApplicationEngine();
-    if (!zekraInitialize(engine, QUrl(), true, false)) {
+    // The engine goes after the core, before the program ends: its type loader thread may
+    // still be compiling a component the opened document asked for (most of all when the
+    // export failed at once), and left running it would reach the QML type registry while
+    // the libraries' static data is destroyed at exit.
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    if (!zekraInitialize(engine.get(), QUrl(), true, false)) {
         printError(QStringLiteral("the core could not start"));
         return kExportCoreFailed;
     }
@@ -208,9 +211,10 @@ int zekraRunExportCommand(const QStringList &arguments)
                 if (!message.isEmpty())
                     printError(message);
             }
-            doc.close();
         }
     }
+    // Closes the document once every worker it started has ended.
     zekraUninitialize();
+    engine.reset();
     return exitCode;
 }

@@ -213,5 +213,10 @@ int zekraAppMain(int &argc, char **argv)
     const int exitCode = QApplication::exec();
     closeWindows();
     shutDownCore();
+    // The engine goes before the program ends: its type loader thread may still be compiling a
+    // component loaded asynchronously (a dialog opened just before the quit), and left running
+    // it would reach the QML type registry while the libraries' static data is destroyed.
+    delete s_engine;
+    s_engine = nullptr;
     return exitCode;
 }
