@@ -32,6 +32,19 @@ QPointF pointAtShare(const QPainterPath &path, double t)
 {
     return path.pointAtPercent(qBound(0.0, t, 1.0));
 }
+
+// The smooth curve through the axis points, with the length along it and its direction at each
+// of them.
+struct AxisCurve
+{
+    explicit AxisCurve(const QList<QPointF> &axis)
+        : path(ZMilitaryMath::curvePoints(axis, lengths, angles, 1))
+    { }
+
+    QList<double> lengths;
+    QList<double> angles;
+    QPainterPath path;
+};
 } // namespace
 
 QList<QPointF> ZMArrowBase::getArrowPoints(QList<QPointF> points, double headLength,
@@ -68,15 +81,13 @@ QList<QPointF> ZMArrowBase::getHeadPoints(QList<QPointF> axis, double headLength
     if (axis.size() < 2)
         return {};
     axis = reversed(axis);
-    QList<double> lengths;
-    QList<double> angles;
-    const QPainterPath curve = ZMilitaryMath::curvePoints(axis, lengths, angles, 1);
-    const double length = curve.length();
+    const AxisCurve curve(axis);
+    const double length = curve.path.length();
     if (!(length > 0))
         return {};
 
     // The head never reaches past the axis point next to the tip.
-    const double share = lengths.at(1) / length;
+    const double share = curve.lengths.at(1) / length;
     headLength = std::min(headLength, share);
     const double h = length * headLength;
     const double w = h * headWidth;
@@ -84,7 +95,7 @@ QList<QPointF> ZMArrowBase::getHeadPoints(QList<QPointF> axis, double headLength
     const QPointF tip = axis.at(0);
     const QPointF neck = axis.size() == 2
         ? zMath().getDirectionPoint(tip, axis.at(1), h * neckLength)
-        : pointAtShare(curve, headLength * neckLength);
+        : pointAtShare(curve.path, headLength * neckLength);
     const double angle = ZMath::getAngleByLine(tip, neck);
 
     // The direction runs from the tip towards the tail, so the left side turns by -90.
@@ -105,20 +116,16 @@ QList<QPointF> ZMArrowBase::getBodyPoints(QList<QPointF> axis, double neckWidth,
         return {};
     axis = reversed(axis);
     {
-        QList<double> lengths;
-        QList<double> angles;
-        const QPainterPath curve = ZMilitaryMath::curvePoints(axis, lengths, angles, 1);
-        if (addBodyMid && axis.size() > 2 && lengths.at(2) > 2 * headLength) {
-            const double g = lengths.at(2);
-            axis.insert(2, pointAtShare(curve, g / 2 / curve.length()));
+        const AxisCurve curve(axis);
+        if (addBodyMid && axis.size() > 2 && curve.lengths.at(2) > 2 * headLength) {
+            const double g = curve.lengths.at(2);
+            axis.insert(2, pointAtShare(curve.path, g / 2 / curve.path.length()));
         }
     }
     axis.removeFirst();
 
-    QList<double> lengths;
-    QList<double> angles;
-    const QPainterPath curve = ZMilitaryMath::curvePoints(axis, lengths, angles, 1);
-    const double bodyLength = curve.length();
+    const AxisCurve curve(axis);
+    const double bodyLength = curve.path.length();
     const double tailWidth = ZMath::distance(t0, t1);
 
     ZMath &math = zMath();
@@ -126,11 +133,11 @@ QList<QPointF> ZMArrowBase::getBodyPoints(QList<QPointF> axis, double neckWidth,
     QList<QPointF> right;
     for (int i = 1; i + 1 < axis.size(); ++i) {
         const QPointF p = axis.at(i);
-        const double s = bodyLength > 0 ? lengths.at(i) / bodyLength : 0;
+        const double s = bodyLength > 0 ? curve.lengths.at(i) / bodyLength : 0;
         const double half = ((tailWidth - neckWidth) * s * s + neckWidth) / 2;
         // The axis runs from the neck to the tail here: left turns by -90.
-        QPointF l = math.getThirdPoint(p, angles.at(i), false, half);
-        QPointF r = math.getThirdPoint(p, angles.at(i), true, half);
+        QPointF l = math.getThirdPoint(p, curve.angles.at(i), false, half);
+        QPointF r = math.getThirdPoint(p, curve.angles.at(i), true, half);
         if (ZMath::isSegmentsIntersect(l, r, t0, t1)) {
             const double towardsTail =
                 ZMath::getAngleByLine(p, math.pointToLineVerticalPoint(p, t0, t1));
@@ -151,11 +158,10 @@ QList<QPointF> ZMArrowBase::getTailPoints(QList<QPointF> points, double notch)
     const QPointF t1 = points.at(1);
     const QList<QPointF> axis = axisFromTail(points);
 
-    QList<double> lengths;
-    QList<double> angles;
-    const QPainterPath curve = ZMilitaryMath::curvePoints(axis, lengths, angles, 1);
-    const double length = curve.length();
-    const QPointF notchPoint =
-        length > 0 && lengths.at(1) >= notch * length ? pointAtShare(curve, notch) : axis.at(1);
+    const AxisCurve curve(axis);
+    const double length = curve.path.length();
+    const QPointF notchPoint = length > 0 && curve.lengths.at(1) >= notch * length
+        ? pointAtShare(curve.path, notch)
+        : axis.at(1);
     return { t0, notchPoint, t1 };
 }

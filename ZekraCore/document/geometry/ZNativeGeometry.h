@@ -3,6 +3,8 @@
 #include "document/geometry/ZGeometry.h"
 #include "runtime/ZekraCoreExport.h"
 
+#include <cmath>
+
 // The base of geometries computed in code. Its defaults describe an empty geometry (no
 // control points, empty paths) and calls no script; subclasses override what they compute.
 class ZEKRACORE_EXPORT ZNativeGeometry : public ZGeometry
@@ -23,4 +25,20 @@ public:
     QPointF controlPoint(int index) override;
     ZControlPointType controlPointType(int index) override;
     QPainterPath path() override;
+
+protected:
+    // The setter of a parameter the outline is drawn from: a finite value that differs from
+    // stored (exact comparison) is stored, announce() emits the parameter's own signal, then
+    // needUpdateBBX() and controlPointChanged() follow, also while loading. Any other value
+    // changes nothing.
+    template <typename Announce>
+    void setOutlineParameter(double &stored, double value, Announce announce)
+    {
+        if (!std::isfinite(value) || value == stored)
+            return;
+        stored = value;
+        announce();
+        emit needUpdateBBX();
+        emit controlPointChanged();
+    }
 };

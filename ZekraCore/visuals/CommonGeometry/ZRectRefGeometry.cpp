@@ -202,3 +202,10 @@ bool ZRectRefGeometry::handleAngle(const QPointF &p, double *angle) const
         *angle = a;
     return true;
 }
+
+void ZRectRefGeometry::takeHandleAngle(const QPointF &p, double &angle) const
+{
+    double value = 0;
+    if (handleAngle(p, &value))
+        angle = value;
+}

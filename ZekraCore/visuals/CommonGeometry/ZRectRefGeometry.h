@@ -5,6 +5,8 @@
 
 #include <QRectF>
 
+#include <cmath>
+
 // The base of the geometries whose outline follows one reference rectangle plus a few shape
 // parameters stored as ratios of it, so that resizing the rectangle scales the shape.
 //
@@ -77,6 +79,21 @@ protected:
     // the point on its Bezier ellipse, slightly off that direction, and every save and load
     // would move the angle a little. False, and angle untouched, as for unitAngle.
     bool handleAngle(const QPointF &p, double *angle) const;
+    // What an angle handle moved to p does to its angle: it becomes the handle angle of p, and
+    // keeps its value on a rectangle without area. No signal.
+    void takeHandleAngle(const QPointF &p, double &angle) const;
+    // The setter of an angle property: a finite angle that differs from stored (relative
+    // tolerance 1e-12) is stored, announce() emits the property's signal, then the base
+    // signals follow. Any other angle changes nothing.
+    template <typename Announce>
+    void setAngleProperty(double &stored, double angle, Announce announce)
+    {
+        if (!std::isfinite(angle) || fuzzyEqual(angle, stored))
+            return;
+        stored = angle;
+        announce();
+        ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+    }
 
     QRectF m_rect = QRectF(0, 0, 100, 100);
 };

@@ -128,12 +128,7 @@ double ZRegularPolygon::maxInnerRadiu() const
 
 void ZRegularPolygon::setCurveRatio(double ratio)
 {
-    if (!std::isfinite(ratio) || ratio == m_curveRatio)
-        return;
-    m_curveRatio = ratio;
-    emit curveRatioChanged();
-    emit needUpdateBBX();
-    emit controlPointChanged();
+    setOutlineParameter(m_curveRatio, ratio, [this] { emit curveRatioChanged(); });
 }
 
 QList<QPointF> ZRegularPolygon::polygonPoints() const

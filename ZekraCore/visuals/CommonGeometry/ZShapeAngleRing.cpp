@@ -4,8 +4,6 @@
 #include <QLineF>
 #include <QtGlobal>
 
-#include <cmath>
-
 namespace {
 const QString kInnerRadiuRate = QStringLiteral("innerradiurate");
 } // namespace
@@ -24,13 +22,11 @@ void ZShapeAngleRing::setControlPoint(int index, const QPointF &pos, int modifie
         emit innerRadiuChanged();
         break;
     case 5:
-        if (handleAngle(pos, &value))
-            m_endAngle = value;
+        takeHandleAngle(pos, m_endAngle);
         emit endAngleChanged();
         break;
     case 6:
-        if (handleAngle(pos, &value))
-            m_startAngle = value;
+        takeHandleAngle(pos, m_startAngle);
         emit startAngleChanged();
         break;
     default:
@@ -150,18 +146,10 @@ double ZShapeAngleRing::endAngle() const
 
 void ZShapeAngleRing::setStartAngle(double angle)
 {
-    if (!std::isfinite(angle) || fuzzyEqual(angle, m_startAngle))
-        return;
-    m_startAngle = angle;
-    emit startAngleChanged();
-    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+    setAngleProperty(m_startAngle, angle, [this] { emit startAngleChanged(); });
 }
 
 void ZShapeAngleRing::setEndAngle(double angle)
 {
-    if (!std::isfinite(angle) || fuzzyEqual(angle, m_endAngle))
-        return;
-    m_endAngle = angle;
-    emit endAngleChanged();
-    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+    setAngleProperty(m_endAngle, angle, [this] { emit endAngleChanged(); });
 }

@@ -8,16 +8,13 @@ ZShapeArc::~ZShapeArc() = default;
 
 void ZShapeArc::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
 {
-    double angle = 0;
     switch (index) {
     case 4:
-        if (handleAngle(pos, &angle))
-            m_startAngle = angle;
+        takeHandleAngle(pos, m_startAngle);
         emit startAngleChanged();
         break;
     case 5:
-        if (handleAngle(pos, &angle))
-            m_endAngle = angle;
+        takeHandleAngle(pos, m_endAngle);
         emit endAngleChanged();
         break;
     default:
@@ -92,18 +89,10 @@ QPointF ZShapeArc::getAnchorPointByIndex(int index)
 
 void ZShapeArc::setStartAngle(double angle)
 {
-    if (!std::isfinite(angle) || fuzzyEqual(angle, m_startAngle))
-        return;
-    m_startAngle = angle;
-    emit startAngleChanged();
-    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+    setAngleProperty(m_startAngle, angle, [this] { emit startAngleChanged(); });
 }
 
 void ZShapeArc::setEndAngle(double angle)
 {
-    if (!std::isfinite(angle) || fuzzyEqual(angle, m_endAngle))
-        return;
-    m_endAngle = angle;
-    emit endAngleChanged();
-    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+    setAngleProperty(m_endAngle, angle, [this] { emit endAngleChanged(); });
 }

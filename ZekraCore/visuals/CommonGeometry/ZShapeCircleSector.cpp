@@ -9,7 +9,6 @@ ZShapeCircleSector::~ZShapeCircleSector() = default;
 void ZShapeCircleSector::setControlPoint(int index, const QPointF &pos, int modifiers,
                                          bool creating)
 {
-    double angle = 0;
     switch (index) {
     case 4:
     case 5:
@@ -18,13 +17,11 @@ void ZShapeCircleSector::setControlPoint(int index, const QPointF &pos, int modi
         moveEdge(index, pos);
         break;
     case 8:
-        if (handleAngle(pos, &angle))
-            m_startAngle = angle;
+        takeHandleAngle(pos, m_startAngle);
         emit startAngleChanged();
         break;
     case 9:
-        if (handleAngle(pos, &angle))
-            m_endAngle = angle;
+        takeHandleAngle(pos, m_endAngle);
         emit endAngleChanged();
         break;
     default:
@@ -129,18 +126,10 @@ double ZShapeCircleSector::endAngle() const
 
 void ZShapeCircleSector::setStartAngle(double angle)
 {
-    if (!std::isfinite(angle) || fuzzyEqual(angle, m_startAngle))
-        return;
-    m_startAngle = angle;
-    emit startAngleChanged();
-    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+    setAngleProperty(m_startAngle, angle, [this] { emit startAngleChanged(); });
 }
 
 void ZShapeCircleSector::setEndAngle(double angle)
 {
-    if (!std::isfinite(angle) || fuzzyEqual(angle, m_endAngle))
-        return;
-    m_endAngle = angle;
-    emit endAngleChanged();
-    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+    setAngleProperty(m_endAngle, angle, [this] { emit endAngleChanged(); });
 }

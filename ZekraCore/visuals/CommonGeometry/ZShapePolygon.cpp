@@ -214,12 +214,7 @@ bool ZShapePolygon::onSerialize(QJsonObject &json, bool load)
 
 void ZShapePolygon::setCurveRatio(double ratio)
 {
-    if (!std::isfinite(ratio) || ratio == m_curveRatio)
-        return;
-    m_curveRatio = ratio;
-    emit curveRatioChanged();
-    emit needUpdateBBX();
-    emit controlPointChanged();
+    setOutlineParameter(m_curveRatio, ratio, [this] { emit curveRatioChanged(); });
 }
 
 void ZShapePolygon::setPointList(const QList<QPointF> &points, bool isInCreate)

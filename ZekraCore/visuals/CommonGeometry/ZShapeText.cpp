@@ -180,20 +180,25 @@ bool ZShapeText::onSerialize(QJsonObject &json, bool load)
     return true;
 }
 
-void ZShapeText::setText(const QString &text)
+template <typename Store> void ZShapeText::changeLayoutInput(Store store)
 {
-    if (text == m_text)
-        return;
     if (deferLayout()) {
-        m_text = text;
+        store();
         return;
     }
     const QPointF corner = anchoredCorner();
     const double scaleX = m_scaleX;
     const double scaleY = m_scaleY;
-    m_text = text;
+    store();
     emit dataChanged();
     fitAt(corner, scaleX, scaleY);
+}
+
+void ZShapeText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    changeLayoutInput([&] { m_text = text; });
 }
 
 void ZShapeText::setFont(const QFont &font)
@@ -202,34 +207,17 @@ void ZShapeText::setFont(const QFont &font)
     spaced.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
     if (spaced == m_font)
         return;
-    if (deferLayout()) {
-        m_font = spaced;
-        return;
-    }
-    const QPointF corner = anchoredCorner();
-    const double scaleX = m_scaleX;
-    const double scaleY = m_scaleY;
-    m_font = spaced;
-    emit dataChanged();
-    fitAt(corner, scaleX, scaleY);
+    changeLayoutInput([&] { m_font = spaced; });
 }
 
 void ZShapeText::setLetterSpace(double letterSpace)
 {
     if (!std::isfinite(letterSpace) || fuzzyEqual(letterSpace, m_letterSpace))
         return;
-    if (deferLayout()) {
+    changeLayoutInput([&] {
         m_letterSpace = letterSpace;
         m_font.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
-        return;
-    }
-    const QPointF corner = anchoredCorner();
-    const double scaleX = m_scaleX;
-    const double scaleY = m_scaleY;
-    m_letterSpace = letterSpace;
-    m_font.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
-    emit dataChanged();
-    fitAt(corner, scaleX, scaleY);
+    });
 }
 
 void ZShapeText::setPos(const QPointF &pos)

@@ -100,6 +100,10 @@ private:
     // the hold began (its corner and scales, which the later layout is fitted to) and returns
     // true; the caller then only stores the new value.
     bool deferLayout();
+    // Applies a change of what the outline is laid out from: while the layout is held only
+    // store() runs; otherwise the outline's corner and scales are noted, store() runs,
+    // dataChanged() lays the outline out anew and it is fitted where it stood.
+    template <typename Store> void changeLayoutInput(Store store);
     // Lays out a deferred change (see holdLayout).
     void layOutDeferred();
 
