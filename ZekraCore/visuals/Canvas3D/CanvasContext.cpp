@@ -71,6 +71,9 @@ void CanvasContext::contextLost()
 
 CanvasObject *CanvasContext::checked(QObject *object, int kind, bool *ok)
 {
+    bool ignored = true;
+    if (!ok)
+        ok = &ignored;
     *ok = true;
     if (!object)
         return nullptr;
@@ -82,6 +85,39 @@ CanvasObject *CanvasContext::checked(QObject *object, int kind, bool *ok)
         return nullptr;
     }
     return canvasObject;
+}
+
+CanvasObject *CanvasContext::required(QObject *object, int kind)
+{
+    bool ok = false;
+    CanvasObject *canvasObject = checked(object, kind, &ok);
+    if (!canvasObject && ok)
+        setError(INVALID_VALUE);
+    return canvasObject;
+}
+
+bool CanvasContext::bindable(QObject *object, int kind, CanvasObject **bound)
+{
+    bool ok = false;
+    *bound = checked(object, kind, &ok);
+    return ok && makeCurrent();
+}
+
+bool CanvasContext::programAndShader(QObject *programObject, QObject *shaderObject,
+                                     CanvasObject **program, CanvasObject **shader)
+{
+    bool ok = false;
+    *program = checked(programObject, CanvasObject::Program, &ok);
+    if (!ok)
+        return false;
+    *shader = checked(shaderObject, CanvasObject::Shader, &ok);
+    if (!ok)
+        return false;
+    if (!*program || !*shader) {
+        setError(INVALID_VALUE);
+        return false;
+    }
+    return true;
 }
 
 CanvasObject *CanvasContext::checkedLocation(QObject *location, bool *ok)
@@ -139,8 +175,7 @@ CanvasObject *CanvasContext::deleteObject(QObject *object, int kind,
 
 CanvasObject *CanvasContext::deletable(QObject *object, int kind)
 {
-    bool ok = false;
-    CanvasObject *canvasObject = checked(object, kind, &ok);
+    CanvasObject *canvasObject = checked(object, kind);
     return canvasObject && makeCurrent() ? canvasObject : nullptr;
 }
 

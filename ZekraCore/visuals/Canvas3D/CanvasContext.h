@@ -225,7 +225,17 @@ private:
     // The object as one of this context's objects of that kind: null for a null argument
     // (ok true); null with INVALID_OPERATION (ok false) for another context's, a deleted
     // or a foreign object.
-    CanvasObject *checked(QObject *object, int kind, bool *ok);
+    CanvasObject *checked(QObject *object, int kind, bool *ok = nullptr);
+    // The object as checked() finds it, with INVALID_VALUE for a null argument: null when the
+    // call has nothing to work on.
+    CanvasObject *required(QObject *object, int kind);
+    // The object a bind call binds (null for the default binding): false when the argument
+    // is a foreign or deleted object (INVALID_OPERATION) or the context cannot be made current.
+    bool bindable(QObject *object, int kind, CanvasObject **bound);
+    // The program and shader an attach or detach call names: false, with the error of the
+    // first bad argument, unless both are this context's live objects.
+    bool programAndShader(QObject *programObject, QObject *shaderObject, CanvasObject **program,
+                          CanvasObject **shader);
     CanvasObject *checkedLocation(QObject *location, bool *ok);
     // One of this context's live objects of that kind, else null (no error: the is* calls).
     CanvasObject *liveObject(QObject *object, int kind) const;

@@ -39,9 +39,8 @@ void CanvasContext::bindBuffer(int target, QObject *object)
 {
     if (target != ARRAY_BUFFER && target != ELEMENT_ARRAY_BUFFER)
         return setError(INVALID_ENUM);
-    bool ok = false;
-    CanvasObject *buffer = checked(object, CanvasObject::Buffer, &ok);
-    if (!ok || !makeCurrent())
+    CanvasObject *buffer = nullptr;
+    if (!bindable(object, CanvasObject::Buffer, &buffer))
         return;
     // A buffer serves either vertices or indices for its whole life.
     if (buffer && buffer->bufferTarget != 0 && buffer->bufferTarget != unsigned(target))

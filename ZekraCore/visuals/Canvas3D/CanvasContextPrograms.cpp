@@ -77,30 +77,23 @@ bool CanvasContext::isShader(QObject *object)
 
 void CanvasContext::shaderSource(QObject *object, const QString &source)
 {
-    bool ok = false;
-    CanvasObject *shader = checked(object, CanvasObject::Shader, &ok);
-    if (!ok)
-        return;
+    CanvasObject *shader = required(object, CanvasObject::Shader);
     if (!shader)
-        return setError(INVALID_VALUE);
+        return;
     shader->setProperty("source", source);
 }
 
 QString CanvasContext::getShaderSource(QObject *object)
 {
-    bool ok = false;
-    CanvasObject *shader = checked(object, CanvasObject::Shader, &ok);
+    CanvasObject *shader = checked(object, CanvasObject::Shader);
     return shader ? shader->property("source").toString() : QString();
 }
 
 void CanvasContext::compileShader(QObject *object)
 {
-    bool ok = false;
-    CanvasObject *shader = checked(object, CanvasObject::Shader, &ok);
-    if (!ok)
-        return;
+    CanvasObject *shader = required(object, CanvasObject::Shader);
     if (!shader)
-        return setError(INVALID_VALUE);
+        return;
     if (!makeCurrent())
         return;
     // WebGL shaders are GLSL ES 1.00; the desktop driver compiles them as such when told.
@@ -115,13 +108,9 @@ void CanvasContext::compileShader(QObject *object)
 
 QVariant CanvasContext::getShaderParameter(QObject *object, int pname)
 {
-    bool ok = false;
-    CanvasObject *shader = checked(object, CanvasObject::Shader, &ok);
-    if (!shader) {
-        if (ok)
-            setError(INVALID_VALUE);
+    CanvasObject *shader = required(object, CanvasObject::Shader);
+    if (!shader)
         return QVariant();
-    }
     if (!makeCurrent())
         return QVariant();
     switch (pname) {
@@ -142,8 +131,7 @@ QVariant CanvasContext::getShaderParameter(QObject *object, int pname)
 
 QJSValue CanvasContext::getShaderInfoLog(QObject *object)
 {
-    bool ok = false;
-    CanvasObject *shader = checked(object, CanvasObject::Shader, &ok);
+    CanvasObject *shader = checked(object, CanvasObject::Shader);
     if (!shader || !makeCurrent())
         return QJSValue(QJSValue::NullValue);
     return infoLog(m_gl, shader->glName(), &QOpenGLFunctions::glGetShaderiv,
@@ -177,15 +165,10 @@ bool CanvasContext::isProgram(QObject *object)
 
 void CanvasContext::attachShader(QObject *programObject, QObject *shaderObject)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
-    if (!ok)
+    CanvasObject *program = nullptr;
+    CanvasObject *shader = nullptr;
+    if (!programAndShader(programObject, shaderObject, &program, &shader))
         return;
-    CanvasObject *shader = checked(shaderObject, CanvasObject::Shader, &ok);
-    if (!ok)
-        return;
-    if (!program || !shader)
-        return setError(INVALID_VALUE);
     for (const QPointer<CanvasObject> &attached : qAsConst(program->attachedShaders)) {
         if (attached && (attached == shader || attached->shaderType == shader->shaderType))
             return setError(INVALID_OPERATION);
@@ -198,15 +181,10 @@ void CanvasContext::attachShader(QObject *programObject, QObject *shaderObject)
 
 void CanvasContext::detachShader(QObject *programObject, QObject *shaderObject)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
-    if (!ok)
+    CanvasObject *program = nullptr;
+    CanvasObject *shader = nullptr;
+    if (!programAndShader(programObject, shaderObject, &program, &shader))
         return;
-    CanvasObject *shader = checked(shaderObject, CanvasObject::Shader, &ok);
-    if (!ok)
-        return;
-    if (!program || !shader)
-        return setError(INVALID_VALUE);
     if (!program->attachedShaders.contains(shader))
         return setError(INVALID_OPERATION);
     if (!makeCurrent())
@@ -217,8 +195,7 @@ void CanvasContext::detachShader(QObject *programObject, QObject *shaderObject)
 
 QVariantList CanvasContext::getAttachedShaders(QObject *programObject)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
+    CanvasObject *program = checked(programObject, CanvasObject::Program);
     QVariantList shaders;
     if (!program)
         return shaders;
@@ -245,12 +222,9 @@ void CanvasContext::bindAttribLocation(QObject *programObject, int index, const 
 
 void CanvasContext::linkProgram(QObject *programObject)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
-    if (!ok)
-        return;
+    CanvasObject *program = required(programObject, CanvasObject::Program);
     if (!program)
-        return setError(INVALID_VALUE);
+        return;
     if (!makeCurrent())
         return;
     m_gl->glLinkProgram(program->glName());
@@ -280,21 +254,16 @@ void CanvasContext::linkProgram(QObject *programObject)
 
 void CanvasContext::validateProgram(QObject *programObject)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
+    CanvasObject *program = checked(programObject, CanvasObject::Program);
     if (program && makeCurrent())
         m_gl->glValidateProgram(program->glName());
 }
 
 QVariant CanvasContext::getProgramParameter(QObject *programObject, int pname)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
-    if (!program) {
-        if (ok)
-            setError(INVALID_VALUE);
+    CanvasObject *program = required(programObject, CanvasObject::Program);
+    if (!program)
         return QVariant();
-    }
     if (!makeCurrent())
         return QVariant();
     GLint value = 0;
@@ -319,8 +288,7 @@ QVariant CanvasContext::getProgramParameter(QObject *programObject, int pname)
 
 QJSValue CanvasContext::getProgramInfoLog(QObject *programObject)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
+    CanvasObject *program = checked(programObject, CanvasObject::Program);
     if (!program || !makeCurrent())
         return QJSValue(QJSValue::NullValue);
     return infoLog(m_gl, program->glName(), &QOpenGLFunctions::glGetProgramiv,
@@ -343,13 +311,9 @@ void CanvasContext::useProgram(QObject *programObject)
 
 int CanvasContext::getAttribLocation(QObject *programObject, const QString &name)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
-    if (!program) {
-        if (ok)
-            setError(INVALID_VALUE);
+    CanvasObject *program = required(programObject, CanvasObject::Program);
+    if (!program)
         return -1;
-    }
     if (!program->linked) {
         setError(INVALID_OPERATION);
         return -1;
@@ -361,13 +325,9 @@ int CanvasContext::getAttribLocation(QObject *programObject, const QString &name
 
 QObject *CanvasContext::getUniformLocation(QObject *programObject, const QString &name)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
-    if (!program) {
-        if (ok)
-            setError(INVALID_VALUE);
+    CanvasObject *program = required(programObject, CanvasObject::Program);
+    if (!program)
         return nullptr;
-    }
     if (!program->linked) {
         setError(INVALID_OPERATION);
         return nullptr;
@@ -390,8 +350,7 @@ QObject *CanvasContext::getUniformLocation(QObject *programObject, const QString
 
 QVariant CanvasContext::getActiveAttrib(QObject *programObject, int index)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
+    CanvasObject *program = checked(programObject, CanvasObject::Program);
     if (!program || !makeCurrent())
         return QVariant();
     bool inRange = false;
@@ -404,8 +363,7 @@ QVariant CanvasContext::getActiveAttrib(QObject *programObject, int index)
 
 QVariant CanvasContext::getActiveUniform(QObject *programObject, int index)
 {
-    bool ok = false;
-    CanvasObject *program = checked(programObject, CanvasObject::Program, &ok);
+    CanvasObject *program = checked(programObject, CanvasObject::Program);
     if (!program || !makeCurrent())
         return QVariant();
     bool inRange = false;

@@ -11,6 +11,29 @@
 
 using namespace webgl;
 
+namespace {
+
+bool isAttachment(int attachment)
+{
+    return isOneOf(
+        attachment,
+        { COLOR_ATTACHMENT0, DEPTH_ATTACHMENT, STENCIL_ATTACHMENT, DEPTH_STENCIL_ATTACHMENT });
+}
+
+// Calls attach for each OpenGL attachment point a WebGL attachment stands for: the combined
+// depth-stencil point is the depth and the stencil point on desktop OpenGL.
+template <typename Attach> void forEachAttachmentPoint(int attachment, Attach attach)
+{
+    if (attachment == DEPTH_STENCIL_ATTACHMENT) {
+        attach(GL_DEPTH_ATTACHMENT);
+        attach(GL_STENCIL_ATTACHMENT);
+    } else {
+        attach(GLenum(attachment));
+    }
+}
+
+} // namespace
+
 // ---- Textures ----------------------------------------------------------------------------
 
 QObject *CanvasContext::createTexture()
@@ -359,9 +382,8 @@ void CanvasContext::bindFramebuffer(int target, QObject *object)
 {
     if (target != FRAMEBUFFER)
         return setError(INVALID_ENUM);
-    bool ok = false;
-    CanvasObject *framebuffer = checked(object, CanvasObject::Framebuffer, &ok);
-    if (!ok || !makeCurrent())
+    CanvasObject *framebuffer = nullptr;
+    if (!bindable(object, CanvasObject::Framebuffer, &framebuffer))
         return;
     m_framebuffer = framebuffer;
     // The script's null is the canvas's drawing buffer.
@@ -372,10 +394,7 @@ void CanvasContext::bindFramebuffer(int target, QObject *object)
 void CanvasContext::framebufferTexture2D(int target, int attachment, int textarget, QObject *object,
                                          int level)
 {
-    if (target != FRAMEBUFFER ||
-        !isOneOf(attachment,
-                 { COLOR_ATTACHMENT0, DEPTH_ATTACHMENT, STENCIL_ATTACHMENT,
-                   DEPTH_STENCIL_ATTACHMENT }) ||
+    if (target != FRAMEBUFFER || !isAttachment(attachment) ||
         !(textarget == TEXTURE_2D ||
           (textarget >= TEXTURE_CUBE_MAP_POSITIVE_X && textarget <= TEXTURE_CUBE_MAP_NEGATIVE_Z)))
         return setError(INVALID_ENUM);
@@ -388,24 +407,15 @@ void CanvasContext::framebufferTexture2D(int target, int attachment, int textarg
     if (!m_framebuffer || !makeCurrent())
         return setError(INVALID_OPERATION);
     const GLuint name = texture ? texture->glName() : 0;
-    if (attachment == DEPTH_STENCIL_ATTACHMENT) {
-        m_gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GLenum(textarget), name,
-                                     0);
-        m_gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GLenum(textarget), name,
-                                     0);
-    } else {
-        m_gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(attachment), GLenum(textarget), name,
-                                     0);
-    }
+    forEachAttachmentPoint(attachment, [&](GLenum point) {
+        m_gl->glFramebufferTexture2D(GL_FRAMEBUFFER, point, GLenum(textarget), name, 0);
+    });
 }
 
 void CanvasContext::framebufferRenderbuffer(int target, int attachment, int renderbuffertarget,
                                             QObject *object)
 {
-    if (target != FRAMEBUFFER || renderbuffertarget != RENDERBUFFER ||
-        !isOneOf(
-            attachment,
-            { COLOR_ATTACHMENT0, DEPTH_ATTACHMENT, STENCIL_ATTACHMENT, DEPTH_STENCIL_ATTACHMENT }))
+    if (target != FRAMEBUFFER || renderbuffertarget != RENDERBUFFER || !isAttachment(attachment))
         return setError(INVALID_ENUM);
     bool ok = false;
     CanvasObject *renderbuffer = checked(object, CanvasObject::Renderbuffer, &ok);
@@ -414,13 +424,9 @@ void CanvasContext::framebufferRenderbuffer(int target, int attachment, int rend
     if (!m_framebuffer || !makeCurrent())
         return setError(INVALID_OPERATION);
     const GLuint name = renderbuffer ? renderbuffer->glName() : 0;
-    if (attachment == DEPTH_STENCIL_ATTACHMENT) {
-        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, name);
-        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                        name);
-    } else {
-        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GLenum(attachment), GL_RENDERBUFFER, name);
-    }
+    forEachAttachmentPoint(attachment, [&](GLenum point) {
+        m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, name);
+    });
 }
 
 int CanvasContext::checkFramebufferStatus(int target)
@@ -458,9 +464,8 @@ void CanvasContext::bindRenderbuffer(int target, QObject *object)
 {
     if (target != RENDERBUFFER)
         return setError(INVALID_ENUM);
-    bool ok = false;
-    CanvasObject *renderbuffer = checked(object, CanvasObject::Renderbuffer, &ok);
-    if (!ok || !makeCurrent())
+    CanvasObject *renderbuffer = nullptr;
+    if (!bindable(object, CanvasObject::Renderbuffer, &renderbuffer))
         return;
     m_renderbuffer = renderbuffer;
     m_gl->glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer ? renderbuffer->glName() : 0);

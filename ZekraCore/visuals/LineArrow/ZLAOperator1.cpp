@@ -28,10 +28,5 @@ double ZLAOperator1::headAngle() const
 
 void ZLAOperator1::buildHead()
 {
-    const double halfWidth = m_width / 2;
-    QPainterPath head;
-    addClosedPolygon(head,
-                     { leftPoint(m_basePoint, m_tipPoint, halfWidth), m_tipPoint,
-                       rightPoint(m_basePoint, m_tipPoint, halfWidth) });
-    m_headPath = head;
+    m_headPath = triangle(m_basePoint, m_tipPoint, m_width / 2);
 }

@@ -18,10 +18,5 @@ double ZLAOperator16::lineOverlap() const
 
 void ZLAOperator16::buildHead()
 {
-    const double halfLength = m_length / 2;
-    QPainterPath head;
-    addClosedPolygon(head,
-                     { leftPoint(m_tipPoint, m_basePoint, halfLength), m_basePoint,
-                       rightPoint(m_tipPoint, m_basePoint, halfLength) });
-    m_headPath = head;
+    m_headPath = triangle(m_tipPoint, m_basePoint, m_length / 2);
 }

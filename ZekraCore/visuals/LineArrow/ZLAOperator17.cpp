@@ -30,9 +30,5 @@ void ZLAOperator17::buildHead()
     const double slope = m_length != 0 ? (m_width / 2) / m_length : 0;
     const double k = (pw / std::cos(std::atan(slope))) / 2;
     const double halfBase = m_width / 2 - k;
-    QPainterPath head;
-    addClosedPolygon(head,
-                     { leftPoint(m_tipPoint, m_basePoint, halfBase), m_basePoint,
-                       rightPoint(m_tipPoint, m_basePoint, halfBase) });
-    m_headPath = head;
+    m_headPath = triangle(m_tipPoint, m_basePoint, halfBase);
 }

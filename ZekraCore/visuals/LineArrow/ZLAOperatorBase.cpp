@@ -117,3 +117,13 @@ void ZLAOperatorBase::addClosedPolygon(QPainterPath &path, std::initializer_list
         path.lineTo(*it);
     path.lineTo(first);
 }
+
+QPainterPath ZLAOperatorBase::triangle(const QPointF &baseCentre, const QPointF &apex,
+                                       double halfBase)
+{
+    QPainterPath path;
+    addClosedPolygon(
+        path,
+        { leftPoint(baseCentre, apex, halfBase), apex, rightPoint(baseCentre, apex, halfBase) });
+    return path;
+}

@@ -87,6 +87,9 @@ protected:
     static QPointF midPoint(const QPointF &a, const QPointF &c);
     // moveTo the first point, lineTo the others, lineTo the first again.
     static void addClosedPolygon(QPainterPath &path, std::initializer_list<QPointF> points);
+    // The closed triangle with its apex at apex and a base of half width halfBase through
+    // baseCentre, at right angles to the direction baseCentre to apex.
+    static QPainterPath triangle(const QPointF &baseCentre, const QPointF &apex, double halfBase);
 
     QPainterPath m_linePath;
     QPainterPath m_headPath;

@@ -5,6 +5,7 @@
 #include "document/geometry/ZGeometryState.h"
 #include "runtime/ZUiScale.h"
 #include "runtime/ZekraCore.h"
+#include "visuals/ShapeEditor/ZShapeEditing.h"
 #include "visuals/ZEditHistory.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZShape.h"
@@ -22,17 +23,6 @@
 #include <cmath>
 
 namespace {
-
-QPainterPath mapPath(const QQuickItem *to, const QQuickItem *from, const QPainterPath &path)
-{
-    QPainterPath mapped = path;
-    for (int i = 0; i < mapped.elementCount(); ++i) {
-        const QPainterPath::Element e = mapped.elementAt(i);
-        const QPointF p = to->mapFromItem(from, QPointF(e.x, e.y));
-        mapped.setElementPositionAt(i, p.x(), p.y());
-    }
-    return mapped;
-}
 
 // The side from a to b moved outwards by d, away from the point inside.
 QLineF movedOut(const QPointF &a, const QPointF &b, const QPointF &inside, double d)
@@ -75,12 +65,9 @@ void ZMobileShapeEditor::onUninstall(ZExplorer *) { }
 void ZMobileShapeEditor::mousePressEvent(QMouseEvent *event)
 {
     ZShape *shape = currentShape();
-    ZGeometry *g = shape ? shape->geometry() : nullptr;
-    if (event->button() != Qt::LeftButton || !g) {
-        event->ignore();
+    ZGeometry *g = pressedGeometry(shape, event);
+    if (!g)
         return;
-    }
-    event->accept();
     const double tolerance = 35.0 * zekraUiScale();
     m_draggedIndex = -1;
     float best = float(tolerance);
@@ -214,7 +201,7 @@ void ZMobileShapeEditor::paint(QPainter *painter)
     QPen pen(Qt::black, 1.5 * s);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    painter->drawPath(mapPath(this, shape, g->editRefPath()));
+    painter->drawPath(mapPathToItem(this, shape, g->editRefPath()));
     painter->setBrush(Qt::white);
     for (int i = 0; i < g->controlPointCount(); ++i) {
         if (!g->isControlPointEnable(i))

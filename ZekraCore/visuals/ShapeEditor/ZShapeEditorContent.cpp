@@ -6,6 +6,7 @@
 #include "document/geometry/ZGeometry.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
+#include "visuals/ShapeEditor/ZShapeEditing.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZShape.h"
 
@@ -37,17 +38,6 @@ float distance(const QPointF &a, const QPointF &b)
 double signOf(double v)
 {
     return v < 0 ? -1.0 : 1.0;
-}
-
-QPainterPath mapPath(const QQuickItem *to, const QQuickItem *from, const QPainterPath &path)
-{
-    QPainterPath mapped = path;
-    for (int i = 0; i < mapped.elementCount(); ++i) {
-        const QPainterPath::Element e = mapped.elementAt(i);
-        const QPointF p = to->mapFromItem(from, QPointF(e.x, e.y));
-        mapped.setElementPositionAt(i, p.x(), p.y());
-    }
-    return mapped;
 }
 
 } // namespace
@@ -171,12 +161,9 @@ int ZShapeEditorContent::nearestPoint(ZShape *shape, const QPointF &pos, bool en
 void ZShapeEditorContent::mousePressEvent(QMouseEvent *event)
 {
     ZShape *shape = currentShape();
-    ZGeometry *g = shape ? shape->geometry() : nullptr;
-    if (event->button() != Qt::LeftButton || !g) {
-        event->ignore();
+    ZGeometry *g = pressedGeometry(shape, event);
+    if (!g)
         return;
-    }
-    event->accept();
     m_pressed = true;
 
     if (g->canEqualRadioModify()) {
@@ -364,9 +351,9 @@ void ZShapeEditorContent::paint(QPainter *painter)
     QPen guide(Qt::red, 1, Qt::DashLine, Qt::SquareCap, Qt::MiterJoin);
     painter->setPen(guide);
     painter->setBrush(Qt::NoBrush);
-    painter->drawPath(mapPath(this, shape, g->editRefPath()));
+    painter->drawPath(mapPathToItem(this, shape, g->editRefPath()));
 
-    const QPainterPath outline = mapPath(this, shape, g->path());
+    const QPainterPath outline = mapPathToItem(this, shape, g->path());
     painter->setPen(QPen(Qt::white, 1));
     painter->drawPath(outline);
     QPen dashed(Qt::black, 1, Qt::CustomDashLine, Qt::SquareCap, Qt::MiterJoin);

@@ -14,9 +14,7 @@ ZSvgBackground::ZSvgBackground(QQuickItem *parent) : ZBackground(parent)
 
     connect(this, &ZBackground::enter, this, &ZSvgBackground::onEnter);
     connect(this, &ZBackground::leave, this, &ZSvgBackground::onLeave);
-    if (ZPageViewHost *host = ZPageViewHost::installed())
-        connect(host->view(), SIGNAL(viewPositionChanged()), this, SLOT(updateView()));
-    connect(m_renderer, &QSvgRenderer::repaintNeeded, this, &ZSvgBackground::forceUpdateView);
+    m_painter->connectRefreshes([this] { forceUpdateView(); });
 }
 
 ZSvgBackground::~ZSvgBackground()
@@ -26,9 +24,8 @@ ZSvgBackground::~ZSvgBackground()
 
 void ZSvgBackground::setSource(const QUrl &source)
 {
-    if (source == m_source || !source.isLocalFile())
+    if (!m_painter->loadSource(m_source, source))
         return;
-    m_renderer->load(source.toLocalFile());
     m_source = source;
     refreshView();
     emit dataChanged();

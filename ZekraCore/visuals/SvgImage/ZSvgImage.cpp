@@ -25,9 +25,7 @@ ZSvgImage::ZSvgImage(ZSymbol *symbol) : ZSymbolVisual(symbol)
 
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZSvgImage::onSymbolParentChanged);
-    if (ZPageViewHost *host = ZPageViewHost::installed())
-        connect(host->view(), SIGNAL(viewPositionChanged()), this, SLOT(updateView()));
-    connect(m_renderer, &QSvgRenderer::repaintNeeded, this, &ZSvgImage::forceUpdateView);
+    m_painter->connectRefreshes([this] { forceUpdateView(); });
     connect(this, &ZSymbolVisual::resetEditorRect, this, &ZSvgImage::onResetEditorRect);
 
     // A symbol given here was taken before the connection above existed.
@@ -42,9 +40,8 @@ ZSvgImage::~ZSvgImage()
 
 void ZSvgImage::setSource(const QUrl &source)
 {
-    if (source == m_source || !source.isLocalFile())
+    if (!m_painter->loadSource(m_source, source))
         return;
-    m_renderer->load(source.toLocalFile());
     m_source = source;
     refreshView();
     emit dataChanged();

@@ -61,3 +61,19 @@ void ZSvgPainter::followSymbol(ZSymbol *symbol, const std::function<void()> &ref
                         << connect(symbol, &QQuickItem::yChanged, m_owner, refit)
                         << connect(symbol, &ZSymbol::pageChanged, m_owner, refit);
 }
+
+void ZSvgPainter::connectRefreshes(const std::function<void()> &forceUpdateView)
+{
+    // The page view is known here only as an item; its signal is found by name.
+    if (ZPageViewHost *host = ZPageViewHost::installed())
+        connect(host->view(), SIGNAL(viewPositionChanged()), m_owner, SLOT(updateView()));
+    connect(m_renderer, &QSvgRenderer::repaintNeeded, m_owner, forceUpdateView);
+}
+
+bool ZSvgPainter::loadSource(const QUrl &current, const QUrl &source)
+{
+    if (source == current || !source.isLocalFile())
+        return false;
+    m_renderer->load(source.toLocalFile());
+    return true;
+}
