@@ -98,12 +98,16 @@ void reportFirstFrame(QQuickWindow *window)
 }
 } // namespace
 
-// The resource bundles live in a static library, where nothing else would pull them in.
-// (Q_INIT_RESOURCE only works outside namespaces.)
+// The table of the interface's QML units compiled ahead of time (cmake/ZekraQmlCache.cmake).
+int zekraCompiledQml_ZekraAppQml();
+
+// The resource bundles live in a static library, where nothing else would pull them in, and so
+// does the table of their compiled QML units. (Q_INIT_RESOURCE only works outside namespaces.)
 static void initResources()
 {
     Q_INIT_RESOURCE(app);
     Q_INIT_RESOURCE(translate);
+    zekraCompiledQml_ZekraAppQml();
 }
 
 QQmlApplicationEngine *zekraAppEngine()
