@@ -4,10 +4,14 @@
 # (zekra_container) in the benchmark build tree, then prints, in one run:
 # - the first-window time of ZekraApp against the empty window's on the same Xvfb display:
 #   medians of RUNS starts each after one warm-up of each, alternated so both see the same
-#   load, ZekraApp with a fresh user folder (HOME, TMPDIR and XDG folders) every time; the
+#   load, in two rows: both programs with a fresh user folder (HOME, TMPDIR and XDG folders,
+#   so also an empty shader cache) every time, as at a user's first start, and both with a
+#   user folder of their own kept from start to start, as at every later start; each row's
 #   ratio against the target of at most 1.5. A start is timed from before the process is
 #   made to its window's first frame, which both programs report when ZEKRA_FIRST_FRAME_REPORT
-#   is set (they end then);
+#   is set (they end then). Both programs always see the same kind of user folder: the
+#   software renderer's shader cache lives there, and a warm cache for one program only
+#   would measure the cache, not the program;
 # - the container program doing nothing ("--help"), median of RUNS starts, against 50 ms.
 # Printed, never checked: the figures depend on the machine and on what else runs on it.
 # Usage: scripts/bench-startup.sh [RUNS]   (default 5; BENCH_BUILD_DIR overrides build-bench,
@@ -38,24 +42,24 @@ import os, shutil, statistics, subprocess, sys, time
 bin_dir, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
 
-def environment(fresh):
-    """The environment of one start: its own user folders when fresh."""
+def environment(program, fresh):
+    """The environment of one start: the program's own user folders, made anew when fresh."""
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", ZEKRA_FIRST_FRAME_REPORT="1")
+    user = os.path.join(work, "user-" + os.path.basename(program))
     if fresh:
-        user = os.path.join(work, "user")
         shutil.rmtree(user, ignore_errors=True)
-        for name in ("home", "tmp", "config", "data", "cache", "runtime"):
-            os.makedirs(os.path.join(user, name))
-        os.chmod(os.path.join(user, "runtime"), 0o700)
-        env.update(HOME=user + "/home", TMPDIR=user + "/tmp", XDG_CONFIG_HOME=user + "/config",
-                   XDG_DATA_HOME=user + "/data", XDG_CACHE_HOME=user + "/cache",
-                   XDG_RUNTIME_DIR=user + "/runtime")
+    for name in ("home", "tmp", "config", "data", "cache", "runtime"):
+        os.makedirs(os.path.join(user, name), exist_ok=True)
+    os.chmod(os.path.join(user, "runtime"), 0o700)
+    env.update(HOME=user + "/home", TMPDIR=user + "/tmp", XDG_CONFIG_HOME=user + "/config",
+               XDG_DATA_HOME=user + "/data", XDG_CACHE_HOME=user + "/cache",
+               XDG_RUNTIME_DIR=user + "/runtime")
     return env
 
 
 def first_window(program, fresh):
     """Seconds from before the process is made to its window's first frame."""
-    env = environment(fresh)
+    env = environment(program, fresh)
     log = open(os.path.join(work, "program.log"), "wb")
     started = time.monotonic()
     process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=log)
@@ -85,25 +89,29 @@ app = os.path.join(bin_dir, "ZekraApp")
 empty = os.path.join(bin_dir, "zekra_bench_empty_window")
 container = os.path.join(bin_dir, "zekra_container")
 
-app_times, empty_times, idle_times = [], [], []
-for round in range(runs + 1):
-    e = first_window(empty, False)
-    a = first_window(app, True)
-    i = idle_run(container)
-    if round == 0:
-        continue  # warm-up
-    empty_times.append(e)
-    app_times.append(a)
-    idle_times.append(i)
-
-app_s, empty_s = statistics.median(app_times), statistics.median(empty_times)
-ratio = app_s / empty_s
+idle_times = []
+for fresh, label in ((True, "fresh user folder for both, as at a first start"),
+                     (False, "kept user folder for both, as at later starts")):
+    app_times, empty_times = [], []
+    for round in range(runs + 1):
+        e = first_window(empty, fresh)
+        a = first_window(app, fresh)
+        if fresh:
+            idle_times.append(idle_run(container))
+        if round == 0:
+            if fresh:
+                idle_times.pop()
+            continue  # warm-up
+        empty_times.append(e)
+        app_times.append(a)
+    app_s, empty_s = statistics.median(app_times), statistics.median(empty_times)
+    ratio = app_s / empty_s
+    print("first window, median of %d after a warm-up (%s):" % (runs, label))
+    print("  ZekraApp %.3f s   empty Qt Quick window %.3f s   ratio %.2f   (target at most 1.50: %s)"
+          % (app_s, empty_s, ratio, "met" if ratio <= 1.5 else "MISSED"))
+    print("  ZekraApp runs: %s" % " ".join("%.3f" % t for t in app_times))
+    print("  empty window runs: %s" % " ".join("%.3f" % t for t in empty_times))
 idle_ms = statistics.median(idle_times) * 1000
-print("first window, median of %d after a warm-up (fresh user folder for ZekraApp):" % runs)
-print("  ZekraApp %.3f s   empty Qt Quick window %.3f s   ratio %.2f   (target at most 1.50: %s)"
-      % (app_s, empty_s, ratio, "met" if ratio <= 1.5 else "MISSED"))
-print("  ZekraApp runs: %s" % " ".join("%.3f" % t for t in app_times))
-print("  empty window runs: %s" % " ".join("%.3f" % t for t in empty_times))
 print("container program doing nothing: %.1f ms, median of %d   (target at most 50 ms: %s)"
       % (idle_ms, runs, "met" if idle_ms <= 50 else "MISSED"))
 PYTHON
