@@ -7,10 +7,12 @@
 #   - 200 logins sent at once: how many succeeded, their p50/p99 (bench-store-logins.py),
 #   - a normal request's latency while 500 slow clients dribble at the front (bench-store-slow.py).
 # Usage: scripts/bench-store-scale.sh [--database postgresql|sqlite] [--seconds N]
-#        [--processes "1 2 4"] [--catalogue-only] [--no-sqlite] [--close-each]
+#        [--processes "1 2 4"] [--catalogue-only] [--no-sqlite] [--close-each] [--no-pin]
 #   --catalogue-only measures the catalogue alone (no logins, no slow clients); --no-sqlite
 #   leaves out the single SQLite process; --close-each makes the load generator open a new
-#   connection for every catalogue request instead of keeping its connections open.
+#   connection for every catalogue request instead of keeping its connections open; --no-pin
+#   leaves the parts where the scheduler puts them (on a machine other work shares, pinned
+#   parts cannot move off a busy core).
 # What it measures is the server processes, not the machine's other parts: the load generator
 # keeps its 200 connections open as browsers do, and on 8 cores or more every part runs on
 # cores of its own (taskset): the load generator and the login and slow-client scripts on
@@ -35,6 +37,7 @@ database=""
 catalogue_only=0
 with_sqlite=1
 close_each=()
+allow_pin=1
 workers=${WORKERS:-4}
 while [ $# -gt 0 ]; do
     case $1 in
@@ -44,8 +47,9 @@ while [ $# -gt 0 ]; do
     --catalogue-only) catalogue_only=1; shift ;;
     --no-sqlite) with_sqlite=0; shift ;;
     --close-each) close_each=(--close); shift ;;
+    --no-pin) allow_pin=0; shift ;;
     *) echo "usage: $0 [--database postgresql|sqlite] [--seconds N] [--processes \"1 2 4\"]" \
-           "[--catalogue-only] [--no-sqlite] [--close-each]" >&2
+           "[--catalogue-only] [--no-sqlite] [--close-each] [--no-pin]" >&2
        exit 2 ;;
     esac
 done
@@ -71,7 +75,7 @@ nginx=$(command -v nginx || echo /usr/sbin/nginx)
 
 # The cores of each part; without 8 cores nothing is pinned.
 pin=0
-if [ "$(nproc)" -ge 8 ] && command -v taskset >/dev/null; then
+if [ "$allow_pin" -eq 1 ] && [ "$(nproc)" -ge 8 ] && command -v taskset >/dev/null; then
     pin=1
 fi
 load_cpus=0-1
@@ -282,7 +286,8 @@ if [ "$pin" -eq 1 ]; then
         "on cores $nginx_cpus; PostgreSQL on cores $pg_cpus; server process i on core 3+i" \
         "(SQLite: core 4), $workers workers each"
 else
-    echo "layout: not pinned (fewer than 8 cores or no taskset); $workers workers per process"
+    echo "layout: not pinned (--no-pin, fewer than 8 cores or no taskset);" \
+        "$workers workers per process"
 fi
 echo "load generator: connections $([ ${#close_each[@]} -eq 0 ] && echo kept open ||
     echo one per request)"
