@@ -7,9 +7,18 @@
 #   - 200 logins sent at once: how many succeeded, their p50/p99 (bench-store-logins.py),
 #   - a normal request's latency while 500 slow clients dribble at the front (bench-store-slow.py).
 # Usage: scripts/bench-store-scale.sh [--database postgresql|sqlite] [--seconds N]
-#        [--processes "1 2 4"] [--catalogue-only] [--no-sqlite]
+#        [--processes "1 2 4"] [--catalogue-only] [--no-sqlite] [--close-each] [--no-pin]
 #   --catalogue-only measures the catalogue alone (no logins, no slow clients); --no-sqlite
-#   leaves out the single SQLite process.
+#   leaves out the single SQLite process; --close-each makes the load generator open a new
+#   connection for every catalogue request instead of keeping its connections open; --no-pin
+#   leaves the parts where the scheduler puts them (on a machine other work shares, pinned
+#   parts cannot move off a busy core).
+# What it measures is the server processes, not the machine's other parts: the load generator
+# keeps its 200 connections open as browsers do, and on 8 cores or more every part runs on
+# cores of its own (taskset): the load generator and the login and slow-client scripts on
+# cores 0-1, nginx (2 workers) on cores 2-3, PostgreSQL on cores 0-3 beside them, and server
+# process i on core 3+i alone (the single SQLite process on core 4), each with WORKERS worker
+# threads (default 4) for its one core. The layout is printed with the figures.
 #   --database postgresql (the default when the server takes --database and PostgreSQL's
 #   initdb is installed) runs a PostgreSQL cluster of its own in a temporary folder on a free
 #   loopback port, as the postgres user when run as root; sqlite measures the single process
@@ -27,6 +36,9 @@ processes="1 2 4"
 database=""
 catalogue_only=0
 with_sqlite=1
+close_each=()
+allow_pin=1
+workers=${WORKERS:-4}
 while [ $# -gt 0 ]; do
     case $1 in
     --database) database=$2; shift 2 ;;
@@ -34,8 +46,10 @@ while [ $# -gt 0 ]; do
     --processes) processes=$2; shift 2 ;;
     --catalogue-only) catalogue_only=1; shift ;;
     --no-sqlite) with_sqlite=0; shift ;;
+    --close-each) close_each=(--close); shift ;;
+    --no-pin) allow_pin=0; shift ;;
     *) echo "usage: $0 [--database postgresql|sqlite] [--seconds N] [--processes \"1 2 4\"]" \
-           "[--catalogue-only] [--no-sqlite]" >&2
+           "[--catalogue-only] [--no-sqlite] [--close-each] [--no-pin]" >&2
        exit 2 ;;
     esac
 done
@@ -58,6 +72,25 @@ esac
 command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] ||
     { echo "nginx is not installed (scripts/install-deps.sh)" >&2; exit 2; }
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
+
+# The cores of each part; without 8 cores nothing is pinned.
+pin=0
+if [ "$allow_pin" -eq 1 ] && [ "$(nproc)" -ge 8 ] && command -v taskset >/dev/null; then
+    pin=1
+fi
+load_cpus=0-1
+nginx_cpus=2-3
+pg_cpus=0-3
+# Sets the array on_cpus to the prefix that runs a command on the given cores (empty without
+# pinning). taskset runs the command in its own process, so $! of "${on_cpus[@]}" CMD & is the
+# command's own id.
+cpus() {
+    on_cpus=()
+    [ "$pin" -eq 1 ] && on_cpus=(taskset -c "$1")
+    return 0
+}
+# The core of the next server process started; start_server advances it.
+server_cpu=4
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -125,13 +158,16 @@ paths=(/api/v1/store/categories /api/v1/store/initParas
     "/api/v1/store/tops/documents?count=10" "/api/v1/store/tops/symbols?count=10"
     "/api/v1/store/tags/random?count=10" "/api/v1/store/goods/title?title=x")
 
-# Starts a server process on a free port with the given extra options; sets started_port.
+# Starts a server process on a free port with the given extra options, on core server_cpu
+# (then the next one); sets started_port.
 start_server() {
     local data=$1 name=$2
     shift 2
-    "$server" --data "$data" --port 0 --address-hourly-limit 100000 "$@" \
-        >"$work/$name.out" 2>"$work/$name.err" &
+    cpus "$server_cpu"
+    "${on_cpus[@]}" "$server" --data "$data" --port 0 --address-hourly-limit 100000 \
+        --workers "$workers" "$@" >"$work/$name.out" 2>"$work/$name.err" &
     pids+=($!)
+    server_cpu=$((server_cpu + 1))
     for _ in $(seq 300); do
         grep -q '^listening on' "$work/$name.out" 2>/dev/null && break
         sleep 0.1 # the step of a poll for the server's first line, up to 30 s
@@ -181,7 +217,9 @@ http {
     include $work/nginx/site.conf;
 }
 EOF
-    "$nginx" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
+    cpus "$nginx_cpus"
+    "${on_cpus[@]}" "$nginx" -p "$work/nginx" -c "$work/nginx/nginx.conf" \
+        -e "$work/nginx/error.log" &
     nginx_pid=$!
     wait_for_port "$port" "$nginx_pid" || { cat "$work/nginx/error.log" >&2; exit 1; }
     front_port=$port
@@ -209,14 +247,17 @@ measure() {
     # A short run first: every worker of every process opens its database connection on its
     # first request (on PostgreSQL a server process of its own, started and filled with the
     # catalogue's tables), a cost that a running store paid long ago.
-    timeout 60 "$work/load" "$port" 200 "$warmup" "${paths[@]}" >/dev/null
+    cpus "$load_cpus"
+    "${on_cpus[@]}" timeout 60 "$work/load" "${close_each[@]}" "$port" 200 "$warmup" \
+        "${paths[@]}" >/dev/null
     before_servers=$(cpu_seconds "${pids[@]}")
     before_nginx=$(cpu_seconds "$nginx_pid")
     before_pg=$(cpu_seconds "$pg_pid")
     local backends_before=0
     [ -n "$pg_pid" ] && backends_before=$(pgrep -c -P "$pg_pid" || true)
     local TIMEFORMAT="%U %S"
-    { time timeout 120 "$work/load" "$port" 200 "$seconds" "${paths[@]}" |
+    { time "${on_cpus[@]}" timeout 120 "$work/load" "${close_each[@]}" "$port" 200 \
+        "$seconds" "${paths[@]}" |
         sed 's/^/catalogue: /' >"$work/load.out"; } 2>"$work/load.cpu"
     cat "$work/load.out"
     # Where the machine's time went during the catalogue run: the load generator competes with
@@ -230,22 +271,36 @@ measure() {
     [ -n "$pg_pid" ] && echo "postgresql processes: $backends_before before the catalogue run," \
         "$(pgrep -c -P "$pg_pid" || true) after"
     [ "$catalogue_only" -eq 1 ] && return 0
-    PORT=$port PREFIX=$prefix timeout 600 python3 "$here/scripts/bench-store-logins.py" 200 |
+    PORT=$port PREFIX=$prefix "${on_cpus[@]}" timeout 600 \
+        python3 "$here/scripts/bench-store-logins.py" 200 |
         grep -E '^(registered|logins|login latency)' | sed 's/^/logins: /'
-    timeout 120 python3 "$here/scripts/bench-store-slow.py" "$port" 500 "$seconds" |
+    "${on_cpus[@]}" timeout 120 python3 "$here/scripts/bench-store-slow.py" "$port" 500 \
+        "$seconds" |
         sed 's/^/slow: /'
 }
 
 echo "machine: $(nproc) cores; $(uptime)"
 echo "server: $server; database for several processes: $database"
+if [ "$pin" -eq 1 ]; then
+    echo "layout: load generator, logins and slow clients on cores $load_cpus; nginx (2 workers)" \
+        "on cores $nginx_cpus; PostgreSQL on cores $pg_cpus; server process i on core 3+i" \
+        "(SQLite: core 4), $workers workers each"
+else
+    echo "layout: not pinned (--no-pin, fewer than 8 cores or no taskset);" \
+        "$workers workers per process"
+fi
+echo "load generator: connections $([ ${#close_each[@]} -eq 0 ] && echo kept open ||
+    echo one per request)"
 
 if [ "$with_sqlite" -eq 1 ]; then
     # The single process on its own SQLite file, as the embedded default runs.
     mkdir -p "$work/sqlite"
+    server_cpu=4
     start_server "$work/sqlite/data" sqlite --seed-dir "$seed"
     measure "sqlite, 1 process, direct" "$started_port" direct
     stop_servers
     # The same process as deployed: behind nginx, which sends the package files.
+    server_cpu=4
     start_server "$work/sqlite/data" sqlite-proxied --trusted-proxy 127.0.0.1 "${accel[@]}"
     start_nginx "$work/sqlite/data" "$started_port"
     measure "sqlite, 1 process, through nginx" "$front_port" proxied
@@ -259,7 +314,8 @@ if [ "$database" = postgresql ]; then
     mkdir -p "$pg_data"
     chown postgres: "$pg_data" 2>/dev/null || true
     as_postgres "$pgbin/initdb" -D "$pg_data" -U zekra --auth=trust -E UTF8 >/dev/null
-    as_postgres "$pgbin/pg_ctl" -D "$pg_data" -w -l "$pg_data/log" \
+    cpus "$pg_cpus"
+    as_postgres "${on_cpus[@]}" "$pgbin/pg_ctl" -D "$pg_data" -w -l "$pg_data/log" \
         -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $pg_data -c max_connections=400" \
         start >/dev/null
     for n in $processes; do
@@ -270,6 +326,7 @@ if [ "$database" = postgresql ]; then
         ports=()
         # The first process fills the empty database with the demo catalogue; the others
         # start once it has.
+        server_cpu=4
         start_server "$data" "pg$n-1" --database "$url" --seed-dir "$seed" \
             --trusted-proxy 127.0.0.1 "${accel[@]}"
         ports+=("$started_port")

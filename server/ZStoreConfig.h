@@ -36,6 +36,13 @@ struct ZStoreLimits
     // Bytes of bodies held in memory at once, in all; a body that would pass it is answered
     // 503.
     size_t maxBodyMemory = 192u * 1024u * 1024u;
+    // A connection carries further requests after its first (HTTP/1.1 unless the client asks
+    // to close, HTTP/1.0 only when it asks to keep the connection): it may wait this long for
+    // the next one to begin, and carries at most maxRequestsPerConnection before it is closed.
+    // Every cap, rate and deadline above applies to each request on its own. 0 seconds: one
+    // request per connection.
+    int keepAliveSeconds = 15;
+    size_t maxRequestsPerConnection = 1000;
     // Connections the kernel queues for acceptance.
     int backlog = 1024;
     // Connections open at once (sending their request, waiting for or in a worker, taking

@@ -44,8 +44,19 @@ int ZStoreHashPool::threadCount()
 
 ZStoreWorkQueue::ZStoreWorkQueue(int threads)
 {
-    for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { loop(); });
+    start(threads);
+}
+
+void ZStoreWorkQueue::start(int threads, std::function<void()> onStart)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (int i = 0; i < threads; ++i) {
+        m_threads.emplace_back([this, onStart] {
+            if (onStart)
+                onStart();
+            loop();
+        });
+    }
 }
 
 ZStoreWorkQueue::~ZStoreWorkQueue()
@@ -57,7 +68,7 @@ bool ZStoreWorkQueue::post(std::function<void()> job, size_t maxQueued)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping || m_jobs.size() >= maxQueued)
+        if (m_stopping || m_threads.empty() || m_jobs.size() >= maxQueued)
             return false;
         m_jobs.push_back(std::move(job));
     }
@@ -105,7 +116,10 @@ QByteArray ZStoreHashPool::run(const std::function<QByteArray()> &work)
     return result.get();
 }
 
-ZStoreHashLane::ZStoreHashLane() : m_workers(laneWorkers()) { }
+void ZStoreHashLane::start(std::function<void()> onStart)
+{
+    m_workers.start(laneWorkers(), std::move(onStart));
+}
 
 void ZStoreHashLane::addRoute(const QString &method, const QString &pattern)
 {

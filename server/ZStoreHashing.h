@@ -17,11 +17,16 @@
 class ZStoreWorkQueue
 {
 public:
-    explicit ZStoreWorkQueue(int threads);
+    // Starts threads at once, or none until start.
+    explicit ZStoreWorkQueue(int threads = 0);
     ~ZStoreWorkQueue();
 
-    // Queues job; false, with job not queued, once the queue stops or when maxQueued jobs
-    // wait already.
+    // Starts threads, each of which runs onStart (when set) before its first job. Called once,
+    // on a queue made without threads.
+    void start(int threads, std::function<void()> onStart = {});
+
+    // Queues job; false, with job not queued, before the threads start, once the queue stops
+    // or when maxQueued jobs wait already.
     bool post(std::function<void()> job, size_t maxQueued = SIZE_MAX);
     // Runs what is queued and ends the threads.
     void shutdown();
@@ -64,8 +69,11 @@ public:
     // Requests waiting for a worker of the lane at most; more are served where they are.
     static constexpr size_t kMaxQueued = 1024;
 
-    ZStoreHashLane();
+    ZStoreHashLane() = default;
 
+    // Starts the lane's workers, each of which runs onStart first; until then divert takes
+    // nothing.
+    void start(std::function<void()> onStart);
     // The routes that hash, as the router takes them (handlers are not needed).
     void addRoute(const QString &method, const QString &pattern);
     // Whether the request line of head names one of the routes.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,16 @@ std::string trimmed(const std::string &text)
 bool sameName(const std::string &a, const char *b)
 {
     return ::strcasecmp(a.c_str(), b) == 0;
+}
+
+// Whether a reply's head says the connection closes after it.
+bool replyCloses(const std::string &reply)
+{
+    const size_t end = reply.find("\r\n\r\n");
+    std::string head = reply.substr(0, end == std::string::npos ? reply.size() : end + 2);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return head.find("\r\nconnection: close\r\n") != std::string::npos;
 }
 
 const char *reason(int status)
@@ -200,6 +211,33 @@ struct ZStoreHttpServer::Connection
     Clock::time_point lastProgress;
     bool lingerAfter = false;
     size_t discarded = 0;
+
+    // Whether the connection stays open for a further request after this one's reply; an
+    // HTTP/1.0 peer keeps it only when the reply says so.
+    bool keepAlive = false;
+    bool announceKeepAlive = false;
+    // Requests handed to workers on this connection so far.
+    size_t served = 0;
+    // Bytes that came after this request: the start of the next one.
+    std::string leftover;
+    // Waiting for a further request of which nothing has arrived yet.
+    bool idle = false;
+
+    // Starts over for the connection's next request with what arrived of it: its head gets
+    // the whole request time from now, and nothing yet the keep-alive time.
+    void startNext(const ZStoreLimits &limits)
+    {
+        const int keptFd = fd;
+        const size_t keptServed = served;
+        std::string pending = std::move(leftover);
+        *this = Connection();
+        fd = keptFd;
+        served = keptServed;
+        head = std::move(pending);
+        idle = head.empty();
+        deadline = Clock::now() +
+            std::chrono::seconds(idle ? limits.keepAliveSeconds : limits.requestSeconds);
+    }
 };
 
 struct ZStoreHttpServer::Job
@@ -209,6 +247,10 @@ struct ZStoreHttpServer::Job
     int spoolFd = -1;
     size_t memoryBytes = 0;
     bool skipped = false;
+    bool keepAlive = false;
+    bool announceKeepAlive = false;
+    size_t served = 0;
+    std::string leftover;
 };
 
 // The library's task queue. The library hands it each accepted connection, which goes to
@@ -231,8 +273,11 @@ ZStoreHttpServer::ZStoreHttpServer(const ZStoreLimits &limits) : m_limits(limits
         startThreads();
         return new ZStoreWorkers(*this);
     };
-    // Each connection carries one request; the library's own keep-alive wait is unused.
-    set_keep_alive_max_count(1);
+    // The connection thread keeps connections open between requests; the library's own
+    // keep-alive loop is unused, its settings only name the limits in the replies'
+    // Keep-Alive header.
+    set_keep_alive_max_count(limits.maxRequestsPerConnection);
+    set_keep_alive_timeout(limits.keepAliveSeconds);
     set_read_timeout(limits.requestSeconds);
     set_write_timeout(limits.writeSeconds);
     set_payload_max_length(limits.maxBodyBytes);
@@ -365,6 +410,7 @@ bool ZStoreHttpServer::process_and_close_socket(socket_t sock)
         bool expectContinue = false;
         if (parseHead(probe, &rest, &declaredLength, &expectContinue) == 0 && !probe.chunked &&
             declaredLength == 0) {
+            probe.leftover = std::move(rest);
             Job job = makeJob(probe);
             if (enqueue(job, false))
                 return true;
@@ -480,7 +526,10 @@ void ZStoreHttpServer::checkTimes(Connection &connection, Clock::time_point now)
 {
     switch (connection.phase) {
     case Connection::Phase::Head:
-        if (now >= connection.deadline)
+        // A kept connection on which no further request began is closed without a word.
+        if (now >= connection.deadline && connection.idle)
+            drop(connection);
+        else if (now >= connection.deadline)
             refuse(connection, 408, false);
         break;
     case Connection::Phase::Body: {
@@ -536,6 +585,10 @@ void ZStoreHttpServer::onReadable(Connection &connection)
         }
         switch (connection.phase) {
         case Connection::Phase::Head: {
+            if (connection.idle) {
+                connection.idle = false;
+                connection.deadline = Clock::now() + std::chrono::seconds(m_limits.requestSeconds);
+            }
             const size_t searchFrom = connection.head.size() < 3 ? 0 : connection.head.size() - 3;
             connection.head.append(buffer, size_t(n));
             if (!headArrived(connection, searchFrom))
@@ -573,6 +626,8 @@ int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
     peerAddress(connection.fd, request.remote_addr, request.remote_port);
     std::vector<std::string> lengths;
     std::vector<std::string> encodings;
+    bool closeAsked = false;
+    bool keepAsked = false;
     bool first = true;
     size_t start = 0;
     while (start < head.size()) {
@@ -591,6 +646,7 @@ int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
                 return 400;
             request.method = line.substr(0, space);
             request.target = line.substr(space + 1, second - space - 1);
+            request.version = line.substr(second + 1);
             connection.forwardHead = line + "\r\n";
             continue;
         }
@@ -598,6 +654,18 @@ int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
         if (colon != std::string::npos) {
             const std::string name = trimmed(line.substr(0, colon));
             const std::string value = trimmed(line.substr(colon + 1));
+            if (sameName(name, "Connection")) {
+                size_t from = 0;
+                while (from <= value.size()) {
+                    size_t comma = value.find(',', from);
+                    if (comma == std::string::npos)
+                        comma = value.size();
+                    const std::string option = trimmed(value.substr(from, comma - from));
+                    closeAsked = closeAsked || sameName(option, "close");
+                    keepAsked = keepAsked || sameName(option, "keep-alive");
+                    from = comma + 1;
+                }
+            }
             if (sameName(name, "Content-Length")) {
                 lengths.push_back(value);
                 continue;
@@ -643,6 +711,13 @@ int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
     }
     if (declared)
         request.set_header("Content-Length", std::to_string(*declaredLength));
+    // HTTP/1.1 keeps the connection unless the peer asks to close it, HTTP/1.0 only when the
+    // peer asks to keep it; the last request a connection may carry closes it.
+    const bool http10 = request.version == "HTTP/1.0";
+    connection.keepAlive = m_limits.keepAliveSeconds > 0 && !closeAsked &&
+        (request.version == "HTTP/1.1" || (http10 && keepAsked)) &&
+        connection.served + 1 < m_limits.maxRequestsPerConnection;
+    connection.announceKeepAlive = connection.keepAlive && http10;
     return 0;
 }
 
@@ -672,8 +747,9 @@ void ZStoreHttpServer::headComplete(Connection &connection)
         refuse(connection, status);
         return;
     }
-    // Without a body there is nothing to decide.
+    // Without a body there is nothing to decide; what came after the head is the next request.
     if (!connection.chunked && declaredLength == 0) {
+        connection.leftover = std::move(rest);
         bodyComplete(connection);
         return;
     }
@@ -783,6 +859,7 @@ bool ZStoreHttpServer::feedBody(Connection &connection, const char *data, size_t
             return false;
         connection.remaining -= n;
         if (connection.remaining == 0) {
+            connection.leftover.assign(data + n, size - n);
             bodyComplete(connection);
             return false;
         }
@@ -819,6 +896,7 @@ bool ZStoreHttpServer::feedBody(Connection &connection, const char *data, size_t
                 line.pop_back();
             if (connection.chunk == Connection::Chunk::Trailer) {
                 if (line.empty()) {
+                    connection.leftover.assign(data + i, size - i);
                     bodyComplete(connection);
                     return false;
                 }
@@ -874,6 +952,11 @@ ZStoreHttpServer::Job ZStoreHttpServer::makeJob(Connection &connection)
     Job job;
     job.fd = connection.fd;
     job.skipped = connection.skipped;
+    // A body that was not read leaves no telling where the next request would begin.
+    job.keepAlive = connection.keepAlive && !connection.skipped;
+    job.announceKeepAlive = connection.announceKeepAlive;
+    job.served = connection.served + 1;
+    job.leftover = std::move(connection.leftover);
     job.input = connection.forwardHead + (connection.skipped ? "" : connection.typeLine) +
         "Content-Length: " + std::to_string(connection.skipped ? 0 : connection.bodyBytes) +
         "\r\n\r\n";
@@ -1012,6 +1095,10 @@ void ZStoreHttpServer::finishWriting(Connection &connection)
     connection.file.reset();
     connection.out.clear();
     connection.out.shrink_to_fit();
+    if (connection.keepAlive && !connection.lingerAfter) {
+        awaitNextRequest(connection);
+        return;
+    }
     ::shutdown(connection.fd, SHUT_WR);
     if (!connection.lingerAfter) {
         drop(connection);
@@ -1025,8 +1112,21 @@ void ZStoreHttpServer::finishWriting(Connection &connection)
     ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.fd, &event);
 }
 
+void ZStoreHttpServer::awaitNextRequest(Connection &connection)
+{
+    connection.startNext(m_limits);
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.fd = connection.fd;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.fd, &event);
+    if (!connection.head.empty())
+        headArrived(connection, 0);
+}
+
 void ZStoreHttpServer::workerLoop()
 {
+    if (onWorkerStart)
+        onWorkerStart();
     for (;;) {
         Job job;
         bool heavy = false;
@@ -1065,9 +1165,17 @@ void ZStoreHttpServer::serve(Job &job)
         RequestStream stream(job.fd, job.input, job.spoolFd);
         t_deferredFile = DeferredFile();
         bool closed = true;
-        process_request(stream, true, closed, [](httplib::Request &) {});
+        process_request(stream, !job.keepAlive, closed, [](httplib::Request &) {});
         reply->out = std::move(stream.output());
     }
+    reply->keepAlive = job.keepAlive && !replyCloses(reply->out);
+    if (reply->keepAlive && job.announceKeepAlive) {
+        const size_t statusEnd = reply->out.find("\r\n");
+        if (statusEnd != std::string::npos)
+            reply->out.insert(statusEnd + 2, "Connection: keep-alive\r\n");
+    }
+    reply->served = job.served;
+    reply->leftover = std::move(job.leftover);
     job.input.clear();
     job.input.shrink_to_fit();
     m_bodyMemory -= job.memoryBytes;
@@ -1093,9 +1201,13 @@ void ZStoreHttpServer::serve(Job &job)
         if (n > 0)
             reply->out.erase(0, size_t(n));
         if (reply->out.empty() && !reply->lingerAfter) {
-            ::shutdown(job.fd, SHUT_WR);
-            closeConnection(job.fd);
-            return;
+            if (!reply->keepAlive) {
+                ::shutdown(job.fd, SHUT_WR);
+                closeConnection(job.fd);
+                return;
+            }
+            // The connection thread waits for the next request.
+            reply->startNext(m_limits);
         }
     }
     {

@@ -25,7 +25,9 @@ class ZStoreOpenFile;
 // and within the request's deadline, and writes replies as the peer takes them, within a
 // deadline scaled by the reply's size. A worker runs only for a whole request: it parses and
 // routes it from memory and hands the reply back, a file reply as the open file. Workers have
-// a bounded queue; a request beyond it is answered 503 at once.
+// a bounded queue; a request beyond it is answered 503 at once. A connection that is kept
+// open after its reply goes back to the connection thread, which waits for its next request
+// within the keep-alive time; every cap and deadline then starts again for that request.
 class ZStoreHttpServer : public httplib::Server
 {
 public:
@@ -74,6 +76,9 @@ public:
     // Set before listening: may take a whole request (its head first in head) to serve it on
     // workers of its own by calling serve there (true); else it goes to the server's workers.
     std::function<bool(const std::string &head, std::function<void()> serve)> divert;
+    // Set before listening: runs on each worker thread when it starts, before its first
+    // request (to open what the worker keeps for all its requests).
+    std::function<void()> onWorkerStart;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -103,6 +108,9 @@ private:
     void releaseBody(Connection &connection);
     void startWriting(Connection &connection, std::string bytes);
     void finishWriting(Connection &connection);
+    // Makes a connection whose reply went out wait for its next request, whose first bytes
+    // may have come with the last one.
+    void awaitNextRequest(Connection &connection);
     void checkTimes(Connection &connection, Clock::time_point now);
     void closeConnection(int fd);
     // Closes the connection and marks it closed.

@@ -154,6 +154,11 @@ int ZStoreServer::start(QString *error)
     m_userRoutes = std::make_unique<ZUserRoutes>(m_outbox, baseUrl, m_config);
     m_userRoutes->addTo(m_router);
     ZUserRoutes::addHashingRoutes(m_hashLane);
+    // Every worker opens its database connection as it starts, so no request waits for one
+    // (on PostgreSQL a new connection is a new backend process).
+    const auto openConnection = [] { ZStoreDatabase::connection(); };
+    m_hashLane.start(openConnection);
+    m_http->onWorkerStart = openConnection;
     m_http->divert = [this](const std::string &head, std::function<void()> serve) {
         return m_hashLane.divert(head, std::move(serve));
     };

@@ -152,10 +152,22 @@ int main(int argc, char **argv)
                        "answers a list it keeps; its own changes show at once. 0: before every "
                        "list. Default 100."),
         QStringLiteral("MS"));
-    parser.addOptions({ dataOption, databaseOption, portOption, mailOption, logOption, kdfOption,
-                        seedOption, seedDirOption, reviewerOption, requestTimeoutOption,
-                        writeTimeoutOption, proxyOption, addressLimitOption, replyRateOption,
-                        publicUrlOption, accelOption, decodeOption, sharedChangeOption });
+    const QCommandLineOption keepAliveOption(
+        QStringLiteral("keep-alive"),
+        QStringLiteral("Seconds a connection may wait for a further request after a reply; "
+                       "0: one request per connection. Default 15."),
+        QStringLiteral("S"));
+    const QCommandLineOption workersOption(
+        QStringLiteral("workers"),
+        QStringLiteral("Threads that run whole requests (password hashing has threads of its "
+                       "own). Default 48."),
+        QStringLiteral("N"));
+    parser.addOptions(
+        { keepAliveOption,    workersOption, dataOption,         databaseOption,
+          portOption,         mailOption,    logOption,          kdfOption,
+          seedOption,         seedDirOption, reviewerOption,     requestTimeoutOption,
+          writeTimeoutOption, proxyOption,   addressLimitOption, replyRateOption,
+          publicUrlOption,    accelOption,   decodeOption,       sharedChangeOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -190,8 +202,14 @@ int main(int argc, char **argv)
         !readNumberOption(parser, writeTimeoutOption, 1, 3600, &config.limits.writeSeconds,
                           &error) ||
         !readNumberOption(parser, decodeOption, 1, 600, &config.pictureDecodeSeconds, &error) ||
-        !readNumberOption(parser, sharedChangeOption, 0, 60000, &config.sharedChangeMs, &error))
+        !readNumberOption(parser, sharedChangeOption, 0, 60000, &config.sharedChangeMs, &error) ||
+        !readNumberOption(parser, keepAliveOption, 0, 3600, &config.limits.keepAliveSeconds,
+                          &error))
         return fail(error);
+    int workers = int(config.limits.workers);
+    if (!readNumberOption(parser, workersOption, 1, 1024, &workers, &error))
+        return fail(error);
+    config.limits.workers = size_t(workers);
 
     if (parser.isSet(proxyOption)) {
         const QHostAddress proxy(parser.value(proxyOption).trimmed());

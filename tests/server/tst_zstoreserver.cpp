@@ -2,6 +2,7 @@
 // one start to the next, routing on the raw target, and hostile requests, after each of which
 // it goes on answering.
 #include "ZStoreServerFixture.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include <QDir>
@@ -24,6 +25,38 @@ QByteArray multipartRequest(const QByteArray &contentType, const QByteArray &bod
     return "POST /user-operation HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
            "Content-Type: " +
         contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// Reads from socket into data until it holds count whole replies (each framed by its
+// Content-Length), whose heads go to heads; false when they do not come within the deadline.
+bool readReplies(QTcpSocket &socket, QByteArray &data, QList<QByteArray> &heads, int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        for (;;) {
+            const int end = data.indexOf("\r\n\r\n");
+            if (end < 0)
+                break;
+            const QByteArray head = data.left(end + 2);
+            qint64 length = 0;
+            for (const QByteArray &line : head.split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (data.size() < end + 4 + length)
+                break;
+            heads.append(head);
+            data.remove(0, int(end + 4 + length));
+        }
+        if (heads.size() >= count)
+            return true;
+        if (clock.elapsed() > scaledDeadline(10000) ||
+            (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0))
+            return false;
+        socket.waitForReadyRead(100);
+        data += socket.readAll();
+    }
 }
 } // namespace
 
@@ -244,27 +277,115 @@ private slots:
         QVERIFY(m_server.rows(QStringLiteral("SELECT id FROM accounts")).isEmpty());
     }
 
-    // Requests pipelined on one connection: the first is answered with "Connection: close"
-    // and the connection ends, so a client sends the others again on connections of their own
-    // instead of waiting for replies that never come.
-    void pipelinedRequestsCloseTheConnection()
+    // Several requests on one connection. HTTP/1.1 keeps it open unless the client says
+    // "Connection: close"; HTTP/1.0 only with "Connection: keep-alive", which the reply
+    // repeats. Requests sent at once (pipelined), a body's end and the next head in one
+    // packet, and a request sent after the first reply are each answered in order. A kept
+    // connection then takes one more request that closes it, which shows it stayed open.
+    void keptConnections_data()
     {
+        QTest::addColumn<QList<QByteArray>>("sends");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QByteArray>("connectionHeader");
+        const QByteArray get = "GET " + kCategories + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const QByteArray login = "nep=nobody&password=0123456789abcdef0123456789abcdef";
+        const QByteArray put = "PUT /api/v1/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\n"
+                               "Content-Length: " +
+            QByteArray::number(login.size()) + "\r\n\r\n" + login;
+        QTest::newRow("two requests sent at once")
+            << QList<QByteArray> { get + get } << QList<int> { 200, 200 } << true << QByteArray();
+        QTest::newRow("a second request after the first reply")
+            << QList<QByteArray> { get, get } << QList<int> { 200, 200 } << true << QByteArray();
+        QTest::newRow("a body's end and the next head together")
+            << QList<QByteArray> { put + get } << QList<int> { 200, 200 } << true << QByteArray();
+        QTest::newRow("HTTP/1.1 with close") << QList<QByteArray> {
+            "GET " + kCategories + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n" + get
+        } << QList<int> { 200 } << false << QByteArray("close");
+        QTest::newRow("HTTP/1.0") << QList<QByteArray> { "GET " + kCategories +
+                                                         " HTTP/1.0\r\n\r\n" + get }
+                                  << QList<int> { 200 } << false << QByteArray("close");
+        QTest::newRow("HTTP/1.0 with keep-alive") << QList<QByteArray> {
+            "GET " + kCategories + " HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n"
+        } << QList<int> { 200 } << true << QByteArray("keep-alive");
+        QTest::newRow("a refused request closes")
+            << QList<QByteArray> { "GET " + kCategories + "?q=" + QByteArray(70000, 'a') +
+                                   " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + get }
+            << QList<int> { 431 } << false << QByteArray("close");
+    }
+    void keptConnections()
+    {
+        QFETCH(QList<QByteArray>, sends);
+        QFETCH(QList<int>, statuses);
+        QFETCH(bool, kept);
+        QFETCH(QByteArray, connectionHeader);
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_server.port()));
         QVERIFY(socket.waitForConnected(5000));
-        const QByteArray get = "GET " + kCategories + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-        socket.write(get + get);
-        QByteArray reply;
-        QElapsedTimer clock;
-        clock.start();
-        while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 10000) {
-            socket.waitForReadyRead(200);
-            reply += socket.readAll();
+        QList<QByteArray> heads;
+        QByteArray data;
+        for (const QByteArray &bytes : qAsConst(sends)) {
+            socket.write(bytes);
+            const int before = heads.size();
+            QVERIFY(readReplies(socket, data, heads, before + 1));
         }
-        reply += socket.readAll();
-        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
-        QCOMPARE(reply.count("HTTP/1.1 200"), 1);
-        QVERIFY2(reply.toLower().contains("connection: close"), reply.left(300).constData());
+        QVERIFY(readReplies(socket, data, heads, statuses.size()));
+        QCOMPARE(heads.size(), statuses.size());
+        for (int i = 0; i < statuses.size(); ++i)
+            QVERIFY2(heads.at(i).startsWith("HTTP/1.1 " + QByteArray::number(statuses.at(i))),
+                     heads.at(i).constData());
+        if (!connectionHeader.isEmpty())
+            QVERIFY2(heads.last().toLower().contains("\r\nconnection: " + connectionHeader),
+                     heads.last().constData());
+        if (!kept) {
+            QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState,
+                                      scaledDeadline(10000));
+            socket.waitForReadyRead(0);
+            data += socket.readAll();
+            QVERIFY2(data.isEmpty(), data.left(200).constData());
+            return;
+        }
+        QVERIFY2(!heads.last().toLower().contains("connection: close"), heads.last().constData());
+        socket.write("GET " + kCategories +
+                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        QVERIFY(readReplies(socket, data, heads, statuses.size() + 1));
+        QVERIFY2(heads.last().startsWith("HTTP/1.1 200"), heads.last().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState,
+                                  scaledDeadline(10000));
+    }
+
+    // A kept connection on which no further request begins is closed after the keep-alive
+    // time, without a reply; one that sends its next request in time is answered.
+    void idleConnectionClosed()
+    {
+        ZStoreServerFixture server;
+        server.shareStoreOf(m_server);
+        server.setExtraArguments({ QStringLiteral("--keep-alive"), QStringLiteral("1") });
+        QVERIFY(server.start());
+        QTcpSocket idle;
+        QTcpSocket busy;
+        for (QTcpSocket *socket : { &idle, &busy }) {
+            socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(server.port()));
+            QVERIFY(socket->waitForConnected(5000));
+        }
+        const QByteArray get = "GET " + kCategories + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        QByteArray idleData;
+        QByteArray busyData;
+        QList<QByteArray> idleHeads;
+        QList<QByteArray> busyHeads;
+        idle.write(get);
+        busy.write(get);
+        QVERIFY(readReplies(idle, idleData, idleHeads, 1));
+        QVERIFY(readReplies(busy, busyData, busyHeads, 1));
+        busy.write(get);
+        QVERIFY(readReplies(busy, busyData, busyHeads, 2));
+        QVERIFY2(busyHeads.last().startsWith("HTTP/1.1 200"), busyHeads.last().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(idle.state(), QAbstractSocket::UnconnectedState,
+                                  scaledDeadline(10000));
+        idle.waitForReadyRead(0);
+        QVERIFY(idle.readAll().isEmpty());
+        QCOMPARE(server.stop(), 0);
     }
 
     // The request log keeps what a client sent, decoded, with secret values replaced by their
