@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/ZCanvasPen.h"
 #include "canvas/ZDabImage.h"
+#include "resource/ZCanvasPen.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QImage>

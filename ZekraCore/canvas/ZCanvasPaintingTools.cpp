@@ -34,21 +34,9 @@ bool ZCanvasPaintingTools::currentBrush(ZPaintingBrush &brush) const
     const ZAbstractBrush *tip = editor ? editor->brush() : nullptr;
     if (!tip)
         return false;
-    brush.source = tip->source();
+    static_cast<ZCanvasPen &>(brush) = tip->pen();
     brush.color = editor->color();
     brush.mode = editor->mode();
-    brush.span = tip->span();
-    brush.brushSize = tip->brushSize();
-    brush.flow = tip->flow();
-    brush.angle = tip->angle();
-    brush.sizeOffset = tip->sizeOffset();
-    brush.flowOffset = tip->flowOffset();
-    brush.angleOffset = tip->angleOffset();
-    brush.posOffset = tip->posOffset();
-    brush.hueOffset = tip->hueOffset();
-    brush.satOffset = tip->satOffset();
-    brush.valueOffset = tip->valueOffset();
-    brush.deepen = tip->deepen();
     return true;
 }
 

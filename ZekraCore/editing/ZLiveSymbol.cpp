@@ -18,8 +18,12 @@ constexpr int kMaxPageDepth = 256;
 
 bool isOnOpenDocument(const ZSymbol *symbol)
 {
+    return isPageOnOpenDocument(symbol ? symbol->page() : nullptr);
+}
+
+bool isPageOnOpenDocument(ZPage *page)
+{
     ZDocument &doc = document();
-    ZPage *page = symbol ? symbol->page() : nullptr;
     for (int depth = 0; page && depth < kMaxPageDepth; ++depth) {
         ZSymbol *owner = page->symbolParent();
         if (!owner) {

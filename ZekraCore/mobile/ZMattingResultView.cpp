@@ -33,6 +33,23 @@ bool isMarked(const QRectF &rect)
 const QRectF kNoMark(0, 0, 0, 0);
 const QRgb kTransparentWhite = qRgba(255, 255, 255, 0);
 
+// Gives each pixel of image that is opaque in before (the same picture as image when the step
+// began) the value change(x, y, pixel) returns; transparent pixels stay as they are.
+template <typename Change>
+void changeOpaquePixels(QImage *image, const QImage &before, Change change)
+{
+    const int w = image->width();
+    const int h = image->height();
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image->scanLine(y));
+        const auto *old = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (qAlpha(old[x]) != 0)
+                line[x] = change(x, y, line[x]);
+        }
+    }
+}
+
 // The shown rectangle of a w x h picture in a W x H item: W - 50 wide, or H - 50 high when
 // the height does not fit, centred.
 QRectF fitPicture(qreal itemWidth, qreal itemHeight, const QSize &picture)
@@ -437,23 +454,17 @@ void ZMattingResultView::softEdge()
         return;
     const QImage before = m_image;
     const QPainterPath pathBefore = m_resultPath;
-    const int w = m_image.width();
-    const int h = m_image.height();
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (qAlpha(line[x]) == 0)
-                continue;
-            int sum = 0;
-            for (int ny = qMax(0, y - 1); ny <= qMin(h - 1, y + 1); ++ny) {
-                const auto *old = reinterpret_cast<const QRgb *>(before.constScanLine(ny));
-                for (int nx = qMax(0, x - 1); nx <= qMin(w - 1, x + 1); ++nx)
-                    sum += qAlpha(old[nx]);
-            }
-            const QRgb pixel = line[x];
-            line[x] = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), sum / 9);
+    const int lastX = m_image.width() - 1;
+    const int lastY = m_image.height() - 1;
+    changeOpaquePixels(&m_image, before, [&before, lastX, lastY](int x, int y, QRgb pixel) {
+        int sum = 0;
+        for (int ny = qMax(0, y - 1); ny <= qMin(lastY, y + 1); ++ny) {
+            const auto *old = reinterpret_cast<const QRgb *>(before.constScanLine(ny));
+            for (int nx = qMax(0, x - 1); nx <= qMin(lastX, x + 1); ++nx)
+                sum += qAlpha(old[nx]);
         }
-    }
+        return qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), sum / 9);
+    });
     finishStep(before, pathBefore, false);
 }
 
@@ -469,17 +480,11 @@ void ZMattingResultView::easerEdge()
         return x >= 0 && y >= 0 && x < w && y < h &&
             qAlpha(reinterpret_cast<const QRgb *>(before.constScanLine(y))[x]) != 0;
     };
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (!opaqueBefore(x, y))
-                continue;
-            const int count = int(opaqueBefore(x, y - 1)) + int(opaqueBefore(x - 1, y)) +
-                int(opaqueBefore(x + 1, y)) + int(opaqueBefore(x, y + 1));
-            if (count < 4)
-                line[x] = kTransparentWhite;
-        }
-    }
+    changeOpaquePixels(&m_image, before, [&opaqueBefore](int x, int y, QRgb pixel) {
+        const int count = int(opaqueBefore(x, y - 1)) + int(opaqueBefore(x - 1, y)) +
+            int(opaqueBefore(x + 1, y)) + int(opaqueBefore(x, y + 1));
+        return count < 4 ? kTransparentWhite : pixel;
+    });
     finishStep(before, pathBefore, false);
 }
 

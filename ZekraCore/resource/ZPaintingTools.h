@@ -1,32 +1,19 @@
 #pragma once
 
+#include "resource/ZCanvasPen.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
-#include <QUrl>
 
 class QImage;
 class ZEditor;
 
-// The settings of the canvas editor's brush that a collected brush style keeps: the brush's tip
-// picture and its stroke values, with the editor's colour and blend mode.
-struct ZPaintingBrush
+// The settings of the canvas editor's brush that a collected brush style keeps: the brush's pen
+// (its tip picture and stroke values), with the editor's colour and blend mode.
+struct ZPaintingBrush : ZCanvasPen
 {
-    QUrl source;
     QColor color;
     int mode = 0;
-    double span = 0;
-    int brushSize = 0;
-    int flow = 0;
-    int angle = 0;
-    int sizeOffset = 0;
-    int flowOffset = 0;
-    int angleOffset = 0;
-    int posOffset = 0;
-    int hueOffset = 0;
-    int satOffset = 0;
-    int valueOffset = 0;
-    bool deepen = false;
 };
 
 // What the library asks of the room that paints rasters (canvas/ZCanvasPaintingTools.h): its

@@ -470,6 +470,17 @@ bool unpackEntries(QIODevice *device, qint64 listSize, const QDir &folder, const
 
 namespace zss {
 
+namespace {
+
+    // Opens file for reading and finds where its entry list lies: false when it cannot be read or
+    // holds no entry list.
+    bool openEntryList(QFile *file, qint64 *start, qint64 *length)
+    {
+        return file->open(QIODevice::ReadOnly) && entryListRange(file, start, length);
+    }
+
+} // namespace
+
 bool unpackPackage(const QByteArray &entryList, const QDir &folder, int from, int to,
                    ProgressReport report, UnpackDamage *damage)
 {
@@ -488,11 +499,9 @@ bool unpackPackageFile(const QString &containerPath, const QDir &folder, int fro
     if (damage)
         *damage = UnpackDamage();
     QFile file(containerPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     qint64 start = 0;
     qint64 length = 0;
-    if (!entryListRange(&file, &start, &length))
+    if (!openEntryList(&file, &start, &length))
         return false;
     return unpackEntries(&file, length, folder, Progress { from, to, report }, damage);
 }
@@ -508,11 +517,9 @@ bool EntryCatalogue::open(const QString &containerPath)
     m_damage = UnpackDamage();
     m_extracted = 0;
     QFile file(containerPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     qint64 start = 0;
     qint64 length = 0;
-    if (!entryListRange(&file, &start, &length))
+    if (!openEntryList(&file, &start, &length))
         return false;
     auto leftOut = [this](const QString &path) {
         if (path.isEmpty())

@@ -1,7 +1,6 @@
 #include "editing/Commands/CommonEditCommands/ZModifyGeometryAttrbuteCommand.h"
 
 #include "document/geometry/ZGeometry.h"
-#include "editing/ZHistorySteps.h"
 
 namespace {
 
@@ -17,16 +16,8 @@ ZModifyGeometryAttrbuteCommand::ZModifyGeometryAttrbuteCommand(QObject *target, 
                                                                const QString &property,
                                                                const QVariant &value,
                                                                QUndoCommand *parent)
-    : QUndoCommand(parent), m_target(target), m_property(property.toUtf8()), m_mergeKey(key),
-      m_new(value)
-{
-    setText(ZStepText::forProperty(property));
-    if (!target)
-        return;
-    QObject *attributes = attributeObjectOf(target);
-    m_useContainer = attributes && attributes->property(m_property.constData()).isValid();
-    m_old = (m_useContainer ? attributes : target)->property(m_property.constData());
-}
+    : ZAttributeEditCommand(target, attributeObjectOf(target), key, property, value, parent)
+{ }
 
 ZModifyGeometryAttrbuteCommand::~ZModifyGeometryAttrbuteCommand() = default;
 
@@ -51,15 +42,10 @@ void ZModifyGeometryAttrbuteCommand::redo()
     apply(m_new);
 }
 
-ZCommandMerge::AttributeEdit ZModifyGeometryAttrbuteCommand::edit() const
-{
-    return { m_target.data(), m_mergeKey, QString::fromUtf8(m_property), m_new };
-}
-
 bool ZModifyGeometryAttrbuteCommand::mergeWith(const QUndoCommand *other)
 {
-    const auto *newer = ZCommandMerge::as<ZModifyGeometryAttrbuteCommand>(other);
-    if (!newer || !ZCommandMerge::canMergeAttributeEdits(edit(), newer->edit()))
+    const auto *newer = mergeable<ZModifyGeometryAttrbuteCommand>(other);
+    if (!newer)
         return false;
     m_new = newer->m_new;
     return true;

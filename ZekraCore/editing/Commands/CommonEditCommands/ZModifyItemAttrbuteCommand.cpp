@@ -5,7 +5,6 @@
 #include "document/ZNamable.h"
 #include "document/ZPropertyEditState.h"
 #include "document/arguments/ZArgument.h"
-#include "editing/ZHistorySteps.h"
 
 #include <QMetaType>
 #include <QQuickItem>
@@ -31,15 +30,10 @@ QObject *attributeObjectOf(QObject *target)
 ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QString &key,
                                                        const QString &property,
                                                        const QVariant &value, QUndoCommand *parent)
-    : QUndoCommand(parent), m_target(target), m_property(property.toUtf8()), m_mergeKey(key),
-      m_new(value)
+    : ZAttributeEditCommand(target, attributeObjectOf(target), key, property, value, parent)
 {
-    setText(ZStepText::forProperty(property));
     if (!target)
         return;
-    QObject *attributes = attributeObjectOf(target);
-    m_useContainer = attributes && attributes->property(m_property.constData()).isValid();
-    m_old = (m_useContainer ? attributes : target)->property(m_property.constData());
     if (ZArgument *argument = argumentIn(m_old))
         m_old = argument->effectiveValue(0);
     // JavaScript's null arrives as an invalid or std::nullptr_t value, which a property of a
@@ -48,7 +42,7 @@ ZModifyItemAttrbuteCommand::ZModifyItemAttrbuteCommand(QObject *target, const QS
     if (nullValue && (QMetaType::typeFlags(m_old.userType()) & QMetaType::PointerToQObject))
         m_new = QVariant(m_old.userType(), nullptr);
     // What the object that owns the property keeps beyond the values.
-    if (auto *owner = dynamic_cast<ZNamable *>(m_useContainer ? attributes : target))
+    if (auto *owner = dynamic_cast<ZNamable *>(holder()))
         m_state = owner->propertyEditState(m_property);
 }
 
@@ -115,15 +109,10 @@ void ZModifyItemAttrbuteCommand::redo()
     }
 }
 
-ZCommandMerge::AttributeEdit ZModifyItemAttrbuteCommand::edit() const
-{
-    return { m_target.data(), m_mergeKey, QString::fromUtf8(m_property), m_new };
-}
-
 bool ZModifyItemAttrbuteCommand::mergeWith(const QUndoCommand *other)
 {
-    const auto *newer = ZCommandMerge::as<ZModifyItemAttrbuteCommand>(other);
-    if (!newer || !ZCommandMerge::canMergeAttributeEdits(edit(), newer->edit()))
+    const auto *newer = mergeable<ZModifyItemAttrbuteCommand>(other);
+    if (!newer)
         return false;
     m_new = newer->m_new;
     m_valueResolved = newer->m_valueResolved;

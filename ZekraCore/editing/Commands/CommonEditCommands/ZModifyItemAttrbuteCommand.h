@@ -1,14 +1,9 @@
 #pragma once
 
-#include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
+#include "editing/Commands/CommonEditCommands/ZAttributeEditCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
-#include <QByteArray>
-#include <QObject>
 #include <QPointer>
-#include <QString>
-#include <QUndoCommand>
-#include <QVariant>
 
 #include <memory>
 
@@ -34,7 +29,7 @@ class ZPropertyEditState;
 //
 // Merges (ZCommandId::Attribute) with a newer edit of the same object and property that
 // carries the same non-empty merge key and a new value of the same variant type.
-class ZEKRACORE_EXPORT ZModifyItemAttrbuteCommand : public QUndoCommand
+class ZEKRACORE_EXPORT ZModifyItemAttrbuteCommand : public ZAttributeEditCommand
 {
 public:
     // The old value is read now: from the attribute object when it has the property, else
@@ -48,25 +43,12 @@ public:
     int id() const override { return ZCommandId::Attribute; }
     bool mergeWith(const QUndoCommand *other) override;
 
-    // The edit would set the value the property has already; the history drops it unpushed.
-    bool isUnchanged() const { return m_old == m_new; }
-
-    // Whether the property lives on the target's attribute object.
-    bool usesContainer() const { return m_useContainer; }
-
 private:
     // The object whose property is set: the attribute object or the target; null when gone.
     QObject *holder() const;
     // Puts value into the property; undoing restores the binding where redo removed it.
     void apply(const QVariant &value, bool undoing);
-    ZCommandMerge::AttributeEdit edit() const;
 
-    QPointer<QObject> m_target;
-    QByteArray m_property;
-    QString m_mergeKey;
-    QVariant m_old;
-    QVariant m_new;
-    bool m_useContainer = false;
     // What the owner of the property keeps beyond the values; null when nothing.
     std::unique_ptr<ZPropertyEditState> m_state;
     bool m_redone = false;
