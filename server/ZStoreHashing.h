@@ -71,8 +71,8 @@ public:
 
     ZStoreHashLane() = default;
 
-    // Starts the lane's workers, each of which runs onStart first; until then divert takes
-    // nothing.
+    // Starts the lane's workers; each runs onStart before it serves a request. A lane not
+    // started diverts no request.
     void start(std::function<void()> onStart);
     // The routes that hash, as the router takes them (handlers are not needed).
     void addRoute(const QString &method, const QString &pattern);
