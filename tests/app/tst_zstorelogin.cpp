@@ -12,6 +12,7 @@
 #include "ZStoreWindowTest.h"
 #include "ZekraTestMain.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QJSValue>
 #include <QJsonObject>
@@ -522,6 +523,13 @@ private slots:
         QQuickWindow *dialog = openLogin();
         QVERIFY(dialog);
         QCOMPARE(textOf(dialog, QStringLiteral("userInput")), QStringLiteral("ivan"));
+        // The screen's pointer goes to the drop-down button first: left where the bubble opens,
+        // its hover would make another row current before the rows are measured.
+        QQuickItem *dropDown = child(dialog, QStringLiteral("usersDropDownButton"));
+        QVERIFY(dropDown);
+        const QPoint onButton = dialog->mapToGlobal(centreOf(dropDown));
+        QCursor::setPos(onButton);
+        QTRY_COMPARE(QCursor::pos(), onButton);
         QVERIFY(click(dialog, QStringLiteral("usersDropDownButton")));
         QQuickItem *bubble = child(dialog, QStringLiteral("usersBubble"));
         QVERIFY(bubble && bubble->isVisible());

@@ -1022,6 +1022,30 @@ def window_box(window):
     return (window[1], window[2], window[3], window[4])
 
 
+# The background of the hovered entry of an open menu.
+MENU_HOVER = (0xcc, 0xcc, 0xcc)
+
+
+def click_menu_entry(screen, app, menu, x, y, timeout=STEP_TIMEOUT):
+    """Clicks the enabled entry at (x, y) of the open menu (window, x, y, width, height) once
+    the menu shows it hovered; False when it never does. A popup menu drops the pointer's
+    motions and clicks that reach it before it has taken the pointer, which no pixel of the
+    open menu shows; the hovered entry does show that it tracks the pointer. Each look moves
+    the pointer by one pixel, so a motion lost before that is sent again."""
+    left, top, width, height = window_box(menu)
+    band = (left + 2, y - 2, left + width - 2, y + 3)
+    nudge = [0]
+
+    def hovered():
+        nudge[0] ^= 1
+        screen.move(x + nudge[0], y)
+        return colour_count(screen, band, MENU_HOVER) > (width - 4) * 5 // 2
+    if not wait_for(hovered, timeout, app):
+        return False
+    screen.click(x, y)
+    return True
+
+
 def write_link_settings():
     """The program's settings file in this test's own config folder: the link listens on a
     free port, on 127.0.0.1 (ZEKRA_LINK_ADDRESS, for the programs started after this)."""

@@ -34,7 +34,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STATUS_BAR_HEIGHT, STEP_TIMEOUT, arguments, colour_box, colour_count, document_session, fail,
-    keys_to, other_windows, picture_changed, save_screenshot, start, steady, wait_for,
+    click_menu_entry, keys_to, other_windows, picture_changed, save_screenshot, start, steady, wait_for,
     window_box, window_drawn)
 from zekraapp_military_path import DOCK_WIDTH, choose_creator, empty_page  # noqa: E402
 
@@ -185,7 +185,9 @@ class Path:
         if len(labels) <= entry:
             self.fail("the menu shows %d entries, not the entry \"%s\"" % (len(labels), name))
         label = labels[entry]
-        self.screen.click(label[2] + 10, (label[0] + label[1]) // 2)
+        if not click_menu_entry(self.screen, self.app, menu, label[2] + 10,
+                                (label[0] + label[1]) // 2):
+            self.fail("the menu did not show \"%s\" under the pointer" % name)
         if not wait_for(lambda: not other_windows(self.screen, self.app, self.main),
                         STEP_TIMEOUT, self.app):
             self.fail("the menu stayed open after a click on \"%s\" (its label's darkest pixel "
@@ -340,7 +342,8 @@ def set_undo_limit(path):
     screen = path.screen
     menu = path.open_menu(EDIT_TITLE)
     last = path.labels(menu)[-1]
-    screen.click(last[2] + 10, (last[0] + last[1]) // 2)
+    if not click_menu_entry(screen, path.app, menu, last[2] + 10, (last[0] + last[1]) // 2):
+        path.fail("the menu did not show \"首选项…\" under the pointer")
     dialog = wait_for(lambda: [w for w in other_windows(screen, path.app, path.main)
                                if w[3] > 300], STEP_TIMEOUT, path.app)
     if not dialog:
