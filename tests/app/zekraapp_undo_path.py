@@ -33,9 +33,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STATUS_BAR_HEIGHT, STEP_TIMEOUT, arguments, colour_box, colour_count, document_session, fail,
-    click_menu_entry, keys_to, other_windows, picture_changed, save_screenshot, start, steady, wait_for,
-    window_box, window_drawn)
+    STATUS_BAR_HEIGHT, STEP_TIMEOUT, arguments, click_menu_entry, colour_box, colour_count,
+    deadline, document_session, fail, keys_to, other_windows, picture_changed, save_screenshot,
+    start, steady, wait_for, window_box, window_drawn)
 from zekraapp_military_path import DOCK_WIDTH, choose_creator, empty_page  # noqa: E402
 
 # The fill of a new shape.
@@ -85,15 +85,18 @@ class Path:
         """The pixels of the shapes' fill on the page, every second one each way."""
         return colour_count(self.screen, self.page, SHAPE_FILL, 6, 2)
 
-    def page_shows(self, what, condition):
+    def page_shows(self, what, condition, expected=None):
         """Waits until the page holds still with a count of the shapes' pixels that satisfies
-        condition; gives the count."""
+        condition; gives the count. expected, when given, is named in the failure."""
         def measure():
             count = self.shape_pixels()
             return count + 1 if condition(count) else None
         found = steady(measure, self.app)
         if found is None:
-            self.fail("the page does not show %s (%d fill pixels)" % (what, self.shape_pixels()))
+            self.fail("the page does not show %s (%d fill pixels%s)"
+                      % (what, self.shape_pixels(),
+                         "" if expected is None else ", %d expected" % expected))
+        print("page: %s, %d fill pixels" % (what, found - 1), flush=True)
         return found - 1
 
     def ellipse_box(self):
@@ -177,21 +180,38 @@ class Path:
         wait_for(look, STEP_TIMEOUT, self.app)
         return seen[0] if seen else self.labels(menu)
 
+    def choose(self, title, name, place):
+        """Opens the menu of title and clicks its entry name at place(menu), an (x, y) on the
+        screen. A menu that opened while the one before still let go of the pointer may not
+        track it at all (it shows no entry hovered however the pointer moves); as a user
+        would, the script then closes it and opens it once more."""
+        for attempt in range(2):
+            menu = self.open_menu(title)
+            x, y = place(menu)
+            if click_menu_entry(self.screen, self.app, menu, x, y, deadline(5)):
+                return
+            print("note: the menu did not track the pointer over \"%s\"; opened again"
+                  % name, flush=True)
+            self.close_menu()
+        self.fail("the menu did not show \"%s\" under the pointer" % name)
+
     def click_entry(self, title, entry, name):
         """Opens the menu of title and clicks its entry-th label."""
-        menu = self.open_menu(title)
-        labels = self.labels_showing(menu, lambda labels: len(labels) > entry and
-                                     labels[entry][4] <= GREY_LABEL)
-        if len(labels) <= entry:
-            self.fail("the menu shows %d entries, not the entry \"%s\"" % (len(labels), name))
-        label = labels[entry]
-        if not click_menu_entry(self.screen, self.app, menu, label[2] + 10,
-                                (label[0] + label[1]) // 2):
-            self.fail("the menu did not show \"%s\" under the pointer" % name)
+        seen = []
+
+        def place(menu):
+            labels = self.labels_showing(menu, lambda labels: len(labels) > entry and
+                                         labels[entry][4] <= GREY_LABEL)
+            if len(labels) <= entry:
+                self.fail("the menu shows %d entries, not the entry \"%s\""
+                          % (len(labels), name))
+            seen[:] = [labels[entry]]
+            return seen[0][2] + 10, (seen[0][0] + seen[0][1]) // 2
+        self.choose(title, name, place)
         if not wait_for(lambda: not other_windows(self.screen, self.app, self.main),
                         STEP_TIMEOUT, self.app):
             self.fail("the menu stayed open after a click on \"%s\" (its label's darkest pixel "
-                      "%d)" % (name, label[4]))
+                      "%d)" % (name, seen[0][4]))
 
     def highlighted_row(self):
         """The centre height of the history panel's highlighted row, or None."""
@@ -208,11 +228,25 @@ def draw_shapes(path, centre):
     """Step 2: the rectangle, then the ellipse; gives the pixel counts with the rectangle and
     with both."""
     screen = path.screen
+    page = path.page
+
+    def reaches(area, end, what):
+        # A loaded program may hold a frame of the drag's preview short of its end long enough
+        # to look still: the shape is counted once its fill reaches the pointer's last place.
+        def look():
+            box = colour_box(screen, None, area, SHAPE_FILL, 6)
+            return box and abs(box[2] - end[0]) <= 3 and abs(box[3] - end[1]) <= 3
+        if not wait_for(look, STEP_TIMEOUT, path.app):
+            path.fail("%s does not reach the end of its drag at %s" % (what, end))
     choose_creator(screen, path.app, path.main, (0, 0))
-    screen.drag((centre[0] - 250, centre[1] - 100), (centre[0] - 100, centre[1] + 20))
+    end = (centre[0] - 100, centre[1] + 20)
+    screen.drag((centre[0] - 250, centre[1] - 100), end)
+    reaches((page[0], page[1], centre[0] - 60, page[3]), end, "the drawn rectangle")
     rectangle = path.page_shows("the drawn rectangle", lambda count: count > 2000)
     choose_creator(screen, path.app, path.main, ELLIPSE_BUTTON)
-    screen.drag((centre[0] + 50, centre[1] - 80), (centre[0] + 200, centre[1] + 40))
+    end = (centre[0] + 200, centre[1] + 40)
+    screen.drag((centre[0] + 50, centre[1] - 80), end)
+    reaches((centre[0] - 60, page[1], page[2], page[3]), end, "the drawn ellipse")
     both = path.page_shows("the drawn ellipse beside the rectangle",
                            lambda count: count > rectangle * 1.4)
     # An ellipse leaves the corners of its box empty.
@@ -226,7 +260,7 @@ def mirror_and_widen(path, both):
     """Steps 3 and 4; gives the pixel count with the widened ellipse."""
     path.click_entry(LAYOUT_TITLE, MIRROR_ENTRY, "水平翻转")
     # A mirrored ellipse covers what it covered.
-    path.page_shows("the mirrored ellipse", lambda count: abs(count - both) < both * 0.03)
+    path.page_shows("the mirrored ellipse", lambda count: abs(count - both) < both * 0.03, both)
     screen = path.screen
     # The lock opened, the typed width changes the width alone.
     lock = path.at(SIZE_LOCK)
@@ -313,7 +347,8 @@ def history_panel_jumps(path, rectangle, both, wide):
         if wait_for(lambda: abs((path.highlighted_row() or -99) - centre) <= 3, STEP_TIMEOUT,
                     path.app) is None:
             path.fail("a click on history row %d did not highlight it" % row)
-        path.page_shows(what, lambda count: abs(count - expected) <= max(40, expected * 0.04))
+        path.page_shows(what, lambda count: abs(count - expected) <= max(40, expected * 0.04),
+                        expected)
 
 
 def undo_four_times(path, undo_width):
@@ -340,10 +375,11 @@ def undo_four_times(path, undo_width):
 def set_undo_limit(path):
     """Step 8: "编辑" -> "首选项…", a typed step count and Enter."""
     screen = path.screen
-    menu = path.open_menu(EDIT_TITLE)
-    last = path.labels(menu)[-1]
-    if not click_menu_entry(screen, path.app, menu, last[2] + 10, (last[0] + last[1]) // 2):
-        path.fail("the menu did not show \"首选项…\" under the pointer")
+
+    def place(menu):
+        last = path.labels(menu)[-1]
+        return last[2] + 10, (last[0] + last[1]) // 2
+    path.choose(EDIT_TITLE, "首选项…", place)
     dialog = wait_for(lambda: [w for w in other_windows(screen, path.app, path.main)
                                if w[3] > 300], STEP_TIMEOUT, path.app)
     if not dialog:
