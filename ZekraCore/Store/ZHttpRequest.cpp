@@ -77,11 +77,7 @@ QNetworkAccessManager *ZHttpRequest::manager()
 
 void ZHttpRequest::request(const QString &host, const QString &path, int rt, const QString &content)
 {
-    Waiting waiting;
-    waiting.host = host;
-    waiting.path = path;
-    waiting.rt = rt;
-    waiting.content = content;
+    const Waiting waiting { host, path, rt, content, false, QString() };
     if (!queueWhileRunning(waiting))
         send(waiting);
 }
@@ -89,13 +85,7 @@ void ZHttpRequest::request(const QString &host, const QString &path, int rt, con
 void ZHttpRequest::putData(const QString &host, const QString &path, const QString &content,
                            const QString &name)
 {
-    Waiting waiting;
-    waiting.host = host;
-    waiting.path = path;
-    waiting.rt = RT_POST;
-    waiting.content = content;
-    waiting.multipart = true;
-    waiting.name = name;
+    const Waiting waiting { host, path, RT_POST, content, true, name };
     if (!queueWhileRunning(waiting))
         send(waiting);
 }

@@ -257,13 +257,20 @@ void ZTmServer::requestOpen(const QUrl &url)
     g_designer->delayOpen(url);
 }
 
-void ZTmServer::addImage(const QByteArray &data)
+ZPage *ZTmServer::receivePictureForPage(const QByteArray &data, QUrl *url)
 {
     ZPage *page = g_designer->designPage();
     if (!page)
-        return;
-    const QUrl url = receivePicture(data);
-    if (url.isEmpty())
+        return nullptr;
+    *url = receivePicture(data);
+    return url->isEmpty() ? nullptr : page;
+}
+
+void ZTmServer::addImage(const QByteArray &data)
+{
+    QUrl url;
+    ZPage *page = receivePictureForPage(data, &url);
+    if (!page)
         return;
     const QList<ZSymbol *> selection = g_designer->symbolSelection();
     if (selection.size() == 1 && selection.first()->isImageVisual()) {
@@ -323,11 +330,9 @@ void ZTmServer::setPenShape(const QByteArray &data)
 
 void ZTmServer::addCanvas(const QByteArray &data)
 {
-    ZPage *page = g_designer->designPage();
+    QUrl url;
+    ZPage *page = receivePictureForPage(data, &url);
     if (!page)
-        return;
-    const QUrl url = receivePicture(data);
-    if (url.isEmpty())
         return;
     ZSymbol *picture = addPictureSymbol(page, url);
     if (!picture)

@@ -58,6 +58,9 @@ private:
     // The picture of a picture-file payload written into a new temporary file; an empty URL
     // when the payload is malformed, the file cannot be written or does not read as a picture.
     QUrl receivePicture(const QByteArray &data);
+    // The design page, with the received picture in *url; null (and nothing received) without a
+    // design page, or null when the picture cannot be received.
+    ZPage *receivePictureForPage(const QByteArray &data, QUrl *url);
     // The received bytes written into a new temporary file with the extension; empty when it
     // cannot be written.
     QUrl writeTempFile(const QString &extension, const QByteArray &bytes);

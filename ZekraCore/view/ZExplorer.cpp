@@ -71,6 +71,20 @@ float accumulatedTurn(const QQuickItem *item, float own, const QQuickItem *stop)
     }
     return turn;
 }
+
+// Ends moving the page if it moves: the flag drops (without movePageChanged, which only the
+// property's writer emits), the normal cursor returns and the key is taken. False when the
+// page was not moving.
+bool endPageMove(ZExplorer *view, bool &movePage, QKeyEvent *event)
+{
+    if (!movePage)
+        return false;
+    movePage = false;
+    view->setCursor(ZExplorer::CT_SYSTEMNORMAL, 0.0);
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 ZExplorer::ZExplorer(QQuickItem *parent) : QQuickItem(parent)
@@ -741,12 +755,9 @@ void ZExplorer::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (m_movePage) {
-        m_movePage = false;
-        setCursor(CT_SYSTEMNORMAL, 0.0);
-        event->accept();
+    // Any other key ends moving the page.
+    if (endPageMove(this, m_movePage, event))
         return;
-    }
     QQuickItem::keyPressEvent(event);
 }
 
@@ -757,12 +768,8 @@ void ZExplorer::keyReleaseEvent(QKeyEvent *event)
             event->ignore();
             return;
         }
-        if (m_movePage) {
-            m_movePage = false;
-            setCursor(CT_SYSTEMNORMAL, 0.0);
-            event->accept();
+        if (endPageMove(this, m_movePage, event))
             return;
-        }
     }
     QQuickItem::keyReleaseEvent(event);
 }

@@ -28,6 +28,7 @@ QPointer<ZExplorerReferece> s_reference;
 const double kNone = std::numeric_limits<double>::infinity();
 const int kGridStep = 20;
 const int kGridMajorStep = 100;
+
 // Beyond this many ticks on a ruler (only reachable at an absurd document resolution) the
 // ticks are left out rather than drawn for ever.
 const double kMaxTicks = 100000;
@@ -63,6 +64,39 @@ int wholePixel(double value)
     return int(std::floor(value));
 }
 
+// Stores value in field; false when the field held it already.
+template <typename T> bool assign(T &field, T value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+// Moves *value onto the nearest guide of the given direction closer than tolerance; on equal
+// distances the earlier guide wins. False (and *value untouched) when no guide is that near.
+bool snapToGuide(const QList<ZExplorerReferece::Line *> &lines, bool horizontal, double *value,
+                 double tolerance)
+{
+    if (!value)
+        return false;
+    const ZExplorerReferece::Line *nearest = nullptr;
+    double nearestDistance = 0;
+    for (const ZExplorerReferece::Line *line : lines) {
+        if (line->ishorz != horizontal)
+            continue;
+        const double distance = std::fabs(line->value - *value);
+        if (distance < tolerance && (!nearest || distance < nearestDistance)) {
+            nearest = line;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return false;
+    *value = nearest->value;
+    return true;
+}
+
 } // namespace
 
 ZExplorerReferece::ZExplorerReferece(QQuickItem *parent)
@@ -84,92 +118,47 @@ ZExplorerReferece::~ZExplorerReferece()
 
 void ZExplorerReferece::setVisibleRuler(bool visible)
 {
-    if (visible == m_visibleRuler)
+    if (!assign(m_visibleRuler, visible))
         return;
-    m_visibleRuler = visible;
     update();
     emit visibleRulerChanged();
 }
 
 void ZExplorerReferece::setVisibleGrid(bool visible)
 {
-    if (visible == m_visibleGrid)
+    if (!assign(m_visibleGrid, visible))
         return;
-    m_visibleGrid = visible;
     update();
     emit visibleGridChanged();
 }
 
 void ZExplorerReferece::setLockRuler(bool lock)
 {
-    if (lock == m_lockRuler)
-        return;
-    m_lockRuler = lock;
-    emit lockRulerChanged();
+    if (assign(m_lockRuler, lock))
+        emit lockRulerChanged();
 }
 
 bool ZExplorerReferece::snapToVerticalLine(double *x, double tolerance) const
 {
-    if (!m_visibleRuler || !x)
-        return false;
-    const Line *nearest = nullptr;
-    double nearestDistance = 0;
-    for (const Line *line : m_lines) {
-        if (line->ishorz)
-            continue;
-        const double distance = std::fabs(line->value - *x);
-        // Strictly nearer: on equal distances the earlier guide stays.
-        if (distance < tolerance && (!nearest || distance < nearestDistance)) {
-            nearest = line;
-            nearestDistance = distance;
-        }
-    }
-    if (!nearest)
-        return false;
-    *x = nearest->value;
-    return true;
+    return m_visibleRuler && snapToGuide(m_lines, false, x, tolerance);
 }
 
 bool ZExplorerReferece::snapToHorizontalLine(double *y, double tolerance) const
 {
-    if (!m_visibleRuler || !y)
-        return false;
-    const Line *nearest = nullptr;
-    double nearestDistance = 0;
-    for (const Line *line : m_lines) {
-        if (!line->ishorz)
-            continue;
-        const double distance = std::fabs(line->value - *y);
-        if (distance < tolerance && (!nearest || distance < nearestDistance)) {
-            nearest = line;
-            nearestDistance = distance;
-        }
-    }
-    if (!nearest)
-        return false;
-    *y = nearest->value;
-    return true;
+    return m_visibleRuler && snapToGuide(m_lines, true, y, tolerance);
 }
 
 void ZExplorerReferece::setAutoRefV(double x)
 {
     // NaN is no position: the line is not shown (and never stored as NaN).
-    if (std::isnan(x))
-        x = kNone;
-    if (x == m_autoRefV)
-        return;
-    m_autoRefV = x;
-    update();
+    if (assign(m_autoRefV, std::isnan(x) ? kNone : x))
+        update();
 }
 
 void ZExplorerReferece::setAutoRefH(double y)
 {
-    if (std::isnan(y))
-        y = kNone;
-    if (y == m_autoRefH)
-        return;
-    m_autoRefH = y;
-    update();
+    if (assign(m_autoRefH, std::isnan(y) ? kNone : y))
+        update();
 }
 
 void ZExplorerReferece::clearAutoReference(bool repaint)

@@ -11,6 +11,7 @@
 #include "runtime/ZUiScale.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
+#include "view/ZSelectorInstall.h"
 #include "visuals/ZEditHistory.h"
 
 #include <QColor>
@@ -189,14 +190,7 @@ int ZMobileSelector::getTouchPointIdByPressedSymbol(ZSymbol *symbol) const
 void ZMobileSelector::onInstall(ZExplorer *view)
 {
     ZTool::onInstall(view);
-    ZPage *designPage = page();
-    if (designPage && designPage->z() > z())
-        qDebug("page z higher than selector");
-    if (ZDesignSelection *design = ZDesignSelection::installed()) {
-        // Installed twice, the selector still follows the selection once.
-        disconnect(m_selectionWatch);
-        m_selectionWatch = design->followSymbolSelection(this, [this] { onSelectionChanged(); });
-    }
+    followSelectionOnInstall(this, m_selectionWatch, [this] { onSelectionChanged(); });
     QObject *handler = zekra().createQmlObjectByUrl(kTouchHandlerUrl);
     if (auto *item = qobject_cast<QQuickItem *>(handler))
         item->setParentItem(this);

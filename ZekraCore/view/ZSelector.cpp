@@ -10,6 +10,7 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
+#include "view/ZSelectorInstall.h"
 #include "visuals/ZEditHistory.h"
 #include "visuals/ZShape.h"
 
@@ -88,14 +89,7 @@ void ZSelector::onViewPositionChanged()
 void ZSelector::onInstall(ZExplorer *view)
 {
     ZTool::onInstall(view);
-    ZPage *designPage = page();
-    if (designPage && designPage->z() > z())
-        qDebug("page z higher than selector");
-    if (ZDesignSelection *design = ZDesignSelection::installed()) {
-        // Installed twice, the selector still follows the selection once.
-        disconnect(m_selectionWatch);
-        m_selectionWatch = design->followSymbolSelection(this, [this] { onSelectionChanged(); });
-    }
+    followSelectionOnInstall(this, m_selectionWatch, [this] { onSelectionChanged(); });
 }
 
 void ZSelector::onUninstall(ZExplorer *view)

@@ -10,6 +10,7 @@
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZLiveSymbol.h"
 #include "geo/GeoReader/ZGRFeature.h"
 #include "geo/GeoReader/ZGRLayer.h"
 #include "geo/GeoReader/ZGRMultiGeometry.h"
@@ -170,16 +171,7 @@ QRectF withMargin(const QRectF &extent, const QRectF &like)
 // the undo stack and is not in the document.
 bool inDocument(ZPage *page)
 {
-    ZDocument &doc = document();
-    for (int depth = 0; page && depth < kMaxPageDepth; ++depth) {
-        ZSymbol *owner = page->symbolParent();
-        if (!owner) {
-            auto *stage = qobject_cast<ZStage *>(page);
-            return stage && (stage == doc.mainStage() || doc.stages().contains(stage));
-        }
-        page = owner->page();
-    }
-    return false;
+    return isPageOnOpenDocument(page);
 }
 
 // A converted file in the temporary folder is the import's own (never the source, which a
