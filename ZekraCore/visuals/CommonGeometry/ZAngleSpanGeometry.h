@@ -39,8 +39,7 @@ signals:
 protected:
     ZAngleSpanGeometry(Reported reported, QObject *parent)
         : ZRectRefGeometry(true, true, parent), m_reported(reported)
-    {
-    }
+    { }
 
     // The start or end angle handle moved to pos: the angle becomes the handle angle of pos
     // (kept on a rectangle without area) and is announced. The caller emits the base signals.
