@@ -55,17 +55,12 @@ void ZMapChart::setMapSource(const QUrl &source)
 
 QVariantList ZMapChart::palette() const
 {
-    QVariantList list;
-    for (const QColor &color : m_palette)
-        list << color;
-    return list;
+    return regionPaletteToList(m_palette);
 }
 
 void ZMapChart::setPalette(const QVariantList &palette)
 {
-    m_palette.clear();
-    for (const QVariant &color : palette)
-        m_palette << color.value<QColor>();
+    m_palette = regionPaletteFromList(palette);
     emit paletteChanged();
     updateView();
 }
@@ -296,12 +291,8 @@ void ZMapChart::draw(QPainter *painter)
         }
     } else {
         int n = 0;
-        for (const QPainterPath &outline : regions) {
-            const QColor fill =
-                m_palette.isEmpty() ? QColor(Qt::white) : m_palette.at(n % m_palette.size());
-            painter->fillPath(outline, fill);
-            ++n;
-        }
+        for (const QPainterPath &outline : regions)
+            painter->fillPath(outline, regionFill(m_palette, n++));
     }
     if (m_strokeWidth > 0) {
         painter->setPen(QPen(m_strokeColor, m_strokeWidth, Qt::SolidLine));

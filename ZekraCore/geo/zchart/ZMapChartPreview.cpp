@@ -41,17 +41,12 @@ void ZMapChartPreview::setSource(const QUrl &source)
 
 QVariantList ZMapChartPreview::palette() const
 {
-    QVariantList list;
-    for (const QColor &color : m_palette)
-        list << color;
-    return list;
+    return regionPaletteToList(m_palette);
 }
 
 void ZMapChartPreview::setPalette(const QVariantList &palette)
 {
-    m_palette.clear();
-    for (const QVariant &color : palette)
-        m_palette << color.value<QColor>();
+    m_palette = regionPaletteFromList(palette);
     emit paletteChanged();
     update();
 }
@@ -102,10 +97,8 @@ void ZMapChartPreview::paint(QPainter *painter)
         painter->setPen(Qt::NoPen);
     int n = 0;
     for (const QPainterPath &outline : regions) {
-        painter->setBrush(m_palette.isEmpty() ? QColor(Qt::white)
-                                              : m_palette.at(n % m_palette.size()));
+        painter->setBrush(regionFill(m_palette, n++));
         painter->drawPath(outline);
-        ++n;
     }
     if (m_showName)
         drawRegionNames(painter, regions, Qt::black);

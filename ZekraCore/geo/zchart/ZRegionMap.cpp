@@ -291,6 +291,27 @@ QColor colourRamp(const QVector<QColor> &colors, double minimum, double maximum,
                   mix(a.alpha(), b.alpha()));
 }
 
+QVariantList regionPaletteToList(const QVector<QColor> &palette)
+{
+    QVariantList list;
+    for (const QColor &color : palette)
+        list << color;
+    return list;
+}
+
+QVector<QColor> regionPaletteFromList(const QVariantList &list)
+{
+    QVector<QColor> palette;
+    for (const QVariant &color : list)
+        palette << color.value<QColor>();
+    return palette;
+}
+
+QColor regionFill(const QVector<QColor> &palette, int n)
+{
+    return palette.isEmpty() ? QColor(Qt::white) : palette.at(n % palette.size());
+}
+
 void drawRegionNames(QPainter *painter, const ZRegionMap &regions, const QColor &color)
 {
     const ZUIStyle style;

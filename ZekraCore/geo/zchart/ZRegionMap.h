@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 
 class QPainter;
@@ -78,6 +79,13 @@ ZEKRACORE_EXPORT QVector<int> columnsOfKind(const QStringList &columns,
 // colour is returned as it is; no colour ramps from white to blue.
 ZEKRACORE_EXPORT QColor colourRamp(const QVector<QColor> &colors, double minimum, double maximum,
                                    double value);
+
+// The fill colours of a region map as QML reads and writes them (a list of colours; an
+// element that is no colour becomes an invalid colour), and the fill of the region at place n
+// in name order: the palette's colours in turn, white without a palette.
+ZEKRACORE_EXPORT QVariantList regionPaletteToList(const QVector<QColor> &palette);
+ZEKRACORE_EXPORT QVector<QColor> regionPaletteFromList(const QVariantList &list);
+ZEKRACORE_EXPORT QColor regionFill(const QVector<QColor> &palette, int n);
 
 // Writes the name of each region with an outline in color, centred on the region's bounding
 // rectangle, in the interface's basic font.

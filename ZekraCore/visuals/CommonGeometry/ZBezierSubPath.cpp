@@ -1,5 +1,7 @@
 #include "visuals/CommonGeometry/ZBezierSubPath.h"
 
+#include "visuals/CommonGeometry/ZShapeLine.h"
+
 #include <QLineF>
 #include <QPainterPathStroker>
 #include <QRectF>
@@ -160,4 +162,24 @@ void ZBezierSubPath::syncDuplicate()
 {
     if (endToEnd && beziers.size() > 1)
         beziers.last() = beziers.first();
+}
+
+bool ZBezierSubPath::refit(ZBezierSubPath *first, int count, const QRectF &box, const QRectF &rect)
+{
+    QList<QPointF> points;
+    for (int s = 0; s < count; ++s) {
+        for (const ZBezierNode &node : qAsConst(first[s].beziers))
+            points << node.anchor << node.outHandle << node.inHandle;
+    }
+    if (!ZShapeLine::refitPoints(points, box, rect))
+        return false;
+    int i = 0;
+    for (int s = 0; s < count; ++s) {
+        for (ZBezierNode &node : first[s].beziers) {
+            node.anchor = points.at(i++);
+            node.outHandle = points.at(i++);
+            node.inHandle = points.at(i++);
+        }
+    }
+    return true;
 }

@@ -62,6 +62,11 @@ public:
     // node of an end-to-end chain is copied into the duplicate.
     bool removeNode(int k, ZBezierNode *removed);
 
+    // Maps every point of every node of the count sub-paths from first on (duplicates included)
+    // from box into rect with one map (ZShapeLine::refitPoints). False, with every node
+    // unchanged, when that map refuses.
+    static bool refit(ZBezierSubPath *first, int count, const QRectF &box, const QRectF &rect);
+
     QVector<ZBezierNode> beziers;
     bool endToEnd = false;
 

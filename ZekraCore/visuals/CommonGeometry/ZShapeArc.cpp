@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-ZShapeArc::ZShapeArc(QObject *parent) : ZRectRefGeometry(true, true, parent) { }
+ZShapeArc::ZShapeArc(QObject *parent) : ZAngleSpanGeometry(Reported::AsStored, parent) { }
 
 ZShapeArc::~ZShapeArc() = default;
 
@@ -10,12 +10,10 @@ void ZShapeArc::setControlPoint(int index, const QPointF &pos, int modifiers, bo
 {
     switch (index) {
     case 4:
-        takeHandleAngle(pos, m_startAngle);
-        emit startAngleChanged();
+        takeStartHandle(pos);
         break;
     case 5:
-        takeHandleAngle(pos, m_endAngle);
-        emit endAngleChanged();
+        takeEndHandle(pos);
         break;
     default:
         moveCorner(index, pos);
@@ -33,9 +31,9 @@ QPointF ZShapeArc::controlPoint(int index)
 {
     switch (index) {
     case 4:
-        return ellipsePoint(m_rect, m_startAngle);
+        return startHandle();
     case 5:
-        return ellipsePoint(m_rect, m_endAngle);
+        return endHandle();
     default:
         return corner(index);
     }
@@ -85,14 +83,4 @@ QPointF ZShapeArc::getAnchorPointByIndex(int index)
     default:
         return QPointF();
     }
-}
-
-void ZShapeArc::setStartAngle(double angle)
-{
-    setAngleProperty(m_startAngle, angle, [this] { emit startAngleChanged(); });
-}
-
-void ZShapeArc::setEndAngle(double angle)
-{
-    setAngleProperty(m_endAngle, angle, [this] { emit endAngleChanged(); });
 }

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
-#include "visuals/CommonGeometry/ZRectRefGeometry.h"
+#include "visuals/CommonGeometry/ZAngleSpanGeometry.h"
 
 // An open arc of the ellipse inscribed in the reference rectangle, from the start angle
-// counter-clockwise to the end angle. Being open, it carries the line-end arrow heads.
+// counter-clockwise to the end angle. Being open, it carries the line-end arrow heads. The
+// angles are reported as they are stored.
 //
 // Control points: 0-3 the corners, 4 the start-angle handle and 5 the end-angle handle (the
 // ellipse's points at those angles); the two handles are also the anchor points.
-class ZEKRACORE_EXPORT ZShapeArc : public ZRectRefGeometry
+class ZEKRACORE_EXPORT ZShapeArc : public ZAngleSpanGeometry
 {
     Q_OBJECT
-    Q_PROPERTY(double startAngle READ startAngle WRITE setStartAngle NOTIFY startAngleChanged)
-    Q_PROPERTY(double endAngle READ endAngle WRITE setEndAngle NOTIFY endAngleChanged)
 
 public:
     explicit ZShapeArc(QObject *parent = nullptr);
@@ -31,20 +30,4 @@ public:
     int getAnchorPointCount() override;
     // The start-angle handle for 0, the end-angle handle for 1, (0, 0) otherwise.
     QPointF getAnchorPointByIndex(int index) override;
-
-    // The stored angles as they are.
-    double startAngle() const { return m_startAngle; }
-    double endAngle() const { return m_endAngle; }
-    // A value that differs from the stored one (relative tolerance 1e-12) is stored and
-    // announced, then the base signals follow. A value that is not finite is ignored.
-    void setStartAngle(double angle);
-    void setEndAngle(double angle);
-
-signals:
-    void startAngleChanged();
-    void endAngleChanged();
-
-private:
-    double m_startAngle = 90;
-    double m_endAngle = 180;
 };

@@ -1,6 +1,5 @@
 #include "visuals/CommonGeometry/ZShapeBezier.h"
 
-#include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/CommonGeometry/ZStrokeHit.h"
 #include "visuals/ZPageViewHost.h"
 
@@ -162,18 +161,8 @@ QPointF ZShapeBezier::getAnchorPointByIndex(int index)
 
 void ZShapeBezier::resetEditorRect(const QRectF &rect, bool)
 {
-    QList<QPointF> points;
-    points.reserve(3 * m_chain.beziers.size());
-    for (const ZBezierNode &node : qAsConst(m_chain.beziers))
-        points << node.anchor << node.outHandle << node.inHandle;
-    if (!ZShapeLine::refitPoints(points, path().boundingRect(), rect))
+    if (!ZBezierSubPath::refit(&m_chain, 1, path().boundingRect(), rect))
         return;
-    for (int k = 0; k < m_chain.beziers.size(); ++k) {
-        ZBezierNode &node = m_chain.beziers[k];
-        node.anchor = points.at(3 * k);
-        node.outHandle = points.at(3 * k + 1);
-        node.inHandle = points.at(3 * k + 2);
-    }
     ZNativeGeometry::setControlPoint(0, controlPoint(0), 0, false);
 }
 

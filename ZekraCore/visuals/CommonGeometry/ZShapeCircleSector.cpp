@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-ZShapeCircleSector::ZShapeCircleSector(QObject *parent) : ZRectRefGeometry(true, true, parent) { }
+ZShapeCircleSector::ZShapeCircleSector(QObject *parent)
+    : ZAngleSpanGeometry(Reported::Within360, parent)
+{ }
 
 ZShapeCircleSector::~ZShapeCircleSector() = default;
 
@@ -17,12 +19,10 @@ void ZShapeCircleSector::setControlPoint(int index, const QPointF &pos, int modi
         moveEdge(index, pos);
         break;
     case 8:
-        takeHandleAngle(pos, m_startAngle);
-        emit startAngleChanged();
+        takeStartHandle(pos);
         break;
     case 9:
-        takeHandleAngle(pos, m_endAngle);
-        emit endAngleChanged();
+        takeEndHandle(pos);
         break;
     default:
         moveCorner(index, pos);
@@ -91,9 +91,9 @@ QPointF ZShapeCircleSector::controlPoint(int index)
     case 7:
         return QPointF(x, y + h / 2);
     case 8:
-        return ellipsePoint(m_rect, m_startAngle);
+        return startHandle();
     case 9:
-        return ellipsePoint(m_rect, m_endAngle);
+        return endHandle();
     default:
         return corner(index);
     }
@@ -112,24 +112,4 @@ QPainterPath ZShapeCircleSector::path()
     path.arcTo(m_rect, m_startAngle, sweep);
     path.closeSubpath();
     return path;
-}
-
-double ZShapeCircleSector::startAngle() const
-{
-    return wrap360(m_startAngle);
-}
-
-double ZShapeCircleSector::endAngle() const
-{
-    return wrap360(m_endAngle);
-}
-
-void ZShapeCircleSector::setStartAngle(double angle)
-{
-    setAngleProperty(m_startAngle, angle, [this] { emit startAngleChanged(); });
-}
-
-void ZShapeCircleSector::setEndAngle(double angle)
-{
-    setAngleProperty(m_endAngle, angle, [this] { emit endAngleChanged(); });
 }

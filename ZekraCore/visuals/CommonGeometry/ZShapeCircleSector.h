@@ -1,18 +1,17 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
-#include "visuals/CommonGeometry/ZRectRefGeometry.h"
+#include "visuals/CommonGeometry/ZAngleSpanGeometry.h"
 
 // A pie: the part of the ellipse inscribed in the reference rectangle between the start and
-// the end angle, swept counter-clockwise, closed through the centre.
+// the end angle, swept counter-clockwise, closed through the centre. The angles are reported
+// brought into 0..360.
 //
 // Control points: 0-3 the corners, 4-7 the midpoints of the top, right, bottom and left
 // edges (each moves its edge alone), 8 the start-angle and 9 the end-angle handle.
-class ZEKRACORE_EXPORT ZShapeCircleSector : public ZRectRefGeometry
+class ZEKRACORE_EXPORT ZShapeCircleSector : public ZAngleSpanGeometry
 {
     Q_OBJECT
-    Q_PROPERTY(double startAngle READ startAngle WRITE setStartAngle NOTIFY startAngleChanged)
-    Q_PROPERTY(double endAngle READ endAngle WRITE setEndAngle NOTIFY endAngleChanged)
 
 public:
     explicit ZShapeCircleSector(QObject *parent = nullptr);
@@ -27,23 +26,8 @@ public:
     ZControlPointType controlPointType(int index) override;
     QPainterPath path() override;
 
-    // The angles brought into 0..360.
-    double startAngle() const;
-    double endAngle() const;
-    // A value that differs from the stored one (relative tolerance 1e-12) is stored and
-    // announced, then the base signals follow. A value that is not finite is ignored.
-    void setStartAngle(double angle);
-    void setEndAngle(double angle);
-
-signals:
-    void startAngleChanged();
-    void endAngleChanged();
-
 private:
     // Moves the edge of handle 4 to 7 to pos; a position or a side that is not finite is
     // ignored.
     void moveEdge(int index, const QPointF &pos);
-
-    double m_startAngle = 90;
-    double m_endAngle = 180;
 };

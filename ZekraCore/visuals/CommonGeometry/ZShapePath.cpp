@@ -1,7 +1,6 @@
 #include "visuals/CommonGeometry/ZShapePath.h"
 
 #include "document/storage/ZValueString.h"
-#include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/CommonGeometry/ZStrokeHit.h"
 #include "visuals/CommonGeometry/ZUnitRectPath.h"
 
@@ -171,21 +170,8 @@ bool ZShapePath::isControlPointEnable(int index) const
 
 void ZShapePath::resetEditorRect(const QRectF &rect, bool)
 {
-    QList<QPointF> points;
-    for (const ZBezierSubPath &subPath : qAsConst(m_subPaths)) {
-        for (const ZBezierNode &node : subPath.beziers)
-            points << node.anchor << node.outHandle << node.inHandle;
-    }
-    if (!ZShapeLine::refitPoints(points, path().boundingRect(), rect))
+    if (!ZBezierSubPath::refit(m_subPaths.data(), m_subPaths.size(), path().boundingRect(), rect))
         return;
-    int i = 0;
-    for (ZBezierSubPath &subPath : m_subPaths) {
-        for (ZBezierNode &node : subPath.beziers) {
-            node.anchor = points.at(i++);
-            node.outHandle = points.at(i++);
-            node.inHandle = points.at(i++);
-        }
-    }
     ZNativeGeometry::setControlPoint(0, controlPoint(0), 0, false);
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "runtime/ZekraCoreExport.h"
+#include "visuals/CommonGeometry/ZRectRefGeometry.h"
+
+#include <QPointF>
+
+// The part of the ellipse inscribed in the reference rectangle that lies between a start and an
+// end angle (degrees, counter-clockwise as QPainterPath::arcTo, swept from start to end): the
+// open arc and the pie. The angles are stored as set; a subclass chooses whether they are
+// reported as stored or brought into 0..360.
+class ZEKRACORE_EXPORT ZAngleSpanGeometry : public ZRectRefGeometry
+{
+    Q_OBJECT
+    Q_PROPERTY(double startAngle READ startAngle WRITE setStartAngle NOTIFY startAngleChanged)
+    Q_PROPERTY(double endAngle READ endAngle WRITE setEndAngle NOTIFY endAngleChanged)
+
+public:
+    // How the getters report the stored angles.
+    enum class Reported { AsStored, Within360 };
+
+    double startAngle() const { return reported(m_startAngle); }
+    double endAngle() const { return reported(m_endAngle); }
+    // A value that differs from the stored one (relative tolerance 1e-12) is stored and
+    // announced, then the base signals follow. A value that is not finite is ignored.
+    void setStartAngle(double angle)
+    {
+        setAngleProperty(m_startAngle, angle, [this] { emit startAngleChanged(); });
+    }
+    void setEndAngle(double angle)
+    {
+        setAngleProperty(m_endAngle, angle, [this] { emit endAngleChanged(); });
+    }
+
+signals:
+    void startAngleChanged();
+    void endAngleChanged();
+
+protected:
+    ZAngleSpanGeometry(Reported reported, QObject *parent)
+        : ZRectRefGeometry(true, true, parent), m_reported(reported)
+    { }
+
+    // The start or end angle handle moved to pos: the angle becomes the handle angle of pos
+    // (kept on a rectangle without area) and is announced. The caller emits the base signals.
+    void takeStartHandle(const QPointF &pos)
+    {
+        takeHandleAngle(pos, m_startAngle);
+        emit startAngleChanged();
+    }
+    void takeEndHandle(const QPointF &pos)
+    {
+        takeHandleAngle(pos, m_endAngle);
+        emit endAngleChanged();
+    }
+    // The handles: the ellipse's points at the stored angles.
+    QPointF startHandle() const { return ellipsePoint(m_rect, m_startAngle); }
+    QPointF endHandle() const { return ellipsePoint(m_rect, m_endAngle); }
+
+    double m_startAngle = 90;
+    double m_endAngle = 180;
+
+private:
+    double reported(double angle) const
+    {
+        return m_reported == Reported::Within360 ? wrap360(angle) : angle;
+    }
+
+    Reported m_reported;
+};
