@@ -220,7 +220,11 @@ ZCanvas *TestZCanvasUndoPath::openPicture()
 
 void TestZCanvasUndoPath::sessionUndoneToStart()
 {
-    m_seed = QRandomGenerator::global()->generate();
+    // ZEKRA_TEST_SEED replays the session a failure named.
+    bool given = false;
+    m_seed = qEnvironmentVariable("ZEKRA_TEST_SEED").toUInt(&given);
+    if (!given)
+        m_seed = QRandomGenerator::global()->generate();
     m_random.seed(m_seed);
     QVERIFY(openPicture());
     QUndoStack *stack = history().undoStack();
@@ -230,7 +234,9 @@ void TestZCanvasUndoPath::sessionUndoneToStart()
     const QStringList swatches { QStringLiteral("canvasSwatch0"), QStringLiteral("canvasSwatch2"),
                                  QStringLiteral("canvasSwatch3"), QStringLiteral("canvasSwatch4"),
                                  QStringLiteral("canvasSwatch5") };
-    for (int step = 0; step < 30; ++step) {
+    // Thirty random actions, and more while fewer than five steps stand: a seed whose undos and
+    // leaves outweigh its strokes would otherwise leave too short a history to walk back.
+    for (int step = 0; step < 30 || (stack->index() < 5 && step < 120); ++step) {
         const int before = stack->index();
         const int pick = int(m_random.bounded(10));
         if (!editing()) {

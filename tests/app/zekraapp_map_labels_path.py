@@ -31,10 +31,11 @@ bounded; the program is killed if it outlives them.
 import os
 import sys
 import tempfile
+from collections import Counter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, area_box, arguments, colour_points, fail, make_document,
+    STEP_TIMEOUT, Screen, area_box, arguments, colour_mask, colour_points, fail, make_document,
     picture_changed, save_screenshot, start, steady, wait_for, wait_settled)
 from zekraapp_damaged_files import type_path  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
@@ -43,6 +44,7 @@ import zekraapp_geodata_path as geodata  # noqa: E402
 DOCUMENT_NAME = "labels"
 # Letters are drawn black, anti-aliased: a dark pixel is one of them.
 DARK = (0, 0, 0)
+DARK_TOLERANCE = 60
 HIDDEN = {"通州区运河商务区东侧", "西山国家森林公园"}
 SHOWN = {"天安门广场北侧长安街", "丰台区南苑机场旧址", "长城"}
 # The map panel's chosen tab, and the middle of its "宽" field from the tab's top left corner.
@@ -51,7 +53,18 @@ WIDTH_FIELD = (251, 48)
 
 
 def dark_points(screen, box):
-    return colour_points(screen, None, box, DARK, tolerance=60, step=1)
+    return colour_points(screen, None, box, DARK, tolerance=DARK_TOLERANCE, step=1)
+
+
+def dark_fills(screen, box):
+    """The colours (r, g, b) that cover at least 1 % of box (left, top, right, bottom) and are
+    dark: the import fills each area in a random colour, which now and then is dark enough to
+    pass for ink, while no colour of the letters covers that much."""
+    data = screen.grab(area_box(box))
+    least = len(data) // 4 // 100
+    counts = Counter(data[index:index + 3] for index in range(0, len(data), 4))
+    return [(bgr[2], bgr[1], bgr[0]) for bgr, count in counts.items() if count >= least and
+            all(abs(channel) <= DARK_TOLERANCE for channel in (bgr[2], bgr[1], bgr[0]))]
 
 
 def chosen_tab(screen, main):
@@ -61,10 +74,14 @@ def chosen_tab(screen, main):
     return geodata.box_of(points)[:2] if len(points) > 100 else None
 
 
-def ink(screen, box):
-    """The number of dark pixels in box: the letters (and the markers' outlines). Letters that
-    scaled with a zoom of 1.22 would cover about 1.5 times as many."""
-    return len(dark_points(screen, box))
+def ink(screen, box, fills=()):
+    """The number of dark pixels in box, leaving out those of the area fills (dark_fills): the
+    letters (and the markers' outlines). Letters that scaled with a zoom of 1.22 would cover
+    about 1.5 times as many."""
+    mask = int.from_bytes(colour_mask(screen, None, box, DARK, DARK_TOLERANCE)[0], "big")
+    for fill in fills:
+        mask &= ~int.from_bytes(colour_mask(screen, None, box, fill, 12)[0], "big")
+    return bin(mask).count("1")
 
 
 def labels_path(program, document, folders, files, output_folder, screen):
@@ -102,7 +119,8 @@ def labels_path(program, document, folders, files, output_folder, screen):
             save_screenshot(screen, output_folder, "map_labels.png")
             fail("the lake did not show over the picture", app.end())
         wait_settled(screen, area_box(page), app)
-        letters = ink(screen, page)
+        fills = dark_fills(screen, page)
+        letters = ink(screen, page, fills)
 
         # 6: 1.8 into the sheet's "宽" field.
         tab = steady(lambda: chosen_tab(screen, main), app)
@@ -120,9 +138,11 @@ def labels_path(program, document, folders, files, output_folder, screen):
         wait_settled(screen, area_box(page), app)
         # The labels are laid out again for the new scale after the picture has zoomed; on a
         # loaded machine that can come after the picture has looked still for a moment.
-        wait_for(lambda: 0.8 * letters <= ink(screen, page) <= 1.2 * letters, STEP_TIMEOUT, app)
+        wait_for(lambda: 0.8 * letters <= ink(screen, page, fills) <= 1.2 * letters, STEP_TIMEOUT,
+                 app)
         save_screenshot(screen, output_folder, "map_labels.png")
-        zoomed = ink(screen, page)
+        zoomed = ink(screen, page, fills)
+        print("letters: %d dark pixels before the zoom, %d after" % (letters, zoomed), flush=True)
         if not 0.8 * letters <= zoomed <= 1.2 * letters:
             fail("the labels' letters changed their size with the zoom (%d dark pixels, were %d)"
                  % (zoomed, letters), app.end())
