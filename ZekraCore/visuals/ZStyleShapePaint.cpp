@@ -339,7 +339,7 @@ void ZStyleShape::setOutlineBelowFill(bool below)
     if (below == m_outlineBelowFill)
         return;
     m_outlineBelowFill = below;
-    emit strokeChanged();
+    announceStroke();
 }
 
 void ZStyleShape::drawPenBrush(ZStyleShape *shape, QPainter *painter, const QPainterPath &path,
