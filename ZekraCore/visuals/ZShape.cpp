@@ -78,6 +78,7 @@ void ZShape::setGeometry(ZGeometry *geometry, bool deleteOld)
             connect(geometry, &ZGeometry::needUpdateBBX, this, &ZShape::onNeedUpdateBBX);
     }
     updateBBX();
+    geometrySet();
     emit geometryChanged();
 }
 
@@ -88,6 +89,8 @@ void ZShape::completeCreate(const QVariant &) { }
 void ZShape::stepCreate(const QVariant &) { }
 
 void ZShape::draw(QPainter *, const QPainterPath &) { }
+
+void ZShape::geometrySet() { }
 
 void ZShape::updateBBX() { }
 

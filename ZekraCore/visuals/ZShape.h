@@ -126,6 +126,8 @@ protected:
     virtual void draw(QPainter *painter, const QPainterPath &path);
     // Recomputes the bounding box; nothing here.
     virtual void updateBBX();
+    // Called by setGeometry after the box, just before geometryChanged; nothing here.
+    virtual void geometrySet();
 
 protected slots:
     // Runs updateBBX().

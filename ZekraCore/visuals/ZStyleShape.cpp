@@ -154,16 +154,9 @@ ZStyleShape::ZStyleShape(bool collectStyle, ZSymbol *symbol)
     m_refit = ZStylePainterRefit::forView(host ? host->view() : nullptr);
     if (m_refit)
         m_refit->add(this);
-    connect(this, &ZStyleShape::strokeChanged, this, &ZStyleShape::forceUpdateView);
-    connect(this, &ZStyleShape::fillChanged, this, &ZStyleShape::forceUpdateView);
-    connect(this, &ZStyleShape::backGroundChanged, this, &ZStyleShape::forceUpdateView);
-    connect(this, &ZStyleShape::strokeChanged, this, &ZStyleShape::onStrokeChanged);
-    connect(this, &ZStyleShape::fillChanged, this, &ZStyleShape::onStyleChanged);
-    connect(this, &ZStyleShape::strokeChanged, this, &ZStyleShape::onStyleChanged);
-    connect(this, &ZShape::geometryChanged, this, &ZStyleShape::onGeometryChanged);
+    // The shape's own reactions to its style signals are called before each signal (see
+    // announceStroke); only the arrows, whose signal the geometry raises, need a connection.
     connect(this, &ZShape::arrowChanged, this, &ZStyleShape::onStyleChanged);
-    connect(this, &ZStyleShape::penBrushChanged, this, &ZStyleShape::onStyleChanged);
-    connect(this, &ZStyleShape::penBrushChanged, this, &ZStyleShape::forceUpdateView);
 
     // A symbol given here was taken before the connection above existed.
     if (symbolParent())
@@ -176,18 +169,58 @@ ZStyleShape::~ZStyleShape()
         m_refit->remove(this);
 }
 
+// ---- announcing changes -----------------------------------------------------------------------
+
+// The shape follows its own style signals as their first receivers did: the painter, the box,
+// then the style report, before anyone else hears the signal. Calling them here instead of
+// through connections spares every shape nine connections (a large import makes tens of
+// thousands of shapes).
+
+void ZStyleShape::announceStroke()
+{
+    forceUpdateView();
+    onStrokeChanged();
+    onStyleChanged();
+    emit strokeChanged();
+}
+
+void ZStyleShape::announceFill()
+{
+    forceUpdateView();
+    onStyleChanged();
+    emit fillChanged();
+}
+
+void ZStyleShape::announceBackground()
+{
+    forceUpdateView();
+    emit backGroundChanged();
+}
+
+void ZStyleShape::announcePenBrush()
+{
+    onStyleChanged();
+    forceUpdateView();
+    emit penBrushChanged();
+}
+
+void ZStyleShape::geometrySet()
+{
+    onGeometryChanged();
+}
+
 // ---- stroke -----------------------------------------------------------------------------------
 
 void ZStyleShape::setPen(const QPen &pen)
 {
     m_pen = pen;
-    emit strokeChanged();
+    announceStroke();
 }
 
 void ZStyleShape::setPenBackground(const QBrush &brush)
 {
     m_penBackground = brush;
-    emit strokeChanged();
+    announceStroke();
 }
 
 void ZStyleShape::setStrokeColor(const QColor &color)
@@ -196,7 +229,7 @@ void ZStyleShape::setStrokeColor(const QColor &color)
     QBrush brush = m_pen.brush();
     brush.setColor(color);
     m_pen.setBrush(brush);
-    emit strokeChanged();
+    announceStroke();
 }
 
 int ZStyleShape::strokeStyle() const
@@ -218,7 +251,7 @@ void ZStyleShape::setStrokeStyle(int style)
         if (!pattern.isEmpty())
             m_pen.setDashPattern(pattern);
     }
-    emit strokeChanged();
+    announceStroke();
 }
 
 void ZStyleShape::setLineWidth(double width)
@@ -226,7 +259,7 @@ void ZStyleShape::setLineWidth(double width)
     if (!std::isfinite(width) || width < 0 || fuzzyEqual(m_pen.widthF(), width))
         return;
     m_pen.setWidthF(width);
-    emit strokeChanged();
+    announceStroke();
 }
 
 bool ZStyleShape::roundPen() const
@@ -238,7 +271,7 @@ void ZStyleShape::setRoundPen(bool round)
 {
     m_pen.setCapStyle(round ? Qt::RoundCap : Qt::FlatCap);
     m_pen.setJoinStyle(round ? Qt::RoundJoin : Qt::MiterJoin);
-    emit strokeChanged();
+    announceStroke();
 }
 
 void ZStyleShape::setPenFillStyle(int style)
@@ -250,7 +283,7 @@ void ZStyleShape::setPenFillStyle(int style)
         brush.setStyle(static_cast<Qt::BrushStyle>(style));
         m_pen.setBrush(brush);
     }
-    emit strokeChanged();
+    announceStroke();
 }
 
 void ZStyleShape::setPenBackgroundColor(const QColor &color)
@@ -258,7 +291,7 @@ void ZStyleShape::setPenBackgroundColor(const QColor &color)
     if (m_penBackground.style() == Qt::NoBrush)
         m_penBackground.setStyle(Qt::SolidPattern);
     m_penBackground.setColor(color);
-    emit strokeChanged();
+    announceStroke();
 }
 
 QUrl ZStyleShape::penFillTexture() const
@@ -274,7 +307,7 @@ void ZStyleShape::setPenFillTexture(const QUrl &url)
         return;
     m_pen.setBrush(QBrush(readStyleImage(url)));
     m_penTexture = url;
-    emit strokeChanged();
+    announceStroke();
 }
 
 // ---- fill -------------------------------------------------------------------------------------
@@ -282,26 +315,26 @@ void ZStyleShape::setPenFillTexture(const QUrl &url)
 void ZStyleShape::setBrush(const QBrush &brush)
 {
     m_brush = brush;
-    emit fillChanged();
+    announceFill();
 }
 
 void ZStyleShape::setBackground(const QBrush &brush)
 {
     m_background = brush;
-    emit backGroundChanged();
+    announceBackground();
 }
 
 void ZStyleShape::setFillStyle(int style)
 {
     if (isBrushStyleValue(style))
         m_brush.setStyle(static_cast<Qt::BrushStyle>(style));
-    emit fillChanged();
+    announceFill();
 }
 
 void ZStyleShape::setFillColor(const QColor &color)
 {
     m_brush.setColor(color);
-    emit fillChanged();
+    announceFill();
 }
 
 void ZStyleShape::setBackgroundColor(const QColor &color)
@@ -309,7 +342,7 @@ void ZStyleShape::setBackgroundColor(const QColor &color)
     if (m_background.style() == Qt::NoBrush)
         m_background.setStyle(Qt::SolidPattern);
     m_background.setColor(color);
-    emit backGroundChanged();
+    announceBackground();
 }
 
 QUrl ZStyleShape::fillTexture() const
@@ -325,7 +358,7 @@ void ZStyleShape::setFillTexture(const QUrl &url)
         return;
     m_brush.setTextureImage(readStyleImage(url));
     m_fillTexture = url;
-    emit fillChanged();
+    announceFill();
 }
 
 // ---- records ----------------------------------------------------------------------------------
@@ -343,9 +376,9 @@ ZStyleShape::Fill ZStyleShape::fill()
 void ZStyleShape::setFill(const Fill &fill)
 {
     m_brush = fill.brush;
-    emit fillChanged();
+    announceFill();
     m_background = fill.background;
-    emit backGroundChanged();
+    announceBackground();
     setFillTexture(fill.texture);
 }
 
@@ -362,9 +395,9 @@ ZStyleShape::Stroke ZStyleShape::stroke()
 void ZStyleShape::setStroke(const Stroke &stroke)
 {
     m_pen = stroke.pen;
-    emit strokeChanged();
+    announceStroke();
     m_penBackground = stroke.penBackground;
-    emit strokeChanged();
+    announceStroke();
     setPenFillTexture(stroke.texture);
 }
 
@@ -381,9 +414,9 @@ bool ZStyleShape::setPathAndStyle(const QPainterPath &path, const QRectF &box, c
     outline->setRect(box);
     outline->resetEditorRect(box, false);
     m_brush = brush;
-    emit fillChanged();
+    announceFill();
     m_pen = pen;
-    emit strokeChanged();
+    announceStroke();
     releaseUpdates();
     return true;
 }
@@ -429,7 +462,7 @@ void ZStyleShape::setGradient(const QVariantList &list)
     if (!gradientBrush(m_fillGradientPara, list, 200, &brush))
         return;
     m_brush = brush;
-    emit fillChanged();
+    announceFill();
 }
 
 void ZStyleShape::setPenGradient(const QVariantList &list)
@@ -440,7 +473,7 @@ void ZStyleShape::setPenGradient(const QVariantList &list)
     if (!gradientBrush(m_penGradientPara, list, 100, &brush))
         return;
     m_pen.setBrush(brush);
-    emit strokeChanged();
+    announceStroke();
 }
 
 void ZStyleShape::setFillGradientPara(const ZGradientParaFill &para)
@@ -448,7 +481,7 @@ void ZStyleShape::setFillGradientPara(const ZGradientParaFill &para)
     if (!para.isFinite())
         return;
     m_fillGradientPara = para;
-    emit fillChanged();
+    announceFill();
 }
 
 void ZStyleShape::setPenGradientPara(const ZGradientParaPen &para)
@@ -456,7 +489,7 @@ void ZStyleShape::setPenGradientPara(const ZGradientParaPen &para)
     if (!para.isFinite())
         return;
     m_penGradientPara = para;
-    emit strokeChanged();
+    announceStroke();
 }
 
 QLinearGradient ZStyleShape::makeLinearGradient(double angle, double indent, double locationX,
@@ -561,9 +594,9 @@ void ZStyleShape::setSource(const QUrl &url)
     if (!image.isNull() && isMultiColoured(image) && m_color.alpha() == 255) {
         // A tint of alpha 0 leaves the stamp's own colours.
         m_color.setAlpha(0);
-        emit penBrushChanged();
+        announcePenBrush();
     }
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setColor(const QColor &color)
@@ -571,7 +604,7 @@ void ZStyleShape::setColor(const QColor &color)
     if (color == m_color)
         return;
     m_color = color;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setBrushSize(int size)
@@ -582,7 +615,7 @@ void ZStyleShape::setBrushSize(int size)
     m_brushSize = size;
     if (m_usePenBrush)
         updateBBX();
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setSpan(double span)
@@ -593,7 +626,7 @@ void ZStyleShape::setSpan(double span)
     if (stored == m_span)
         return;
     m_span = stored;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setFlow(int flow)
@@ -602,7 +635,7 @@ void ZStyleShape::setFlow(int flow)
     if (flow == m_flow)
         return;
     m_flow = flow;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setIsTanDirection(bool tangent)
@@ -610,7 +643,7 @@ void ZStyleShape::setIsTanDirection(bool tangent)
     if (tangent == m_isTanDirection)
         return;
     m_isTanDirection = tangent;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setAngle(int angle)
@@ -618,7 +651,7 @@ void ZStyleShape::setAngle(int angle)
     if (angle == m_angle)
         return;
     m_angle = angle;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setSizeOffset(int offset)
@@ -628,7 +661,7 @@ void ZStyleShape::setSizeOffset(int offset)
     m_sizeOffset = offset;
     if (m_usePenBrush)
         updateBBX();
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setAngleOffset(int offset)
@@ -636,7 +669,7 @@ void ZStyleShape::setAngleOffset(int offset)
     if (offset == m_angleOffset)
         return;
     m_angleOffset = offset;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setPosOffset(int offset)
@@ -647,7 +680,7 @@ void ZStyleShape::setPosOffset(int offset)
     m_posOffset = offset;
     if (m_usePenBrush)
         updateBBX();
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setFlowOffset(int offset)
@@ -655,7 +688,7 @@ void ZStyleShape::setFlowOffset(int offset)
     if (offset == m_flowOffset)
         return;
     m_flowOffset = offset;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setHueOffset(int offset)
@@ -664,7 +697,7 @@ void ZStyleShape::setHueOffset(int offset)
     if (offset == m_hueOffset)
         return;
     m_hueOffset = offset;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setSatOffset(int offset)
@@ -673,7 +706,7 @@ void ZStyleShape::setSatOffset(int offset)
     if (offset == m_satOffset)
         return;
     m_satOffset = offset;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 void ZStyleShape::setValueOffset(int offset)
@@ -682,7 +715,7 @@ void ZStyleShape::setValueOffset(int offset)
     if (offset == m_valueOffset)
         return;
     m_valueOffset = offset;
-    emit penBrushChanged();
+    announcePenBrush();
 }
 
 // ---- whole style ------------------------------------------------------------------------------
@@ -712,7 +745,7 @@ void ZStyleShape::copyStyleFrom(ZStyleShape *other)
     m_hueOffset = other->m_hueOffset;
     m_satOffset = other->m_satOffset;
     m_valueOffset = other->m_valueOffset;
-    emit fillChanged();
+    announceFill();
     updateBBX();
     refreshPainter();
 }
@@ -756,8 +789,8 @@ void ZStyleShape::stepCreate(const QVariant &args)
 void ZStyleShape::completeCreate(const QVariant &args)
 {
     applyCreateStyle(args);
-    emit fillChanged();
-    emit strokeChanged();
+    announceFill();
+    announceStroke();
     updateBBX();
     refreshPainter();
 }

@@ -455,6 +455,8 @@ protected:
     // paints; it is stored as the item's own box. Then the painter is refreshed. Without a
     // geometry only the outline and stroke area are cleared.
     void updateBBX() override;
+    // Follows the new geometry (see onGeometryChanged).
+    void geometrySet() override;
 
 private:
     // The stroke area, filled with the pen background and then with the pen's brush.
@@ -477,6 +479,12 @@ protected slots:
     void onGeometryChanged();
 
 private:
+    // The shape's own reactions to a change, then the change's signal: strokeChanged,
+    // fillChanged, backGroundChanged, penBrushChanged.
+    void announceStroke();
+    void announceFill();
+    void announceBackground();
+    void announcePenBrush();
     void applyCreateStyle(const QVariant &args);
     // Refits the painter and repaints it when that changed its texture or a repaint is
     // forced (always, except inside updateView()).

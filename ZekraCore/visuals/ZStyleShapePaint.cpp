@@ -248,10 +248,14 @@ void ZStyleShape::updateBBX()
     m_strokeOutline = QPainterPath();
     m_strokeDue = false;
     m_strokePen = QPen();
-    const bool penPaints = m_pen.brush().style() != Qt::NoBrush;
+    // A pen of style Qt::NoPen outlines nothing (a text shape starts so): no stroke area, no
+    // pen background in it, no wider box.
+    const bool outlined = m_pen.style() != Qt::NoPen;
+    const bool penPaints = outlined && m_pen.brush().style() != Qt::NoBrush;
     // A stroke area that neither the pen's brush nor its background fills is never drawn and
     // does not widen the box: an area without outline skips the costly stroking.
-    const bool backgroundPaints = m_penBackground.style() != Qt::NoBrush && m_pen.widthF() > 0;
+    const bool backgroundPaints =
+        outlined && m_penBackground.style() != Qt::NoBrush && m_pen.widthF() > 0;
     QRectF strokeBox;
     if (!m_usePenBrush && (penPaints || backgroundPaints)) {
         ZLineArrow *arrow = shapeGeometry->lineArrow();
@@ -290,7 +294,8 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
     if (!painter)
         return;
     const QPainterPath path = unsharedCopy(shapePath);
-    const bool outlineFirst = m_outlineBelowFill && !m_usePenBrush && m_pen.widthF() > 0;
+    const bool outlined = m_pen.widthF() > 0 && m_pen.style() != Qt::NoPen;
+    const bool outlineFirst = m_outlineBelowFill && !m_usePenBrush && outlined;
     if (outlineFirst)
         drawOutline(painter);
     painter->setPen(Qt::NoPen);
@@ -302,7 +307,7 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
         drawPenBrush(this, painter, path);
         return;
     }
-    if (m_pen.widthF() <= 0 || outlineFirst)
+    if (!outlined || outlineFirst)
         return;
     drawOutline(painter);
 }
@@ -339,7 +344,7 @@ void ZStyleShape::setOutlineBelowFill(bool below)
     if (below == m_outlineBelowFill)
         return;
     m_outlineBelowFill = below;
-    emit strokeChanged();
+    announceStroke();
 }
 
 void ZStyleShape::drawPenBrush(ZStyleShape *shape, QPainter *painter, const QPainterPath &path,

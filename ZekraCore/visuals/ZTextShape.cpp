@@ -192,8 +192,29 @@ void ZTextShapeAttributes::setText(ZString *text)
     m_text = text;
     if (text)
         m_textConnection =
-            connect(text, &ZArgument::valueChanged, this, &ZTextShapeAttributes::textChanged);
+            connect(text, &ZArgument::valueChanged, this, &ZTextShapeAttributes::announceText);
+    announceText();
+}
+
+void ZTextShapeAttributes::announceText()
+{
+    if (ZTextShape *owner = m_owner.data())
+        owner->onTextChanged();
     emit textChanged();
+}
+
+void ZTextShapeAttributes::announceFont()
+{
+    if (ZTextShape *owner = m_owner.data())
+        owner->onFontChanged();
+    emit fontChanged();
+}
+
+void ZTextShapeAttributes::announceLetterSpace()
+{
+    if (ZTextShape *owner = m_owner.data())
+        owner->onLetterSpaceChanged();
+    emit letterSpaceChanged();
 }
 
 QString ZTextShapeAttributes::storedText() const
@@ -206,7 +227,7 @@ void ZTextShapeAttributes::setFont(const QFont &font)
     if (font == m_font)
         return;
     m_font = font;
-    emit fontChanged();
+    announceFont();
 }
 
 void ZTextShapeAttributes::setLetterSpace(int letterSpace)
@@ -214,7 +235,7 @@ void ZTextShapeAttributes::setLetterSpace(int letterSpace)
     if (letterSpace == m_letterSpace)
         return;
     m_letterSpace = letterSpace;
-    emit letterSpaceChanged();
+    announceLetterSpace();
 }
 
 // ---- the outline ------------------------------------------------------------------------------
@@ -279,15 +300,8 @@ ZTextShape::ZTextShape(bool collectStyle) : ZStyleShape(collectStyle)
     outline->setText(m_plainText);
     outline->setFont(m_attributes->font());
     outline->setLetterSpace(m_attributes->letterSpace());
-    connect(m_attributes, &ZTextShapeAttributes::textChanged, this, &ZTextShape::onTextChanged);
-    connect(m_attributes, &ZTextShapeAttributes::fontChanged, this, [this] {
-        if (ZShapeText *text = this->outline())
-            text->setFont(m_attributes->font());
-    });
-    connect(m_attributes, &ZTextShapeAttributes::letterSpaceChanged, this, [this] {
-        if (ZShapeText *text = this->outline())
-            text->setLetterSpace(m_attributes->letterSpace());
-    });
+    // From here the attributes call the shape on each change (no connections per shape).
+    m_attributes->m_owner = this;
     connect(outline, &ZGeometry::needUpdateBBX, this, &ZTextShape::onOutlineChanged);
     if (s_newShapesHeld == 0)
         releaseUpdates();
@@ -381,6 +395,18 @@ void ZTextShape::onTextChanged()
         return;
     m_plainText = text;
     emit plainTextChanged();
+}
+
+void ZTextShape::onFontChanged()
+{
+    if (ZShapeText *text = outline())
+        text->setFont(m_attributes->font());
+}
+
+void ZTextShape::onLetterSpaceChanged()
+{
+    if (ZShapeText *text = outline())
+        text->setLetterSpace(m_attributes->letterSpace());
 }
 
 void ZTextShape::onOutlineChanged()

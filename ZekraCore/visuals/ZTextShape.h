@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class QQuickItem;
+class ZTextShape;
 
 // The attribute object of a text shape: "text" (a ZString argument, one line, starting as
 // "文字"), "font" (the font the outline is laid out in, starting as Noto Sans CJK SC, 64 pixels,
@@ -44,6 +45,15 @@ signals:
     void letterSpaceChanged();
 
 private:
+    friend class ZTextShape;
+    // The shape's reaction to each change, then the change's signal: the shape the attributes
+    // belong to follows them first, as their first receiver.
+    void announceText();
+    void announceFont();
+    void announceLetterSpace();
+
+    // The text shape that follows the attributes (set once it has been built).
+    QPointer<ZTextShape> m_owner;
     QPointer<ZString> m_text;
     QMetaObject::Connection m_textConnection;
     QFont m_font;
@@ -135,7 +145,10 @@ signals:
     void plainTextChanged();
 
 private:
+    friend class ZTextShapeAttributes;
     void onTextChanged();
+    void onFontChanged();
+    void onLetterSpaceChanged();
     // Makes the text field for an outline without extent (see the class comment).
     void onOutlineChanged();
 

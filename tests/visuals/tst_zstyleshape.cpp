@@ -6,6 +6,7 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "document/arguments/ZString.h"
 #include "document/storage/ZFolderSave.h"
 #include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
@@ -14,6 +15,7 @@
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZStrokeBox.h"
 #include "visuals/ZStyleShape.h"
+#include "visuals/ZTextShape.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +141,28 @@ QPainterPath textOutline(const QString &family, int pixels, bool bold, const QSt
     QPainterPath path;
     path.addText(3.25, 71.5, font, text);
     return path;
+}
+
+// What the shape's painter paints over the shape's box (one unit around it).
+QImage paintShape(ZStyleShape &shape)
+{
+    QImage image(shape.bbxRect().adjusted(-1, -1, 1, 1).size().toSize(),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    shape.painter()->paint(&painter);
+    return image;
+}
+
+int paintedPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0;
+    }
+    return count;
 }
 
 } // namespace
@@ -602,10 +626,72 @@ private slots:
         QCOMPARE(changed.strokeOutline(), direct.strokeOutline());
         const QImage image = paint(changed);
         QCOMPARE(image, paint(direct));
-        // A pen whose brush paints widens the box by its stroke, stroked or not.
-        if (second.brush().style() != Qt::NoBrush)
+        // A pen whose brush paints widens the box by its stroke, stroked or not; a pen of
+        // style Qt::NoPen strokes nothing.
+        if (second.style() == Qt::NoPen)
+            QCOMPARE(changed.bbxRect(), end.boundingRect());
+        else if (second.brush().style() != Qt::NoBrush)
             QVERIFY(changed.bbxRect().contains(end.boundingRect()) &&
                     changed.bbxRect() != end.boundingRect());
+    }
+
+    // A pen of style Qt::NoPen outlines nothing, whatever its brush and width: the shape paints
+    // its fill alone and its box is its outline's. A text shape starts so; switching the
+    // outline off by the stroke style does the same for any shape; other styles still stroke.
+    void noPenDrawsNoOutline_data()
+    {
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<int>("strokeStyle");
+        QTest::addColumn<bool>("outlined");
+        QTest::newRow("text shape as made") << true << -1 << false;
+        QTest::newRow("text shape, outline switched off") << true << int(Qt::NoPen) << false;
+        QTest::newRow("text shape, outline switched on") << true << int(Qt::SolidLine) << true;
+        QTest::newRow("area, outline switched off") << false << int(Qt::NoPen) << false;
+        QTest::newRow("area, dashed outline") << false << int(Qt::DashLine) << true;
+    }
+
+    void noPenDrawsNoOutline()
+    {
+        QFETCH(bool, text);
+        QFETCH(int, strokeStyle);
+        QFETCH(bool, outlined);
+        const auto make = [text]() -> std::unique_ptr<ZStyleShape> {
+            if (!text)
+                return makeShape(true);
+            auto shape = std::make_unique<ZTextShape>(false);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(40);
+            shape->attributes()->setFont(font);
+            shape->attributes()->text()->setValue(QStringLiteral("Wg"));
+            return shape;
+        };
+        const std::unique_ptr<ZStyleShape> shape = make();
+        if (strokeStyle >= 0) {
+            // The other state first, so that the style set last is a change.
+            shape->setStrokeStyle(strokeStyle == Qt::NoPen ? Qt::SolidLine : Qt::NoPen);
+            shape->setStrokeStyle(strokeStyle);
+        }
+        QCOMPARE(shape->pen().brush().style(), Qt::SolidPattern);
+        QCOMPARE(shape->lineWidth(), 1.5);
+        // The same shape whose pen has no brush: its fill alone.
+        const std::unique_ptr<ZStyleShape> fillOnly = make();
+        QPen noBrush = shape->pen();
+        noBrush.setBrush(Qt::NoBrush);
+        fillOnly->setPen(noBrush);
+        const QRectF outlineBox = shape->paintPath().boundingRect();
+        QVERIFY(!outlineBox.isEmpty());
+        QCOMPARE(fillOnly->bbxRect(), outlineBox);
+
+        const QImage painted = paintShape(*shape);
+        if (outlined) {
+            QVERIFY(shape->bbxRect().contains(outlineBox) && shape->bbxRect() != outlineBox);
+            QVERIFY(!shape->strokeOutline().isEmpty());
+            QVERIFY(paintedPixels(painted) > paintedPixels(paintShape(*fillOnly)));
+            return;
+        }
+        QCOMPARE(shape->bbxRect(), outlineBox);
+        QVERIFY(shape->strokeOutline().isEmpty());
+        QCOMPARE(painted, paintShape(*fillOnly));
     }
 
     // A shape's box comes from its stroke's box, which must be Qt's stroker's to the last bit:
