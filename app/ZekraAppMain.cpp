@@ -12,8 +12,11 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTextCodec>
@@ -21,8 +24,10 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -52,47 +57,132 @@ void closeWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Releases the start-up work that waits for the window once it has shown its first frame
-// (at once without a Qt Quick window, which never draws one).
-void releaseAfterFirstFrame(QQuickWindow *window)
+// The monotonic clock, as the start-up benchmark reads it (scripts/bench-startup.sh).
+double monotonicSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// For the start-up benchmark: with ZEKRA_FIRST_FRAME_REPORT set in the environment, the program
+// prints the monotonic clock when the main window has shown its first frame ("first frame
+// SECONDS") and when the window is complete ("window complete SECONDS": the work that waited
+// for the first frame has run and every window it opened, the welcome dialog, has shown its
+// first frame too), and then ends as if the user had quit. Each frame is dated on the render
+// thread the moment it is swapped, not when the GUI thread gets to it.
+class StartupReport
+{
+public:
+    static bool wanted() { return qEnvironmentVariableIsSet("ZEKRA_FIRST_FRAME_REPORT"); }
+
+    // Dates window's frames from now on; frame(window) gives the first one's date, 0 before.
+    void watch(QQuickWindow *window)
+    {
+        auto stamp = std::make_shared<std::atomic<double>>(0.0);
+        m_stamps.insert(window, stamp);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [stamp] {
+                double none = 0.0;
+                stamp->compare_exchange_strong(none, monotonicSeconds());
+            },
+            Qt::DirectConnection);
+    }
+
+    double frame(QQuickWindow *window) const
+    {
+        const auto stamp = m_stamps.value(window);
+        return stamp ? stamp->load() : 0.0;
+    }
+
+    // The main window has shown its first frame and the work after it has run; opened are the
+    // windows that work has shown. The window is complete once each of them has drawn.
+    void firstFrameDone(QQuickWindow *main, const QList<QQuickWindow *> &opened)
+    {
+        print("first frame", frame(main));
+        m_waiting = opened;
+        for (QQuickWindow *window : opened) {
+            watch(window);
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window, [this] { checkComplete(); },
+                Qt::QueuedConnection);
+        }
+        checkComplete();
+    }
+
+private:
+    void checkComplete()
+    {
+        if (m_complete)
+            return;
+        double last = 0.0;
+        for (QQuickWindow *window : qAsConst(m_waiting)) {
+            const double drawn = frame(window);
+            if (drawn == 0.0)
+                return;
+            last = qMax(last, drawn);
+        }
+        m_complete = true;
+        print("window complete", m_waiting.isEmpty() ? monotonicSeconds() : last);
+        QCoreApplication::quit();
+    }
+
+    static void print(const char *what, double seconds)
+    {
+        std::printf("%s %.9f\n", what, seconds);
+        std::fflush(stdout);
+    }
+
+    QHash<QQuickWindow *, std::shared_ptr<std::atomic<double>>> m_stamps;
+    QList<QQuickWindow *> m_waiting;
+    bool m_complete = false;
+};
+
+// The visible Qt Quick windows of the program.
+QList<QQuickWindow *> shownQuickWindows()
+{
+    QList<QQuickWindow *> shown;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick->isVisible())
+            shown << quick;
+    }
+    return shown;
+}
+
+// Once the main window has shown its first frame, what waited for it runs: first the shell's
+// own work (the welcome dialog, the next thing the user sees), then the core's deferred
+// start-up work. Everything runs at once without a Qt Quick window, which never draws a frame.
+void afterFirstFrame(QQuickWindow *window, const std::function<void()> &shellWork,
+                     StartupReport *report)
 {
     if (!window) {
+        shellWork();
         ZDeferredStartup::release();
         return;
     }
-    // Frames swapped before the first call runs are queued too: only the first releases.
-    auto released = std::make_shared<bool>(false);
+    if (report)
+        report->watch(window);
+    // Frames swapped before the first call runs are queued too: only the first counts.
+    auto done = std::make_shared<bool>(false);
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [released] {
-            if (*released)
+        [window, shellWork, report, done] {
+            if (*done)
                 return;
-            *released = true;
+            *done = true;
+            const QList<QQuickWindow *> before = shownQuickWindows();
+            shellWork();
             ZDeferredStartup::release();
-        },
-        Qt::QueuedConnection);
-}
-
-// For the start-up benchmark (scripts/bench-startup.sh): with ZEKRA_FIRST_FRAME_REPORT set in
-// the environment, the program prints the monotonic clock when the main window has shown its
-// first frame ("first frame SECONDS") and ends as if the user had quit.
-void reportFirstFrame(QQuickWindow *window)
-{
-    if (!window || !qEnvironmentVariableIsSet("ZEKRA_FIRST_FRAME_REPORT"))
-        return;
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [] {
-            static bool reported = false;
-            if (reported)
+            if (!report)
                 return;
-            reported = true;
-            timespec now {};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("first frame %lld.%09ld\n", static_cast<long long>(now.tv_sec),
-                        now.tv_nsec);
-            std::fflush(stdout);
-            QCoreApplication::quit();
+            QList<QQuickWindow *> opened;
+            for (QQuickWindow *shown : shownQuickWindows()) {
+                if (shown != window && !before.contains(shown))
+                    opened << shown;
+            }
+            report->firstFrameDone(window, opened);
         },
         Qt::QueuedConnection);
 }
@@ -203,16 +293,21 @@ int zekraAppMain(int &argc, char **argv)
     // Shortcuts work from the start and after every dialog without a click into the window.
     ZWindowFocus windowFocus(qobject_cast<QWindow *>(s_engine->rootObjects().constFirst()));
     auto *mainWindow = qobject_cast<QQuickWindow *>(s_engine->rootObjects().constFirst());
-    releaseAfterFirstFrame(mainWindow);
-    reportFirstFrame(mainWindow);
 
     // The core opens a given document once the main window registers itself; without one
-    // the user starts from the welcome dialog.
-    if (document.isEmpty()) {
-        if (QObject *window =
-                zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>())
-            QMetaObject::invokeMethod(window, "openWelcomeDialog", Qt::AutoConnection);
-    }
+    // the user starts from the welcome dialog. The dialog is a window of its own: it is made
+    // once the main window has drawn, so that the main window shows without waiting for it.
+    QPointer<QObject> welcomeOwner;
+    if (document.isEmpty())
+        welcomeOwner = zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>();
+    const auto openWelcome = [welcomeOwner] {
+        if (welcomeOwner)
+            QMetaObject::invokeMethod(welcomeOwner, "openWelcomeDialog", Qt::DirectConnection);
+    };
+    std::unique_ptr<StartupReport> report;
+    if (StartupReport::wanted())
+        report = std::make_unique<StartupReport>();
+    afterFirstFrame(mainWindow, openWelcome, report.get());
 
     const int exitCode = QApplication::exec();
     closeWindows();

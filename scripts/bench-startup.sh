@@ -9,9 +9,11 @@
 #   user folder of their own kept from start to start, as at every later start; each row's
 #   ratio against the target of at most 1.5. A start is timed from before the process is
 #   made to its window's first frame, which both programs report when ZEKRA_FIRST_FRAME_REPORT
-#   is set (they end then). Both programs always see the same kind of user folder: the
-#   software renderer's shader cache lives there, and a warm cache for one program only
-#   would measure the cache, not the program;
+#   is set. Each row also gives ZekraApp's "window complete" against the same reference: the
+#   time when the work that waits for the first frame has run and the windows it opens (the
+#   welcome dialog) have drawn too, which ZekraApp reports before it ends. Both programs
+#   always see the same kind of user folder: the software renderer's shader cache lives there,
+#   and a warm cache for one program only would measure the cache, not the program;
 # - the container program doing nothing ("--help"), median of RUNS starts, against 50 ms.
 # Printed, never checked: the figures depend on the machine and on what else runs on it.
 # Usage: scripts/bench-startup.sh [RUNS]   (default 5; BENCH_BUILD_DIR overrides build-bench,
@@ -58,7 +60,8 @@ def environment(program, fresh):
 
 
 def first_window(program, fresh):
-    """Seconds from before the process is made to its window's first frame."""
+    """Seconds from before the process is made to its window's first frame and to its window
+    being complete (the same for a program that reports no completion)."""
     env = environment(program, fresh)
     log = open(os.path.join(work, "program.log"), "wb")
     started = time.monotonic()
@@ -69,9 +72,13 @@ def first_window(program, fresh):
         process.kill()
         process.communicate()
         sys.exit("bench-startup: %s showed no window within 120 s" % program)
+    stamps = {}
     for line in out.decode(errors="replace").splitlines():
-        if line.startswith("first frame "):
-            return float(line.split()[2]) - started
+        for name in ("first frame ", "window complete "):
+            if line.startswith(name):
+                stamps[name.strip()] = float(line[len(name):]) - started
+    if "first frame" in stamps:
+        return stamps["first frame"], stamps.get("window complete", stamps["first frame"])
     log.close()
     with open(os.path.join(work, "program.log"), errors="replace") as text:
         sys.stderr.write(text.read()[-4000:])
@@ -92,10 +99,10 @@ container = os.path.join(bin_dir, "zekra_container")
 idle_times = []
 for fresh, label in ((True, "fresh user folder for both, as at a first start"),
                      (False, "kept user folder for both, as at later starts")):
-    app_times, empty_times = [], []
+    app_times, complete_times, empty_times = [], [], []
     for round in range(runs + 1):
-        e = first_window(empty, fresh)
-        a = first_window(app, fresh)
+        e, _ = first_window(empty, fresh)
+        a, c = first_window(app, fresh)
         if fresh:
             idle_times.append(idle_run(container))
         if round == 0:
@@ -104,12 +111,17 @@ for fresh, label in ((True, "fresh user folder for both, as at a first start"),
             continue  # warm-up
         empty_times.append(e)
         app_times.append(a)
-    app_s, empty_s = statistics.median(app_times), statistics.median(empty_times)
-    ratio = app_s / empty_s
+        complete_times.append(c)
+    empty_s = statistics.median(empty_times)
     print("first window, median of %d after a warm-up (%s):" % (runs, label))
-    print("  ZekraApp %.3f s   empty Qt Quick window %.3f s   ratio %.2f   (target at most 1.50: %s)"
-          % (app_s, empty_s, ratio, "met" if ratio <= 1.5 else "MISSED"))
-    print("  ZekraApp runs: %s" % " ".join("%.3f" % t for t in app_times))
+    for name, times in (("first frame", app_times), ("window complete", complete_times)):
+        app_s = statistics.median(times)
+        ratio = app_s / empty_s
+        print("  ZekraApp %-15s %.3f s   empty Qt Quick window %.3f s   ratio %.2f"
+              "   (target at most 1.50: %s)"
+              % (name, app_s, empty_s, ratio, "met" if ratio <= 1.5 else "MISSED"))
+    print("  ZekraApp first frame runs: %s" % " ".join("%.3f" % t for t in app_times))
+    print("  ZekraApp window complete runs: %s" % " ".join("%.3f" % t for t in complete_times))
     print("  empty window runs: %s" % " ".join("%.3f" % t for t in empty_times))
 idle_ms = statistics.median(idle_times) * 1000
 print("container program doing nothing: %.1f ms, median of %d   (target at most 50 ms: %s)"

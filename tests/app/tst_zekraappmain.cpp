@@ -61,6 +61,8 @@ private slots:
     void secondInstanceLeavesTempFolder();
     void onlyFirstInstanceEmptiesPrivateTempFolder_data();
     void onlyFirstInstanceEmptiesPrivateTempFolder();
+    void startupReportWaitsForTheWelcomeDialog_data();
+    void startupReportWaitsForTheWelcomeDialog();
 };
 
 void TestZekraAppMain::documentFromArguments_data()
@@ -247,6 +249,52 @@ void TestZekraAppMain::onlyFirstInstanceEmptiesPrivateTempFolder()
     QVERIFY2(child.finished, child.err.constData());
     QCOMPARE(child.exitCode, 0);
     QCOMPARE(!QFile::exists(leftover.fileName()), emptied);
+}
+
+void TestZekraAppMain::startupReportWaitsForTheWelcomeDialog_data()
+{
+    QTest::addColumn<QStringList>("programArgs");
+    QTest::addColumn<bool>("welcome");
+    QTest::newRow("no argument") << QStringList() << true;
+    QTest::newRow("document") << QStringList { "missing.zis" } << false;
+}
+
+// The start-up benchmark's report: the main window's first frame, then the window complete
+// once the work that waited for that frame has run; the welcome dialog is made after the main
+// window has drawn and has drawn itself before the window counts as complete. The program
+// then ends by itself, as at a quit.
+void TestZekraAppMain::startupReportWaitsForTheWelcomeDialog()
+{
+    QFETCH(QStringList, programArgs);
+    QFETCH(bool, welcome);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEKRA_FIRST_FRAME_REPORT"), QStringLiteral("1"));
+    const ChildResult child = runProgram({}, programArgs, env);
+    QVERIFY2(child.finished, child.err.constData());
+    QCOMPARE(child.exitCode, 0);
+    QVERIFY2(child.err.contains("zekra uninitialized"), child.err.constData());
+    QCOMPARE(child.err.count("open the welcome dialog"), welcome ? 1 : 0);
+
+    const QList<QByteArray> lines = child.out.split('\n');
+    QList<QByteArray> names;
+    QList<double> stamps;
+    for (const QByteArray &line : lines) {
+        const int space = line.lastIndexOf(' ');
+        const QByteArray name = line.left(space);
+        if (name != "first frame" && name != "window complete")
+            continue;
+        bool ok = false;
+        stamps << line.mid(space + 1).toDouble(&ok);
+        QVERIFY2(ok, line.constData());
+        names << name;
+    }
+    QCOMPARE(names, QList<QByteArray>({ "first frame", "window complete" }));
+    QVERIFY2(stamps.at(0) > 0, child.out.constData());
+    // The welcome dialog draws after the main window did; without it nothing more is awaited.
+    if (welcome)
+        QVERIFY2(stamps.at(1) > stamps.at(0), child.out.constData());
+    else
+        QVERIFY2(stamps.at(1) >= stamps.at(0), child.out.constData());
 }
 
 ZEKRA_TEST_MAIN(TestZekraAppMain)

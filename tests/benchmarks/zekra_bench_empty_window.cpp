@@ -1,11 +1,13 @@
 // The reference of the start-up benchmark (scripts/bench-startup.sh): an empty Qt Quick window
 // of the same Qt, shown the way ZekraApp shows its main window (a QML Window loaded by a
 // QQmlApplicationEngine). With ZEKRA_FIRST_FRAME_REPORT set it prints, as ZekraApp does, the
-// monotonic clock at the window's first frame ("first frame SECONDS") and ends.
+// monotonic clock at the window's first frame, dated on the render thread when the frame is
+// swapped ("first frame SECONDS"), and ends. It has nothing to do after its first frame.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -22,6 +24,17 @@ int main(int argc, char **argv)
     if (!window)
         return 1;
     if (qEnvironmentVariableIsSet("ZEKRA_FIRST_FRAME_REPORT")) {
+        static std::atomic<double> swapped { 0.0 };
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [] {
+                timespec now {};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                double none = 0.0;
+                swapped.compare_exchange_strong(none,
+                                                double(now.tv_sec) + double(now.tv_nsec) / 1e9);
+            },
+            Qt::DirectConnection);
         QObject::connect(
             window, &QQuickWindow::frameSwapped, &app,
             [] {
@@ -29,10 +42,7 @@ int main(int argc, char **argv)
                 if (reported)
                     return;
                 reported = true;
-                timespec now {};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::printf("first frame %lld.%09ld\n", static_cast<long long>(now.tv_sec),
-                            now.tv_nsec);
+                std::printf("first frame %.9f\n", swapped.load());
                 std::fflush(stdout);
                 QCoreApplication::quit();
             },
