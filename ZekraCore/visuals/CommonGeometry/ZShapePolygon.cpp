@@ -3,11 +3,10 @@
 #include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
 #include "runtime/ZMath.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
-#include "visuals/ZStyleShape.h"
+#include "visuals/CommonGeometry/ZStrokeHit.h"
 
 #include <QJSValue>
 #include <QJsonValue>
-#include <QPainterPathStroker>
 #include <QVariantList>
 
 #include <cmath>
@@ -18,12 +17,6 @@ const QString kCurveRatio = QStringLiteral("curveRatio");
 bool isFinitePoint(const QPointF &p)
 {
     return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
-// The 10 x 10 square about pos that the insertion hit test uses.
-QRectF hitSquare(const QPointF &pos)
-{
-    return QRectF(pos - QPointF(5, 5), pos + QPointF(5, 5));
 }
 } // namespace
 
@@ -123,23 +116,15 @@ void ZShapePolygon::resetEditorRect(const QRectF &rect, bool)
 bool ZShapePolygon::insertControlPointTest(const QPointF &pos, bool wholePath, int &index,
                                            int &subIndex)
 {
-    index = -1;
-    subIndex = -1;
-    const ZStyleShape *styleShape = qobject_cast<const ZStyleShape *>(shape());
-    if (!styleShape)
-        return false;
-    const QPainterPathStroker stroker(styleShape->pen());
-    const QRectF square = hitSquare(pos);
-    const QPainterPath outline = path();
-    if (wholePath) {
-        if (!stroker.createStroke(outline).intersects(square))
-            return false;
-        index = 0;
-        return true;
-    }
+    const ZStrokeHit hit(shape(), pos);
+    bool answer = false;
+    if (hit.answersAlone(
+            wholePath, [this] { return path(); }, index, subIndex, &answer))
+        return answer;
 
     // The curve builder draws cubic segments only: elements i, i + 1 and i + 2 of a segment
     // follow the end point of the one before it, so segment j ends at element 3j.
+    const QPainterPath outline = path();
     QPointF start;
     for (int i = 0; i < outline.elementCount(); ++i) {
         const QPainterPath::Element element = outline.elementAt(i);
@@ -149,7 +134,7 @@ bool ZShapePolygon::insertControlPointTest(const QPointF &pos, bool wholePath, i
         }
         QPainterPath segment(start);
         segment.cubicTo(element, outline.elementAt(i + 1), outline.elementAt(i + 2));
-        if (stroker.createStroke(segment).intersects(square)) {
+        if (hit.meets(segment)) {
             index = (i + 2) / 3;
             break;
         }
