@@ -523,9 +523,15 @@ private slots:
         QVERIFY(peer.start());
         peer.setRoute(kStatusPath.toUtf8(), "200 OK", QByteArray(), status("s000011").toUtf8());
         peer.hold(kReviewsPath.toUtf8());
+        peer.hold(kStatusPath.toUtf8());
         m_store.setStoreUrl(peer.url());
-        m_store.evaluate(QStringLiteral("User.replyInfo = \"\""));
         QVERIFY(open(newPackage(kSymbol)));
+        // The account sends one request at a time: once the dialog's status request is held
+        // here, any reply to an earlier test's request has been read, and the reply code seen
+        // next is the answer to this one.
+        QTRY_COMPARE(peer.waiting(kStatusPath.toUtf8()), 1);
+        m_store.evaluate(QStringLiteral("User.replyInfo = \"\""));
+        peer.release(kStatusPath.toUtf8());
         QTRY_COMPARE(m_store.replyCode(), QStringLiteral("s000011"));
         QVERIFY(choose(0, urls({ 0 })));
         QVERIFY(click(m_dialog, QStringLiteral("protocolCheckBox")));
