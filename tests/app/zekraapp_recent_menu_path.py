@@ -79,6 +79,10 @@ def names(paths):
     return [os.path.splitext(os.path.basename(path))[0] for path in paths or []]
 
 
+# The folder of the screenshots, for a failure's picture.
+FAILURE_FOLDER = [None]
+
+
 def open_recent_submenu(screen, app, main):
     """A click on the File title opens the File menu; the pointer resting on
     "最近使用的文档" opens the submenu. Gives the submenu's window once it is drawn."""
@@ -106,7 +110,11 @@ def open_recent_submenu(screen, app, main):
         fail("the recent documents submenu was not drawn", app.end())
     drawn = window_drawn(screen, app, submenu[0])
     if drawn is None:
-        fail("the recent documents submenu did not settle", app.end())
+        # Whether the submenu went away or kept changing tells the two faults apart.
+        save_screenshot(screen, FAILURE_FOLDER[0], "recent_menu_failed.png")
+        fail("the recent documents submenu did not settle (the program's windows now: %s, the "
+             "submenu was %s)" % ([w[1:] for w in other_windows(screen, app, main)],
+                                  list(submenu[0][1:])), app.end())
     return drawn
 
 
@@ -253,6 +261,7 @@ def reopen_from_menu(program, folders, output_folder, screen, harbour):
 def main():
     program, make_program, output_folder = arguments(["PROGRAM", "MAKE_DOCUMENT",
                                                       "OUTPUT_FOLDER"])
+    FAILURE_FOLDER[0] = output_folder
     with document_session(make_program, output_folder) as (folders, document, screen):
         harbour = save_documents(program, folders, document, screen)
         reopen_from_menu(program, folders, output_folder, screen, harbour)
