@@ -595,21 +595,12 @@ private slots:
         const QBrush fill(QColor(20, 30, 190));
         const bool outlineBelow = first.capStyle() == Qt::RoundCap;
 
-        const auto paint = [](ZStyleShape &shape) {
-            QImage image(shape.bbxRect().adjusted(-1, -1, 1, 1).size().toSize(),
-                         QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            shape.painter()->paint(&painter);
-            return image;
-        };
         ZStyleShape changed(false);
         changed.setGeometry(new ZShapePath(), true);
         changed.setOutlineBelowFill(outlineBelow);
         changed.setPenBackground(penBackground);
         QVERIFY(changed.setPathAndStyle(area, area.boundingRect(), fill, first));
-        QVERIFY(!paint(changed).isNull());
+        QVERIFY(!paintShape(changed).isNull());
         const QPainterPath end = newOutline ? other : area;
         if (newOutline)
             QVERIFY(changed.setPathAndStyle(other, other.boundingRect(), fill, second));
@@ -624,8 +615,8 @@ private slots:
 
         QCOMPARE(changed.bbxRect(), direct.bbxRect());
         QCOMPARE(changed.strokeOutline(), direct.strokeOutline());
-        const QImage image = paint(changed);
-        QCOMPARE(image, paint(direct));
+        const QImage image = paintShape(changed);
+        QCOMPARE(image, paintShape(direct));
         // A pen whose brush paints widens the box by its stroke, stroked or not; a pen of
         // style Qt::NoPen strokes nothing.
         if (second.style() == Qt::NoPen)
