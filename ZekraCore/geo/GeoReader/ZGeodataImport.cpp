@@ -55,8 +55,6 @@ namespace {
 const QString kRectangleGuid = ZKnownTemplates::Rectangle;
 const QString kMacroText = QStringLiteral("add geo data");
 constexpr double kMarkerSize = 6;
-// Pages above a page are followed this far up before it counts as outside the document.
-constexpr int kMaxPageDepth = 256;
 
 // The local file a URL names, when it is an existing regular file; empty otherwise.
 QString existingLocalFile(const QUrl &url)
