@@ -21,20 +21,28 @@ cd "${BUILD_DIR:-$here/build}"
 cores=$(nproc)
 jobs=${ZEKRA_TEST_JOBS:-$(((cores * 3 + 1) / 2))}
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+resources=$(mktemp)
+trap 'rm -f "$log" "$resources"' EXIT
+# The scripted paths (resource "e2e") run one for every two cores at a time, each beside the
+# other tests: a path's program, X server and script keep up to two cores busy while it starts a
+# window, and half a core on average.
+paths=$((cores / 2 > 0 ? cores / 2 : 1))
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"e2e": [{"id": "0", "slots": %d}]}]}\n' \
+    "$paths" > "$resources"
 start=$(date +%s)
 set +e
 # A test that fails is run once more before it counts as failed: the scripted paths drive real
 # windows on X servers of their own and a loaded machine can still starve one past a deadline.
 # Every such first failure stays in the output in full and is listed again at the end, so a
 # test that needed its second run is seen and mended, not hidden.
-ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$jobs" "$@" 2>&1 |
+ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$jobs" \
+    --resource-spec-file "$resources" "$@" 2>&1 |
     tee "$log"
 code=${PIPESTATUS[0]}
 set -e
 end=$(date +%s)
 echo
-echo "Suite wall time: $((end - start)) s with $jobs tests at a time on $cores cores"
+echo "Suite wall time: $((end - start)) s with $jobs tests at a time ($paths scripted paths) on $cores cores"
 echo "Slowest tests:"
 # CTest's lines "  12/304 Test  #34: name ......   Passed   12.34 sec".
 sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$log" |
