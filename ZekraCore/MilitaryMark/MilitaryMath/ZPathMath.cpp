@@ -114,53 +114,50 @@ QPainterPath ZPathMath::forcePathToCurve(const QPainterPath &path) const
     return result;
 }
 
-bool ZPathMath::splitAt(double fraction, const QPainterPath &path,
-                        QList<ZBezierElementEx> &elements, int &index,
-                        QList<ZBezierSegment> &halves) const
+bool ZPathMath::splitAt(double fraction, const QPainterPath &path, QList<ZBezierElementEx> &before,
+                        ZBezierElementEx &splitPoint, QList<ZBezierElementEx> &after) const
 {
     if (ZMath::splitSubpaths(path).size() != 1)
         return false;
 
     const QPainterPath curves = forcePathToCurve(path);
-    elements = pathToBeziers(curves);
+    const QList<ZBezierElementEx> elements = pathToBeziers(curves);
     double t = -1;
-    index = findBezierLeftIndex(fraction, elements, curves.length(), t);
+    const int index = findBezierLeftIndex(fraction, elements, curves.length(), t);
     if (index < 0 || t < 0)
         return false;
-    return divideBezier(t, ZBezierSegment { elements.at(index), elements.at(index + 1) }, halves);
+    QList<ZBezierSegment> halves;
+    if (!divideBezier(t, ZBezierSegment { elements.at(index), elements.at(index + 1) }, halves))
+        return false;
+    before = elements.mid(0, index);
+    before << halves.at(0).start << halves.at(0).end;
+    splitPoint = halves.at(1).start;
+    after = QList<ZBezierElementEx> { halves.at(1).end } + elements.mid(index + 2);
+    return true;
 }
 
 bool ZPathMath::cutSinglePath(double fraction, const QPainterPath &path,
                               QList<QPainterPath> &parts) const
 {
     parts.clear();
-    QList<ZBezierElementEx> elements;
-    int index = -1;
-    QList<ZBezierSegment> halves;
-    if (!splitAt(fraction, path, elements, index, halves))
+    QList<ZBezierElementEx> first;
+    ZBezierElementEx splitPoint;
+    QList<ZBezierElementEx> rest;
+    if (!splitAt(fraction, path, first, splitPoint, rest))
         return false;
-
-    QList<ZBezierElementEx> first = elements.mid(0, index);
-    first << halves.at(0).start << halves.at(0).end;
-    QList<ZBezierElementEx> second;
-    second << halves.at(1).start << halves.at(1).end;
-    second += elements.mid(index + 2);
-    parts << beziersToPath(first) << beziersToPath(second);
+    parts << beziersToPath(first) << beziersToPath(QList<ZBezierElementEx> { splitPoint } + rest);
     return true;
 }
 
 QPainterPath ZPathMath::insertPoint(double fraction, const QPainterPath &path) const
 {
-    QList<ZBezierElementEx> elements;
-    int index = -1;
-    QList<ZBezierSegment> halves;
-    if (!splitAt(fraction, path, elements, index, halves))
+    // The split point joins the halves without an element of its own.
+    QList<ZBezierElementEx> before;
+    ZBezierElementEx splitPoint;
+    QList<ZBezierElementEx> after;
+    if (!splitAt(fraction, path, before, splitPoint, after))
         return path;
-
-    QList<ZBezierElementEx> refined = elements.mid(0, index);
-    refined << halves.at(0).start << halves.at(0).end << halves.at(1).end;
-    refined += elements.mid(index + 2);
-    return beziersToPath(refined);
+    return beziersToPath(before + after);
 }
 
 bool ZPathMath::divideBezier(double t, const ZBezierSegment &segment,

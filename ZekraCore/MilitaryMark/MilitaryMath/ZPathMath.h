@@ -71,8 +71,9 @@ protected:
 
 private:
     // The shared steps of a cut: the path (exactly one subpath) forced to cubics as elements,
-    // the index of the element that starts the segment at the fraction, and that segment's
-    // two halves. False when any step fails.
-    bool splitAt(double fraction, const QPainterPath &path, QList<ZBezierElementEx> &elements,
-                 int &index, QList<ZBezierSegment> &halves) const;
+    // and the segment at the fraction split in two halves. before holds the elements up to the
+    // end of the first half, after the end of the second half and the elements behind it, and
+    // splitPoint is the point element where the second half starts. False when any step fails.
+    bool splitAt(double fraction, const QPainterPath &path, QList<ZBezierElementEx> &before,
+                 ZBezierElementEx &splitPoint, QList<ZBezierElementEx> &after) const;
 };

@@ -9,6 +9,10 @@
 // end angle (degrees, counter-clockwise as QPainterPath::arcTo, swept from start to end): the
 // open arc and the pie. The angles are stored as set; a subclass chooses whether they are
 // reported as stored or brought into 0..360.
+//
+// Control points: 0-3 the corners, then the subclass's own points, then the start-angle and
+// the end-angle handle (the ellipse's points at those angles), the last two. The points before
+// the angle handles are ZP_INNER, the handles ZP_OUTER.
 class ZEKRACORE_EXPORT ZAngleSpanGeometry : public ZRectRefGeometry
 {
     Q_OBJECT
@@ -32,13 +36,44 @@ public:
         setAngleProperty(m_endAngle, angle, [this] { emit endAngleChanged(); });
     }
 
+    // The angle handles set the start and end angle to the handle angle of pos (kept on a
+    // rectangle without area); 0-3 move the corners. Then the base signals follow.
+    void setControlPoint(int index, const QPointF &pos, int modifiers = 0,
+                         bool creating = false) override
+    {
+        if (index == m_startHandleIndex)
+            takeStartHandle(pos);
+        else if (index == m_startHandleIndex + 1)
+            takeEndHandle(pos);
+        else
+            moveCorner(index, pos);
+        ZNativeGeometry::setControlPoint(index, pos, modifiers, creating);
+    }
+    int controlPointCount() const override { return m_startHandleIndex + 2; }
+    // The corners and the angle handles; (0, 0) otherwise.
+    QPointF controlPoint(int index) override
+    {
+        if (index == m_startHandleIndex)
+            return startHandle();
+        if (index == m_startHandleIndex + 1)
+            return endHandle();
+        return corner(index);
+    }
+    ZControlPointType controlPointType(int index) override
+    {
+        return index < m_startHandleIndex ? ZP_INNER : ZP_OUTER;
+    }
+
 signals:
     void startAngleChanged();
     void endAngleChanged();
 
 protected:
-    ZAngleSpanGeometry(Reported reported, QObject *parent)
-        : ZRectRefGeometry(true, true, parent), m_reported(reported)
+    // startHandleIndex: the index of the start-angle handle, after the corners and the
+    // subclass's own points.
+    ZAngleSpanGeometry(Reported reported, int startHandleIndex, QObject *parent)
+        : ZRectRefGeometry(true, true, parent), m_reported(reported),
+          m_startHandleIndex(startHandleIndex)
     { }
 
     // The start or end angle handle moved to pos: the angle becomes the handle angle of pos
@@ -67,4 +102,5 @@ private:
     }
 
     Reported m_reported;
+    int m_startHandleIndex;
 };

@@ -35,15 +35,6 @@ QPointF ZPolygonArrow::controlPoint(int index)
     return corner(index);
 }
 
-ZControlPointType ZPolygonArrow::controlPointType(int index)
-{
-    if (index >= 0 && index < 4)
-        return ZP_INNER;
-    if (index == 4)
-        return ZP_OUTER;
-    return ZP_UNKNOW;
-}
-
 QPainterPath ZPolygonArrow::path()
 {
     const double x = m_rect.x();

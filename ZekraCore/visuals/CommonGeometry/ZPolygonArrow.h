@@ -21,7 +21,6 @@ public:
                          bool creating = false) override;
     int controlPointCount() const override;
     QPointF controlPoint(int index) override;
-    ZControlPointType controlPointType(int index) override;
     QPainterPath path() override;
     // No construction guide.
     QPainterPath editRefPath() override;

@@ -22,6 +22,13 @@ QPointF ZRectRefGeometry::controlPoint(int index)
     return corner(index);
 }
 
+ZControlPointType ZRectRefGeometry::controlPointType(int index)
+{
+    if (index < 0 || index >= controlPointCount())
+        return ZP_UNKNOW;
+    return index < 4 ? ZP_INNER : ZP_OUTER;
+}
+
 QPainterPath ZRectRefGeometry::editRefPath()
 {
     QPainterPath path;

@@ -31,6 +31,9 @@ public:
                          bool creating = false) override;
     // The corners for 0 to 3, (0, 0) otherwise; the base class has no control points.
     QPointF controlPoint(int index) override;
+    // The corners ZP_INNER, the subclass's handles after them (up to controlPointCount())
+    // ZP_OUTER, any other index ZP_UNKNOW.
+    ZControlPointType controlPointType(int index) override;
     // The outline of the reference rectangle.
     QPainterPath editRefPath() override;
 
@@ -56,6 +59,12 @@ protected:
     // (p.y - y) / height). False, and unit untouched, when width or height is zero: such a
     // position is not a number, and callers keep their parameters instead.
     bool unitPosition(const QPointF &p, QPointF *unit) const;
+    // The point at the fractions (fx, fy) of the rectangle: (x + fx * width, y + fy * height),
+    // where the handles of the subclasses stand.
+    QPointF unitPoint(double fx, double fy) const
+    {
+        return QPointF(m_rect.x() + fx * m_rect.width(), m_rect.y() + fy * m_rect.height());
+    }
     // The angle (degrees, counter-clockwise as QLineF::angle) of the line from (0.5, 0.5) to
     // the unit position of p. False, and angle untouched, when the rectangle has no area.
     bool unitAngle(const QPointF &p, double *angle) const;

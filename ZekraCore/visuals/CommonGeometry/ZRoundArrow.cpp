@@ -44,31 +44,18 @@ int ZRoundArrow::controlPointCount() const
 
 QPointF ZRoundArrow::controlPoint(int index)
 {
-    const double x = m_rect.x();
-    const double y = m_rect.y();
-    const double w = m_rect.width();
-    const double h = m_rect.height();
     switch (index) {
     case 4:
-        return QPointF(x + w, y + metrics().headHeightRatio * h);
+        return unitPoint(1, metrics().headHeightRatio);
     case 5:
-        return QPointF(x + (1 - metrics().headLengthRatio) * w, y);
+        return unitPoint(1 - metrics().headLengthRatio, 0);
     case 6:
-        return QPointF(x + metrics().thicknessRatio * w, y + h);
+        return unitPoint(metrics().thicknessRatio, 1);
     case 7:
-        return QPointF(x + metrics().radiusRatio * w, y);
+        return unitPoint(metrics().radiusRatio, 0);
     default:
         return corner(index);
     }
-}
-
-ZControlPointType ZRoundArrow::controlPointType(int index)
-{
-    if (index >= 0 && index < 4)
-        return ZP_INNER;
-    if (index >= 4 && index < 8)
-        return ZP_OUTER;
-    return ZP_UNKNOW;
 }
 
 QPainterPath ZRoundArrow::path()

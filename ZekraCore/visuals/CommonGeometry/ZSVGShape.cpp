@@ -26,11 +26,6 @@ int ZSVGShape::controlPointCount() const
     return 4;
 }
 
-ZControlPointType ZSVGShape::controlPointType(int index)
-{
-    return index >= 0 && index < 4 ? ZP_INNER : ZP_UNKNOW;
-}
-
 QPainterPath ZSVGShape::path()
 {
     QPainterPath mapped = m_unitPath;

@@ -34,7 +34,6 @@ public:
     ~ZSVGShape() override;
 
     int controlPointCount() const override;
-    ZControlPointType controlPointType(int index) override;
     // The unit outline mapped into the rectangle.
     QPainterPath path() override;
     // Adds `source` when it is a local file, so that saving copies the drawing along.

@@ -2,47 +2,9 @@
 
 #include <cmath>
 
-ZShapeArc::ZShapeArc(QObject *parent) : ZAngleSpanGeometry(Reported::AsStored, parent) { }
+ZShapeArc::ZShapeArc(QObject *parent) : ZAngleSpanGeometry(Reported::AsStored, 4, parent) { }
 
 ZShapeArc::~ZShapeArc() = default;
-
-void ZShapeArc::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
-{
-    switch (index) {
-    case 4:
-        takeStartHandle(pos);
-        break;
-    case 5:
-        takeEndHandle(pos);
-        break;
-    default:
-        moveCorner(index, pos);
-        break;
-    }
-    ZNativeGeometry::setControlPoint(index, pos, modifiers, creating);
-}
-
-int ZShapeArc::controlPointCount() const
-{
-    return 6;
-}
-
-QPointF ZShapeArc::controlPoint(int index)
-{
-    switch (index) {
-    case 4:
-        return startHandle();
-    case 5:
-        return endHandle();
-    default:
-        return corner(index);
-    }
-}
-
-ZControlPointType ZShapeArc::controlPointType(int index)
-{
-    return index < 4 ? ZP_INNER : ZP_OUTER;
-}
 
 QPainterPath ZShapeArc::path()
 {

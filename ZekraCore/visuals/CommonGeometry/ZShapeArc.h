@@ -17,13 +17,6 @@ public:
     explicit ZShapeArc(QObject *parent = nullptr);
     ~ZShapeArc() override;
 
-    // 4 and 5 set the start and end angle to the handle angle of pos (kept on a rectangle
-    // without area); 0-3 move the corners.
-    void setControlPoint(int index, const QPointF &pos, int modifiers = 0,
-                         bool creating = false) override;
-    int controlPointCount() const override;
-    QPointF controlPoint(int index) override;
-    ZControlPointType controlPointType(int index) override;
     QPainterPath path() override;
     QPainterPath editRefPath() override;
     bool isClosed() const override;

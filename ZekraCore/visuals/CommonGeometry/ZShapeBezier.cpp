@@ -169,16 +169,14 @@ void ZShapeBezier::resetEditorRect(const QRectF &rect, bool)
 bool ZShapeBezier::insertControlPointTest(const QPointF &pos, bool wholePath, int &index,
                                           int &subIndex)
 {
-    const ZStrokeHit hit(shape(), pos);
-    bool answer = false;
-    if (hit.answersAlone(
-            wholePath, [this] { return path(); }, index, subIndex, &answer))
-        return answer;
-    const int k = m_chain.hitSegment(hit.stroker(), hit.square());
-    if (k < 0)
-        return false;
-    index = 3 * k;
-    return true;
+    return ZStrokeHit::insertionTest(
+        this, pos, wholePath, index, subIndex, [this, &index](const ZStrokeHit &hit) {
+            const int k = m_chain.hitSegment(hit.stroker(), hit.square());
+            if (k < 0)
+                return false;
+            index = 3 * k;
+            return true;
+        });
 }
 
 void ZShapeBezier::insertControlPoint(int index, int, const QPointF &anchor, const QPointF &in,

@@ -54,9 +54,8 @@ public:
     // straight line does), then emits the base signals.
     void resetEditorRect(const QRectF &rect, bool editing) override;
 
-    // Without a style-shape owner: false with index and subIndex -1. With wholePath, whether
-    // the stroked outline meets the 10 x 10 square about pos (index 0 on a hit). Otherwise
-    // the first segment k (ending at node k) whose stroke meets it gives index 3k and true.
+    // ZStrokeHit::insertionTest. Its segment search: the first segment k (ending at node k)
+    // whose stroke meets the square gives index 3k and true.
     bool insertControlPointTest(const QPointF &pos, bool wholePath, int &index,
                                 int &subIndex) override;
     // Inserts the node (anchor, in, out) before node index / 3 for an index that is a multiple

@@ -3,7 +3,7 @@
 #include <cmath>
 
 ZShapeCircleSector::ZShapeCircleSector(QObject *parent)
-    : ZAngleSpanGeometry(Reported::Within360, parent)
+    : ZAngleSpanGeometry(Reported::Within360, 8, parent)
 { }
 
 ZShapeCircleSector::~ZShapeCircleSector() = default;
@@ -11,23 +11,11 @@ ZShapeCircleSector::~ZShapeCircleSector() = default;
 void ZShapeCircleSector::setControlPoint(int index, const QPointF &pos, int modifiers,
                                          bool creating)
 {
-    switch (index) {
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        moveEdge(index, pos);
-        break;
-    case 8:
-        takeStartHandle(pos);
-        break;
-    case 9:
-        takeEndHandle(pos);
-        break;
-    default:
-        moveCorner(index, pos);
-        break;
+    if (index < 4 || index > 7) {
+        ZAngleSpanGeometry::setControlPoint(index, pos, modifiers, creating);
+        return;
     }
+    moveEdge(index, pos);
     ZNativeGeometry::setControlPoint(index, pos, modifiers, creating);
 }
 
@@ -70,38 +58,21 @@ void ZShapeCircleSector::moveEdge(int index, const QPointF &pos)
         m_rect = before;
 }
 
-int ZShapeCircleSector::controlPointCount() const
-{
-    return 10;
-}
-
 QPointF ZShapeCircleSector::controlPoint(int index)
 {
-    const double x = m_rect.x();
-    const double y = m_rect.y();
-    const double w = m_rect.width();
-    const double h = m_rect.height();
+    // The middles of the top, right, bottom and left edges; the base has the others.
     switch (index) {
     case 4:
-        return QPointF(x + w / 2, y);
+        return unitPoint(0.5, 0);
     case 5:
-        return QPointF(x + w, y + h / 2);
+        return unitPoint(1, 0.5);
     case 6:
-        return QPointF(x + w / 2, y + h);
+        return unitPoint(0.5, 1);
     case 7:
-        return QPointF(x, y + h / 2);
-    case 8:
-        return startHandle();
-    case 9:
-        return endHandle();
+        return unitPoint(0, 0.5);
     default:
-        return corner(index);
+        return ZAngleSpanGeometry::controlPoint(index);
     }
-}
-
-ZControlPointType ZShapeCircleSector::controlPointType(int index)
-{
-    return index < 8 ? ZP_INNER : ZP_OUTER;
 }
 
 QPainterPath ZShapeCircleSector::path()

@@ -17,13 +17,10 @@ public:
     explicit ZShapeCircleSector(QObject *parent = nullptr);
     ~ZShapeCircleSector() override;
 
-    // 4-7 move one edge to pos (the opposite edge stays); 8 and 9 set the start and end angle
-    // to the handle angle of pos (kept on a rectangle without area); 0-3 move the corners.
+    // 4-7 move one edge to pos (the opposite edge stays); the others as the base.
     void setControlPoint(int index, const QPointF &pos, int modifiers = 0,
                          bool creating = false) override;
-    int controlPointCount() const override;
     QPointF controlPoint(int index) override;
-    ZControlPointType controlPointType(int index) override;
     QPainterPath path() override;
 
 private:

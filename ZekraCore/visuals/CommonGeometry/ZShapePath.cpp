@@ -178,24 +178,22 @@ void ZShapePath::resetEditorRect(const QRectF &rect, bool)
 bool ZShapePath::insertControlPointTest(const QPointF &pos, bool wholePath, int &index,
                                         int &subIndex)
 {
-    const ZStrokeHit hit(shape(), pos);
-    bool answer = false;
-    if (hit.answersAlone(
-            wholePath, [this] { return path(); }, index, subIndex, &answer))
-        return answer;
-    int nodesBefore = 0;
-    for (int s = 0; s < m_subPaths.size(); ++s) {
-        const int k = m_subPaths.at(s).hitSegment(hit.stroker(), hit.square());
-        if (k >= 0) {
-            index = 3 * (nodesBefore + k);
-            subIndex = s;
-            return true;
-        }
-        nodesBefore += m_subPaths.at(s).ownNodeCount();
-    }
-    index = nodesBefore;
-    subIndex = m_subPaths.size();
-    return false;
+    return ZStrokeHit::insertionTest(
+        this, pos, wholePath, index, subIndex, [&](const ZStrokeHit &hit) {
+            int nodesBefore = 0;
+            for (int s = 0; s < m_subPaths.size(); ++s) {
+                const int k = m_subPaths.at(s).hitSegment(hit.stroker(), hit.square());
+                if (k >= 0) {
+                    index = 3 * (nodesBefore + k);
+                    subIndex = s;
+                    return true;
+                }
+                nodesBefore += m_subPaths.at(s).ownNodeCount();
+            }
+            index = nodesBefore;
+            subIndex = m_subPaths.size();
+            return false;
+        });
 }
 
 void ZShapePath::insertControlPoint(int index, int subIndex, const QPointF &anchor,

@@ -43,11 +43,10 @@ public:
     // straight line does), then emits the base signals. The reference rectangle stays.
     void resetEditorRect(const QRectF &rect, bool editing) override;
 
-    // Without a style-shape owner: false with index and subIndex -1. With wholePath, whether
-    // the stroked outline meets the 10 x 10 square about pos (index 0 on a hit). Otherwise
-    // the first segment hit, segment k of sub-path s, gives index = 3 * (the control-point
-    // nodes of the sub-paths before s + k), subIndex = s and true; without a hit false, with
-    // index the number of those nodes in all sub-paths and subIndex the number of sub-paths.
+    // ZStrokeHit::insertionTest. Its segment search: the first segment hit, segment k of
+    // sub-path s, gives index = 3 * (the control-point nodes of the sub-paths before s + k),
+    // subIndex = s and true; without a hit false, with index the number of those nodes in all
+    // sub-paths and subIndex the number of sub-paths.
     bool insertControlPointTest(const QPointF &pos, bool wholePath, int &index,
                                 int &subIndex) override;
     // Inserts the node (anchor, in, out) at flat index index (a multiple of 3) of sub-path

@@ -116,32 +116,30 @@ void ZShapePolygon::resetEditorRect(const QRectF &rect, bool)
 bool ZShapePolygon::insertControlPointTest(const QPointF &pos, bool wholePath, int &index,
                                            int &subIndex)
 {
-    const ZStrokeHit hit(shape(), pos);
-    bool answer = false;
-    if (hit.answersAlone(
-            wholePath, [this] { return path(); }, index, subIndex, &answer))
-        return answer;
-
-    // The curve builder draws cubic segments only: elements i, i + 1 and i + 2 of a segment
-    // follow the end point of the one before it, so segment j ends at element 3j.
-    const QPainterPath outline = path();
-    QPointF start;
-    for (int i = 0; i < outline.elementCount(); ++i) {
-        const QPainterPath::Element element = outline.elementAt(i);
-        if (element.type != QPainterPath::CurveToElement || i + 2 >= outline.elementCount()) {
-            start = element;
-            continue;
-        }
-        QPainterPath segment(start);
-        segment.cubicTo(element, outline.elementAt(i + 1), outline.elementAt(i + 2));
-        if (hit.meets(segment)) {
-            index = (i + 2) / 3;
-            break;
-        }
-        start = outline.elementAt(i + 2);
-        i += 2;
-    }
-    return true;
+    return ZStrokeHit::insertionTest(
+        this, pos, wholePath, index, subIndex, [this, &index](const ZStrokeHit &hit) {
+            // The curve builder draws cubic segments only: elements i, i + 1 and i + 2 of a segment
+            // follow the end point of the one before it, so segment j ends at element 3j.
+            const QPainterPath outline = path();
+            QPointF start;
+            for (int i = 0; i < outline.elementCount(); ++i) {
+                const QPainterPath::Element element = outline.elementAt(i);
+                if (element.type != QPainterPath::CurveToElement ||
+                    i + 2 >= outline.elementCount()) {
+                    start = element;
+                    continue;
+                }
+                QPainterPath segment(start);
+                segment.cubicTo(element, outline.elementAt(i + 1), outline.elementAt(i + 2));
+                if (hit.meets(segment)) {
+                    index = (i + 2) / 3;
+                    break;
+                }
+                start = outline.elementAt(i + 2);
+                i += 2;
+            }
+            return true;
+        });
 }
 
 void ZShapePolygon::insertControlPoint(int index, int, const QPointF &anchor, const QPointF &,

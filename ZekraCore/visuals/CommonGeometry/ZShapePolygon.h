@@ -45,10 +45,8 @@ public:
     // that is not finite leaves the points as they were.
     void resetEditorRect(const QRectF &rect, bool editing) override;
 
-    // Without a style-shape owner: false with index and subIndex -1. With wholePath, whether
-    // the stroked outline meets the 10 x 10 square about pos (index 0 on a hit). Otherwise
-    // always true; index is the list position a new point on the first segment hit would
-    // take, -1 when no segment is hit.
+    // ZStrokeHit::insertionTest. Its segment search is always true; index is the list
+    // position a new point on the first segment hit would take, -1 when no segment is hit.
     bool insertControlPointTest(const QPointF &pos, bool wholePath, int &index,
                                 int &subIndex) override;
     // Inserts anchor at list position index (0 .. stored points, before the duplicate of a

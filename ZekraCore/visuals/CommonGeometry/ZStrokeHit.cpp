@@ -1,5 +1,6 @@
 #include "visuals/CommonGeometry/ZStrokeHit.h"
 
+#include "document/geometry/ZGeometry.h"
 #include "visuals/ZStyleShape.h"
 
 ZStrokeHit::ZStrokeHit(const QObject *shape, const QPointF &pos)
@@ -33,4 +34,16 @@ bool ZStrokeHit::answersAlone(bool wholePath, const std::function<QPainterPath()
     if (*answer)
         index = 0;
     return true;
+}
+
+bool ZStrokeHit::insertionTest(ZGeometry *geometry, const QPointF &pos, bool wholePath, int &index,
+                               int &subIndex,
+                               const std::function<bool(const ZStrokeHit &)> &searchSegments)
+{
+    const ZStrokeHit hit(geometry->shape(), pos);
+    bool answer = false;
+    if (hit.answersAlone(
+            wholePath, [geometry] { return geometry->path(); }, index, subIndex, &answer))
+        return answer;
+    return searchSegments(hit);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QObject;
+class ZGeometry;
 
 // The hit test the pen-drawn paths share when the editor asks where a point would be
 // inserted: the 10 x 10 square about a position against the stroke of the owning style
@@ -35,6 +36,15 @@ public:
     // and square().
     bool answersAlone(bool wholePath, const std::function<QPainterPath()> &path, int &index,
                       int &subIndex, bool *answer) const;
+
+    // The whole insertion test of a pen-drawn geometry: answersAlone() with the geometry's
+    // owning shape and its path() (without a style-shape owner false with index and subIndex
+    // -1; with wholePath whether the stroked outline meets the 10 x 10 square about pos, index
+    // 0 on a hit). Where that leaves the answer open, searchSegments gets the hit, sets index
+    // and subIndex as the geometry numbers its segments, and gives the answer.
+    static bool insertionTest(ZGeometry *geometry, const QPointF &pos, bool wholePath, int &index,
+                              int &subIndex,
+                              const std::function<bool(const ZStrokeHit &)> &searchSegments);
 
 private:
     // The pen of shape when it is a style shape, else a default pen.

@@ -4,29 +4,21 @@
 #include "document/ZSymbol.h"
 #include "visuals/ZPageViewHost.h"
 
-#include <QSvgRenderer>
-
 ZSvgBackground::ZSvgBackground(QQuickItem *parent) : ZBackground(parent)
 {
-    setFlag(QQuickItem::ItemHasContents, true);
-    m_renderer = new QSvgRenderer(this);
-    m_painter = new ZSvgPainter(this, m_renderer, [this] { return pictureRect(); });
+    createPicture(this, [this] { return pictureRect(); });
 
     connect(this, &ZBackground::enter, this, &ZSvgBackground::onEnter);
     connect(this, &ZBackground::leave, this, &ZSvgBackground::onLeave);
     m_painter->connectRefreshes([this] { forceUpdateView(); });
 }
 
-ZSvgBackground::~ZSvgBackground()
-{
-    m_painter->followSymbol(nullptr, {});
-}
+ZSvgBackground::~ZSvgBackground() = default;
 
 void ZSvgBackground::setSource(const QUrl &source)
 {
-    if (!m_painter->loadSource(m_source, source))
+    if (!takeSource(source))
         return;
-    m_source = source;
     refreshView();
     emit dataChanged();
 }
@@ -49,7 +41,7 @@ void ZSvgBackground::beforeGrabImage()
 
 bool ZSvgBackground::isFullRender() const
 {
-    return m_painter && m_painter->followView();
+    return followsView();
 }
 
 void ZSvgBackground::beginFullRender()

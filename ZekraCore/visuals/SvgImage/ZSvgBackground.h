@@ -7,29 +7,21 @@
 #include <QRectF>
 #include <QUrl>
 
-class QSvgRenderer;
-
 // A stage background that shows an SVG file stretched over the background's box (QML type
 // "ZSvgBackground"). Like the SVG image it draws through a painted child that covers only
 // what the page view shows, at the view's magnification. Only local files are read.
-class ZEKRACORE_EXPORT ZSvgBackground : public ZBackground
+class ZEKRACORE_EXPORT ZSvgBackground : public ZBackground, public ZSvgPicture
 {
     Q_OBJECT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY dataChanged)
 
 public:
-    // The painted child; see ZSvgPainter.
-    using Painter = ZSvgPainter;
-
     Q_INVOKABLE explicit ZSvgBackground(QQuickItem *parent = nullptr);
     ~ZSvgBackground() override;
 
-    QUrl source() const { return m_source; }
     // As ZSvgImage::setSource.
     void setSource(const QUrl &source);
 
-    Painter *painter() const { return m_painter; }
-    QSvgRenderer *renderer() const { return m_renderer; }
     // The picture rectangle: the background's box.
     QRectF pictureRect() const;
 
@@ -53,9 +45,4 @@ public slots:
 
 private:
     void refreshView();
-
-    QUrl m_source;
-    Painter *m_painter = nullptr;
-    QSvgRenderer *m_renderer = nullptr;
-    bool m_forceRepaint = true;
 };

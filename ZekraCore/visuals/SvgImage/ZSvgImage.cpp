@@ -19,9 +19,7 @@ bool withinTolerance(double a, double b)
 
 ZSvgImage::ZSvgImage(ZSymbol *symbol) : ZSymbolVisual(symbol)
 {
-    setFlag(QQuickItem::ItemHasContents, true);
-    m_renderer = new QSvgRenderer(this);
-    m_painter = new ZSvgPainter(this, m_renderer, [this] { return pictureRect(); });
+    createPicture(this, [this] { return pictureRect(); });
 
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZSvgImage::onSymbolParentChanged);
@@ -33,16 +31,12 @@ ZSvgImage::ZSvgImage(ZSymbol *symbol) : ZSymbolVisual(symbol)
         onSymbolParentChanged();
 }
 
-ZSvgImage::~ZSvgImage()
-{
-    m_painter->followSymbol(nullptr, {});
-}
+ZSvgImage::~ZSvgImage() = default;
 
 void ZSvgImage::setSource(const QUrl &source)
 {
-    if (!m_painter->loadSource(m_source, source))
+    if (!takeSource(source))
         return;
-    m_source = source;
     refreshView();
     emit dataChanged();
     // The picture's rectangle is the box and the editor rectangle.
@@ -115,7 +109,7 @@ void ZSvgImage::beforeGrabImage()
 
 bool ZSvgImage::isFullRender() const
 {
-    return m_painter && m_painter->followView();
+    return followsView();
 }
 
 void ZSvgImage::beginFullRender()

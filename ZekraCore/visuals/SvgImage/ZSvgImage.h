@@ -9,15 +9,13 @@
 #include <QSizeF>
 #include <QUrl>
 
-class QSvgRenderer;
-
 // A symbol visual that shows an SVG file (QML type "ZSvgImage"). The picture is drawn by a
 // painted child item, the painter, which covers only the part of the picture the page view
 // shows, rendered at the view's magnification: the picture stays sharp at any zoom and a
 // large one costs only its visible part. Nothing is rendered again while nothing relevant
 // changes. The picture lies at the renderer's view box moved by offset; only local files are
 // read. Nothing of its own is saved: the template's attributes hold the file.
-class ZEKRACORE_EXPORT ZSvgImage : public ZSymbolVisual
+class ZEKRACORE_EXPORT ZSvgImage : public ZSymbolVisual, public ZSvgPicture
 {
     Q_OBJECT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY dataChanged)
@@ -27,13 +25,11 @@ class ZEKRACORE_EXPORT ZSvgImage : public ZSymbolVisual
         bool canvasVisible READ canvasVisible WRITE setCanvasVisible NOTIFY canvasVisibleChanged)
 
 public:
-    // The painted child; see ZSvgPainter.
-    using Painter = ZSvgPainter;
-
     Q_INVOKABLE explicit ZSvgImage(ZSymbol *symbol = nullptr);
     ~ZSvgImage() override;
 
-    QUrl source() const { return m_source; }
+    // The file shown; it hides the symbol element's source, as the QML property does.
+    using ZSvgPicture::source;
     // Nothing for the current URL or one that is no local file. Otherwise the renderer loads
     // the file (a missing or broken file leaves it empty, and the URL is still kept), the view
     // refresh runs, dataChanged is emitted, and the box and the editor rectangle (the picture
@@ -49,8 +45,6 @@ public:
     // Shows or hides the painter; emits canvasVisibleChanged on every call.
     void setCanvasVisible(bool visible);
 
-    Painter *painter() const { return m_painter; }
-    QSvgRenderer *renderer() const { return m_renderer; }
     // The picture rectangle: the renderer's view box moved by offset.
     QRectF pictureRect() const;
 
@@ -84,9 +78,5 @@ public slots:
 private:
     void refreshView();
 
-    QUrl m_source;
     QPointF m_offset;
-    Painter *m_painter = nullptr;
-    QSvgRenderer *m_renderer = nullptr;
-    bool m_forceRepaint = true;
 };

@@ -77,3 +77,24 @@ bool ZSvgPainter::loadSource(const QUrl &current, const QUrl &source)
     m_renderer->load(source.toLocalFile());
     return true;
 }
+
+ZSvgPicture::~ZSvgPicture()
+{
+    if (m_painter)
+        m_painter->followSymbol(nullptr, {});
+}
+
+void ZSvgPicture::createPicture(QQuickItem *owner, std::function<QRectF()> pictureRect)
+{
+    owner->setFlag(QQuickItem::ItemHasContents, true);
+    m_renderer = new QSvgRenderer(owner);
+    m_painter = new ZSvgPainter(owner, m_renderer, std::move(pictureRect));
+}
+
+bool ZSvgPicture::takeSource(const QUrl &source)
+{
+    if (!m_painter->loadSource(m_source, source))
+        return false;
+    m_source = source;
+    return true;
+}

@@ -62,3 +62,38 @@ private:
     QAtomicInt m_paintCount;
     QList<QMetaObject::Connection> m_symbolConnections;
 };
+
+// What the SVG image and the SVG background hold alike: the file they show, the renderer that
+// reads it and the painted child that draws it. The second base of both items, after their
+// item class.
+class ZEKRACORE_EXPORT ZSvgPicture
+{
+public:
+    // The painted child; see ZSvgPainter.
+    using Painter = ZSvgPainter;
+
+    QUrl source() const { return m_source; }
+    Painter *painter() const { return m_painter; }
+    QSvgRenderer *renderer() const { return m_renderer; }
+
+protected:
+    ZSvgPicture() = default;
+    // The owner stops being followed before its item part goes.
+    ~ZSvgPicture();
+    ZSvgPicture(const ZSvgPicture &) = delete;
+    ZSvgPicture &operator=(const ZSvgPicture &) = delete;
+
+    // Gives owner contents and creates the renderer and the painter as its children;
+    // pictureRect gives the picture rectangle in owner coordinates.
+    void createPicture(QQuickItem *owner, std::function<QRectF()> pictureRect);
+    // Loads source as ZSvgPainter::loadSource does and keeps it as the source; false when
+    // nothing changed.
+    bool takeSource(const QUrl &source);
+    // The render switch of page grabs: true while the painter follows the view.
+    bool followsView() const { return m_painter && m_painter->followView(); }
+
+    QUrl m_source;
+    Painter *m_painter = nullptr;
+    QSvgRenderer *m_renderer = nullptr;
+    bool m_forceRepaint = true;
+};
