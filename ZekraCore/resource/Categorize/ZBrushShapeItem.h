@@ -18,7 +18,6 @@ public:
     explicit ZBrushShapeItem(QObject *parent = nullptr);
     ~ZBrushShapeItem() override;
 
-    QString guid() const override { return m_guid; }
     // Emits itemChanged.
     void setGuid(const QString &guid);
     QUrl source() const { return m_source; }
@@ -39,6 +38,5 @@ signals:
     void sourceChanged();
 
 private:
-    QString m_guid;
     QUrl m_source;
 };

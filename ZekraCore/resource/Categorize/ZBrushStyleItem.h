@@ -22,7 +22,6 @@ public:
     explicit ZBrushStyleItem(QObject *parent = nullptr);
     ~ZBrushStyleItem() override;
 
-    QString guid() const override { return m_guid; }
     // Emits itemChanged.
     void setGuid(const QString &guid);
     QUrl icon() const override { return m_icon; }
@@ -75,7 +74,6 @@ signals:
     void sourceChanged();
 
 private:
-    QString m_guid;
     QUrl m_icon;
     QUrl m_source;
     double m_span = 0;

@@ -31,18 +31,12 @@ QString maskFileName(const QString &path)
     return QStringLiteral("%1_mask%2").arg(path.left(dot), path.mid(dot));
 }
 
-ZPhotoFrameItem::ZPhotoFrameItem(QObject *parent) : ZAbstractCategorizeItem(parent)
+ZPhotoFrameItem::ZPhotoFrameItem(QObject *parent) : ZFrameItem(parent)
 {
     connect(this, &ZPhotoFrameItem::frameChanged, this, &ZAbstractCategorizeItem::itemChanged);
 }
 
 ZPhotoFrameItem::~ZPhotoFrameItem() = default;
-
-void ZPhotoFrameItem::setName(const QString &name)
-{
-    m_name = name;
-    emit itemChanged();
-}
 
 void ZPhotoFrameItem::setImage(const QUrl &image)
 {
@@ -127,11 +121,9 @@ void ZPhotoFrameItem::moveUrls(const QDir &from, const QDir &to)
 bool ZPhotoFrameItem::serialize(QJsonObject &json, bool read, const QDir &dir)
 {
     if (!read) {
-        json.insert(QStringLiteral("name"), m_name);
-        json.insert(QStringLiteral("guid"), m_guid);
+        writeFrameKeys(json);
         json.insert(QStringLiteral("image"), zekraEntryFileName(m_image));
         json.insert(QStringLiteral("mask"), zekraEntryFileName(m_mask));
-        json.insert(QStringLiteral("visible"), m_visible);
         json.insert(QStringLiteral("left"), m_left);
         json.insert(QStringLiteral("right"), m_right);
         json.insert(QStringLiteral("top"), m_top);
@@ -148,8 +140,7 @@ bool ZPhotoFrameItem::serialize(QJsonObject &json, bool read, const QDir &dir)
         return true;
     }
 
-    m_name = json.value(QLatin1String("name")).toString();
-    m_guid = json.value(QLatin1String("guid")).toString();
+    readFrameKeys(json);
     m_image = zekraEntryFileUrl(dir, json.value(QLatin1String("image")).toString());
     const QString maskName = json.value(QLatin1String("mask")).toString();
     if (!maskName.isEmpty()) {
@@ -161,7 +152,6 @@ bool ZPhotoFrameItem::serialize(QJsonObject &json, bool read, const QDir &dir)
         if (derived.isLocalFile() && QFileInfo::exists(derived.toLocalFile()))
             m_mask = derived;
     }
-    m_visible = json.value(QLatin1String("visible")).toBool(false);
     m_left = json.value(QLatin1String("left")).toInt(0);
     m_right = json.value(QLatin1String("right")).toInt(0);
     m_top = json.value(QLatin1String("top")).toInt(0);
