@@ -1,11 +1,11 @@
 #include "visuals/ZGradientPara.h"
 
 #include "document/storage/ZValueString.h"
+#include "runtime/ZTruncatedInt.h"
 
 #include <QVector>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -36,13 +36,7 @@ template <typename Para> bool fromText(const QString &text, Para &para)
     para.locationY = numbers.at(1);
     para.indent = numbers.at(2);
     para.angle = numbers.at(3);
-    const double type = std::trunc(numbers.at(4));
-    if (type <= double(std::numeric_limits<int>::min()))
-        para.type = std::numeric_limits<int>::min();
-    else if (type >= double(std::numeric_limits<int>::max()))
-        para.type = std::numeric_limits<int>::max();
-    else
-        para.type = int(type);
+    para.type = zTruncatedInt(numbers.at(4));
     return true;
 }
 

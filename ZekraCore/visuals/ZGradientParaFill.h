@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
+#include "visuals/ZGradientParaRecord.h"
 
 #include <QMetaType>
 
@@ -16,18 +17,8 @@
 // conical).
 //
 // In documents and style templates the record is one value string (ZGradientPara.h).
-struct ZEKRACORE_EXPORT ZGradientParaFill
+struct ZEKRACORE_EXPORT ZGradientParaFill : ZGradientParaRecord<ZGradientParaFill>
 {
-    int type = 0;
-    double locationX = 0;
-    double locationY = 0;
-    double indent = 0;
-    double angle = 0;
-
-    // True when every number is finite; records that are not are never stored.
-    bool isFinite() const;
-    bool operator==(const ZGradientParaFill &other) const;
-    bool operator!=(const ZGradientParaFill &other) const { return !(*this == other); }
 };
 
 Q_DECLARE_METATYPE(ZGradientParaFill)

@@ -1,34 +1,17 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
+#include "visuals/ZGradientParaRecord.h"
 
 #include <QMetaType>
 
 // The parameters from which a shape builds the gradient of its pen's brush
 // (ZStyleShape::setPenGradient), kept beside the brush because the brush alone cannot give
-// them back. The same layout as ZGradientParaFill.
-//
-// type: 0 linear, 1 radial, 2 conical, 3 reflected linear; any other value builds nothing.
-// locationX, locationY: radial and conical: the centre in the shape's box (0..1, 0.5 the
-// middle); linear: the ramp moves by (location - 0.5) * 2 box sizes.
-// indent: linear: the percentage of the corner-to-corner span the colour ramp covers;
-// radial: the radius measure (indent / 100 of the box for a pen).
-// angle: the direction in degrees, clockwise on the screen from left-to-right (linear,
-// conical).
-//
-// In documents and style templates the record is one value string (ZGradientPara.h).
-struct ZEKRACORE_EXPORT ZGradientParaPen
+// them back. The numbers mean what they mean for a fill (ZGradientParaFill), except that a
+// radial gradient's radius is indent / 100 of the box (a fill's: indent / 200). In documents
+// and style templates the record is one value string (ZGradientPara.h).
+struct ZEKRACORE_EXPORT ZGradientParaPen : ZGradientParaRecord<ZGradientParaPen>
 {
-    int type = 0;
-    double locationX = 0;
-    double locationY = 0;
-    double indent = 0;
-    double angle = 0;
-
-    // True when every number is finite; records that are not are never stored.
-    bool isFinite() const;
-    bool operator==(const ZGradientParaPen &other) const;
-    bool operator!=(const ZGradientParaPen &other) const { return !(*this == other); }
 };
 
 Q_DECLARE_METATYPE(ZGradientParaPen)

@@ -3,13 +3,13 @@
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZLineArrow.h"
 #include "document/storage/ZValueString.h"
+#include "runtime/ZTruncatedInt.h"
 #include "visuals/ZGradientPara.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QJsonValue>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -24,11 +24,7 @@ bool isGradient(const QBrush &brush)
 int readInt(const QJsonObject &json, const QString &key)
 {
     const double value = json.value(key).toDouble(0);
-    if (!std::isfinite(value))
-        return 0;
-    const double low = double(std::numeric_limits<int>::min());
-    const double high = double(std::numeric_limits<int>::max());
-    return int(qBound(low, std::trunc(value), high));
+    return std::isfinite(value) ? zTruncatedInt(value) : 0;
 }
 
 } // namespace
@@ -66,11 +62,8 @@ void ZShapeStyleData::setBackground(const QBrush &brush)
 
 void ZShapeStyleData::setSpan(double span)
 {
-    if (!std::isfinite(span))
-        return;
-    const double low = double(std::numeric_limits<int>::min());
-    const double high = double(std::numeric_limits<int>::max());
-    m_span = int(qBound(low, std::trunc(span), high));
+    if (std::isfinite(span))
+        m_span = zTruncatedInt(span);
 }
 
 void ZShapeStyleData::setFillTexture(const QUrl &url)

@@ -4,6 +4,7 @@
 #include "document/ZPropertyEditState.h"
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
+#include "runtime/ZTruncatedInt.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZGradientPara.h"
 #include "visuals/ZPageViewHost.h"
@@ -34,15 +35,6 @@ bool fuzzyEqual(double a, double b)
 bool isBrushStyleValue(int style)
 {
     return style >= Qt::NoBrush && style <= Qt::TexturePattern;
-}
-
-int boundedInt(double value)
-{
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(value);
 }
 
 // The five parameters of a gradient list, or false when the list is too short or one of them
@@ -576,20 +568,32 @@ void ZStyleShape::appendGradientStops(const QGradient &gradient, QVariantList &l
 
 // ---- pen brush --------------------------------------------------------------------------------
 
+namespace {
+
+// The step every pen-brush setter shares: stores value when it differs from member; true when
+// it did (the setter then announces the change).
+template <typename T> bool storeWhenChanged(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
+} // namespace
+
 void ZStyleShape::setUsePenBrush(bool use)
 {
-    if (use == m_usePenBrush)
+    if (!storeWhenChanged(m_usePenBrush, use))
         return;
-    m_usePenBrush = use;
     updateBBX();
     emit usePenBrushChanged();
 }
 
 void ZStyleShape::setSource(const QUrl &url)
 {
-    if (url == m_source)
+    if (!storeWhenChanged(m_source, url))
         return;
-    m_source = url;
     const QImage image = readStyleImage(url);
     if (!image.isNull() && isMultiColoured(image) && m_color.alpha() == 255) {
         // A tint of alpha 0 leaves the stamp's own colours.
@@ -601,18 +605,16 @@ void ZStyleShape::setSource(const QUrl &url)
 
 void ZStyleShape::setColor(const QColor &color)
 {
-    if (color == m_color)
-        return;
-    m_color = color;
-    announcePenBrush();
+    if (storeWhenChanged(m_color, color))
+        announcePenBrush();
 }
 
+// The settings that change how far the stamps reach beyond the outline also renew the box
+// while the pen brush paints.
 void ZStyleShape::setBrushSize(int size)
 {
-    size = qBound(1, size, 200);
-    if (size == m_brushSize)
+    if (!storeWhenChanged(m_brushSize, qBound(1, size, 200)))
         return;
-    m_brushSize = size;
     if (m_usePenBrush)
         updateBBX();
     announcePenBrush();
@@ -620,45 +622,32 @@ void ZStyleShape::setBrushSize(int size)
 
 void ZStyleShape::setSpan(double span)
 {
-    if (!std::isfinite(span))
-        return;
-    const int stored = boundedInt(span);
-    if (stored == m_span)
-        return;
-    m_span = stored;
-    announcePenBrush();
+    if (std::isfinite(span) && storeWhenChanged(m_span, zTruncatedInt(span)))
+        announcePenBrush();
 }
 
 void ZStyleShape::setFlow(int flow)
 {
-    flow = qBound(1, flow, 100);
-    if (flow == m_flow)
-        return;
-    m_flow = flow;
-    announcePenBrush();
+    if (storeWhenChanged(m_flow, qBound(1, flow, 100)))
+        announcePenBrush();
 }
 
 void ZStyleShape::setIsTanDirection(bool tangent)
 {
-    if (tangent == m_isTanDirection)
-        return;
-    m_isTanDirection = tangent;
-    announcePenBrush();
+    if (storeWhenChanged(m_isTanDirection, tangent))
+        announcePenBrush();
 }
 
 void ZStyleShape::setAngle(int angle)
 {
-    if (angle == m_angle)
-        return;
-    m_angle = angle;
-    announcePenBrush();
+    if (storeWhenChanged(m_angle, angle))
+        announcePenBrush();
 }
 
 void ZStyleShape::setSizeOffset(int offset)
 {
-    if (offset == m_sizeOffset)
+    if (!storeWhenChanged(m_sizeOffset, offset))
         return;
-    m_sizeOffset = offset;
     if (m_usePenBrush)
         updateBBX();
     announcePenBrush();
@@ -666,18 +655,14 @@ void ZStyleShape::setSizeOffset(int offset)
 
 void ZStyleShape::setAngleOffset(int offset)
 {
-    if (offset == m_angleOffset)
-        return;
-    m_angleOffset = offset;
-    announcePenBrush();
+    if (storeWhenChanged(m_angleOffset, offset))
+        announcePenBrush();
 }
 
 void ZStyleShape::setPosOffset(int offset)
 {
-    offset = qBound(0, offset, 1000);
-    if (offset == m_posOffset)
+    if (!storeWhenChanged(m_posOffset, qBound(0, offset, 1000)))
         return;
-    m_posOffset = offset;
     if (m_usePenBrush)
         updateBBX();
     announcePenBrush();
@@ -685,37 +670,26 @@ void ZStyleShape::setPosOffset(int offset)
 
 void ZStyleShape::setFlowOffset(int offset)
 {
-    if (offset == m_flowOffset)
-        return;
-    m_flowOffset = offset;
-    announcePenBrush();
+    if (storeWhenChanged(m_flowOffset, offset))
+        announcePenBrush();
 }
 
 void ZStyleShape::setHueOffset(int offset)
 {
-    offset = qBound(0, offset, 100);
-    if (offset == m_hueOffset)
-        return;
-    m_hueOffset = offset;
-    announcePenBrush();
+    if (storeWhenChanged(m_hueOffset, qBound(0, offset, 100)))
+        announcePenBrush();
 }
 
 void ZStyleShape::setSatOffset(int offset)
 {
-    offset = qBound(0, offset, 100);
-    if (offset == m_satOffset)
-        return;
-    m_satOffset = offset;
-    announcePenBrush();
+    if (storeWhenChanged(m_satOffset, qBound(0, offset, 100)))
+        announcePenBrush();
 }
 
 void ZStyleShape::setValueOffset(int offset)
 {
-    offset = qBound(0, offset, 100);
-    if (offset == m_valueOffset)
-        return;
-    m_valueOffset = offset;
-    announcePenBrush();
+    if (storeWhenChanged(m_valueOffset, qBound(0, offset, 100)))
+        announcePenBrush();
 }
 
 // ---- whole style ------------------------------------------------------------------------------

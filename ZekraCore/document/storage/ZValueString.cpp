@@ -4,6 +4,7 @@
 #include "runtime/ZControlPointValue.h"
 #include "runtime/ZGradient.h"
 #include "runtime/ZGradientModel.h"
+#include "runtime/ZTruncatedInt.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -151,28 +152,16 @@ namespace {
 
     // ---- reading -------------------------------------------------------------------------------
 
-    // A double truncated towards zero into int range (NaN gives 0), as a colour component.
-    int truncatedInt(double value)
-    {
-        if (std::isnan(value))
-            return 0;
-        if (value <= double(std::numeric_limits<int>::min()))
-            return std::numeric_limits<int>::min();
-        if (value >= double(std::numeric_limits<int>::max()))
-            return std::numeric_limits<int>::max();
-        return int(value);
-    }
-
     QColor colorFromArguments(const QString &arguments)
     {
         const QVector<double> numbers = parseNumberList(arguments);
         QColor color;
         if (numbers.size() != 4)
             return color;
-        color.setRed(qBound(0, truncatedInt(numbers.at(0)), 255));
-        color.setGreen(qBound(0, truncatedInt(numbers.at(1)), 255));
-        color.setBlue(qBound(0, truncatedInt(numbers.at(2)), 255));
-        color.setAlpha(qBound(0, truncatedInt(numbers.at(3)), 255));
+        color.setRed(qBound(0, zTruncatedInt(numbers.at(0)), 255));
+        color.setGreen(qBound(0, zTruncatedInt(numbers.at(1)), 255));
+        color.setBlue(qBound(0, zTruncatedInt(numbers.at(2)), 255));
+        color.setAlpha(qBound(0, zTruncatedInt(numbers.at(3)), 255));
         return color;
     }
 

@@ -30,7 +30,7 @@ ZAbstractCategorizeItem::~ZAbstractCategorizeItem() = default;
 
 QString ZAbstractCategorizeItem::guid() const
 {
-    return QString();
+    return m_guid;
 }
 
 QString ZAbstractCategorizeItem::name() const

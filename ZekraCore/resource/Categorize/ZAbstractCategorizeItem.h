@@ -10,9 +10,10 @@
 #include <QUrl>
 
 // The base of every item of the resource library: an entry of a sub-category that views list
-// by its GUID, name and icon. The base answers empty values; the item kinds override what
-// they store. A sub-category is the QObject parent of its items. Items are owned by C++,
-// never by the script engine that reads them.
+// by its GUID, name and icon. Every kind keeps its GUID here (guid() answers it; each kind
+// sets it in its own way, announced or not); for the rest the base answers empty values and
+// the item kinds override what they store. A sub-category is the QObject parent of its items. Items
+// are owned by C++, never by the script engine that reads them.
 class ZEKRACORE_EXPORT ZAbstractCategorizeItem : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     explicit ZAbstractCategorizeItem(QObject *parent = nullptr);
     ~ZAbstractCategorizeItem() override;
 
+    // The stored GUID (empty until a kind sets it).
     virtual QString guid() const;
     virtual QString name() const;
     virtual void setName(const QString &name);
@@ -58,6 +60,11 @@ public:
 
 signals:
     void itemChanged();
+
+protected:
+    // The GUID guid() answers; the item kinds store it (their setGuid, constructors and
+    // entries).
+    QString m_guid;
 
 private:
     QPointer<QObject> m_package;

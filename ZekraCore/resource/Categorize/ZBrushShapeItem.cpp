@@ -4,15 +4,9 @@
 
 #include <QJsonObject>
 
-ZBrushShapeItem::ZBrushShapeItem(QObject *parent) : ZAbstractCategorizeItem(parent) { }
+ZBrushShapeItem::ZBrushShapeItem(QObject *parent) : ZBrushSourceItem(parent) { }
 
 ZBrushShapeItem::~ZBrushShapeItem() = default;
-
-void ZBrushShapeItem::setGuid(const QString &guid)
-{
-    m_guid = guid;
-    emit itemChanged();
-}
 
 bool ZBrushShapeItem::removeFiles()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resource/Categorize/ZAbstractCategorizeItem.h"
+#include "resource/Categorize/ZBrushSourceItem.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QString>
@@ -8,22 +8,14 @@
 
 // A brush tip image of the raster canvas, an entry of a "BrushShapeItem" category index
 // ("guid", "source") with its image in the category folder; the image is also its icon.
-// Brush tips have no name and are not marked visible.
-class ZEKRACORE_EXPORT ZBrushShapeItem : public ZAbstractCategorizeItem
+class ZEKRACORE_EXPORT ZBrushShapeItem : public ZBrushSourceItem
 {
     Q_OBJECT
-    Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
 
 public:
     explicit ZBrushShapeItem(QObject *parent = nullptr);
     ~ZBrushShapeItem() override;
 
-    QString guid() const override { return m_guid; }
-    // Emits itemChanged.
-    void setGuid(const QString &guid);
-    QUrl source() const { return m_source; }
-    // No signal.
-    void setSource(const QUrl &source) { m_source = source; }
     QUrl icon() const override { return m_source; }
 
     // Deletes the source when it is a local file lying inside the folder of the item's
@@ -33,12 +25,4 @@ public:
     void moveUrls(const QDir &from, const QDir &to) override;
     // Reads or writes the entry; the file name is relative to dir. Always true.
     bool serialize(QJsonObject &json, bool read, const QDir &dir) override;
-
-signals:
-    // Never emitted by the class.
-    void sourceChanged();
-
-private:
-    QString m_guid;
-    QUrl m_source;
 };

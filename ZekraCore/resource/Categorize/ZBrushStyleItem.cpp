@@ -19,15 +19,9 @@ struct IntSetting
 
 } // namespace
 
-ZBrushStyleItem::ZBrushStyleItem(QObject *parent) : ZAbstractCategorizeItem(parent) { }
+ZBrushStyleItem::ZBrushStyleItem(QObject *parent) : ZBrushSourceItem(parent) { }
 
 ZBrushStyleItem::~ZBrushStyleItem() = default;
-
-void ZBrushStyleItem::setGuid(const QString &guid)
-{
-    m_guid = guid;
-    emit itemChanged();
-}
 
 void ZBrushStyleItem::setIcon(const QUrl &icon)
 {

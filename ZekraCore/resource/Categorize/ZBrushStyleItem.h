@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resource/Categorize/ZAbstractCategorizeItem.h"
+#include "resource/Categorize/ZBrushSourceItem.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
@@ -13,25 +13,19 @@
 // "brushSize", "flow", "angle", "sizeOffset", "flowOffset", "angleOffset", "posOffset",
 // "hueOffset", "satOffset", "valueOffset" and "mode", and "deepen". Brushes have no name and
 // are not marked visible. Views follow the item through itemChanged.
-class ZEKRACORE_EXPORT ZBrushStyleItem : public ZAbstractCategorizeItem
+class ZEKRACORE_EXPORT ZBrushStyleItem : public ZBrushSourceItem
 {
     Q_OBJECT
-    Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
 
 public:
     explicit ZBrushStyleItem(QObject *parent = nullptr);
     ~ZBrushStyleItem() override;
 
-    QString guid() const override { return m_guid; }
-    // Emits itemChanged.
-    void setGuid(const QString &guid);
     QUrl icon() const override { return m_icon; }
     // Emits itemChanged.
     void setIcon(const QUrl &icon);
 
     // The settings change silently.
-    QUrl source() const { return m_source; }
-    void setSource(const QUrl &source) { m_source = source; }
     double span() const { return m_span; }
     // A value that is not finite is ignored.
     void setSpan(double span);
@@ -70,14 +64,8 @@ public:
     // Reads or writes the entry; file names are relative to dir. Always true.
     bool serialize(QJsonObject &json, bool read, const QDir &dir) override;
 
-signals:
-    // Never emitted by the class.
-    void sourceChanged();
-
 private:
-    QString m_guid;
     QUrl m_icon;
-    QUrl m_source;
     double m_span = 0;
     QColor m_color;
     int m_brushSize = 0;

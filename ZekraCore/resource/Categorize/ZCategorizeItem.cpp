@@ -30,8 +30,10 @@ QString resourceRootOf(const ZCategorize *category)
 
 ZCategorizeItem::ZCategorizeItem(const QString &guid, const QString &name, const QUrl &iconUrl,
                                  const QUrl &url)
-    : ZAbstractCategorizeItem(nullptr), m_guid(guid), m_name(name), m_iconUrl(iconUrl), m_url(url)
-{ }
+    : ZAbstractCategorizeItem(nullptr), m_name(name), m_iconUrl(iconUrl), m_url(url)
+{
+    m_guid = guid;
+}
 
 ZCategorizeItem::~ZCategorizeItem()
 {

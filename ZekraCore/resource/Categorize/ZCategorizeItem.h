@@ -23,7 +23,6 @@ public:
                              const QUrl &iconUrl = QUrl(), const QUrl &url = QUrl());
     ~ZCategorizeItem() override;
 
-    QString guid() const override { return m_guid; }
     QString name() const override { return m_name; }
     // The icon file when it exists as a local file; otherwise an empty URL (and the icon's
     // folder is watched until the file appears).
@@ -68,7 +67,6 @@ protected:
 private:
     QString iconFolder() const;
 
-    QString m_guid;
     QString m_name;
     QUrl m_iconUrl;
     QUrl m_url;

@@ -16,7 +16,6 @@ public:
     ~ZMapChartItem() override;
 
     QString name() const override { return m_name; }
-    QString guid() const override { return m_guid; }
     QUrl icon() const override { return m_icon; }
     QUrl file() const { return m_file; }
     // Each emits itemChanged.
@@ -35,7 +34,6 @@ public:
 
 private:
     QString m_name;
-    QString m_guid;
     QUrl m_icon;
     QUrl m_file;
 };

@@ -14,18 +14,12 @@ constexpr int kPreviewSide = 80;
 
 } // namespace
 
-ZMaskFrameItem::ZMaskFrameItem(QObject *parent) : ZAbstractCategorizeItem(parent)
+ZMaskFrameItem::ZMaskFrameItem(QObject *parent) : ZFrameItem(parent)
 {
     connect(this, &ZMaskFrameItem::maskChanged, this, &ZAbstractCategorizeItem::itemChanged);
 }
 
 ZMaskFrameItem::~ZMaskFrameItem() = default;
-
-void ZMaskFrameItem::setName(const QString &name)
-{
-    m_name = name;
-    emit itemChanged();
-}
 
 void ZMaskFrameItem::setVisible(bool visible)
 {
@@ -76,16 +70,12 @@ void ZMaskFrameItem::moveUrls(const QDir &from, const QDir &to)
 bool ZMaskFrameItem::serialize(QJsonObject &json, bool read, const QDir &dir)
 {
     if (!read) {
-        json.insert(QStringLiteral("name"), m_name);
-        json.insert(QStringLiteral("guid"), m_guid);
+        writeFrameKeys(json);
         json.insert(QStringLiteral("image"), zekraEntryFileName(m_image));
-        json.insert(QStringLiteral("visible"), m_visible);
         return true;
     }
-    m_name = json.value(QLatin1String("name")).toString();
-    m_guid = json.value(QLatin1String("guid")).toString();
+    readFrameKeys(json);
     setIcon(zekraEntryFileUrl(dir, json.value(QLatin1String("image")).toString()));
-    m_visible = json.value(QLatin1String("visible")).toBool(false);
     emit itemChanged();
     return true;
 }

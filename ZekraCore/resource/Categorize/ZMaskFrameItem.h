@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resource/Categorize/ZAbstractCategorizeItem.h"
+#include "resource/Categorize/ZFrameItem.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QString>
@@ -9,7 +9,7 @@
 // A mask image for symbol frames, an entry of a "MaskFrame" category index ("name", "guid",
 // "image", "visible") with its picture in the category folder. A local image gets an 80 x 80
 // grey preview in the cache (zekraPreviewPath) when it is set.
-class ZEKRACORE_EXPORT ZMaskFrameItem : public ZAbstractCategorizeItem
+class ZEKRACORE_EXPORT ZMaskFrameItem : public ZFrameItem
 {
     Q_OBJECT
     Q_PROPERTY(QUrl image READ image NOTIFY maskChanged)
@@ -18,18 +18,9 @@ public:
     explicit ZMaskFrameItem(QObject *parent = nullptr);
     ~ZMaskFrameItem() override;
 
-    // Views show mask frames without a name; storedName() is the name the entry keeps.
-    QString name() const override { return QString(); }
-    QString storedName() const { return m_name; }
-    // Emits itemChanged.
-    void setName(const QString &name) override;
-    QString guid() const override { return m_guid; }
-    void setGuid(const QString &guid) { m_guid = guid; }
-    bool visible() const override { return m_visible; }
     // Emits itemChanged.
     void setVisible(bool visible) override;
 
-    QUrl image() const { return m_image; }
     // Stores the image; for a local file it makes the 80 x 80 grey preview (kept when it
     // exists) in the cache. No signal.
     void setIcon(const QUrl &image);
@@ -47,10 +38,4 @@ public:
 signals:
     // Connected to itemChanged; the class itself never emits it.
     void maskChanged();
-
-private:
-    QString m_name;
-    QString m_guid;
-    QUrl m_image;
-    bool m_visible = true;
 };

@@ -14,6 +14,13 @@ namespace {
 
 constexpr int kPreviewSide = 128;
 
+// A setting of the frame by its entry key.
+template <typename T> struct FrameSetting
+{
+    const char *key;
+    T ZPhotoFrameItem::*member;
+};
+
 // The preview of a local image in the cache; empty when it cannot be used.
 QString previewPath(const QUrl &image, bool createFolder)
 {
@@ -31,18 +38,12 @@ QString maskFileName(const QString &path)
     return QStringLiteral("%1_mask%2").arg(path.left(dot), path.mid(dot));
 }
 
-ZPhotoFrameItem::ZPhotoFrameItem(QObject *parent) : ZAbstractCategorizeItem(parent)
+ZPhotoFrameItem::ZPhotoFrameItem(QObject *parent) : ZFrameItem(parent)
 {
     connect(this, &ZPhotoFrameItem::frameChanged, this, &ZAbstractCategorizeItem::itemChanged);
 }
 
 ZPhotoFrameItem::~ZPhotoFrameItem() = default;
-
-void ZPhotoFrameItem::setName(const QString &name)
-{
-    m_name = name;
-    emit itemChanged();
-}
 
 void ZPhotoFrameItem::setImage(const QUrl &image)
 {
@@ -126,30 +127,37 @@ void ZPhotoFrameItem::moveUrls(const QDir &from, const QDir &to)
 
 bool ZPhotoFrameItem::serialize(QJsonObject &json, bool read, const QDir &dir)
 {
+    static const FrameSetting<int> whole[] = {
+        { "left", &ZPhotoFrameItem::m_left },     { "right", &ZPhotoFrameItem::m_right },
+        { "top", &ZPhotoFrameItem::m_top },       { "bottom", &ZPhotoFrameItem::m_bottom },
+        { "tile", &ZPhotoFrameItem::m_tileMode },
+    };
+    static const FrameSetting<double> real[] = {
+        { "hue", &ZPhotoFrameItem::m_hue },
+        { "saturation", &ZPhotoFrameItem::m_saturation },
+        { "lightness", &ZPhotoFrameItem::m_lightness },
+        { "opacity", &ZPhotoFrameItem::m_opacity },
+        { "scale", &ZPhotoFrameItem::m_scale },
+        { "margins", &ZPhotoFrameItem::m_margins },
+    };
+    static const FrameSetting<bool> flag[] = {
+        { "colour", &ZPhotoFrameItem::m_colour },
+        { "sourceOnTop", &ZPhotoFrameItem::m_sourceOrderUp },
+    };
     if (!read) {
-        json.insert(QStringLiteral("name"), m_name);
-        json.insert(QStringLiteral("guid"), m_guid);
+        writeFrameKeys(json);
         json.insert(QStringLiteral("image"), zekraEntryFileName(m_image));
         json.insert(QStringLiteral("mask"), zekraEntryFileName(m_mask));
-        json.insert(QStringLiteral("visible"), m_visible);
-        json.insert(QStringLiteral("left"), m_left);
-        json.insert(QStringLiteral("right"), m_right);
-        json.insert(QStringLiteral("top"), m_top);
-        json.insert(QStringLiteral("bottom"), m_bottom);
-        json.insert(QStringLiteral("tile"), m_tileMode);
-        json.insert(QStringLiteral("hue"), m_hue);
-        json.insert(QStringLiteral("saturation"), m_saturation);
-        json.insert(QStringLiteral("lightness"), m_lightness);
-        json.insert(QStringLiteral("opacity"), m_opacity);
-        json.insert(QStringLiteral("scale"), m_scale);
-        json.insert(QStringLiteral("colour"), m_colour);
-        json.insert(QStringLiteral("sourceOnTop"), m_sourceOrderUp);
-        json.insert(QStringLiteral("margins"), m_margins);
+        for (const FrameSetting<int> &setting : whole)
+            json.insert(QLatin1String(setting.key), this->*setting.member);
+        for (const FrameSetting<double> &setting : real)
+            json.insert(QLatin1String(setting.key), this->*setting.member);
+        for (const FrameSetting<bool> &setting : flag)
+            json.insert(QLatin1String(setting.key), this->*setting.member);
         return true;
     }
 
-    m_name = json.value(QLatin1String("name")).toString();
-    m_guid = json.value(QLatin1String("guid")).toString();
+    readFrameKeys(json);
     m_image = zekraEntryFileUrl(dir, json.value(QLatin1String("image")).toString());
     const QString maskName = json.value(QLatin1String("mask")).toString();
     if (!maskName.isEmpty()) {
@@ -161,20 +169,13 @@ bool ZPhotoFrameItem::serialize(QJsonObject &json, bool read, const QDir &dir)
         if (derived.isLocalFile() && QFileInfo::exists(derived.toLocalFile()))
             m_mask = derived;
     }
-    m_visible = json.value(QLatin1String("visible")).toBool(false);
-    m_left = json.value(QLatin1String("left")).toInt(0);
-    m_right = json.value(QLatin1String("right")).toInt(0);
-    m_top = json.value(QLatin1String("top")).toInt(0);
-    m_bottom = json.value(QLatin1String("bottom")).toInt(0);
-    m_tileMode = json.value(QLatin1String("tile")).toInt(0);
-    m_hue = json.value(QLatin1String("hue")).toDouble(0);
-    m_saturation = json.value(QLatin1String("saturation")).toDouble(0);
-    m_lightness = json.value(QLatin1String("lightness")).toDouble(0);
-    m_opacity = json.value(QLatin1String("opacity")).toDouble(0);
-    m_scale = json.value(QLatin1String("scale")).toDouble(0);
-    m_colour = json.value(QLatin1String("colour")).toBool(false);
-    m_sourceOrderUp = json.value(QLatin1String("sourceOnTop")).toBool(false);
-    m_margins = json.value(QLatin1String("margins")).toDouble(0);
+    // Missing keys read as 0 or false.
+    for (const FrameSetting<int> &setting : whole)
+        this->*setting.member = json.value(QLatin1String(setting.key)).toInt(0);
+    for (const FrameSetting<double> &setting : real)
+        this->*setting.member = json.value(QLatin1String(setting.key)).toDouble(0);
+    for (const FrameSetting<bool> &setting : flag)
+        this->*setting.member = json.value(QLatin1String(setting.key)).toBool(false);
     emit itemChanged();
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resource/Categorize/ZAbstractCategorizeItem.h"
+#include "resource/Categorize/ZFrameItem.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QString>
@@ -18,7 +18,7 @@
 // or empty; an empty "mask" finds the mask by maskFileName of the image when that file exists.
 //
 // Every frame change is also an item change (frameChanged is connected to itemChanged).
-class ZEKRACORE_EXPORT ZPhotoFrameItem : public ZAbstractCategorizeItem
+class ZEKRACORE_EXPORT ZPhotoFrameItem : public ZFrameItem
 {
     Q_OBJECT
     Q_PROPERTY(QUrl image READ image NOTIFY frameChanged)
@@ -41,17 +41,9 @@ public:
     explicit ZPhotoFrameItem(QObject *parent = nullptr);
     ~ZPhotoFrameItem() override;
 
-    // Views show frames without a name; storedName() is the name the entry keeps.
-    QString name() const override { return QString(); }
-    QString storedName() const { return m_name; }
-    // Emits itemChanged.
-    void setName(const QString &name) override;
-    QString guid() const override { return m_guid; }
-    void setGuid(const QString &guid) { m_guid = guid; }
-    bool visible() const override { return m_visible; }
+    // No signal.
     void setVisible(bool visible) override { m_visible = visible; }
 
-    QUrl image() const { return m_image; }
     QUrl mask() const { return m_mask; }
     // Each emits itemChanged.
     void setImage(const QUrl &image);
@@ -102,11 +94,7 @@ signals:
     void frameChanged();
 
 private:
-    QString m_name;
-    QString m_guid;
-    QUrl m_image;
     QUrl m_mask;
-    bool m_visible = true;
     bool m_colour = false;
     int m_left = 0;
     int m_right = 0;

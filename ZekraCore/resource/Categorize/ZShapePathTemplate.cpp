@@ -18,12 +18,12 @@ ZShapePathTemplate::ZShapePathTemplate(const QString &guid, const QString &name,
                                        const QBrush &penBackground, const QBrush &brush,
                                        const QBrush &background, const QPainterPath &outline,
                                        QObject *parent)
-    : ZAbstractCategorizeItem(parent), m_name(name), m_guid(guid),
-      m_icon(QUrl::fromLocalFile(iconPath)), m_pen(zss::penToBase64(pen)),
-      m_penBack(zss::brushToBase64(penBackground)), m_brush(zss::brushToBase64(brush)),
-      m_background(zss::brushToBase64(background)), m_sourceSize(outline.boundingRect().size()),
-      m_system(false)
+    : ZAbstractCategorizeItem(parent), m_name(name), m_icon(QUrl::fromLocalFile(iconPath)),
+      m_pen(zss::penToBase64(pen)), m_penBack(zss::brushToBase64(penBackground)),
+      m_brush(zss::brushToBase64(brush)), m_background(zss::brushToBase64(background)),
+      m_sourceSize(outline.boundingRect().size()), m_system(false)
 {
+    m_guid = guid;
     QPainterPath unit = outline;
     normalizePathToUnitRect(unit);
     m_path = zss::painterPathToBase64(unit);

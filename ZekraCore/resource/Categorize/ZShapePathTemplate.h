@@ -49,7 +49,6 @@ public:
                        QObject *parent = nullptr);
     ~ZShapePathTemplate() override;
 
-    QString guid() const override { return m_guid; }
     // Empty: views show these items without a name. The stored name is templateName().
     QString name() const override { return QString(); }
     void setName(const QString &) override { }
@@ -93,7 +92,6 @@ public:
 
 private:
     QString m_name;
-    QString m_guid;
     QUrl m_icon;
     QString m_pen;
     QString m_penBack;

@@ -47,7 +47,6 @@ public:
 
     // ---- the library item ---------------------------------------------------------------------
 
-    QString guid() const override { return m_guid; }
     // Empty: views show styles without a name. The stored name is templateName().
     QString name() const override { return QString(); }
     // Ignored: the name changes only by collecting and reading.
@@ -95,7 +94,6 @@ signals:
 
 private:
     QString m_name;
-    QString m_guid;
     bool m_system = true;
     QUrl m_icon;
     // The category folder of the entry last read or written (empty for none): the only

@@ -232,6 +232,11 @@ private:
     // The object a bind call binds (null for the default binding): false when the argument
     // is a foreign or deleted object (INVALID_OPERATION) or the context cannot be made current.
     bool bindable(QObject *object, int kind, CanvasObject **bound);
+    // The OpenGL name a framebuffer attach call attaches (0 for a null argument, which
+    // detaches): false, with the error, when the argument is a foreign or deleted object
+    // (INVALID_OPERATION), valueOk is false (INVALID_VALUE), or no framebuffer is bound or the
+    // context cannot be made current (INVALID_OPERATION), in that order.
+    bool attachable(QObject *object, int kind, bool valueOk, unsigned int *name);
     // The program and shader an attach or detach call names: false, with the error of the
     // first bad argument, unless both are this context's live objects.
     bool programAndShader(QObject *programObject, QObject *shaderObject, CanvasObject **program,

@@ -391,6 +391,24 @@ void CanvasContext::bindFramebuffer(int target, QObject *object)
                             framebuffer ? framebuffer->glName() : m_canvas->drawingBufferHandle());
 }
 
+bool CanvasContext::attachable(QObject *object, int kind, bool valueOk, unsigned int *name)
+{
+    bool ok = false;
+    CanvasObject *attached = checked(object, kind, &ok);
+    if (!ok)
+        return false;
+    if (!valueOk) {
+        setError(INVALID_VALUE);
+        return false;
+    }
+    if (!m_framebuffer || !makeCurrent()) {
+        setError(INVALID_OPERATION);
+        return false;
+    }
+    *name = attached ? attached->glName() : 0;
+    return true;
+}
+
 void CanvasContext::framebufferTexture2D(int target, int attachment, int textarget, QObject *object,
                                          int level)
 {
@@ -398,15 +416,9 @@ void CanvasContext::framebufferTexture2D(int target, int attachment, int textarg
         !(textarget == TEXTURE_2D ||
           (textarget >= TEXTURE_CUBE_MAP_POSITIVE_X && textarget <= TEXTURE_CUBE_MAP_NEGATIVE_Z)))
         return setError(INVALID_ENUM);
-    bool ok = false;
-    CanvasObject *texture = checked(object, CanvasObject::Texture, &ok);
-    if (!ok)
+    GLuint name = 0;
+    if (!attachable(object, CanvasObject::Texture, level == 0, &name))
         return;
-    if (level != 0)
-        return setError(INVALID_VALUE);
-    if (!m_framebuffer || !makeCurrent())
-        return setError(INVALID_OPERATION);
-    const GLuint name = texture ? texture->glName() : 0;
     forEachAttachmentPoint(attachment, [&](GLenum point) {
         m_gl->glFramebufferTexture2D(GL_FRAMEBUFFER, point, GLenum(textarget), name, 0);
     });
@@ -417,13 +429,9 @@ void CanvasContext::framebufferRenderbuffer(int target, int attachment, int rend
 {
     if (target != FRAMEBUFFER || renderbuffertarget != RENDERBUFFER || !isAttachment(attachment))
         return setError(INVALID_ENUM);
-    bool ok = false;
-    CanvasObject *renderbuffer = checked(object, CanvasObject::Renderbuffer, &ok);
-    if (!ok)
+    GLuint name = 0;
+    if (!attachable(object, CanvasObject::Renderbuffer, true, &name))
         return;
-    if (!m_framebuffer || !makeCurrent())
-        return setError(INVALID_OPERATION);
-    const GLuint name = renderbuffer ? renderbuffer->glName() : 0;
     forEachAttachmentPoint(attachment, [&](GLenum point) {
         m_gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, name);
     });
