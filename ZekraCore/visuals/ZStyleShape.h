@@ -47,9 +47,10 @@ class ZStampRandom;
 // follows the page view: it renders the visible part at the view's magnification, and the
 // whole shape while the page is grabbed. The painter is made when the shape is first shown (in
 // a window and visible, at the window's next polish, before its frame), when a grab or an
-// export switches the visible shape to its whole rendering, when the shape's box is empty (its
-// children then make its box) or when painter() is asked for: the hidden shapes of a large
-// import never hold one.
+// export switches the shape to its whole rendering or prepares its grab (a grab also renders
+// hidden items, such as a stage held off screen), when the shape's box is empty (its children
+// then make its box) or when painter() is asked for: the labels a large import hides hold none
+// until their page is grabbed or exported.
 class ZEKRACORE_EXPORT ZStyleShape : public ZShape
 {
     Q_OBJECT
@@ -372,15 +373,15 @@ public:
 
     // The painter's switch: true (from construction) renders only the part of the shape the
     // page view shows, false the whole shape. end switches it off, begin on; both refit the
-    // painter, which repaints when its texture changes. Without a painter the switch is kept
-    // for the painter to come; end makes the painter of a visible shape (an export paints
-    // it). The grabber reaches them through the meta-object.
+    // painter, which repaints when its texture changes. Without a painter begin keeps the
+    // switch for the painter to come and end makes the painter (a grab or an export paints
+    // it, also under a hidden holder). The grabber reaches them through the meta-object.
     Q_INVOKABLE void beginFullRender();
     Q_INVOKABLE void endFullRender();
     Q_INVOKABLE bool isFullRender() const;
     // Switches the painter to the whole shape and refits it without requesting a repaint
-    // (a visible shape without painter gets one), then prepares the element for the grab.
-    // Grabbing code switches the painter back.
+    // (a shape without painter gets one), then prepares the element for the grab. Grabbing
+    // code switches the painter back.
     void beforeGrabImage() override;
 
     // The outline the painter paints, the geometry's path as the last updateBBX() read it,

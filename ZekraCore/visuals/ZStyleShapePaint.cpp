@@ -264,9 +264,9 @@ void ZStyleShape::endFullRender()
 {
     m_fullRender = false;
     if (!m_painter) {
-        // What a grab or an export shows is painted: a new painter covers the whole shape.
-        if (isVisible())
-            ensurePainter();
+        // What a grab or an export shows is painted, also under a hidden holder (a stage
+        // grabbed off screen): a new painter covers the whole shape.
+        ensurePainter();
         return;
     }
     m_painter->setFullRender(false);
@@ -285,7 +285,8 @@ void ZStyleShape::beforeGrabImage()
     if (m_painter) {
         m_painter->setFullRender(false);
         m_painter->updateViewGeometry();
-    } else if (isVisible()) {
+    } else {
+        // A grab renders its item also while it is hidden (a detached one is).
         ensurePainter();
     }
     ZShape::beforeGrabImage();

@@ -350,7 +350,7 @@ private slots:
 
     // A shape gets its painter at the polish before the first frame that shows it, stacked
     // below the children it has by then; a shape the label layout hid and one in a hidden group
-    // get none, also through a grab of the stage, until they show.
+    // get none until they show. A grab of the stage shows what the window shows.
     void painterMadeOnceShown()
     {
         ZStyleShape *shown = rectangleShape();
@@ -391,8 +391,6 @@ private slots:
         QVERIFY(nearRgb(image.pixelColor(150, 130), kFill, 10));
         QCOMPARE(image.pixelColor(300, 130).alpha(), 0);
         QCOMPARE(image.pixelColor(150, 230).alpha(), 0);
-        QVERIFY(!hidden->existingPainter());
-        QVERIFY(!grouped->existingPainter());
         QVERIFY(hidden->isFullRender());
 
         hidden->setVisible(true);

@@ -540,22 +540,21 @@ private slots:
     }
 
     // Outside a window a shape makes no painter until one is asked for: the render switch is
-    // kept meanwhile, switching a visible shape to its whole rendering (as an export does)
-    // makes one that covers the whole shape, and a shape without a box of its own makes one at
-    // once, since its children then make its box.
+    // kept meanwhile, switching the shape to its whole rendering (as a grab or an export does,
+    // also of a hidden shape: a grab renders hidden items) makes one that covers the whole
+    // shape, and a shape without a box of its own makes one at once, since its children then
+    // make its box.
     void painterOnDemand()
     {
         auto shape = makeShape(true);
         QVERIFY(!shape->existingPainter());
         QVERIFY(shape->isFullRender());
         QVERIFY(shape->canvasVisible());
-        shape->setVisible(false);
-        shape->endFullRender();
-        QVERIFY(!shape->isFullRender());
-        QVERIFY(!shape->existingPainter());
         shape->beginFullRender();
         QVERIFY(shape->isFullRender());
-        shape->setVisible(true);
+        QVERIFY(!shape->existingPainter());
+        shape->setVisible(false);
+        QVERIFY(!shape->canvasVisible());
         shape->endFullRender();
         ZStyleShape::ZPaint2D *painter = shape->existingPainter();
         QVERIFY(painter);
