@@ -195,7 +195,7 @@ void ZStylePainterRefit::settle()
     const size_t count = m_order.size();
     for (size_t i = 0; i < count; ++i) {
         ZStyleShape *shape = m_order[i];
-        ZStyleShape::ZPaint2D *painter = shape ? shape->painter() : nullptr;
+        ZStyleShape::ZPaint2D *painter = shape ? shape->existingPainter() : nullptr;
         if (!painter)
             continue;
         QPointF centre;

@@ -137,22 +137,16 @@ ZStyleShape::ZStyleShape(bool collectStyle, ZSymbol *symbol)
     : ZShape(symbol), m_pen(QBrush(Qt::black), 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin),
       m_brush(kShapeFillColor, Qt::SolidPattern), m_collectStyle(collectStyle)
 {
-    m_painter = new ZPaint2D(this);
-
-    connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
-            &ZStyleShape::onParentSymbolChanged);
     // The view's steps reach the painter through the view's refit.
     ZPageViewHost *host = ZPageViewHost::installed();
     m_refit = ZStylePainterRefit::forView(host ? host->view() : nullptr);
     if (m_refit)
         m_refit->add(this);
     // The shape's own reactions to its style signals are called before each signal (see
-    // announceStroke); only the arrows, whose signal the geometry raises, need a connection.
-    connect(this, &ZShape::arrowChanged, this, &ZStyleShape::onStyleChanged);
-
-    // A symbol given here was taken before the connection above existed.
-    if (symbolParent())
-        onParentSymbolChanged();
+    // announceStroke); the arrows are followed on the geometry (onGeometryChanged). The
+    // painter is made when the shape is first shown (ensurePainter) and only it follows the
+    // symbol. A shape made in a window was there before itemChange reached this class.
+    requestPainter();
 }
 
 ZStyleShape::~ZStyleShape()

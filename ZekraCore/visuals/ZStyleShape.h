@@ -45,7 +45,12 @@ class ZStampRandom;
 //
 // The shape paints through a child item of its own (ZPaint2D), below its other children, that
 // follows the page view: it renders the visible part at the view's magnification, and the
-// whole shape while the page is grabbed.
+// whole shape while the page is grabbed. The painter is made when the shape is first shown (in
+// a window and visible, at the window's next polish, before its frame), when a grab or an
+// export switches the shape to its whole rendering or prepares its grab (a grab also renders
+// hidden items, such as a stage held off screen), when the shape's box is empty (its children
+// then make its box) or when painter() is asked for: the labels a large import hides hold none
+// until their page is grabbed or exported.
 class ZEKRACORE_EXPORT ZStyleShape : public ZShape
 {
     Q_OBJECT
@@ -164,7 +169,10 @@ public:
     ~ZStyleShape() override;
 
     bool collectStyle() const { return m_collectStyle; }
-    ZPaint2D *painter() const { return m_painter; }
+    // The painter child, made now when the shape has none yet.
+    ZPaint2D *painter();
+    // The painter child, or null while none was made.
+    ZPaint2D *existingPainter() const { return m_painter; }
     // The last bounding rectangle updateBBX() computed, in item coordinates.
     QRectF bbxRect() const { return m_bbxRect; }
 
@@ -358,19 +366,22 @@ public:
 
     // ---- painter ----------------------------------------------------------------------------
 
-    // Whether the painter child is visible; false without one.
+    // Whether the painter child is visible; before it is made, whether the shape is (a painter
+    // starts visible). Setting it makes the painter.
     bool canvasVisible() const;
     void setCanvasVisible(bool visible);
 
     // The painter's switch: true (from construction) renders only the part of the shape the
     // page view shows, false the whole shape. end switches it off, begin on; both refit the
-    // painter, which repaints when its texture changes. isFullRender is false without a
-    // painter. The grabber reaches them through the meta-object.
+    // painter, which repaints when its texture changes. Without a painter begin keeps the
+    // switch for the painter to come and end makes the painter (a grab or an export paints
+    // it, also under a hidden holder). The grabber reaches them through the meta-object.
     Q_INVOKABLE void beginFullRender();
     Q_INVOKABLE void endFullRender();
     Q_INVOKABLE bool isFullRender() const;
-    // Switches the painter to the whole shape and refits it without requesting a repaint,
-    // then prepares the element for the grab. Grabbing code switches the painter back.
+    // Switches the painter to the whole shape and refits it without requesting a repaint
+    // (a shape without painter gets one), then prepares the element for the grab. Grabbing
+    // code switches the painter back.
     void beforeGrabImage() override;
 
     // The outline the painter paints, the geometry's path as the last updateBBX() read it,
@@ -457,6 +468,10 @@ protected:
     void updateBBX() override;
     // Follows the new geometry (see onGeometryChanged).
     void geometrySet() override;
+    // A shape that comes into a window visible, or becomes visible there, without a painter
+    // asks for the window's polish, which makes the painter when it is still shown then.
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void updatePolish() override;
 
 private:
     // The stroke area, filled with the pen background and then with the pen's brush.
@@ -465,7 +480,7 @@ private:
     const QPainterPath &paintedStrokeOutline();
 
 protected slots:
-    // Follows the position and rotation of the new parent symbol.
+    // The painter follows the position and rotation of the new parent symbol.
     void onParentSymbolChanged();
     // Refreshes the painter, repainting only on a change of its geometry.
     void updateView();
@@ -474,8 +489,7 @@ protected slots:
     void onStrokeChanged();
     // Reports the style to the resource library when the shape collects its style.
     void onStyleChanged();
-    // Renders through a framebuffer object for geometries that ask for one, else into an
-    // image.
+    // Follows the geometry's changes of outline kind and gives the painter its render target.
     void onGeometryChanged();
 
 private:
@@ -489,12 +503,23 @@ private:
     // Refits the painter and repaints it when that changed its texture or a repaint is
     // forced (always, except inside updateView()).
     void refreshPainter();
+    // Makes the painter when there is none: stacked below the shape's other children, as
+    // one made with the shape, with the kept render switch and the geometry's render target,
+    // following the symbol, then refitted and painted.
+    ZPaint2D *ensurePainter();
+    // Asks for the window's polish when the shape is shown without a painter.
+    void requestPainter();
+    // The painter renders into a framebuffer object for geometries that ask for one, else
+    // into an image; nothing without painter or geometry.
+    void applyRenderTarget();
     void readStyle(const QJsonObject &style);
     QJsonObject writeStyle() const;
 
     friend class ZStylePainterRefit;
 
     ZPaint2D *m_painter = nullptr;
+    // The painter's render switch while there is no painter.
+    bool m_fullRender = true;
     // What refits the painter after the page view's steps.
     QPointer<ZStylePainterRefit> m_refit;
     // The stroke record.

@@ -178,14 +178,64 @@ bool ZStyleShape::ZPaint2D::updateViewGeometry()
 
 // ---- painter ----------------------------------------------------------------------------------
 
+ZStyleShape::ZPaint2D *ZStyleShape::painter()
+{
+    return ensurePainter();
+}
+
+ZStyleShape::ZPaint2D *ZStyleShape::ensurePainter()
+{
+    if (m_painter)
+        return m_painter;
+    m_painter = new ZPaint2D(this);
+    // Below the shape's other children, where a painter made with the shape would be.
+    const QList<QQuickItem *> children = childItems();
+    if (!children.isEmpty() && children.first() != m_painter)
+        m_painter->stackBefore(children.first());
+    m_painter->setFullRender(m_fullRender);
+    applyRenderTarget();
+    // Connected only now: a connection to one of the shape's own signals would give every
+    // shape (an import's thousands of hidden labels too) a list of connections as long as its
+    // many signals.
+    connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
+            &ZStyleShape::onParentSymbolChanged, Qt::UniqueConnection);
+    onParentSymbolChanged();
+    refreshPainter();
+    return m_painter;
+}
+
+void ZStyleShape::requestPainter()
+{
+    if (!m_painter && window() && isVisible())
+        polish();
+}
+
+void ZStyleShape::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    ZShape::itemChange(change, value);
+    // The visibility seen here may still be the one before a new parent: the polish looks
+    // again.
+    if ((change == ItemSceneChange && value.window) ||
+        (change == ItemVisibleHasChanged && value.boolValue))
+        requestPainter();
+}
+
+void ZStyleShape::updatePolish()
+{
+    ZShape::updatePolish();
+    if (!m_painter && window() && isVisible())
+        ensurePainter();
+}
+
 bool ZStyleShape::canvasVisible() const
 {
-    return m_painter && m_painter->isVisible();
+    return m_painter ? m_painter->isVisible() : isVisible();
 }
 
 void ZStyleShape::setCanvasVisible(bool visible)
 {
-    if (!m_painter || m_painter->isVisible() == visible)
+    ensurePainter();
+    if (m_painter->isVisible() == visible)
         return;
     m_painter->setVisible(visible);
     emit canvasVisibleChanged();
@@ -202,6 +252,7 @@ void ZStyleShape::refreshPainter()
 
 void ZStyleShape::beginFullRender()
 {
+    m_fullRender = true;
     if (!m_painter)
         return;
     m_painter->setFullRender(true);
@@ -211,8 +262,13 @@ void ZStyleShape::beginFullRender()
 
 void ZStyleShape::endFullRender()
 {
-    if (!m_painter)
+    m_fullRender = false;
+    if (!m_painter) {
+        // What a grab or an export shows is painted, also under a hidden holder (a stage
+        // grabbed off screen): a new painter covers the whole shape.
+        ensurePainter();
         return;
+    }
     m_painter->setFullRender(false);
     if (m_painter->updateViewGeometry())
         m_painter->update();
@@ -220,14 +276,18 @@ void ZStyleShape::endFullRender()
 
 bool ZStyleShape::isFullRender() const
 {
-    return m_painter && m_painter->fullRender();
+    return m_painter ? m_painter->fullRender() : m_fullRender;
 }
 
 void ZStyleShape::beforeGrabImage()
 {
+    m_fullRender = false;
     if (m_painter) {
         m_painter->setFullRender(false);
         m_painter->updateViewGeometry();
+    } else {
+        // A grab renders its item also while it is hidden (a detached one is).
+        ensurePainter();
     }
     ZShape::beforeGrabImage();
 }
@@ -284,7 +344,13 @@ void ZStyleShape::updateBBX()
     }
     m_bbxRect = box;
     setBbxOnSelf(box);
-    refreshPainter();
+    // Without a box of its own the shape's box is that of its children, the painter's among
+    // them.
+    if (!m_painter && qFuzzyIsNull(box.x()) && qFuzzyIsNull(box.y()) && qFuzzyIsNull(box.width()) &&
+        qFuzzyIsNull(box.height()))
+        ensurePainter();
+    else
+        refreshPainter();
 }
 
 // ---- painting ---------------------------------------------------------------------------------
@@ -384,8 +450,9 @@ zstyle::PenBrush ZStyleShape::penBrush() const
 
 void ZStyleShape::onParentSymbolChanged()
 {
+    // Only a painter follows the symbol; one made later starts following then.
     ZSymbol *symbol = symbolParent();
-    if (!symbol)
+    if (!symbol || !m_painter)
         return;
     connect(symbol, &ZSymbol::rotationZChanged, this, &ZStyleShape::updateView,
             Qt::UniqueConnection);
@@ -429,12 +496,26 @@ void ZStyleShape::onStyleChanged()
 void ZStyleShape::onGeometryChanged()
 {
     ZGeometry *shapeGeometry = geometry();
-    if (!shapeGeometry || !m_painter)
+    if (!shapeGeometry)
         return;
     // Opening or closing the outline changes its stroke area (arrow heads only on open
     // lines), which painting reads from the last updateBBX().
     connect(shapeGeometry, &ZGeometry::shapeChanged, this, &ZStyleShape::onNeedUpdateBBX,
             Qt::UniqueConnection);
+    // New arrows are a new style to report. The geometry announces them on itself just before
+    // it raises the shape's arrowChanged(): following the geometry spares the shape a list of
+    // connections as long as its many signals (a shape a geometry leaves undeleted may report
+    // its unchanged style again, which changes nothing).
+    connect(shapeGeometry, &ZGeometry::arrowChanged, this, &ZStyleShape::onStyleChanged,
+            Qt::UniqueConnection);
+    applyRenderTarget();
+}
+
+void ZStyleShape::applyRenderTarget()
+{
+    ZGeometry *shapeGeometry = geometry();
+    if (!shapeGeometry || !m_painter)
+        return;
     if (shapeGeometry->useGLPainter()) {
         m_painter->setRenderTarget(QQuickPaintedItem::FramebufferObject);
         m_painter->setPerformanceHint(QQuickPaintedItem::FastFBOResizing, true);

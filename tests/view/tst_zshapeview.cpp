@@ -1,8 +1,8 @@
-// Styled shapes on a stage in the page view of a shown window: the painter child covers only
-// the visible part of its shape at the view's magnification, moves without repainting while
-// its shape stays wholly visible, shrinks to 1 x 1 out of view, renders whole under effects
-// that need the whole shape and while the stage is grabbed, and the grab leaves each shape in
-// its former mode.
+// Styled shapes on a stage in the page view of a shown window: the painter child is made when
+// its shape first shows, covers only the visible part of its shape at the view's magnification,
+// moves without repainting while its shape stays wholly visible, shrinks to 1 x 1 out of view,
+// renders whole under effects that need the whole shape and while the stage is grabbed, and the
+// grab leaves each shape in its former mode.
 #include "ZTestCompare.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -346,6 +346,59 @@ private slots:
         shape->setGeometry(new ZShapeLine(), true);
         QCOMPARE(shape->painter()->renderTarget(), QQuickPaintedItem::Image);
         QVERIFY(!(shape->painter()->performanceHints() & QQuickPaintedItem::FastFBOResizing));
+    }
+
+    // A shape gets its painter at the polish before the first frame that shows it, stacked
+    // below the children it has by then; a shape the label layout hid and one in a hidden group
+    // get none until they show. A grab of the stage shows what the window shows.
+    void painterMadeOnceShown()
+    {
+        ZStyleShape *shown = rectangleShape();
+        auto *child = new QQuickItem(shown);
+        ZStyleShape *hidden = rectangleShape();
+        hidden->setVisible(false);
+        ZStyleShape *grouped = rectangleShape();
+        ZSymbol *group = ZSymbol::createSymbol();
+        auto *page = new ZPage();
+        page->setSize(QSizeF(1000, 800));
+        group->setVisual(page, true);
+        page->appendSymbol(symbolOf(grouped, QPointF(100, 200)));
+        group->setVisibleVs(false);
+        m_stage->appendSymbol(symbolOf(shown, QPointF(100, 100)));
+        m_stage->appendSymbol(symbolOf(hidden, QPointF(250, 100)));
+        m_stage->appendSymbol(group);
+        QVERIFY(!shown->existingPainter());
+
+        QVERIFY(isFilled(QPointF(150, 130)));
+        QVERIFY(shown->existingPainter());
+        QCOMPARE(shown->childItems(), QList<QQuickItem *>({ shown->existingPainter(), child }));
+        QVERIFY(covers(shown, QRectF(-1, -1, 102, 62), 1));
+        QVERIFY(!isFilled(QPointF(300, 130)));
+        QVERIFY(!isFilled(QPointF(150, 230)));
+        QVERIFY(!hidden->existingPainter());
+        QVERIFY(!grouped->existingPainter());
+
+        QImage image;
+        bool called = false;
+        QVERIFY(ZGrabImage::instance().grabItem(
+            m_stage,
+            [&](QImage grabbed) {
+                image = grabbed;
+                called = true;
+            },
+            true));
+        QTRY_VERIFY_WITH_TIMEOUT(called, kWait);
+        QVERIFY(nearRgb(image.pixelColor(150, 130), kFill, 10));
+        QCOMPARE(image.pixelColor(300, 130).alpha(), 0);
+        QCOMPARE(image.pixelColor(150, 230).alpha(), 0);
+        QVERIFY(hidden->isFullRender());
+
+        hidden->setVisible(true);
+        QVERIFY(isFilled(QPointF(300, 130)));
+        QVERIFY(covers(hidden, QRectF(-1, -1, 102, 62), 1));
+        group->setVisibleVs(true);
+        QVERIFY(isFilled(QPointF(150, 230)));
+        QVERIFY(grouped->existingPainter());
     }
 
     // Shapes deleted while their painters wait to paint, and a stage deleted during its grab.

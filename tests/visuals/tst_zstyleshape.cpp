@@ -539,6 +539,35 @@ private slots:
         QVERIFY(inOneStep.bbxRect().contains(box));
     }
 
+    // Outside a window a shape makes no painter until one is asked for: the render switch is
+    // kept meanwhile, switching the shape to its whole rendering (as a grab or an export does,
+    // also of a hidden shape: a grab renders hidden items) makes one that covers the whole
+    // shape, and a shape without a box of its own makes one at once, since its children then
+    // make its box.
+    void painterOnDemand()
+    {
+        auto shape = makeShape(true);
+        QVERIFY(!shape->existingPainter());
+        QVERIFY(shape->isFullRender());
+        QVERIFY(shape->canvasVisible());
+        shape->beginFullRender();
+        QVERIFY(shape->isFullRender());
+        QVERIFY(!shape->existingPainter());
+        shape->setVisible(false);
+        QVERIFY(!shape->canvasVisible());
+        shape->endFullRender();
+        ZStyleShape::ZPaint2D *painter = shape->existingPainter();
+        QVERIFY(painter);
+        QVERIFY(!painter->fullRender());
+        QCOMPARE(QRectF(painter->position(), painter->size()),
+                 shape->bbxRect().adjusted(-1, -1, 1, 1));
+
+        ZStyleShape empty(false);
+        empty.setGeometry(new ZShapePath(), true);
+        QVERIFY(empty.existingPainter());
+        QCOMPARE(empty.bbxOnSelf(), QRectF(-1, -1, 2, 2));
+    }
+
     // A geometry that is no editable path takes no outline: nothing changes.
     void pathAndStyleNeedsAPath()
     {

@@ -86,10 +86,10 @@ double readScale(const QJsonValue &value)
 }
 } // namespace
 
-ZShapeText::ZShapeText(QObject *parent) : ZNativeGeometry(true, true, parent)
-{
-    connect(this, &ZShapeText::dataChanged, this, &ZShapeText::onDataChanged);
-}
+// The outline is laid out anew (onDataChanged) right before each dataChanged(), as the first
+// receiver of the signal would: a connection to itself would cost every text shape of a large
+// import its own list of connections.
+ZShapeText::ZShapeText(QObject *parent) : ZNativeGeometry(true, true, parent) { }
 
 ZShapeText::~ZShapeText() = default;
 
@@ -190,6 +190,7 @@ template <typename Store> void ZShapeText::changeLayoutInput(Store store)
     const double scaleX = m_scaleX;
     const double scaleY = m_scaleY;
     store();
+    onDataChanged();
     emit dataChanged();
     fitAt(corner, scaleX, scaleY);
 }
@@ -229,6 +230,7 @@ void ZShapeText::setPos(const QPointF &pos)
     // A new origin lays the outline out unstretched: what was deferred comes first.
     layOutDeferred();
     m_pos = pos;
+    onDataChanged();
     emit dataChanged();
 }
 
@@ -310,6 +312,7 @@ void ZShapeText::layOutDeferred()
     if (!m_layoutDue)
         return;
     m_layoutDue = false;
+    onDataChanged();
     emit dataChanged();
     fitAt(m_dueCorner, m_dueScaleX, m_dueScaleY);
 }
