@@ -3,7 +3,8 @@ import Zekra 1.0
 
 // A bubble listing the page-size presets by group. A click on a preset closes the bubble, makes
 // the preset's unit the interface's unit and reports the preset's size in pixels at the
-// preset's own resolution.
+// preset's own resolution. Its rows are made once the window has drawn its first frame, or
+// when the bubble first opens.
 ZBubble {
     id: bubble
 
@@ -28,6 +29,11 @@ ZBubble {
         bubble.itemSelected(presetPixelSize(preset))
     }
 
+    ZAfterFirstFrame {
+        id: rowsWatch
+        needed: bubble.visible
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "white"
@@ -44,7 +50,7 @@ ZBubble {
                 id: column
                 width: list.width
                 Repeater {
-                    model: bubble.groups
+                    model: rowsWatch.ready ? bubble.groups : []
                     Column {
                         width: column.width
                         property var group: modelData

@@ -74,6 +74,7 @@ private slots:
     void removePageOnlyWithAPageSelected_data();
     void removePageOnlyWithAPageSelected();
     void noDocumentHint();
+    void afterFirstFrameWatch();
 
 private:
     QQuickItem *item(const char *name) const;
@@ -616,6 +617,36 @@ void TestZMainFrame::noDocumentHint()
     QTRY_VERIFY(!card->isVisible());
     QTRY_VERIFY(item("zExplorer")->isVisible());
     document().clearRecentDocuments();
+}
+
+// The watch that holds back the parts a window's first frame does not show: ready once its
+// window has drawn, or at once when needed (also outside a window), and ready for good.
+void TestZMainFrame::afterFirstFrameWatch()
+{
+    QQmlComponent inWindow(m_core.engine());
+    inWindow.setData("import QtQuick 2.5\nimport QtQuick.Window 2.2\nimport \".\"\n"
+                     "Window {\n"
+                     "    width: 40; height: 40\n"
+                     "    readonly property bool ready: watch.ready\n"
+                     "    ZAfterFirstFrame { id: watch }\n"
+                     "}\n",
+                     QUrl(QStringLiteral("qrc:/qml/watchInWindow.qml")));
+    QScopedPointer<QQuickWindow> window(qobject_cast<QQuickWindow *>(inWindow.create()));
+    QVERIFY2(window, qPrintable(inWindow.errorString()));
+    QVERIFY(!window->property("ready").toBool());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+    QTRY_VERIFY(window->property("ready").toBool());
+
+    QQmlComponent alone(m_core.engine(), QUrl(QStringLiteral("qrc:/qml/ZAfterFirstFrame.qml")));
+    QScopedPointer<QObject> watch(alone.create());
+    QVERIFY2(watch, qPrintable(alone.errorString()));
+    QCoreApplication::processEvents();
+    QVERIFY(!watch->property("ready").toBool());
+    QVERIFY(watch->setProperty("needed", true));
+    QVERIFY(watch->property("ready").toBool());
+    QVERIFY(watch->setProperty("needed", false));
+    QVERIFY(watch->property("ready").toBool());
 }
 
 ZEKRA_TEST_MAIN(TestZMainFrame)

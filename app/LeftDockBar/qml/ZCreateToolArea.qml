@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "../../qml"
 
 // The tools column at the left edge of the main window: the fixed tools (selection, pan,
 // format brush, crop, cut out image, cut out shape, map editor, symbol merge) and, below a
@@ -29,8 +30,8 @@ Rectangle {
     readonly property real creatorRoom: height - fixedTools.height - 1
     readonly property real arrowHeight: 16
     readonly property bool creatorsOverflow: creatorGrid.height > creatorRoom
-    // The crop tool, switched on by its button.
-    readonly property alias clipper: rectangleClipper
+    // The crop tool, switched on by its button; null until it is made.
+    readonly property alias clipper: clipperLoader.item
 
     implicitWidth: 102
     color: uiStyle.backgroundColor
@@ -46,8 +47,18 @@ Rectangle {
         Explorer.currentTool = creator
     }
 
-    ZRectangleClipper {
-        id: rectangleClipper
+    // The crop tool shows nothing until it is switched on: it is made once the window has
+    // drawn its first frame, or when its button is clicked before that.
+    ZAfterFirstFrame {
+        id: clipperWatch
+    }
+
+    Loader {
+        id: clipperLoader
+        active: clipperWatch.ready
+        sourceComponent: Component {
+            ZRectangleClipper { }
+        }
     }
 
     // The merge tool's modes, in the order of SymbolMerge.Mode; the current one is marked.
@@ -72,6 +83,12 @@ Rectangle {
             { "text": "曲线重复变形", "icon": "" }
         ]
 
+        // Its rows are made once the window has drawn its first frame, or when it opens.
+        ZAfterFirstFrame {
+            id: modesWatch
+            needed: mergeModeBubble.visible
+        }
+
         Rectangle {
             anchors.fill: parent
             color: "#f7f7f7"
@@ -82,7 +99,7 @@ Rectangle {
                 x: 1
                 y: 1
                 Repeater {
-                    model: mergeModeBubble.modes
+                    model: modesWatch.ready ? mergeModeBubble.modes : []
                     Rectangle {
                         objectName: "mergeMode" + index
                         width: mergeModeBubble.width - 2
@@ -160,8 +177,11 @@ Rectangle {
                 enabled: toolArea.documentOpen
                 icon: "qrc:/LeftDockBar/images/LeftDockBar/clipper.png"
                 tooltip: "裁剪工具"
-                isUsing: rectangleClipper.isUsing
-                onClicked: rectangleClipper.isUsing = true
+                isUsing: !!clipperLoader.item && clipperLoader.item.isUsing
+                onClicked: {
+                    clipperWatch.needed = true
+                    clipperLoader.item.isUsing = true
+                }
             }
             // The cut-out tools share one tool each between their image and shape modes; a
             // tool without the mode switch counts as being in the mode its button asks for.

@@ -1,9 +1,11 @@
 import QtQuick 2.5
 import Zekra 1.0
+import "../../qml"
 
 // The floating layout toolbar of the page view: one button per align, layout, order, rotate,
 // mirror and equal-size action. It keeps the mouse to itself so that no press reaches the
-// page beneath.
+// page beneath. It shows only with a selection: its buttons are made once the window has
+// drawn its first frame, or when it first shows.
 Rectangle {
     id: toolbar
 
@@ -37,6 +39,11 @@ Rectangle {
         onWheel: wheel.accepted = true
     }
 
+    ZAfterFirstFrame {
+        id: buttonsWatch
+        needed: toolbar.visible
+    }
+
     Row {
         id: row
         anchors.centerIn: parent
@@ -44,7 +51,7 @@ Rectangle {
         visible: toolbar.hasSelection
 
         Repeater {
-            model: toolbar.buttons
+            model: buttonsWatch.ready ? toolbar.buttons : []
             ZToolbarButton {
                 objectName: "layoutButton_" + modelData[1]
                 action: zActions[modelData[0]] !== undefined ? zActions[modelData[0]] : null

@@ -1,0 +1,38 @@
+import QtQuick 2.5
+import QtQuick.Window 2.15
+
+// Tells when the parts of a window that its first frame does not show may be made. `ready`
+// turns true once the window has handed its first frame over for drawing (the parts are then
+// made while that frame is drawn), or at once when `needed` turns true first, and then stays
+// true. Outside a window only `needed` makes it ready.
+Item {
+    id: watch
+
+    property bool needed: false
+    readonly property bool ready: __ready
+
+    property bool __ready: false
+
+    function __makeReady() {
+        __ready = true
+    }
+
+    visible: false
+    onNeededChanged: {
+        if (needed)
+            __makeReady()
+    }
+    Component.onCompleted: {
+        if (needed)
+            __makeReady()
+    }
+
+    // Emitted on this thread just before the frame's scene is handed over; the queued call
+    // runs once the handing over is done.
+    Connections {
+        target: watch.__ready ? null : watch.Window.window
+        function onAfterAnimating() {
+            Qt.callLater(watch.__makeReady)
+        }
+    }
+}
