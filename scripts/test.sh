@@ -42,7 +42,7 @@ code=${PIPESTATUS[0]}
 set -e
 end=$(date +%s)
 echo
-echo "Suite wall time: $((end - start)) s with $jobs tests at a time ($paths scripted paths) on $cores cores"
+echo "Suite wall time: $((end - start)) s with $jobs tests at a time (at most $paths of them scripted paths) on $cores cores"
 echo "Slowest tests:"
 # CTest's lines "  12/304 Test  #34: name ......   Passed   12.34 sec".
 sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$log" |
