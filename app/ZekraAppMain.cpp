@@ -15,7 +15,11 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -29,6 +33,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 // Lives until the process ends: the core's objects and the QML scene may still refer to it
@@ -139,6 +144,27 @@ private:
     bool m_complete = false;
 };
 
+// Loads Qt's image format plugins on a thread of their own while the GUI thread goes on with
+// start-up. Asking which formats exist (the file dialogs' name filters) or reading a picture
+// without a known format opens every plugin and the libraries behind it; done here, the GUI
+// thread later finds them loaded. The thread ends before the program does.
+class ImageFormatPreload
+{
+public:
+    ImageFormatPreload()
+        : m_thread([] {
+              QImageReader::supportedImageFormats();
+              QImageWriter::supportedImageFormats();
+          })
+    { }
+    ~ImageFormatPreload() { m_thread.join(); }
+    ImageFormatPreload(const ImageFormatPreload &) = delete;
+    ImageFormatPreload &operator=(const ImageFormatPreload &) = delete;
+
+private:
+    std::thread m_thread;
+};
+
 // The visible Qt Quick windows of the program.
 QList<QQuickWindow *> shownQuickWindows()
 {
@@ -228,6 +254,16 @@ void zekraInstallTranslators(QObject *owner)
     QCoreApplication::installTranslator(translator);
 }
 
+QIcon zekraWindowIcon()
+{
+    // The format is known: without it the reader would open every image format plugin to ask
+    // whether it knows the file.
+    QImageReader reader(QStringLiteral(":/images/icon.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
 QUrl zekraDocumentFromArguments(const QStringList &arguments)
 {
     if (arguments.size() < 2)
@@ -243,6 +279,8 @@ int zekraAppMain(int &argc, char **argv)
     initResources();
     QApplication app(argc, argv);
 
+    const ImageFormatPreload imageFormats;
+
     ZInstanceMarker marker;
     if (!marker.acquire()) {
         qDebug("create shared memory failure");
@@ -257,7 +295,7 @@ int zekraAppMain(int &argc, char **argv)
     QObject translators;
     zekraInstallTranslators(&translators);
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    QApplication::setWindowIcon(zekraWindowIcon());
     QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("zekra.example"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
