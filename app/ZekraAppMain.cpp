@@ -17,7 +17,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QPointer>
@@ -33,7 +32,6 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace {
 // Lives until the process ends: the core's objects and the QML scene may still refer to it
@@ -142,27 +140,6 @@ private:
     QHash<QQuickWindow *, std::shared_ptr<std::atomic<double>>> m_stamps;
     QList<QQuickWindow *> m_waiting;
     bool m_complete = false;
-};
-
-// Loads Qt's image format plugins on a thread of their own while the GUI thread goes on with
-// start-up. Asking which formats exist (the file dialogs' name filters) or reading a picture
-// without a known format opens every plugin and the libraries behind it; done here, the GUI
-// thread later finds them loaded. The thread ends before the program does.
-class ImageFormatPreload
-{
-public:
-    ImageFormatPreload()
-        : m_thread([] {
-              QImageReader::supportedImageFormats();
-              QImageWriter::supportedImageFormats();
-          })
-    { }
-    ~ImageFormatPreload() { m_thread.join(); }
-    ImageFormatPreload(const ImageFormatPreload &) = delete;
-    ImageFormatPreload &operator=(const ImageFormatPreload &) = delete;
-
-private:
-    std::thread m_thread;
 };
 
 // The visible Qt Quick windows of the program.
@@ -278,8 +255,6 @@ int zekraAppMain(int &argc, char **argv)
 {
     initResources();
     QApplication app(argc, argv);
-
-    const ImageFormatPreload imageFormats;
 
     ZInstanceMarker marker;
     if (!marker.acquire()) {
