@@ -15,7 +15,10 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -228,6 +231,16 @@ void zekraInstallTranslators(QObject *owner)
     QCoreApplication::installTranslator(translator);
 }
 
+QIcon zekraWindowIcon()
+{
+    // The format is known: without it the reader would open every image format plugin to ask
+    // whether it knows the file.
+    QImageReader reader(QStringLiteral(":/images/icon.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
 QUrl zekraDocumentFromArguments(const QStringList &arguments)
 {
     if (arguments.size() < 2)
@@ -257,7 +270,7 @@ int zekraAppMain(int &argc, char **argv)
     QObject translators;
     zekraInstallTranslators(&translators);
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    QApplication::setWindowIcon(zekraWindowIcon());
     QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("zekra.example"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));

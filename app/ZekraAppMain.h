@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QIcon;
 class QObject;
 class QQmlApplicationEngine;
 
@@ -16,6 +17,10 @@ int zekraAppMain(int &argc, char **argv);
 // catalogues for Qt's own texts (file dialogs, edit menus), then the program's Chinese
 // translation, which is asked first. Missing catalogues are skipped without a message.
 void zekraInstallTranslators(QObject *owner);
+
+// The program's icon for its windows, read from the program's resources; a null icon when the
+// picture can't be read.
+QIcon zekraWindowIcon();
 
 // The document to open, from the application's argument list: the first argument after the
 // program path, when its file suffix is exactly "zis". Every other argument is ignored.

@@ -75,9 +75,8 @@ QString hardId()
 ZUser::ZUser(QObject *parent)
     : QObject(parent), m_cookieJar(new ZNetworkCookieJar(this)), m_history(new ZUserHistory(this))
 {
-    // The manager takes the jar as its child; both live as long as the account.
-    m_manager = new QNetworkAccessManager(this);
-    m_manager->setCookieJar(m_cookieJar);
+    // The network manager is made with the first request (see request()): making one starts
+    // Qt's network configuration scan, which start-up does not need to wait for.
 }
 
 ZUser::~ZUser()
@@ -744,6 +743,11 @@ void ZUser::request(const QString &host, const QString &path, int rt, const QStr
     if (!m_logined && path != kLogoutPath)
         networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
                                     QNetworkRequest::Manual);
+    if (!m_manager) {
+        // The manager takes the jar as its child; both live as long as the account.
+        m_manager = new QNetworkAccessManager(this);
+        m_manager->setCookieJar(m_cookieJar);
+    }
     QNetworkReply *reply =
         ZNetHelper::sendRequest(m_manager, networkRequest, rt, content.toUtf8(),
                                 QStringLiteral("application/x-www-form-urlencoded"));

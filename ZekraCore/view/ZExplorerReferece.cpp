@@ -97,6 +97,24 @@ bool snapToGuide(const QList<ZExplorerReferece::Line *> &lines, bool horizontal,
     return true;
 }
 
+// Asks for a new picture of the layer. A layer that would stay fully transparent (no grid,
+// no rulers with their guides, no reference line) has no contents instead: the scene then keeps
+// no picture of the whole view for it, which would be filled, painted, uploaded and blended with
+// every frame for nothing. The result on screen is the same.
+void refreshLayer(ZExplorerReferece *layer)
+{
+    const bool drawsAnything = layer->visibleGrid() || layer->visibleRuler() ||
+        std::isfinite(layer->autoRefH()) || std::isfinite(layer->autoRefV());
+    if (drawsAnything) {
+        layer->setFlag(QQuickItem::ItemHasContents, true);
+        layer->update();
+    } else if (layer->flags() & QQuickItem::ItemHasContents) {
+        // The last picture goes with the next frame.
+        layer->update();
+        layer->setFlag(QQuickItem::ItemHasContents, false);
+    }
+}
+
 } // namespace
 
 ZExplorerReferece::ZExplorerReferece(QQuickItem *parent)
@@ -120,7 +138,7 @@ void ZExplorerReferece::setVisibleRuler(bool visible)
 {
     if (!assign(m_visibleRuler, visible))
         return;
-    update();
+    refreshLayer(this);
     emit visibleRulerChanged();
 }
 
@@ -128,7 +146,7 @@ void ZExplorerReferece::setVisibleGrid(bool visible)
 {
     if (!assign(m_visibleGrid, visible))
         return;
-    update();
+    refreshLayer(this);
     emit visibleGridChanged();
 }
 
@@ -152,13 +170,13 @@ void ZExplorerReferece::setAutoRefV(double x)
 {
     // NaN is no position: the line is not shown (and never stored as NaN).
     if (assign(m_autoRefV, std::isnan(x) ? kNone : x))
-        update();
+        refreshLayer(this);
 }
 
 void ZExplorerReferece::setAutoRefH(double y)
 {
     if (assign(m_autoRefH, std::isnan(y) ? kNone : y))
-        update();
+        refreshLayer(this);
 }
 
 void ZExplorerReferece::clearAutoReference(bool repaint)
@@ -168,7 +186,7 @@ void ZExplorerReferece::clearAutoReference(bool repaint)
     m_autoRefH = kNone;
     m_autoRefV = kNone;
     if (repaint)
-        update();
+        refreshLayer(this);
 }
 
 QList<ZExplorerReferece::Line> ZExplorerReferece::lines() const
@@ -184,7 +202,7 @@ void ZExplorerReferece::addLine(double value, bool ishorz)
     if (!std::isfinite(value))
         return;
     m_lines.append(new Line { value, ishorz });
-    update();
+    refreshLayer(this);
 }
 
 const ZExplorerReferece::Line *ZExplorerReferece::lineAt(int x, int y) const
@@ -269,7 +287,7 @@ void ZExplorerReferece::reset()
     m_pickedV = nullptr;
     clearAutoReference(true);
     destroyLines();
-    update();
+    refreshLayer(this);
 }
 
 bool ZExplorerReferece::serialize(QJsonObject &json, bool load)
@@ -291,12 +309,12 @@ bool ZExplorerReferece::serialize(QJsonObject &json, bool load)
     const double refH = referenceFromJson(json.value(kAutoRefH));
     if (refH != m_autoRefH) {
         m_autoRefH = refH;
-        update();
+        refreshLayer(this);
     }
     const double refV = referenceFromJson(json.value(kAutoRefV));
     if (refV != m_autoRefV) {
         m_autoRefV = refV;
-        update();
+        refreshLayer(this);
     }
     setVisibleGrid(json.value(kVisibleGrid).toBool(true));
     setVisibleRuler(json.value(kVisibleRuler).toBool(true));
@@ -313,7 +331,7 @@ bool ZExplorerReferece::serialize(QJsonObject &json, bool load)
                 value = 0;
             m_lines.append(new Line { value, object.value(kIsHorz).toBool(false) });
         }
-        update();
+        refreshLayer(this);
     }
     return true;
 }
@@ -385,21 +403,21 @@ void ZExplorerReferece::mousePressEvent(QMouseEvent *event)
         created = true;
     }
     if (created) {
-        update();
+        refreshLayer(this);
         event->accept();
         return;
     }
     if (!m_lockRuler) {
         if (Line *line = findLineAt(x, y)) {
             pick(line);
-            update();
+            refreshLayer(this);
             event->accept();
             return;
         }
     }
     // A guide shown as picked by the hover is picked no more.
     if (wasPicked)
-        update();
+        refreshLayer(this);
     event->ignore();
 }
 
@@ -412,11 +430,11 @@ void ZExplorerReferece::mouseMoveEvent(QMouseEvent *event)
     const QPointF stage = viewToStage(event->localPos());
     if (m_pickedH) {
         m_pickedH->value = stage.y();
-        update();
+        refreshLayer(this);
     }
     if (m_pickedV) {
         m_pickedV->value = stage.x();
-        update();
+        refreshLayer(this);
     }
 }
 
@@ -437,7 +455,7 @@ void ZExplorerReferece::mouseReleaseEvent(QMouseEvent *event)
     m_pickedH = nullptr;
     m_pickedV = nullptr;
     explorer()->setCursor(ZExplorer::CT_SYSTEMNORMAL, 0.0);
-    update();
+    refreshLayer(this);
 }
 
 void ZExplorerReferece::mouseDoubleClickEvent(QMouseEvent *event)
@@ -449,12 +467,12 @@ void ZExplorerReferece::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     destroyLines();
-    update();
+    refreshLayer(this);
 }
 
 void ZExplorerReferece::onNeedUpdate()
 {
-    update();
+    refreshLayer(this);
 }
 
 void ZExplorerReferece::paint(QPainter *painter)

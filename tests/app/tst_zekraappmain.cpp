@@ -7,10 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+// The program's pictures are in a static library's resources, which nothing else pulls in.
+static void initAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
 
 namespace {
 struct ChildResult
@@ -52,6 +59,7 @@ class TestZekraAppMain : public QObject
 private slots:
     void documentFromArguments_data();
     void documentFromArguments();
+    void windowIconIsTheProgramPicture();
     void failedCoreStartExitsMinusOne();
     void missingMainWindowEndsAtOnce();
     void unusableMarkerExitsZeroWithoutWindow_data();
@@ -97,6 +105,19 @@ void TestZekraAppMain::documentFromArguments()
     // A relative name stays valid whatever folder the core later works in.
     QCOMPARE(url, QUrl::fromLocalFile(QDir::current().absoluteFilePath(document)));
     QVERIFY(url.isLocalFile());
+}
+
+void TestZekraAppMain::windowIconIsTheProgramPicture()
+{
+    initAppResources();
+    // The same icon as one Qt makes from the file itself, whose reader guesses the format.
+    const QIcon fromFile(QStringLiteral(":/images/icon.png"));
+    QVERIFY(!fromFile.isNull());
+    const QIcon icon = zekraWindowIcon();
+    QCOMPARE(icon.availableSizes(), fromFile.availableSizes());
+    const QSize size = fromFile.availableSizes().value(0);
+    QVERIFY(!size.isEmpty());
+    QCOMPARE(icon.pixmap(size).toImage(), fromFile.pixmap(size).toImage());
 }
 
 void TestZekraAppMain::failedCoreStartExitsMinusOne()

@@ -648,6 +648,29 @@ private slots:
         QCOMPARE(ruler.count(), 1);
     }
 
+    // With nothing to draw the layer has no picture of its own (the scene would fill, upload
+    // and blend one the size of the view with every frame) and the view looks as without the
+    // layer; anything to draw brings the picture back, and hiding it again takes it away.
+    void emptyLayerHasNoContents()
+    {
+        rulers().setVisibleRuler(false);
+        rulers().setVisibleGrid(false);
+        rulers().clearAutoReference(true);
+        m_fixture.showPage(1.0, QPointF(100, 100));
+        QVERIFY(!(rulers().flags() & QQuickItem::ItemHasContents));
+        const QImage empty = m_fixture.grabWindow();
+        rulers().setVisible(false);
+        QCOMPARE(m_fixture.grabWindow(), empty);
+        rulers().setVisible(true);
+
+        rulers().setAutoRefH(20);
+        QVERIFY(rulers().flags() & QQuickItem::ItemHasContents);
+        QVERIFY(m_fixture.grabWindow() != empty);
+        rulers().clearAutoReference(true);
+        QVERIFY(!(rulers().flags() & QQuickItem::ItemHasContents));
+        QCOMPARE(m_fixture.grabWindow(), empty);
+    }
+
     // Reference lines: a changed value shows, NaN hides, clearing hides both.
     void referenceLines()
     {
