@@ -204,9 +204,24 @@ ZStyleShape::ZPaint2D *ZStyleShape::ensurePainter()
     return m_painter;
 }
 
+namespace {
+// Whether a shape in a window may be drawn and so needs its painter. A shape hidden by itself
+// (its parent shows) is not drawn. One hidden with its parent may still be: an effect that
+// renders a hidden item draws the hidden item's children too (a blender's sources).
+bool mayBeDrawn(const QQuickItem *shape)
+{
+    if (!shape->window())
+        return false;
+    if (shape->isVisible())
+        return true;
+    const QQuickItem *parent = shape->parentItem();
+    return parent && !parent->isVisible();
+}
+} // namespace
+
 void ZStyleShape::requestPainter()
 {
-    if (!m_painter && window() && isVisible())
+    if (!m_painter && mayBeDrawn(this))
         polish();
 }
 
@@ -214,16 +229,16 @@ void ZStyleShape::itemChange(ItemChange change, const ItemChangeData &value)
 {
     ZShape::itemChange(change, value);
     // The visibility seen here may still be the one before a new parent: the polish looks
-    // again.
-    if ((change == ItemSceneChange && value.window) ||
-        (change == ItemVisibleHasChanged && value.boolValue))
+    // again. A shape hidden with its parent may still be drawn (see mayBeDrawn), so a change
+    // either way asks.
+    if ((change == ItemSceneChange && value.window) || change == ItemVisibleHasChanged)
         requestPainter();
 }
 
 void ZStyleShape::updatePolish()
 {
     ZShape::updatePolish();
-    if (!m_painter && window() && isVisible())
+    if (!m_painter && mayBeDrawn(this))
         ensurePainter();
 }
 

@@ -349,8 +349,9 @@ private slots:
     }
 
     // A shape gets its painter at the polish before the first frame that shows it, stacked
-    // below the children it has by then; a shape the label layout hid and one in a hidden group
-    // get none until they show. A grab of the stage shows what the window shows.
+    // below the children it has by then; a shape the label layout hid gets none until it shows,
+    // one in a hidden group gets one (an effect that renders a hidden item, as a blender's
+    // sources are, draws its children). A grab of the stage shows what the window shows.
     void painterMadeOnceShown()
     {
         ZStyleShape *shown = rectangleShape();
@@ -376,7 +377,7 @@ private slots:
         QVERIFY(!isFilled(QPointF(300, 130)));
         QVERIFY(!isFilled(QPointF(150, 230)));
         QVERIFY(!hidden->existingPainter());
-        QVERIFY(!grouped->existingPainter());
+        QVERIFY(grouped->existingPainter());
 
         QImage image;
         bool called = false;
