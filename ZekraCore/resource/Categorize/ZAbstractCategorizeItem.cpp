@@ -84,8 +84,8 @@ bool ZAbstractCategorizeItem::moveUrl(QUrl &url, const QDir &from, const QDir &t
     const QFileInfo file(url.toLocalFile());
     QString folder = QDir::cleanPath(file.absolutePath());
     QString relative = file.fileName();
-    // Paths of files that are gone (or not yet there) are walked as text: QDir::cdUp refuses
-    // to enter a folder that does not exist.
+    // The path is walked as text, so a file that does not exist is handled too: QDir::cdUp
+    // refuses to enter a folder that does not exist.
     while (!sameFolder(folder, QFileInfo(folder).canonicalFilePath(), from)) {
         if (QDir(folder).isRoot())
             return false;

@@ -70,7 +70,7 @@ public:
     Q_INVOKABLE ZStyleShape *createShapePath() { return createShapePath(QRectF()); }
 
     // Builds a shape from encoded style parts and an outline: a ZStyleShape owned by the
-    // caller (kept by the engine object until then, like every new element) that reports no
+    // caller (the engine object holds every new element while no caller has it) that reports no
     // used styles, with a ZShapePath geometry holding the outline fitted into
     // (0, 0) and sourceSize, scaled (sides truncated to whole numbers) to fit box when box has
     // a width or height and sourceSize has positive sides.

@@ -54,7 +54,7 @@ public:
 
     // The size the file declares: (200, 200) once a file was read, or the leading numbers of
     // "width" and "height" when the file has exactly one "svg" element carrying both;
-    // (-1, -1) until then.
+    // (-1, -1) while no file has been read.
     QSizeF sourceSize() const { return m_sourceSize; }
 
     // The outline in the unit square.
