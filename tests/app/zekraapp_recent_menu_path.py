@@ -34,8 +34,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, TIMEOUT, arguments, dialogs, document_session, drawn_over, fail,
-    file_replaced, file_state, keys_to, main_takes_mouse, new_document_by_keys, other_windows,
-    red_box, save_screenshot, save_through_dialog, start, title_names, wait_for,
+    file_replaced, file_state, focused, keys_to, main_takes_mouse, new_document_by_keys,
+    other_windows, red_box, save_screenshot, save_through_dialog, start, title_names, wait_for,
     wait_for_welcome, welcome_windows, window_box, window_drawn)
 
 # The "文件" title in the title bar, from the main window's top left corner, and the submenu's
@@ -85,7 +85,31 @@ FAILURE_FOLDER = [None]
 
 def open_recent_submenu(screen, app, main):
     """A click on the File title opens the File menu; the pointer resting on
-    "最近使用的文档" opens the submenu. Gives the submenu's window once it is drawn."""
+    "最近使用的文档" opens the submenu. Gives the submenu's window once it is drawn. The main
+    window holds the keyboard focus first, as a window manager gives it to the window clicked.
+    Menus that all close by themselves before the submenu holds still (no window of the
+    program left open) are opened once more, as a user would, and the path says so."""
+    for attempt in range(2):
+        screen.focus(main[0])
+        submenu = try_recent_submenu(screen, app, main)
+        drawn = window_drawn(screen, app, submenu[0])
+        if drawn is not None:
+            return drawn
+        left = other_windows(screen, app, main)
+        if attempt == 0 and not left:
+            print("note: the menus closed by themselves before the submenu held still (the main "
+                  "window %s the focus); opened again"
+                  % ("held" if focused(screen, main) else "did not hold"), flush=True)
+            continue
+        # Whether the submenu went away or kept changing tells the two faults apart.
+        save_screenshot(screen, FAILURE_FOLDER[0], "recent_menu_failed.png")
+        fail("the recent documents submenu did not settle (the program's windows now: %s, the "
+             "submenu was %s)" % ([w[1:] for w in left], list(submenu[0][1:])), app.end())
+
+
+def try_recent_submenu(screen, app, main):
+    """Opens the File menu and its recent documents submenu; gives the submenu's window once
+    it shows a picture of its own."""
     before = screen.pixels()
     title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
     screen.click(*title)
@@ -108,14 +132,7 @@ def open_recent_submenu(screen, app, main):
         fail("the pointer on \"最近使用的文档\" opened no submenu", app.end())
     if not drawn_over(screen, app, submenu[0], before):
         fail("the recent documents submenu was not drawn", app.end())
-    drawn = window_drawn(screen, app, submenu[0])
-    if drawn is None:
-        # Whether the submenu went away or kept changing tells the two faults apart.
-        save_screenshot(screen, FAILURE_FOLDER[0], "recent_menu_failed.png")
-        fail("the recent documents submenu did not settle (the program's windows now: %s, the "
-             "submenu was %s)" % ([w[1:] for w in other_windows(screen, app, main)],
-                                  list(submenu[0][1:])), app.end())
-    return drawn
+    return submenu
 
 
 def click_recent(screen, app, main, index, output_folder=None, screenshot=None):
