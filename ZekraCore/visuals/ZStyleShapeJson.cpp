@@ -4,6 +4,7 @@
 
 #include "document/storage/ZValueString.h"
 #include "runtime/Globals.h"
+#include "runtime/ZFinite.h"
 #include "visuals/ZGradientPara.h"
 
 #include <QConicalGradient>
@@ -61,11 +62,6 @@ bool isFiniteTransform(const QTransform &t)
     return true;
 }
 
-bool isFinitePoint(const QPointF &point)
-{
-    return std::isfinite(point.x()) && std::isfinite(point.y());
-}
-
 // A brush read from a document may carry any double its stream holds; one with NaN or
 // infinity in its transform or gradient is treated as one that does not decode.
 bool isFiniteBrush(const QBrush &brush)
@@ -82,16 +78,16 @@ bool isFiniteBrush(const QBrush &brush)
     switch (gradient->type()) {
     case QGradient::LinearGradient: {
         const auto *linear = static_cast<const QLinearGradient *>(gradient);
-        return isFinitePoint(linear->start()) && isFinitePoint(linear->finalStop());
+        return zIsFinite(linear->start()) && zIsFinite(linear->finalStop());
     }
     case QGradient::RadialGradient: {
         const auto *radial = static_cast<const QRadialGradient *>(gradient);
-        return isFinitePoint(radial->center()) && isFinitePoint(radial->focalPoint()) &&
+        return zIsFinite(radial->center()) && zIsFinite(radial->focalPoint()) &&
             std::isfinite(radial->centerRadius()) && std::isfinite(radial->focalRadius());
     }
     case QGradient::ConicalGradient: {
         const auto *conical = static_cast<const QConicalGradient *>(gradient);
-        return isFinitePoint(conical->center()) && std::isfinite(conical->angle());
+        return zIsFinite(conical->center()) && std::isfinite(conical->angle());
     }
     default:
         return true;
