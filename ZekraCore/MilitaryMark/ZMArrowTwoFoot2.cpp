@@ -57,10 +57,7 @@ QPainterPath ZMArrowTwoFoot2::computeMark(bool creating)
     }
     if (creating)
         growHead(axis);
-    const QList<QPointF> outline = getArrowPoints(axis, m_f1, m_f2, m_f3, m_f4, false);
-    if (outline.size() < 7 || !isFinite(outline))
-        return QPainterPath();
-    return composeMark(outline, axis);
+    return markAlong(axis);
 }
 
 void ZMArrowTwoFoot2::parseFactors(const QList<double> &factors)

@@ -151,11 +151,15 @@ QPainterPath ZMSingleArrowBase::computeMark(bool creating)
     m_outerCps.clear();
     if (m_innerCps.size() < 2)
         return QPainterPath();
-    const QList<QPointF> attached = attachInnerCps(m_innerCps, creating);
-    const QList<QPointF> outline = getArrowPoints(attached, m_f1, m_f2, m_f3, m_f4, false);
+    return markAlong(attachInnerCps(m_innerCps, creating));
+}
+
+QPainterPath ZMSingleArrowBase::markAlong(const QList<QPointF> &axis)
+{
+    const QList<QPointF> outline = getArrowPoints(axis, m_f1, m_f2, m_f3, m_f4, false);
     if (outline.size() < 7 || !isFinite(outline))
         return QPainterPath();
-    return composeMark(outline, attached);
+    return composeMark(outline, axis);
 }
 
 void ZMSingleArrowBase::parseFactors(const QList<double> &factors)

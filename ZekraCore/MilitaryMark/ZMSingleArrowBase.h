@@ -54,6 +54,9 @@ protected:
     void parseFactors(const QList<double> &factors) override;
     // The path of the outline built from attached; also sets the handles and the neck middle.
     virtual QPainterPath composeMark(const QList<QPointF> &outline, const QList<QPointF> &attached);
+    // The mark along axis: the outline built with the factors f1-f4, composed by composeMark;
+    // an empty path when the outline has fewer than 7 points or one that is not finite.
+    QPainterPath markAlong(const QList<QPointF> &axis);
 
     // The body and head of the outline as a path, open at the tail (from corner T0 round to
     // corner T1); stores the neck middle.

@@ -2,6 +2,7 @@
 
 #include "MilitaryMark/ZMilitaryMarkBase.h"
 #include "document/storage/ZValueString.h"
+#include "runtime/ZFinite.h"
 #include "visuals/ZClassRegistry.h"
 
 #include <QJsonArray>
@@ -38,11 +39,6 @@ std::unique_ptr<ZMilitaryMarkBase> createMark(const QString &name)
         static_cast<ZMilitaryMarkBase *>(createObjectByClassName(className)));
 }
 
-bool isFinite(const QPointF &point)
-{
-    return std::isfinite(point.x()) && std::isfinite(point.y());
-}
-
 // The point a value holds, when it holds one with finite coordinates.
 bool toFinitePoint(const QVariant &value, QPointF &point)
 {
@@ -50,7 +46,7 @@ bool toFinitePoint(const QVariant &value, QPointF &point)
     if (type != QMetaType::QPointF && type != QMetaType::QPoint)
         return false;
     point = value.toPointF();
-    return isFinite(point);
+    return zIsFinite(point);
 }
 
 // The inner points stored in a document: at most max of them, skipping every element that is

@@ -1,6 +1,7 @@
 #include "MilitaryMark/ZMilitaryMarkBase.h"
 
 #include "MilitaryMark/MilitaryMath/ZPathMath.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 
@@ -202,7 +203,7 @@ void ZMilitaryMarkBase::appendCubics(QPainterPath &target, const QPainterPath &c
 
 bool ZMilitaryMarkBase::isFinite(const QPointF &point)
 {
-    return std::isfinite(point.x()) && std::isfinite(point.y());
+    return zIsFinite(point);
 }
 
 bool ZMilitaryMarkBase::isFinite(const QList<QPointF> &points)

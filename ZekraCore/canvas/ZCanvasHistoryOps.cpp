@@ -19,6 +19,7 @@
 #include "editing/ZPathShapeSymbol.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZSmartTools.h"
@@ -45,8 +46,7 @@ constexpr double kOutlinePixels = 262144;
 // A box that can be rendered and mapped to: finite, with area.
 bool hasArea(const QRectF &box)
 {
-    return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) &&
-        std::isfinite(box.height()) && box.width() > 0 && box.height() > 0;
+    return zIsFinite(box) && box.width() > 0 && box.height() > 0;
 }
 
 bool hasTransparentPixel(const QImage &image)

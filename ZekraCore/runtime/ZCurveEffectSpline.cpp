@@ -1,5 +1,6 @@
 #include "runtime/ZCurveEffectSpline.h"
 
+#include "runtime/ZFinite.h"
 #include "runtime/ZSplineSolver.h"
 
 #include <QVector>
@@ -10,11 +11,6 @@ namespace {
 QList<QPointF> identityPoints()
 {
     return { QPointF(0.0, 0.0), QPointF(0.5, 0.5), QPointF(1.0, 1.0) };
-}
-
-bool isFinitePoint(const QPointF &point)
-{
-    return std::isfinite(point.x()) && std::isfinite(point.y());
 }
 } // namespace
 
@@ -116,7 +112,7 @@ void ZCurveEffectSpline::rebuildSpline()
     QList<QPointF> points;
     points.reserve(m_controlPoints.size());
     for (const QPointF &point : qAsConst(m_controlPoints)) {
-        if (isFinitePoint(point))
+        if (zIsFinite(point))
             points.append(point);
     }
 

@@ -21,10 +21,10 @@ bool isGradient(const QBrush &brush)
 }
 
 // Any JSON number: a finite one truncated and limited to the int range; anything else 0.
-int readInt(const QJsonObject &json, const QString &key)
+int readInt(const QJsonValue &value)
 {
-    const double value = json.value(key).toDouble(0);
-    return std::isfinite(value) ? zTruncatedInt(value) : 0;
+    const double number = value.toDouble(0);
+    return std::isfinite(number) ? zTruncatedInt(number) : 0;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ void ZShapeStyleData::setBackground(const QBrush &brush)
 void ZShapeStyleData::setSpan(double span)
 {
     if (std::isfinite(span))
-        m_span = zTruncatedInt(span);
+        m_penBrush.span = zTruncatedInt(span);
 }
 
 void ZShapeStyleData::setFillTexture(const QUrl &url)
@@ -95,21 +95,7 @@ void ZShapeStyleData::collectFromShape(ZStyleShape *shape)
     m_penFillTexture = shape->penFillTexture();
     m_penGradientPara = shape->penGradientPara();
     m_fillGradientPara = shape->fillGradientPara();
-    m_usePenBrush = shape->usePenBrush();
-    m_color = shape->color();
-    setSpan(shape->span());
-    m_brushSize = shape->brushSize();
-    m_flow = shape->flow();
-    m_isTanDirection = shape->isTanDirection();
-    m_angle = shape->angle();
-    m_sizeOffset = shape->sizeOffset();
-    m_angleOffset = shape->angleOffset();
-    m_posOffset = shape->posOffset();
-    m_flowOffset = shape->flowOffset();
-    m_hueOffset = shape->hueOffset();
-    m_satOffset = shape->satOffset();
-    m_valueOffset = shape->valueOffset();
-    m_source = shape->source();
+    m_penBrush = shape->penBrushSettings();
 }
 
 void ZShapeStyleData::applyOnShape(ZStyleShape *shape) const
@@ -132,21 +118,21 @@ void ZShapeStyleData::applyOnShape(ZStyleShape *shape) const
     shape->setBackground(m_background);
     shape->setPenGradientPara(m_penGradientPara);
     shape->setFillGradientPara(m_fillGradientPara);
-    shape->setUsePenBrush(m_usePenBrush);
-    shape->setColor(m_color);
-    shape->setSource(m_source);
-    shape->setSpan(m_span);
-    shape->setBrushSize(m_brushSize);
-    shape->setFlow(m_flow);
-    shape->setIsTanDirection(m_isTanDirection);
-    shape->setAngle(m_angle);
-    shape->setSizeOffset(m_sizeOffset);
-    shape->setAngleOffset(m_angleOffset);
-    shape->setPosOffset(m_posOffset);
-    shape->setFlowOffset(m_flowOffset);
-    shape->setHueOffset(m_hueOffset);
-    shape->setSatOffset(m_satOffset);
-    shape->setValueOffset(m_valueOffset);
+    shape->setUsePenBrush(m_penBrush.usePenBrush);
+    shape->setColor(m_penBrush.color);
+    shape->setSource(m_penBrush.source);
+    shape->setSpan(m_penBrush.span);
+    shape->setBrushSize(m_penBrush.brushSize);
+    shape->setFlow(m_penBrush.flow);
+    shape->setIsTanDirection(m_penBrush.isTanDirection);
+    shape->setAngle(m_penBrush.angle);
+    shape->setSizeOffset(m_penBrush.sizeOffset);
+    shape->setAngleOffset(m_penBrush.angleOffset);
+    shape->setPosOffset(m_penBrush.posOffset);
+    shape->setFlowOffset(m_penBrush.flowOffset);
+    shape->setHueOffset(m_penBrush.hueOffset);
+    shape->setSatOffset(m_penBrush.satOffset);
+    shape->setValueOffset(m_penBrush.valueOffset);
 }
 
 void ZShapeStyleData::copyStyleFrom(const ZShapeStyleData *other)
@@ -162,21 +148,7 @@ void ZShapeStyleData::copyStyleFrom(const ZShapeStyleData *other)
     m_penFillTexture = other->m_penFillTexture;
     m_penGradientPara = other->m_penGradientPara;
     m_fillGradientPara = other->m_fillGradientPara;
-    m_usePenBrush = other->m_usePenBrush;
-    m_color = other->m_color;
-    m_source = other->m_source;
-    m_span = other->m_span;
-    m_brushSize = other->m_brushSize;
-    m_flow = other->m_flow;
-    m_isTanDirection = other->m_isTanDirection;
-    m_angle = other->m_angle;
-    m_sizeOffset = other->m_sizeOffset;
-    m_angleOffset = other->m_angleOffset;
-    m_posOffset = other->m_posOffset;
-    m_flowOffset = other->m_flowOffset;
-    m_hueOffset = other->m_hueOffset;
-    m_satOffset = other->m_satOffset;
-    m_valueOffset = other->m_valueOffset;
+    m_penBrush = other->m_penBrush;
     styleChanged();
 }
 
@@ -194,20 +166,8 @@ void ZShapeStyleData::readStyle(const QJsonObject &json)
         zss::gradientParaFromString(penPara, m_penGradientPara);
     QJsonObject arrows = json;
     m_lineArrow->onSerialize(arrows, true);
-    m_usePenBrush = json.value(QLatin1String("usePenBrush")).toBool(false);
-    m_color = zss::colorFromBase64(json.value(QLatin1String("color")).toString());
-    m_span = readInt(json, QStringLiteral("span"));
-    m_brushSize = readInt(json, QStringLiteral("brushSize"));
-    m_flow = readInt(json, QStringLiteral("flow"));
-    m_isTanDirection = json.value(QLatin1String("isTanDirection")).toBool(false);
-    m_angle = readInt(json, QStringLiteral("angle"));
-    m_sizeOffset = readInt(json, QStringLiteral("sizeOffset"));
-    m_angleOffset = readInt(json, QStringLiteral("angleOffset"));
-    m_posOffset = readInt(json, QStringLiteral("posOffset"));
-    m_flowOffset = readInt(json, QStringLiteral("flowOffset"));
-    m_hueOffset = readInt(json, QStringLiteral("hueOffset"));
-    m_satOffset = readInt(json, QStringLiteral("satOffset"));
-    m_valueOffset = readInt(json, QStringLiteral("valOffset"));
+    m_penBrush.usePenBrush = json.value(QLatin1String("usePenBrush")).toBool(false);
+    m_penBrush.readStampKeys(json, readInt);
 }
 
 void ZShapeStyleData::writeStyle(QJsonObject &json) const
@@ -223,20 +183,8 @@ void ZShapeStyleData::writeStyle(QJsonObject &json) const
         json.insert(QStringLiteral("penGradientPara"),
                     zss::gradientParaToString(m_penGradientPara));
     m_lineArrow->onSerialize(json, false);
-    json.insert(QStringLiteral("usePenBrush"), m_usePenBrush);
-    json.insert(QStringLiteral("color"), zss::colorToBase64(m_color));
-    json.insert(QStringLiteral("span"), m_span);
-    json.insert(QStringLiteral("brushSize"), m_brushSize);
-    json.insert(QStringLiteral("flow"), m_flow);
-    json.insert(QStringLiteral("isTanDirection"), m_isTanDirection);
-    json.insert(QStringLiteral("angle"), m_angle);
-    json.insert(QStringLiteral("sizeOffset"), m_sizeOffset);
-    json.insert(QStringLiteral("angleOffset"), m_angleOffset);
-    json.insert(QStringLiteral("posOffset"), m_posOffset);
-    json.insert(QStringLiteral("flowOffset"), m_flowOffset);
-    json.insert(QStringLiteral("hueOffset"), m_hueOffset);
-    json.insert(QStringLiteral("satOffset"), m_satOffset);
-    json.insert(QStringLiteral("valOffset"), m_valueOffset);
+    json.insert(QStringLiteral("usePenBrush"), m_penBrush.usePenBrush);
+    m_penBrush.writeStampKeys(json);
 }
 
 QJsonObject ZShapeStyleData::detachedEntry() const
@@ -247,14 +195,14 @@ QJsonObject ZShapeStyleData::detachedEntry() const
     json.insert(QStringLiteral("icon"), QString());
     json.insert(QStringLiteral("system"), false);
     writeStyle(json);
-    json.insert(QStringLiteral("source"), m_source.toLocalFile());
+    json.insert(QStringLiteral("source"), m_penBrush.source.toLocalFile());
     return json;
 }
 
 void ZShapeStyleData::readDetachedEntry(const QJsonObject &json)
 {
     readStyle(json);
-    m_source = QUrl::fromLocalFile(json.value(QLatin1String("source")).toString());
+    m_penBrush.source = QUrl::fromLocalFile(json.value(QLatin1String("source")).toString());
 }
 
 QMetaObject::Connection ZShapeStyleData::connectChanged(QObject *, const std::function<void()> &)

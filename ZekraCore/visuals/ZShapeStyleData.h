@@ -14,6 +14,7 @@
 
 #include "visuals/ZGradientParaFill.h"
 #include "visuals/ZGradientParaPen.h"
+#include "visuals/ZPenBrushSettings.h"
 
 class ZLineArrow;
 class ZStyleShape;
@@ -51,38 +52,40 @@ public:
     // The arrow heads of the style, an object the style owns.
     ZLineArrow *lineArrow() const { return m_lineArrow; }
 
-    bool usePenBrush() const { return m_usePenBrush; }
-    void setUsePenBrush(bool use) { m_usePenBrush = use; }
-    QColor color() const { return m_color; }
-    void setColor(const QColor &color) { m_color = color; }
-    QUrl source() const { return m_source; }
-    void setSource(const QUrl &source) { m_source = source; }
+    // All the pen brush's settings as one record.
+    const ZPenBrushSettings &penBrushSettings() const { return m_penBrush; }
+    bool usePenBrush() const { return m_penBrush.usePenBrush; }
+    void setUsePenBrush(bool use) { m_penBrush.usePenBrush = use; }
+    QColor color() const { return m_penBrush.color; }
+    void setColor(const QColor &color) { m_penBrush.color = color; }
+    QUrl source() const { return m_penBrush.source; }
+    void setSource(const QUrl &source) { m_penBrush.source = source; }
     // Kept as a whole number: the integer part of a finite value (limited to the int range);
     // a value that is not finite is ignored.
-    double span() const { return m_span; }
+    double span() const { return m_penBrush.span; }
     void setSpan(double span);
-    int brushSize() const { return m_brushSize; }
-    void setBrushSize(int size) { m_brushSize = size; }
-    int flow() const { return m_flow; }
-    void setFlow(int flow) { m_flow = flow; }
-    bool isTanDirection() const { return m_isTanDirection; }
-    void setIsTanDirection(bool tangent) { m_isTanDirection = tangent; }
-    int angle() const { return m_angle; }
-    void setAngle(int angle) { m_angle = angle; }
-    int sizeOffset() const { return m_sizeOffset; }
-    void setSizeOffset(int offset) { m_sizeOffset = offset; }
-    int angleOffset() const { return m_angleOffset; }
-    void setAngleOffset(int offset) { m_angleOffset = offset; }
-    int posOffset() const { return m_posOffset; }
-    void setPosOffset(int offset) { m_posOffset = offset; }
-    int flowOffset() const { return m_flowOffset; }
-    void setFlowOffset(int offset) { m_flowOffset = offset; }
-    int hueOffset() const { return m_hueOffset; }
-    void setHueOffset(int offset) { m_hueOffset = offset; }
-    int satOffset() const { return m_satOffset; }
-    void setSatOffset(int offset) { m_satOffset = offset; }
-    int valueOffset() const { return m_valueOffset; }
-    void setValueOffset(int offset) { m_valueOffset = offset; }
+    int brushSize() const { return m_penBrush.brushSize; }
+    void setBrushSize(int size) { m_penBrush.brushSize = size; }
+    int flow() const { return m_penBrush.flow; }
+    void setFlow(int flow) { m_penBrush.flow = flow; }
+    bool isTanDirection() const { return m_penBrush.isTanDirection; }
+    void setIsTanDirection(bool tangent) { m_penBrush.isTanDirection = tangent; }
+    int angle() const { return m_penBrush.angle; }
+    void setAngle(int angle) { m_penBrush.angle = angle; }
+    int sizeOffset() const { return m_penBrush.sizeOffset; }
+    void setSizeOffset(int offset) { m_penBrush.sizeOffset = offset; }
+    int angleOffset() const { return m_penBrush.angleOffset; }
+    void setAngleOffset(int offset) { m_penBrush.angleOffset = offset; }
+    int posOffset() const { return m_penBrush.posOffset; }
+    void setPosOffset(int offset) { m_penBrush.posOffset = offset; }
+    int flowOffset() const { return m_penBrush.flowOffset; }
+    void setFlowOffset(int offset) { m_penBrush.flowOffset = offset; }
+    int hueOffset() const { return m_penBrush.hueOffset; }
+    void setHueOffset(int offset) { m_penBrush.hueOffset = offset; }
+    int satOffset() const { return m_penBrush.satOffset; }
+    void setSatOffset(int offset) { m_penBrush.satOffset = offset; }
+    int valueOffset() const { return m_penBrush.valueOffset; }
+    void setValueOffset(int offset) { m_penBrush.valueOffset = offset; }
 
     // The image files of the fill's and the pen's texture brushes (kept in memory only).
     QUrl fillTexture() const { return m_fillTexture; }
@@ -142,21 +145,7 @@ private:
     QBrush m_brush;
     QBrush m_background;
     ZLineArrow *m_lineArrow;
-    bool m_usePenBrush = false;
-    QColor m_color;
-    QUrl m_source;
-    int m_span = 0;
-    int m_brushSize = 0;
-    int m_flow = 0;
-    bool m_isTanDirection = false;
-    int m_angle = 0;
-    int m_sizeOffset = 0;
-    int m_angleOffset = 0;
-    int m_posOffset = 0;
-    int m_flowOffset = 0;
-    int m_hueOffset = 0;
-    int m_satOffset = 0;
-    int m_valueOffset = 0;
+    ZPenBrushSettings m_penBrush;
     QUrl m_fillTexture;
     QUrl m_penFillTexture;
     ZGradientParaFill m_fillGradientPara;

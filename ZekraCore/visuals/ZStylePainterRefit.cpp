@@ -1,6 +1,7 @@
 #include "visuals/ZStylePainterRefit.h"
 
 #include "document/ZPage.h"
+#include "runtime/ZFinite.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStyleShape.h"
 
@@ -70,7 +71,7 @@ bool keepsPicture(const ZStyleShape *shape, const ZStyleShape::ZPaint2D *painter
     const QPointF p4 = toView.map(QPointF(0, height));
     const QRectF viewRect(0, 0, view->width(), view->height());
     for (const QPointF &corner : { p1, p2, p3, p4 }) {
-        if (!std::isfinite(corner.x()) || !std::isfinite(corner.y()) || !viewRect.contains(corner))
+        if (!zIsFinite(corner) || !viewRect.contains(corner))
             return false;
     }
     // The view's magnification over the picture's, measured as the painter fitting does.

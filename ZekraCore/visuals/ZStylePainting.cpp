@@ -73,7 +73,7 @@ QImage stampImage(const QUrl &source, bool *multiColoured)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-void drawPenBrush(const PenBrush &brush, QPainter *painter, const QPainterPath &path,
+void drawPenBrush(const ZPenBrushSettings &brush, QPainter *painter, const QPainterPath &path,
                   ZStampRandom &random)
 {
     random.seed(ZStampRandom::kStrokeSeed);
@@ -118,8 +118,8 @@ void drawPenBrush(const PenBrush &brush, QPainter *painter, const QPainterPath &
     }
 }
 
-QImage tintStamp(const PenBrush &brush, const QImage &stamp, bool multiColoured, TintCache &cache,
-                 ZStampRandom &random)
+QImage tintStamp(const ZPenBrushSettings &brush, const QImage &stamp, bool multiColoured,
+                 TintCache &cache, ZStampRandom &random)
 {
     const int flowJitter = brush.flowOffset != 0 ? wholeJitter(random, brush.flowOffset) : 0;
     const double hueJitter = brush.hueOffset != 0 ? jitter(random, brush.hueOffset) * 0.01 : 0.0;
@@ -174,26 +174,9 @@ QImage tintStamp(const PenBrush &brush, const QImage &stamp, bool multiColoured,
     return tinted;
 }
 
-PenBrush penBrushOf(const ZShapeStyleData *style)
+ZPenBrushSettings penBrushOf(const ZShapeStyleData *style)
 {
-    PenBrush brush;
-    if (!style)
-        return brush;
-    brush.source = style->source();
-    brush.span = style->span();
-    brush.brushSize = style->brushSize();
-    brush.isTanDirection = style->isTanDirection();
-    brush.angle = style->angle();
-    brush.sizeOffset = style->sizeOffset();
-    brush.angleOffset = style->angleOffset();
-    brush.posOffset = style->posOffset();
-    brush.color = style->color();
-    brush.flow = style->flow();
-    brush.flowOffset = style->flowOffset();
-    brush.hueOffset = style->hueOffset();
-    brush.satOffset = style->satOffset();
-    brush.valueOffset = style->valueOffset();
-    return brush;
+    return style ? style->penBrushSettings() : ZPenBrushSettings::forNewShape();
 }
 
 } // namespace zstyle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/ZekraCoreExport.h"
+#include "visuals/ZPenBrushSettings.h"
 
 #include <QColor>
 #include <QImage>
@@ -16,26 +17,6 @@ class ZStampRandom;
 // Painting with a shape style outside the shape itself: the pen-brush stamping that styled
 // shapes and saved styles share, and the painting of a saved style for the style previews.
 namespace zstyle {
-
-// The settings of a pen brush: the stamped image and its placement, size and tint. The
-// meanings are those of the ZStyleShape properties of the same names.
-struct PenBrush
-{
-    QUrl source;
-    double span = 50;
-    int brushSize = 10;
-    bool isTanDirection = true;
-    int angle = 0;
-    int sizeOffset = 0;
-    int angleOffset = 0;
-    int posOffset = 0;
-    QColor color = QColor(0, 0, 0);
-    int flow = 100;
-    int flowOffset = 0;
-    int hueOffset = 0;
-    int satOffset = 0;
-    int valueOffset = 0;
-};
 
 // The tinted stamps of one stroke, by their tint (see tintStamp); it holds at most
 // kTintCacheLimit + 1 images.
@@ -55,7 +36,7 @@ ZEKRACORE_EXPORT QImage stampImage(const QUrl &source, bool *multiColoured = nul
 // tintStamp. Random numbers are drawn only for offsets that are not 0, per stamp in the order
 // position (x, y), tint (flow, hue, saturation, lightness), size, rotation. An empty path
 // stamps nothing.
-ZEKRACORE_EXPORT void drawPenBrush(const PenBrush &brush, QPainter *painter,
+ZEKRACORE_EXPORT void drawPenBrush(const ZPenBrushSettings &brush, QPainter *painter,
                                    const QPainterPath &path, ZStampRandom &random);
 
 // One stamp in the brush's tint. The tint colour's hue, saturation and lightness move by up
@@ -65,11 +46,11 @@ ZEKRACORE_EXPORT void drawPenBrush(const PenBrush &brush, QPainter *painter,
 // the tint's; a multi-coloured stamp mixes the tint into its own colours with a weight of 4/5
 // of the unjittered tint's alpha and scales its alpha by the flow. Images are kept in cache
 // by the values that made them, so equal stamps are tinted once per stroke.
-ZEKRACORE_EXPORT QImage tintStamp(const PenBrush &brush, const QImage &stamp, bool multiColoured,
-                                  TintCache &cache, ZStampRandom &random);
+ZEKRACORE_EXPORT QImage tintStamp(const ZPenBrushSettings &brush, const QImage &stamp,
+                                  bool multiColoured, TintCache &cache, ZStampRandom &random);
 
-// The pen brush of a saved style.
-ZEKRACORE_EXPORT PenBrush penBrushOf(const ZShapeStyleData *style);
+// The pen brush of a saved style; a new shape's for none.
+ZEKRACORE_EXPORT ZPenBrushSettings penBrushOf(const ZShapeStyleData *style);
 
 } // namespace zstyle
 

@@ -578,7 +578,7 @@ template <typename T> bool storeWhenChanged(T &member, const T &value)
 
 void ZStyleShape::setUsePenBrush(bool use)
 {
-    if (!storeWhenChanged(m_usePenBrush, use))
+    if (!storeWhenChanged(m_penBrush.usePenBrush, use))
         return;
     updateBBX();
     emit usePenBrushChanged();
@@ -586,12 +586,12 @@ void ZStyleShape::setUsePenBrush(bool use)
 
 void ZStyleShape::setSource(const QUrl &url)
 {
-    if (!storeWhenChanged(m_source, url))
+    if (!storeWhenChanged(m_penBrush.source, url))
         return;
     const QImage image = readStyleImage(url);
-    if (!image.isNull() && isMultiColoured(image) && m_color.alpha() == 255) {
+    if (!image.isNull() && isMultiColoured(image) && m_penBrush.color.alpha() == 255) {
         // A tint of alpha 0 leaves the stamp's own colours.
-        m_color.setAlpha(0);
+        m_penBrush.color.setAlpha(0);
         announcePenBrush();
     }
     announcePenBrush();
@@ -599,7 +599,7 @@ void ZStyleShape::setSource(const QUrl &url)
 
 void ZStyleShape::setColor(const QColor &color)
 {
-    if (storeWhenChanged(m_color, color))
+    if (storeWhenChanged(m_penBrush.color, color))
         announcePenBrush();
 }
 
@@ -607,82 +607,82 @@ void ZStyleShape::setColor(const QColor &color)
 // while the pen brush paints.
 void ZStyleShape::setBrushSize(int size)
 {
-    if (!storeWhenChanged(m_brushSize, qBound(1, size, 200)))
+    if (!storeWhenChanged(m_penBrush.brushSize, qBound(1, size, 200)))
         return;
-    if (m_usePenBrush)
+    if (m_penBrush.usePenBrush)
         updateBBX();
     announcePenBrush();
 }
 
 void ZStyleShape::setSpan(double span)
 {
-    if (std::isfinite(span) && storeWhenChanged(m_span, zTruncatedInt(span)))
+    if (std::isfinite(span) && storeWhenChanged(m_penBrush.span, zTruncatedInt(span)))
         announcePenBrush();
 }
 
 void ZStyleShape::setFlow(int flow)
 {
-    if (storeWhenChanged(m_flow, qBound(1, flow, 100)))
+    if (storeWhenChanged(m_penBrush.flow, qBound(1, flow, 100)))
         announcePenBrush();
 }
 
 void ZStyleShape::setIsTanDirection(bool tangent)
 {
-    if (storeWhenChanged(m_isTanDirection, tangent))
+    if (storeWhenChanged(m_penBrush.isTanDirection, tangent))
         announcePenBrush();
 }
 
 void ZStyleShape::setAngle(int angle)
 {
-    if (storeWhenChanged(m_angle, angle))
+    if (storeWhenChanged(m_penBrush.angle, angle))
         announcePenBrush();
 }
 
 void ZStyleShape::setSizeOffset(int offset)
 {
-    if (!storeWhenChanged(m_sizeOffset, offset))
+    if (!storeWhenChanged(m_penBrush.sizeOffset, offset))
         return;
-    if (m_usePenBrush)
+    if (m_penBrush.usePenBrush)
         updateBBX();
     announcePenBrush();
 }
 
 void ZStyleShape::setAngleOffset(int offset)
 {
-    if (storeWhenChanged(m_angleOffset, offset))
+    if (storeWhenChanged(m_penBrush.angleOffset, offset))
         announcePenBrush();
 }
 
 void ZStyleShape::setPosOffset(int offset)
 {
-    if (!storeWhenChanged(m_posOffset, qBound(0, offset, 1000)))
+    if (!storeWhenChanged(m_penBrush.posOffset, qBound(0, offset, 1000)))
         return;
-    if (m_usePenBrush)
+    if (m_penBrush.usePenBrush)
         updateBBX();
     announcePenBrush();
 }
 
 void ZStyleShape::setFlowOffset(int offset)
 {
-    if (storeWhenChanged(m_flowOffset, offset))
+    if (storeWhenChanged(m_penBrush.flowOffset, offset))
         announcePenBrush();
 }
 
 void ZStyleShape::setHueOffset(int offset)
 {
-    if (storeWhenChanged(m_hueOffset, qBound(0, offset, 100)))
+    if (storeWhenChanged(m_penBrush.hueOffset, qBound(0, offset, 100)))
         announcePenBrush();
 }
 
 void ZStyleShape::setSatOffset(int offset)
 {
-    if (storeWhenChanged(m_satOffset, qBound(0, offset, 100)))
+    if (storeWhenChanged(m_penBrush.satOffset, qBound(0, offset, 100)))
         announcePenBrush();
 }
 
 void ZStyleShape::setValueOffset(int offset)
 {
-    if (storeWhenChanged(m_valueOffset, qBound(0, offset, 100)))
+    if (storeWhenChanged(m_penBrush.valueOffset, qBound(0, offset, 100)))
         announcePenBrush();
 }
 
@@ -698,21 +698,7 @@ void ZStyleShape::copyStyleFrom(ZStyleShape *other)
     m_pen = other->m_pen;
     m_penBackground = other->m_penBackground;
     m_penTexture = other->m_penTexture;
-    m_usePenBrush = other->m_usePenBrush;
-    m_color = other->m_color;
-    m_source = other->m_source;
-    m_span = other->m_span;
-    m_brushSize = other->m_brushSize;
-    m_flow = other->m_flow;
-    m_isTanDirection = other->m_isTanDirection;
-    m_angle = other->m_angle;
-    m_sizeOffset = other->m_sizeOffset;
-    m_angleOffset = other->m_angleOffset;
-    m_posOffset = other->m_posOffset;
-    m_flowOffset = other->m_flowOffset;
-    m_hueOffset = other->m_hueOffset;
-    m_satOffset = other->m_satOffset;
-    m_valueOffset = other->m_valueOffset;
+    m_penBrush = other->m_penBrush;
     announceFill();
     updateBBX();
     refreshPainter();

@@ -4,6 +4,7 @@
 #include "visuals/ZAtlasPaintedItem.h"
 #include "visuals/ZGradientParaFill.h"
 #include "visuals/ZGradientParaPen.h"
+#include "visuals/ZPenBrushSettings.h"
 #include "visuals/ZShape.h"
 #include "visuals/ZStylePainting.h"
 
@@ -312,7 +313,9 @@ public:
 
     // ---- pen brush (stamps) -----------------------------------------------------------------
 
-    bool usePenBrush() const { return m_usePenBrush; }
+    // All the pen brush's settings as one record (a saved style takes them so).
+    const ZPenBrushSettings &penBrushSettings() const { return m_penBrush; }
+    bool usePenBrush() const { return m_penBrush.usePenBrush; }
     void setUsePenBrush(bool use);
     // Whether the outline is drawn beneath the fill instead of over it: a light outline then
     // rings the shape as a halo without narrowing it (the labels of a map). Saved only when
@@ -328,40 +331,40 @@ public:
     // The stamp's image file. Setting a new one reads the image; when it shows more than one
     // colour among its visible pixels and the tint is opaque, the tint becomes transparent, so
     // stamps keep the image's own colours. Emits penBrushChanged.
-    QUrl source() const { return m_source; }
+    QUrl source() const { return m_penBrush.source; }
     void setSource(const QUrl &url);
     // The base class's setSource (of the element display chain) stays reachable.
     using ZShape::setSource;
-    QColor color() const { return m_color; }
+    QColor color() const { return m_penBrush.color; }
     void setColor(const QColor &color);
     // 1..200.
-    int brushSize() const { return m_brushSize; }
+    int brushSize() const { return m_penBrush.brushSize; }
     void setBrushSize(int size);
     // Stored as an int (truncated); a value that is not finite is ignored.
-    double span() const { return m_span; }
+    double span() const { return m_penBrush.span; }
     void setSpan(double span);
     // 1..100.
-    int flow() const { return m_flow; }
+    int flow() const { return m_penBrush.flow; }
     void setFlow(int flow);
-    bool isTanDirection() const { return m_isTanDirection; }
+    bool isTanDirection() const { return m_penBrush.isTanDirection; }
     void setIsTanDirection(bool tangent);
-    int angle() const { return m_angle; }
+    int angle() const { return m_penBrush.angle; }
     void setAngle(int angle);
-    int sizeOffset() const { return m_sizeOffset; }
+    int sizeOffset() const { return m_penBrush.sizeOffset; }
     void setSizeOffset(int offset);
-    int angleOffset() const { return m_angleOffset; }
+    int angleOffset() const { return m_penBrush.angleOffset; }
     void setAngleOffset(int offset);
     // 0..1000.
-    int posOffset() const { return m_posOffset; }
+    int posOffset() const { return m_penBrush.posOffset; }
     void setPosOffset(int offset);
-    int flowOffset() const { return m_flowOffset; }
+    int flowOffset() const { return m_penBrush.flowOffset; }
     void setFlowOffset(int offset);
     // 0..100 each.
-    int hueOffset() const { return m_hueOffset; }
+    int hueOffset() const { return m_penBrush.hueOffset; }
     void setHueOffset(int offset);
-    int satOffset() const { return m_satOffset; }
+    int satOffset() const { return m_penBrush.satOffset; }
     void setSatOffset(int offset);
-    int valueOffset() const { return m_valueOffset; }
+    int valueOffset() const { return m_penBrush.valueOffset; }
     void setValueOffset(int offset);
 
     // ---- painter ----------------------------------------------------------------------------
@@ -403,8 +406,6 @@ public:
     // One stamp in the shape's tint (zstyle::tintStamp).
     QImage tintStamp(const QImage &stamp, bool multiColoured, zstyle::TintCache &cache,
                      ZStampRandom &random) const;
-    // The shape's pen-brush settings.
-    zstyle::PenBrush penBrush() const;
 
     // ---- whole style ------------------------------------------------------------------------
 
@@ -549,21 +550,7 @@ private:
     QPen m_strokePen;
     bool m_outlineBelowFill = false;
     // The pen brush.
-    bool m_usePenBrush = false;
-    QColor m_color = QColor(0, 0, 0, 255);
-    QUrl m_source;
-    int m_span = 50;
-    int m_brushSize = 10;
-    int m_flow = 100;
-    bool m_isTanDirection = true;
-    int m_angle = 0;
-    int m_sizeOffset = 0;
-    int m_flowOffset = 0;
-    int m_angleOffset = 0;
-    int m_posOffset = 0;
-    int m_hueOffset = 0;
-    int m_satOffset = 0;
-    int m_valueOffset = 0;
+    ZPenBrushSettings m_penBrush = ZPenBrushSettings::forNewShape();
 };
 
 Q_DECLARE_METATYPE(ZStyleShape::Fill)

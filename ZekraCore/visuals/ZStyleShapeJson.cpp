@@ -4,6 +4,7 @@
 
 #include "document/storage/ZValueString.h"
 #include "runtime/Globals.h"
+#include "runtime/ZFinite.h"
 #include "visuals/ZGradientPara.h"
 
 #include <QConicalGradient>
@@ -29,20 +30,7 @@ const QString kFillGradientPara = QStringLiteral("fillGradientPara");
 const QString kPenGradientPara = QStringLiteral("penGradientPara");
 const QString kUsePenBrush = QStringLiteral("usePenBrush");
 const QString kOutlineBelow = QStringLiteral("outlineBelow");
-const QString kColor = QStringLiteral("color");
 const QString kSource = QStringLiteral("source");
-const QString kSpan = QStringLiteral("span");
-const QString kBrushSize = QStringLiteral("brushSize");
-const QString kFlow = QStringLiteral("flow");
-const QString kIsTanDirection = QStringLiteral("isTanDirection");
-const QString kAngle = QStringLiteral("angle");
-const QString kSizeOffset = QStringLiteral("sizeOffset");
-const QString kAngleOffset = QStringLiteral("angleOffset");
-const QString kPosOffset = QStringLiteral("posOffset");
-const QString kFlowOffset = QStringLiteral("flowOffset");
-const QString kHueOffset = QStringLiteral("hueOffset");
-const QString kSatOffset = QStringLiteral("satOffset");
-const QString kValOffset = QStringLiteral("valOffset");
 
 bool isGradientStyle(Qt::BrushStyle style)
 {
@@ -61,11 +49,6 @@ bool isFiniteTransform(const QTransform &t)
     return true;
 }
 
-bool isFinitePoint(const QPointF &point)
-{
-    return std::isfinite(point.x()) && std::isfinite(point.y());
-}
-
 // A brush read from a document may carry any double its stream holds; one with NaN or
 // infinity in its transform or gradient is treated as one that does not decode.
 bool isFiniteBrush(const QBrush &brush)
@@ -82,16 +65,16 @@ bool isFiniteBrush(const QBrush &brush)
     switch (gradient->type()) {
     case QGradient::LinearGradient: {
         const auto *linear = static_cast<const QLinearGradient *>(gradient);
-        return isFinitePoint(linear->start()) && isFinitePoint(linear->finalStop());
+        return zIsFinite(linear->start()) && zIsFinite(linear->finalStop());
     }
     case QGradient::RadialGradient: {
         const auto *radial = static_cast<const QRadialGradient *>(gradient);
-        return isFinitePoint(radial->center()) && isFinitePoint(radial->focalPoint()) &&
+        return zIsFinite(radial->center()) && zIsFinite(radial->focalPoint()) &&
             std::isfinite(radial->centerRadius()) && std::isfinite(radial->focalRadius());
     }
     case QGradient::ConicalGradient: {
         const auto *conical = static_cast<const QConicalGradient *>(gradient);
-        return isFinitePoint(conical->center()) && std::isfinite(conical->angle());
+        return zIsFinite(conical->center()) && std::isfinite(conical->angle());
     }
     default:
         return true;
@@ -160,8 +143,8 @@ bool ZStyleShape::usedResources(QSet<QUrl> &urls)
     const QUrl penUrl = penFillTexture();
     if (penUrl.isValid())
         urls.insert(penUrl);
-    if (m_source.isValid())
-        urls.insert(m_source);
+    if (m_penBrush.source.isValid())
+        urls.insert(m_penBrush.source);
     return ZShape::usedResources(urls);
 }
 
@@ -198,24 +181,12 @@ QJsonObject ZStyleShape::writeStyle() const
         style.insert(kFillGradientPara, zss::gradientParaToString(m_fillGradientPara));
     if (isGradientStyle(m_pen.brush().style()))
         style.insert(kPenGradientPara, zss::gradientParaToString(m_penGradientPara));
-    style.insert(kUsePenBrush, m_usePenBrush);
+    style.insert(kUsePenBrush, m_penBrush.usePenBrush);
     if (m_outlineBelowFill)
         style.insert(kOutlineBelow, true);
-    if (m_usePenBrush) {
-        style.insert(kColor, zss::colorToBase64(m_color));
-        style.insert(kSource, zss::urlToJson(m_source));
-        style.insert(kSpan, m_span);
-        style.insert(kBrushSize, m_brushSize);
-        style.insert(kFlow, m_flow);
-        style.insert(kIsTanDirection, m_isTanDirection);
-        style.insert(kAngle, m_angle);
-        style.insert(kSizeOffset, m_sizeOffset);
-        style.insert(kAngleOffset, m_angleOffset);
-        style.insert(kPosOffset, m_posOffset);
-        style.insert(kFlowOffset, m_flowOffset);
-        style.insert(kHueOffset, m_hueOffset);
-        style.insert(kSatOffset, m_satOffset);
-        style.insert(kValOffset, m_valueOffset);
+    if (m_penBrush.usePenBrush) {
+        m_penBrush.writeStampKeys(style);
+        style.insert(kSource, zss::urlToJson(m_penBrush.source));
     }
     return style;
 }
@@ -256,23 +227,12 @@ void ZStyleShape::readStyle(const QJsonObject &style)
     if (!penPara.isEmpty())
         zss::gradientParaFromString(penPara, m_penGradientPara);
 
-    m_usePenBrush = style.value(kUsePenBrush).toBool(false);
+    m_penBrush.usePenBrush = style.value(kUsePenBrush).toBool(false);
     m_outlineBelowFill = style.value(kOutlineBelow).toBool(false);
-    if (m_usePenBrush) {
-        m_color = zss::colorFromBase64(style.value(kColor).toString());
-        m_source = urlFromJson(style.value(kSource));
-        m_span = style.value(kSpan).toInt(0);
-        m_brushSize = style.value(kBrushSize).toInt(0);
-        m_flow = style.value(kFlow).toInt(0);
-        m_isTanDirection = style.value(kIsTanDirection).toBool(false);
-        m_angle = style.value(kAngle).toInt(0);
-        m_sizeOffset = style.value(kSizeOffset).toInt(0);
-        m_angleOffset = style.value(kAngleOffset).toInt(0);
-        m_posOffset = style.value(kPosOffset).toInt(0);
-        m_flowOffset = style.value(kFlowOffset).toInt(0);
-        m_hueOffset = style.value(kHueOffset).toInt(0);
-        m_satOffset = style.value(kSatOffset).toInt(0);
-        m_valueOffset = style.value(kValOffset).toInt(0);
+    if (m_penBrush.usePenBrush) {
+        // A number that is not whole reads as 0.
+        m_penBrush.readStampKeys(style, [](const QJsonValue &value) { return value.toInt(0); });
+        m_penBrush.source = urlFromJson(style.value(kSource));
     }
     updateBBX();
 }

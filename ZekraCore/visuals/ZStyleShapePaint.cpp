@@ -332,7 +332,7 @@ void ZStyleShape::updateBBX()
     const bool backgroundPaints =
         outlined && m_penBackground.style() != Qt::NoBrush && m_pen.widthF() > 0;
     QRectF strokeBox;
-    if (!m_usePenBrush && (penPaints || backgroundPaints)) {
+    if (!m_penBrush.usePenBrush && (penPaints || backgroundPaints)) {
         ZLineArrow *arrow = shapeGeometry->lineArrow();
         // The line's stroke as ZLineArrow::createStroke makes it without heads.
         const bool plain = shapeGeometry->isClosed() || !arrow ||
@@ -349,10 +349,11 @@ void ZStyleShape::updateBBX()
     }
 
     QRectF box = m_paintPath.boundingRect();
-    if (m_usePenBrush) {
+    if (m_penBrush.usePenBrush) {
         // Half the diagonal of the largest stamp (0.708 ~ 1 / sqrt 2) plus the position
         // jitter on either side.
-        const double margin = (m_sizeOffset * 0.5 + m_brushSize) * 0.708 + m_posOffset * 0.5;
+        const double margin = (m_penBrush.sizeOffset * 0.5 + m_penBrush.brushSize) * 0.708 +
+            m_penBrush.posOffset * 0.5;
         box.adjust(-margin, -margin, margin, margin);
     } else if (penPaints) {
         box = box.united(strokeBox);
@@ -376,7 +377,7 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
         return;
     const QPainterPath path = unsharedCopy(shapePath);
     const bool outlined = m_pen.widthF() > 0 && m_pen.style() != Qt::NoPen;
-    const bool outlineFirst = m_outlineBelowFill && !m_usePenBrush && outlined;
+    const bool outlineFirst = m_outlineBelowFill && !m_penBrush.usePenBrush && outlined;
     if (outlineFirst)
         drawOutline(painter);
     painter->setPen(Qt::NoPen);
@@ -384,7 +385,7 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
     painter->drawPath(path);
     painter->setBrush(m_brush);
     painter->drawPath(path);
-    if (m_usePenBrush) {
+    if (m_penBrush.usePenBrush) {
         drawPenBrush(this, painter, path);
         return;
     }
@@ -434,33 +435,13 @@ void ZStyleShape::drawPenBrush(ZStyleShape *shape, QPainter *painter, const QPai
     if (!shape)
         return;
     ZStampRandom own;
-    zstyle::drawPenBrush(shape->penBrush(), painter, path, random ? *random : own);
+    zstyle::drawPenBrush(shape->penBrushSettings(), painter, path, random ? *random : own);
 }
 
 QImage ZStyleShape::tintStamp(const QImage &stamp, bool multiColoured, zstyle::TintCache &cache,
                               ZStampRandom &random) const
 {
-    return zstyle::tintStamp(penBrush(), stamp, multiColoured, cache, random);
-}
-
-zstyle::PenBrush ZStyleShape::penBrush() const
-{
-    zstyle::PenBrush brush;
-    brush.source = m_source;
-    brush.span = m_span;
-    brush.brushSize = m_brushSize;
-    brush.isTanDirection = m_isTanDirection;
-    brush.angle = m_angle;
-    brush.sizeOffset = m_sizeOffset;
-    brush.angleOffset = m_angleOffset;
-    brush.posOffset = m_posOffset;
-    brush.color = m_color;
-    brush.flow = m_flow;
-    brush.flowOffset = m_flowOffset;
-    brush.hueOffset = m_hueOffset;
-    brush.satOffset = m_satOffset;
-    brush.valueOffset = m_valueOffset;
-    return brush;
+    return zstyle::tintStamp(m_penBrush, stamp, multiColoured, cache, random);
 }
 
 void ZStyleShape::onParentSymbolChanged()

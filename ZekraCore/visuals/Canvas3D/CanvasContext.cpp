@@ -103,6 +103,20 @@ bool CanvasContext::bindable(QObject *object, int kind, CanvasObject **bound)
     return ok && makeCurrent();
 }
 
+bool CanvasContext::bindTo(int target, int wanted, QObject *object, int kind,
+                           QPointer<CanvasObject> &slot)
+{
+    if (target != wanted) {
+        setError(INVALID_ENUM);
+        return false;
+    }
+    CanvasObject *bound = nullptr;
+    if (!bindable(object, kind, &bound))
+        return false;
+    slot = bound;
+    return true;
+}
+
 bool CanvasContext::programAndShader(QObject *programObject, QObject *shaderObject,
                                      CanvasObject **program, CanvasObject **shader)
 {
@@ -171,6 +185,17 @@ CanvasObject *CanvasContext::deleteObject(QObject *object, int kind,
     (m_gl->*erase)(1, &name);
     canvasObject->markDeleted();
     return canvasObject;
+}
+
+bool CanvasContext::deleteBound(QObject *object, int kind,
+                                void (QOpenGLFunctions::*erase)(int, const unsigned int *),
+                                QPointer<CanvasObject> &bound)
+{
+    CanvasObject *deleted = deleteObject(object, kind, erase);
+    if (!deleted || bound != deleted)
+        return false;
+    bound = nullptr;
+    return true;
 }
 
 CanvasObject *CanvasContext::deletable(QObject *object, int kind)

@@ -232,6 +232,10 @@ private:
     // The object a bind call binds (null for the default binding): false when the argument
     // is a foreign or deleted object (INVALID_OPERATION) or the context cannot be made current.
     bool bindable(QObject *object, int kind, CanvasObject **bound);
+    // The common part of the framebuffer and renderbuffer bind calls: false with INVALID_ENUM
+    // when target is not wanted, false as bindable() says; otherwise the object (null for the
+    // default binding) is stored in slot.
+    bool bindTo(int target, int wanted, QObject *object, int kind, QPointer<CanvasObject> &slot);
     // The OpenGL name a framebuffer attach call attaches (0 for a null argument, which
     // detaches): false, with the error, when the argument is a foreign or deleted object
     // (INVALID_OPERATION), valueOk is false (INVALID_VALUE), or no framebuffer is bound or the
@@ -252,6 +256,11 @@ private:
     // nothing to delete.
     CanvasObject *deleteObject(QObject *object, int kind,
                                void (QOpenGLFunctions::*erase)(int, const unsigned int *));
+    // Deletes that object as deleteObject() does; when it is the one bound in bound, clears
+    // that binding and answers true.
+    bool deleteBound(QObject *object, int kind,
+                     void (QOpenGLFunctions::*erase)(int, const unsigned int *),
+                     QPointer<CanvasObject> &bound);
     // The object a delete* call deletes: null when there is nothing to delete.
     CanvasObject *deletable(QObject *object, int kind);
     // The location a uniform*v call sets: checks the location, then the values with valuesOk

@@ -363,14 +363,9 @@ QObject *CanvasContext::createFramebuffer()
 
 void CanvasContext::deleteFramebuffer(QObject *object)
 {
-    CanvasObject *framebuffer =
-        deleteObject(object, CanvasObject::Framebuffer, &QOpenGLFunctions::glDeleteFramebuffers);
-    if (!framebuffer)
-        return;
-    if (m_framebuffer == framebuffer) {
-        m_framebuffer = nullptr;
+    if (deleteBound(object, CanvasObject::Framebuffer, &QOpenGLFunctions::glDeleteFramebuffers,
+                    m_framebuffer))
         bindDrawingBufferIfDefault();
-    }
 }
 
 bool CanvasContext::isFramebuffer(QObject *object)
@@ -380,15 +375,11 @@ bool CanvasContext::isFramebuffer(QObject *object)
 
 void CanvasContext::bindFramebuffer(int target, QObject *object)
 {
-    if (target != FRAMEBUFFER)
-        return setError(INVALID_ENUM);
-    CanvasObject *framebuffer = nullptr;
-    if (!bindable(object, CanvasObject::Framebuffer, &framebuffer))
+    if (!bindTo(target, FRAMEBUFFER, object, CanvasObject::Framebuffer, m_framebuffer))
         return;
-    m_framebuffer = framebuffer;
     // The script's null is the canvas's drawing buffer.
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER,
-                            framebuffer ? framebuffer->glName() : m_canvas->drawingBufferHandle());
+    m_gl->glBindFramebuffer(
+        GL_FRAMEBUFFER, m_framebuffer ? m_framebuffer->glName() : m_canvas->drawingBufferHandle());
 }
 
 bool CanvasContext::attachable(QObject *object, int kind, bool valueOk, unsigned int *name)
@@ -455,12 +446,8 @@ QObject *CanvasContext::createRenderbuffer()
 
 void CanvasContext::deleteRenderbuffer(QObject *object)
 {
-    CanvasObject *renderbuffer =
-        deleteObject(object, CanvasObject::Renderbuffer, &QOpenGLFunctions::glDeleteRenderbuffers);
-    if (!renderbuffer)
-        return;
-    if (m_renderbuffer == renderbuffer)
-        m_renderbuffer = nullptr;
+    deleteBound(object, CanvasObject::Renderbuffer, &QOpenGLFunctions::glDeleteRenderbuffers,
+                m_renderbuffer);
 }
 
 bool CanvasContext::isRenderbuffer(QObject *object)
@@ -470,13 +457,9 @@ bool CanvasContext::isRenderbuffer(QObject *object)
 
 void CanvasContext::bindRenderbuffer(int target, QObject *object)
 {
-    if (target != RENDERBUFFER)
-        return setError(INVALID_ENUM);
-    CanvasObject *renderbuffer = nullptr;
-    if (!bindable(object, CanvasObject::Renderbuffer, &renderbuffer))
+    if (!bindTo(target, RENDERBUFFER, object, CanvasObject::Renderbuffer, m_renderbuffer))
         return;
-    m_renderbuffer = renderbuffer;
-    m_gl->glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer ? renderbuffer->glName() : 0);
+    m_gl->glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer ? m_renderbuffer->glName() : 0);
 }
 
 void CanvasContext::renderbufferStorage(int target, int internalformat, int width, int height)

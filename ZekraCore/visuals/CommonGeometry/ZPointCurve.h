@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/geometry/ZNativeGeometry.h"
+#include "runtime/ZFinite.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 
 #include <QList>
@@ -31,7 +32,7 @@ public:
         if (index < 0 || index >= Count)
             return;
         // A position that is not a number (from a damaged document, say) is never stored.
-        if (std::isfinite(pos.x()) && std::isfinite(pos.y()))
+        if (zIsFinite(pos))
             m_points[index] = pos;
         ZNativeGeometry::setControlPoint(index, pos, modifiers, creating);
     }

@@ -1,5 +1,7 @@
 #include "visuals/CommonGeometry/ZRectRefGeometry.h"
 
+#include "runtime/ZFinite.h"
+
 #include <QLineF>
 
 #include <algorithm>
@@ -38,7 +40,7 @@ QPainterPath ZRectRefGeometry::editRefPath()
 
 void ZRectRefGeometry::moveCorner(int index, const QPointF &pos)
 {
-    if (!std::isfinite(pos.x()) || !std::isfinite(pos.y()))
+    if (!zIsFinite(pos))
         return;
     const QRectF before = m_rect;
     switch (index) {
@@ -116,7 +118,7 @@ bool ZRectRefGeometry::unitPosition(const QPointF &p, QPointF *unit) const
     if (m_rect.width() == 0 || m_rect.height() == 0)
         return false;
     const QPointF u((p.x() - m_rect.x()) / m_rect.width(), (p.y() - m_rect.y()) / m_rect.height());
-    if (!std::isfinite(u.x()) || !std::isfinite(u.y()))
+    if (!zIsFinite(u))
         return false;
     if (unit)
         *unit = u;

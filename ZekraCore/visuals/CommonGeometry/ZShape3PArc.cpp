@@ -1,5 +1,6 @@
 #include "visuals/CommonGeometry/ZShape3PArc.h"
 
+#include "runtime/ZFinite.h"
 #include "runtime/ZMath.h"
 
 #include <QJSValue>
@@ -11,11 +12,6 @@
 
 namespace {
 const QString kXdyRatio = QStringLiteral("xdyRatio");
-
-bool isFinitePoint(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
 } // namespace
 
 ZShape3PArc::ZShape3PArc(QObject *parent) : ZNativeGeometry(true, true, parent) { }
@@ -43,7 +39,7 @@ void ZShape3PArc::setPoints(const QVariant &pts, bool)
     if (value.canConvert<QVariantList>())
         points = variantListToPoints(value.toList());
     for (const QPointF &p : qAsConst(points)) {
-        if (!isFinitePoint(p))
+        if (!zIsFinite(p))
             return;
     }
 
@@ -57,7 +53,7 @@ void ZShape3PArc::setPoints(const QVariant &pts, bool)
 
 void ZShape3PArc::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
 {
-    if (!isFinitePoint(pos))
+    if (!zIsFinite(pos))
         return;
     if (creating) {
         if (index < m_points.size())

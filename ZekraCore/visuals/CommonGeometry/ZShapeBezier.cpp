@@ -1,5 +1,6 @@
 #include "visuals/CommonGeometry/ZShapeBezier.h"
 
+#include "runtime/ZFinite.h"
 #include "visuals/CommonGeometry/ZStrokeHit.h"
 #include "visuals/ZPageViewHost.h"
 
@@ -15,11 +16,6 @@
 namespace {
 const QString kEndToEnd = QStringLiteral("bezier_end_to_end");
 const QString kControlPoint = QStringLiteral("control_point");
-
-bool isFinitePoint(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
 
 QVariant unwrapScript(const QVariant &value)
 {
@@ -42,7 +38,7 @@ bool nodeFromVariant(const QVariant &value, ZBezierNode *node)
         if (!item.canConvert<QPointF>())
             return false;
         points[j] = item.toPointF();
-        if (!isFinitePoint(points[j]))
+        if (!zIsFinite(points[j]))
             return false;
     }
     *node = ZBezierNode(points[0], points[1], points[2]);
@@ -73,7 +69,7 @@ ZShapeBezier::~ZShapeBezier() = default;
 
 void ZShapeBezier::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
 {
-    if (index >= 0 && isFinitePoint(pos)) {
+    if (index >= 0 && zIsFinite(pos)) {
         const int k = index / 3;
         if (k >= m_chain.beziers.size())
             m_chain.beziers.resize(k + 1);
@@ -182,8 +178,7 @@ bool ZShapeBezier::insertControlPointTest(const QPointF &pos, bool wholePath, in
 void ZShapeBezier::insertControlPoint(int index, int, const QPointF &anchor, const QPointF &in,
                                       const QPointF &out)
 {
-    if (index < 0 || index % 3 != 0 || !isFinitePoint(anchor) || !isFinitePoint(in) ||
-        !isFinitePoint(out))
+    if (index < 0 || index % 3 != 0 || !zIsFinite(anchor) || !zIsFinite(in) || !zIsFinite(out))
         return;
     if (!m_chain.insertNode(index / 3, ZBezierNode(anchor, in, out)))
         return;

@@ -1,13 +1,8 @@
 #include "visuals/CommonGeometry/ZShapeLine.h"
 
-#include <cmath>
+#include "runtime/ZFinite.h"
 
-namespace {
-bool isFinitePoint(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-} // namespace
+#include <cmath>
 
 ZShapeLine::ZShapeLine(QObject *parent) : ZNativeGeometry(false, true, parent) { }
 
@@ -16,7 +11,7 @@ ZShapeLine::~ZShapeLine() = default;
 void ZShapeLine::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
 {
     // A position that is not a number (from a damaged document, say) is never stored.
-    if (isFinitePoint(pos)) {
+    if (zIsFinite(pos)) {
         if (index == 0)
             m_p0 = pos;
         else if (index == 1)
@@ -117,7 +112,7 @@ bool ZShapeLine::refitPoints(QList<QPointF> &points, const QRectF &box, const QR
         if (mirrorY)
             v = 1 - v;
         const QPointF point(target.x() + target.width() * u, target.y() + target.height() * v);
-        if (!isFinitePoint(point))
+        if (!zIsFinite(point))
             return false;
         mapped.append(point);
     }

@@ -1,6 +1,7 @@
 #include "visuals/CommonGeometry/ZShapePath.h"
 
 #include "document/storage/ZValueString.h"
+#include "runtime/ZFinite.h"
 #include "visuals/CommonGeometry/ZStrokeHit.h"
 #include "visuals/CommonGeometry/ZUnitRectPath.h"
 
@@ -20,17 +21,6 @@ const QString kBezierPath = QStringLiteral("bezier_path");
 const QString kEndToEnd = QStringLiteral("end_to_end");
 const QString kBezierSize = QStringLiteral("bezier_size");
 const QString kControlPoint = QStringLiteral("control_point");
-
-bool isFinitePoint(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
-bool isFiniteRect(const QRectF &r)
-{
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
-        std::isfinite(r.height());
-}
 
 // Both coordinates equal under a relative tolerance of 1e-12.
 bool samePoint(const QPointF &a, const QPointF &b)
@@ -95,7 +85,7 @@ void ZShapePath::setControlPoint(int index, const QPointF &pos, int modifiers, b
 {
     int s = 0;
     int local = 0;
-    if (isFinitePoint(pos) && resolve(index, &s, &local))
+    if (zIsFinite(pos) && resolve(index, &s, &local))
         m_subPaths[s].moveControlPoint(local, pos, modifiers & Qt::ControlModifier);
     ZNativeGeometry::setControlPoint(index, pos, modifiers, creating);
 }
@@ -200,7 +190,7 @@ void ZShapePath::insertControlPoint(int index, int subIndex, const QPointF &anch
                                     const QPointF &in, const QPointF &out)
 {
     if (index < 0 || index % 3 != 0 || subIndex < 0 || subIndex >= m_subPaths.size() ||
-        !isFinitePoint(anchor) || !isFinitePoint(in) || !isFinitePoint(out))
+        !zIsFinite(anchor) || !zIsFinite(in) || !zIsFinite(out))
         return;
     // Sub-path subIndex counts with its duplicate, so that an index at its end (or at the
     // duplicate of an end-to-end sub-path) lands in it rather than in the next one.
@@ -289,7 +279,7 @@ bool ZShapePath::onSerialize(QJsonObject &json, bool load)
 
 void ZShapePath::setRect(const QRectF &rect)
 {
-    if (!isFiniteRect(rect))
+    if (!zIsFinite(rect))
         return;
     QPainterPath outline = path();
     normalizePathToUnitRect(outline);

@@ -1,6 +1,7 @@
 #include "visuals/CommonGeometry/ZShapePolygon.h"
 
 #include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZMath.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/CommonGeometry/ZStrokeHit.h"
@@ -13,11 +14,6 @@
 
 namespace {
 const QString kCurveRatio = QStringLiteral("curveRatio");
-
-bool isFinitePoint(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
 } // namespace
 
 ZShapePolygon::ZShapePolygon(QObject *parent) : ZNativeGeometry(true, true, parent)
@@ -29,7 +25,7 @@ ZShapePolygon::~ZShapePolygon() = default;
 
 void ZShapePolygon::setControlPoint(int index, const QPointF &pos, int modifiers, bool creating)
 {
-    if (!isFinitePoint(pos) || index < 0)
+    if (!zIsFinite(pos) || index < 0)
         return;
     const bool closed = isClosed();
     if (creating) {
@@ -145,7 +141,7 @@ bool ZShapePolygon::insertControlPointTest(const QPointF &pos, bool wholePath, i
 void ZShapePolygon::insertControlPoint(int index, int, const QPointF &anchor, const QPointF &,
                                        const QPointF &)
 {
-    if (!isFinitePoint(anchor))
+    if (!zIsFinite(anchor))
         return;
     const bool closed = isClosed();
     // Behind the duplicate of a closed polygon a point would end the outline after its close.
@@ -203,7 +199,7 @@ void ZShapePolygon::setCurveRatio(double ratio)
 void ZShapePolygon::setPointList(const QList<QPointF> &points, bool isInCreate)
 {
     for (const QPointF &p : points) {
-        if (!isFinitePoint(p))
+        if (!zIsFinite(p))
             return;
     }
     m_points = points;

@@ -3,6 +3,7 @@
 #include "document/ZAttributeContainer.h"
 #include "document/arguments/ZArgument.h"
 #include "document/storage/ZValueString.h"
+#include "runtime/ZFinite.h"
 
 #include <QJsonValue>
 #include <QVariant>
@@ -147,7 +148,7 @@ bool ZShapeText::stretchTo(const QRectF &rect, double scaleX, double scaleY)
         if (rect.height() < 0)
             v = 1 - v;
         const QPointF point(target.x() + target.width() * u, target.y() + target.height() * v);
-        if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+        if (!zIsFinite(point))
             return false;
         points[i] = point;
     }
@@ -223,7 +224,7 @@ void ZShapeText::setLetterSpace(double letterSpace)
 
 void ZShapeText::setPos(const QPointF &pos)
 {
-    if (!std::isfinite(pos.x()) || !std::isfinite(pos.y()))
+    if (!zIsFinite(pos))
         return;
     if (std::abs(pos.x() - m_pos.x()) <= 1e-12 && std::abs(pos.y() - m_pos.y()) <= 1e-12)
         return;

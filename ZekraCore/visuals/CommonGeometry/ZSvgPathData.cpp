@@ -1,5 +1,7 @@
 #include "visuals/CommonGeometry/ZSvgPathData.h"
 
+#include "runtime/ZFinite.h"
+
 #include <QLineF>
 #include <QPointF>
 #include <QStringRef>
@@ -10,11 +12,6 @@
 #include <cmath>
 
 namespace {
-
-bool isFinitePoint(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
 
 // How many numbers one argument set of a command takes (0 for Z and unknown letters).
 int argumentCount(char command)
@@ -234,7 +231,7 @@ bool appendArc(QPainterPath &path, const QPointF &from, double rx, double ry, do
         const QPointF p3 = i == segments - 1 ? to : point(next);
         const QPointF c1 = p0 + k * tangent(t);
         const QPointF c2 = p3 - k * tangent(next);
-        if (!isFinitePoint(c1) || !isFinitePoint(c2) || !isFinitePoint(p3))
+        if (!zIsFinite(c1) || !zIsFinite(c2) || !zIsFinite(p3))
             return false;
         curves << c1 << c2 << p3;
         p0 = p3;
@@ -319,7 +316,7 @@ QPainterPath svgPathDataToPainterPath(const QString &data)
             switch (upper) {
             case 'M':
                 end = origin + QPointF(a[0], a[1]);
-                if (!isFinitePoint(end)) {
+                if (!zIsFinite(end)) {
                     ok = false;
                     break;
                 }
@@ -334,19 +331,19 @@ QPainterPath svgPathDataToPainterPath(const QString &data)
                 break;
             case 'L':
                 end = origin + QPointF(a[0], a[1]);
-                if (!(ok = isFinitePoint(end)))
+                if (!(ok = zIsFinite(end)))
                     break;
                 path.lineTo(end);
                 break;
             case 'H':
                 end = QPointF((relative ? current.x() : 0) + a[0], current.y());
-                if (!(ok = isFinitePoint(end)))
+                if (!(ok = zIsFinite(end)))
                     break;
                 path.lineTo(end);
                 break;
             case 'V':
                 end = QPointF(current.x(), (relative ? current.y() : 0) + a[0]);
-                if (!(ok = isFinitePoint(end)))
+                if (!(ok = zIsFinite(end)))
                     break;
                 path.lineTo(end);
                 break;
@@ -354,7 +351,7 @@ QPainterPath svgPathDataToPainterPath(const QString &data)
                 const QPointF c1 = origin + QPointF(a[0], a[1]);
                 const QPointF c2 = origin + QPointF(a[2], a[3]);
                 end = origin + QPointF(a[4], a[5]);
-                if (!(ok = isFinitePoint(c1) && isFinitePoint(c2) && isFinitePoint(end)))
+                if (!(ok = zIsFinite(c1) && zIsFinite(c2) && zIsFinite(end)))
                     break;
                 path.cubicTo(c1, c2, end);
                 lastControl = c2;
@@ -365,7 +362,7 @@ QPainterPath svgPathDataToPainterPath(const QString &data)
                     previous == 'C' || previous == 'S' ? 2 * current - lastControl : current;
                 const QPointF c2 = origin + QPointF(a[0], a[1]);
                 end = origin + QPointF(a[2], a[3]);
-                if (!(ok = isFinitePoint(c1) && isFinitePoint(c2) && isFinitePoint(end)))
+                if (!(ok = zIsFinite(c1) && zIsFinite(c2) && zIsFinite(end)))
                     break;
                 path.cubicTo(c1, c2, end);
                 lastControl = c2;
@@ -374,7 +371,7 @@ QPainterPath svgPathDataToPainterPath(const QString &data)
             case 'Q': {
                 const QPointF q = origin + QPointF(a[0], a[1]);
                 end = origin + QPointF(a[2], a[3]);
-                if (!(ok = isFinitePoint(q) && isFinitePoint(end)))
+                if (!(ok = zIsFinite(q) && zIsFinite(end)))
                     break;
                 path.quadTo(q, end);
                 lastControl = q;
@@ -384,7 +381,7 @@ QPainterPath svgPathDataToPainterPath(const QString &data)
                 const QPointF q =
                     previous == 'Q' || previous == 'T' ? 2 * current - lastControl : current;
                 end = origin + QPointF(a[0], a[1]);
-                if (!(ok = isFinitePoint(q) && isFinitePoint(end)))
+                if (!(ok = zIsFinite(q) && zIsFinite(end)))
                     break;
                 path.quadTo(q, end);
                 lastControl = q;
@@ -392,7 +389,7 @@ QPainterPath svgPathDataToPainterPath(const QString &data)
             }
             case 'A':
                 end = origin + QPointF(a[5], a[6]);
-                ok = isFinitePoint(end) &&
+                ok = zIsFinite(end) &&
                     appendArc(path, current, a[0], a[1], a[2], a[3] != 0, a[4] != 0, end);
                 break;
             default:
@@ -418,5 +415,4 @@ QPainterPath svgPathDataToPainterPath(const QString &data)
     }
     return path;
 }
-
 } // namespace zss

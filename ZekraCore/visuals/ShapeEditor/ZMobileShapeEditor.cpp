@@ -3,6 +3,7 @@
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZGeometryState.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZUiScale.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ShapeEditor/ZShapeEditing.h"
@@ -99,7 +100,7 @@ void ZMobileShapeEditor::mouseMoveEvent(QMouseEvent *event)
     if (!m_startPositions.contains(m_draggedIndex))
         m_startPositions.insert(m_draggedIndex, g->controlPoint(m_draggedIndex));
     const QPointF q = mapToItem(shape, event->localPos() + m_grabOffset);
-    if (std::isfinite(q.x()) && std::isfinite(q.y()))
+    if (zIsFinite(q))
         g->setControlPoint(m_draggedIndex, q, 0, false);
     update();
 }

@@ -4,6 +4,7 @@
 #include "document/ZEditor.h"
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/ShapeEditor/ZShapeEditing.h"
@@ -272,7 +273,7 @@ void ZShapeEditorContent::applyMove(ZShape *shape, int index, const QPointF &pos
             }
         }
     }
-    if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+    if (!zIsFinite(p))
         return;
     if (m_directModify)
         g->setControlPoint(index, p, modifiers, false);
