@@ -37,11 +37,7 @@ ZHttpRequest::ZHttpRequest(QObject *parent) : QObject(parent) { }
 ZHttpRequest::~ZHttpRequest()
 {
     m_waiting.clear();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    abandonRunningReply(m_reply, this);
 }
 
 void ZHttpRequest::setReplyInfo(const QString &info)

@@ -55,6 +55,15 @@ QNetworkReply *takeFinishedReply(QPointer<QNetworkReply> &running, const QObject
     return reply;
 }
 
+void abandonRunningReply(QPointer<QNetworkReply> &running, QObject *receiver)
+{
+    if (!running)
+        return;
+    running->disconnect(receiver);
+    running->abort();
+    running->deleteLater();
+}
+
 namespace zekra_test {
 void setHostLookup(ZHostLookup lookup)
 {

@@ -163,6 +163,9 @@ public:
 // and the reply no longer reaches receiver and is deleted later. Null for any other sender.
 ZEKRACORE_EXPORT QNetworkReply *takeFinishedReply(QPointer<QNetworkReply> &running,
                                                   const QObject *sender, QObject *receiver);
+// Ends a store client's running reply, if any, as the client goes: the reply no longer reaches
+// receiver, is aborted and deleted later.
+ZEKRACORE_EXPORT void abandonRunningReply(QPointer<QNetworkReply> &running, QObject *receiver);
 
 namespace zekra_test {
 // Test hook: replaces the host look-up of the store address; an empty function restores the

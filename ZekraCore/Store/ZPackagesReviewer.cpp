@@ -29,11 +29,7 @@ ZPackagesReviewer::~ZPackagesReviewer()
 {
     qDebug() << "ZPackagesReviewer::~ZPackagesReviewer()";
     m_waiting.clear();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    abandonRunningReply(m_reply, this);
     // The packages are children and go with the reviewer.
     m_packages.clear();
 }

@@ -73,11 +73,7 @@ ZStore::ZStore(QObject *parent) : QObject(parent) { }
 ZStore::~ZStore()
 {
     m_waiting.clear();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    abandonRunningReply(m_reply, this);
     // The maps' packages have no parent; the pages are gone with the engine, so they go now.
     for (const PackageMap *map : { &m_packagesByTitles, &m_topDocuments }) {
         for (const QList<ZPackage *> &packages : *map)
