@@ -5,6 +5,7 @@
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
 #include "view/ZExplorer.h"
+#include "view/ZWheelZoom.h"
 #include "visuals/ZCurveMorphEffect/ZMorphEditing.h"
 
 #include <QHoverEvent>
@@ -168,10 +169,8 @@ void ZMapEditor::wheelEvent(QWheelEvent *event)
         return;
     if (m_dragging)
         return;
-    // The page view's rule: the vertical turn, the horizontal one when there is no vertical
-    // turn, and nothing for an event without turn (the ends of a touchpad gesture).
-    const QPoint angle = event->angleDelta();
-    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    // Read as the page view reads the wheel; nothing for an event without turn.
+    const int delta = ZWheelZoom::turn(event);
     if (delta == 0)
         return;
     const QPointF point = toStage(stage, event->position());
