@@ -154,11 +154,7 @@ void ZHttpRequest::start(QNetworkReply *reply)
     if (!reply)
         return;
     m_reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &ZHttpRequest::onReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &ZHttpRequest::onFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
-        qDebug() << "QNetworkReply::slotError" << error;
-    });
+    followReply(reply, this, &ZHttpRequest::onReadyRead, &ZHttpRequest::onFinished);
     emit requestingChanged();
 }
 

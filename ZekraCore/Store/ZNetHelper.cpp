@@ -55,6 +55,14 @@ QNetworkReply *takeFinishedReply(QPointer<QNetworkReply> &running, const QObject
     return reply;
 }
 
+void logReplyErrors(QNetworkReply *reply, QObject *receiver)
+{
+    QObject::connect(reply, &QNetworkReply::errorOccurred, receiver,
+                     [](QNetworkReply::NetworkError error) {
+                         qDebug() << "QNetworkReply::slotError" << error;
+                     });
+}
+
 void abandonRunningReply(QPointer<QNetworkReply> &running, QObject *receiver)
 {
     if (!running)

@@ -282,11 +282,7 @@ void ZStore::send(const Request &request)
         m_manager, networkRequest, request.rt, request.body, QStringLiteral("application/json"));
     m_running = request;
     m_reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &ZStore::slotReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &ZStore::slotFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
-        qDebug() << "QNetworkReply::slotError" << error;
-    });
+    followReply(reply, this, &ZStore::slotReadyRead, &ZStore::slotFinished);
 }
 
 void ZStore::sendNext()
