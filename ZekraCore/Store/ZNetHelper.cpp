@@ -57,10 +57,9 @@ QNetworkReply *takeFinishedReply(QPointer<QNetworkReply> &running, const QObject
 
 void logReplyErrors(QNetworkReply *reply, QObject *receiver)
 {
-    QObject::connect(reply, &QNetworkReply::errorOccurred, receiver,
-                     [](QNetworkReply::NetworkError error) {
-                         qDebug() << "QNetworkReply::slotError" << error;
-                     });
+    QObject::connect(
+        reply, &QNetworkReply::errorOccurred, receiver,
+        [](QNetworkReply::NetworkError error) { qDebug() << "QNetworkReply::slotError" << error; });
 }
 
 void abandonRunningReply(QPointer<QNetworkReply> &running, QObject *receiver)
