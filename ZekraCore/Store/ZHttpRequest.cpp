@@ -37,11 +37,7 @@ ZHttpRequest::ZHttpRequest(QObject *parent) : QObject(parent) { }
 ZHttpRequest::~ZHttpRequest()
 {
     m_waiting.clear();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    abandonRunningReply(m_reply, this);
 }
 
 void ZHttpRequest::setReplyInfo(const QString &info)
@@ -158,11 +154,7 @@ void ZHttpRequest::start(QNetworkReply *reply)
     if (!reply)
         return;
     m_reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &ZHttpRequest::onReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &ZHttpRequest::onFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
-        qDebug() << "QNetworkReply::slotError" << error;
-    });
+    followReply(reply, this, &ZHttpRequest::onReadyRead, &ZHttpRequest::onFinished);
     emit requestingChanged();
 }
 

@@ -55,6 +55,22 @@ QNetworkReply *takeFinishedReply(QPointer<QNetworkReply> &running, const QObject
     return reply;
 }
 
+void logReplyErrors(QNetworkReply *reply, QObject *receiver)
+{
+    QObject::connect(
+        reply, &QNetworkReply::errorOccurred, receiver,
+        [](QNetworkReply::NetworkError error) { qDebug() << "QNetworkReply::slotError" << error; });
+}
+
+void abandonRunningReply(QPointer<QNetworkReply> &running, QObject *receiver)
+{
+    if (!running)
+        return;
+    running->disconnect(receiver);
+    running->abort();
+    running->deleteLater();
+}
+
 namespace zekra_test {
 void setHostLookup(ZHostLookup lookup)
 {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -163,6 +164,21 @@ public:
 // and the reply no longer reaches receiver and is deleted later. Null for any other sender.
 ZEKRACORE_EXPORT QNetworkReply *takeFinishedReply(QPointer<QNetworkReply> &running,
                                                   const QObject *sender, QObject *receiver);
+// Ends a store client's running reply, if any, as the client goes: the reply no longer reaches
+// receiver, is aborted and deleted later.
+ZEKRACORE_EXPORT void abandonRunningReply(QPointer<QNetworkReply> &running, QObject *receiver);
+// Logs the errors reply reports while receiver lives.
+ZEKRACORE_EXPORT void logReplyErrors(QNetworkReply *reply, QObject *receiver);
+// Follows a store client's new running reply: its data and its end reach the client's slots,
+// its errors are logged.
+template <class Client>
+void followReply(QNetworkReply *reply, Client *client, void (Client::*readyRead)(),
+                 void (Client::*finished)())
+{
+    QObject::connect(reply, &QNetworkReply::readyRead, client, readyRead);
+    QObject::connect(reply, &QNetworkReply::finished, client, finished);
+    logReplyErrors(reply, client);
+}
 
 namespace zekra_test {
 // Test hook: replaces the host look-up of the store address; an empty function restores the

@@ -29,11 +29,7 @@ ZPackagesReviewer::~ZPackagesReviewer()
 {
     qDebug() << "ZPackagesReviewer::~ZPackagesReviewer()";
     m_waiting.clear();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    abandonRunningReply(m_reply, this);
     // The packages are children and go with the reviewer.
     m_packages.clear();
 }
@@ -165,11 +161,7 @@ void ZPackagesReviewer::send(const Request &request)
     QNetworkReply *reply =
         ZNetHelper::send(m_manager, request.host, request.path, request.rt, request.content);
     m_reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &ZPackagesReviewer::slotReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &ZPackagesReviewer::slotFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
-        qDebug() << "QNetworkReply::slotError" << error;
-    });
+    followReply(reply, this, &ZPackagesReviewer::slotReadyRead, &ZPackagesReviewer::slotFinished);
     setBusy();
 }
 

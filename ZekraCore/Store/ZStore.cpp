@@ -73,11 +73,7 @@ ZStore::ZStore(QObject *parent) : QObject(parent) { }
 ZStore::~ZStore()
 {
     m_waiting.clear();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    abandonRunningReply(m_reply, this);
     // The maps' packages have no parent; the pages are gone with the engine, so they go now.
     for (const PackageMap *map : { &m_packagesByTitles, &m_topDocuments }) {
         for (const QList<ZPackage *> &packages : *map)
@@ -286,11 +282,7 @@ void ZStore::send(const Request &request)
         m_manager, networkRequest, request.rt, request.body, QStringLiteral("application/json"));
     m_running = request;
     m_reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &ZStore::slotReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &ZStore::slotFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
-        qDebug() << "QNetworkReply::slotError" << error;
-    });
+    followReply(reply, this, &ZStore::slotReadyRead, &ZStore::slotFinished);
 }
 
 void ZStore::sendNext()

@@ -752,11 +752,7 @@ void ZUser::request(const QString &host, const QString &path, int rt, const QStr
         ZNetHelper::sendRequest(m_manager, networkRequest, rt, content.toUtf8(),
                                 QStringLiteral("application/x-www-form-urlencoded"));
     m_reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &ZUser::slotReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &ZUser::slotFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
-        qDebug() << "QNetworkReply::slotError" << error;
-    });
+    followReply(reply, this, &ZUser::slotReadyRead, &ZUser::slotFinished);
 }
 
 void ZUser::slotReadyRead()

@@ -73,25 +73,20 @@ void ZUserHistory::update(const Account &account, const QDateTime &now)
 {
     ZUserRecord *record = find(account.loginNEP);
     if (account.logined) {
-        const QString token = account.rememberPassword ? account.token : QString();
+        // A new account is recorded first; a known or new one then takes the login's settings.
+        if (!record && !account.loginNEP.isEmpty()) {
+            record = new ZUserRecord;
+            record->setLoginNEP(account.loginNEP);
+            record->setRecordTime(now);
+            adopt(record);
+        }
         if (record) {
             record->setRememberPassword(account.rememberPassword);
             record->setAutoLogin(account.autoLogin);
-            record->setToken(token);
+            record->setToken(account.rememberPassword ? account.token : QString());
             record->setPasswordLength(account.passwordLength);
             record->setUid(account.uid);
             record->setLastLoginTime(now);
-        } else if (!account.loginNEP.isEmpty()) {
-            record = new ZUserRecord;
-            record->setLoginNEP(account.loginNEP);
-            record->setRememberPassword(account.rememberPassword);
-            record->setAutoLogin(account.autoLogin);
-            record->setToken(token);
-            record->setPasswordLength(account.passwordLength);
-            record->setUid(account.uid);
-            record->setRecordTime(now);
-            record->setLastLoginTime(now);
-            adopt(record);
         }
     } else if (record) {
         record->setToken(QString());

@@ -9,6 +9,7 @@
 #include "document/storage/ZFolderSave.h"
 #include "document/storage/ZPictureDecode.h"
 #include "document/storage/ZStagePreviews.h"
+#include "document/storage/ZValueString.h"
 #include "runtime/Globals.h"
 #include "runtime/ZDocumentOverviewProvider.h"
 #include "runtime/ZEngine.h"
@@ -141,37 +142,24 @@ QStringList oversizedPictures(const QJsonObject &json, const QString &folder)
     QSet<QString> seen;
     QStringList found;
     const QDir root(folder);
-    std::function<void(const QJsonValue &)> visit = [&](const QJsonValue &value) {
-        if (value.isObject()) {
-            const QJsonObject object = value.toObject();
-            for (auto it = object.begin(); it != object.end(); ++it)
-                visit(it.value());
-        } else if (value.isArray()) {
-            const QJsonArray array = value.toArray();
-            for (const QJsonValue &element : array)
-                visit(element);
-        } else if (value.isString()) {
-            const QString text = value.toString();
-            if (!text.startsWith(QLatin1String("url(image/")) || !text.endsWith(QLatin1Char(')')))
-                return;
-            const QString relative = text.mid(4, text.size() - 5);
-            if (seen.contains(relative))
-                return;
-            seen.insert(relative);
-            const QString path = root.absoluteFilePath(relative);
-            // Pictures that are not decoded at all are named with the damage.
-            if (!zss::pictureDecodable(path))
-                return;
-            const QSize size = QImageReader(path).size();
-            if (size.width() > ZDocument::kMaxPictureSide ||
-                size.height() > ZDocument::kMaxPictureSide)
-                found.append(QStringLiteral("%1（%2×%3）")
-                                 .arg(displayedName(relative))
-                                 .arg(size.width())
-                                 .arg(size.height()));
-        }
-    };
-    visit(json);
+    zss::forEachJsonString(json, [&](const QString &text) {
+        if (!text.startsWith(QLatin1String("url(image/")) || !text.endsWith(QLatin1Char(')')))
+            return;
+        const QString relative = text.mid(4, text.size() - 5);
+        if (seen.contains(relative))
+            return;
+        seen.insert(relative);
+        const QString path = root.absoluteFilePath(relative);
+        // Pictures that are not decoded at all are named with the damage.
+        if (!zss::pictureDecodable(path))
+            return;
+        const QSize size = QImageReader(path).size();
+        if (size.width() > ZDocument::kMaxPictureSide || size.height() > ZDocument::kMaxPictureSide)
+            found.append(QStringLiteral("%1（%2×%3）")
+                             .arg(displayedName(relative))
+                             .arg(size.width())
+                             .arg(size.height()));
+    });
     found.sort();
     return found.mid(0, kDamageLines);
 }

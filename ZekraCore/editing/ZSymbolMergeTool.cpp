@@ -235,28 +235,27 @@ void ZSymbolMergeTool::onUninstall(ZExplorer *view)
 
 // Input ----------------------------------------------------------------------------------------
 
-void ZSymbolMergeTool::keyPressEvent(QKeyEvent *event)
+bool ZSymbolMergeTool::takeCtrl(QKeyEvent *event, bool held)
 {
-    if (event->key() != Qt::Key_Control) {
-        ZTool::keyPressEvent(event);
-        return;
-    }
-    m_ctrlHeld = true;
+    if (event->key() != Qt::Key_Control)
+        return false;
+    m_ctrlHeld = held;
     event->accept();
     if (m_hoverTarget)
         update();
+    return true;
+}
+
+void ZSymbolMergeTool::keyPressEvent(QKeyEvent *event)
+{
+    if (!takeCtrl(event, true))
+        ZTool::keyPressEvent(event);
 }
 
 void ZSymbolMergeTool::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Control) {
+    if (!takeCtrl(event, false))
         ZTool::keyReleaseEvent(event);
-        return;
-    }
-    m_ctrlHeld = false;
-    event->accept();
-    if (m_hoverTarget)
-        update();
 }
 
 void ZSymbolMergeTool::hoverMoveEvent(QHoverEvent *event)

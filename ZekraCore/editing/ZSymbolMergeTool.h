@@ -104,6 +104,9 @@ private:
     void showModeCursor();
     // Forgets target, drag and Control; the drag's render, when it answers, merges nothing.
     void resetState();
+    // Ctrl pressed (held true) or released: noted, taken, and the hover mark repainted. False,
+    // with the event untouched, for any other key.
+    bool takeCtrl(QKeyEvent *event, bool held);
     // The render of merge answered (rendered: the file was written).
     void onSourceRendered(const std::shared_ptr<Merge> &merge, bool rendered);
     // Runs a released merge whose render has answered.

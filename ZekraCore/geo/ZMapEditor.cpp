@@ -5,6 +5,7 @@
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
 #include "view/ZExplorer.h"
+#include "view/ZWheelZoom.h"
 #include "visuals/ZCurveMorphEffect/ZMorphEditing.h"
 
 #include <QHoverEvent>
@@ -60,6 +61,14 @@ void ZMapEditor::leaveToSelector()
         g_selector->setIsUsing(true);
 }
 
+ZMapStage *ZMapEditor::stageOrLeave()
+{
+    ZMapStage *stage = mapStage();
+    if (!stage)
+        leaveToSelector();
+    return stage;
+}
+
 QPointF ZMapEditor::toStage(ZMapStage *stage, const QPointF &viewPoint)
 {
     return explorer()->mapToItem(stage, viewPoint);
@@ -70,10 +79,8 @@ void ZMapEditor::paint(QPainter *) { }
 void ZMapEditor::onInstall(ZExplorer *view)
 {
     ZTool::onInstall(view);
-    if (!mapStage()) {
-        leaveToSelector();
+    if (!stageOrLeave())
         return;
-    }
     view->setCursor(ZExplorer::CT_MOVE, 0.0);
 }
 
@@ -109,11 +116,9 @@ void ZMapEditor::keyPressEvent(QKeyEvent *event)
 void ZMapEditor::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    ZMapStage *stage = mapStage();
-    if (!stage) {
-        leaveToSelector();
+    ZMapStage *stage = stageOrLeave();
+    if (!stage)
         return;
-    }
     m_lastPosition = QPointF(event->pos());
     if (m_dragging)
         return;
@@ -125,11 +130,9 @@ void ZMapEditor::mousePressEvent(QMouseEvent *event)
 void ZMapEditor::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
-    ZMapStage *stage = mapStage();
-    if (!stage) {
-        leaveToSelector();
+    ZMapStage *stage = stageOrLeave();
+    if (!stage)
         return;
-    }
     const QPointF position(event->pos());
     if (m_dragging && stage == m_dragStage) {
         const QPointF from = stage->stage2Spatial(toStage(stage, m_lastPosition));
@@ -149,11 +152,9 @@ void ZMapEditor::mouseReleaseEvent(QMouseEvent *event)
 void ZMapEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
-    ZMapStage *stage = mapStage();
-    if (!stage) {
-        leaveToSelector();
+    ZMapStage *stage = stageOrLeave();
+    if (!stage)
         return;
-    }
     const QPointF point = toStage(stage, event->localPos());
     if (!stage->mapContentRect().contains(point) && g_designer)
         g_designer->leaveEdit();
@@ -163,17 +164,13 @@ void ZMapEditor::wheelEvent(QWheelEvent *event)
 {
     // Taken in every case, so that the page view does not zoom the page under the map.
     event->accept();
-    ZMapStage *stage = mapStage();
-    if (!stage) {
-        leaveToSelector();
+    ZMapStage *stage = stageOrLeave();
+    if (!stage)
         return;
-    }
     if (m_dragging)
         return;
-    // The page view's rule: the vertical turn, the horizontal one when there is no vertical
-    // turn, and nothing for an event without turn (the ends of a touchpad gesture).
-    const QPoint angle = event->angleDelta();
-    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    // Read as the page view reads the wheel; nothing for an event without turn.
+    const int delta = ZWheelZoom::turn(event);
     if (delta == 0)
         return;
     const QPointF point = toStage(stage, event->position());

@@ -58,6 +58,9 @@ protected:
 private:
     // Makes the selection tool current.
     static void leaveToSelector();
+    // The map being edited; without one the selection tool becomes current and the answer is
+    // null.
+    static ZMapStage *stageOrLeave();
     // A view point mapped into stage's coordinates.
     static QPointF toStage(ZMapStage *stage, const QPointF &viewPoint);
     // Ends a drag: with record its change of extent becomes one undo step, otherwise the start

@@ -5,6 +5,7 @@
 #include "editing/ZDesigner.h"
 #include "mobile/ZQrDecoder.h"
 #include "mobile/ZTmClientConnector.h"
+#include "mobile/ZTmCommands.h"
 #include "mobile/ZTmPairing.h"
 #include "mobile/ZTmPayload.h"
 #include "resource/ZResource.h"
@@ -23,22 +24,6 @@
 
 namespace {
 
-const char kAddImage[] = "ZEKRA_TM_AddImage";
-const char kAddCanvas[] = "ZEKRA_TM_AddCanvas";
-const char kAddTexture[] = "ZEKRA_TM_AddTexture";
-const char kSetBackground[] = "ZEKRA_TM_SetBackground";
-const char kCreateDocument[] = "ZEKRA_TM_CreateDocument";
-const char kSetPenShape[] = "ZEKRA_TM_SetPenShape";
-const char kPickColors[] = "ZEKRA_TM_PickColors";
-const char kCreateShape[] = "ZEKRA_TM_CreateShape";
-const char kRequestShareImage[] = "ZEKRA_TM_RequestShareImage";
-const char kClientDocument[] = "ZEKRA_TM_ClientDocument";
-
-const char kDocumentNameChanged[] = "DocumentNameChanged";
-const char kSendShareImage[] = "ZEKRA_TM_SendShareImage";
-const char kServerFavoriteSymbol[] = "ZEKRA_TM_ServerFavoriteSymbol";
-const char kServerFavoriteDocument[] = "ZEKRA_TM_ServerFavoriteDocument";
-const char kRefused[] = "ZEKRA_TM_Refused";
 constexpr int kMaxRefusal = 200;
 
 const char kPictureTooLarge[] = "Picture too large,send failed.";
@@ -135,32 +120,32 @@ void ZTmClient::setLinkTimeout(int ms)
 
 void ZTmClient::cmdAddImage(const QUrl &url)
 {
-    sendPicture(kAddImage, url);
+    sendPicture(ZTmCommand::AddImage, url);
 }
 
 void ZTmClient::cmdAddCanvas(const QUrl &url)
 {
-    sendPicture(kAddCanvas, url);
+    sendPicture(ZTmCommand::AddCanvas, url);
 }
 
 void ZTmClient::cmdAddTexture(const QUrl &url)
 {
-    sendPicture(kAddTexture, url);
+    sendPicture(ZTmCommand::AddTexture, url);
 }
 
 void ZTmClient::cmdSetBackground(const QUrl &url)
 {
-    sendPicture(kSetBackground, url);
+    sendPicture(ZTmCommand::SetBackground, url);
 }
 
 void ZTmClient::cmdCreateDocument(const QUrl &url)
 {
-    sendPicture(kCreateDocument, url);
+    sendPicture(ZTmCommand::CreateDocument, url);
 }
 
 void ZTmClient::cmdSetPenShape(const QUrl &url)
 {
-    sendPicture(kSetPenShape, url);
+    sendPicture(ZTmCommand::SetPenShape, url);
 }
 
 void ZTmClient::cmdPickColors(const QColor &c0, const QColor &c1, const QColor &c2,
@@ -169,7 +154,7 @@ void ZTmClient::cmdPickColors(const QColor &c0, const QColor &c1, const QColor &
 {
     if (state() != Linked)
         return;
-    send(kPickColors, ZTmPayload::encodeColors({ c0, c1, c2, c3, c4, c5, c6, c7 }));
+    send(ZTmCommand::PickColors, ZTmPayload::encodeColors({ c0, c1, c2, c3, c4, c5, c6, c7 }));
 }
 
 void ZTmClient::cmdRequestShareImage()
@@ -178,7 +163,7 @@ void ZTmClient::cmdRequestShareImage()
     emit serverShareImageChanged();
     if (state() != Linked)
         return;
-    send(kRequestShareImage, QByteArray());
+    send(ZTmCommand::RequestShareImage, QByteArray());
 }
 
 void ZTmClient::cmdSendDocument()
@@ -200,14 +185,14 @@ void ZTmClient::cmdSendDocument()
         return;
     }
     qDebug() << "SENDING:" << bytes.size();
-    sendChecked(kClientDocument, bytes, kDocumentTooLarge);
+    sendChecked(ZTmCommand::ClientDocument, bytes, kDocumentTooLarge);
 }
 
 void ZTmClient::cmdCreateShape(const QPainterPath &path)
 {
     if (state() != Linked)
         return;
-    send(kCreateShape, ZTmPayload::encodePath(path));
+    send(ZTmCommand::CreateShape, ZTmPayload::encodePath(path));
 }
 
 void ZTmClient::sendPicture(const char *command, const QUrl &url)
@@ -310,15 +295,15 @@ QColor ZTmClient::pickImageColor(const QImage &image, int x, int y, int radius)
 
 void ZTmClient::onRecieve(const char *command, const QByteArray &data)
 {
-    if (std::strcmp(command, kDocumentNameChanged) == 0)
+    if (std::strcmp(command, ZTmCommand::DocumentNameChanged) == 0)
         setDocumentName(QString::fromUtf8(data));
-    else if (std::strcmp(command, kSendShareImage) == 0)
+    else if (std::strcmp(command, ZTmCommand::SendShareImage) == 0)
         receiveShareImage(data);
-    else if (std::strcmp(command, kServerFavoriteSymbol) == 0)
+    else if (std::strcmp(command, ZTmCommand::ServerFavoriteSymbol) == 0)
         receiveFavoriteSymbols(data);
-    else if (std::strcmp(command, kServerFavoriteDocument) == 0)
+    else if (std::strcmp(command, ZTmCommand::ServerFavoriteDocument) == 0)
         receiveFavoriteDocument(data);
-    else if (std::strcmp(command, kRefused) == 0)
+    else if (std::strcmp(command, ZTmCommand::Refused) == 0)
         receiveRefusal(data);
 }
 

@@ -1,5 +1,6 @@
 #include "mobile/ZTmClientConnector.h"
 
+#include "mobile/ZTmCommands.h"
 #include "mobile/ZTmPairing.h"
 #include "mobile/ZTmTerminal.h"
 
@@ -8,10 +9,6 @@
 
 namespace {
 
-const QByteArray kHelloPrefix = QByteArrayLiteral("ZEKRA_TM_Hello:");
-// The desktop's name, which it sends right after accepting the link; an older desktop sends
-// none and the link goes on without a name.
-const QByteArray kDesktopNamePrefix = QByteArrayLiteral("ZEKRA_TM_DesktopName:");
 constexpr int kMaxDesktopName = 64;
 
 } // namespace
@@ -94,10 +91,11 @@ bool ZTmClientConnector::onMessage(const QByteArray &message)
     // Nothing is taken from a desktop that has not accepted the link.
     if (!m_linked)
         return false;
-    if (message.startsWith(kDesktopNamePrefix)) {
+    if (message.startsWith(ZTmCommand::DesktopNamePrefix)) {
         if (terminal())
-            terminal()->setRemoteName(cutName(
-                QString::fromUtf8(message.mid(kDesktopNamePrefix.size())), kMaxDesktopName));
+            terminal()->setRemoteName(
+                cutName(QString::fromUtf8(message.mid(ZTmCommand::DesktopNamePrefix.size())),
+                        kMaxDesktopName));
         return true;
     }
     return ZTmConnector::onMessage(message);
@@ -115,7 +113,7 @@ void ZTmClientConnector::onConnected()
     if (name.size() > kMaxAnnouncedName)
         name = name.left(name.at(kMaxAnnouncedName - 1).isHighSurrogate() ? kMaxAnnouncedName - 1
                                                                           : kMaxAnnouncedName);
-    const QByteArray hello = kHelloPrefix + m_token.toHex() + '\n' + name.toUtf8();
+    const QByteArray hello = ZTmCommand::HelloPrefix + m_token.toHex() + '\n' + name.toUtf8();
     send(hello.constData(), hello.size());
 }
 

@@ -1,5 +1,6 @@
 #include "mobile/ZTmConnector.h"
 
+#include "mobile/ZTmCommands.h"
 #include "mobile/ZTmTerminal.h"
 
 #include <QTcpSocket>
@@ -8,9 +9,6 @@
 #include <cstring>
 
 namespace {
-
-const QByteArray kStartText = QByteArrayLiteral("ZEKRA_TM_START");
-const QByteArray kStopText = QByteArrayLiteral("ZEKRA_TM_STOP");
 
 enum FrameType : qint16 { HeaderFrame = 0, MoreDataFrame = 1, LastDataFrame = 2 };
 
@@ -74,15 +72,16 @@ bool ZTmConnector::receive(const char *data, int size)
         const int available = m_buffer.size() - offset;
         // Frames begin with the high byte of a type 0, 1 or 2, so a "Z" begins a control text.
         if (at[0] == 'Z') {
-            const Match stop = matchControl(at, available, kStopText);
-            const Match start = matchControl(at, available, kStartText);
+            const Match stop = matchControl(at, available, ZTmCommand::StopText);
+            const Match start = matchControl(at, available, ZTmCommand::StartText);
             if (stop == Match::Partial || (start == Match::Partial && stop != Match::Whole))
                 break;
             if (stop == Match::No && start == Match::No) {
                 ok = false;
                 break;
             }
-            offset += stop == Match::Whole ? kStopText.size() : kStartText.size();
+            offset +=
+                stop == Match::Whole ? ZTmCommand::StopText.size() : ZTmCommand::StartText.size();
             if (!onControl(stop == Match::Whole ? Control::Stop : Control::Start)) {
                 ok = false;
                 break;
@@ -186,7 +185,7 @@ void ZTmConnector::releaseSocket(QTcpSocket *socket, bool tellStop)
 {
     socket->disconnect(this);
     if (tellStop && socket->state() == QAbstractSocket::ConnectedState) {
-        socket->write(kStopText);
+        socket->write(ZTmCommand::StopText);
         socket->flush();
         socket->disconnectFromHost();
     } else {

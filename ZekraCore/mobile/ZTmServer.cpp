@@ -15,6 +15,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZPathShapeSymbol.h"
+#include "mobile/ZTmCommands.h"
 #include "mobile/ZTmPayload.h"
 #include "mobile/ZTmServerConnector.h"
 #include "resource/ZResource.h"
@@ -38,25 +39,7 @@
 
 namespace {
 
-const char kAddImage[] = "ZEKRA_TM_AddImage";
-const char kCreateDocument[] = "ZEKRA_TM_CreateDocument";
-const char kSetPenShape[] = "ZEKRA_TM_SetPenShape";
-const char kAddCanvas[] = "ZEKRA_TM_AddCanvas";
-const char kAddTexture[] = "ZEKRA_TM_AddTexture";
-const char kSetBackground[] = "ZEKRA_TM_SetBackground";
-const char kCreateShape[] = "ZEKRA_TM_CreateShape";
-const char kPickColors[] = "ZEKRA_TM_PickColors";
-const char kRequestShareImage[] = "ZEKRA_TM_RequestShareImage";
-const char kClientDocument[] = "ZEKRA_TM_ClientDocument";
-
-const char kDocumentNameChanged[] = "DocumentNameChanged";
-const char kSendShareImage[] = "ZEKRA_TM_SendShareImage";
-const char kServerFavoriteSymbol[] = "ZEKRA_TM_ServerFavoriteSymbol";
-// A command the desktop cannot carry out now, with the reason as UTF-8 text. A mobile that does
-// not know it ignores it.
-const char kRefused[] = "ZEKRA_TM_Refused";
 const char kNoCanvasEdited[] = "请先在电脑上打开画布编辑";
-const char kServerFavoriteDocument[] = "ZEKRA_TM_ServerFavoriteDocument";
 
 const char kDocumentTooLarge[] = "Document too large,favorite failed.";
 const char kSymbolTooLarge[] = "Symbol too large,favorite failed.";
@@ -163,7 +146,7 @@ void ZTmServer::sendDocumentName()
     // Without the core there is no document to name.
     if (!g_document)
         return;
-    send(kDocumentNameChanged, g_document->url().fileName(QUrl::FullyDecoded).toUtf8());
+    send(ZTmCommand::DocumentNameChanged, g_document->url().fileName(QUrl::FullyDecoded).toUtf8());
 }
 
 bool ZTmServer::sendChecked(const char *command, const QByteArray &data, const char *tooLarge)
@@ -184,25 +167,25 @@ void ZTmServer::onRecieve(const char *command, const QByteArray &data)
     if (!command || !coreRunning())
         return;
     const auto is = [command](const char *name) { return std::strcmp(command, name) == 0; };
-    if (is(kAddImage))
+    if (is(ZTmCommand::AddImage))
         addImage(data);
-    else if (is(kCreateDocument))
+    else if (is(ZTmCommand::CreateDocument))
         requestOpen(receivePicture(data));
-    else if (is(kSetPenShape))
+    else if (is(ZTmCommand::SetPenShape))
         setPenShape(data);
-    else if (is(kAddCanvas))
+    else if (is(ZTmCommand::AddCanvas))
         addCanvas(data);
-    else if (is(kAddTexture))
+    else if (is(ZTmCommand::AddTexture))
         addTexture(data);
-    else if (is(kSetBackground))
+    else if (is(ZTmCommand::SetBackground))
         setBackground(data);
-    else if (is(kCreateShape))
+    else if (is(ZTmCommand::CreateShape))
         createShape(data);
-    else if (is(kPickColors))
+    else if (is(ZTmCommand::PickColors))
         pickColors(data);
-    else if (is(kRequestShareImage))
+    else if (is(ZTmCommand::RequestShareImage))
         requestShareImage();
-    else if (is(kClientDocument))
+    else if (is(ZTmCommand::ClientDocument))
         receiveDocument(data);
     // Any other name is not one of the desktop's commands.
 }
@@ -306,7 +289,7 @@ void ZTmServer::refuse(const QString &reason)
 {
     if (g_logger)
         g_logger->showInfo(reason);
-    send(kRefused, reason.toUtf8());
+    send(ZTmCommand::Refused, reason.toUtf8());
 }
 
 void ZTmServer::setPenShape(const QByteArray &data)
@@ -435,7 +418,7 @@ void ZTmServer::requestShareImage()
     ZStage *stage = g_document->empty() ? nullptr : g_document->mainStage();
     if (!stage) {
         m_pendingGrab = 0;
-        send(kSendShareImage, QByteArray());
+        send(ZTmCommand::SendShareImage, QByteArray());
         return;
     }
     // A later request replaces the pending one: only the newest grab is answered.
@@ -459,13 +442,13 @@ void ZTmServer::grabImageComplete(quint64 serial, const QImage &image)
         if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", 100))
             png.clear();
     }
-    if (!ZTmPayload::fitsLink(ZTmPayload::messageSize(kSendShareImage, png.size()))) {
+    if (!ZTmPayload::fitsLink(ZTmPayload::messageSize(ZTmCommand::SendShareImage, png.size()))) {
         // The mobile still gets its answer, without a picture.
         qCritical().noquote() << kShareImageTooLarge;
         png.clear();
     }
     if (state() == Linked)
-        send(kSendShareImage, png);
+        send(ZTmCommand::SendShareImage, png);
 }
 
 void ZTmServer::receiveDocument(const QByteArray &data)
@@ -513,7 +496,7 @@ void ZTmServer::favoriteDocument()
     if (!read)
         return;
     qDebug() << "SENDING:" << bytes.size();
-    sendChecked(kServerFavoriteDocument, bytes, kDocumentTooLarge);
+    sendChecked(ZTmCommand::ServerFavoriteDocument, bytes, kDocumentTooLarge);
 }
 
 void ZTmServer::favoriteSymbols()
@@ -547,5 +530,5 @@ void ZTmServer::favoriteSymbols()
         return;
     const QByteArray payload = ZTmPayload::encodePackages(packages);
     qDebug() << "SENDING:" << payload.size();
-    sendChecked(kServerFavoriteSymbol, payload, kSymbolTooLarge);
+    sendChecked(ZTmCommand::ServerFavoriteSymbol, payload, kSymbolTooLarge);
 }

@@ -1,5 +1,6 @@
 #include "mobile/ZTmServerConnector.h"
 
+#include "mobile/ZTmCommands.h"
 #include "mobile/ZTmPairing.h"
 #include "mobile/ZTmTerminal.h"
 #include "runtime/ZErrorReason.h"
@@ -11,12 +12,6 @@
 #include <QTimer>
 
 namespace {
-
-const QByteArray kHelloPrefix = QByteArrayLiteral("ZEKRA_TM_Hello:");
-const QByteArray kStartText = QByteArrayLiteral("ZEKRA_TM_START");
-// The desktop's name, sent as a message right after the start text. A mobile that does not
-// know the command ignores it, as every unknown command.
-const QByteArray kDesktopNamePrefix = QByteArrayLiteral("ZEKRA_TM_DesktopName:");
 
 // The port of the setting "link/port": 9090 unless set; 0 lets the system pick one.
 quint16 settingPort()
@@ -184,22 +179,23 @@ void ZTmServerConnector::onHelloTimeOut()
 
 bool ZTmServerConnector::acceptHello(const QByteArray &message)
 {
-    if (!message.startsWith(kHelloPrefix) || m_token.isEmpty() || !m_client)
+    if (!message.startsWith(ZTmCommand::HelloPrefix) || m_token.isEmpty() || !m_client)
         return false;
-    const int newline = message.indexOf('\n', kHelloPrefix.size());
+    const int newline = message.indexOf('\n', ZTmCommand::HelloPrefix.size());
     if (newline < 0)
         return false;
-    const QByteArray given = message.mid(kHelloPrefix.size(), newline - kHelloPrefix.size());
+    const QByteArray given =
+        message.mid(ZTmCommand::HelloPrefix.size(), newline - ZTmCommand::HelloPrefix.size());
     if (!sameSecret(given, m_token.toHex()))
         return false;
     m_linked = true;
     if (m_helloTimer)
         m_helloTimer->stop();
-    m_client->write(kStartText);
+    m_client->write(ZTmCommand::StartText);
     const QString localName =
         terminal() ? cutName(terminal()->localName(), kMaxRemoteName) : QString();
     if (!localName.isEmpty()) {
-        const QByteArray named = kDesktopNamePrefix + localName.toUtf8();
+        const QByteArray named = ZTmCommand::DesktopNamePrefix + localName.toUtf8();
         send(named.constData(), named.size());
     }
     if (terminal()) {

@@ -358,6 +358,21 @@ bool ZTemplateLibrary::isCollectedFile(const ZCategorize *category, const QUrl &
         zekraPathInsideFolder(url.toLocalFile(), package->resUrl().toLocalFile());
 }
 
+QUrl ZTemplateLibrary::collectedFavoriteFile(const QList<QObject *> &categories,
+                                             const QString &guid, ZFavorite::ZFavoriteType type,
+                                             const char *kind) const
+{
+    ZCategorize *category = nullptr;
+    const ZFavorite *favorite = findFavorite(categories, guid, type, &category);
+    if (!favorite)
+        return QUrl();
+    if (!isCollectedFile(category, favorite->url())) {
+        qWarning() << "the collected" << kind << guid << "is not a file of its package";
+        return QUrl();
+    }
+    return favorite->url();
+}
+
 // The object that the QML of an accepted template makes, or null: the template must exist,
 // be of the kind asked for and have a valid QML URL of the library.
 QObject *ZTemplateLibrary::createTemplateObject(const ZTemplate *tpl, ZTemplate::ZTemplateType type,
@@ -533,17 +548,12 @@ ZSymbol *ZTemplateLibrary::createSymbolByGuid(const QString &guid)
     countUse(guid);
     if (!isInitialized() || !zekraValid())
         return nullptr;
-    ZCategorize *category = nullptr;
-    const ZFavorite *favorite =
-        findFavorite(m_packages.symbolCategorizes(), guid, ZFavorite::FT_SYMBOL, &category);
-    if (!favorite)
+    const QUrl file =
+        collectedFavoriteFile(m_packages.symbolCategorizes(), guid, ZFavorite::FT_SYMBOL, "symbol");
+    if (file.isEmpty())
         return nullptr;
-    if (!isCollectedFile(category, favorite->url())) {
-        qWarning() << "the collected symbol" << guid << "is not a file of its package";
-        return nullptr;
-    }
     std::unique_ptr<ZSymbol> symbol(ZSymbol::createSymbol());
-    if (!symbol->loadFromUrl(favorite->url(), false))
+    if (!symbol->loadFromUrl(file, false))
         return nullptr;
     QQmlEngine::setObjectOwnership(symbol.get(), QQmlEngine::CppOwnership);
     return symbol.release();
@@ -556,17 +566,12 @@ ZSymbolEffectGroup *ZTemplateLibrary::createEffectGroupByGuid(const QString &gui
     countUse(guid);
     if (!isInitialized() || !zekraValid())
         return nullptr;
-    ZCategorize *category = nullptr;
-    const ZFavorite *favorite =
-        findFavorite(m_packages.effectCategorize(), guid, ZFavorite::FT_EFFECT, &category);
-    if (!favorite)
+    const QUrl file = collectedFavoriteFile(m_packages.effectCategorize(), guid,
+                                            ZFavorite::FT_EFFECT, "effect group");
+    if (file.isEmpty())
         return nullptr;
-    if (!isCollectedFile(category, favorite->url())) {
-        qWarning() << "the collected effect group" << guid << "is not a file of its package";
-        return nullptr;
-    }
     std::unique_ptr<ZSymbol> symbol(ZSymbol::createSymbol());
-    if (!symbol->loadFromUrl(favorite->url(), false))
+    if (!symbol->loadFromUrl(file, false))
         return nullptr;
     ZSymbolEffectGroup *group = symbol->effect();
     if (!group)
@@ -582,16 +587,11 @@ ZStage *ZTemplateLibrary::createStageByGuid(const QString &guid)
     countUse(guid);
     if (!isInitialized() || !zekraValid())
         return nullptr;
-    ZCategorize *category = nullptr;
-    const ZFavorite *favorite =
-        findFavorite(m_packages.stageCategorize(), guid, ZFavorite::FT_STAGE, &category);
-    if (!favorite)
+    const QUrl file =
+        collectedFavoriteFile(m_packages.stageCategorize(), guid, ZFavorite::FT_STAGE, "stage");
+    if (file.isEmpty())
         return nullptr;
-    if (!isCollectedFile(category, favorite->url())) {
-        qWarning() << "the collected stage" << guid << "is not a file of its package";
-        return nullptr;
-    }
-    ZGrabObject *object = ZGrabObject::loadFromUrl(favorite->url(), false);
+    ZGrabObject *object = ZGrabObject::loadFromUrl(file, false);
     auto *stage = qobject_cast<ZStage *>(object);
     if (object && !stage) {
         qWarning() << "the collected stage" << guid << "holds a"
@@ -666,21 +666,27 @@ QObject *ZTemplateLibrary::createToolObject(const QUrl &url)
     return zekra().createQmlObjectByUrl(url);
 }
 
-ZCreator *ZTemplateLibrary::queryCreatorByNameUrl(const QUrl &url)
+template <class Tool> Tool *ZTemplateLibrary::createToolAs(const QUrl &url)
 {
-    // Creators and editors share the cache: an editor found here is no answer.
+    QObject *object = createToolObject(url);
+    auto *tool = qobject_cast<Tool *>(object);
+    if (!tool)
+        destroyToolObject(object);
+    return tool;
+}
+
+template <class Tool>
+Tool *ZTemplateLibrary::queryCreatorEditor(const QUrl &url, bool (*mayLoad)(const QUrl &))
+{
+    // Creators and editors share the cache: a tool of the other kind found here is no answer.
     const auto cached = m_creatorEditors.constFind(url);
     if (cached != m_creatorEditors.constEnd())
-        return qobject_cast<ZCreator *>(cached.value());
-    if (url.isValid()) {
-        QObject *object = createToolObject(url);
-        auto *creator = qobject_cast<ZCreator *>(object);
-        if (!creator) {
-            destroyToolObject(object);
-            return nullptr;
-        }
-        keepInCache(this, m_creatorEditors, url, static_cast<ZTool *>(creator));
-        return creator;
+        return qobject_cast<Tool *>(cached.value());
+    if (mayLoad(url)) {
+        Tool *tool = createToolAs<Tool>(url);
+        if (tool)
+            keepInCache(this, m_creatorEditors, url, static_cast<ZTool *>(tool));
+        return tool;
     }
     // An empty URL names no tool; it must not find a tool whose name is empty.
     const QString name = url.toString();
@@ -688,34 +694,21 @@ ZCreator *ZTemplateLibrary::queryCreatorByNameUrl(const QUrl &url)
         return nullptr;
     for (ZTool *tool : qAsConst(m_creatorEditors)) {
         if (toolName(tool) == name)
-            return qobject_cast<ZCreator *>(tool);
+            return qobject_cast<Tool *>(tool);
     }
     return nullptr;
 }
 
+ZCreator *ZTemplateLibrary::queryCreatorByNameUrl(const QUrl &url)
+{
+    return queryCreatorEditor<ZCreator>(url, [](const QUrl &tool) { return tool.isValid(); });
+}
+
 ZEditor *ZTemplateLibrary::queryEditorByNameUrl(const QUrl &url)
 {
-    const auto cached = m_creatorEditors.constFind(url);
-    if (cached != m_creatorEditors.constEnd())
-        return qobject_cast<ZEditor *>(cached.value());
-    if (url.isValid() && zekraValid() && zekra().urlEnable(url)) {
-        QObject *object = createToolObject(url);
-        auto *editor = qobject_cast<ZEditor *>(object);
-        if (!editor) {
-            destroyToolObject(object);
-            return nullptr;
-        }
-        keepInCache(this, m_creatorEditors, url, static_cast<ZTool *>(editor));
-        return editor;
-    }
-    const QString name = url.toString();
-    if (name.isEmpty())
-        return nullptr;
-    for (ZTool *tool : qAsConst(m_creatorEditors)) {
-        if (toolName(tool) == name)
-            return qobject_cast<ZEditor *>(tool);
-    }
-    return nullptr;
+    return queryCreatorEditor<ZEditor>(url, [](const QUrl &tool) {
+        return tool.isValid() && zekraValid() && zekra().urlEnable(tool);
+    });
 }
 
 ZCreatorOption *ZTemplateLibrary::queryCreatorOptionByNameUrl(const QUrl &url)
@@ -724,13 +717,9 @@ ZCreatorOption *ZTemplateLibrary::queryCreatorOptionByNameUrl(const QUrl &url)
         return option;
     if (!url.isValid())
         return nullptr;
-    QObject *object = createToolObject(url);
-    auto *option = qobject_cast<ZCreatorOption *>(object);
-    if (!option) {
-        destroyToolObject(object);
-        return nullptr;
-    }
-    keepInCache(this, m_creatorOptions, url, option);
+    ZCreatorOption *option = createToolAs<ZCreatorOption>(url);
+    if (option)
+        keepInCache(this, m_creatorOptions, url, option);
     return option;
 }
 

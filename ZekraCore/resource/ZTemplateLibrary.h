@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resource/Categorize/ZFavorite.h"
 #include "resource/Template/ZTemplate.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -245,6 +246,13 @@ private:
                                     const char *className, const QString &guid,
                                     const QVariant &args);
     QObject *createToolObject(const QUrl &url);
+    // The tool at url (see createToolObject) as a Tool; null, with whatever was made destroyed,
+    // when it is none.
+    template <class Tool> Tool *createToolAs(const QUrl &url);
+    // The creator or editor cached under url; else, when mayLoad(url), the one made from url
+    // (kept in the cache); else the cached tool named by url's text. Null when the tool found is
+    // no Tool.
+    template <class Tool> Tool *queryCreatorEditor(const QUrl &url, bool (*mayLoad)(const QUrl &));
     // Template QML runs with the program's rights: only the library's own files and the
     // program's resources qualify.
     bool isLibraryQml(const QUrl &url) const;
@@ -252,6 +260,10 @@ private:
     // A collected item's file is read only while it lies inside the folder of the package
     // whose category lists it (a category without package: inside the resource root).
     bool isCollectedFile(const ZCategorize *category, const QUrl &url) const;
+    // The file of the collected favourite of type with guid among categories; empty when there
+    // is none or its file does not lie in its package (logged, naming it a kind).
+    QUrl collectedFavoriteFile(const QList<QObject *> &categories, const QString &guid,
+                               ZFavorite::ZFavoriteType type, const char *kind) const;
     // Creation by GUID: the usage count.
     static void countUse(const QString &guid);
 

@@ -57,17 +57,18 @@ QByteArray formatForSuffix(const QString &path)
     return suffix;
 }
 
+// Says that path cannot be written, with file's reason; false.
+bool cannotWrite(const QString &path, const QSaveFile &file)
+{
+    qWarning().noquote() << "cannot write" << path << file.errorString();
+    return false;
+}
+
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qWarning().noquote() << "cannot write" << path << file.errorString();
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning().noquote() << "cannot write" << path << file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return cannotWrite(path, file);
     return true;
 }
 
@@ -75,20 +76,16 @@ bool writeImage(const QString &path, const QImage &image)
 {
     const QByteArray format = formatForSuffix(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "cannot write" << path << file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotWrite(path, file);
     if (!image.save(&file, format.isEmpty() ? nullptr : format.constData(),
                     imageWriteQuality(QString::fromLatin1(format)))) {
         qWarning().noquote() << "cannot encode image as" << path;
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        qWarning().noquote() << "cannot write" << path << file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return cannotWrite(path, file);
     return true;
 }
 

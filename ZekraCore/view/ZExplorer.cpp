@@ -7,6 +7,7 @@
 #include "document/ZSymbol.h"
 #include "document/ZTool.h"
 #include "runtime/Globals.h"
+#include "view/ZWheelZoom.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>
@@ -29,8 +30,6 @@ constexpr double kMaxZoom = 16.0;
 // The fitted page keeps this many pixels free around it, half on each side.
 constexpr double kFitMargin = 50.0;
 // The wheel zooms in and out by these factors per step.
-constexpr double kWheelZoomIn = 1.25;
-constexpr double kWheelZoomOut = 0.8;
 
 QPointer<ZExplorer> s_sceneExplorer;
 ZExplorer *s_defaultExplorer = nullptr;
@@ -781,15 +780,7 @@ void ZExplorer::wheelEvent(QWheelEvent *event)
         return;
     }
     event->accept();
-    // The single-axis delta: vertical, or horizontal when the wheel turned only that way.
-    const QPoint angle = event->angleDelta();
-    const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    // An event without any turn (the begin or end of a touchpad gesture) zooms neither way.
-    if (delta == 0)
-        return;
-    const double factor = delta > 0 ? kWheelZoomIn : kWheelZoomOut;
-    const QPointF pointer(std::trunc(event->position().x()), std::trunc(event->position().y()));
-    zoomPageAt(pageZoomRatio() * factor, pointer, false);
+    ZWheelZoom::zoomPage(this, event);
 }
 
 void ZExplorer::hideEvent(QHideEvent *)

@@ -6,6 +6,7 @@
 #include "view/ZExplorer.h"
 #include "view/ZPictureAnalysis.h"
 #include "view/ZSmartTools.h"
+#include "view/ZWheelZoom.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -175,9 +176,7 @@ void ZMagicMattingCreator::keyPressEvent(QKeyEvent *event)
 void ZMagicMattingCreator::wheelEvent(QWheelEvent *event)
 {
     event->accept();
-    const QPoint angle = event->angleDelta();
-    const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    setTolerance(delta > 0 ? m_tolerance + 1 : m_tolerance - 1);
+    setTolerance(ZWheelZoom::turn(event) > 0 ? m_tolerance + 1 : m_tolerance - 1);
 }
 
 void ZMagicMattingCreator::growRegion()

@@ -2,6 +2,7 @@
 
 #include "document/ZPage.h"
 #include "view/ZExplorer.h"
+#include "view/ZWheelZoom.h"
 
 #include <QHoverEvent>
 #include <QKeyEvent>
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr double kWheelZoomIn = 1.25;
-constexpr double kWheelZoomOut = 0.8;
 // The arrow keys' step with Shift or Ctrl, in steps.
 constexpr double kLargeStep = 10.0;
 
@@ -123,13 +122,5 @@ void ZPan::wheelEvent(QWheelEvent *event)
     event->accept();
     if (!page() || m_dragging)
         return;
-    // The page view's own rule: the vertical turn, the horizontal one when there is no
-    // vertical turn, and no zoom for an event without turn (the ends of a touchpad gesture).
-    const QPoint angle = event->angleDelta();
-    const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    if (delta == 0)
-        return;
-    ZExplorer *view = explorer();
-    const double factor = delta > 0 ? kWheelZoomIn : kWheelZoomOut;
-    view->zoomPageAt(view->pageZoomRatio() * factor, wholePixel(event->position()), false);
+    ZWheelZoom::zoomPage(explorer(), event);
 }

@@ -11,6 +11,7 @@
 #include "view/ZExplorer.h"
 #include "view/ZExplorerReferece.h"
 #include "view/ZSelectorInstall.h"
+#include "view/ZWheelZoom.h"
 #include "visuals/ZEditHistory.h"
 #include "visuals/ZShape.h"
 
@@ -662,16 +663,7 @@ void ZSelector::wheelEvent(QWheelEvent *event)
     ZExplorer *view = explorer();
     if (!page() || m_pressed || !view)
         return;
-    // The single-axis delta as the page view reads it: vertical, or horizontal when the wheel
-    // turned only that way. An event without any turn (the begin or end of a touchpad
-    // gesture) zooms neither way.
-    const QPoint angle = event->angleDelta();
-    const int delta = angle.y() != 0 ? angle.y() : angle.x();
-    if (delta == 0)
-        return;
-    const double factor = delta > 0 ? 1.25 : 0.8;
-    const QPointF at(std::trunc(event->position().x()), std::trunc(event->position().y()));
-    view->zoomPageAt(view->pageZoomRatio() * factor, at, false);
+    ZWheelZoom::zoomPage(view, event);
 }
 
 // Painting --------------------------------------------------------------------------------

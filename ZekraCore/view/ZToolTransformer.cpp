@@ -103,6 +103,31 @@ void flipAxis(double &start, double &size, bool &flipped)
     }
 }
 
+// Moves one edge of the span start .. start + length by stageChange (stage units, turned into
+// page units by dividing by stageToPage): the leading edge moves the start and shortens the
+// span, the trailing edge lengthens it. False, with nothing changed, for a scale that is not
+// positive and finite or a span that would end up shorter than 1.
+bool resizeSpan(double &start, double &length, double stageChange, double stageToPage,
+                bool leadingEdge)
+{
+    if (!(stageToPage > 0) || !std::isfinite(stageToPage))
+        return false;
+    const double change = stageChange / stageToPage;
+    double newStart = start;
+    double newLength = length;
+    if (leadingEdge) {
+        newStart += change;
+        newLength -= change;
+    } else {
+        newLength += change;
+    }
+    if (std::abs(newLength) < 1)
+        return false;
+    start = newStart;
+    length = newLength;
+    return true;
+}
+
 } // namespace
 
 // ZTool: handles and knob ----------------------------------------------------------------------
@@ -514,19 +539,9 @@ void ZTool::ZTransformer::snapResizeRectX(QRectF &rect, const QList<ZSymbol *> &
     double snapped = edge;
     if (!ZTool::normalizeX(snapped, snapExcluded(selection), true, true, false, 2, 0))
         return;
-    const double ratio = page->scaleRatioStage2Page();
-    if (!(ratio > 0) || !std::isfinite(ratio))
-        return;
-    const double change = (snapped - edge) / ratio;
     double x = rect.x();
     double w = rect.width();
-    if (leftEdge) {
-        x += change;
-        w -= change;
-    } else {
-        w += change;
-    }
-    if (std::abs(w) < 1)
+    if (!resizeSpan(x, w, snapped - edge, page->scaleRatioStage2Page(), leftEdge))
         return;
     rect = QRectF(x, rect.y(), w, rect.height());
     if (ZExplorerReferece *reference = explorerReferece())
@@ -549,19 +564,9 @@ void ZTool::ZTransformer::snapResizeRectY(QRectF &rect, const QList<ZSymbol *> &
     double snapped = edge;
     if (!ZTool::normalizeY(snapped, snapExcluded(selection), true, true, false, 2, 0))
         return;
-    const double ratio = page->scaleRatioStage2Page();
-    if (!(ratio > 0) || !std::isfinite(ratio))
-        return;
-    const double change = (snapped - edge) / ratio;
     double y = rect.y();
     double h = rect.height();
-    if (topEdge) {
-        y += change;
-        h -= change;
-    } else {
-        h += change;
-    }
-    if (std::abs(h) < 1)
+    if (!resizeSpan(y, h, snapped - edge, page->scaleRatioStage2Page(), topEdge))
         return;
     rect = QRectF(rect.x(), y, rect.width(), h);
     if (ZExplorerReferece *reference = explorerReferece())

@@ -4,6 +4,7 @@
 #include "document/storage/ZContainer.h"
 #include "document/storage/ZPictureDecode.h"
 #include "document/storage/ZResourcePaths.h"
+#include "document/storage/ZValueString.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZErrorReason.h"
 #include "runtime/ZHelpers.h"
@@ -543,30 +544,14 @@ QSet<QString> referencedEntries(const QJsonValue &value, const QDir &folder)
 {
     QSet<QString> found;
     const QString root = QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/');
-    std::function<void(const QJsonValue &)> visit = [&](const QJsonValue &item) {
-        if (item.isObject()) {
-            const QJsonObject object = item.toObject();
-            for (auto it = object.begin(); it != object.end(); ++it)
-                visit(it.value());
-        } else if (item.isArray()) {
-            const QJsonArray array = item.toArray();
-            for (const QJsonValue &element : array)
-                visit(element);
-        } else if (item.isString()) {
-            const QString text = item.toString();
-            const int open = text.indexOf(QLatin1Char('('));
-            const int close = text.lastIndexOf(QLatin1Char(')'));
-            if (open < 0 || close <= open || text.left(open).toLower() != QLatin1String("url"))
-                return;
-            const QString arguments = text.mid(open + 1, close - open - 1);
-            if (arguments.isEmpty())
-                return;
-            const QString absolute = QDir::cleanPath(folder.absoluteFilePath(arguments));
-            if (absolute.startsWith(root))
-                found.insert(absolute.mid(root.size()));
-        }
-    };
-    visit(value);
+    zss::forEachJsonString(value, [&](const QString &text) {
+        const QString arguments = zss::urlArgument(text);
+        if (arguments.isEmpty())
+            return;
+        const QString absolute = QDir::cleanPath(folder.absoluteFilePath(arguments));
+        if (absolute.startsWith(root))
+            found.insert(absolute.mid(root.size()));
+    });
     return found;
 }
 
@@ -938,29 +923,8 @@ QStringList unreadableFileReferences(const QJsonObject &json, const QString &fol
 {
     const QDir root(folder);
     QSet<QString> found;
-    std::function<void(const QJsonValue &)> visit = [&](const QJsonValue &value) {
-        if (value.isObject()) {
-            const QJsonObject object = value.toObject();
-            for (auto it = object.begin(); it != object.end(); ++it)
-                visit(it.value());
-            return;
-        }
-        if (value.isArray()) {
-            const QJsonArray array = value.toArray();
-            for (const QJsonValue &element : array)
-                visit(element);
-            return;
-        }
-        if (!value.isString())
-            return;
-        // Read as the value-string parser does: the tag before the first "(", the argument up
-        // to the last ")".
-        const QString text = value.toString();
-        const int open = text.indexOf(QLatin1Char('('));
-        const int close = text.lastIndexOf(QLatin1Char(')'));
-        if (open < 0 || close <= open || text.left(open).toLower() != QLatin1String("url"))
-            return;
-        const QString relative = text.mid(open + 1, close - open - 1);
+    forEachJsonString(json, [&](const QString &text) {
+        const QString relative = urlArgument(text);
         if (relative.isEmpty() || QDir::isAbsolutePath(relative) ||
             QUrl(relative).scheme().size() > 1)
             return;
@@ -973,8 +937,7 @@ QStringList unreadableFileReferences(const QJsonObject &json, const QString &fol
             readable = pictureDecodable(path);
         if (!readable)
             found.insert(relative);
-    };
-    visit(json);
+    });
     QStringList names(found.cbegin(), found.cend());
     names.sort();
     return names;

@@ -458,4 +458,28 @@ QVariant stringToVariant(const QString &text)
     return text;
 }
 
+QString urlArgument(const QString &text)
+{
+    const int open = text.indexOf(QLatin1Char('('));
+    const int close = text.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open || text.left(open).toLower() != kUrl)
+        return QString();
+    return text.mid(open + 1, close - open - 1);
+}
+
+void forEachJsonString(const QJsonValue &value, const std::function<void(const QString &)> &visit)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            forEachJsonString(it.value(), visit);
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &element : array)
+            forEachJsonString(element, visit);
+    } else if (value.isString()) {
+        visit(value.toString());
+    }
+}
+
 } // namespace zss

@@ -15,6 +15,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
+
 // Value strings: typed values that JSON cannot express, stored inside JSON strings as a tag
 // followed by its arguments in parentheses, such as rect(10,20,300,200). Arguments are
 // separated by "," without spaces. Floating-point numbers are written in the shortest form
@@ -95,5 +97,13 @@ ZEKRACORE_EXPORT QJsonValue colorToJson(const QColor &color);
 // "url" with the relative path when the URL is a local file being saved (a key of the
 // resource path map), otherwise the URL's own text.
 ZEKRACORE_EXPORT QJsonValue urlToJson(const QUrl &url);
+
+// The argument of a file reference as stringToVariant reads it: the text between the first "("
+// and the last ")" when the tag before them is "url" in any case; empty for any other text.
+ZEKRACORE_EXPORT QString urlArgument(const QString &text);
+
+// Calls visit with every string in value, in its objects and arrays at any depth.
+ZEKRACORE_EXPORT void forEachJsonString(const QJsonValue &value,
+                                        const std::function<void(const QString &)> &visit);
 
 } // namespace zss

@@ -71,6 +71,15 @@ QVector<double> stepValues(double first, double last, double step, double lo, do
     return values;
 }
 
+// Stores value in member and announces the grid's new style, when it differs.
+template <typename T> void storeStyle(ZMapGrid *grid, T &member, const T &value)
+{
+    if (value == member)
+        return;
+    member = value;
+    emit grid->gridStyleChanged();
+}
+
 struct KmLine
 {
     double value;
@@ -98,90 +107,57 @@ ZMapGrid::~ZMapGrid()
 
 void ZMapGrid::setLineColor(const QString &color)
 {
-    if (color == m_lineColor)
-        return;
-    m_lineColor = color;
-    emit gridStyleChanged();
+    storeStyle(this, m_lineColor, color);
 }
 
 void ZMapGrid::setLineWidth(double width)
 {
-    if (width == m_lineWidth)
-        return;
-    m_lineWidth = width;
-    emit gridStyleChanged();
+    storeStyle(this, m_lineWidth, width);
 }
 
 void ZMapGrid::setXInterval(double interval)
 {
-    if (interval == m_xInterval)
-        return;
-    m_xInterval = interval;
-    emit gridStyleChanged();
+    storeStyle(this, m_xInterval, interval);
 }
 
 void ZMapGrid::setYInterval(double interval)
 {
-    if (interval == m_yInterval)
-        return;
-    m_yInterval = interval;
-    emit gridStyleChanged();
+    storeStyle(this, m_yInterval, interval);
 }
 
 void ZMapGrid::setLabelFontSize(double size)
 {
-    if (size == m_labelFontSize)
-        return;
-    m_labelFontSize = size;
-    emit gridStyleChanged();
+    storeStyle(this, m_labelFontSize, size);
 }
 
 void ZMapGrid::setLabelFontFamily(const QString &family)
 {
-    if (family == m_labelFontFamily)
-        return;
-    m_labelFontFamily = family;
-    emit gridStyleChanged();
+    storeStyle(this, m_labelFontFamily, family);
 }
 
 void ZMapGrid::setLabelColor(const QString &color)
 {
-    if (color == m_labelColor)
-        return;
-    m_labelColor = color;
-    emit gridStyleChanged();
+    storeStyle(this, m_labelColor, color);
 }
 
 void ZMapGrid::setShowLine(bool show)
 {
-    if (show == m_showLine)
-        return;
-    m_showLine = show;
-    emit gridStyleChanged();
+    storeStyle(this, m_showLine, show);
 }
 
 void ZMapGrid::setShowLabel(bool show)
 {
-    if (show == m_showLabel)
-        return;
-    m_showLabel = show;
-    emit gridStyleChanged();
+    storeStyle(this, m_showLabel, show);
 }
 
 void ZMapGrid::setStrokeStyle(int style)
 {
-    if (style == m_strokeStyle)
-        return;
-    m_strokeStyle = style;
-    emit gridStyleChanged();
+    storeStyle(this, m_strokeStyle, style);
 }
 
 void ZMapGrid::setGridType(const QString &gridType)
 {
-    if (gridType == m_gridType)
-        return;
-    m_gridType = gridType;
-    emit gridStyleChanged();
+    storeStyle(this, m_gridType, gridType);
 }
 
 int ZMapGrid::mapBorderType() const

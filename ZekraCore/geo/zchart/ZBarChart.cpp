@@ -15,10 +15,7 @@ std::unique_ptr<ZChart::BaseChart> ZBarChart::buildChart(int width, int height)
     chart->yAxis()->setTitle(QStringLiteral("Throughput (MBytes Per Hour)"), QString(), 8.0,
                              0xFFFF0002u);
     ZChart::Layer *layer = chart->addBarLayer(3, 3);
-    const ZChartView *chartView = view();
-    const QStringList series = chartView->seriesNames();
-    for (int i = 0; i < series.size(); ++i)
-        layer->addDataSet(chartView->seriesValues(i), chartColor(i), series.at(i));
+    addSeriesDataSets(this, layer);
     return chart;
 }
 
@@ -48,4 +45,12 @@ std::unique_ptr<ZChart::XYChart> buildXYChartFrame(const ZChartStyle *style, int
     chart->yAxis()->setMargin(20, 0);
     chart->xAxis()->setLabels(view->categoryNames());
     return chart;
+}
+
+void addSeriesDataSets(const ZChartStyle *style, ZChart::Layer *layer)
+{
+    const ZChartView *view = style->view();
+    const QStringList series = view->seriesNames();
+    for (int i = 0; i < series.size(); ++i)
+        layer->addDataSet(view->seriesValues(i), style->chartColor(i), series.at(i));
 }

@@ -31,3 +31,6 @@ signals:
 // null when there is nothing to draw.
 ZEKRACORE_EXPORT std::unique_ptr<ZChart::XYChart> buildXYChartFrame(const ZChartStyle *style,
                                                                     int width, int height);
+// Adds to layer one data set per series of style's view, in the style's colours, named after
+// the series; the view must exist (buildXYChartFrame checked it).
+ZEKRACORE_EXPORT void addSeriesDataSets(const ZChartStyle *style, ZChart::Layer *layer);

@@ -1,7 +1,6 @@
 #include "geo/zchart/ZSplineChart.h"
 
 #include "geo/zchart/ZBarChart.h"
-#include "geo/zchart/ZChartView.h"
 
 ZSplineChart::ZSplineChart(QObject *parent) : ZChartDirectorStyle(parent) { }
 
@@ -13,9 +12,6 @@ std::unique_ptr<ZChart::BaseChart> ZSplineChart::buildChart(int width, int heigh
     if (!chart)
         return nullptr;
     ZChart::Layer *layer = chart->addSplineLayer({}, ZChart::NoColor, QString());
-    const ZChartView *chartView = view();
-    const QStringList series = chartView->seriesNames();
-    for (int i = 0; i < series.size(); ++i)
-        layer->addDataSet(chartView->seriesValues(i), chartColor(i), series.at(i));
+    addSeriesDataSets(this, layer);
     return chart;
 }

@@ -62,6 +62,14 @@ signals:
     void itemChanged();
 
 protected:
+    // Stores value in member and emits itemChanged: the step of every setter that announces
+    // its change (the kinds' silent setters assign directly).
+    template <typename T> void storeAndAnnounce(T &member, const T &value)
+    {
+        member = value;
+        emit itemChanged();
+    }
+
     // The GUID guid() answers; the item kinds store it (their setGuid, constructors and
     // entries).
     QString m_guid;

@@ -19,11 +19,7 @@ public:
     explicit ZBrushSourceItem(QObject *parent = nullptr) : ZAbstractCategorizeItem(parent) { }
 
     // Emits itemChanged.
-    void setGuid(const QString &guid)
-    {
-        m_guid = guid;
-        emit itemChanged();
-    }
+    void setGuid(const QString &guid) { storeAndAnnounce(m_guid, guid); }
     QUrl source() const { return m_source; }
     // No signal.
     void setSource(const QUrl &source) { m_source = source; }

@@ -25,8 +25,7 @@ ZBrushStyleItem::~ZBrushStyleItem() = default;
 
 void ZBrushStyleItem::setIcon(const QUrl &icon)
 {
-    m_icon = icon;
-    emit itemChanged();
+    storeAndAnnounce(m_icon, icon);
 }
 
 void ZBrushStyleItem::setSpan(double span)

@@ -50,26 +50,22 @@ QUrl ZCategorizeItem::icon() const
 
 void ZCategorizeItem::setGuid(const QString &guid)
 {
-    m_guid = guid;
-    emit itemChanged();
+    storeAndAnnounce(m_guid, guid);
 }
 
 void ZCategorizeItem::setName(const QString &name)
 {
-    m_name = name;
-    emit itemChanged();
+    storeAndAnnounce(m_name, name);
 }
 
 void ZCategorizeItem::setVisible(bool visible)
 {
-    m_visible = visible;
-    emit itemChanged();
+    storeAndAnnounce(m_visible, visible);
 }
 
 void ZCategorizeItem::setUrl(const QUrl &url)
 {
-    m_url = url;
-    emit itemChanged();
+    storeAndAnnounce(m_url, url);
 }
 
 void ZCategorizeItem::setIcon(const QUrl &url)

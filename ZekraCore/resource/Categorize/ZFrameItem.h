@@ -22,11 +22,7 @@ public:
     QString name() const override { return QString(); }
     QString storedName() const { return m_name; }
     // Emits itemChanged.
-    void setName(const QString &name) override
-    {
-        m_name = name;
-        emit itemChanged();
-    }
+    void setName(const QString &name) override { storeAndAnnounce(m_name, name); }
     // No signal.
     void setGuid(const QString &guid) { m_guid = guid; }
     bool visible() const override { return m_visible; }

@@ -10,26 +10,22 @@ ZMapChartItem::~ZMapChartItem() = default;
 
 void ZMapChartItem::setName(const QString &name)
 {
-    m_name = name;
-    emit itemChanged();
+    storeAndAnnounce(m_name, name);
 }
 
 void ZMapChartItem::setGuid(const QString &guid)
 {
-    m_guid = guid;
-    emit itemChanged();
+    storeAndAnnounce(m_guid, guid);
 }
 
 void ZMapChartItem::setIcon(const QUrl &icon)
 {
-    m_icon = icon;
-    emit itemChanged();
+    storeAndAnnounce(m_icon, icon);
 }
 
 void ZMapChartItem::setFile(const QUrl &file)
 {
-    m_file = file;
-    emit itemChanged();
+    storeAndAnnounce(m_file, file);
 }
 
 bool ZMapChartItem::removeFiles()

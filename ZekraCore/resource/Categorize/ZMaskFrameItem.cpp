@@ -23,8 +23,7 @@ ZMaskFrameItem::~ZMaskFrameItem() = default;
 
 void ZMaskFrameItem::setVisible(bool visible)
 {
-    m_visible = visible;
-    emit itemChanged();
+    storeAndAnnounce(m_visible, visible);
 }
 
 void ZMaskFrameItem::setIcon(const QUrl &image)

@@ -47,14 +47,12 @@ ZPhotoFrameItem::~ZPhotoFrameItem() = default;
 
 void ZPhotoFrameItem::setImage(const QUrl &image)
 {
-    m_image = image;
-    emit itemChanged();
+    storeAndAnnounce(m_image, image);
 }
 
 void ZPhotoFrameItem::setMask(const QUrl &mask)
 {
-    m_mask = mask;
-    emit itemChanged();
+    storeAndAnnounce(m_mask, mask);
 }
 
 #define ZEKRA_FRAME_SETTER(Setter, Type, member)                                                   \

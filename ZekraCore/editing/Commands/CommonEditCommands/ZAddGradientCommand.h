@@ -1,18 +1,14 @@
 #pragma once
 
-#include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
+#include "editing/Commands/CommonEditCommands/ZGradientStopCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
-#include <QPointer>
-
-class ZGradient;
-class ZGradientModel;
 
 // Adds a new stop to a gradient model (which adopts it and re-sorts). The command owns the
 // stop while the stop is out of the model: after undo, and also when it never got in (no
-// model, or the model was gone); it deletes it then in its destructor.
-class ZEKRACORE_EXPORT ZAddGradientCommand : public ZUndoCommand
+// model, or the model was gone).
+class ZEKRACORE_EXPORT ZAddGradientCommand : public ZGradientStopCommand
 {
 public:
     // Makes the stop now, without parent. A position that is not a finite number makes no
@@ -25,10 +21,4 @@ public:
 
     // The stop the command adds, or null.
     ZGradient *stop() const { return m_stop.data(); }
-
-private:
-    QPointer<ZGradientModel> m_model;
-    QPointer<ZGradient> m_stop;
-    // The stop is out of every model's list and nobody else holds it.
-    bool m_owned = true;
 };
