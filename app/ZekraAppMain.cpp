@@ -24,6 +24,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTextCodec>
+#include <QTimer>
 #include <QTranslator>
 #include <QVariant>
 #include <QWindow>
@@ -40,6 +41,10 @@ namespace {
 QQmlApplicationEngine *s_engine = nullptr;
 
 const int kMainWindowMissing = 1;
+
+// How long, in milliseconds, a window opened at start that is not drawn holds back the start-up
+// work.
+const int kLongestHold = 3000;
 
 void shutDownCore()
 {
@@ -156,7 +161,9 @@ QList<QQuickWindow *> shownQuickWindows()
 }
 
 // Releases the start-up work that waited once each of the opened windows has drawn its first
-// frame, or has gone without drawing, so that the work delays none of those frames.
+// frame, or has gone without drawing, so that the work delays none of those frames. A window
+// that is never drawn (shown where nothing exposes it) holds the work back for a few seconds
+// at most.
 void releaseOnceDrawn(const QList<QQuickWindow *> &opened)
 {
     auto waiting = std::make_shared<QSet<QQuickWindow *>>();
@@ -167,6 +174,14 @@ void releaseOnceDrawn(const QList<QQuickWindow *> &opened)
             return;
         ZDeferredStartup::release();
     };
+    if (!waiting->isEmpty()) {
+        QTimer::singleShot(kLongestHold, qApp, [waiting] {
+            if (waiting->isEmpty())
+                return;
+            waiting->clear();
+            ZDeferredStartup::release();
+        });
+    }
     for (QQuickWindow *window : opened) {
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window, [window, done] { done(window); },
