@@ -292,8 +292,13 @@ void TestZMainWindow::registersBeforeShowingAndMasksFirstPresses()
     QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, middle);
     QVERIFY(!mask->property("pressed").toBool());
     QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, middle);
-    QVERIFY(mask->setProperty("width", maskSize.width()));
-    QVERIFY(mask->setProperty("height", maskSize.height()));
+    // Only a mask that had shrunk already goes back to its small size: one that still covered
+    // the window keeps what its timer did meanwhile (the press and release process events, so
+    // the timer may have fired between reading the size and now).
+    if (maskSize.width() < 1) {
+        QVERIFY(mask->setProperty("width", maskSize.width()));
+        QVERIFY(mask->setProperty("height", maskSize.height()));
+    }
     // The timer runs on the animation clock, which advances with the frames the window
     // renders: a loaded machine's slow frames take it longer to the half second.
     QVERIFY(QTest::qWaitForWindowExposed(m_window, kWaitTimeout));
