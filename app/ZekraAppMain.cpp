@@ -22,7 +22,9 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTextCodec>
+#include <QTimer>
 #include <QTranslator>
 #include <QVariant>
 #include <QWindow>
@@ -39,6 +41,10 @@ namespace {
 QQmlApplicationEngine *s_engine = nullptr;
 
 const int kMainWindowMissing = 1;
+
+// How long, in milliseconds, a window opened at start that is not drawn holds back the start-up
+// work.
+const int kLongestHold = 3000;
 
 void shutDownCore()
 {
@@ -154,8 +160,45 @@ QList<QQuickWindow *> shownQuickWindows()
     return shown;
 }
 
+// Releases the start-up work that waited once each of the opened windows has drawn its first
+// frame, or has gone without drawing, so that the work delays none of those frames. A window
+// that is never drawn (shown where nothing exposes it) holds the work back for a few seconds
+// at most.
+void releaseOnceDrawn(const QList<QQuickWindow *> &opened)
+{
+    auto waiting = std::make_shared<QSet<QQuickWindow *>>();
+    for (QQuickWindow *window : opened)
+        waiting->insert(window);
+    const auto done = [waiting](QQuickWindow *window) {
+        if (!waiting->remove(window) || !waiting->isEmpty())
+            return;
+        ZDeferredStartup::release();
+    };
+    if (!waiting->isEmpty()) {
+        QTimer::singleShot(kLongestHold, qApp, [waiting] {
+            if (waiting->isEmpty())
+                return;
+            waiting->clear();
+            ZDeferredStartup::release();
+        });
+    }
+    for (QQuickWindow *window : opened) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [window, done] { done(window); },
+            Qt::QueuedConnection);
+        QObject::connect(window, &QWindow::visibleChanged, window, [window, done](bool visible) {
+            if (!visible)
+                done(window);
+        });
+        QObject::connect(window, &QObject::destroyed, [window, done] { done(window); });
+    }
+    if (waiting->isEmpty())
+        ZDeferredStartup::release();
+}
+
 // Once the main window has shown its first frame, what waited for it runs: first the shell's
-// own work (the welcome dialog, the next thing the user sees), then the core's deferred
+// own work (the welcome dialog, the next thing the user sees), then, once the windows that
+// work opened have drawn too, the held-back parts of the interface and the core's deferred
 // start-up work. Everything runs at once without a Qt Quick window, which never draws a frame.
 void afterFirstFrame(QQuickWindow *window, const std::function<void()> &shellWork,
                      StartupReport *report)
@@ -177,15 +220,14 @@ void afterFirstFrame(QQuickWindow *window, const std::function<void()> &shellWor
             *done = true;
             const QList<QQuickWindow *> before = shownQuickWindows();
             shellWork();
-            ZDeferredStartup::release();
-            if (!report)
-                return;
             QList<QQuickWindow *> opened;
             for (QQuickWindow *shown : shownQuickWindows()) {
                 if (shown != window && !before.contains(shown))
                     opened << shown;
             }
-            report->firstFrameDone(window, opened);
+            if (report)
+                report->firstFrameDone(window, opened);
+            releaseOnceDrawn(opened);
         },
         Qt::QueuedConnection);
 }

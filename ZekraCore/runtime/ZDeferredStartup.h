@@ -7,6 +7,8 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QObject>
+
 #include <functional>
 
 namespace ZDeferredStartup {
@@ -24,3 +26,22 @@ ZEKRACORE_EXPORT void runAfterFirstFrame(std::function<void()> work);
 ZEKRACORE_EXPORT bool isHeld();
 
 } // namespace ZDeferredStartup
+
+// Whether start-up work is held, for the interface: QML holds back the parts of the window that
+// its first frames do not show until the program releases the work (published as
+// "DeferredStartup"). One object for the program.
+class ZEKRACORE_EXPORT ZDeferredStartupState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool held READ held NOTIFY heldChanged)
+
+public:
+    static ZDeferredStartupState *instance();
+    bool held() const;
+
+signals:
+    void heldChanged();
+
+private:
+    ZDeferredStartupState() = default;
+};

@@ -13,6 +13,7 @@
 #include "document/ZStage.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "runtime/ZDeferredStartup.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
@@ -29,6 +30,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -620,7 +622,8 @@ void TestZMainFrame::noDocumentHint()
 }
 
 // The watch that holds back the parts a window's first frame does not show: ready once its
-// window has drawn, or at once when needed (also outside a window), and ready for good.
+// window has drawn, or at once when needed (also outside a window), and ready for good. While
+// the program holds its start-up work, a drawn window waits for the release.
 void TestZMainFrame::afterFirstFrameWatch()
 {
     QQmlComponent inWindow(m_core.engine());
@@ -628,6 +631,7 @@ void TestZMainFrame::afterFirstFrameWatch()
                      "Window {\n"
                      "    width: 40; height: 40\n"
                      "    readonly property bool ready: watch.ready\n"
+                     "    readonly property bool drawn: watch.__drawn\n"
                      "    ZAfterFirstFrame { id: watch }\n"
                      "}\n",
                      QUrl(QStringLiteral("qrc:/qml/watchInWindow.qml")));
@@ -637,6 +641,19 @@ void TestZMainFrame::afterFirstFrameWatch()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.data()));
     QTRY_VERIFY(window->property("ready").toBool());
+
+    ZDeferredStartup::hold();
+    const auto releaseAtEnd = qScopeGuard([] { ZDeferredStartup::release(); });
+    QScopedPointer<QQuickWindow> held(qobject_cast<QQuickWindow *>(inWindow.create()));
+    QVERIFY2(held, qPrintable(inWindow.errorString()));
+    held->show();
+    QVERIFY(QTest::qWaitForWindowExposed(held.data()));
+    QTRY_VERIFY(held->property("drawn").toBool());
+    // The queued look after the frame runs and finds the work held.
+    QCoreApplication::processEvents();
+    QVERIFY(!held->property("ready").toBool());
+    ZDeferredStartup::release();
+    QVERIFY(held->property("ready").toBool());
 
     QQmlComponent alone(m_core.engine(), QUrl(QStringLiteral("qrc:/qml/ZAfterFirstFrame.qml")));
     QScopedPointer<QObject> watch(alone.create());

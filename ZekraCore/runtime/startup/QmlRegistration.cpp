@@ -6,6 +6,7 @@
 #include "runtime/Globals.h"
 #include "runtime/ZAttributePoint.h"
 #include "runtime/ZAttributePointModel.h"
+#include "runtime/ZDeferredStartup.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGradientModel.h"
 #include "runtime/ZLogger.h"
@@ -294,6 +295,9 @@ void registerQmlSingletons()
     qmlRegisterSingletonType<ZEngine>(kUri, 1, 0, "Zekra", [](QQmlEngine *, QJSEngine *) {
         return provide(g_engine, "g_engine!=NULL");
     });
+    qmlRegisterSingletonType<ZDeferredStartupState>(
+        kUri, 1, 0, "DeferredStartup",
+        [](QQmlEngine *, QJSEngine *) { return handToQml(ZDeferredStartupState::instance()); });
     qmlRegisterSingletonType<ZResource>(kUri, 1, 0, "Resource", [](QQmlEngine *, QJSEngine *) {
         return provide(g_resource, "g_resource!=NULL");
     });

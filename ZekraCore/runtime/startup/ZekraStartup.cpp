@@ -466,15 +466,26 @@ std::vector<std::function<void()>> s_deferredWork;
 
 namespace ZDeferredStartup {
 
+namespace {
+    void setHeld(bool held)
+    {
+        if (s_deferredHeld == held)
+            return;
+        s_deferredHeld = held;
+        emit ZDeferredStartupState::instance()->heldChanged();
+    }
+} // namespace
+
 void hold()
 {
-    s_deferredHeld = true;
+    setHeld(true);
 }
 
 void release()
 {
-    s_deferredHeld = false;
-    // Work may hand in more work while it runs: that runs at once, as nothing is held now.
+    // The interface's held-back parts are made first, then the waiting work runs. Work may
+    // hand in more work while it runs: that runs at once, as nothing is held now.
+    setHeld(false);
     std::vector<std::function<void()>> waiting;
     waiting.swap(s_deferredWork);
     for (const std::function<void()> &work : waiting)
@@ -483,8 +494,9 @@ void release()
 
 void cancel()
 {
-    s_deferredHeld = false;
+    // The core is going away: nothing, not even the interface's held-back parts, is made now.
     s_deferredWork.clear();
+    s_deferredHeld = false;
 }
 
 void runAfterFirstFrame(std::function<void()> work)
@@ -503,3 +515,14 @@ bool isHeld()
 }
 
 } // namespace ZDeferredStartup
+
+ZDeferredStartupState *ZDeferredStartupState::instance()
+{
+    static ZDeferredStartupState state;
+    return &state;
+}
+
+bool ZDeferredStartupState::held() const
+{
+    return s_deferredHeld;
+}
