@@ -7,6 +7,17 @@
 
 ZChartStyle::ZChartStyle(QObject *parent) : QObject(parent) { }
 
+// Out of line: the view's class is complete only here.
+ZChartView *ZChartStyle::view() const
+{
+    return m_view;
+}
+
+void ZChartStyle::setView(ZChartView *view)
+{
+    m_view = view;
+}
+
 ZChartStyle::~ZChartStyle()
 {
     // A style deleted while a view shows it leaves the view without a style.

@@ -21,9 +21,9 @@ public:
     explicit ZChartStyle(QObject *parent = nullptr);
     ~ZChartStyle() override;
 
-    ZChartView *view() const { return m_view; }
+    ZChartView *view() const;
     // Set by the view when it attaches or detaches the style.
-    void setView(ZChartView *view) { m_view = view; }
+    void setView(ZChartView *view);
 
     // Palette colour of index: transparent below 0, the view's palette colour, else the fixed
     // list of 16 named colours at index mod 16; transparent without a view.
