@@ -1,6 +1,7 @@
 #include "document/ZPage.h"
 
 #include "document/ZAnchoredLine.h"
+#include "document/ZPageMoves.h"
 #include "document/ZStage.h"
 #include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
@@ -9,6 +10,8 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QPointer>
+#include <QVector>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -22,6 +25,30 @@ const bool g_registered = [] {
                                       []() -> ZGrabObject * { return new ZPage(); });
     return true;
 }();
+
+QVector<ZPageMoves::Follower> &moveFollowers()
+{
+    static QVector<ZPageMoves::Follower> followers;
+    return followers;
+}
+
+// The symbol announces its new page, then the followers hear of it. A receiver of pageChanged
+// may delete the symbol: the followers are told only of a symbol that is still there.
+void announceMove(ZSymbol *symbol)
+{
+    const QVector<ZPageMoves::Follower> &followers = moveFollowers();
+    if (followers.isEmpty()) {
+        emit symbol->pageChanged();
+        return;
+    }
+    const QPointer<ZSymbol> alive(symbol);
+    emit symbol->pageChanged();
+    for (const ZPageMoves::Follower follower : followers) {
+        if (!alive)
+            return;
+        follower(symbol);
+    }
+}
 
 // Sorted copy of list by key; symbols with equal keys keep their order in list. Each key is
 // read once: on a page of thousands of symbols, reading them in every comparison touched each
@@ -158,7 +185,7 @@ void ZPage::appendSymbol(ZSymbol *symbol)
     } else {
         adopt(symbol);
     }
-    emit symbol->pageChanged();
+    announceMove(symbol);
     emit symbolChildrenChanged();
     updateArgumentsRefCount();
 }
@@ -189,7 +216,7 @@ void ZPage::appendSymbolsNaming(const QList<ZSymbol *> &symbols, bool nameNew)
                 formers.append(former);
         }
         adopt(symbol, &siblingNames, nameNew ? &newNames : nullptr);
-        emit symbol->pageChanged();
+        announceMove(symbol);
     }
     for (const QPointer<ZPage> &former : qAsConst(formers)) {
         if (!former)
@@ -205,7 +232,7 @@ void ZPage::removeSymbol(ZSymbol *symbol, bool del)
 {
     if (!release(symbol))
         return;
-    emit symbol->pageChanged();
+    announceMove(symbol);
     emit symbolChildrenChanged();
     updateArgumentsRefCount();
     if (del)
@@ -219,7 +246,7 @@ void ZPage::removeSymbols(const QList<ZSymbol *> &symbols, bool del)
     for (ZSymbol *symbol : unique) {
         if (!release(symbol))
             continue;
-        emit symbol->pageChanged();
+        announceMove(symbol);
         if (del)
             delete symbol;
     }
@@ -841,4 +868,11 @@ void ZPage::resolveAnchors(const QList<QPointer<ZSymbol>> &loaded,
         if (!shape->setEndAnchor(find(shape->endAnchorName()), shape->endAnchorIndex()))
             shape->setEndAnchor(nullptr, -1);
     }
+}
+
+void ZPageMoves::addFollower(Follower follower)
+{
+    QVector<Follower> &followers = moveFollowers();
+    if (follower && !followers.contains(follower))
+        followers.append(follower);
 }

@@ -268,6 +268,8 @@ private slots:
     void labelsShowWhereTheyFit();
     void labelStyleIsOneStep();
     void labelsGetRoomWhenAGroupGoes();
+    void hiddenLabelShowsOnceOutOfItsSheet_data();
+    void hiddenLabelShowsOnceOutOfItsSheet();
     void vectorImportOfManyFeatures();
     void failedImports_data();
     void failedImports();
@@ -900,6 +902,59 @@ void TestZGeodataImportService::labelsGetRoomWhenAGroupGoes()
     QTRY_VERIFY(shapeOf(north)->isVisible());
     stack()->undo();
     QTRY_VERIFY(!shapeOf(north)->isVisible());
+}
+
+// A label the layout hid shows as soon as it is no label of a sheet any more, however it leaves
+// its group: also after it went through another label group, and after another hidden label
+// of its group was deleted.
+void TestZGeodataImportService::hiddenLabelShowsOnceOutOfItsSheet_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("onto the sheet") << "sheet";
+    QTest::newRow("onto the sheet among others") << "symbols";
+    QTest::newRow("off every page") << "off";
+    QTest::newRow("through another label group") << "group";
+    QTest::newRow("after a hidden label was deleted") << "deleted";
+}
+
+void TestZGeodataImportService::hiddenLabelShowsOnceOutOfItsSheet()
+{
+    QFETCH(QString, way);
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    ZSymbol *groupSymbol = importCrowdedPoints(map);
+    QVERIFY(groupSymbol);
+    ZPage *group = pageOf(groupSymbol);
+    ZSymbol *east = childNamed(group, QStringLiteral("通州区运河商务区东侧"));
+    ZSymbol *edge = childNamed(group, QStringLiteral("边缘处的地名"));
+    QVERIFY(east && edge);
+    QVERIFY(!shapeOf(east)->isVisible() && !shapeOf(edge)->isVisible());
+
+    std::unique_ptr<ZSymbol> taken;
+    if (way == QLatin1String("sheet")) {
+        map->appendSymbol(east);
+    } else if (way == QLatin1String("symbols")) {
+        map->appendSymbols({ east, edge });
+        QVERIFY(shapeOf(edge)->isVisible());
+    } else if (way == QLatin1String("off")) {
+        group->removeSymbol(east, false);
+        taken.reset(east);
+    } else if (way == QLatin1String("group")) {
+        ZSymbol *other = importCrowdedPoints(map);
+        QVERIFY(other && other != groupSymbol);
+        pageOf(other)->appendSymbol(east);
+        QVERIFY(ZMapLabels::isLabel(east));
+        QVERIFY(!shapeOf(east)->isVisible());
+        pageOf(other)->removeSymbol(east, false);
+        taken.reset(east);
+    } else {
+        group->removeSymbol(edge, true);
+        map->appendSymbol(east);
+    }
+    QVERIFY(!ZMapLabels::isLabel(east));
+    QVERIFY(shapeOf(east)->isVisible());
+    // The labels that stayed keep what the layout gave them.
+    QVERIFY(shapeOf(childNamed(group, QStringLiteral("天安门广场北侧长安街")))->isVisible());
 }
 
 // Imports that cannot give a result add nothing, leave the indicator hidden and name the file

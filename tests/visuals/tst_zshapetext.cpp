@@ -71,6 +71,20 @@ bool samePath(const QPainterPath &a, const QPainterPath &b)
     return true;
 }
 
+// Whether a and b have the same elements, exactly.
+bool sameElements(const QPainterPath &a, const QPainterPath &b)
+{
+    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element e = a.elementAt(i);
+        const QPainterPath::Element f = b.elementAt(i);
+        if (e.type != f.type || e.x != f.x || e.y != f.y)
+            return false;
+    }
+    return true;
+}
+
 // Stretches the geometry's outline so that (sx, sy) are its scales and corner its anchored
 // corner.
 void stretch(ZShapeText &text, const QPointF &corner, double sx, double sy)
@@ -186,6 +200,47 @@ private slots:
             QVERIFY(path.elementAt(i).x == own.elementAt(i).x &&
                     path.elementAt(i).y == own.elementAt(i).y);
         }
+    }
+
+    // Each outline is the text's own, element for element, whatever was laid out before it
+    // (by this shape or another): longer texts, other fonts, other scripts.
+    void outlineIsTheTextsOwnAfterAnyOther_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("beforeSize");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("afterSize");
+        const QString longText =
+            QStringLiteral("The quick brown fox jumps over the lazy dog ").repeated(8);
+        QTest::newRow("short after long") << longText << 40 << kText << 24;
+        QTest::newRow("placeholder after long") << longText << 24 << QString() << 24;
+        QTest::newRow("long after short") << kText << 12 << longText << 30;
+        QTest::newRow("Chinese after Latin")
+            << longText << 24 << QStringLiteral("通州区运河商务区") << 16;
+        QTest::newRow("blanks after long") << longText << 24 << QStringLiteral("   ") << 24;
+    }
+
+    void outlineIsTheTextsOwnAfterAnyOther()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, beforeSize);
+        QFETCH(QString, after);
+        QFETCH(int, afterSize);
+        // A new origin set last lays each outline out unstretched at that origin.
+        ZShapeText first;
+        first.setFont(testFont(beforeSize));
+        first.setText(before);
+        first.setPos(QPointF(1.5, 30));
+        const QPainterPath firstPath = first.path();
+        ZShapeText second;
+        second.setFont(testFont(afterSize));
+        second.setText(after);
+        second.setPos(QPointF(3.25, 17.5));
+        const QPainterPath own = layout(after, testFont(afterSize), 100, QPointF(3.25, 17.5));
+        QVERIFY(sameElements(second.path(), own));
+        // The first outline is still its own: laying out the second changed nothing of it.
+        QVERIFY(
+            sameElements(firstPath, layout(before, testFont(beforeSize), 100, QPointF(1.5, 30))));
     }
 
     void saveAndLoadRestoreCornerAndSize_data()

@@ -49,6 +49,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -467,7 +468,9 @@ struct ZGeodataImport::Placing
     QRectF extent;
     ZShpReader reader;
     ZGRLayer *layer = nullptr;
-    QList<ZGRFeature *> features;
+    // The layer's features, taken from it: each is deleted once its symbols are made, so that
+    // the memory of the features read serves the symbols made from them.
+    std::vector<std::unique_ptr<ZGRFeature>> features;
     // The first feature the next slice makes.
     int next = 0;
     ZPage *page = nullptr;
@@ -528,7 +531,11 @@ void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const Q
         placing->made.append(placing->sheet);
         placing->map = qobject_cast<ZMapStage *>(placing->sheet->visual());
     }
-    placing->features = placing->layer->features();
+    const QList<ZGRFeature *> features = placing->layer->features();
+    placing->layer->clearFeatures(false);
+    placing->features.reserve(features.size());
+    for (ZGRFeature *feature : features)
+        placing->features.emplace_back(feature);
     setPlaced(request.progress, 0);
     placeSlice(placing);
 }
@@ -548,7 +555,7 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
         QTimer::singleShot(wait, this, [this, placing] { placeSlice(placing); });
     };
     // A test holds the import a tenth of the way until it cancels or releases it.
-    const int count = placing->features.size();
+    const int count = static_cast<int>(placing->features.size());
     const bool held = zekra_test::geoPlacingHeld();
     if (held && placing->next * 10 >= count) {
         later(kHeldPoll);
@@ -559,9 +566,10 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     QElapsedTimer slice;
     slice.start();
     do {
-        ZGRFeature *feature = placing->features.at(placing->next++);
+        const std::unique_ptr<ZGRFeature> feature = std::move(placing->features[placing->next++]);
         if (request.needShape) {
-            ZSymbol *shape = createFeatureShapeSymbol(feature, placing->map, request.mergeField);
+            ZSymbol *shape =
+                createFeatureShapeSymbol(feature.get(), placing->map, request.mergeField);
             if (shape && ZMapStage::keepsPageSize(shape))
                 placing->points.append(shape);
             else
@@ -569,7 +577,7 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
         }
         if (!request.textField.isEmpty())
             placing->labels.append(createFeatureLabelSymbol(
-                feature, placing->map, request.textField, placing->labelStyle));
+                feature.get(), placing->map, request.textField, placing->labelStyle));
     } while (placing->next < count && !slice.hasExpired(kSliceMs) &&
              !(held && placing->next * 10 >= count));
 

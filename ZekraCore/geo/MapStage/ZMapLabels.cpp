@@ -2,6 +2,7 @@
 
 #include "document/ZDocument.h"
 #include "document/ZPage.h"
+#include "document/ZPageMoves.h"
 #include "document/ZSymbol.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMultiHash>
 #include <QPen>
 #include <QPointer>
 #include <QVector>
@@ -32,8 +34,6 @@ const QString kFontFamily = QStringLiteral("Noto Sans CJK SC");
 constexpr double kPoints = 72;
 // The halo's pen is this part of the text size wide (half of it lies outside the letters).
 constexpr double kHaloShare = 0.3;
-// The dynamic property that marks a label whose leaving its group is followed.
-const char *const kFollowed = "zekraMapLabelFollowed";
 // Side of the cells that hold the shown labels while the sheet is laid out, in page units.
 constexpr double kCell = 64;
 
@@ -103,17 +103,86 @@ ZStyleShape *textShapeOf(const ZSymbol *symbol)
 }
 
 // A label the layout hid shows again once it is no label of a sheet any more (moved out of its
-// group, the group ungrouped): nothing else would show it.
+// group, the group ungrouped): nothing else would show it. The labels followed are kept in one
+// table keyed by their symbol, which hears of every symbol that joins or leaves a page: a dense
+// sheet hides most of its labels, and a connection on each would cost every one of them memory.
+// A label stays followed while it and its shape live, wherever it moves (also into another
+// label group and out of it again); entries of deleted labels or shapes are dropped.
+struct Followed
+{
+    QPointer<ZSymbol> label;
+    QPointer<ZStyleShape> shape;
+};
+
+using FollowedTable = QMultiHash<const ZSymbol *, Followed>;
+
+FollowedTable &followedLabels()
+{
+    static FollowedTable table;
+    return table;
+}
+
+// The table's size after its last sweep of dead entries: it is swept when it has doubled.
+int &sizeAfterSweep()
+{
+    static int size = 0;
+    return size;
+}
+
+void sweepFollowed()
+{
+    FollowedTable &table = followedLabels();
+    for (auto it = table.begin(); it != table.end();) {
+        if (it->label && it->shape)
+            ++it;
+        else
+            it = table.erase(it);
+    }
+    sizeAfterSweep() = table.size();
+}
+
+// Called for every symbol that joined or left a page, after it announced its new page. The
+// shapes are shown after the walk, as showing one may lead anywhere.
+void followedLabelMoved(ZSymbol *symbol)
+{
+    FollowedTable &table = followedLabels();
+    auto it = table.find(symbol);
+    if (it == table.end())
+        return;
+    QVector<QPointer<ZStyleShape>> shown;
+    while (it != table.end() && it.key() == symbol) {
+        // An entry whose label or shape is gone is dropped (a label deleted off any page
+        // leaves its entry behind, and a new symbol may come at its address).
+        if (!it->label || !it->shape) {
+            it = table.erase(it);
+            continue;
+        }
+        shown.append(it->shape);
+        ++it;
+    }
+    if (shown.isEmpty() || ZMapLabels::isLabel(symbol))
+        return;
+    for (const QPointer<ZStyleShape> &shape : qAsConst(shown)) {
+        if (shape)
+            shape->setVisible(true);
+    }
+}
+
 void followLeaving(ZSymbol *label, ZStyleShape *shape)
 {
-    if (shape->property(kFollowed).toBool())
-        return;
-    shape->setProperty(kFollowed, true);
-    QPointer<ZSymbol> symbol(label);
-    QObject::connect(label, &ZSymbol::pageChanged, shape, [symbol, shape] {
-        if (symbol && !ZMapLabels::isLabel(symbol))
-            shape->setVisible(true);
-    });
+    FollowedTable &table = followedLabels();
+    for (auto it = table.constFind(label); it != table.constEnd() && it.key() == label; ++it) {
+        if (it->label && it->shape == shape)
+            return;
+    }
+    static const bool following = [] {
+        ZPageMoves::addFollower(followedLabelMoved);
+        return true;
+    }();
+    Q_UNUSED(following);
+    if (table.size() >= 2 * sizeAfterSweep() + 64)
+        sweepFollowed();
+    table.insert(label, Followed { label, shape });
 }
 
 } // namespace

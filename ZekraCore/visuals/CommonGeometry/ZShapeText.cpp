@@ -15,6 +15,8 @@ namespace {
 const QLatin1String kMirrorX("mirror_x");
 const QLatin1String kMirrorY("mirror_y");
 const QLatin1String kOrigin("origin");
+// Elements of the layout path that stay allocated between texts (a few lines of text).
+constexpr int kKeptRoom = 1 << 14;
 
 // Equality under a relative tolerance of 1e-12 (0 equals only 0).
 bool fuzzyEqual(double a, double b)
@@ -252,9 +254,17 @@ void ZShapeText::onDataChanged()
     const QString shown = m_text.isEmpty() ? QStringLiteral("{}") : m_text;
     QFont font = m_font;
     font.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
-    QPainterPath laidOut;
+    // The glyphs are added to a path kept for the purpose, emptied but not freed between
+    // texts: a fresh path would grow its array step by step for every text, which in an import
+    // of thousands of labels costs more than the layout itself. An emptied path holds what a
+    // fresh one holds, so the outline is the same; the shape keeps a copy of its own size.
+    static thread_local QPainterPath laidOut;
+    laidOut.clear();
     laidOut.addText(m_pos, font, shown);
     m_path = compactCopy(laidOut);
+    // A very long text does not keep its room for the rest of the session.
+    if (laidOut.capacity() > kKeptRoom)
+        laidOut = QPainterPath();
     m_scaleX = 1;
     m_scaleY = 1;
     emit needUpdateBBX();
