@@ -13,7 +13,7 @@
 #undef QTRY_VERIFY
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), kWaitTimeout)
 #undef QTRY_VERIFY2
-#define QTRY_VERIFY2(expr, messageExpression)                                                   \
+#define QTRY_VERIFY2(expr, messageExpression)                                                      \
     QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), kWaitTimeout)
 #undef QTRY_COMPARE
 #define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), expected, kWaitTimeout)
