@@ -164,6 +164,18 @@ private slots:
                "              new Uint8Array(21));"
                "return [short, gl.getError()];"
             << "[1282,0]";
+        // The array's element type must be the pixel type's, for a part as for a whole image.
+        QTest::newRow("sub-image upload from an array of another type")
+            << "gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());"
+               "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 2, 2, 0, gl.RGBA, gl.UNSIGNED_BYTE,"
+               "              new Uint8Array(16));"
+               "gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE,"
+               "                 new Uint16Array(4));"
+               "var other = gl.getError();"
+               "gl.texSubImage2D(gl.TEXTURE_2D, 0, 1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE,"
+               "                 new Uint8Array(4));"
+               "return [other, gl.getError()];"
+            << "[1282,0]";
         QTest::newRow("upload without a bound texture")
             << "gl.bindTexture(gl.TEXTURE_2D, null);"
                "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE,"

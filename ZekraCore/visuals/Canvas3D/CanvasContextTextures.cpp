@@ -13,6 +13,13 @@ using namespace webgl;
 
 namespace {
 
+// Whether a script's typed array has the element type of the pixel type it uploads: bytes
+// come in a Uint8Array, the packed 16-bit types in a Uint16Array.
+bool arrayFitsType(int type, const QString &typeName)
+{
+    return typeName == QLatin1String(type == UNSIGNED_BYTE ? "Uint8Array" : "Uint16Array");
+}
+
 bool isAttachment(int attachment)
 {
     return isOneOf(
@@ -259,10 +266,7 @@ void CanvasContext::texImage2D(int target, int level, int internalformat, int wi
         QString typeName;
         if (!arrayBytes(pixels, &data, &elementSize, &typeName))
             return setError(INVALID_VALUE);
-        // The array's type must match the pixel type.
-        const bool bytes = type == UNSIGNED_BYTE;
-        if ((bytes && typeName != QLatin1String("Uint8Array")) ||
-            (!bytes && typeName != QLatin1String("Uint16Array")))
+        if (!arrayFitsType(type, typeName))
             return setError(INVALID_OPERATION);
         if (data.size() < imageBytes(width, height, bpp, m_unpackAlignment))
             return setError(INVALID_OPERATION);
@@ -317,6 +321,8 @@ void CanvasContext::texSubImage2D(int target, int level, int xoffset, int yoffse
     QString typeName;
     if (!arrayBytes(pixels, &data, &elementSize, &typeName))
         return setError(INVALID_VALUE);
+    if (!arrayFitsType(type, typeName))
+        return setError(INVALID_OPERATION);
     if (data.size() < imageBytes(width, height, bpp, m_unpackAlignment))
         return setError(INVALID_OPERATION);
     data.resize(int(rowBytes(width, bpp, m_unpackAlignment) * height));
