@@ -89,7 +89,8 @@ void ZPan::keyPressEvent(QKeyEvent *event)
     ZPage *designPage = page();
     if (!designPage || m_dragging)
         return;
-    // A page without scale (not yet shown) steps as one at scale 1.
+    // One arrow press moves the page by one screen pixel; a page whose scale is zero or not
+    // finite moves by one page unit.
     const double scale = designPage->scale();
     double step = scale > 0 && std::isfinite(scale) ? 1.0 / scale : 1.0;
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))

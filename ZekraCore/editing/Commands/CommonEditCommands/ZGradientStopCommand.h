@@ -21,7 +21,8 @@ public:
     }
 
 protected:
-    // out: the command holds stop from the start (a new stop not yet in the model).
+    // out: stop is outside the model when the command is made (a new stop the first redo
+    // adds), so the command owns it until it is put in.
     ZGradientStopCommand(ZGradientModel *model, ZGradient *stop, bool out)
         : m_model(model), m_stop(stop), m_out(out)
     { }
