@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
@@ -52,6 +53,13 @@ int main(int argc, char **argv)
 {
     // Everything the server writes (database, mail, log) is owner-only.
     ::umask(077);
+    // Requests are served by worker threads, each allocating from an arena of its own. With the
+    // allocator's default, an arena gives every freed block at its top above 128 KB back to the
+    // system at once, and the next request faults the same pages in again: a login's read of
+    // the accounts table frees and takes back SQLite's page cache each time, which cost more
+    // processor time in page faults and cross-core TLB flushes than the request itself. Up to
+    // 64 MB of free memory stays with an arena for the next request.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     // The stop signals are blocked in every thread; the main thread takes them with
     // sigtimedwait. A peer that closes early must not end the process.
     sigset_t stopSignals;
