@@ -52,13 +52,7 @@ void ZBrushStyleItem::setSpan(double span)
 
 bool ZBrushStyleItem::removeFiles()
 {
-    const QString folder = zekraItemCategoryFolder(this);
-    if (folder.isEmpty())
-        return true;
-    for (const QUrl &url : { m_icon, m_source }) {
-        if (url.isLocalFile())
-            zekraRemoveFileInside(url.toLocalFile(), folder);
-    }
+    zekraRemoveItemFiles(this, { m_icon, m_source });
     return true;
 }
 
