@@ -88,13 +88,12 @@ void openVisionModule(VisionModule &m)
                                          reinterpret_cast<void *>(&zekraVision));
     static const ZVisionHost host { &ZLargeBytes::allocate, &ZLargeBytes::release };
     QString reason;
-    if (auto fill = reinterpret_cast<ZVisionModuleFill>(
-            zekraOpenModule(file, ZEKRA_VISION_MODULE_FILL, reason))) {
-        if (fill(&m.api, sizeof(ZVisionApi), &host, sizeof(ZVisionHost)))
-            m.loaded = true;
-        else
-            reason = QStringLiteral("%1 belongs to another build of the core").arg(file);
-    }
+    m.loaded = zekraOpenModule<ZVisionModuleFill>(
+        file, ZEKRA_VISION_MODULE_FILL,
+        [&m](ZVisionModuleFill fill) {
+            return fill(&m.api, sizeof(ZVisionApi), &host, sizeof(ZVisionHost));
+        },
+        reason);
     if (!m.loaded) {
         m.error = QStringLiteral("图像分析模块无法加载: %1").arg(reason);
         qWarning().noquote() << m.error;

@@ -96,13 +96,9 @@ void open(GeodataModule &m)
     const QString file = zekraModuleFile("ZEKRA_GEODATA_MODULE", QStringLiteral("ZekraGeodata"),
                                          reinterpret_cast<void *>(&zekraGeodata));
     QString reason;
-    if (auto fill = reinterpret_cast<ZGeodataModuleFill>(
-            zekraOpenModule(file, ZEKRA_GEODATA_MODULE_FILL, reason))) {
-        if (fill(&m.api, sizeof(ZGeodataApi)))
-            m.loaded = true;
-        else
-            reason = QStringLiteral("%1 belongs to another build of the core").arg(file);
-    }
+    m.loaded = zekraOpenModule<ZGeodataModuleFill>(
+        file, ZEKRA_GEODATA_MODULE_FILL,
+        [&m](ZGeodataModuleFill fill) { return fill(&m.api, sizeof(ZGeodataApi)); }, reason);
     if (!m.loaded) {
         m.error = QStringLiteral("地理数据模块无法加载: %1").arg(reason);
         m.errorUtf8 = m.error.toUtf8();

@@ -27,14 +27,24 @@ inline QString zekraModuleFile(const char *variable, const QString &name, void *
     return name;
 }
 
-// Loads file and resolves the module's fill function fillName; null, with the loader's reason
-// in reason, when the file does not load or has no such function. The library is never
+// Loads file, resolves the module's fill function fillName (of type Fill) and calls
+// callFill(fill), which hands the fill function the core's table and says whether the module
+// filled it. False, with reason saying why, when the file does not load, has no such function
+// or refuses the table (a module of another build of the core). The library is never
 // unloaded: the libraries a module links keep threads of their own until the process ends.
-inline QFunctionPointer zekraOpenModule(const QString &file, const char *fillName, QString &reason)
+template <typename Fill, typename CallFill>
+bool zekraOpenModule(const QString &file, const char *fillName, CallFill callFill, QString &reason)
 {
     auto *library = new QLibrary(file);
-    const QFunctionPointer fill = library->load() ? library->resolve(fillName) : nullptr;
-    if (!fill)
+    const auto fill =
+        reinterpret_cast<Fill>(library->load() ? library->resolve(fillName) : nullptr);
+    if (!fill) {
         reason = library->errorString();
-    return fill;
+        return false;
+    }
+    if (!callFill(fill)) {
+        reason = QStringLiteral("%1 belongs to another build of the core").arg(file);
+        return false;
+    }
+    return true;
 }
