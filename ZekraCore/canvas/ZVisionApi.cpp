@@ -3,19 +3,15 @@
 #include "canvas/ZLargeBytes.h"
 #include "runtime/Globals.h"
 #include "runtime/ZLogger.h"
+#include "runtime/ZModuleLoading.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
 
 #include <atomic>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -33,20 +29,6 @@ VisionModule &visionModule()
 {
     static VisionModule instance;
     return instance;
-}
-
-// The module file: ZEKRA_VISION_MODULE when set (a packager's layout), otherwise
-// libZekraVision.so beside the core library, where the build and the installation put it.
-QString visionModuleFile()
-{
-    const QByteArray set = qgetenv("ZEKRA_VISION_MODULE");
-    if (!set.isEmpty())
-        return QFile::decodeName(set);
-    Dl_info info {};
-    if (dladdr(reinterpret_cast<void *>(&zekraVision), &info) && info.dli_fname)
-        return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() +
-            QStringLiteral("/libZekraVision.so");
-    return QStringLiteral("ZekraVision");
 }
 
 // Tells the user, on the information line, why the analysis they asked for did nothing. The
@@ -101,23 +83,17 @@ void fillVisionStandIns(ZVisionApi &api)
 // Opens the module and fills the table; the stand-ins when that fails. Under the lock.
 void openVisionModule(VisionModule &m)
 {
-    const QString file = visionModuleFile();
-    // Never unloaded: the libraries it links keep thread pools of their own until the process
-    // ends.
-    auto *library = new QLibrary(file);
+    // ZEKRA_VISION_MODULE, else libZekraVision.so beside the core library.
+    const QString file = zekraModuleFile("ZEKRA_VISION_MODULE", QStringLiteral("ZekraVision"),
+                                         reinterpret_cast<void *>(&zekraVision));
     static const ZVisionHost host { &ZLargeBytes::allocate, &ZLargeBytes::release };
     QString reason;
-    if (!library->load()) {
-        reason = library->errorString();
-    } else if (auto fill =
-                   reinterpret_cast<ZVisionModuleFill>(library->resolve(ZEKRA_VISION_MODULE_FILL));
-               !fill) {
-        reason = library->errorString();
-    } else if (!fill(&m.api, sizeof(ZVisionApi), &host, sizeof(ZVisionHost))) {
-        reason = QStringLiteral("%1 belongs to another build of the core").arg(file);
-    } else {
-        m.loaded = true;
-    }
+    m.loaded = zekraOpenModule<ZVisionModuleFill>(
+        file, ZEKRA_VISION_MODULE_FILL,
+        [&m](ZVisionModuleFill fill) {
+            return fill(&m.api, sizeof(ZVisionApi), &host, sizeof(ZVisionHost));
+        },
+        reason);
     if (!m.loaded) {
         m.error = QStringLiteral("图像分析模块无法加载: %1").arg(reason);
         qWarning().noquote() << m.error;

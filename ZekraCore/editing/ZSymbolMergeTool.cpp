@@ -16,6 +16,7 @@
 #include "editing/ZLiveSymbol.h"
 #include "editing/ZMaskImage.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZPathBuilders.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
@@ -65,8 +66,7 @@ bool isFrameMode(ZSymbolMergeTool::Mode mode)
 // A box that can be rendered: finite, with area.
 bool hasArea(const QRectF &box)
 {
-    return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) &&
-        std::isfinite(box.height()) && box.width() > 0 && box.height() > 0;
+    return zIsFinite(box) && box.width() > 0 && box.height() > 0;
 }
 
 // The geometry path of symbol's shape visual, or null when it has none.

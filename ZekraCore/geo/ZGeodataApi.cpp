@@ -1,17 +1,14 @@
 #include "geo/ZGeodataApi.h"
 
+#include "runtime/ZModuleLoading.h"
+
 #include <QByteArray>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <atomic>
 #include <type_traits>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -59,20 +56,6 @@ GeodataModule &geodataModule()
     return instance;
 }
 
-// The module file: ZEKRA_GEODATA_MODULE when set (a packager's layout), otherwise
-// libZekraGeodata.so beside the core library, where the build and the installation put it.
-QString moduleFile()
-{
-    const QByteArray set = qgetenv("ZEKRA_GEODATA_MODULE");
-    if (!set.isEmpty())
-        return QFile::decodeName(set);
-    Dl_info info {};
-    if (dladdr(reinterpret_cast<void *>(&zekraGeodata), &info) && info.dli_fname)
-        return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() +
-            QStringLiteral("/libZekraGeodata.so");
-    return QStringLiteral("ZekraGeodata");
-}
-
 void fillStandIns(GeodataModule &m)
 {
 // A few of GDAL's declarations carry attributes (a warning on an unused result) that a
@@ -108,21 +91,14 @@ void fillStandIns(GeodataModule &m)
 // Opens the module and fills the table; the stand-ins when that fails. Under the lock.
 void open(GeodataModule &m)
 {
-    const QString file = moduleFile();
-    // Never unloaded: GDAL keeps threads and handlers of its own until the process ends.
-    auto *library = new QLibrary(file);
+    // ZEKRA_GEODATA_MODULE, else libZekraGeodata.so beside the core library. GDAL keeps
+    // threads and handlers of its own until the process ends: the module stays loaded.
+    const QString file = zekraModuleFile("ZEKRA_GEODATA_MODULE", QStringLiteral("ZekraGeodata"),
+                                         reinterpret_cast<void *>(&zekraGeodata));
     QString reason;
-    if (!library->load()) {
-        reason = library->errorString();
-    } else if (auto fill = reinterpret_cast<ZGeodataModuleFill>(
-                   library->resolve(ZEKRA_GEODATA_MODULE_FILL));
-               !fill) {
-        reason = library->errorString();
-    } else if (!fill(&m.api, sizeof(ZGeodataApi))) {
-        reason = QStringLiteral("%1 belongs to another build of the core").arg(file);
-    } else {
-        m.loaded = true;
-    }
+    m.loaded = zekraOpenModule<ZGeodataModuleFill>(
+        file, ZEKRA_GEODATA_MODULE_FILL,
+        [&m](ZGeodataModuleFill fill) { return fill(&m.api, sizeof(ZGeodataApi)); }, reason);
     if (!m.loaded) {
         m.error = QStringLiteral("地理数据模块无法加载: %1").arg(reason);
         m.errorUtf8 = m.error.toUtf8();

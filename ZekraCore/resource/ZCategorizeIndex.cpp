@@ -434,6 +434,17 @@ bool zekraRemoveFileInside(const QString &path, const QString &folder)
     return QFile::remove(path);
 }
 
+void zekraRemoveItemFiles(const QObject *item, std::initializer_list<QUrl> urls)
+{
+    const QString folder = zekraItemCategoryFolder(item);
+    if (folder.isEmpty())
+        return;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            zekraRemoveFileInside(url.toLocalFile(), folder);
+    }
+}
+
 QString zekraPreviewPath(const QString &imagePath, bool create)
 {
     const QFileInfo image(imagePath);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <initializer_list>
+
 class ZAbstractCategorizeItem;
 
 // Category folders: the category index file "index.json" and the items of a category.
@@ -79,6 +81,9 @@ ZEKRACORE_EXPORT QString zekraItemCategoryFolder(const QObject *item);
 // resolved (a link to a file elsewhere stays, and so does its target). True when it was
 // deleted.
 ZEKRACORE_EXPORT bool zekraRemoveFileInside(const QString &path, const QString &folder);
+// Deletes each of urls that is a local file lying inside the folder of item's category (as
+// zekraRemoveFileInside); nothing when item is in no category with a folder.
+ZEKRACORE_EXPORT void zekraRemoveItemFiles(const QObject *item, std::initializer_list<QUrl> urls);
 // Where the preview (a PNG picture derived at run time) of the picture at imagePath lies: in
 // the per-user cache folder (QStandardPaths::CacheLocation, "previews"), named by the
 // picture's path, size and time of change, so the library's folders (which may be shipped and

@@ -1,5 +1,7 @@
 #include "runtime/ZSplineSolver.h"
 
+#include "runtime/ZFinite.h"
+
 #include <cmath>
 #include <limits>
 
@@ -18,7 +20,7 @@ void ZSplineSolver::setPoints(const QVector<QPointF> &points)
     double threshold = std::numeric_limits<double>::lowest();
     for (const QPointF &point : points) {
         // A non-finite coordinate would turn the whole solution into NaN.
-        if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+        if (!zIsFinite(point))
             continue;
         if (point.x() > threshold) {
             m_knots.append(point);

@@ -7,6 +7,7 @@
 #include "document/ZSymbol.h"
 #include "document/ZTool.h"
 #include "runtime/Globals.h"
+#include "runtime/ZFinite.h"
 #include "view/ZWheelZoom.h"
 
 #include <QCoreApplication>
@@ -406,7 +407,7 @@ void ZExplorer::setPagePosition(double zoom, const QPointF &center)
 void ZExplorer::zoomPageAt(double zoom, const QPointF &at, bool fitOffset)
 {
     ZPage *page = m_page.data();
-    if (!page || !std::isfinite(zoom) || !std::isfinite(at.x()) || !std::isfinite(at.y()))
+    if (!page || !std::isfinite(zoom) || !zIsFinite(at))
         return;
     zoom = clampZoom(zoom);
     const QPointF point = page->mapFromItem(this, at);
@@ -555,8 +556,7 @@ void ZExplorer::startFlight(const QPointF &target, const QPointF &from, double e
         endZoom = pageZoomRatio();
     if (!std::isfinite(turn))
         turn = 0;
-    if (!std::isfinite(target.x()) || !std::isfinite(target.y()) || !std::isfinite(from.x()) ||
-        !std::isfinite(from.y()))
+    if (!zIsFinite(target) || !zIsFinite(from))
         return;
     // The page turns the short way.
     const double startRotation = wrapAngle(page->rotation());
@@ -641,7 +641,7 @@ void ZExplorer::onPagePositionChanged(const QVariant &value)
     // The target point lands on the animated point whatever the page's scale and turn.
     const QPointF shown = page->mapToItem(this, m_flyTarget);
     const QPointF moved = page->position() + (value.toPointF() - shown);
-    if (!std::isfinite(moved.x()) || !std::isfinite(moved.y()))
+    if (!zIsFinite(moved))
         return;
     page->setPosition(moved);
     emit viewPositionChanged();

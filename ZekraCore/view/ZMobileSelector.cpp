@@ -7,6 +7,7 @@
 #include "document/ZSymbolVisual.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZMobileUtil.h"
 #include "runtime/ZUiScale.h"
 #include "runtime/ZekraCore.h"
@@ -102,8 +103,7 @@ QPolygonF shiftedQuad(const QPolygonF &q, double shift)
         const QLineF &before = moved[(i + 3) % 4];
         const QLineF &after = moved[i];
         QPointF corner;
-        if (before.intersects(after, &corner) == QLineF::NoIntersection ||
-            !std::isfinite(corner.x()) || !std::isfinite(corner.y()))
+        if (before.intersects(after, &corner) == QLineF::NoIntersection || !zIsFinite(corner))
             corner = q[i] + (normals[(i + 3) % 4] + normals[i]) * shift;
         result.append(corner);
     }

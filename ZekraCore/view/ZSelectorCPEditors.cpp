@@ -9,6 +9,7 @@
 #include "document/ZSymbolVisual.h"
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZGeometryState.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -226,7 +227,7 @@ bool ZSelector::ZShapeInnerCPEditor::move(QMouseEvent *event)
     }
 
     // A view whose mapping degenerates (a zero scale) gives no usable point; none is stored.
-    if (std::isfinite(p.x()) && std::isfinite(p.y()))
+    if (zIsFinite(p))
         geometry->setControlPoint(m_index, p, 0, false);
     return true;
 }
@@ -444,7 +445,7 @@ bool ZSelector::ZShapeOuterCPEditor::move(QMouseEvent *event)
     // The command changes the shape, which may ask for a repaint of the overlay: the lists
     // are let go first.
     locker.unlock();
-    if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+    if (!zIsFinite(p))
         return true;
     ZEditHistory::current().modifyGeometryControlPointMerge(shape, index, p, m_pressTime);
     return true;

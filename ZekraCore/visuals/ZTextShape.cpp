@@ -2,6 +2,7 @@
 
 #include "document/arguments/ZString.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -71,8 +72,7 @@ bool asRect(const QVariant &value, QRectF &rect)
 {
     if (value.userType() == QMetaType::QRectF || value.userType() == QMetaType::QRect) {
         rect = value.toRectF();
-        return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-            std::isfinite(rect.height());
+        return zIsFinite(rect);
     }
     if (value.userType() != QMetaType::QVariantMap)
         return false;

@@ -8,9 +8,11 @@
 #include "document/ZSymbol.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "view/ZSelectOperator.h"
+#include "visuals/ZStyleShape.h"
 
 #include <QCursor>
 #include <QPixmap>
@@ -235,6 +237,25 @@ private slots:
         QCOMPARE(seen.at(seen.size() - 2), QList<ZSymbol *>({ green }));
         QVERIFY(seen.last().isEmpty());
         QCOMPARE(m_view->currentTool(), &formatBrush());
+    }
+
+    // The brush takes the selection's format when it is installed and paints it on the symbol
+    // a click picks: the blue rectangle is filled red and outlined like "Red" after the
+    // release, as one undo step, and "Red" keeps its look.
+    void releasePaintsTheCopiedFormat()
+    {
+        ZSymbol *red = m_fixture.symbol(QStringLiteral("Red"));
+        ZSymbol *blue = m_fixture.symbol(QStringLiteral("Blue"));
+        designer().select(red, true);
+        m_view->setCurrentTool(&formatBrush());
+        const int steps = history().undoStack()->count();
+
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(660, 440));
+
+        QCOMPARE(m_fixture.shapeOf(blue)->brush().color(), QColor(255, 0, 0));
+        QCOMPARE(m_fixture.shapeOf(blue)->pen(), m_fixture.shapeOf(red)->pen());
+        QCOMPARE(m_fixture.shapeOf(red)->brush().color(), QColor(255, 0, 0));
+        QCOMPARE(history().undoStack()->count(), steps + 1);
     }
 
     // A release with nothing picked hands over to the selector.

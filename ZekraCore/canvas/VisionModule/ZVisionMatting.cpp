@@ -2,6 +2,7 @@
 // OpenCV.
 #include "canvas/VisionModule/ZImageMat.h"
 #include "canvas/VisionModule/ZVisionModule.h"
+#include "runtime/ZFinite.h"
 
 #include <QDebug>
 #include <QImage>
@@ -68,8 +69,7 @@ bool mattingImageByGrabcut(QImage &image, QPainterPath &path, bool invert, bool 
     const double limit = 4.0 * (double(image.width()) + image.height()) + 16;
     const auto whole = [limit](double value) { return int(qBound(-limit, value, limit)); };
     QRect area;
-    if (std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) &&
-        std::isfinite(box.height())) {
+    if (zIsFinite(box)) {
         const double left = std::trunc(box.x() - kWorkMargin * box.width());
         const double top = std::trunc(box.y() - kWorkMargin * box.height());
         const double right = left + std::trunc((1 + 2 * kWorkMargin) * box.width());

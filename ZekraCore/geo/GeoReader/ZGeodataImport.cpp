@@ -24,6 +24,7 @@
 #include "resource/ZUsedShapeStyles.h"
 #include "runtime/ZColorDialogHelper.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZFinite.h"
 #include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
@@ -137,16 +138,10 @@ ZMapStage *pointedSheet()
     return qobject_cast<ZMapStage *>(designer().currentStage());
 }
 
-bool isFiniteRect(const QRectF &rect)
-{
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-        std::isfinite(rect.height());
-}
-
 // A rectangle that can be mapped to and from: finite, with area.
 bool hasArea(const QRectF &rect)
 {
-    return isFiniteRect(rect) && rect.width() != 0 && rect.height() != 0;
+    return zIsFinite(rect) && rect.width() != 0 && rect.height() != 0;
 }
 
 // extent grown by kDataMargin of its size on every side, with the signs of like's width and

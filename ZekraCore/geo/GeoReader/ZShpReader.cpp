@@ -6,6 +6,7 @@
 #include "geo/GeoReader/ZGRMultiGeometry.h"
 #include "geo/GeoReader/ZGRPointSet.h"
 #include "geo/GeoReader/ZGRPolygon.h"
+#include "runtime/ZFinite.h"
 
 #include <QDebug>
 
@@ -86,7 +87,7 @@ void readOgrRingPoints(OGRGeometryH geometry, ZGRGeometry *target)
 {
     for (int i = OGR_G_GetPointCount(geometry) - 1; i >= 0; --i) {
         const QPointF p(OGR_G_GetX(geometry, i), OGR_G_GetY(geometry, i));
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+        if (!zIsFinite(p))
             continue;
         if (!target->isEmpty()) {
             const QPointF &last = target->constLast();

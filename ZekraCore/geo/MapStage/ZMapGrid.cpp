@@ -4,6 +4,7 @@
 #include "geo/MapStage/ZMapBorderBase.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapStage.h"
+#include "runtime/ZFinite.h"
 
 #include <QColor>
 #include <QFontMetricsF>
@@ -348,8 +349,7 @@ bool kilometerLines(const ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
     const QPointF bottomRight = stage->stage2Spatial(rect.bottomRight());
     const QRectF s(topLeft, bottomRight);
     // An extent without area has no kilometres to mark.
-    if (!std::isfinite(s.x()) || !std::isfinite(s.y()) || !std::isfinite(s.width()) ||
-        !std::isfinite(s.height()) || s.width() == 0 || s.height() == 0)
+    if (!zIsFinite(s) || s.width() == 0 || s.height() == 0)
         return false;
     // An interval that would draw more lines than can be labelled is drawn at a multiple of
     // itself; the grid keeps the value it was given.

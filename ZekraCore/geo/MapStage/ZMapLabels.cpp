@@ -6,6 +6,7 @@
 #include "document/ZSymbol.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
+#include "runtime/ZFinite.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZStyleShape.h"
 
@@ -36,12 +37,6 @@ constexpr double kPoints = 72;
 constexpr double kHaloShare = 0.3;
 // Side of the cells that hold the shown labels while the sheet is laid out, in page units.
 constexpr double kCell = 64;
-
-bool finite(const QRectF &rect)
-{
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-        std::isfinite(rect.height());
-}
 
 // The shown labels' rectangles, found by the cells they touch.
 class ShownLabels
@@ -311,8 +306,7 @@ void placeAt(ZSymbol *label, const QPointF &point, const ZMapLabelStyle &style)
         return;
     const QPointF now = boxOf(label).center();
     const QPointF target = point + centreOffset(label, style);
-    if (std::isfinite(target.x()) && std::isfinite(target.y()) && std::isfinite(now.x()) &&
-        std::isfinite(now.y()))
+    if (zIsFinite(target) && zIsFinite(now))
         label->setPosition(label->position() + target - now);
 }
 
@@ -352,7 +346,7 @@ void layout(ZMapStage *map)
                 continue;
             ZStyleShape *shape = textShapeOf(label);
             const QRectF rect = group->mapRectToItem(map, label->editorRectOnParent());
-            const bool show = groupShown && label->visibleVs() && finite(rect) &&
+            const bool show = groupShown && label->visibleVs() && zIsFinite(rect) &&
                 area.contains(rect) && !shown.overlaps(rect);
             if (!show)
                 followLeaving(const_cast<ZSymbol *>(label), shape);

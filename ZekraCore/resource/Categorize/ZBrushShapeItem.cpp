@@ -10,9 +10,7 @@ ZBrushShapeItem::~ZBrushShapeItem() = default;
 
 bool ZBrushShapeItem::removeFiles()
 {
-    const QString folder = zekraItemCategoryFolder(this);
-    if (!folder.isEmpty() && m_source.isLocalFile())
-        zekraRemoveFileInside(m_source.toLocalFile(), folder);
+    zekraRemoveItemFiles(this, { m_source });
     return true;
 }
 

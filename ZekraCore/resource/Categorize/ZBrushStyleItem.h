@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resource/Categorize/ZBrushSourceItem.h"
+#include "resource/ZPaintingTools.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
@@ -26,35 +27,39 @@ public:
     void setIcon(const QUrl &icon);
 
     // The settings change silently.
-    double span() const { return m_span; }
+    // Takes every setting of brush, its source included (the collected brush); a span that is
+    // not finite leaves the span as it is.
+    void setBrush(const ZPaintingBrush &brush);
+
+    double span() const { return m_brush.span; }
     // A value that is not finite is ignored.
     void setSpan(double span);
-    QColor color() const { return m_color; }
-    void setColor(const QColor &color) { m_color = color; }
-    int brushSize() const { return m_brushSize; }
-    void setBrushSize(int value) { m_brushSize = value; }
-    int flow() const { return m_flow; }
-    void setFlow(int value) { m_flow = value; }
-    int angle() const { return m_angle; }
-    void setAngle(int value) { m_angle = value; }
-    int sizeOffset() const { return m_sizeOffset; }
-    void setSizeOffset(int value) { m_sizeOffset = value; }
-    int flowOffset() const { return m_flowOffset; }
-    void setFlowOffset(int value) { m_flowOffset = value; }
-    int angleOffset() const { return m_angleOffset; }
-    void setAngleOffset(int value) { m_angleOffset = value; }
-    int posOffset() const { return m_posOffset; }
-    void setPosOffset(int value) { m_posOffset = value; }
-    int hueOffset() const { return m_hueOffset; }
-    void setHueOffset(int value) { m_hueOffset = value; }
-    int satOffset() const { return m_satOffset; }
-    void setSatOffset(int value) { m_satOffset = value; }
-    int valueOffset() const { return m_valueOffset; }
-    void setValueOffset(int value) { m_valueOffset = value; }
-    int mode() const { return m_mode; }
-    void setMode(int value) { m_mode = value; }
-    bool deepen() const { return m_deepen; }
-    void setDeepen(bool deepen) { m_deepen = deepen; }
+    QColor color() const { return m_brush.color; }
+    void setColor(const QColor &color) { m_brush.color = color; }
+    int brushSize() const { return m_brush.brushSize; }
+    void setBrushSize(int value) { m_brush.brushSize = value; }
+    int flow() const { return m_brush.flow; }
+    void setFlow(int value) { m_brush.flow = value; }
+    int angle() const { return m_brush.angle; }
+    void setAngle(int value) { m_brush.angle = value; }
+    int sizeOffset() const { return m_brush.sizeOffset; }
+    void setSizeOffset(int value) { m_brush.sizeOffset = value; }
+    int flowOffset() const { return m_brush.flowOffset; }
+    void setFlowOffset(int value) { m_brush.flowOffset = value; }
+    int angleOffset() const { return m_brush.angleOffset; }
+    void setAngleOffset(int value) { m_brush.angleOffset = value; }
+    int posOffset() const { return m_brush.posOffset; }
+    void setPosOffset(int value) { m_brush.posOffset = value; }
+    int hueOffset() const { return m_brush.hueOffset; }
+    void setHueOffset(int value) { m_brush.hueOffset = value; }
+    int satOffset() const { return m_brush.satOffset; }
+    void setSatOffset(int value) { m_brush.satOffset = value; }
+    int valueOffset() const { return m_brush.valueOffset; }
+    void setValueOffset(int value) { m_brush.valueOffset = value; }
+    int mode() const { return m_brush.mode; }
+    void setMode(int value) { m_brush.mode = value; }
+    bool deepen() const { return m_brush.deepen; }
+    void setDeepen(bool deepen) { m_brush.deepen = deepen; }
 
     // Deletes the icon and the source, each when it is a local file lying inside the folder
     // of the item's category. True.
@@ -66,18 +71,7 @@ public:
 
 private:
     QUrl m_icon;
-    double m_span = 0;
-    QColor m_color;
-    int m_brushSize = 0;
-    int m_flow = 0;
-    int m_angle = 0;
-    int m_sizeOffset = 0;
-    int m_flowOffset = 0;
-    int m_angleOffset = 0;
-    int m_posOffset = 0;
-    int m_hueOffset = 0;
-    int m_satOffset = 0;
-    int m_valueOffset = 0;
-    int m_mode = 0;
-    bool m_deepen = false;
+    // The brush's settings as the canvas editor's brush had them when it was collected. The
+    // brush image is the item's source (the base's); the record's own source stays empty.
+    ZPaintingBrush m_brush;
 };

@@ -30,13 +30,7 @@ void ZMapChartItem::setFile(const QUrl &file)
 
 bool ZMapChartItem::removeFiles()
 {
-    const QString folder = zekraItemCategoryFolder(this);
-    if (folder.isEmpty())
-        return true;
-    for (const QUrl &url : { m_icon, m_file }) {
-        if (url.isLocalFile())
-            zekraRemoveFileInside(url.toLocalFile(), folder);
-    }
+    zekraRemoveItemFiles(this, { m_icon, m_file });
     return true;
 }
 

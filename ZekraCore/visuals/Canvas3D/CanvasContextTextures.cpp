@@ -20,6 +20,23 @@ bool arrayFitsType(int type, const QString &typeName)
     return typeName == QLatin1String(type == UNSIGNED_BYTE ? "Uint8Array" : "Uint16Array");
 }
 
+// Reads the pixels of a width x height image upload from a script's typed array into data,
+// sized to whole rows at alignment (room for the padding of the last row, which the flip may
+// move). NO_ERROR, else the error the upload reports: INVALID_VALUE for no typed array,
+// INVALID_OPERATION for another element type than the pixel type's or too few bytes.
+int readPixelArray(const QJSValue &pixels, int width, int height, int bpp, int type, int alignment,
+                   QByteArray &data)
+{
+    int elementSize = 0;
+    QString typeName;
+    if (!arrayBytes(pixels, &data, &elementSize, &typeName))
+        return INVALID_VALUE;
+    if (!arrayFitsType(type, typeName) || data.size() < imageBytes(width, height, bpp, alignment))
+        return INVALID_OPERATION;
+    data.resize(int(rowBytes(width, bpp, alignment) * height));
+    return NO_ERROR;
+}
+
 bool isAttachment(int attachment)
 {
     return isOneOf(
@@ -262,16 +279,9 @@ void CanvasContext::texImage2D(int target, int level, int internalformat, int wi
         return setError(INVALID_OPERATION);
     QByteArray data;
     if (!pixels.isNull() && !pixels.isUndefined()) {
-        int elementSize = 0;
-        QString typeName;
-        if (!arrayBytes(pixels, &data, &elementSize, &typeName))
-            return setError(INVALID_VALUE);
-        if (!arrayFitsType(type, typeName))
-            return setError(INVALID_OPERATION);
-        if (data.size() < imageBytes(width, height, bpp, m_unpackAlignment))
-            return setError(INVALID_OPERATION);
-        // Room for the padding of the last row, which the flip may move.
-        data.resize(int(rowBytes(width, bpp, m_unpackAlignment) * height));
+        if (const int error =
+                readPixelArray(pixels, width, height, bpp, type, m_unpackAlignment, data))
+            return setError(error);
     } else {
         // WebGL gives a texture without data zeros, never undefined memory.
         data = QByteArray(int(rowBytes(width, bpp, m_unpackAlignment) * height), '\0');
@@ -317,15 +327,8 @@ void CanvasContext::texSubImage2D(int target, int level, int xoffset, int yoffse
     if (level < 0 || xoffset < 0 || yoffset < 0 || width < 0 || height < 0)
         return setError(INVALID_VALUE);
     QByteArray data;
-    int elementSize = 0;
-    QString typeName;
-    if (!arrayBytes(pixels, &data, &elementSize, &typeName))
-        return setError(INVALID_VALUE);
-    if (!arrayFitsType(type, typeName))
-        return setError(INVALID_OPERATION);
-    if (data.size() < imageBytes(width, height, bpp, m_unpackAlignment))
-        return setError(INVALID_OPERATION);
-    data.resize(int(rowBytes(width, bpp, m_unpackAlignment) * height));
+    if (const int error = readPixelArray(pixels, width, height, bpp, type, m_unpackAlignment, data))
+        return setError(error);
     uploadTexture(target, level, format, xoffset, yoffset, width, height, format, type, data,
                   int(rowBytes(width, bpp, m_unpackAlignment)), true);
 }

@@ -6,27 +6,20 @@
 #include "runtime/ZekraCore.h"
 
 ZModifyPageBackgroundCommand::ZModifyPageBackgroundCommand(ZStage *stage, ZBackground *background)
-    : m_newBackground(background), m_oldBackground(stage ? stage->background() : nullptr),
-      m_stage(stage)
+    : m_backgrounds(background, stage ? stage->background() : nullptr), m_stage(stage)
 {
     setText(QStringLiteral("修改背景"));
     updateOwnership();
 }
 
-ZModifyPageBackgroundCommand::~ZModifyPageBackgroundCommand()
-{
-    if (m_ownsNew)
-        delete m_newBackground.data();
-    if (m_ownsOld)
-        delete m_oldBackground.data();
-}
+ZModifyPageBackgroundCommand::~ZModifyPageBackgroundCommand() = default;
 
 void ZModifyPageBackgroundCommand::undo()
 {
     if (!ZCommandMerge::alive(m_stage))
         return;
     m_done = false;
-    apply(m_oldBackground.data());
+    apply(m_backgrounds.replaced());
 }
 
 void ZModifyPageBackgroundCommand::redo()
@@ -34,7 +27,7 @@ void ZModifyPageBackgroundCommand::redo()
     if (!ZCommandMerge::alive(m_stage))
         return;
     m_done = true;
-    apply(m_newBackground.data());
+    apply(m_backgrounds.replacement());
 }
 
 void ZModifyPageBackgroundCommand::apply(ZBackground *background)
@@ -49,7 +42,5 @@ void ZModifyPageBackgroundCommand::apply(ZBackground *background)
 
 void ZModifyPageBackgroundCommand::updateOwnership()
 {
-    const ZBackground *current = m_stage ? m_stage->background() : nullptr;
-    m_ownsNew = m_newBackground && m_newBackground.data() != current;
-    m_ownsOld = m_oldBackground && m_oldBackground.data() != current;
+    m_backgrounds.follow(m_stage ? m_stage->background() : nullptr);
 }

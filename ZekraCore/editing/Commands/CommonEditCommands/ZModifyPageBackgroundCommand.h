@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/Commands/CommonEditCommands/ZReplacedPart.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -26,9 +27,6 @@ private:
     void apply(ZBackground *background);
     void updateOwnership();
 
-    QPointer<ZBackground> m_newBackground;
-    QPointer<ZBackground> m_oldBackground;
+    ZReplacedPart<ZBackground> m_backgrounds;
     QPointer<ZStage> m_stage;
-    bool m_ownsNew = false;
-    bool m_ownsOld = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/Commands/CommonEditCommands/ZReplacedPart.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -29,9 +30,6 @@ public:
 private:
     void updateOwnership();
 
-    QPointer<ZSymbolEffectGroup> m_newGroup;
-    QPointer<ZSymbolEffectGroup> m_oldGroup;
+    ZReplacedPart<ZSymbolEffectGroup> m_groups;
     QPointer<ZSymbol> m_symbol;
-    bool m_ownsNew = false;
-    bool m_ownsOld = false;
 };

@@ -4,19 +4,13 @@
 #include "document/ZSymbolFrame.h"
 
 ZModifySymbolFrameCommand::ZModifySymbolFrameCommand(ZSymbol *symbol, ZSymbolFrame *frame)
-    : m_newFrame(frame), m_oldFrame(symbol ? symbol->frame() : nullptr), m_symbol(symbol)
+    : m_frames(frame, symbol ? symbol->frame() : nullptr), m_symbol(symbol)
 {
     setText(QStringLiteral("修改边框"));
     updateOwnership();
 }
 
-ZModifySymbolFrameCommand::~ZModifySymbolFrameCommand()
-{
-    if (m_ownsNew)
-        delete m_newFrame.data();
-    if (m_ownsOld)
-        delete m_oldFrame.data();
-}
+ZModifySymbolFrameCommand::~ZModifySymbolFrameCommand() = default;
 
 void ZModifySymbolFrameCommand::undo()
 {
@@ -26,9 +20,9 @@ void ZModifySymbolFrameCommand::undo()
     // As setFrame(old, false, false) without the size limit: the frame that goes gives its
     // source its own placement back, and the old frame is put back.
     ZSymbolFrame *current = m_symbol->frame();
-    if (current && current != m_oldFrame.data())
+    if (current && current != m_frames.replaced())
         current->resetVisualOffsetAndScale();
-    m_symbol->restoreFrame(m_oldFrame.data());
+    m_symbol->restoreFrame(m_frames.replaced());
     updateOwnership();
 }
 
@@ -38,13 +32,11 @@ void ZModifySymbolFrameCommand::redo()
         return;
     m_done = true;
     // A refusal leaves the old frame on the symbol; updateOwnership() sees it there.
-    m_symbol->setFrame(m_newFrame.data(), false, false);
+    m_symbol->setFrame(m_frames.replacement(), false, false);
     updateOwnership();
 }
 
 void ZModifySymbolFrameCommand::updateOwnership()
 {
-    const ZSymbolFrame *current = m_symbol ? m_symbol->frame() : nullptr;
-    m_ownsNew = m_newFrame && m_newFrame.data() != current;
-    m_ownsOld = m_oldFrame && m_oldFrame.data() != current;
+    m_frames.follow(m_symbol ? m_symbol->frame() : nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/Commands/CommonEditCommands/ZReplacedPart.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -29,9 +30,6 @@ public:
 private:
     void updateOwnership();
 
-    QPointer<ZSymbolFrame> m_newFrame;
-    QPointer<ZSymbolFrame> m_oldFrame;
+    ZReplacedPart<ZSymbolFrame> m_frames;
     QPointer<ZSymbol> m_symbol;
-    bool m_ownsNew = false;
-    bool m_ownsOld = false;
 };

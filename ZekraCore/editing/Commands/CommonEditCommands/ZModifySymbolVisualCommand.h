@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/Commands/CommonEditCommands/ZReplacedPart.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -26,8 +27,5 @@ private:
     void updateOwnership();
 
     QPointer<ZSymbol> m_symbol;
-    QPointer<ZSymbolVisual> m_newVisual;
-    QPointer<ZSymbolVisual> m_oldVisual;
-    bool m_ownsNew = false;
-    bool m_ownsOld = false;
+    ZReplacedPart<ZSymbolVisual> m_visuals;
 };

@@ -3,6 +3,7 @@
 #include "document/ZItemPlacement.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "runtime/ZFinite.h"
 
 #include <cmath>
 
@@ -29,7 +30,7 @@ void ZModifySymbolsPosition::apply(const QList<QPointF> &positions)
     for (int i = 0; i < count; ++i) {
         ZSymbol *symbol = m_symbols.at(i).data();
         const QPointF &position = positions.at(i);
-        if (symbol && std::isfinite(position.x()) && std::isfinite(position.y()))
+        if (symbol && zIsFinite(position))
             ZItemPlacement::setPositionExactly(symbol, position);
     }
     page->setUseRefresh(true);

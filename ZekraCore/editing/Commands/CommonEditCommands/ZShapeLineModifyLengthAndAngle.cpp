@@ -2,6 +2,7 @@
 
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZGeometryState.h"
+#include "runtime/ZFinite.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/ZShape.h"
 
@@ -41,8 +42,7 @@ bool ZShapeLineModifyLengthAndAngle::applyLengthAndAngle(ZShape *shape, double l
     half.setLength(length / 2);
     const QPointF end = half.p2();
     const QPointF begin = centre * 2 - end;
-    if (!std::isfinite(begin.x()) || !std::isfinite(begin.y()) || !std::isfinite(end.x()) ||
-        !std::isfinite(end.y()))
+    if (!zIsFinite(begin) || !zIsFinite(end))
         return false;
     geometry->setControlPoint(0, begin, 0, false);
     geometry->setControlPoint(1, end, 0, false);
