@@ -3,8 +3,11 @@
 find_program(ZEKRA_CCACHE ccache)
 if(ZEKRA_CCACHE)
     # CCACHE_BASEDIR and CCACHE_NOHASHDIR let a fresh clone in another folder hit the cache.
+    # CCACHE_DEPEND keys a compile by its sources and the headers the compiler reports reading,
+    # so a miss costs one compiler run: otherwise ccache runs the preprocessor first on every
+    # miss, which made a build with an empty cache (a fresh machine) about a sixth slower.
     set(CMAKE_CXX_COMPILER_LAUNCHER
-        ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
         ${ZEKRA_CCACHE})
 endif()

@@ -4,6 +4,7 @@
 #include "editing/ZHistory.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
+#include "runtime/ZFinite.h"
 #include "view/ZExplorer.h"
 #include "view/ZWheelZoom.h"
 #include "visuals/ZCurveMorphEffect/ZMorphEditing.h"
@@ -24,12 +25,6 @@ constexpr double kWheelZoomOut = 0.8;
 constexpr ulong kWheelMergeInterval = 500;
 
 const char *const kSpatialPosition = "spatialPosition";
-
-bool isFinite(const QRectF &rect)
-{
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-        std::isfinite(rect.height());
-}
 
 // The extent stage->zoomMapAt(factor, at) would give.
 QRectF zoomedExtent(const QRectF &extent, double factor, const QPointF &at)
@@ -180,7 +175,7 @@ void ZMapEditor::wheelEvent(QWheelEvent *event)
     // What the stage would store: on a geographic map a turn out stops at the whole world.
     const QRectF zoomed = stage->fittedExtent(zoomedExtent(
         extent, delta > 0 ? kWheelZoomIn : kWheelZoomOut, stage->stage2Spatial(point)));
-    if (zoomed.isNull() || !isFinite(zoomed) || zoomed == extent || !g_history)
+    if (zoomed.isNull() || !zIsFinite(zoomed) || zoomed == extent || !g_history)
         return;
 
     const ulong timestamp = event->timestamp();

@@ -172,7 +172,8 @@ void ZSelectOperator::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_mode == FormatBrush) {
         ZDesignSelection::current().select(picked, true);
-        clipboard().pasteFormat(picked);
+        if (ZToolEditing *editing = ZToolEditing::installed())
+            editing->pasteFormat(picked);
         ZDesignSelection::current().unselectAll();
     } else {
         // Only the first pick is traced, also after a rectangle picked several.

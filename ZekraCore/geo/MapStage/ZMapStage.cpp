@@ -13,6 +13,7 @@
 #include "geo/MapStage/ZMapLabels.h"
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
+#include "runtime/ZFinite.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -26,17 +27,6 @@
 #include <memory>
 
 namespace {
-
-bool isFinite(const QPointF &point)
-{
-    return std::isfinite(point.x()) && std::isfinite(point.y());
-}
-
-bool isFinite(const QRectF &rect)
-{
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-        std::isfinite(rect.height());
-}
 
 bool hasZeroSide(const QRectF &extent)
 {
@@ -175,7 +165,7 @@ ZMapStage::ZMapStage()
 }
 
 ZMapStage::ZMapStage(const QRectF &extent, const QString &wkt)
-    : ZStage(), m_spatialPosition(isFinite(extent) ? extent : QRectF()),
+    : ZStage(), m_spatialPosition(zIsFinite(extent) ? extent : QRectF()),
       m_mapDecoration(new ZMapDecoration(this))
 {
     ZNamable::setName(ZDefaultNames::word(ZDefaultNames::Kind::MapSheet));
@@ -360,7 +350,7 @@ void ZMapStage::placeAll(const QList<Placement> &list, const QSizeF &factor)
         QPointF target;
         if (place.kind == Placement::Rectangle) {
             const QRectF rect = spatial2StageRect(place.projected);
-            if (!isFinite(rect))
+            if (!zIsFinite(rect))
                 continue;
             // The visual takes the new size where it stands; moving the symbol then puts the
             // centre on the target's. This holds for rotated symbols too, whose rectangle on
@@ -380,7 +370,7 @@ void ZMapStage::placeAll(const QList<Placement> &list, const QSizeF &factor)
             }
         }
         const QPointF now = symbol->editorRectOnParent().center();
-        if (isFinite(now) && isFinite(target))
+        if (zIsFinite(now) && zIsFinite(target))
             symbol->setPosition(symbol->position() + target - now);
     }
 }
@@ -424,10 +414,10 @@ QRectF ZMapStage::fitExtent(const QRectF &rect, const QSizeF &content) const
 
 QRectF ZMapStage::fittedExtent(const QRectF &rect) const
 {
-    if (!isFinite(rect) || hasZeroSide(rect))
+    if (!zIsFinite(rect) || hasZeroSide(rect))
         return QRectF();
     const QRectF extent = fitExtent(rect, contentSize(size()));
-    return isFinite(extent) && !hasZeroSide(extent) ? extent : QRectF();
+    return zIsFinite(extent) && !hasZeroSide(extent) ? extent : QRectF();
 }
 
 bool ZMapStage::isGeographic() const
@@ -821,7 +811,7 @@ QString ZMapStage::getDFMLabel(double degrees, DFMAxis axis) const
 
 void ZMapStage::zoomMapAt(double factor, const QPointF &at)
 {
-    if (factor == 0 || !std::isfinite(factor) || !isFinite(at))
+    if (factor == 0 || !std::isfinite(factor) || !zIsFinite(at))
         return;
     const double f = std::fabs(factor);
     const QRectF &e = m_spatialPosition;
@@ -864,7 +854,7 @@ QRectF ZMapStage::editorRect() const
 void ZMapStage::adjustEditorRect(const QRectF &rect, bool editing)
 {
     Q_UNUSED(editing)
-    if (!isFinite(rect))
+    if (!zIsFinite(rect))
         return;
     const QSizeF oldContent = contentSize(size());
     const bool replace = contentIsPositive(size()) && contentIsPositive(rect.size()) &&
@@ -919,7 +909,7 @@ bool ZMapStage::onSerialize(QJsonObject &json, bool load)
     if (position.isString()) {
         const QVariant value = zss::stringToVariant(position.toString());
         QRectF extent = value.userType() == QMetaType::QRectF ? value.toRectF() : QRectF();
-        if (!isFinite(extent))
+        if (!zIsFinite(extent))
             extent = QRectF();
         // A saved extent belongs to the children's saved places: they stay where they are.
         const QRectF old = m_spatialPosition;
@@ -937,7 +927,7 @@ bool ZMapStage::onSerialize(QJsonObject &json, bool load)
         if (contentIsPositive(size())) {
             if (hasZeroSide(extent)) {
                 const QRectF area = referenceExtent();
-                if (isFinite(area) && !hasZeroSide(area))
+                if (zIsFinite(area) && !hasZeroSide(area))
                     storeExtent(area);
             } else {
                 const QRectF fitted = fittedExtent(extent);

@@ -18,6 +18,11 @@ bool ZCoreToolEditing::copyFormat()
     return clipboard().copyFormat(ZClipboard::PFT_ALL);
 }
 
+bool ZCoreToolEditing::pasteFormat(const QList<ZSymbol *> &symbols)
+{
+    return clipboard().pasteFormat(symbols);
+}
+
 void ZCoreToolEditing::dropUrls(const QPointF &pos, const QList<QUrl> &urls)
 {
     clipboard().dropUrls(pos, urls, true);

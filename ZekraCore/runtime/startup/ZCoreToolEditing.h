@@ -11,6 +11,7 @@ public:
     static ZCoreToolEditing &instance();
 
     bool copyFormat() override;
+    bool pasteFormat(const QList<ZSymbol *> &symbols) override;
     void dropUrls(const QPointF &pos, const QList<QUrl> &urls) override;
     ZSymbol *makePathShapeSymbol(const QPainterPath &outline, const QColor &fill) override;
 };

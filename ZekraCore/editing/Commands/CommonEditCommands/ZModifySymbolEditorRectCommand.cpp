@@ -3,16 +3,11 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "editing/ZHistorySteps.h"
+#include "runtime/ZFinite.h"
 
 #include <cmath>
 
 namespace {
-
-bool isFinite(const QRectF &rect)
-{
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-        std::isfinite(rect.height());
-}
 
 // The merge id as a 64-bit integer; a value that has none (not finite, out of range) gives the
 // id that never merges.
@@ -33,7 +28,7 @@ ZModifySymbolEditorRectCommand::ZModifySymbolEditorRectCommand(ZSymbol *symbol, 
 {
     if (symbol)
         m_old = symbol->editorRectOnSelf();
-    m_new = isFinite(rect) ? rect : m_old;
+    m_new = zIsFinite(rect) ? rect : m_old;
     setText(ZStepText::forRect(m_old, m_new));
 }
 
