@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
@@ -24,6 +27,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTextCodec>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QVariant>
@@ -196,6 +200,32 @@ void releaseOnceDrawn(const QList<QQuickWindow *> &opened)
         ZDeferredStartup::release();
 }
 
+// Reads the system's font configuration and font list on a thread of its own while the GUI
+// thread starts the core and the window, and finds the fonts that stand in for the default
+// font's missing Chinese characters. The first label would otherwise do both on the GUI
+// thread. Both results are kept process-wide behind Qt's lock: whoever comes second finds them
+// ready. The thread is waited for when this object goes, before the application.
+class FontWarmUp
+{
+public:
+    FontWarmUp()
+        : m_thread(QThread::create([] {
+              const QFontDatabase database;
+              Q_UNUSED(database)
+              // A Chinese character the default font lacks makes Qt look its fallbacks up.
+              QFontMetricsF(QFont()).horizontalAdvance(QChar(0x6587));
+          }))
+    {
+        m_thread->start();
+    }
+    ~FontWarmUp() { m_thread->wait(); }
+    FontWarmUp(const FontWarmUp &) = delete;
+    FontWarmUp &operator=(const FontWarmUp &) = delete;
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
+
 // Once the main window has shown its first frame, what waited for it runs: first the shell's
 // own work (the welcome dialog, the next thing the user sees), then, once the windows that
 // work opened have drawn too, the held-back parts of the interface and the core's deferred
@@ -297,6 +327,7 @@ int zekraAppMain(int &argc, char **argv)
 {
     initResources();
     QApplication app(argc, argv);
+    const FontWarmUp fontWarmUp;
 
     ZInstanceMarker marker;
     if (!marker.acquire()) {
