@@ -20,6 +20,12 @@ if(ZEKRA_HAVE_GOLD)
     add_link_options(-fuse-ld=gold)
 endif()
 
+# The default build keeps line tables only as its debug information: backtraces and profiles
+# keep their functions, files and lines, and a cold build (a fresh machine, CI on two cores)
+# compiles about a fifth faster than with full debug information. A build for stepping through
+# variables in a debugger asks for CMAKE_BUILD_TYPE=Debug.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
 # A program or library records only the shared libraries it calls into: one linked for another
 # library's sake (users of the core link Qt Multimedia for the camera item's frames) is not
 # loaded by a program that never uses it.
