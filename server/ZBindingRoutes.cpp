@@ -6,6 +6,7 @@
 #include "ZStoreOutbox.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -13,17 +14,7 @@
 namespace {
 const QString kModifyEMailSuccess = QStringLiteral("s000021");
 const QString kModifyPhoneSuccess = QStringLiteral("s000022");
-const QString kPhoneCodeSent = QStringLiteral("s000025");
 const QString kEMailCodeSent = QStringLiteral("s000027");
-const QString kNeedLogin = QStringLiteral("s110001");
-const QString kRepeatEMail = QStringLiteral("s110104");
-const QString kRepeatPhone = QStringLiteral("s110105");
-const QString kInvalidPhone = QStringLiteral("s110109");
-const QString kInvalidEMail = QStringLiteral("s110110");
-const QString kInvalidToken = QStringLiteral("s110112");
-const QString kLoginPassword = QStringLiteral("s110204");
-const QString kDbError = QStringLiteral("s121000");
-const QString kOperateTooMuch = QStringLiteral("s110006");
 
 // True when any account, the asking one included, has the address or number; *failed on a
 // database error.
@@ -134,16 +125,16 @@ ZStoreReply ZBindingRoutes::requestCode(const ZStoreRequest &request, Kind kind,
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     const QString password = request.field(QStringLiteral("password")).toLower();
     if (!ZStoreAccounts::isPasswordDigest(password) ||
         !ZStoreAccounts::checkPassword(db, account, password))
-        return ZStoreReply::api(kLoginPassword);
+        return ZStoreReply::api(ZStoreStatus::kLoginPassword);
     if (email ? !ZStoreAccounts::isEMailAddress(value) : !isPhone(value))
-        return ZStoreReply::api(email ? kInvalidEMail : kInvalidPhone);
+        return ZStoreReply::api(email ? ZStoreStatus::kInvalidEMail : ZStoreStatus::kInvalidPhone);
 
     if (!m_outbox.admit(value, request.remoteAddress))
-        return ZStoreReply::api(kOperateTooMuch);
+        return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
 
     const QString purpose = email ? ZStoreCodes::kEMailChange : ZStoreCodes::kPhoneBinding;
     bool taken = false;
@@ -160,21 +151,21 @@ ZStoreReply ZBindingRoutes::requestCode(const ZStoreRequest &request, Kind kind,
             return true;
         });
     if (taken)
-        return ZStoreReply::api(email ? kRepeatEMail : kRepeatPhone);
+        return ZStoreReply::api(email ? ZStoreStatus::kRepeatEMail : ZStoreStatus::kRepeatPhone);
     if (!sent)
-        return ZStoreReply::api(kDbError);
-    return ZStoreReply::api(email ? kEMailCodeSent : kPhoneCodeSent);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    return ZStoreReply::api(email ? kEMailCodeSent : ZStoreStatus::kPhoneCodeSent);
 }
 
 ZStoreReply ZBindingRoutes::requestSignUpPhoneCode(const ZStoreRequest &request) const
 {
     const QString phone = phoneText(request.field(QStringLiteral("phone")));
     if (!isPhone(phone))
-        return ZStoreReply::api(kInvalidPhone);
+        return ZStoreReply::api(ZStoreStatus::kInvalidPhone);
     // No login is needed here, so the limits per number and per client are all that keep
     // this route from sending without end.
     if (!m_outbox.admit(phone, request.remoteAddress))
-        return ZStoreReply::api(kOperateTooMuch);
+        return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
     bool taken = false;
     const bool sent =
         m_outbox.withMessages([&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> &messages) {
@@ -189,10 +180,10 @@ ZStoreReply ZBindingRoutes::requestSignUpPhoneCode(const ZStoreRequest &request)
             return true;
         });
     if (taken)
-        return ZStoreReply::api(kRepeatPhone);
+        return ZStoreReply::api(ZStoreStatus::kRepeatPhone);
     if (!sent)
-        return ZStoreReply::api(kDbError);
-    return ZStoreReply::api(kPhoneCodeSent);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    return ZStoreReply::api(ZStoreStatus::kPhoneCodeSent);
 }
 
 // The code is checked first: a wrong one is counted and committed with nothing else changed.
@@ -208,7 +199,7 @@ ZStoreReply ZBindingRoutes::change(const ZStoreRequest &request, Kind kind,
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     const QString code = request.field(QStringLiteral("token"));
     const QString purpose = email ? ZStoreCodes::kEMailChange : ZStoreCodes::kPhoneBinding;
 
@@ -243,10 +234,10 @@ ZStoreReply ZBindingRoutes::change(const ZStoreRequest &request, Kind kind,
         return links.exec();
     });
     if (taken)
-        return ZStoreReply::api(email ? kRepeatEMail : kRepeatPhone);
+        return ZStoreReply::api(email ? ZStoreStatus::kRepeatEMail : ZStoreStatus::kRepeatPhone);
     if (!done)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     if (refused)
-        return ZStoreReply::api(kInvalidToken);
+        return ZStoreReply::api(ZStoreStatus::kInvalidToken);
     return ZStoreReply::api(email ? kModifyEMailSuccess : kModifyPhoneSuccess);
 }

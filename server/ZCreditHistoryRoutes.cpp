@@ -5,6 +5,7 @@
 #include "ZStoreDatabase.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -19,9 +20,6 @@ const QString kPurchases = QStringLiteral("s000037");
 const QString kRevenues = QStringLiteral("s000038");
 const QString kRecharges = QStringLiteral("s000039");
 const QString kWithdraws = QStringLiteral("s000040");
-const QString kClientError = QStringLiteral("s110000");
-const QString kNeedLogin = QStringLiteral("s110001");
-const QString kDbError = QStringLiteral("s121000");
 
 struct Filter
 {
@@ -86,10 +84,10 @@ ZStoreReply ZCreditHistoryRoutes::list(const ZStoreRequest &request, List which)
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     Filter filter;
     if (!readFilter(request, &filter))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
 
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     ListShape shape;
@@ -185,7 +183,7 @@ ZStoreReply ZCreditHistoryRoutes::list(const ZStoreRequest &request, List which)
     }
     QVariant count;
     if (!ZCreditValues::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + where, values, &count))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     const qint64 rows = count.toLongLong();
     const qint64 pageCount = qMax<qint64>(1, (rows + kPageSize - 1) / kPageSize);
 
@@ -197,7 +195,7 @@ ZStoreReply ZCreditHistoryRoutes::list(const ZStoreRequest &request, List which)
                                 QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?")
                                     .arg(shape.columns, where, shape.order),
                                 values + QVariantList { kPageSize, (filter.page - 1) * kPageSize }))
-            return ZStoreReply::api(kDbError);
+            return ZStoreReply::api(ZStoreStatus::kDbError);
         while (query.next())
             datas.append(shape.row(query));
     }

@@ -4,6 +4,7 @@
 #include "ZStoreDatabase.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -11,19 +12,6 @@
 
 namespace {
 const QString kPurchased = QStringLiteral("s000012");
-const QString kClientError = QStringLiteral("s110000");
-const QString kNeedLogin = QStringLiteral("s110001");
-const QString kTooFewCredits = QStringLiteral("s110002");
-const QString kDbError = QStringLiteral("s121000");
-
-bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
 } // namespace
 
 void ZCreditRoutes::addTo(ZStoreRouter &router)
@@ -39,19 +27,20 @@ ZStoreReply ZCreditRoutes::purchase(const ZStoreRequest &request, const QString 
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     qint64 id = 0;
     if (!ZStoreRequest::readInt(idText, &id) || id <= 0 || idText != idText.trimmed())
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QString code = kPurchased;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
         QSqlQuery package(tdb);
-        if (!run(package,
-                 QStringLiteral("SELECT price, author_id FROM packages WHERE id = ? AND state = 1"),
-                 { id }))
+        if (!ZStoreDatabase::run(
+                package,
+                QStringLiteral("SELECT price, author_id FROM packages WHERE id = ? AND state = 1"),
+                { id }))
             return false;
         if (!package.next()) {
-            code = kClientError;
+            code = ZStoreStatus::kClientError;
             return true;
         }
         const int price = package.value(0).toInt();
@@ -59,38 +48,43 @@ ZStoreReply ZCreditRoutes::purchase(const ZStoreRequest &request, const QString 
         if (price <= 0 || (!author.isNull() && author.toLongLong() == account))
             return true;
         QSqlQuery bought(tdb);
-        if (!run(bought,
-                 QStringLiteral("SELECT 1 FROM purchases WHERE account_id = ? AND package_id = ?"),
-                 { account, id }))
+        if (!ZStoreDatabase::run(
+                bought,
+                QStringLiteral("SELECT 1 FROM purchases WHERE account_id = ? AND package_id = ?"),
+                { account, id }))
             return false;
         if (bought.next())
             return true;
         QSqlQuery credits(tdb);
-        if (!run(credits, QStringLiteral("SELECT credits FROM accounts WHERE id = ?"), { account }))
+        if (!ZStoreDatabase::run(
+                credits, QStringLiteral("SELECT credits FROM accounts WHERE id = ?"), { account }))
             return false;
         if (!credits.next())
             return false;
         if (credits.value(0).toDouble() < double(price)) {
-            code = kTooFewCredits;
+            code = ZStoreStatus::kTooFewCredits;
             return true;
         }
         QSqlQuery change(tdb);
         // Recharged credits are spent first, so what stays is earned credits as far as
         // possible: those alone can be withdrawn.
-        if (!run(change,
-                 QStringLiteral("UPDATE accounts SET credits = credits - ?,"
-                                " recharge_credits = CASE WHEN recharge_credits > ?"
-                                " THEN recharge_credits - ? ELSE 0 END WHERE id = ?"),
-                 { price, price, price, account }))
+        if (!ZStoreDatabase::run(
+                change,
+                QStringLiteral("UPDATE accounts SET credits = credits - ?,"
+                               " recharge_credits = CASE WHEN recharge_credits > ?"
+                               " THEN recharge_credits - ? ELSE 0 END WHERE id = ?"),
+                { price, price, price, account }))
             return false;
         if (!author.isNull() &&
-            !run(change, QStringLiteral("UPDATE accounts SET credits = credits + ? WHERE id = ?"),
-                 { price, author }))
+            !ZStoreDatabase::run(
+                change, QStringLiteral("UPDATE accounts SET credits = credits + ? WHERE id = ?"),
+                { price, author }))
             return false;
-        return run(change,
-                   QStringLiteral("INSERT INTO purchases (account_id, package_id, price, created)"
-                                  " VALUES (?, ?, ?, ?)"),
-                   { account, id, price, QDateTime::currentSecsSinceEpoch() });
+        return ZStoreDatabase::run(
+            change,
+            QStringLiteral("INSERT INTO purchases (account_id, package_id, price, created)"
+                           " VALUES (?, ?, ?, ?)"),
+            { account, id, price, QDateTime::currentSecsSinceEpoch() });
     });
-    return ZStoreReply::api(done ? code : kDbError);
+    return ZStoreReply::api(done ? code : ZStoreStatus::kDbError);
 }

@@ -5,6 +5,7 @@
 #include "ZStoreDatabase.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -13,12 +14,8 @@
 #include <QVariant>
 
 namespace {
-const QString kSuccess = QStringLiteral("s000000");
 const QString kRequestPaySuccess = QStringLiteral("s000033");
 const QString kPaySuccess = QStringLiteral("s000034");
-const QString kClientError = QStringLiteral("s110000");
-const QString kNeedLogin = QStringLiteral("s110001");
-const QString kDbError = QStringLiteral("s121000");
 const QString kRechargeInsertError = QStringLiteral("s121004");
 
 const QString kPayWay = QStringLiteral("zhifubao");
@@ -164,12 +161,12 @@ ZStoreReply ZRechargeRoutes::recharge(const ZStoreRequest &request) const
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     qint64 count = 0;
     if (request.field(QStringLiteral("payWay")) != kPayWay ||
         !ZCreditValues::readWholeAmount(request.field(QStringLiteral("count")), &count) ||
         count < kMinCount || count > kMaxCount)
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
 
     const QString billNo = QString::fromLatin1(ZStoreAccounts::randomBytes(kBillBytes).toHex());
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -192,9 +189,9 @@ ZStoreReply ZRechargeRoutes::payStatus(const QString &billNo)
     const Order order = readOrder(db, billNo);
     switch (order.state) {
     case OrderState::Unknown:
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     case OrderState::Failed:
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     case OrderState::Paid:
         return ZStoreReply::api(kPaySuccess);
     case OrderState::Pending:
@@ -204,7 +201,7 @@ ZStoreReply ZRechargeRoutes::payStatus(const QString &billNo)
     }
     QJsonObject message;
     message.insert(QStringLiteral("status"), order.state == OrderState::Pending ? 0 : -1);
-    return ZStoreReply::api(kSuccess, message);
+    return ZStoreReply::api(ZStoreStatus::kSuccess, message);
 }
 
 ZStoreReply ZRechargeRoutes::payPage(const QString &billNo)

@@ -6,6 +6,7 @@
 #include "ZStoreFiles.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -36,34 +37,19 @@
 #include <vector>
 
 namespace {
-const QString kSuccess = QStringLiteral("s000000");
 const QString kPublishParas = QStringLiteral("s000011");
 const QString kUploaded = QStringLiteral("s000013");
 const QString kReviewPackages = QStringLiteral("s000014");
 const QString kDeleted = QStringLiteral("s000015");
 const QString kOnline = QStringLiteral("s000016");
-const QString kClientError = QStringLiteral("s110000");
-const QString kNeedLogin = QStringLiteral("s110001");
 const QString kNeedUserName = QStringLiteral("s110003");
 const QString kRepeatPackage = QStringLiteral("s110004");
 const QString kNotOwner = QStringLiteral("s110005");
-const QString kDbError = QStringLiteral("s121000");
 
 const QString kReviewsPath = QStringLiteral("/api/v1/store/reviews");
-const QString kDesFolder = QStringLiteral("packageDes");
-const QString kPackagesFolder = QStringLiteral("packages");
 constexpr int kMaxTextLength = 100000;
 constexpr int kMaxGuidLength = 200;
 constexpr int kMaxReasonLength = 500;
-
-bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
 
 // A package MD5 as 32 hexadecimal digits, given back in lower case.
 bool readMd5(const QString &text, QString *md5)
@@ -84,7 +70,8 @@ bool readMd5(const QString &text, QString *md5)
 QString accountName(QSqlDatabase &db, qint64 account)
 {
     QSqlQuery query(db);
-    if (!run(query, QStringLiteral("SELECT name FROM accounts WHERE id = ?"), { account }) ||
+    if (!ZStoreDatabase::run(query, QStringLiteral("SELECT name FROM accounts WHERE id = ?"),
+                             { account }) ||
         !query.next())
         return QString();
     return query.value(0).toString().trimmed();
@@ -265,8 +252,8 @@ void ZReviewRoutes::setup(const QString &dataDir, const QString &reviewer, int d
     m_decodeSeconds = decodeSeconds;
     m_dataDir = dataDir;
     m_reviewer = reviewer.trimmed();
-    QDir uploads(
-        QDir(dataDir).filePath(kDesFolder + QLatin1Char('/') + QLatin1String(kUploadSubDir)));
+    QDir uploads(QDir(dataDir).filePath(ZStoreCatalogueRoutes::kDesFolder + QLatin1Char('/') +
+                                        QLatin1String(kUploadSubDir)));
     if (!uploads.exists())
         return;
     QSqlDatabase db = ZStoreDatabase::connection();
@@ -276,8 +263,9 @@ void ZReviewRoutes::setup(const QString &dataDir, const QString &reviewer, int d
         bool stale = entry.startsWith(QLatin1String(".incoming-"));
         if (!stale) {
             QSqlQuery query(db);
-            if (!run(query, QStringLiteral("SELECT 1 FROM packages WHERE md5 = ? AND sub_dir = ?"),
-                     { entry, QLatin1String(kUploadSubDir) }))
+            if (!ZStoreDatabase::run(
+                    query, QStringLiteral("SELECT 1 FROM packages WHERE md5 = ? AND sub_dir = ?"),
+                    { entry, QLatin1String(kUploadSubDir) }))
                 continue;
             stale = !query.next();
         }
@@ -328,19 +316,20 @@ ZStoreReply ZReviewRoutes::packageStatus(const ZStoreRequest &request) const
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     if (accountName(db, account).isEmpty())
         return ZStoreReply::api(kNeedUserName);
     QString md5;
     const QString localGuid = request.field(QStringLiteral("localGuid")).trimmed();
     if (!readMd5(request.field(QStringLiteral("md5")).trimmed(), &md5) || localGuid.isEmpty() ||
         localGuid.size() > kMaxGuidLength)
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QSqlQuery query(db);
-    if (!run(query,
-             QStringLiteral("SELECT md5, author_id FROM packages WHERE md5 = ? OR local_guid = ?"),
-             { md5, localGuid }))
-        return ZStoreReply::api(kDbError);
+    if (!ZStoreDatabase::run(
+            query,
+            QStringLiteral("SELECT md5, author_id FROM packages WHERE md5 = ? OR local_guid = ?"),
+            { md5, localGuid }))
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     bool own = false;
     while (query.next()) {
         if (query.value(1).isNull() || query.value(1).toLongLong() != account)
@@ -355,7 +344,7 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     if (accountName(db, account).isEmpty())
         return ZStoreReply::api(kNeedUserName);
 
@@ -363,11 +352,11 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
     const ZStoreMultipartField *desPart = part(request, QStringLiteral("des"));
     const ZStoreMultipartField *packagePart = part(request, QStringLiteral("package"));
     if (!infoPart || !desPart || desPart->content.size() > kMaxDesBytes)
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(infoPart->content, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     const QJsonObject info = document.object();
     QString md5;
     const QString localGuid = text(info, "localGuid");
@@ -375,21 +364,22 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
     const QString cateTitle = text(info, "categoryTitle");
     if (!readMd5(text(info, "md5"), &md5) || localGuid.isEmpty() ||
         localGuid.size() > kMaxGuidLength || name.isEmpty() || cateTitle.isEmpty())
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     const double price = number(info, "price", 0);
     if (price < 0 || price > 1e9)
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
 
     // Who owns the MD5 and the local GUID: another author refuses the upload, this author's
     // package with the MD5 is replaced.
     qint64 existingId = -1;
     {
         QSqlQuery query(db);
-        if (!run(query,
-                 QStringLiteral(
-                     "SELECT id, md5, author_id FROM packages WHERE md5 = ? OR local_guid = ?"),
-                 { md5, localGuid }))
-            return ZStoreReply::api(kDbError);
+        if (!ZStoreDatabase::run(
+                query,
+                QStringLiteral(
+                    "SELECT id, md5, author_id FROM packages WHERE md5 = ? OR local_guid = ?"),
+                { md5, localGuid }))
+            return ZStoreReply::api(ZStoreStatus::kDbError);
         while (query.next()) {
             if (query.value(2).isNull() || query.value(2).toLongLong() != account)
                 return ZStoreReply::api(kNotOwner);
@@ -398,37 +388,38 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
         }
     }
     if (!packagePart && existingId < 0)
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     if (packagePart &&
         (packagePart->content.size() > kMaxPackageBytes ||
          QCryptographicHash::hash(packagePart->content, QCryptographicHash::Md5).toHex() !=
              md5.toLatin1()))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
 
     // The pictures go into a fresh folder of the data folder first, so a refused archive
     // leaves the published pictures as they were.
-    const QString desRoot = QDir(m_dataDir).filePath(kDesFolder);
+    const QString desRoot = QDir(m_dataDir).filePath(ZStoreCatalogueRoutes::kDesFolder);
     const QString uploadRoot = desRoot + QLatin1Char('/') + QLatin1String(kUploadSubDir);
-    if (!QDir().mkpath(uploadRoot) || !QDir().mkpath(QDir(m_dataDir).filePath(kPackagesFolder)))
-        return ZStoreReply::api(kDbError);
+    if (!QDir().mkpath(uploadRoot) ||
+        !QDir().mkpath(QDir(m_dataDir).filePath(ZStoreCatalogueRoutes::kPackagesFolder)))
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QTemporaryDir staging(uploadRoot + QStringLiteral(".incoming-XXXXXX"));
     if (!staging.isValid())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QStringList pictures;
     if (!unpackPictures(desPart->content, staging.path(), &pictures, m_decodeSeconds))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
 
     // The package waits in the staging folder too; nothing reaches its place before the row
     // that lists it is about to commit.
     const QString fileName = md5 + QStringLiteral(".zpk");
-    const QString packagePath =
-        QDir(m_dataDir).filePath(kPackagesFolder + QLatin1Char('/') + fileName);
+    const QString packagePath = QDir(m_dataDir).filePath(ZStoreCatalogueRoutes::kPackagesFolder +
+                                                         QLatin1Char('/') + fileName);
     const QString stagedPackage = staging.path() + QStringLiteral("/package.zpk");
     if (packagePart) {
         QSaveFile file(stagedPackage);
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(packagePart->content) != packagePart->content.size() || !file.commit())
-            return ZStoreReply::api(kDbError);
+            return ZStoreReply::api(ZStoreStatus::kDbError);
     }
 
     QStringList overviews;
@@ -471,7 +462,7 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
                                          date };
         qint64 id = existingId;
         if (id < 0) {
-            if (!run(
+            if (!ZStoreDatabase::run(
                     write,
                     QStringLiteral(
                         "INSERT INTO packages (name, description, price, cate_title,"
@@ -485,34 +476,39 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
             id = ZStoreDatabase::insertedId(write);
         } else {
             // A changed upload waits for review again and is offline while it waits.
-            if (!run(write,
-                     QStringLiteral("UPDATE packages SET name = ?, description = ?, price = ?,"
-                                    " cate_title = ?, cate_sub_title = ?, soft_version = ?,"
-                                    " for_mobile = ?, icon = ?, date = ?, local_guid = ?,"
-                                    " sub_dir = ?, state = 0, review_status = 0 WHERE id = ?"),
-                     described + QVariantList { localGuid, QLatin1String(kUploadSubDir), id }))
+            if (!ZStoreDatabase::run(
+                    write,
+                    QStringLiteral("UPDATE packages SET name = ?, description = ?, price = ?,"
+                                   " cate_title = ?, cate_sub_title = ?, soft_version = ?,"
+                                   " for_mobile = ?, icon = ?, date = ?, local_guid = ?,"
+                                   " sub_dir = ?, state = 0, review_status = 0 WHERE id = ?"),
+                    described + QVariantList { localGuid, QLatin1String(kUploadSubDir), id }))
                 return false;
             if (packagePart &&
-                !run(write, QStringLiteral("UPDATE packages SET size = ? WHERE id = ?"),
-                     { packagePart->content.size(), id }))
+                !ZStoreDatabase::run(write,
+                                     QStringLiteral("UPDATE packages SET size = ? WHERE id = ?"),
+                                     { packagePart->content.size(), id }))
                 return false;
-            if (!run(write, QStringLiteral("DELETE FROM package_overviews WHERE package_id = ?"),
-                     { id }) ||
-                !run(write, QStringLiteral("DELETE FROM package_tags WHERE package_id = ?"),
-                     { id }))
+            if (!ZStoreDatabase::run(
+                    write, QStringLiteral("DELETE FROM package_overviews WHERE package_id = ?"),
+                    { id }) ||
+                !ZStoreDatabase::run(
+                    write, QStringLiteral("DELETE FROM package_tags WHERE package_id = ?"), { id }))
                 return false;
         }
         for (int i = 0; i < overviews.size(); ++i) {
-            if (!run(write,
-                     QStringLiteral("INSERT INTO package_overviews (package_id, position, name)"
-                                    " VALUES (?, ?, ?)"),
-                     { id, i, overviews.at(i) }))
+            if (!ZStoreDatabase::run(
+                    write,
+                    QStringLiteral("INSERT INTO package_overviews (package_id, position, name)"
+                                   " VALUES (?, ?, ?)"),
+                    { id, i, overviews.at(i) }))
                 return false;
         }
         for (const QString &tag : qAsConst(tags)) {
-            if (!run(write,
-                     QStringLiteral("INSERT INTO package_tags (package_id, tag) VALUES (?, ?)"),
-                     { id, tag }))
+            if (!ZStoreDatabase::run(
+                    write,
+                    QStringLiteral("INSERT INTO package_tags (package_id, tag) VALUES (?, ?)"),
+                    { id, tag }))
                 return false;
         }
         // The files go into place last, while the write lock is held, and are put back when
@@ -542,7 +538,7 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
         if (packageMoved && !packageExisted)
             QFile::remove(packagePath);
     }
-    return ZStoreReply::api(stored ? kUploaded : kDbError);
+    return ZStoreReply::api(stored ? kUploaded : ZStoreStatus::kDbError);
 }
 
 bool ZReviewRoutes::unpackPictures(const QByteArray &archive, const QString &folder,
@@ -632,24 +628,25 @@ ZStoreReply ZReviewRoutes::reviewings(const ZStoreRequest &request) const
 {
     QSqlDatabase db = ZStoreDatabase::connection();
     if (!isReviewer(db, request))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     const QString statusText = request.field(QStringLiteral("status")).trimmed();
     qint64 status = 0;
     if (!ZStoreRequest::readInt(statusText, &status) || status < -1 || status > 1)
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     qint64 page = 0;
     if (request.hasField(QStringLiteral("page")) &&
         (!ZStoreRequest::readInt(request.field(QStringLiteral("page")), &page) || page < 0 ||
          page > 1000000))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QSqlQuery count(db);
-    if (!run(count, QStringLiteral("SELECT COUNT(*) FROM packages WHERE review_status = ?"),
-             { status }) ||
+    if (!ZStoreDatabase::run(
+            count, QStringLiteral("SELECT COUNT(*) FROM packages WHERE review_status = ?"),
+            { status }) ||
         !count.next())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QSqlQuery query(db);
-    if (!run(query, kReviewSelect, { status, kPageSize, page * kPageSize }))
-        return ZStoreReply::api(kDbError);
+    if (!ZStoreDatabase::run(query, kReviewSelect, { status, kPageSize, page * kPageSize }))
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QJsonArray packages;
     while (query.next())
         packages.append(packageJson(db, query));
@@ -663,89 +660,95 @@ ZStoreReply ZReviewRoutes::review(const ZStoreRequest &request, const QString &m
 {
     QSqlDatabase db = ZStoreDatabase::connection();
     if (!isReviewer(db, request))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QString md5;
     const QString status = request.field(QStringLiteral("status")).trimmed();
     if (!readMd5(md5Text, &md5) || (status != QLatin1String("1") && status != QLatin1String("-1")))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     // The reason of a rejection, optional and bounded; a pass forgets an earlier one.
     QString reason = status == QLatin1String("-1")
         ? request.field(QStringLiteral("reason")).trimmed().left(kMaxReasonLength)
         : QString();
     if (reason.isNull())
         reason = QStringLiteral("");
-    QString code = kSuccess;
+    QString code = ZStoreStatus::kSuccess;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
         QSqlQuery write(tdb);
         // A rejected package leaves the store; a passed one waits for "online".
-        if (!run(write,
-                 status == QLatin1String("1")
-                     ? QStringLiteral("UPDATE packages SET review_status = 1, review_reason = ?"
-                                      " WHERE md5 = ?")
-                     : QStringLiteral("UPDATE packages SET review_status = -1, state = 0,"
-                                      " review_reason = ? WHERE md5 = ?"),
-                 { reason, md5 }))
+        if (!ZStoreDatabase::run(
+                write,
+                status == QLatin1String("1")
+                    ? QStringLiteral("UPDATE packages SET review_status = 1, review_reason = ?"
+                                     " WHERE md5 = ?")
+                    : QStringLiteral("UPDATE packages SET review_status = -1, state = 0,"
+                                     " review_reason = ? WHERE md5 = ?"),
+                { reason, md5 }))
             return false;
         if (write.numRowsAffected() <= 0)
-            code = kClientError;
+            code = ZStoreStatus::kClientError;
         return true;
     });
-    return ZStoreReply::api(done ? code : kDbError);
+    return ZStoreReply::api(done ? code : ZStoreStatus::kDbError);
 }
 
 ZStoreReply ZReviewRoutes::action(const ZStoreRequest &request, const QString &md5Text) const
 {
     QSqlDatabase db = ZStoreDatabase::connection();
     if (!isReviewer(db, request))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QString md5;
     const QString what = request.field(QStringLiteral("action")).trimmed();
     if (!readMd5(md5Text, &md5))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     if (what == QLatin1String("online")) {
         QString code = kOnline;
         const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
             QSqlQuery write(tdb);
-            if (!run(write,
-                     QStringLiteral(
-                         "UPDATE packages SET state = 1 WHERE md5 = ? AND review_status = 1"),
-                     { md5 }))
+            if (!ZStoreDatabase::run(
+                    write,
+                    QStringLiteral(
+                        "UPDATE packages SET state = 1 WHERE md5 = ? AND review_status = 1"),
+                    { md5 }))
                 return false;
             if (write.numRowsAffected() <= 0)
-                code = kClientError;
+                code = ZStoreStatus::kClientError;
             return true;
         });
-        return ZStoreReply::api(done ? code : kDbError);
+        return ZStoreReply::api(done ? code : ZStoreStatus::kDbError);
     }
     if (what != QLatin1String("delete"))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QStringList files;
     QStringList folders;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
         QSqlQuery rows(tdb);
-        if (!run(rows, QStringLiteral("SELECT file_name, sub_dir FROM packages WHERE md5 = ?"),
-                 { md5 }))
+        if (!ZStoreDatabase::run(
+                rows, QStringLiteral("SELECT file_name, sub_dir FROM packages WHERE md5 = ?"),
+                { md5 }))
             return false;
         while (rows.next()) {
             files.append(rows.value(0).toString());
             folders.append(rows.value(1).toString());
         }
         QSqlQuery write(tdb);
-        return run(write, QStringLiteral("DELETE FROM packages WHERE md5 = ?"), { md5 });
+        return ZStoreDatabase::run(write, QStringLiteral("DELETE FROM packages WHERE md5 = ?"),
+                                   { md5 });
     });
     if (!done)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     if (files.isEmpty())
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     // Only the uploads' own files are removed; names from the database are checked as any
     // other name that leads into the data folder.
     for (const QString &file : qAsConst(files)) {
         if (ZStoreFiles::isPlainName(file))
-            QFile::remove(QDir(m_dataDir).filePath(kPackagesFolder + QLatin1Char('/') + file));
+            QFile::remove(QDir(m_dataDir).filePath(ZStoreCatalogueRoutes::kPackagesFolder +
+                                                   QLatin1Char('/') + file));
     }
     if (folders.contains(QLatin1String(kUploadSubDir))) {
-        QDir pictures(QDir(m_dataDir).filePath(kDesFolder + QLatin1Char('/') +
-                                               QLatin1String(kUploadSubDir) + md5));
+        QDir pictures(QDir(m_dataDir).filePath(ZStoreCatalogueRoutes::kDesFolder +
+                                               QLatin1Char('/') + QLatin1String(kUploadSubDir) +
+                                               md5));
         if (QFileInfo(pictures.path()).isDir() && !QFileInfo(pictures.path()).isSymLink())
             pictures.removeRecursively();
     }

@@ -5,6 +5,7 @@
 #include "ZStoreFiles.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -17,7 +18,6 @@
 #include <utility>
 
 namespace {
-const QString kSuccess = QStringLiteral("s000000");
 const QString kCategories = QStringLiteral("s000005");
 const QString kGoods = QStringLiteral("s000006");
 const QString kBoutiques = QStringLiteral("s000007");
@@ -27,19 +27,14 @@ const QString kInitParasTopDocuments = QStringLiteral("s0000044");
 const QString kRandomTags = QStringLiteral("s000017");
 const QString kTopSymbols = QStringLiteral("s000031");
 const QString kTopDocuments = QStringLiteral("s000032");
-const QString kClientError = QStringLiteral("s110000");
-const QString kNeedLogin = QStringLiteral("s110001");
 const QString kNotPurchased = QStringLiteral("s110002");
-const QString kDbError = QStringLiteral("s121000");
 
 const QString kPackagesPath = QStringLiteral("/api/v1/store/packages");
 const QString kFilesPath = QStringLiteral("/api/v1/store/files");
-const QString kDesFolder = QStringLiteral("packageDes");
 // The sub-folder of uploaded packages' pictures.
 const QString kUploadFolder = QStringLiteral("uploads");
 const QString kAdvertFolder = QStringLiteral("other");
 const QString kAdvertSubFolder = QStringLiteral("HomeAd");
-const QString kPackagesFolder = QStringLiteral("packages");
 
 // The count lists show when the request names none: the home page's two rows of three.
 constexpr qint64 kDefaultCateCount = 6;
@@ -302,7 +297,7 @@ ZStoreReply ZStoreCatalogueRoutes::categories(const ZStoreRequest &) const
     QSqlDatabase db = ZStoreDatabase::connection();
     QJsonObject message;
     if (!categoriesJson(db, &message))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(kCategories, message);
 }
 
@@ -310,12 +305,12 @@ ZStoreReply ZStoreCatalogueRoutes::goods(const ZStoreRequest &request, bool bout
 {
     qint64 count = 0;
     if (!countField(request, QStringLiteral("cateCount"), kDefaultCateCount, &count))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QSqlDatabase db = ZStoreDatabase::connection();
     QJsonObject byTitle;
     if (!packagesByTitle(db, boutiques ? QStringLiteral(" AND p.boutique = 1") : QString(),
                          kGoodsOrder, count, &byTitle))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(boutiques ? kBoutiques : kGoods, byTitle);
 }
 
@@ -323,11 +318,11 @@ ZStoreReply ZStoreCatalogueRoutes::topDocuments(const ZStoreRequest &request) co
 {
     qint64 count = 0;
     if (!countField(request, QStringLiteral("count"), kDefaultTopCount, &count))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QSqlDatabase db = ZStoreDatabase::connection();
     QJsonObject byTitle;
     if (!packagesByTitle(db, kDocumentCondition, kGoodsOrder, count, &byTitle))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(kTopDocuments, byTitle);
 }
 
@@ -335,14 +330,14 @@ ZStoreReply ZStoreCatalogueRoutes::topSymbols(const ZStoreRequest &request) cons
 {
     qint64 count = 0;
     if (!countField(request, QStringLiteral("count"), kDefaultTopCount, &count))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QSqlDatabase db = ZStoreDatabase::connection();
     QJsonArray list;
     if (!packageList(db,
                      kPackageSelect + QStringLiteral(" AND p.kind <> 'document' ORDER BY ") +
                          kGoodsOrder + QStringLiteral(" LIMIT ?"),
                      { count }, &list))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(kTopSymbols, list);
 }
 
@@ -350,10 +345,10 @@ ZStoreReply ZStoreCatalogueRoutes::randomTags(const ZStoreRequest &request) cons
 {
     qint64 count = 0;
     if (!countField(request, QStringLiteral("count"), kDefaultCateCount, &count))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QStringList all;
     if (!onlineTags(&all))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     // count distinct positions, each subset equally likely (Floyd's sampling), then shuffled:
     // what "ORDER BY RANDOM() LIMIT count" gives, without sorting every tag on each request.
     const int n = all.size();
@@ -410,11 +405,11 @@ ZStoreReply ZStoreCatalogueRoutes::initParas(const ZStoreRequest &request) const
     const bool forGoods = requestFor == QLatin1String("goods");
     const bool forTopDocuments = requestFor == QLatin1String("topDocuments");
     if (!requestFor.isEmpty() && !forGoods && !forTopDocuments)
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QSqlDatabase db = ZStoreDatabase::connection();
     QJsonObject categoryMessage;
     if (!categoriesJson(db, &categoryMessage))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QJsonObject message;
     message.insert(QStringLiteral("categories"), categoryMessage);
     message.insert(QStringLiteral("packageDesDir"),
@@ -423,7 +418,7 @@ ZStoreReply ZStoreCatalogueRoutes::initParas(const ZStoreRequest &request) const
         QJsonObject byTitle;
         if (!packagesByTitle(db, forTopDocuments ? kDocumentCondition : QString(), kGoodsOrder,
                              kDefaultCateCount, &byTitle))
-            return ZStoreReply::api(kDbError);
+            return ZStoreReply::api(ZStoreStatus::kDbError);
         message.insert(forGoods ? QStringLiteral("goods") : QStringLiteral("topDocuments"),
                        byTitle);
     }
@@ -435,21 +430,21 @@ ZStoreReply ZStoreCatalogueRoutes::packageInfo(const ZStoreRequest &request,
 {
     qint64 id = 0;
     if (!packageId(idText, &id))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QSqlDatabase db = ZStoreDatabase::connection();
     QSqlQuery query(db);
     query.prepare(kPackageSelect + QStringLiteral(" AND p.id = ?"));
     query.addBindValue(id);
     if (!query.exec())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     if (!query.next())
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     const QJsonObject basicInfo = packageJson(query, true);
 
     QJsonArray overviews;
     QJsonArray tags;
     if (!packageTexts(db, id, &overviews, &tags))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
 
     QJsonArray relations;
     if (!packageList(db,
@@ -459,7 +454,7 @@ ZStoreReply ZStoreCatalogueRoutes::packageInfo(const ZStoreRequest &request,
                                         " FROM package_relations r WHERE r.package_id = ? AND"
                                         " r.related_id = p.id), p.id"),
                      { id, id }, &relations))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
 
     bool attention = false;
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
@@ -470,7 +465,7 @@ ZStoreReply ZStoreCatalogueRoutes::packageInfo(const ZStoreRequest &request,
         attentionQuery.addBindValue(account);
         attentionQuery.addBindValue(id);
         if (!attentionQuery.exec())
-            return ZStoreReply::api(kDbError);
+            return ZStoreReply::api(ZStoreStatus::kDbError);
         attention = attentionQuery.next();
     }
 
@@ -490,19 +485,19 @@ ZStoreReply ZStoreCatalogueRoutes::attention(const ZStoreRequest &request,
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     qint64 id = 0;
     const QString status = request.field(QStringLiteral("status")).trimmed();
     if (!packageId(idText, &id) || (status != QLatin1String("1") && status != QLatin1String("0")))
-        return ZStoreReply::api(kClientError);
-    QString code = kSuccess;
+        return ZStoreReply::api(ZStoreStatus::kClientError);
+    QString code = ZStoreStatus::kSuccess;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
         bool found = false;
         int price = 0;
         if (!onlinePrice(tdb, id, &found, &price))
             return false;
         if (!found) {
-            code = kClientError;
+            code = ZStoreStatus::kClientError;
             return true;
         }
         QSqlQuery change(tdb);
@@ -521,7 +516,7 @@ ZStoreReply ZStoreCatalogueRoutes::attention(const ZStoreRequest &request,
         }
         return change.exec();
     });
-    return ZStoreReply::api(done ? code : kDbError);
+    return ZStoreReply::api(done ? code : ZStoreStatus::kDbError);
 }
 
 QString ZStoreCatalogueRoutes::downloadRefusal(QSqlDatabase &db, const ZStoreRequest &request,
@@ -532,20 +527,20 @@ QString ZStoreCatalogueRoutes::downloadRefusal(QSqlDatabase &db, const ZStoreReq
         "SELECT price, author_id, file_name FROM packages WHERE id = ? AND state = 1"));
     query.addBindValue(id);
     if (!query.exec())
-        return kDbError;
+        return ZStoreStatus::kDbError;
     if (!query.next())
-        return kClientError;
+        return ZStoreStatus::kClientError;
     *fileName = query.value(2).toString();
     *accountId = ZStoreAccounts::requestAccount(db, request);
     // A client that sends a session the server no longer knows believes it is logged in: it
     // learns that the login expired, so that the install is recorded once it logs in again,
     // instead of a download that no account's install records hold.
     if (*accountId < 0 && ZStoreAccounts::hasSessionCookie(request))
-        return kNeedLogin;
+        return ZStoreStatus::kNeedLogin;
     if (query.value(0).toInt() <= 0)
         return QString();
     if (*accountId < 0)
-        return kNeedLogin;
+        return ZStoreStatus::kNeedLogin;
     if (!query.value(1).isNull() && query.value(1).toLongLong() == *accountId)
         return QString();
     QSqlQuery bought(db);
@@ -554,7 +549,7 @@ QString ZStoreCatalogueRoutes::downloadRefusal(QSqlDatabase &db, const ZStoreReq
     bought.addBindValue(*accountId);
     bought.addBindValue(id);
     if (!bought.exec())
-        return kDbError;
+        return ZStoreStatus::kDbError;
     return bought.next() ? QString() : kNotPurchased;
 }
 
@@ -563,7 +558,7 @@ ZStoreReply ZStoreCatalogueRoutes::download(const ZStoreRequest &request,
 {
     qint64 id = 0;
     if (!packageId(idText, &id))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QSqlDatabase db = ZStoreDatabase::connection();
     QString fileName;
     qint64 account = -1;
@@ -589,7 +584,7 @@ ZStoreReply ZStoreCatalogueRoutes::download(const ZStoreRequest &request,
         return install.exec();
     });
     if (!counted)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     ZStoreReply reply;
     reply.httpStatus = 302;
     reply.contentType = QByteArrayLiteral("text/plain; charset=utf-8");
@@ -606,11 +601,11 @@ ZStoreReply ZStoreCatalogueRoutes::recordInstall(const ZStoreRequest &request,
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     qint64 id = 0;
     if (!packageId(idText, &id))
-        return ZStoreReply::api(kClientError);
-    QString code = kSuccess;
+        return ZStoreReply::api(ZStoreStatus::kClientError);
+    QString code = ZStoreStatus::kSuccess;
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
         // Only a free package can have been downloaded without a session.
         bool found = false;
@@ -618,7 +613,7 @@ ZStoreReply ZStoreCatalogueRoutes::recordInstall(const ZStoreRequest &request,
         if (!onlinePrice(tdb, id, &found, &price))
             return false;
         if (!found) {
-            code = kClientError;
+            code = ZStoreStatus::kClientError;
             return true;
         }
         if (price > 0) {
@@ -636,7 +631,7 @@ ZStoreReply ZStoreCatalogueRoutes::recordInstall(const ZStoreRequest &request,
         install.addBindValue(id);
         return install.exec();
     });
-    return ZStoreReply::api(done ? code : kDbError);
+    return ZStoreReply::api(done ? code : ZStoreStatus::kDbError);
 }
 
 ZStoreReply ZStoreCatalogueRoutes::packageFile(const ZStoreRequest &request,
@@ -644,7 +639,7 @@ ZStoreReply ZStoreCatalogueRoutes::packageFile(const ZStoreRequest &request,
 {
     qint64 id = 0;
     if (!packageId(idText, &id))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     QSqlDatabase db = ZStoreDatabase::connection();
     QString fileName;
     qint64 account = -1;

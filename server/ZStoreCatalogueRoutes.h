@@ -28,6 +28,10 @@ public:
     static constexpr int kPackageColumns = 19;
     // The advert pictures: "01.jpg" to this number.
     static constexpr int kAdverts = 5;
+    // The data folder's folders of the package files and of the description pictures; the review
+    // routes store an upload's package and pictures in them.
+    inline static const QString kPackagesFolder = QStringLiteral("packages");
+    inline static const QString kDesFolder = QStringLiteral("packageDes");
 
     // The data folder whose "packages", "packageDes" and "other/HomeAd" folders the file
     // routes serve, and the server's address as its clients reach it.

@@ -14,7 +14,7 @@ namespace {
 constexpr quint32 kCodeCount = 1000000;
 constexpr int kSaltBytes = 16;
 
-QByteArray codeMessage(const QString &purpose, const QString &target, const QString &code)
+QByteArray macInput(const QString &purpose, const QString &target, const QString &code)
 {
     QByteArray message = purpose.toUtf8();
     message += '\0';
@@ -30,7 +30,7 @@ QByteArray codeMessage(const QString &purpose, const QString &target, const QStr
 QByteArray codeHash(const QByteArray &salt, const QString &purpose, const QString &target,
                     const QString &code)
 {
-    return ZStoreSecrets::mac(QByteArray("code", 5) + salt + codeMessage(purpose, target, code));
+    return ZStoreSecrets::mac(QByteArray("code", 5) + salt + macInput(purpose, target, code));
 }
 
 // The hash of a code in a row without a server key: salted only. Such a row lives 30
@@ -38,7 +38,7 @@ QByteArray codeHash(const QByteArray &salt, const QString &purpose, const QStrin
 QByteArray legacyCodeHash(const QByteArray &salt, const QString &purpose, const QString &target,
                           const QString &code)
 {
-    return QMessageAuthenticationCode::hash(codeMessage(purpose, target, code), salt,
+    return QMessageAuthenticationCode::hash(macInput(purpose, target, code), salt,
                                             QCryptographicHash::Sha256);
 }
 

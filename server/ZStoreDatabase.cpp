@@ -561,6 +561,15 @@ bool ZStoreDatabase::begin(QSqlDatabase &db)
     return false;
 }
 
+bool ZStoreDatabase::run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
 qint64 ZStoreDatabase::insertedId(QSqlQuery &query)
 {
     const qint64 id = query.isActive() && query.next() ? query.value(0).toLongLong() : -1;

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 
 // The server's database: an SQLite file in the data folder (the default, for one process), or a
 // PostgreSQL database that any number of server processes share. Both hold one schema, made by
@@ -70,6 +71,9 @@ public:
         return true;
     }
 
+    // Prepares sql on query, binds values to its placeholders in their order and runs it; false
+    // when it could not be prepared or run.
+    static bool run(QSqlQuery &query, const QString &sql, const QVariantList &values);
     // The id of the row a prepared "INSERT ... RETURNING id" made, after exec(); -1 when it
     // failed. The statement is finished, so its transaction can commit.
     static qint64 insertedId(QSqlQuery &query);

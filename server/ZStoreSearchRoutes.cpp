@@ -5,6 +5,7 @@
 #include "ZStoreDatabase.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,9 +17,6 @@ const QString kSearchSuccess = QStringLiteral("s000008");
 const QString kTitleListSuccess = QStringLiteral("s000023");
 const QString kAttentionsSuccess = QStringLiteral("s000029");
 const QString kInstallsSuccess = QStringLiteral("s000030");
-const QString kClientError = QStringLiteral("s110000");
-const QString kNeedLogin = QStringLiteral("s110001");
-const QString kDbError = QStringLiteral("s121000");
 
 // The filter value that stands for any.
 const QString kAll = QStringLiteral("全部");
@@ -67,15 +65,6 @@ struct ListQuery
     }
 };
 
-bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
 // pageIndex (from 1) and pageMax (1..kMaxPageMax), with their defaults when absent; false
 // when one is present but out of its range or no number.
 bool pageFields(const ZStoreRequest &request, qint64 *pageIndex, qint64 *pageMax)
@@ -107,26 +96,28 @@ ZStoreReply listPage(const ZStoreRequest &request, QSqlDatabase &db, qint64 acco
     qint64 pageIndex = 0;
     qint64 pageMax = 0;
     if (!pageFields(request, &pageIndex, &pageMax))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     const QString where = QStringLiteral(" WHERE p.state = 1") + list.conditions;
     QSqlQuery count(db);
-    if (!run(count,
-             QStringLiteral("SELECT COUNT(*) FROM (") + ZStoreCatalogueRoutes::packageSelect() +
-                 where + QStringLiteral(") AS listed"),
-             list.conditionValues) ||
+    if (!ZStoreDatabase::run(count,
+                             QStringLiteral("SELECT COUNT(*) FROM (") +
+                                 ZStoreCatalogueRoutes::packageSelect() + where +
+                                 QStringLiteral(") AS listed"),
+                             list.conditionValues) ||
         !count.next())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
 
     QVariantList values { account };
     values += list.conditionValues;
     values += list.orderValues;
     values << pageMax << (pageIndex - 1) * pageMax;
     QSqlQuery page(db);
-    if (!run(page,
-             ZStoreCatalogueRoutes::packageSelect(kInstalledColumn) + where +
-                 QStringLiteral(" ORDER BY ") + list.order + QStringLiteral(" LIMIT ? OFFSET ?"),
-             values))
-        return ZStoreReply::api(kDbError);
+    if (!ZStoreDatabase::run(page,
+                             ZStoreCatalogueRoutes::packageSelect(kInstalledColumn) + where +
+                                 QStringLiteral(" ORDER BY ") + list.order +
+                                 QStringLiteral(" LIMIT ? OFFSET ?"),
+                             values))
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QJsonArray packages;
     while (page.next()) {
         QJsonObject package = ZStoreCatalogueRoutes::packageJson(page, false);
@@ -155,7 +146,7 @@ ZStoreReply accountList(const ZStoreRequest &request, const QString &table, cons
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     ListQuery list;
     list.add(QStringLiteral("p.id IN (SELECT package_id FROM %1 WHERE account_id = ?)").arg(table),
              { account });
@@ -216,7 +207,7 @@ ZStoreReply ZStoreSearchRoutes::search(const ZStoreRequest &request)
     const QString name = request.field(QStringLiteral("name")).trimmed();
     if (!type.isEmpty() && type != QLatin1String("all") && type != QLatin1String("name") &&
         type != QLatin1String("author") && type != QLatin1String("tag"))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     ListQuery list;
     if (!name.isEmpty()) {
         const QString pattern = containsPattern(name);

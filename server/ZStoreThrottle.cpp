@@ -13,14 +13,6 @@ namespace {
 // Expired rows are removed at every this many events of a process.
 constexpr int kSweepEvery = 1024;
 
-bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
 const QString kAccountKind = QStringLiteral("account");
 const QString kPairKind = QStringLiteral("pair");
 const QString kAddressKind = QStringLiteral("address");
@@ -58,26 +50,29 @@ bool ZStoreRateLimit::take(const QString &key)
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
         QSqlQuery query(tx);
         if (sweep &&
-            !run(query, QStringLiteral("DELETE FROM rate_events WHERE scope = ? AND at_ms <= ?"),
-                 { m_scope, now - m_windowMs }))
+            !ZStoreDatabase::run(
+                query, QStringLiteral("DELETE FROM rate_events WHERE scope = ? AND at_ms <= ?"),
+                { m_scope, now - m_windowMs }))
             return false;
-        if (!run(query,
-                 QStringLiteral("DELETE FROM rate_events WHERE scope = ? AND event_key = ?"
-                                " AND at_ms <= ?"),
-                 { m_scope, addressValue(key), now - m_windowMs }) ||
-            !run(query,
-                 QStringLiteral("SELECT COUNT(*) FROM rate_events WHERE scope = ?"
-                                " AND event_key = ?"),
-                 { m_scope, addressValue(key) }) ||
+        if (!ZStoreDatabase::run(
+                query,
+                QStringLiteral("DELETE FROM rate_events WHERE scope = ? AND event_key = ?"
+                               " AND at_ms <= ?"),
+                { m_scope, addressValue(key), now - m_windowMs }) ||
+            !ZStoreDatabase::run(query,
+                                 QStringLiteral("SELECT COUNT(*) FROM rate_events WHERE scope = ?"
+                                                " AND event_key = ?"),
+                                 { m_scope, addressValue(key) }) ||
             !query.next())
             return false;
         if (query.value(0).toLongLong() >= m_maxEvents)
             return true;
         allowed = true;
-        return run(query,
-                   QStringLiteral("INSERT INTO rate_events (scope, event_key, at_ms)"
-                                  " VALUES (?, ?, ?)"),
-                   { m_scope, addressValue(key), now });
+        return ZStoreDatabase::run(
+            query,
+            QStringLiteral("INSERT INTO rate_events (scope, event_key, at_ms)"
+                           " VALUES (?, ?, ?)"),
+            { m_scope, addressValue(key), now });
     });
     return done && allowed;
 }
@@ -86,11 +81,12 @@ bool ZStoreLoginGuard::load(QSqlDatabase &db, const QString &kind, const QString
                             qint64 account, Record *record, Bucket *bucket, bool *failed)
 {
     QSqlQuery query(db);
-    if (!run(query,
-             QStringLiteral("SELECT failures, first_ms, last_ms, locked_until_ms, spent,"
-                            " updated_ms FROM login_records WHERE kind = ? AND address = ?"
-                            " AND account = ?"),
-             { kind, addressValue(address), account })) {
+    if (!ZStoreDatabase::run(
+            query,
+            QStringLiteral("SELECT failures, first_ms, last_ms, locked_until_ms, spent,"
+                           " updated_ms FROM login_records WHERE kind = ? AND address = ?"
+                           " AND account = ?"),
+            { kind, addressValue(address), account })) {
         *failed = true;
         return false;
     }
@@ -113,7 +109,7 @@ bool ZStoreLoginGuard::save(QSqlDatabase &db, const QString &kind, const QString
                             qint64 account, const Record &record, const Bucket &bucket)
 {
     QSqlQuery query(db);
-    return run(
+    return ZStoreDatabase::run(
         query,
         QStringLiteral("INSERT INTO login_records (kind, address, account, failures, first_ms,"
                        " last_ms, locked_until_ms, spent, updated_ms)"
@@ -215,14 +211,15 @@ bool ZStoreLoginGuard::failed(qint64 account, const QString &address)
         // counting inside the window, addresses whose spent failures have refilled.
         QSqlQuery sweeper(tx);
         if (sweep &&
-            (!run(sweeper,
-                  QStringLiteral("DELETE FROM login_records WHERE kind <> ? AND"
-                                 " locked_until_ms <= ? AND (failures = 0 OR first_ms <= ?)"),
-                  { kAddressKind, now, now - kWindowSeconds * 1000 }) ||
-             !run(sweeper,
-                  QStringLiteral("DELETE FROM login_records WHERE kind = ? AND"
-                                 " spent * ? <= ? - updated_ms"),
-                  { kAddressKind, 60000.0 / kAddressRefillPerMinute, now })))
+            (!ZStoreDatabase::run(
+                 sweeper,
+                 QStringLiteral("DELETE FROM login_records WHERE kind <> ? AND"
+                                " locked_until_ms <= ? AND (failures = 0 OR first_ms <= ?)"),
+                 { kAddressKind, now, now - kWindowSeconds * 1000 }) ||
+             !ZStoreDatabase::run(sweeper,
+                                  QStringLiteral("DELETE FROM login_records WHERE kind = ? AND"
+                                                 " spent * ? <= ? - updated_ms"),
+                                  { kAddressKind, 60000.0 / kAddressRefillPerMinute, now })))
             return false;
         if (!address.isEmpty()) {
             Bucket bucket;
@@ -248,7 +245,8 @@ bool ZStoreLoginGuard::failed(qint64 account, const QString &address)
 void ZStoreLoginGuard::succeeded(qint64 account, const QString &address)
 {
     QSqlQuery query(ZStoreDatabase::connection());
-    run(query,
+    ZStoreDatabase::run(
+        query,
         QStringLiteral("DELETE FROM login_records WHERE kind = ? AND address = ? AND account = ?"),
         { kPairKind, addressValue(address), account });
 }
@@ -256,6 +254,7 @@ void ZStoreLoginGuard::succeeded(qint64 account, const QString &address)
 void ZStoreLoginGuard::clearAccount(qint64 account)
 {
     QSqlQuery query(ZStoreDatabase::connection());
-    run(query, QStringLiteral("DELETE FROM login_records WHERE kind IN (?, ?) AND account = ?"),
+    ZStoreDatabase::run(
+        query, QStringLiteral("DELETE FROM login_records WHERE kind IN (?, ?) AND account = ?"),
         { kAccountKind, kPairKind, account });
 }

@@ -3,6 +3,7 @@
 #include "ZStoreDatabase.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -14,9 +15,7 @@
 #include <limits>
 
 namespace {
-const QString kSuccess = QStringLiteral("s000000");
 const QString kMalformed = QStringLiteral("s110000");
-const QString kDbError = QStringLiteral("s121000");
 const QString kField = QStringLiteral("userOperation");
 
 const char *const kTextMembers[] = { "hardCode", "hostName", "hardType", "startTime", "endTime" };
@@ -92,6 +91,6 @@ ZStoreReply ZUsageRoutes::userOperation(const ZStoreRequest &request) const
                               .toJson(QJsonDocument::Compact)));
     insert.addBindValue(QDateTime::currentSecsSinceEpoch());
     if (!insert.exec())
-        return ZStoreReply::api(kDbError);
-    return ZStoreReply::api(kSuccess);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    return ZStoreReply::api(ZStoreStatus::kSuccess);
 }

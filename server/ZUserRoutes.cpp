@@ -8,6 +8,7 @@
 #include "ZStoreOutbox.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 #include "ZStoreThrottle.h"
 
 #include <QCryptographicHash>
@@ -29,17 +30,10 @@ const QString kModifyUserInfoSuccess = QStringLiteral("s000019");
 const QString kModifyPasswordSuccess = QStringLiteral("s000020");
 const QString kResendActivationSuccess = QStringLiteral("s000026");
 const QString kFeedbackSuccess = QStringLiteral("s000028");
-const QString kNeedLogin = QStringLiteral("s110001");
 const QString kRegisterInputs = QStringLiteral("s110100");
 const QString kPasswordFormat = QStringLiteral("s110102");
 const QString kRepeatUser = QStringLiteral("s110103");
-const QString kRepeatEMail = QStringLiteral("s110104");
-const QString kRepeatPhone = QStringLiteral("s110105");
-const QString kInsufficientField = QStringLiteral("s110108");
-const QString kInvalidPhone = QStringLiteral("s110109");
-const QString kInvalidEMail = QStringLiteral("s110110");
 const QString kInvalidName = QStringLiteral("s110111");
-const QString kInvalidToken = QStringLiteral("s110112");
 const QString kRegistrableEMail = QStringLiteral("s110113");
 const QString kRegistrablePhone = QStringLiteral("s110114");
 const QString kRegistrableUser = QStringLiteral("s110115");
@@ -48,11 +42,8 @@ const QString kLoginInput = QStringLiteral("s110200");
 const QString kLoginNoUser = QStringLiteral("s110201");
 const QString kLoginNoPhone = QStringLiteral("s110202");
 const QString kLoginNoEMail = QStringLiteral("s110203");
-const QString kLoginPassword = QStringLiteral("s110204");
 // Too many failed logins of the account or from the address: locked for a while.
 const QString kLoginLocked = QStringLiteral("s110205");
-const QString kOperateTooMuch = QStringLiteral("s110006");
-const QString kDbError = QStringLiteral("s121000");
 const QString kUserInsertError = QStringLiteral("s121001");
 
 constexpr int kMaxNameLength = 32;
@@ -423,7 +414,7 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
     const QString levelText = request.field(QStringLiteral("passwordLevel"));
 
     if (password.isEmpty() || (email.isEmpty() && typedPhone.isEmpty()))
-        return ZStoreReply::api(kInsufficientField);
+        return ZStoreReply::api(ZStoreStatus::kInsufficientField);
     if (!isPasswordDigest(password))
         return ZStoreReply::api(kPasswordFormat);
     qint64 level = 0;
@@ -431,10 +422,10 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
         (!ZStoreRequest::readInt(levelText, &level) || level < 0 || level > 100))
         return ZStoreReply::api(kRegisterInputs);
     if (!email.isEmpty() && !isEMail(email))
-        return ZStoreReply::api(kInvalidEMail);
+        return ZStoreReply::api(ZStoreStatus::kInvalidEMail);
     if (!typedPhone.isEmpty() &&
         ZStoreAccounts::kindOf(typedPhone) != ZStoreAccounts::NameKind::Phone)
-        return ZStoreReply::api(kInvalidPhone);
+        return ZStoreReply::api(ZStoreStatus::kInvalidPhone);
     const QString phone =
         typedPhone.isEmpty() ? typedPhone : ZStoreAccounts::storedPhone(typedPhone);
     if (!name.isEmpty() && ZStoreAccounts::kindOf(name) != ZStoreAccounts::NameKind::Name)
@@ -444,7 +435,7 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
     // A phone number counts only with the code this server sent to it for registration.
     const QString phoneCode = request.field(QStringLiteral("verificationToken"));
     if (!phone.isEmpty() && phoneCode.trimmed().isEmpty())
-        return ZStoreReply::api(kInvalidToken);
+        return ZStoreReply::api(ZStoreStatus::kInvalidToken);
 
     QSqlDatabase db = ZStoreDatabase::connection();
     bool failed = false;
@@ -457,15 +448,15 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
     if (reviewerName && ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) >= 0)
         return ZStoreReply::api(kRepeatUser);
     if (!email.isEmpty() && taken(db, "email", email, &failed))
-        return ZStoreReply::api(kRepeatEMail);
+        return ZStoreReply::api(ZStoreStatus::kRepeatEMail);
     if (!phone.isEmpty() && taken(db, "phone", phone, &failed))
-        return ZStoreReply::api(kRepeatPhone);
+        return ZStoreReply::api(ZStoreStatus::kRepeatPhone);
     if (failed)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     // Each registration costs a key derivation and may send a mail: one client address makes
     // a bounded number an hour.
     if (!m_registrations->take(request.remoteAddress))
-        return ZStoreReply::api(kOperateTooMuch);
+        return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
 
     const QByteArray salt = ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes);
     const QByteArray key = ZStoreAccounts::deriveKey(password, salt, m_kdfIterations);
@@ -518,7 +509,7 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
     if (!stored)
         return ZStoreReply::api(kUserInsertError);
     if (codeRefused)
-        return ZStoreReply::api(kInvalidToken);
+        return ZStoreReply::api(ZStoreStatus::kInvalidToken);
     return ZStoreReply::api(kRegistered);
 }
 
@@ -541,7 +532,7 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
         case ZStoreLoginGuard::Verdict::Locked:
             return ZStoreReply::api(kLoginLocked);
         case ZStoreLoginGuard::Verdict::TooSoon:
-            return ZStoreReply::api(kOperateTooMuch);
+            return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
         case ZStoreLoginGuard::Verdict::Allowed:
             break;
         }
@@ -565,7 +556,7 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
     if (!byToken) {
         if (!ZStoreAccounts::checkPassword(db, account, password)) {
             const bool locked = m_loginGuard->failed(account, address);
-            return ZStoreReply::api(locked ? kLoginLocked : kLoginPassword);
+            return ZStoreReply::api(locked ? kLoginLocked : ZStoreStatus::kLoginPassword);
         }
         m_loginGuard->succeeded(account, address);
     }
@@ -586,15 +577,15 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
         return !newToken.isEmpty();
     });
     if (refused)
-        return ZStoreReply::api(kLoginPassword);
+        return ZStoreReply::api(ZStoreStatus::kLoginPassword);
     if (!done)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
 
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT name, email_verified FROM accounts WHERE id = ?"));
     query.addBindValue(account);
     if (!query.exec() || !query.next())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QJsonObject message;
     message.insert(QStringLiteral("id"), double(account));
     message.insert(QStringLiteral("name"), query.value(0).toString());
@@ -614,9 +605,9 @@ ZStoreReply ZUserRoutes::logout(const ZStoreRequest &request) const
     QSqlDatabase db = ZStoreDatabase::connection();
     const QByteArray token = request.cookie(QString::fromLatin1(ZStoreAccounts::kSessionCookie));
     if (ZStoreAccounts::sessionAccount(db, token) < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     if (!ZStoreAccounts::endSession(db, token))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     ZStoreReply reply = ZStoreReply::api(kLoggedOut);
     reply.headers.append(
         qMakePair(QByteArrayLiteral("Set-Cookie"), ZStoreAccounts::clearedSessionCookie()));
@@ -628,14 +619,14 @@ ZStoreReply ZUserRoutes::profile(const ZStoreRequest &request) const
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
         "SELECT name, email, phone, avatar, interest, reg_time, birthday, sex, credits,"
         " email_verified, password_level FROM accounts WHERE id = ?"));
     query.addBindValue(account);
     if (!query.exec() || !query.next())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QJsonObject message;
     message.insert(QStringLiteral("id"), double(account));
     message.insert(QStringLiteral("name"), query.value(0).toString());
@@ -663,7 +654,7 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
 
     QStringList columns;
     QVariantList values;
@@ -741,7 +732,7 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
     if (nameTaken)
         return ZStoreReply::api(kRepeatUser);
     if (!done)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     // The stored values after the change, which the page writes into its account.
     return ZStoreReply::api(kModifyUserInfoSuccess, stored);
 }
@@ -764,18 +755,18 @@ ZStoreReply ZUserRoutes::check(CheckKind kind, const QString &value) const
     }
     case CheckKind::EMail:
         if (!isEMail(value))
-            return ZStoreReply::api(kInvalidEMail);
+            return ZStoreReply::api(ZStoreStatus::kInvalidEMail);
         column = "email";
         registrable = kRegistrableEMail;
-        repeat = kRepeatEMail;
+        repeat = ZStoreStatus::kRepeatEMail;
         break;
     case CheckKind::Phone:
         if (ZStoreAccounts::kindOf(value) != ZStoreAccounts::NameKind::Phone)
-            return ZStoreReply::api(kInvalidPhone);
+            return ZStoreReply::api(ZStoreStatus::kInvalidPhone);
         checked = ZStoreAccounts::storedPhone(value);
         column = "phone";
         registrable = kRegistrablePhone;
-        repeat = kRepeatPhone;
+        repeat = ZStoreStatus::kRepeatPhone;
         break;
     }
     QSqlDatabase db = ZStoreDatabase::connection();
@@ -784,7 +775,7 @@ ZStoreReply ZUserRoutes::check(CheckKind kind, const QString &value) const
         (kind == CheckKind::Name &&
          taken(db, "name_key", ZStoreAccounts::nameLook(checked), &failed));
     if (failed)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(isTaken ? repeat : registrable);
 }
 
@@ -795,11 +786,11 @@ ZStoreReply ZUserRoutes::changePassword(const ZStoreRequest &request) const
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     const QString oldPassword = request.field(QStringLiteral("oldPassword")).toLower();
     const QString newPassword = request.field(QStringLiteral("newPassword")).toLower();
     if (oldPassword.isEmpty() || newPassword.isEmpty())
-        return ZStoreReply::api(kInsufficientField);
+        return ZStoreReply::api(ZStoreStatus::kInsufficientField);
     if (!isPasswordDigest(oldPassword) || !isPasswordDigest(newPassword))
         return ZStoreReply::api(kPasswordFormat);
     qint64 level = 0;
@@ -831,7 +822,7 @@ ZStoreReply ZUserRoutes::changePassword(const ZStoreRequest &request) const
         return sessions.exec();
     });
     if (!done)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(kModifyPasswordSuccess);
 }
 
@@ -845,7 +836,7 @@ ZStoreReply ZUserRoutes::retrievePassword(const ZStoreRequest &request) const
     const QString email = request.field(QStringLiteral("email"));
     const QString typedPhone = request.field(QStringLiteral("phone"));
     if (email.isEmpty() && typedPhone.isEmpty())
-        return ZStoreReply::api(kInsufficientField);
+        return ZStoreReply::api(ZStoreStatus::kInsufficientField);
     const QString phone = ZStoreAccounts::kindOf(typedPhone) == ZStoreAccounts::NameKind::Phone
         ? ZStoreAccounts::storedPhone(typedPhone)
         : typedPhone;
@@ -857,7 +848,7 @@ ZStoreReply ZUserRoutes::retrievePassword(const ZStoreRequest &request) const
                          : QStringLiteral("SELECT id, email FROM accounts WHERE phone = ?"));
     query.addBindValue(byMail ? email : phone);
     if (!query.exec())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     if (!query.next())
         return ZStoreReply::api(byMail ? kLoginNoEMail : kLoginNoPhone);
     const qint64 account = query.value(0).toLongLong();
@@ -865,7 +856,7 @@ ZStoreReply ZUserRoutes::retrievePassword(const ZStoreRequest &request) const
     if (address.isEmpty())
         return ZStoreReply::api(kLoginNoPhone);
     if (!m_outbox.admit(address, request.remoteAddress))
-        return ZStoreReply::api(kOperateTooMuch);
+        return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
 
     const QByteArray token = ZStoreAccounts::randomBytes(ZStoreAccounts::kTokenBytes).toHex();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -892,7 +883,7 @@ ZStoreReply ZUserRoutes::retrievePassword(const ZStoreRequest &request) const
         },
         address, subject, body);
     if (!stored)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(kResetPasswordSuccess);
 }
 
@@ -1026,19 +1017,19 @@ ZStoreReply ZUserRoutes::resendActivation(const ZStoreRequest &request) const
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT email, email_verified FROM accounts WHERE id = ?"));
     query.addBindValue(account);
     if (!query.exec() || !query.next())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     const QString email = query.value(0).toString();
     if (email.isEmpty())
-        return ZStoreReply::api(kInsufficientField);
+        return ZStoreReply::api(ZStoreStatus::kInsufficientField);
     if (query.value(1).toInt() != 0)
         return ZStoreReply::api(kResendActivationSuccess);
     if (!m_outbox.admit(email, request.remoteAddress))
-        return ZStoreReply::api(kOperateTooMuch);
+        return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
 
     const QByteArray token = ZStoreAccounts::randomBytes(ZStoreAccounts::kTokenBytes).toHex();
     const QString subject = activationSubject();
@@ -1053,7 +1044,7 @@ ZStoreReply ZUserRoutes::resendActivation(const ZStoreRequest &request) const
         },
         email, subject, body);
     if (!stored)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(kResendActivationSuccess);
 }
 
@@ -1064,12 +1055,12 @@ ZStoreReply ZUserRoutes::feedback(const ZStoreRequest &request) const
     const QString content = request.field(QStringLiteral("content"));
     const QString contact = request.field(QStringLiteral("contact"));
     if (content.trimmed().isEmpty())
-        return ZStoreReply::api(kInsufficientField);
+        return ZStoreReply::api(ZStoreStatus::kInsufficientField);
     if (content.size() > kMaxFeedbackContent || title.size() > kMaxFeedbackLine ||
         contact.size() > kMaxFeedbackLine)
         return ZStoreReply::api(kRegisterInputs);
     if (!m_feedback->take(request.remoteAddress))
-        return ZStoreReply::api(kOperateTooMuch);
+        return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     QSqlQuery insert(db);
@@ -1081,6 +1072,6 @@ ZStoreReply ZUserRoutes::feedback(const ZStoreRequest &request) const
     insert.addBindValue(emptyWhenNull(contact));
     insert.addBindValue(QDateTime::currentSecsSinceEpoch());
     if (!insert.exec())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(kFeedbackSuccess);
 }

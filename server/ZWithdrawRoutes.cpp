@@ -7,6 +7,7 @@
 #include "ZStoreOutbox.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
+#include "ZStoreStatus.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,19 +18,9 @@
 #include <algorithm>
 
 namespace {
-const QString kSuccess = QStringLiteral("s000000");
-const QString kPhoneCodeSent = QStringLiteral("s000025");
 const QString kWithdrawSuccess = QStringLiteral("s000035");
 const QString kOverviews = QStringLiteral("s000036");
 const QString kModifyAlipaySuccess = QStringLiteral("s000041");
-const QString kClientError = QStringLiteral("s110000");
-const QString kNeedLogin = QStringLiteral("s110001");
-const QString kTooFewCredits = QStringLiteral("s110002");
-const QString kOperateTooMuch = QStringLiteral("s110006");
-const QString kInsufficientField = QStringLiteral("s110108");
-const QString kInvalidToken = QStringLiteral("s110112");
-const QString kLoginPassword = QStringLiteral("s110204");
-const QString kDbError = QStringLiteral("s121000");
 
 // The account's password digest from the request's "password" field is right.
 bool passwordRight(QSqlDatabase &db, qint64 account, const ZStoreRequest &request)
@@ -125,16 +116,16 @@ ZStoreReply ZWithdrawRoutes::state(const ZStoreRequest &request)
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     AccountState state;
     if (!readAccount(db, account, &state))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QJsonObject message;
     message.insert(QStringLiteral("creditsAll"), state.credits);
     message.insert(QStringLiteral("phone"), state.phone);
     message.insert(QStringLiteral("rechargeCredits"), state.rechargeCredits);
     message.insert(QStringLiteral("alipayId"), state.alipayId);
-    return ZStoreReply::api(kSuccess, message);
+    return ZStoreReply::api(ZStoreStatus::kSuccess, message);
 }
 
 ZStoreReply ZWithdrawRoutes::overview(const ZStoreRequest &request)
@@ -142,7 +133,7 @@ ZStoreReply ZWithdrawRoutes::overview(const ZStoreRequest &request)
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     // Each total in one read, so the totals agree with each other.
     QSqlQuery query(db);
     if (!ZCreditValues::run(
@@ -159,7 +150,7 @@ ZStoreReply ZWithdrawRoutes::overview(const ZStoreRequest &request)
                 " FROM accounts a WHERE a.id = ?"),
             { account }) ||
         !query.next())
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QJsonObject message;
     message.insert(QStringLiteral("allCredits"), query.value(0).toDouble());
     message.insert(QStringLiteral("revenueCredits"), query.value(1).toDouble());
@@ -174,16 +165,16 @@ ZStoreReply ZWithdrawRoutes::payAccount(const ZStoreRequest &request)
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     AccountState state;
     if (!readAccount(db, account, &state))
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     QJsonObject message;
     message.insert(QStringLiteral("alipayId"), state.alipayId);
     message.insert(QStringLiteral("alipayName"), state.alipayName);
     message.insert(QStringLiteral("phone"), state.phone);
     message.insert(QStringLiteral("alipayStatus"), state.alipayStatus);
-    return ZStoreReply::api(kSuccess, message);
+    return ZStoreReply::api(ZStoreStatus::kSuccess, message);
 }
 
 ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
@@ -191,15 +182,15 @@ ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     if (!passwordRight(db, account, request))
-        return ZStoreReply::api(kLoginPassword);
+        return ZStoreReply::api(ZStoreStatus::kLoginPassword);
     const QString alipayId = request.field(QStringLiteral("alipayId")).trimmed();
     const QString alipayName = request.field(QStringLiteral("alipayName")).trimmed();
     if (alipayId.isEmpty() || alipayName.isEmpty())
-        return ZStoreReply::api(kInsufficientField);
+        return ZStoreReply::api(ZStoreStatus::kInsufficientField);
     if (!isPayAccountText(alipayId) || !isPayAccountText(alipayName))
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     const QString code = request.field(QStringLiteral("validMa"));
 
     QString refusal;
@@ -208,7 +199,7 @@ ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
         if (!readAccount(tx, account, &state))
             return false;
         if (state.phone.isEmpty()) {
-            refusal = kInsufficientField;
+            refusal = ZStoreStatus::kInsufficientField;
             return true;
         }
         QVariant changes;
@@ -218,7 +209,7 @@ ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
                                    { account, monthStart() }, &changes))
             return false;
         if (changes.toInt() >= ZWithdrawRoutes::kChangesPerMonth) {
-            refusal = kOperateTooMuch;
+            refusal = ZStoreStatus::kOperateTooMuch;
             return true;
         }
         const ZStoreCodes::Check check =
@@ -227,7 +218,7 @@ ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
             return false;
         if (check == ZStoreCodes::Check::Refused) {
             // Committed, so the wrong try counts.
-            refusal = kInvalidToken;
+            refusal = ZStoreStatus::kInvalidToken;
             return true;
         }
         QSqlQuery change(tx);
@@ -243,7 +234,7 @@ ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
             { account, QDateTime::currentSecsSinceEpoch() });
     });
     if (!done)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(refusal.isEmpty() ? kModifyAlipaySuccess : refusal);
 }
 
@@ -253,9 +244,9 @@ ZStoreReply ZWithdrawRoutes::requestPhoneCode(const ZStoreRequest &request,
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     if (!m_outbox.admit(phone, request.remoteAddress))
-        return ZStoreReply::api(kOperateTooMuch);
+        return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
     bool refused = false;
     const bool sent =
         m_outbox.withMessages([&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> &messages) {
@@ -276,10 +267,10 @@ ZStoreReply ZWithdrawRoutes::requestPhoneCode(const ZStoreRequest &request,
             return true;
         });
     if (refused)
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     if (!sent)
-        return ZStoreReply::api(kDbError);
-    return ZStoreReply::api(kPhoneCodeSent);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    return ZStoreReply::api(ZStoreStatus::kPhoneCodeSent);
 }
 
 // The rules are checked in the transaction that takes the credits off, whose write lock keeps
@@ -289,13 +280,13 @@ ZStoreReply ZWithdrawRoutes::withdraw(const ZStoreRequest &request)
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     if (account < 0)
-        return ZStoreReply::api(kNeedLogin);
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     if (!passwordRight(db, account, request))
-        return ZStoreReply::api(kLoginPassword);
+        return ZStoreReply::api(ZStoreStatus::kLoginPassword);
     qint64 amount = 0;
     if (!ZCreditValues::readWholeAmount(request.field(QStringLiteral("amount")), &amount) ||
         amount % 100 != 0 || amount < kMinAmount || amount > kMaxAmount)
-        return ZStoreReply::api(kClientError);
+        return ZStoreReply::api(ZStoreStatus::kClientError);
     const qint64 fee = std::clamp(amount / 100, kMinFee, kMaxFee);
     const QString code = request.field(QStringLiteral("validMa"));
 
@@ -305,11 +296,11 @@ ZStoreReply ZWithdrawRoutes::withdraw(const ZStoreRequest &request)
         if (!readAccount(tx, account, &state))
             return false;
         if (state.alipayId.isEmpty() || state.phone.isEmpty()) {
-            refusal = kInsufficientField;
+            refusal = ZStoreStatus::kInsufficientField;
             return true;
         }
         if (state.credits - state.rechargeCredits < double(amount)) {
-            refusal = kTooFewCredits;
+            refusal = ZStoreStatus::kTooFewCredits;
             return true;
         }
         const ZStoreCodes::Check check =
@@ -317,7 +308,7 @@ ZStoreReply ZWithdrawRoutes::withdraw(const ZStoreRequest &request)
         if (check == ZStoreCodes::Check::Failed)
             return false;
         if (check == ZStoreCodes::Check::Refused) {
-            refusal = kInvalidToken;
+            refusal = ZStoreStatus::kInvalidToken;
             return true;
         }
         QSqlQuery change(tx);
@@ -336,6 +327,6 @@ ZStoreReply ZWithdrawRoutes::withdraw(const ZStoreRequest &request)
               QDateTime::currentSecsSinceEpoch() });
     });
     if (!done)
-        return ZStoreReply::api(kDbError);
+        return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(refusal.isEmpty() ? kWithdrawSuccess : refusal);
 }
