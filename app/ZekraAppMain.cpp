@@ -21,9 +21,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
 #include <QPixmap>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSet>
 #include <QTextCodec>
@@ -226,6 +228,63 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 
+// Loads the OpenGL driver on a thread of its own while the GUI thread makes the window's items.
+// Loading the driver (for the software renderer, LLVM with it) is the largest single piece of
+// work before the first frame, and the window needs it only once it is shown. A context made
+// and thrown away here leaves the driver loaded and its screen set up for the whole process,
+// and the window's own context finds both ready. Only where windows are drawn through the X
+// server; the thread is waited for when this object goes, before the application.
+class OpenGLWarmUp
+{
+public:
+    // Called before the application exists, while the program has no other thread: Qt reads
+    // the setting when the first window is made. Qt's check makes a context of its own on the
+    // GUI thread at that moment, loading the driver there, only to rule out drivers that cannot
+    // draw from a thread of their own (Mesa before 17, the remote renderer of old virtual
+    // machines); no system this program is built for has one. A setting of the user's own
+    // stays.
+    static void skipRedundantCheck()
+    {
+        if (!qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
+            qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
+    }
+
+    OpenGLWarmUp() = default;
+    ~OpenGLWarmUp()
+    {
+        if (m_thread)
+            m_thread->wait();
+    }
+    OpenGLWarmUp(const OpenGLWarmUp &) = delete;
+    OpenGLWarmUp &operator=(const OpenGLWarmUp &) = delete;
+
+    void start()
+    {
+        if (m_thread || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        m_thread.reset(QThread::create([] {
+            QOpenGLContext context;
+            context.create();
+        }));
+        m_thread->start();
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
+
+// Loads the main window. The window's QML types, and the plugins their imports name, are loaded
+// first: the driver's loading holds the dynamic loader's lock, and a plugin loaded meanwhile
+// would wait for it. Then the driver loads beside the making of the window's items; the types
+// stay in the engine's cache for the load.
+void loadMainWindow(OpenGLWarmUp &openGLWarmUp)
+{
+    const QUrl url(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode);
+    const QQmlComponent types(s_engine, url);
+    openGLWarmUp.start();
+    s_engine->load(url);
+}
+
 // Once the main window has shown its first frame, what waited for it runs: first the shell's
 // own work (the welcome dialog, the next thing the user sees), then, once the windows that
 // work opened have drawn too, the held-back parts of the interface and the core's deferred
@@ -326,7 +385,9 @@ QUrl zekraDocumentFromArguments(const QStringList &arguments)
 int zekraAppMain(int &argc, char **argv)
 {
     initResources();
+    OpenGLWarmUp::skipRedundantCheck();
     QApplication app(argc, argv);
+    OpenGLWarmUp openGLWarmUp;
     const FontWarmUp fontWarmUp;
 
     ZInstanceMarker marker;
@@ -368,7 +429,7 @@ int zekraAppMain(int &argc, char **argv)
     auto *pageView = new ZExplorer();
     pageView->QObject::setParent(s_engine);
 
-    s_engine->load(QUrl(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode));
+    loadMainWindow(openGLWarmUp);
     if (s_engine->rootObjects().isEmpty()) {
         // Without a window the user could not even quit: end at once.
         qCritical("can't load the main window qrc:/qml/main.qml");
