@@ -260,7 +260,8 @@ public:
 
     void start()
     {
-        if (m_thread || QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (m_thread || QGuiApplication::platformName() != QLatin1String("xcb") ||
+            !drawsWithOpenGL())
             return;
         m_thread.reset(QThread::create([] {
             QOpenGLContext context;
@@ -270,6 +271,18 @@ public:
     }
 
 private:
+    // Whether Qt Quick draws with OpenGL, its default: the software renderer, chosen in the
+    // environment, needs no driver.
+    static bool drawsWithOpenGL()
+    {
+        for (const char *name : { "QT_QUICK_BACKEND", "QMLSCENE_DEVICE" }) {
+            const QByteArray backend = qgetenv(name);
+            if (!backend.isEmpty() && backend != "opengl")
+                return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<QThread> m_thread;
 };
 
