@@ -12,6 +12,7 @@
 #include "resource/Template/ZBlenderTemplate.h"
 #include "resource/Template/ZSwitcherTemplate.h"
 #include "resource/Template/ZTemplate.h"
+#include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
 #include "resource/ZResource.h"
@@ -470,4 +471,19 @@ QString zekraPreviewPath(const QString &imagePath, bool create)
 void zss_test::setFailCategorizeIndexCommit(bool fail)
 {
     g_failIndexCommit = fail;
+}
+
+// A category whose index could not be written keeps its mark, so the next save tries again.
+void saveModifiedCategorizes(ZLibraryContext &context)
+{
+    QSet<ZCategorize *> &modified = context.modifiedCategorizes();
+    const QList<ZCategorize *> categories = modified.values();
+    for (ZCategorize *category : categories) {
+        if (!category || writeCategorizeIndex(category)) {
+            modified.remove(category);
+        } else {
+            qWarning() << "the index of the category" << category->name()
+                       << "could not be written; it is tried again at the next save";
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 class ZAbstractCategorizeItem;
+class ZLibraryContext;
 
 // Category folders: the category index file "index.json" and the items of a category.
 //
@@ -64,6 +65,9 @@ ZEKRACORE_EXPORT bool initCategorizeByDir(const QDir &dir, ZCategorize &category
 // entries the items write). The old index is replaced only by a complete new one. False, with
 // the old file untouched, when the category has no folder or the file cannot be written.
 ZEKRACORE_EXPORT bool writeCategorizeIndex(ZCategorize *category);
+// Rewrites the index file of every category the context marks modified and forgets its mark; a
+// category whose index could not be written stays marked (logged) for the next save.
+ZEKRACORE_EXPORT void saveModifiedCategorizes(ZLibraryContext &context);
 
 // --- Files named by index entries ---
 

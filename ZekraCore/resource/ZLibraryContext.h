@@ -46,11 +46,8 @@ public:
 
     QFileSystemWatcher &iconItemWatcher() { return m_iconItemWatcher; }
 
-    // The categories whose index file saveModified() rewrites.
+    // The categories whose index file saveModifiedCategorizes() (ZCategorizeIndex.h) rewrites.
     QSet<ZCategorize *> &modifiedCategorizes() { return m_modifiedCategorizes; }
-    // Rewrites the index file of every category marked modified and forgets its mark; a
-    // category whose index could not be written stays marked (logged) for the next save.
-    void saveModified();
 
 private:
     QUrl m_templateUrl;

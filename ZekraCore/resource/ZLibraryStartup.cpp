@@ -1,5 +1,6 @@
 #include "resource/ZLibraryStartup.h"
 
+#include "resource/ZCategorizeIndex.h"
 #include "resource/ZFontCatalogue.h"
 #include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryPaths.h"
@@ -63,7 +64,7 @@ bool ZLibraryStartup::initialize(const QUrl &templateUrl, const QUrl &resourceUr
     m_maps.indexLibraryMaps();
 
     m_fonts.loadLibraryFonts();
-    m_context.saveModified();
+    saveModifiedCategorizes(m_context);
 
     m_templates.createShapeEditor();
     m_templates.createCanvasEditor();

@@ -5,6 +5,7 @@
 #include "resource/Categorize/ZCategorize.h"
 #include "resource/Categorize/ZShapePathTemplate.h"
 #include "resource/Categorize/ZSubCategorize.h"
+#include "resource/ZCategorizeIndex.h"
 #include "resource/ZFontCatalogue.h"
 #include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryStartup.h"
@@ -254,7 +255,7 @@ void ZResource::onUsedStyleTemplateDestroyed(QObject *style)
 
 void ZResource::save()
 {
-    m_context->saveModified();
+    saveModifiedCategorizes(*m_context);
 }
 // --- end of start-up and shut-down ---
 

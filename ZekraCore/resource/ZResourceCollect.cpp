@@ -24,6 +24,7 @@
 #include "resource/Categorize/ZShapePathTemplate.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "resource/Categorize/ZSubCategorize.h"
+#include "resource/ZCategorizeIndex.h"
 #include "resource/ZLibraryContext.h"
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
@@ -118,7 +119,7 @@ void finishCollect(ZLibraryContext &context, const QList<ZCategorize *> &categor
 {
     for (ZCategorize *category : categories)
         context.modifiedCategorizes().insert(category);
-    context.saveModified();
+    saveModifiedCategorizes(context);
 }
 
 // Lists a collected item in the default sub-category of its category (first, or last with

@@ -734,7 +734,7 @@ QObject *ZResourcePackages::importPackage(const QUrl &url, const QUrl &previewUr
     }
     package->mergeWith(incoming.get());
     package->setPreview(previewUrl);
-    m_context.saveModified();
+    saveModifiedCategorizes(m_context);
     emit resourceChanged();
     emit package->dataChanged();
     return package;
