@@ -43,11 +43,11 @@ struct AccountState
 bool readAccount(QSqlDatabase &db, qint64 account, AccountState *state)
 {
     QSqlQuery query(db);
-    if (!ZCreditValues::run(query,
-                            QStringLiteral("SELECT credits, recharge_credits, phone, alipay_id,"
-                                           " alipay_name, alipay_status FROM accounts"
-                                           " WHERE id = ?"),
-                            { account }) ||
+    if (!ZStoreDatabase::run(query,
+                             QStringLiteral("SELECT credits, recharge_credits, phone, alipay_id,"
+                                            " alipay_name, alipay_status FROM accounts"
+                                            " WHERE id = ?"),
+                             { account }) ||
         !query.next())
         return false;
     state->credits = query.value(0).toDouble();
@@ -136,7 +136,7 @@ ZStoreReply ZWithdrawRoutes::overview(const ZStoreRequest &request)
         return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     // Each total in one read, so the totals agree with each other.
     QSqlQuery query(db);
-    if (!ZCreditValues::run(
+    if (!ZStoreDatabase::run(
             query,
             QStringLiteral(
                 "SELECT credits,"
@@ -222,13 +222,14 @@ ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
             return true;
         }
         QSqlQuery change(tx);
-        if (!ZCreditValues::run(change,
-                                QStringLiteral("UPDATE accounts SET alipay_id = ?, alipay_name = ?,"
-                                               " alipay_status = 1 WHERE id = ?"),
-                                { alipayId, alipayName, account }) ||
+        if (!ZStoreDatabase::run(
+                change,
+                QStringLiteral("UPDATE accounts SET alipay_id = ?, alipay_name = ?,"
+                               " alipay_status = 1 WHERE id = ?"),
+                { alipayId, alipayName, account }) ||
             change.numRowsAffected() != 1)
             return false;
-        return ZCreditValues::run(
+        return ZStoreDatabase::run(
             change,
             QStringLiteral("INSERT INTO alipay_changes (account_id, changed) VALUES (?, ?)"),
             { account, QDateTime::currentSecsSinceEpoch() });
@@ -312,13 +313,13 @@ ZStoreReply ZWithdrawRoutes::withdraw(const ZStoreRequest &request)
             return true;
         }
         QSqlQuery change(tx);
-        if (!ZCreditValues::run(change,
-                                QStringLiteral("UPDATE accounts SET credits = credits - ?"
-                                               " WHERE id = ?"),
-                                { amount, account }) ||
+        if (!ZStoreDatabase::run(change,
+                                 QStringLiteral("UPDATE accounts SET credits = credits - ?"
+                                                " WHERE id = ?"),
+                                 { amount, account }) ||
             change.numRowsAffected() != 1)
             return false;
-        return ZCreditValues::run(
+        return ZStoreDatabase::run(
             change,
             QStringLiteral("INSERT INTO withdrawals (account_id, amount, fee, alipay_id,"
                            " alipay_name, status, description, created)"
