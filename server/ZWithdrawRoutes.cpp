@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 const QString kWithdrawSuccess = QStringLiteral("s000035");
@@ -57,6 +58,21 @@ bool readAccount(QSqlDatabase &db, qint64 account, AccountState *state)
     state->alipayName = query.value(4).toString();
     state->alipayStatus = query.value(5).toInt() != 0 && !state->alipayId.isEmpty();
     return true;
+}
+
+// The reply of a route that shows the request's account: the fields message takes from the
+// account's state, or the refusal when no one is logged in or the state cannot be read.
+ZStoreReply accountStateReply(const ZStoreRequest &request,
+                              const std::function<QJsonObject(const AccountState &)> &message)
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
+    AccountState state;
+    if (!readAccount(db, account, &state))
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    return ZStoreReply::api(ZStoreStatus::kSuccess, message(state));
 }
 
 // A payout account or holder name as typed: no control characters, a bounded length.
@@ -113,19 +129,14 @@ void ZWithdrawRoutes::addTo(ZStoreRouter &router) const
 
 ZStoreReply ZWithdrawRoutes::state(const ZStoreRequest &request)
 {
-    QSqlDatabase db = ZStoreDatabase::connection();
-    const qint64 account = ZStoreAccounts::requestAccount(db, request);
-    if (account < 0)
-        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
-    AccountState state;
-    if (!readAccount(db, account, &state))
-        return ZStoreReply::api(ZStoreStatus::kDbError);
-    QJsonObject message;
-    message.insert(QStringLiteral("creditsAll"), state.credits);
-    message.insert(QStringLiteral("phone"), state.phone);
-    message.insert(QStringLiteral("rechargeCredits"), state.rechargeCredits);
-    message.insert(QStringLiteral("alipayId"), state.alipayId);
-    return ZStoreReply::api(ZStoreStatus::kSuccess, message);
+    return accountStateReply(request, [](const AccountState &state) {
+        QJsonObject message;
+        message.insert(QStringLiteral("creditsAll"), state.credits);
+        message.insert(QStringLiteral("phone"), state.phone);
+        message.insert(QStringLiteral("rechargeCredits"), state.rechargeCredits);
+        message.insert(QStringLiteral("alipayId"), state.alipayId);
+        return message;
+    });
 }
 
 ZStoreReply ZWithdrawRoutes::overview(const ZStoreRequest &request)
@@ -162,19 +173,14 @@ ZStoreReply ZWithdrawRoutes::overview(const ZStoreRequest &request)
 
 ZStoreReply ZWithdrawRoutes::payAccount(const ZStoreRequest &request)
 {
-    QSqlDatabase db = ZStoreDatabase::connection();
-    const qint64 account = ZStoreAccounts::requestAccount(db, request);
-    if (account < 0)
-        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
-    AccountState state;
-    if (!readAccount(db, account, &state))
-        return ZStoreReply::api(ZStoreStatus::kDbError);
-    QJsonObject message;
-    message.insert(QStringLiteral("alipayId"), state.alipayId);
-    message.insert(QStringLiteral("alipayName"), state.alipayName);
-    message.insert(QStringLiteral("phone"), state.phone);
-    message.insert(QStringLiteral("alipayStatus"), state.alipayStatus);
-    return ZStoreReply::api(ZStoreStatus::kSuccess, message);
+    return accountStateReply(request, [](const AccountState &state) {
+        QJsonObject message;
+        message.insert(QStringLiteral("alipayId"), state.alipayId);
+        message.insert(QStringLiteral("alipayName"), state.alipayName);
+        message.insert(QStringLiteral("phone"), state.phone);
+        message.insert(QStringLiteral("alipayStatus"), state.alipayStatus);
+        return message;
+    });
 }
 
 ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
