@@ -191,10 +191,11 @@ ZStoreReply ZCreditHistoryRoutes::list(const ZStoreRequest &request, List which)
     // A page past the last is empty; checking first also keeps the offset small.
     if (filter.page <= pageCount) {
         QSqlQuery query(db);
-        if (!ZCreditValues::run(query,
-                                QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?")
-                                    .arg(shape.columns, where, shape.order),
-                                values + QVariantList { kPageSize, (filter.page - 1) * kPageSize }))
+        if (!ZStoreDatabase::run(query,
+                                 QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?")
+                                     .arg(shape.columns, where, shape.order),
+                                 values +
+                                     QVariantList { kPageSize, (filter.page - 1) * kPageSize }))
             return ZStoreReply::api(ZStoreStatus::kDbError);
         while (query.next())
             datas.append(shape.row(query));

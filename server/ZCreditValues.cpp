@@ -1,5 +1,7 @@
 #include "ZCreditValues.h"
 
+#include "ZStoreDatabase.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -43,20 +45,11 @@ bool ZCreditValues::readTime(const QString &text, qint64 *epochSeconds)
     return true;
 }
 
-bool ZCreditValues::run(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
 bool ZCreditValues::scalar(QSqlDatabase &db, const QString &sql, const QVariantList &values,
                            QVariant *value)
 {
     QSqlQuery query(db);
-    if (!run(query, sql, values) || !query.next())
+    if (!ZStoreDatabase::run(query, sql, values) || !query.next())
         return false;
     *value = query.value(0);
     return true;

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QVariantList>
 
-class QSqlQuery;
-
 // Values that the credit routes share: amounts, which are whole credits (one credit is one fen,
 // a hundredth of a yuan), and times, which travel as local "yyyy-MM-dd hh:mm:ss" text and are
 // stored as epoch seconds.
@@ -21,8 +19,6 @@ public:
     // Reads "yyyy-MM-dd hh:mm:ss" as local time; false when it is not such a time.
     static bool readTime(const QString &text, qint64 *epochSeconds);
 
-    // Prepares sql, binds the values in order and runs it.
-    static bool run(QSqlQuery &query, const QString &sql, const QVariantList &values);
     // The first column of the first row of a query; false on a database error or no row.
     static bool scalar(QSqlDatabase &db, const QString &sql, const QVariantList &values,
                        QVariant *value);

@@ -43,10 +43,10 @@ Order readOrder(QSqlDatabase &db, const QString &billNo)
     if (!isBillNo(billNo))
         return order;
     QSqlQuery query(db);
-    if (!ZCreditValues::run(query,
-                            QStringLiteral("SELECT account_id, amount, status, expires FROM"
-                                           " recharge_orders WHERE bill_no = ?"),
-                            { billNo })) {
+    if (!ZStoreDatabase::run(query,
+                             QStringLiteral("SELECT account_id, amount, status, expires FROM"
+                                            " recharge_orders WHERE bill_no = ?"),
+                             { billNo })) {
         order.state = OrderState::Failed;
         return order;
     }
@@ -171,11 +171,11 @@ ZStoreReply ZRechargeRoutes::recharge(const ZStoreRequest &request) const
     const QString billNo = QString::fromLatin1(ZStoreAccounts::randomBytes(kBillBytes).toHex());
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QSqlQuery insert(db);
-    if (!ZCreditValues::run(insert,
-                            QStringLiteral("INSERT INTO recharge_orders (bill_no, account_id,"
-                                           " amount, source, status, created, expires)"
-                                           " VALUES (?, ?, ?, ?, 0, ?, ?)"),
-                            { billNo, account, count, kPayWay, now, now + kOrderSeconds }))
+    if (!ZStoreDatabase::run(insert,
+                             QStringLiteral("INSERT INTO recharge_orders (bill_no, account_id,"
+                                            " amount, source, status, created, expires)"
+                                            " VALUES (?, ?, ?, ?, 0, ?, ?)"),
+                             { billNo, account, count, kPayWay, now, now + kOrderSeconds }))
         return ZStoreReply::api(kRechargeInsertError);
     QJsonObject message;
     message.insert(QStringLiteral("link"), m_baseUrl + QStringLiteral("/pay/") + billNo);
@@ -238,7 +238,7 @@ ZStoreReply ZRechargeRoutes::payAction(const ZStoreRequest &request, const QStri
             return true;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         QSqlQuery update(tx);
-        if (!ZCreditValues::run(
+        if (!ZStoreDatabase::run(
                 update,
                 QStringLiteral("UPDATE recharge_orders SET status = ?, paid = ?"
                                " WHERE bill_no = ? AND status = 0"),
@@ -247,11 +247,11 @@ ZStoreReply ZRechargeRoutes::payAction(const ZStoreRequest &request, const QStri
             return false;
         if (confirm) {
             QSqlQuery credit(tx);
-            if (!ZCreditValues::run(credit,
-                                    QStringLiteral("UPDATE accounts SET credits = credits + ?,"
-                                                   " recharge_credits = recharge_credits + ?"
-                                                   " WHERE id = ?"),
-                                    { order.amount, order.amount, order.accountId }) ||
+            if (!ZStoreDatabase::run(credit,
+                                     QStringLiteral("UPDATE accounts SET credits = credits + ?,"
+                                                    " recharge_credits = recharge_credits + ?"
+                                                    " WHERE id = ?"),
+                                     { order.amount, order.amount, order.accountId }) ||
                 credit.numRowsAffected() != 1)
                 return false;
         }

@@ -519,13 +519,16 @@ ZStoreReply ZStoreCatalogueRoutes::attention(const ZStoreRequest &request,
     return ZStoreReply::api(done ? code : ZStoreStatus::kDbError);
 }
 
-QString ZStoreCatalogueRoutes::downloadRefusal(QSqlDatabase &db, const ZStoreRequest &request,
-                                               qint64 id, QString *fileName, qint64 *accountId)
+QString ZStoreCatalogueRoutes::downloadRefusal(const ZStoreRequest &request, const QString &idText,
+                                               qint64 *id, QString *fileName, qint64 *accountId)
 {
+    if (!packageId(idText, id))
+        return ZStoreStatus::kClientError;
+    QSqlDatabase db = ZStoreDatabase::connection();
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
         "SELECT price, author_id, file_name FROM packages WHERE id = ? AND state = 1"));
-    query.addBindValue(id);
+    query.addBindValue(*id);
     if (!query.exec())
         return ZStoreStatus::kDbError;
     if (!query.next())
@@ -547,7 +550,7 @@ QString ZStoreCatalogueRoutes::downloadRefusal(QSqlDatabase &db, const ZStoreReq
     bought.prepare(
         QStringLiteral("SELECT 1 FROM purchases WHERE account_id = ? AND package_id = ?"));
     bought.addBindValue(*accountId);
-    bought.addBindValue(id);
+    bought.addBindValue(*id);
     if (!bought.exec())
         return ZStoreStatus::kDbError;
     return bought.next() ? QString() : kNotPurchased;
@@ -557,12 +560,9 @@ ZStoreReply ZStoreCatalogueRoutes::download(const ZStoreRequest &request,
                                             const QString &idText) const
 {
     qint64 id = 0;
-    if (!packageId(idText, &id))
-        return ZStoreReply::api(ZStoreStatus::kClientError);
-    QSqlDatabase db = ZStoreDatabase::connection();
     QString fileName;
     qint64 account = -1;
-    const QString refusal = downloadRefusal(db, request, id, &fileName, &account);
+    const QString refusal = downloadRefusal(request, idText, &id, &fileName, &account);
     if (!refusal.isEmpty())
         return ZStoreReply::api(refusal);
     // Each download passes here once, so this is where it is counted.
@@ -638,12 +638,9 @@ ZStoreReply ZStoreCatalogueRoutes::packageFile(const ZStoreRequest &request,
                                                const QString &idText) const
 {
     qint64 id = 0;
-    if (!packageId(idText, &id))
-        return ZStoreReply::api(ZStoreStatus::kClientError);
-    QSqlDatabase db = ZStoreDatabase::connection();
     QString fileName;
     qint64 account = -1;
-    const QString refusal = downloadRefusal(db, request, id, &fileName, &account);
+    const QString refusal = downloadRefusal(request, idText, &id, &fileName, &account);
     if (!refusal.isEmpty())
         return ZStoreReply::api(refusal);
     ZStoreReply reply;

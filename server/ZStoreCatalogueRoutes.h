@@ -85,9 +85,9 @@ public:
 
 private:
     // A package's right to be downloaded by the request's account: the status code of the
-    // refusal, empty when permitted. Sets the package's file name and the account (-1 when
-    // logged out).
-    static QString downloadRefusal(QSqlDatabase &db, const ZStoreRequest &request, qint64 id,
+    // refusal (a client error for idText that is no package id), empty when permitted. Sets
+    // the package's id and file name and the account (-1 when logged out).
+    static QString downloadRefusal(const ZStoreRequest &request, const QString &idText, qint64 *id,
                                    QString *fileName, qint64 *accountId);
 
     // The distinct tags of the online packages, in the order of their text; false on a

@@ -368,6 +368,25 @@ bool newerSchema(int version, QString *error)
                  .arg(int(schemaSteps().size()));
     return true;
 }
+
+// Opens the connection that makes or upgrades the schema, reads the schema's version with
+// readVersion (false, with error set where it can say why, when it cannot), refuses a newer
+// schema than this program's and runs the steps the database lacks. The connection ends
+// before it returns.
+template <typename ReadVersion> bool openAndUpgrade(ReadVersion readVersion, QString *error)
+{
+    const QString name = QStringLiteral("zekra-store-upgrade");
+    bool ok = false;
+    {
+        QSqlDatabase db = openConnection(name, error);
+        int version = 0;
+        ok = db.isOpen() && readVersion(db, &version, error) && !newerSchema(version, error) &&
+            upgrade(db, version, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
 } // namespace
 
 bool ZStoreDatabase::readUrl(const QString &url, Postgres *postgres, QString *error)
@@ -453,72 +472,50 @@ bool ZStoreDatabase::open(const QString &path, QString *error)
 {
     g_postgres = false;
     g_path = path;
-    const QString name = QStringLiteral("zekra-store-upgrade");
-    bool ok = false;
-    {
-        QSqlDatabase db = openConnection(name, error);
-        ok = db.isOpen();
-        if (ok) {
-            QSqlQuery query(db);
-            ok = query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && query.next() &&
-                query.value(0).toString() == QLatin1String("wal");
-            if (!ok)
+    return openAndUpgrade(
+        [](QSqlDatabase &db, int *version, QString *error) {
+            QSqlQuery wal(db);
+            if (!wal.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !wal.next() ||
+                wal.value(0).toString() != QLatin1String("wal")) {
                 *error = QStringLiteral("the database does not take the write-ahead log");
-        }
-        int version = 0;
-        if (ok) {
+                return false;
+            }
             QSqlQuery query(db);
-            ok = query.exec(QStringLiteral("PRAGMA user_version")) && query.next();
-            version = query.value(0).toInt();
-            if (ok && newerSchema(version, error))
-                ok = false;
-        }
-        if (ok)
-            ok = upgrade(db, version, error);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+            if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+                return false;
+            *version = query.value(0).toInt();
+            return true;
+        },
+        error);
 }
 
 bool ZStoreDatabase::open(const Postgres &postgres, QString *error)
 {
     g_postgres = true;
     g_postgresTarget = postgres;
-    const QString name = QStringLiteral("zekra-store-upgrade");
-    bool ok = false;
-    {
-        QSqlDatabase db = openConnection(name, error);
-        ok = db.isOpen();
-        // Processes that start together make or upgrade the schema one after the other; the
-        // lock ends with the connection at the latest.
-        if (ok)
-            ok = exec(db, QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kUpgradeLock), error);
-        if (ok)
-            ok = exec(db,
+    return openAndUpgrade(
+        [](QSqlDatabase &db, int *version, QString *error) {
+            // Processes that start together make or upgrade the schema one after the other;
+            // the lock ends with the connection at the latest.
+            if (!exec(db, QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kUpgradeLock), error) ||
+                !exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version"
                                      " (version BIGINT NOT NULL)"),
-                      error);
-        int version = 0;
-        if (ok) {
+                      error))
+                return false;
             QSqlQuery query(db);
-            ok = query.exec(QStringLiteral("SELECT version FROM schema_version"));
-            if (ok && query.next())
-                version = query.value(0).toInt();
-            else if (ok)
-                ok = exec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (0)"),
-                          error);
-            else
+            if (!query.exec(QStringLiteral("SELECT version FROM schema_version"))) {
                 *error = query.lastError().text();
-            if (ok && newerSchema(version, error))
-                ok = false;
-        }
-        if (ok)
-            ok = upgrade(db, version, error);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+                return false;
+            }
+            if (query.next()) {
+                *version = query.value(0).toInt();
+                return true;
+            }
+            return exec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (0)"),
+                        error);
+        },
+        error);
 }
 
 QSqlDatabase ZStoreDatabase::connection()

@@ -164,6 +164,22 @@ bool readPasswordLevel(const QString &text, qint64 *level)
         (ZStoreRequest::readInt(text, level) && *level >= 0 && *level <= 100);
 }
 
+// Sets the account's password to a new one's salted key and strength level, in the caller's
+// write transaction (the key is derived before it starts).
+bool storePasswordKey(QSqlDatabase &tx, qint64 account, const QByteArray &salt, int iterations,
+                      const QByteArray &key, qint64 level)
+{
+    QSqlQuery update(tx);
+    update.prepare(QStringLiteral("UPDATE accounts SET salt = ?, iterations = ?,"
+                                  " derived_key = ?, password_level = ? WHERE id = ?"));
+    update.addBindValue(salt);
+    update.addBindValue(iterations);
+    update.addBindValue(key);
+    update.addBindValue(level);
+    update.addBindValue(account);
+    return update.exec();
+}
+
 enum class ResetState { Valid, Unknown, Used, Expired, Failed };
 
 ResetState resetState(QSqlDatabase &db, const QString &token)
@@ -803,15 +819,7 @@ ZStoreReply ZUserRoutes::changePassword(const ZStoreRequest &request) const
     const QByteArray key = ZStoreAccounts::deriveKey(newPassword, salt, m_kdfIterations);
     const QByteArray session = request.cookie(QString::fromLatin1(ZStoreAccounts::kSessionCookie));
     const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
-        QSqlQuery update(tx);
-        update.prepare(QStringLiteral("UPDATE accounts SET salt = ?, iterations = ?,"
-                                      " derived_key = ?, password_level = ? WHERE id = ?"));
-        update.addBindValue(salt);
-        update.addBindValue(m_kdfIterations);
-        update.addBindValue(key);
-        update.addBindValue(level);
-        update.addBindValue(account);
-        if (!update.exec())
+        if (!storePasswordKey(tx, account, salt, m_kdfIterations, key, level))
             return false;
         QSqlQuery sessions(tx);
         sessions.prepare(QStringLiteral("DELETE FROM login_sessions WHERE account_id = ?"
@@ -942,15 +950,7 @@ ZStoreReply ZUserRoutes::resetPassword(const ZStoreRequest &request) const
         if (!owner.exec() || !owner.next())
             return false;
         account = owner.value(0).toLongLong();
-        QSqlQuery update(tx);
-        update.prepare(QStringLiteral("UPDATE accounts SET salt = ?, iterations = ?,"
-                                      " derived_key = ?, password_level = ? WHERE id = ?"));
-        update.addBindValue(salt);
-        update.addBindValue(m_kdfIterations);
-        update.addBindValue(key);
-        update.addBindValue(passwordLevel(password));
-        update.addBindValue(account);
-        if (!update.exec())
+        if (!storePasswordKey(tx, account, salt, m_kdfIterations, key, passwordLevel(password)))
             return false;
         QSqlQuery sessions(tx);
         sessions.prepare(QStringLiteral("DELETE FROM login_sessions WHERE account_id = ?"));

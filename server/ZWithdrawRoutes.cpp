@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 const QString kWithdrawSuccess = QStringLiteral("s000035");
@@ -43,11 +44,11 @@ struct AccountState
 bool readAccount(QSqlDatabase &db, qint64 account, AccountState *state)
 {
     QSqlQuery query(db);
-    if (!ZCreditValues::run(query,
-                            QStringLiteral("SELECT credits, recharge_credits, phone, alipay_id,"
-                                           " alipay_name, alipay_status FROM accounts"
-                                           " WHERE id = ?"),
-                            { account }) ||
+    if (!ZStoreDatabase::run(query,
+                             QStringLiteral("SELECT credits, recharge_credits, phone, alipay_id,"
+                                            " alipay_name, alipay_status FROM accounts"
+                                            " WHERE id = ?"),
+                             { account }) ||
         !query.next())
         return false;
     state->credits = query.value(0).toDouble();
@@ -57,6 +58,21 @@ bool readAccount(QSqlDatabase &db, qint64 account, AccountState *state)
     state->alipayName = query.value(4).toString();
     state->alipayStatus = query.value(5).toInt() != 0 && !state->alipayId.isEmpty();
     return true;
+}
+
+// The reply of a route that shows the request's account: the fields message takes from the
+// account's state, or the refusal when no one is logged in or the state cannot be read.
+ZStoreReply accountStateReply(const ZStoreRequest &request,
+                              const std::function<QJsonObject(const AccountState &)> &message)
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
+    AccountState state;
+    if (!readAccount(db, account, &state))
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    return ZStoreReply::api(ZStoreStatus::kSuccess, message(state));
 }
 
 // A payout account or holder name as typed: no control characters, a bounded length.
@@ -113,19 +129,14 @@ void ZWithdrawRoutes::addTo(ZStoreRouter &router) const
 
 ZStoreReply ZWithdrawRoutes::state(const ZStoreRequest &request)
 {
-    QSqlDatabase db = ZStoreDatabase::connection();
-    const qint64 account = ZStoreAccounts::requestAccount(db, request);
-    if (account < 0)
-        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
-    AccountState state;
-    if (!readAccount(db, account, &state))
-        return ZStoreReply::api(ZStoreStatus::kDbError);
-    QJsonObject message;
-    message.insert(QStringLiteral("creditsAll"), state.credits);
-    message.insert(QStringLiteral("phone"), state.phone);
-    message.insert(QStringLiteral("rechargeCredits"), state.rechargeCredits);
-    message.insert(QStringLiteral("alipayId"), state.alipayId);
-    return ZStoreReply::api(ZStoreStatus::kSuccess, message);
+    return accountStateReply(request, [](const AccountState &state) {
+        QJsonObject message;
+        message.insert(QStringLiteral("creditsAll"), state.credits);
+        message.insert(QStringLiteral("phone"), state.phone);
+        message.insert(QStringLiteral("rechargeCredits"), state.rechargeCredits);
+        message.insert(QStringLiteral("alipayId"), state.alipayId);
+        return message;
+    });
 }
 
 ZStoreReply ZWithdrawRoutes::overview(const ZStoreRequest &request)
@@ -136,7 +147,7 @@ ZStoreReply ZWithdrawRoutes::overview(const ZStoreRequest &request)
         return ZStoreReply::api(ZStoreStatus::kNeedLogin);
     // Each total in one read, so the totals agree with each other.
     QSqlQuery query(db);
-    if (!ZCreditValues::run(
+    if (!ZStoreDatabase::run(
             query,
             QStringLiteral(
                 "SELECT credits,"
@@ -162,19 +173,14 @@ ZStoreReply ZWithdrawRoutes::overview(const ZStoreRequest &request)
 
 ZStoreReply ZWithdrawRoutes::payAccount(const ZStoreRequest &request)
 {
-    QSqlDatabase db = ZStoreDatabase::connection();
-    const qint64 account = ZStoreAccounts::requestAccount(db, request);
-    if (account < 0)
-        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
-    AccountState state;
-    if (!readAccount(db, account, &state))
-        return ZStoreReply::api(ZStoreStatus::kDbError);
-    QJsonObject message;
-    message.insert(QStringLiteral("alipayId"), state.alipayId);
-    message.insert(QStringLiteral("alipayName"), state.alipayName);
-    message.insert(QStringLiteral("phone"), state.phone);
-    message.insert(QStringLiteral("alipayStatus"), state.alipayStatus);
-    return ZStoreReply::api(ZStoreStatus::kSuccess, message);
+    return accountStateReply(request, [](const AccountState &state) {
+        QJsonObject message;
+        message.insert(QStringLiteral("alipayId"), state.alipayId);
+        message.insert(QStringLiteral("alipayName"), state.alipayName);
+        message.insert(QStringLiteral("phone"), state.phone);
+        message.insert(QStringLiteral("alipayStatus"), state.alipayStatus);
+        return message;
+    });
 }
 
 ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
@@ -222,13 +228,14 @@ ZStoreReply ZWithdrawRoutes::changePayAccount(const ZStoreRequest &request)
             return true;
         }
         QSqlQuery change(tx);
-        if (!ZCreditValues::run(change,
-                                QStringLiteral("UPDATE accounts SET alipay_id = ?, alipay_name = ?,"
-                                               " alipay_status = 1 WHERE id = ?"),
-                                { alipayId, alipayName, account }) ||
+        if (!ZStoreDatabase::run(
+                change,
+                QStringLiteral("UPDATE accounts SET alipay_id = ?, alipay_name = ?,"
+                               " alipay_status = 1 WHERE id = ?"),
+                { alipayId, alipayName, account }) ||
             change.numRowsAffected() != 1)
             return false;
-        return ZCreditValues::run(
+        return ZStoreDatabase::run(
             change,
             QStringLiteral("INSERT INTO alipay_changes (account_id, changed) VALUES (?, ?)"),
             { account, QDateTime::currentSecsSinceEpoch() });
@@ -312,13 +319,13 @@ ZStoreReply ZWithdrawRoutes::withdraw(const ZStoreRequest &request)
             return true;
         }
         QSqlQuery change(tx);
-        if (!ZCreditValues::run(change,
-                                QStringLiteral("UPDATE accounts SET credits = credits - ?"
-                                               " WHERE id = ?"),
-                                { amount, account }) ||
+        if (!ZStoreDatabase::run(change,
+                                 QStringLiteral("UPDATE accounts SET credits = credits - ?"
+                                                " WHERE id = ?"),
+                                 { amount, account }) ||
             change.numRowsAffected() != 1)
             return false;
-        return ZCreditValues::run(
+        return ZStoreDatabase::run(
             change,
             QStringLiteral("INSERT INTO withdrawals (account_id, amount, fee, alipay_id,"
                            " alipay_name, status, description, created)"

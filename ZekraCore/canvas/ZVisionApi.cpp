@@ -15,14 +15,11 @@
 
 namespace {
 
-struct VisionModule
+struct VisionModule : ZModuleState
 {
-    QMutex mutex;
     ZVisionApi api;
     // The table is filled, from the module or with the stand-ins: it is read without the lock.
     std::atomic<bool> filled { false };
-    bool loaded = false;
-    QString error;
 };
 
 VisionModule &visionModule()
@@ -117,14 +114,10 @@ const ZVisionApi &zekraVision()
 
 bool zekraVisionLoaded()
 {
-    VisionModule &m = visionModule();
-    QMutexLocker lock(&m.mutex);
-    return m.loaded;
+    return visionModule().isLoaded();
 }
 
 QString zekraVisionError()
 {
-    VisionModule &m = visionModule();
-    QMutexLocker lock(&m.mutex);
-    return m.error;
+    return visionModule().loadError();
 }

@@ -37,16 +37,13 @@ template <typename R, typename... A> struct StandIn<R (*)(A...) noexcept>
     static R call(A...) noexcept { return standInResult<R>(); }
 };
 
-struct GeodataModule
+struct GeodataModule : ZModuleState
 {
-    QMutex mutex;
     ZGeodataApi api;
     // The table is filled, from the module or with the stand-ins.
     bool filled = false;
-    bool loaded = false;
     // GDAL's drivers are registered: the table is read without the lock.
     std::atomic<bool> registered { false };
-    QString error;
     QByteArray errorUtf8;
 };
 
@@ -127,16 +124,12 @@ const ZGeodataApi &zekraGeodata()
 
 bool zekraGeodataLoaded()
 {
-    GeodataModule &m = geodataModule();
-    QMutexLocker lock(&m.mutex);
-    return m.loaded;
+    return geodataModule().isLoaded();
 }
 
 QString zekraGeodataError()
 {
-    GeodataModule &m = geodataModule();
-    QMutexLocker lock(&m.mutex);
-    return m.error;
+    return geodataModule().loadError();
 }
 
 void zekraGeodataRelease()

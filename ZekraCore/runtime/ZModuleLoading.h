@@ -4,12 +4,36 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 
 #include <dlfcn.h>
 
 // The two steps the core takes to open a module it loads on first use (the geodata and the
-// picture analysis modules) before the module fills the core's table of its functions.
+// picture analysis modules) before the module fills the core's table of its functions, and
+// what the core keeps of how that went.
+
+// Whether such a module loaded and, when it did not, why (the text the user is shown); the
+// module's table is filled under mutex.
+struct ZModuleState
+{
+    QMutex mutex;
+    bool loaded = false;
+    QString error;
+
+    // Both read under the lock.
+    bool isLoaded()
+    {
+        QMutexLocker lock(&mutex);
+        return loaded;
+    }
+    QString loadError()
+    {
+        QMutexLocker lock(&mutex);
+        return error;
+    }
+};
 
 // The module file: the path in the environment variable when it is set (a packager's
 // layout), otherwise lib<name>.so beside the library that holds inCore (an address in the

@@ -267,6 +267,10 @@ private:
     // (INVALID_VALUE when they fail); null when nothing is to be set.
     template <typename ValuesOk> CanvasObject *uniformTarget(QObject *location, ValuesOk valuesOk);
     bool checkTextureTarget(int target, CanvasObject **texture, bool faceTarget);
+    // The bytes per pixel of a typed array's pixels in format and type uploaded to the texture
+    // bound at target (2D or a cube face): 0 for a pair WebGL refuses; -1 with the error set
+    // when checkTextureTarget() refuses the target or the pair is unknown (INVALID_ENUM).
+    int uploadPixelSize(int target, int format, int type);
     bool uploadTexture(int target, int level, int internalformat, int xoffset, int yoffset,
                        int width, int height, int format, int type, const QByteArray &data,
                        int rowBytes, bool subImage);

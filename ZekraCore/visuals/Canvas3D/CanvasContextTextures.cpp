@@ -152,6 +152,17 @@ void CanvasContext::texParameterf(int target, int pname, double param)
     texParameteri(target, pname, int(param));
 }
 
+int CanvasContext::uploadPixelSize(int target, int format, int type)
+{
+    CanvasObject *texture = nullptr;
+    if (!checkTextureTarget(target, &texture, true))
+        return -1;
+    const int bpp = pixelSize(format, type);
+    if (bpp < 0)
+        setError(INVALID_ENUM);
+    return bpp;
+}
+
 bool CanvasContext::uploadTexture(int target, int level, int internalformat, int xoffset,
                                   int yoffset, int width, int height, int format, int type,
                                   const QByteArray &data, int rowBytesIn, bool subImage)
@@ -267,12 +278,9 @@ void CanvasContext::texImage2D(int target, int level, int internalformat, int fo
 void CanvasContext::texImage2D(int target, int level, int internalformat, int width, int height,
                                int border, int format, int type, const QJSValue &pixels)
 {
-    CanvasObject *texture = nullptr;
-    if (!checkTextureTarget(target, &texture, true))
-        return;
-    const int bpp = pixelSize(format, type);
+    const int bpp = uploadPixelSize(target, format, type);
     if (bpp < 0)
-        return setError(INVALID_ENUM);
+        return;
     if (level < 0 || width < 0 || height < 0 || border != 0 || width > 16384 || height > 16384)
         return setError(INVALID_VALUE);
     if (bpp == 0 || internalformat != format)
@@ -316,12 +324,9 @@ void CanvasContext::texSubImage2D(int target, int level, int xoffset, int yoffse
 void CanvasContext::texSubImage2D(int target, int level, int xoffset, int yoffset, int width,
                                   int height, int format, int type, const QJSValue &pixels)
 {
-    CanvasObject *texture = nullptr;
-    if (!checkTextureTarget(target, &texture, true))
-        return;
-    const int bpp = pixelSize(format, type);
+    const int bpp = uploadPixelSize(target, format, type);
     if (bpp < 0)
-        return setError(INVALID_ENUM);
+        return;
     if (bpp == 0)
         return setError(INVALID_OPERATION);
     if (level < 0 || xoffset < 0 || yoffset < 0 || width < 0 || height < 0)
