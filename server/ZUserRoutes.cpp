@@ -170,14 +170,10 @@ bool storePasswordKey(QSqlDatabase &tx, qint64 account, const QByteArray &salt, 
                       const QByteArray &key, qint64 level)
 {
     QSqlQuery update(tx);
-    update.prepare(QStringLiteral("UPDATE accounts SET salt = ?, iterations = ?,"
-                                  " derived_key = ?, password_level = ? WHERE id = ?"));
-    update.addBindValue(salt);
-    update.addBindValue(iterations);
-    update.addBindValue(key);
-    update.addBindValue(level);
-    update.addBindValue(account);
-    return update.exec();
+    return ZStoreDatabase::run(update,
+                               QStringLiteral("UPDATE accounts SET salt = ?, iterations = ?,"
+                                              " derived_key = ?, password_level = ? WHERE id = ?"),
+                               { salt, iterations, key, level, account });
 }
 
 enum class ResetState { Valid, Unknown, Used, Expired, Failed };
