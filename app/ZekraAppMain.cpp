@@ -286,13 +286,18 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 
+QUrl mainWindowUrl()
+{
+    return QUrl(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode);
+}
+
 // Loads the main window. The window's QML types, and the plugins their imports name, are loaded
-// first: the driver's loading holds the dynamic loader's lock, and a plugin loaded meanwhile
-// would wait for it. Then the driver loads beside the making of the window's items; the types
-// stay in the engine's cache for the load.
+// first (waiting here for a load started earlier to end): the driver's loading holds the
+// dynamic loader's lock, and a plugin loaded meanwhile would wait for it. Then the driver loads
+// beside the making of the window's items; the types stay in the engine's cache for the load.
 void loadMainWindow(OpenGLWarmUp &openGLWarmUp)
 {
-    const QUrl url(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode);
+    const QUrl url = mainWindowUrl();
     const QQmlComponent types(s_engine, url);
     openGLWarmUp.start();
     s_engine->load(url);
@@ -433,7 +438,15 @@ int zekraAppMain(int &argc, char **argv)
     s_engine = new QQmlApplicationEngine();
     // What can wait is done once the window has shown its first frame.
     ZDeferredStartup::hold();
-    if (!zekraInitialize(s_engine, document, true, false))
+    // Once the core's QML types are registered, the main window's QML compiles on the engine's
+    // loader thread while the core goes on to load the resource library; the window is made
+    // from it below.
+    std::unique_ptr<QQmlComponent> compiling;
+    const auto compileMainWindow = [&compiling] {
+        compiling =
+            std::make_unique<QQmlComponent>(s_engine, mainWindowUrl(), QQmlComponent::Asynchronous);
+    };
+    if (!zekraInitialize(s_engine, document, true, false, compileMainWindow))
         return -1; // the core has already torn down what it created
 
     // The page view is made here, outside QML: the QML engine gives the object of the singleton
@@ -443,6 +456,7 @@ int zekraAppMain(int &argc, char **argv)
     pageView->QObject::setParent(s_engine);
 
     loadMainWindow(openGLWarmUp);
+    compiling.reset();
     if (s_engine->rootObjects().isEmpty()) {
         // Without a window the user could not even quit: end at once.
         qCritical("can't load the main window qrc:/qml/main.qml");

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QQmlEngine;
 class ZEngine;
 class ZDocument;
@@ -28,8 +30,13 @@ class ZSelectOperator;
 class ZMath;
 
 // Entry points of the core library, called by the program around its event loop.
+// typesRegistered, when given, is called once every QML type, singleton, context property and
+// image provider of the core is in place and before the resource library loads: from then on
+// the program's QML may be compiled (on the QML engine's loader thread, beside the library's
+// loading), though not yet created. It is not called when start-up fails before that point.
 ZEKRACORE_EXPORT bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl,
-                                      bool enableDesign, bool mobile);
+                                      bool enableDesign, bool mobile,
+                                      const std::function<void()> &typesRegistered = {});
 ZEKRACORE_EXPORT void zekraUninitialize();
 ZEKRACORE_EXPORT bool zekraValid();
 

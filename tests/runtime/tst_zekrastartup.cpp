@@ -27,6 +27,7 @@
 #include "view/ZSmartMattingPixel.h"
 #include "view/ZSmartShapeCreator.h"
 
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -35,7 +36,7 @@ class TestZekraStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(m_core.start()); }
+    void initTestCase();
 
     void singletonsReachableFromQml_data();
     void singletonsReachableFromQml();
@@ -43,6 +44,7 @@ private slots:
     void creationOrderAndParents();
     void resourceFoldersFromEnvironment();
     void operatorModesSetOnEveryCall();
+    void typesRegisteredBeforeTheLibraryLoads();
     void secondInitializeRefused();
     void historyUndoLimitOnDesktop();
     void deferredWorkWaitsForRelease();
@@ -52,7 +54,28 @@ private slots:
 
 private:
     ZekraCoreFixture m_core;
+    // What the start-up's types-registered call saw.
+    int m_typesRegisteredCalls = 0;
+    QString m_compileErrors;
+    bool m_libraryLoadedAtCall = true;
 };
+
+void TestZekraStartup::initTestCase()
+{
+    m_core.setTypesRegistered([this] {
+        ++m_typesRegisteredCalls;
+        m_libraryLoadedAtCall = !resource().getDynamicResourcePath().isEmpty();
+        // The program's windows compile from here on: the module's types and singletons and
+        // the core's context properties resolve.
+        QQmlComponent component(m_core.engine());
+        component.setData("import QtQuick 2.5\nimport Zekra 1.0\n"
+                          "Item { property var s: [Zekra, Document, Resource, Explorer, uiStyle]\n"
+                          "       ZHttpRequest {} }\n",
+                          QUrl());
+        m_compileErrors = component.errorString();
+    });
+    QVERIFY(m_core.start());
+}
 
 void TestZekraStartup::singletonsReachableFromQml_data()
 {
@@ -157,6 +180,14 @@ void TestZekraStartup::operatorModesSetOnEveryCall()
     symbol2Shape().setMode(0);
     QCOMPARE(symbol2Shape().mode(), 1);
     QVERIFY(&formatBrush() != &symbol2Shape());
+}
+
+void TestZekraStartup::typesRegisteredBeforeTheLibraryLoads()
+{
+    QCOMPARE(m_typesRegisteredCalls, 1);
+    QCOMPARE(m_compileErrors, QString());
+    QVERIFY(!m_libraryLoadedAtCall);
+    QVERIFY(!resource().getDynamicResourcePath().isEmpty());
 }
 
 void TestZekraStartup::secondInitializeRefused()

@@ -79,7 +79,7 @@ bool ZekraCoreFixture::start(QQmlEngine *engine, bool mobile, const QUrl &docume
     qputenv("ZEKRA_TEMPLATE_PATH", QFile::encodeName(templateFolder()));
     qputenv("ZEKRA_RESOURCE_PATH", QFile::encodeName(resourceFolder()));
     m_engine = engine;
-    m_started = zekraInitialize(m_engine, documentUrl, true, mobile);
+    m_started = zekraInitialize(m_engine, documentUrl, true, mobile, m_typesRegistered);
     // The core posts a usage report at start; it is answered or given up before the test
     // goes on, so it never arrives amid a test's own requests.
     ZUserOperation *usage = m_started ? userOperationPtr() : nullptr;

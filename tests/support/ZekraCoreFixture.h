@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
+
 class QQmlEngine;
 
 // Starts the core once for a test class: creates template and resource folders, points
@@ -20,6 +22,9 @@ public:
     // Starts the core on engine, which the caller keeps and deletes after stop().
     bool start(QQmlEngine *engine, bool mobile = false, const QUrl &documentUrl = QUrl());
     bool isStarted() const { return m_started; }
+    // Handed to zekraInitialize by the next start(): called once the core's QML types are
+    // registered, before its resource library loads.
+    void setTypesRegistered(std::function<void()> call) { m_typesRegistered = std::move(call); }
     void stop();
 
     QQmlEngine *engine() const { return m_engine; }
@@ -44,4 +49,5 @@ private:
     QQmlEngine *m_engine = nullptr;
     bool m_ownsEngine = false;
     bool m_started = false;
+    std::function<void()> m_typesRegistered;
 };

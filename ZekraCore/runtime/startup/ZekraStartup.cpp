@@ -154,7 +154,8 @@ bool startupStepFromName(const QString &name, StartupStep *step)
 }
 } // namespace zekra_test
 
-bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDesign, bool mobile)
+bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDesign, bool mobile,
+                     const std::function<void()> &typesRegistered)
 {
     // A second start-up would overwrite the live objects.
     if (g_engine)
@@ -278,6 +279,9 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
 
     qRegisterMetaType<ZControlPointValue>("ZControlPointValue");
     qRegisterAnimationInterpolator<ZControlPointValue>(controlPointValueInterpolator);
+
+    if (typesRegistered)
+        typesRegistered();
 
     if (!stepSucceeds(StartupStep::ResourceLibrary,
                       g_resource->initialize(QUrl::fromLocalFile(folders.templateFolder),
