@@ -119,13 +119,14 @@ void ZTemplate::moveUrls(const QDir &from, const QDir &to)
 
 bool ZTemplate::load(const QDir &folder)
 {
-    const QString root = zekraTemplateRoot(m_libraryRoot, folder);
     QJsonObject info;
     if (!zekraReadTemplateDescription(folder.absoluteFilePath(ZLibraryPaths::TemplateInfo), info))
         return false;
     const QString define = folder.absoluteFilePath(ZLibraryPaths::Define);
-    if (!zekraPathInsideFolder(folder.absolutePath(), root) ||
-        !zekraTemplateFileAllowed(define, root)) {
+    const ZFolderContainment root(zekraTemplateRoot(m_libraryRoot, folder));
+    const QString canonicalFolder = root.canonicalInside(folder.absolutePath());
+    if (canonicalFolder.isEmpty() ||
+        !zekraTemplateFileAllowed(root, canonicalFolder, ZLibraryPaths::Define)) {
         qWarning() << "the template" << folder.absolutePath() << "lies outside the library";
         return false;
     }

@@ -27,19 +27,20 @@ bool zekraReadTemplateDescription(const QString &path, QJsonObject &object)
     return true;
 }
 
-bool zekraTemplateFileAllowed(const QString &path, const QString &root)
+bool zekraTemplateFileAllowed(const ZFolderContainment &root, const QString &canonicalFolder,
+                              const QString &name)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(zekraJoinChild(canonicalFolder, name));
     if (!info.exists() && !info.isSymLink())
         return true;
-    return zekraPathInsideFolder(path, root);
+    return root.containsEntry(canonicalFolder, name);
 }
 
-QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const QString &root)
+QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const ZFolderContainment &root)
 {
     const QString joined = folder.filePath(text);
     if (QFileInfo(joined).isFile()) {
-        if (zekraPathInsideFolder(joined, root))
+        if (root.contains(joined))
             return QUrl::fromLocalFile(joined);
         qWarning() << "the template in" << folder.absolutePath()
                    << "names a file outside the library:" << text;
@@ -50,7 +51,7 @@ QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const QString
         return url;
     if (url.scheme() == QLatin1String("qrc"))
         return url;
-    if (url.isLocalFile() && zekraPathInsideFolder(url.toLocalFile(), root))
+    if (url.isLocalFile() && root.contains(url.toLocalFile()))
         return url;
     qWarning() << "the template in" << folder.absolutePath()
                << "names a tool outside the library:" << text;
@@ -60,12 +61,12 @@ QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const QString
 bool zekraLoadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QString &infoName,
                             const QString &libraryRoot)
 {
-    const QString root = zekraTemplateRoot(libraryRoot, folder);
     if (!folder.exists(ZLibraryPaths::Define))
         return false;
     const QString define = folder.absoluteFilePath(ZLibraryPaths::Define);
-    if (!zekraPathInsideFolder(folder.absolutePath(), root) ||
-        !zekraPathInsideFolder(define, root)) {
+    const ZFolderContainment root(zekraTemplateRoot(libraryRoot, folder));
+    const QString canonicalFolder = root.canonicalInside(folder.absolutePath());
+    if (canonicalFolder.isEmpty() || !root.containsEntry(canonicalFolder, ZLibraryPaths::Define)) {
         qWarning() << "the template" << folder.absolutePath() << "lies outside the library";
         return false;
     }
