@@ -187,7 +187,8 @@ void applyDefaults(ZCategorize &category, const ZCategorizeTypeDescriptor &descr
 
 // The item folders of dir that load, by the GUID their files give; of two folders giving one
 // GUID the first in name order is kept. canonicalDir is dir with its links resolved; each
-// listed folder is checked against library by one lstat unless it is a link.
+// listed folder is checked against library by one lstat unless it is a link, and its item
+// loads from the resolved path (loadListed) instead of resolving it again.
 QHash<QString, ZAbstractCategorizeItem *>
 loadItemFolders(const QDir &dir, const QString &canonicalDir, const ZCategorizeTypeDescriptor &kind,
                 const QString &libraryRoot, const ZFolderContainment &library)
@@ -198,12 +199,13 @@ loadItemFolders(const QDir &dir, const QString &canonicalDir, const ZCategorizeT
     const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
         const QString path = dir.absoluteFilePath(entry);
-        if (!library.containsEntry(canonicalDir, entry)) {
+        const QString canonicalPath = library.canonicalEntry(canonicalDir, entry);
+        if (canonicalPath.isEmpty()) {
             qWarning() << "the library item" << path << "lies outside the library";
             continue;
         }
         ZAbstractCategorizeItem *item = kind.createItem(libraryRoot);
-        if (!item->load(QDir(path)) || found.contains(item->guid())) {
+        if (!item->loadListed(QDir(path), library, canonicalPath) || found.contains(item->guid())) {
             delete item;
             continue;
         }

@@ -33,9 +33,22 @@ bool zekraPathStrictlyInsideFolder(const QString &path, const QString &root)
     return ZFolderContainment(root).strictlyContains(path);
 }
 
-ZFolderContainment::ZFolderContainment(const QString &root)
-    : m_root(QFileInfo(root).canonicalFilePath())
+ZFolderContainment::ZFolderContainment(const QString &root) : m_given(root)
 {
+    setCanonicalRoot(QFileInfo(root).canonicalFilePath());
+}
+
+ZFolderContainment ZFolderContainment::ofResolved(const QString &canonicalRoot)
+{
+    ZFolderContainment containment;
+    containment.m_given = canonicalRoot;
+    containment.setCanonicalRoot(canonicalRoot);
+    return containment;
+}
+
+void ZFolderContainment::setCanonicalRoot(const QString &canonicalRoot)
+{
+    m_root = canonicalRoot;
     if (!m_root.isEmpty())
         m_prefix = m_root.endsWith(QLatin1Char('/')) ? m_root : m_root + QLatin1Char('/');
 }

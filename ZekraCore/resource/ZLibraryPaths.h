@@ -115,7 +115,12 @@ class ZEKRACORE_EXPORT ZFolderContainment
 {
 public:
     explicit ZFolderContainment(const QString &root);
+    // The containment of a root whose resolved path the caller already holds (as
+    // canonicalInside or QFileInfo::canonicalFilePath give it): nothing is resolved.
+    static ZFolderContainment ofResolved(const QString &canonicalRoot);
 
+    // The root as it was given.
+    const QString &root() const { return m_given; }
     // The root with its links resolved; empty when the root does not exist, and then nothing
     // lies inside it.
     const QString &canonicalRoot() const { return m_root; }
@@ -136,9 +141,12 @@ public:
     bool containsEntry(const QString &canonicalFolder, const QString &name) const;
 
 private:
+    ZFolderContainment() = default;
+    void setCanonicalRoot(const QString &canonicalRoot);
     // 0: outside, 1: the root itself, 2: strictly inside; canonical is a resolved path.
     int place(const QString &canonical) const;
 
+    QString m_given;
     QString m_root;
     QString m_prefix;
 };

@@ -28,11 +28,21 @@ ZFavorite::~ZFavorite() = default;
 
 bool ZFavorite::load(const QDir &folder)
 {
+    return loadFrom(folder, ZFolderContainment(folder.absolutePath()));
+}
+
+bool ZFavorite::loadListed(const QDir &folder, const ZFolderContainment &,
+                           const QString &canonicalFolder)
+{
+    return loadFrom(folder, ZFolderContainment::ofResolved(canonicalFolder));
+}
+
+bool ZFavorite::loadFrom(const QDir &folder, const ZFolderContainment &own)
+{
     const QString favority = ZLibraryPaths::FavoriteFile;
     const QString info = ZLibraryPaths::FavoriteInfo;
     if (!folder.exists(favority) || !folder.exists(info))
         return false;
-    const ZFolderContainment own(folder.absolutePath());
     if (!isOwnFile(folder, own, favority) || !isOwnFile(folder, own, info)) {
         qWarning() << "the library item" << folder.absolutePath()
                    << "has files that lie outside its folder";

@@ -58,14 +58,14 @@ QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const ZFolder
     return QUrl();
 }
 
-bool zekraLoadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QString &infoName,
-                            const QString &libraryRoot)
+namespace {
+
+// zekraLoadPlainTemplate with root the containment of the template's root and canonicalFolder
+// the folder's resolved path when it lies inside root, otherwise empty.
+bool loadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QString &infoName,
+                       const ZFolderContainment &root, const QString &canonicalFolder)
 {
-    if (!folder.exists(ZLibraryPaths::Define))
-        return false;
     const QString define = folder.absoluteFilePath(ZLibraryPaths::Define);
-    const ZFolderContainment root(zekraTemplateRoot(libraryRoot, folder));
-    const QString canonicalFolder = root.canonicalInside(folder.absolutePath());
     if (canonicalFolder.isEmpty() || !root.containsEntry(canonicalFolder, ZLibraryPaths::Define)) {
         qWarning() << "the template" << folder.absolutePath() << "lies outside the library";
         return false;
@@ -78,4 +78,28 @@ bool zekraLoadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QSt
     item.setIcon(QUrl::fromLocalFile(folder.absoluteFilePath(ZLibraryPaths::Icon)));
     item.setUrl(QUrl::fromLocalFile(define));
     return true;
+}
+
+} // namespace
+
+bool zekraLoadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QString &infoName,
+                            const QString &libraryRoot)
+{
+    if (!folder.exists(ZLibraryPaths::Define))
+        return false;
+    const ZFolderContainment root(zekraTemplateRoot(libraryRoot, folder));
+    return loadPlainTemplate(item, folder, infoName, root,
+                             root.canonicalInside(folder.absolutePath()));
+}
+
+bool zekraLoadListedPlainTemplate(ZCategorizeItem &item, const QDir &folder,
+                                  const QString &infoName, const QString &libraryRoot,
+                                  const ZFolderContainment &library, const QString &canonicalFolder)
+{
+    // The scan's check serves when it was made against the root the template is confined to.
+    if (library.root() != zekraTemplateRoot(libraryRoot, folder))
+        return zekraLoadPlainTemplate(item, folder, infoName, libraryRoot);
+    if (!folder.exists(ZLibraryPaths::Define))
+        return false;
+    return loadPlainTemplate(item, folder, infoName, library, canonicalFolder);
 }

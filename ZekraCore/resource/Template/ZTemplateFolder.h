@@ -41,3 +41,9 @@ QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const ZFolder
 // object; "guid" and "name" are read as text. The item is left unchanged on failure.
 bool zekraLoadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QString &infoName,
                             const QString &libraryRoot);
+// As zekraLoadPlainTemplate for a folder a category scan found inside library, with
+// canonicalFolder its resolved path (ZAbstractCategorizeItem::loadListed).
+bool zekraLoadListedPlainTemplate(ZCategorizeItem &item, const QDir &folder,
+                                  const QString &infoName, const QString &libraryRoot,
+                                  const ZFolderContainment &library,
+                                  const QString &canonicalFolder);
