@@ -186,9 +186,12 @@ void applyDefaults(ZCategorize &category, const ZCategorizeTypeDescriptor &descr
 }
 
 // The item folders of dir that load, by the GUID their files give; of two folders giving one
-// GUID the first in name order is kept.
+// GUID the first in name order is kept. canonicalDir is dir with its links resolved; each
+// listed folder is checked against library by one lstat unless it is a link, and its item
+// loads from the resolved path (loadListed) instead of resolving it again.
 QHash<QString, ZAbstractCategorizeItem *>
-loadItemFolders(const QDir &dir, const ZCategorizeTypeDescriptor &kind, const QString &libraryRoot)
+loadItemFolders(const QDir &dir, const QString &canonicalDir, const ZCategorizeTypeDescriptor &kind,
+                const QString &libraryRoot, const ZFolderContainment &library)
 {
     QHash<QString, ZAbstractCategorizeItem *> found;
     if (!kind.folderItems || !kind.createItem)
@@ -196,12 +199,13 @@ loadItemFolders(const QDir &dir, const ZCategorizeTypeDescriptor &kind, const QS
     const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
         const QString path = dir.absoluteFilePath(entry);
-        if (!zekraPathInsideFolder(path, libraryRoot)) {
+        const QString canonicalPath = library.canonicalEntry(canonicalDir, entry);
+        if (canonicalPath.isEmpty()) {
             qWarning() << "the library item" << path << "lies outside the library";
             continue;
         }
         ZAbstractCategorizeItem *item = kind.createItem(libraryRoot);
-        if (!item->load(QDir(path)) || found.contains(item->guid())) {
+        if (!item->loadListed(QDir(path), library, canonicalPath) || found.contains(item->guid())) {
             delete item;
             continue;
         }
@@ -230,7 +234,10 @@ bool initCategorizeByDir(const QDir &dir, ZCategorize &category, ZCategorize::Ca
         applyDefaults(category, descriptor);
         return false;
     }
-    if (!zekraPathInsideFolder(indexPath, libraryRoot)) {
+    // The category folder is resolved once; its index and its item folders are its entries.
+    const ZFolderContainment library(libraryRoot);
+    const QString canonicalDir = QFileInfo(dir.absolutePath()).canonicalFilePath();
+    if (!library.containsEntry(canonicalDir, QStringLiteral("index.json"))) {
         qWarning() << "the category" << dir.absolutePath() << "lies outside the library";
         applyDefaults(category, descriptor);
         return false;
@@ -267,7 +274,8 @@ bool initCategorizeByDir(const QDir &dir, ZCategorize &category, ZCategorize::Ca
     category.setType(type);
     descriptor = categorizeTypeDescriptor(type);
 
-    QHash<QString, ZAbstractCategorizeItem *> items = loadItemFolders(dir, descriptor, libraryRoot);
+    QHash<QString, ZAbstractCategorizeItem *> items =
+        loadItemFolders(dir, canonicalDir, descriptor, libraryRoot, library);
 
     QString name = index.value(QLatin1String("name")).toString();
     if (name.isEmpty())

@@ -23,30 +23,85 @@ QString zekraJoinChild(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-namespace {
-
-// 0: outside (or either path missing), 1: root itself, 2: strictly inside.
-int placeInFolder(const QString &path, const QString &root)
-{
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || canonical.isEmpty())
-        return 0;
-    if (canonical == canonicalRoot)
-        return 1;
-    const QString prefix =
-        canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot : canonicalRoot + QLatin1Char('/');
-    return canonical.startsWith(prefix) ? 2 : 0;
-}
-
-} // namespace
-
 bool zekraPathInsideFolder(const QString &path, const QString &root)
 {
-    return placeInFolder(path, root) != 0;
+    return ZFolderContainment(root).contains(path);
 }
 
 bool zekraPathStrictlyInsideFolder(const QString &path, const QString &root)
 {
-    return placeInFolder(path, root) == 2;
+    return ZFolderContainment(root).strictlyContains(path);
+}
+
+ZFolderContainment::ZFolderContainment(const QString &root) : m_given(root)
+{
+    setCanonicalRoot(QFileInfo(root).canonicalFilePath());
+}
+
+ZFolderContainment ZFolderContainment::ofResolved(const QString &canonicalRoot)
+{
+    ZFolderContainment containment;
+    containment.m_given = canonicalRoot;
+    containment.setCanonicalRoot(canonicalRoot);
+    return containment;
+}
+
+void ZFolderContainment::setCanonicalRoot(const QString &canonicalRoot)
+{
+    m_root = canonicalRoot;
+    if (!m_root.isEmpty())
+        m_prefix = m_root.endsWith(QLatin1Char('/')) ? m_root : m_root + QLatin1Char('/');
+}
+
+int ZFolderContainment::place(const QString &canonical) const
+{
+    if (m_root.isEmpty() || canonical.isEmpty())
+        return 0;
+    if (canonical == m_root)
+        return 1;
+    return canonical.startsWith(m_prefix) ? 2 : 0;
+}
+
+QString ZFolderContainment::canonicalInside(const QString &path) const
+{
+    if (m_root.isEmpty())
+        return QString();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return place(canonical) != 0 ? canonical : QString();
+}
+
+bool ZFolderContainment::contains(const QString &path) const
+{
+    return !canonicalInside(path).isEmpty();
+}
+
+bool ZFolderContainment::strictlyContains(const QString &path) const
+{
+    return m_root.isEmpty() ? false : place(QFileInfo(path).canonicalFilePath()) == 2;
+}
+
+QString ZFolderContainment::canonicalEntry(const QString &canonicalFolder,
+                                           const QString &name) const
+{
+    // The entry of a missing folder is missing too.
+    if (m_root.isEmpty() || canonicalFolder.isEmpty())
+        return QString();
+    const QString path = canonicalFolder.endsWith(QLatin1Char('/'))
+        ? canonicalFolder + name
+        : canonicalFolder + QLatin1Char('/') + name;
+    // A name that is no single entry ("..", "a/b") is resolved in full.
+    if (!zekraIsPlainFolderName(name))
+        return canonicalInside(path);
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return canonicalInside(path);
+    // Not a link: the entry's resolved path is the resolved folder and its name.
+    if (!info.exists())
+        return QString();
+    return place(path) != 0 ? path : QString();
+}
+
+bool ZFolderContainment::containsEntry(const QString &canonicalFolder, const QString &name) const
+{
+    return !canonicalEntry(canonicalFolder, name).isEmpty();
 }

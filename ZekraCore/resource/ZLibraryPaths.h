@@ -104,3 +104,49 @@ ZEKRACORE_EXPORT bool zekraPathInsideFolder(const QString &path, const QString &
 // As zekraPathInsideFolder, but root itself does not count: what passes may be removed
 // without taking root with it.
 ZEKRACORE_EXPORT bool zekraPathStrictlyInsideFolder(const QString &path, const QString &root);
+
+// The check of zekraPathInsideFolder against one root for the loops that check many paths:
+// the root is resolved once, when the object is made, so an object serves one scan and is no
+// lasting view of the disk. Entries found by listing a folder whose resolved path is known
+// take one lstat instead of a full resolution: an entry that is not a symbolic link lies where
+// its folder lies, and only a link is resolved in full. What passes and what is refused are
+// those of zekraPathInsideFolder.
+class ZEKRACORE_EXPORT ZFolderContainment
+{
+public:
+    explicit ZFolderContainment(const QString &root);
+    // The containment of a root whose resolved path the caller already holds (as
+    // canonicalInside or QFileInfo::canonicalFilePath give it): nothing is resolved.
+    static ZFolderContainment ofResolved(const QString &canonicalRoot);
+
+    // The root as it was given.
+    const QString &root() const { return m_given; }
+    // The root with its links resolved; empty when the root does not exist, and then nothing
+    // lies inside it.
+    const QString &canonicalRoot() const { return m_root; }
+
+    // path with its links resolved when it lies inside the root or is the root; otherwise
+    // (also when path does not exist) an empty text.
+    QString canonicalInside(const QString &path) const;
+    // As zekraPathInsideFolder(path, root).
+    bool contains(const QString &path) const;
+    // As zekraPathStrictlyInsideFolder(path, root).
+    bool strictlyContains(const QString &path) const;
+
+    // As canonicalInside(folder + "/" + name) for the folder whose resolved path is
+    // canonicalFolder (as canonicalInside or QFileInfo::canonicalFilePath give it, inside the
+    // root or not).
+    QString canonicalEntry(const QString &canonicalFolder, const QString &name) const;
+    // As contains(folder + "/" + name), with canonicalFolder as for canonicalEntry.
+    bool containsEntry(const QString &canonicalFolder, const QString &name) const;
+
+private:
+    ZFolderContainment() = default;
+    void setCanonicalRoot(const QString &canonicalRoot);
+    // 0: outside, 1: the root itself, 2: strictly inside; canonical is a resolved path.
+    int place(const QString &canonical) const;
+
+    QString m_given;
+    QString m_root;
+    QString m_prefix;
+};

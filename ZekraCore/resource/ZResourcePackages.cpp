@@ -65,7 +65,10 @@ void ZResourcePackages::loadPackages()
     const QDir folder(root + QLatin1Char('/') + ZLibraryPaths::Packages);
     if (!folder.exists())
         return;
-    if (!zekraPathInsideFolder(folder.absolutePath(), root)) {
+    // The packages folder is resolved once; each package folder is its entry.
+    const ZFolderContainment library(root);
+    const QString canonicalFolder = library.canonicalInside(folder.absolutePath());
+    if (canonicalFolder.isEmpty()) {
         qWarning() << "the package folder" << folder.absolutePath() << "lies outside the library";
         return;
     }
@@ -75,7 +78,7 @@ void ZResourcePackages::loadPackages()
     const QStringList entries = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
         const QString path = folder.absoluteFilePath(entry);
-        if (!zekraPathInsideFolder(path, root)) {
+        if (!library.containsEntry(canonicalFolder, entry)) {
             qWarning() << "the package" << path << "lies outside the library";
             continue;
         }
@@ -92,7 +95,8 @@ void ZResourcePackages::loadPackages()
     // The packages index gives the order and the visibility; a broken one is ignored.
     const QString indexPath = folder.absoluteFilePath(ZLibraryPaths::IndexFile);
     QFile file(indexPath);
-    if (file.exists() && zekraPathInsideFolder(indexPath, root) && file.open(QIODevice::ReadOnly)) {
+    if (file.exists() && library.containsEntry(canonicalFolder, ZLibraryPaths::IndexFile) &&
+        file.open(QIODevice::ReadOnly)) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         if (!document.isArray())

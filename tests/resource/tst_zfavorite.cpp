@@ -10,6 +10,7 @@
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
 #include "resource/Categorize/ZFavorite.h"
+#include "resource/ZLibraryPaths.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 
@@ -321,6 +322,61 @@ private slots:
         ZFavorite favorite;
         QVERIFY(favorite.load(QDir(folder)));
         QCOMPARE(favorite.itemType(), QStringLiteral("TEXT"));
+    }
+
+    // The two files of a favourite must lie in its own folder once links are resolved; a link
+    // between files of the folder, or a folder reached through a link, is fine. Loaded as a
+    // category scan hands the folder on (resolved once), the answer is the same.
+    void ownFiles_data()
+    {
+        QTest::addColumn<QString>("linked"); // the file replaced by a link
+        QTest::addColumn<QString>("target"); // where the link leads
+        QTest::addColumn<bool>("folderLinked");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("plain files") << ""
+                                     << "" << false << true;
+        QTest::newRow("favority.json linked outside") << "favority.json"
+                                                      << "outside" << false << false;
+        QTest::newRow("info.ini linked outside") << "info.ini"
+                                                 << "outside" << false << false;
+        QTest::newRow("favority.json linked inside the folder") << "favority.json"
+                                                                << "inside" << false << true;
+        QTest::newRow("folder reached through a link") << ""
+                                                       << "" << true << true;
+    }
+
+    void ownFiles()
+    {
+        QFETCH(QString, linked);
+        QFETCH(QString, target);
+        QFETCH(bool, folderLinked);
+        QFETCH(bool, loads);
+        QTemporaryDir temp;
+        const QString real = temp.path() + QLatin1Char('/') + kGuid;
+        QVERIFY(writeFavorite(real, 2, {}, {}, QStringLiteral("empty")));
+        if (!linked.isEmpty()) {
+            const QString file = real + QLatin1Char('/') + linked;
+            const QString moved = target == QLatin1String("outside")
+                ? temp.path() + QLatin1Char('/') + linked
+                : real + QStringLiteral("/kept-") + linked;
+            QVERIFY(QFile::rename(file, moved));
+            QVERIFY(QFile::link(moved, file));
+        }
+        QString folder = real;
+        if (folderLinked) {
+            folder = temp.path() + QStringLiteral("/link");
+            QVERIFY(QFile::link(real, folder));
+        }
+        if (!loads) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("lie outside its folder"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("lie outside its folder"));
+        }
+        ZFavorite favorite;
+        QCOMPARE(favorite.load(QDir(folder)), loads);
+        ZFavorite listed;
+        const ZFolderContainment library(temp.path());
+        QCOMPARE(listed.loadListed(QDir(folder), library, library.canonicalInside(folder)), loads);
+        QCOMPARE(listed.guid(), favorite.guid());
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -251,6 +252,98 @@ private slots:
             QVERIFY2(zekraPathInsideFolder(path, root.path()) == c.inside, c.path);
             QVERIFY2(zekraPathStrictlyInsideFolder(path, root.path()) == c.strictly, c.path);
         }
+    }
+
+    // The entry check of a listed folder against a root resolved once: only links are resolved
+    // in full, and each row must give what the full check of the joined path gives.
+    void folderContainmentEntries_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        // The entry's resolved path relative to the temporary folder; empty when refused.
+        QTest::addColumn<QString>("resolved");
+        for (const char *root : { "root", "rootlink" }) {
+            const QString r = QString::fromLatin1(root);
+            const auto row = [&r](const char *tag) {
+                return &QTest::newRow(qPrintable(r + QLatin1Char(' ') + QLatin1String(tag)));
+            };
+            *row("plain entry") << r << r << "a"
+                                << "root/a";
+            *row("entry of a sub-folder") << r << r + "/a"
+                                          << "file"
+                                          << "root/a/file";
+            *row("link leading out") << r << r << "out" << QString();
+            *row("link staying inside") << r << r << "inner"
+                                        << "root/a";
+            *row("missing entry") << r << r << "missing" << QString();
+            *row("dangling link") << r << r << "dangling" << QString();
+            *row("plain entry of a folder outside") << r << "outside"
+                                                    << "x" << QString();
+            *row("link from outside leading in") << r << "outside"
+                                                 << "in"
+                                                 << "root/a";
+            *row("climbing to the root") << r << r + "/a"
+                                         << ".."
+                                         << "root";
+            *row("climbing out") << r << r << ".." << QString();
+        }
+    }
+
+    void folderContainmentEntries()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, resolved);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDir top(QFileInfo(dir.path()).canonicalFilePath());
+        QVERIFY(top.mkpath(QStringLiteral("root/a")));
+        QVERIFY(top.mkpath(QStringLiteral("outside")));
+        QFile file(top.filePath(QStringLiteral("root/a/file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QFile x(top.filePath(QStringLiteral("outside/x")));
+        QVERIFY(x.open(QIODevice::WriteOnly));
+        x.close();
+        const auto link = [&top](const char *target, const char *at) {
+            return QFile::link(top.filePath(QString::fromLatin1(target)),
+                               top.filePath(QString::fromLatin1(at)));
+        };
+        QVERIFY(link("root", "rootlink"));
+        QVERIFY(link("outside", "root/out"));
+        QVERIFY(link("root/a", "root/inner"));
+        QVERIFY(link("nothing", "root/dangling"));
+        QVERIFY(link("root/a", "outside/in"));
+
+        const QString rootPath = top.filePath(root);
+        const ZFolderContainment containment(rootPath);
+        QCOMPARE(containment.canonicalRoot(), top.filePath(QStringLiteral("root")));
+        const QString canonicalFolder = QFileInfo(top.filePath(folder)).canonicalFilePath();
+        const QString expected = resolved.isEmpty() ? QString() : top.filePath(resolved);
+        QCOMPARE(containment.canonicalEntry(canonicalFolder, name), expected);
+        QCOMPARE(containment.containsEntry(canonicalFolder, name), !resolved.isEmpty());
+        // The same answers as the full checks of the joined path.
+        const QString joined = top.filePath(folder) + QLatin1Char('/') + name;
+        QCOMPARE(zekraPathInsideFolder(joined, rootPath), !resolved.isEmpty());
+        QCOMPARE(containment.contains(joined), !resolved.isEmpty());
+        QCOMPARE(containment.canonicalInside(joined), expected);
+        QCOMPARE(containment.strictlyContains(joined),
+                 zekraPathStrictlyInsideFolder(joined, rootPath));
+    }
+
+    // A root that does not exist contains nothing, not even entries of folders inside it.
+    void folderContainmentMissingRoot()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const ZFolderContainment containment(dir.filePath(QStringLiteral("missing")));
+        QVERIFY(containment.canonicalRoot().isEmpty());
+        QVERIFY(!containment.contains(dir.path()));
+        const QString canonical = QFileInfo(dir.path()).canonicalFilePath();
+        QVERIFY(!containment.containsEntry(canonical, QStringLiteral("missing")));
+        QVERIFY(!containment.containsEntry(QString(), QStringLiteral("x")));
     }
 };
 

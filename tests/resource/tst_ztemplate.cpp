@@ -11,6 +11,7 @@
 #include "resource/Template/ZBlenderTemplate.h"
 #include "resource/Template/ZSwitcherTemplate.h"
 #include "resource/Template/ZTemplate.h"
+#include "resource/ZLibraryPaths.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -333,6 +334,15 @@ private slots:
         } else {
             QVERIFY(tpl.guid().isEmpty());
         }
+        // Loaded as a category scan hands it on, with the folder resolved against the root
+        // once, the template gives the same answer.
+        ZTemplate listed;
+        listed.setLibraryRoot(tpl.libraryRoot());
+        const ZFolderContainment library(tpl.libraryRoot());
+        QCOMPARE(
+            listed.loadListed(QDir(root.folder()), library, library.canonicalInside(root.folder())),
+            loads);
+        QCOMPARE(listed.url(), tpl.url());
     }
 
     void creatorParameter_data()
@@ -472,17 +482,25 @@ private slots:
                                 root.folder() + QStringLiteral("/define.qml")));
         }
 
-        std::unique_ptr<ZCategorizeItem> item;
-        if (switcher) {
-            auto *tpl = new ZSwitcherTemplate;
-            tpl->setLibraryRoot(root.root());
-            item.reset(tpl);
-        } else {
+        const auto make = [switcher, &root]() -> ZCategorizeItem * {
+            if (switcher) {
+                auto *tpl = new ZSwitcherTemplate;
+                tpl->setLibraryRoot(root.root());
+                return tpl;
+            }
             auto *tpl = new ZBlenderTemplate;
             tpl->setLibraryRoot(root.root());
-            item.reset(tpl);
-        }
+            return tpl;
+        };
+        std::unique_ptr<ZCategorizeItem> item(make());
         QCOMPARE(item->load(QDir(root.folder())), loads);
+        // Loaded as a category scan hands it on, the folder gives the same answer.
+        std::unique_ptr<ZCategorizeItem> listed(make());
+        const ZFolderContainment library(root.root());
+        QCOMPARE(listed->loadListed(QDir(root.folder()), library,
+                                    library.canonicalInside(root.folder())),
+                 loads);
+        QCOMPARE(listed->url(), item->url());
         if (!loads) {
             QVERIFY(item->guid().isEmpty());
             QVERIFY(item->url().isEmpty());

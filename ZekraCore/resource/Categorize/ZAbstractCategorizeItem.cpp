@@ -69,6 +69,12 @@ bool ZAbstractCategorizeItem::load(const QDir &)
     return false;
 }
 
+bool ZAbstractCategorizeItem::loadListed(const QDir &folder, const ZFolderContainment &,
+                                         const QString &)
+{
+    return load(folder);
+}
+
 void ZAbstractCategorizeItem::setPackage(QObject *package)
 {
     if (m_package == package)

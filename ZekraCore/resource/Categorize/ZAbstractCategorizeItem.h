@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+class ZFolderContainment;
+
 // The base of every item of the resource library: an entry of a sub-category that views list
 // by its GUID, name and icon. Every kind keeps its GUID here (guid() answers it; each kind
 // sets it in its own way, announced or not); for the rest the base answers empty values and
@@ -45,6 +47,11 @@ public:
     virtual bool serialize(QJsonObject &json, bool read, const QDir &dir);
     // Reads the item from a folder of its own; false rejects the folder.
     virtual bool load(const QDir &folder);
+    // As load(folder) for a folder that a category scan listed and found inside library, with
+    // canonicalFolder its resolved path: kinds that check where their files lie start from
+    // these instead of resolving the folder again.
+    virtual bool loadListed(const QDir &folder, const ZFolderContainment &library,
+                            const QString &canonicalFolder);
 
     // The object under which the library last listed the item (the category that holds it
     // when the library gathers items across packages); not owned, null once it is deleted.

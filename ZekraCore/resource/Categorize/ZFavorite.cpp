@@ -13,11 +13,12 @@
 
 namespace {
 
-// A file of the item's folder that is a real file there, not a link to a file elsewhere.
-bool isOwnFile(const QDir &folder, const QString &name)
+// A file of the item's folder that is a real file there, not a link to a file elsewhere; own
+// is the containment of that folder, made once for all the files checked.
+bool isOwnFile(const QDir &folder, const ZFolderContainment &own, const QString &name)
 {
-    const QString path = folder.absoluteFilePath(name);
-    return QFileInfo(path).isFile() && zekraPathInsideFolder(path, folder.absolutePath());
+    return QFileInfo(folder.absoluteFilePath(name)).isFile() &&
+        own.containsEntry(own.canonicalRoot(), name);
 }
 
 } // namespace
@@ -27,11 +28,22 @@ ZFavorite::~ZFavorite() = default;
 
 bool ZFavorite::load(const QDir &folder)
 {
+    return loadFrom(folder, ZFolderContainment(folder.absolutePath()));
+}
+
+bool ZFavorite::loadListed(const QDir &folder, const ZFolderContainment &,
+                           const QString &canonicalFolder)
+{
+    return loadFrom(folder, ZFolderContainment::ofResolved(canonicalFolder));
+}
+
+bool ZFavorite::loadFrom(const QDir &folder, const ZFolderContainment &own)
+{
     const QString favority = ZLibraryPaths::FavoriteFile;
     const QString info = ZLibraryPaths::FavoriteInfo;
     if (!folder.exists(favority) || !folder.exists(info))
         return false;
-    if (!isOwnFile(folder, favority) || !isOwnFile(folder, info)) {
+    if (!isOwnFile(folder, own, favority) || !isOwnFile(folder, own, info)) {
         qWarning() << "the library item" << folder.absolutePath()
                    << "has files that lie outside its folder";
         return false;
@@ -77,7 +89,7 @@ bool ZFavorite::storeName() const
     if (!url().isLocalFile())
         return false;
     const QDir folder = QFileInfo(url().toLocalFile()).absoluteDir();
-    if (!isOwnFile(folder, ZLibraryPaths::FavoriteInfo))
+    if (!isOwnFile(folder, ZFolderContainment(folder.absolutePath()), ZLibraryPaths::FavoriteInfo))
         return false;
     QSettings settings(folder.absoluteFilePath(ZLibraryPaths::FavoriteInfo), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("INFO"));

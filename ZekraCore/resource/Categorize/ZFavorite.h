@@ -65,6 +65,8 @@ public:
     // refreshed from its symbol file (whose file references are confined to the folder and
     // the library); a symbol that does not load leaves the values read and writes nothing.
     bool load(const QDir &folder) override;
+    bool loadListed(const QDir &folder, const ZFolderContainment &library,
+                    const QString &canonicalFolder) override;
     // Writes the stored name into the "info.ini" beside "favority.json", so that a new name
     // outlives the program. False when the item has no such file or it cannot be written.
     bool storeName() const;
@@ -100,6 +102,8 @@ signals:
     void versionChanged();
 
 private:
+    // load with own the containment of folder itself.
+    bool loadFrom(const QDir &folder, const ZFolderContainment &own);
     // Reads the symbol of url and writes what it shows into the open group of settings.
     void refreshSymbolInfo(QSettings &settings);
 

@@ -27,6 +27,12 @@ public:
     {
         return zekraLoadPlainTemplate(*this, folder, m_infoName, m_libraryRoot);
     }
+    bool loadListed(const QDir &folder, const ZFolderContainment &library,
+                    const QString &canonicalFolder) override
+    {
+        return zekraLoadListedPlainTemplate(*this, folder, m_infoName, m_libraryRoot, library,
+                                            canonicalFolder);
+    }
 
 protected:
     // infoName: the describing file's name.

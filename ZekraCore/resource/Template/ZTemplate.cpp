@@ -119,13 +119,28 @@ void ZTemplate::moveUrls(const QDir &from, const QDir &to)
 
 bool ZTemplate::load(const QDir &folder)
 {
-    const QString root = zekraTemplateRoot(m_libraryRoot, folder);
+    const ZFolderContainment root(zekraTemplateRoot(m_libraryRoot, folder));
+    return loadFrom(folder, root, root.canonicalInside(folder.absolutePath()));
+}
+
+bool ZTemplate::loadListed(const QDir &folder, const ZFolderContainment &library,
+                           const QString &canonicalFolder)
+{
+    // The scan's check serves when it was made against the root this template is confined to.
+    if (library.root() != zekraTemplateRoot(m_libraryRoot, folder))
+        return load(folder);
+    return loadFrom(folder, library, canonicalFolder);
+}
+
+bool ZTemplate::loadFrom(const QDir &folder, const ZFolderContainment &root,
+                         const QString &canonicalFolder)
+{
     QJsonObject info;
     if (!zekraReadTemplateDescription(folder.absoluteFilePath(ZLibraryPaths::TemplateInfo), info))
         return false;
     const QString define = folder.absoluteFilePath(ZLibraryPaths::Define);
-    if (!zekraPathInsideFolder(folder.absolutePath(), root) ||
-        !zekraTemplateFileAllowed(define, root)) {
+    if (canonicalFolder.isEmpty() ||
+        !zekraTemplateFileAllowed(root, canonicalFolder, ZLibraryPaths::Define)) {
         qWarning() << "the template" << folder.absolutePath() << "lies outside the library";
         return false;
     }

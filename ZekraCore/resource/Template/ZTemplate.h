@@ -88,12 +88,18 @@ public:
     // be read or holds no JSON object, or the folder or its "define.qml" lies outside the
     // library root.
     bool load(const QDir &folder) override;
+    bool loadListed(const QDir &folder, const ZFolderContainment &library,
+                    const QString &canonicalFolder) override;
     bool isTemplate() const override { return true; }
 
 signals:
     void templateChanged();
 
 private:
+    // load with root the containment of the template's root and canonicalFolder the folder's
+    // resolved path when it lies inside root, otherwise empty.
+    bool loadFrom(const QDir &folder, const ZFolderContainment &root,
+                  const QString &canonicalFolder);
     QList<ZTemplateAttrAnim> effectiveAttrAnims() const;
 
     QUrl m_editor;

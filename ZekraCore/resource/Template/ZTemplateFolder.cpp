@@ -27,19 +27,20 @@ bool zekraReadTemplateDescription(const QString &path, QJsonObject &object)
     return true;
 }
 
-bool zekraTemplateFileAllowed(const QString &path, const QString &root)
+bool zekraTemplateFileAllowed(const ZFolderContainment &root, const QString &canonicalFolder,
+                              const QString &name)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(zekraJoinChild(canonicalFolder, name));
     if (!info.exists() && !info.isSymLink())
         return true;
-    return zekraPathInsideFolder(path, root);
+    return root.containsEntry(canonicalFolder, name);
 }
 
-QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const QString &root)
+QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const ZFolderContainment &root)
 {
     const QString joined = folder.filePath(text);
     if (QFileInfo(joined).isFile()) {
-        if (zekraPathInsideFolder(joined, root))
+        if (root.contains(joined))
             return QUrl::fromLocalFile(joined);
         qWarning() << "the template in" << folder.absolutePath()
                    << "names a file outside the library:" << text;
@@ -50,22 +51,22 @@ QUrl zekraTemplateToolUrl(const QDir &folder, const QString &text, const QString
         return url;
     if (url.scheme() == QLatin1String("qrc"))
         return url;
-    if (url.isLocalFile() && zekraPathInsideFolder(url.toLocalFile(), root))
+    if (url.isLocalFile() && root.contains(url.toLocalFile()))
         return url;
     qWarning() << "the template in" << folder.absolutePath()
                << "names a tool outside the library:" << text;
     return QUrl();
 }
 
-bool zekraLoadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QString &infoName,
-                            const QString &libraryRoot)
+namespace {
+
+// zekraLoadPlainTemplate with root the containment of the template's root and canonicalFolder
+// the folder's resolved path when it lies inside root, otherwise empty.
+bool loadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QString &infoName,
+                       const ZFolderContainment &root, const QString &canonicalFolder)
 {
-    const QString root = zekraTemplateRoot(libraryRoot, folder);
-    if (!folder.exists(ZLibraryPaths::Define))
-        return false;
     const QString define = folder.absoluteFilePath(ZLibraryPaths::Define);
-    if (!zekraPathInsideFolder(folder.absolutePath(), root) ||
-        !zekraPathInsideFolder(define, root)) {
+    if (canonicalFolder.isEmpty() || !root.containsEntry(canonicalFolder, ZLibraryPaths::Define)) {
         qWarning() << "the template" << folder.absolutePath() << "lies outside the library";
         return false;
     }
@@ -77,4 +78,28 @@ bool zekraLoadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QSt
     item.setIcon(QUrl::fromLocalFile(folder.absoluteFilePath(ZLibraryPaths::Icon)));
     item.setUrl(QUrl::fromLocalFile(define));
     return true;
+}
+
+} // namespace
+
+bool zekraLoadPlainTemplate(ZCategorizeItem &item, const QDir &folder, const QString &infoName,
+                            const QString &libraryRoot)
+{
+    if (!folder.exists(ZLibraryPaths::Define))
+        return false;
+    const ZFolderContainment root(zekraTemplateRoot(libraryRoot, folder));
+    return loadPlainTemplate(item, folder, infoName, root,
+                             root.canonicalInside(folder.absolutePath()));
+}
+
+bool zekraLoadListedPlainTemplate(ZCategorizeItem &item, const QDir &folder,
+                                  const QString &infoName, const QString &libraryRoot,
+                                  const ZFolderContainment &library, const QString &canonicalFolder)
+{
+    // The scan's check serves when it was made against the root the template is confined to.
+    if (library.root() != zekraTemplateRoot(libraryRoot, folder))
+        return zekraLoadPlainTemplate(item, folder, infoName, libraryRoot);
+    if (!folder.exists(ZLibraryPaths::Define))
+        return false;
+    return loadPlainTemplate(item, folder, infoName, library, canonicalFolder);
 }
