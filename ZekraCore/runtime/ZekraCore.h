@@ -30,10 +30,10 @@ class ZSelectOperator;
 class ZMath;
 
 // Entry points of the core library, called by the program around its event loop.
-// typesRegistered, when given, is called once every QML type, singleton, context property and
-// image provider of the core is in place and before the resource library loads: from then on
-// the program's QML may be compiled (on the QML engine's loader thread, beside the library's
-// loading), though not yet created. It is not called when start-up fails before that point.
+// typesRegistered, when given, is called once, after the core's QML types, singletons, context
+// properties and image providers are in place and before the resource library loads. QML that
+// uses the core compiles from that call on; objects are made from it only once zekraInitialize
+// has returned true. A start-up that fails before that point makes no call.
 ZEKRACORE_EXPORT bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl,
                                       bool enableDesign, bool mobile,
                                       const std::function<void()> &typesRegistered = {});
