@@ -1,6 +1,7 @@
 #include "ZekraAppMain.h"
 
 #include "ZCommandLineExport.h"
+#include "ZStartupWarmUp.h"
 #include "ZWindowFocus.h"
 
 #include "runtime/ZDeferredStartup.h"
@@ -21,7 +22,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLibraryInfo>
-#include <QOpenGLContext>
 #include <QPixmap>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -228,78 +228,17 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 
-// Loads the OpenGL driver on a thread of its own while the GUI thread makes the window's items.
-// Loading the driver (for the software renderer, LLVM with it) is the largest single piece of
-// work before the first frame, and the window needs it only once it is shown. A context made
-// and thrown away here leaves the driver loaded and its screen set up for the whole process,
-// and the window's own context finds both ready. Only where windows are drawn through the X
-// server; the thread is waited for when this object goes, before the application.
-class OpenGLWarmUp
-{
-public:
-    // Called before the application exists, while the program has no other thread: Qt reads
-    // the setting when the first window is made. Qt's check makes a context of its own on the
-    // GUI thread at that moment, loading the driver there, only to rule out drivers that cannot
-    // draw from a thread of their own (Mesa before 17, the remote renderer of old virtual
-    // machines); no system this program is built for has one. A setting of the user's own
-    // stays.
-    static void skipRedundantCheck()
-    {
-        if (!qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
-            qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
-    }
-
-    OpenGLWarmUp() = default;
-    ~OpenGLWarmUp()
-    {
-        if (m_thread)
-            m_thread->wait();
-    }
-    OpenGLWarmUp(const OpenGLWarmUp &) = delete;
-    OpenGLWarmUp &operator=(const OpenGLWarmUp &) = delete;
-
-    void start()
-    {
-        if (m_thread || QGuiApplication::platformName() != QLatin1String("xcb") ||
-            !drawsWithOpenGL())
-            return;
-        m_thread.reset(QThread::create([] {
-            QOpenGLContext context;
-            context.create();
-        }));
-        m_thread->start();
-    }
-
-private:
-    // Whether Qt Quick draws with OpenGL, its default: the software renderer, chosen in the
-    // environment, needs no driver.
-    static bool drawsWithOpenGL()
-    {
-        for (const char *name : { "QT_QUICK_BACKEND", "QMLSCENE_DEVICE" }) {
-            const QByteArray backend = qgetenv(name);
-            if (!backend.isEmpty() && backend != "opengl")
-                return false;
-        }
-        return true;
-    }
-
-    std::unique_ptr<QThread> m_thread;
-};
-
 QUrl mainWindowUrl()
 {
     return QUrl(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode);
 }
 
-// Loads the main window. The window's QML types, and the plugins their imports name, are loaded
-// first (waiting here for a load started earlier to end): the driver's loading holds the
-// dynamic loader's lock, and a plugin loaded meanwhile would wait for it. Then the driver loads
-// beside the making of the window's items; the types stay in the engine's cache for the load.
-void loadMainWindow(OpenGLWarmUp &openGLWarmUp)
+// Loads the main window, waiting for its QML types when their compile started earlier; the types
+// stay in the engine's cache for the load.
+void loadMainWindow()
 {
     const QUrl url = mainWindowUrl();
     const QQmlComponent types(s_engine, url);
-    openGLWarmUp.start();
     s_engine->load(url);
 }
 
@@ -403,9 +342,9 @@ QUrl zekraDocumentFromArguments(const QStringList &arguments)
 int zekraAppMain(int &argc, char **argv)
 {
     initResources();
-    OpenGLWarmUp::skipRedundantCheck();
+    ZStartupWarmUp::skipRedundantCheck();
     QApplication app(argc, argv);
-    OpenGLWarmUp openGLWarmUp;
+    ZStartupWarmUp warmUp;
     const FontWarmUp fontWarmUp;
 
     ZInstanceMarker marker;
@@ -435,14 +374,18 @@ int zekraAppMain(int &argc, char **argv)
 
     const QUrl document = zekraDocumentFromArguments(QCoreApplication::arguments());
 
+    // The libraries the window needs load beside the core's start from here on.
+    warmUp.start();
     s_engine = new QQmlApplicationEngine();
     // What can wait is done once the window has shown its first frame.
     ZDeferredStartup::hold();
     // Once the core's QML types are registered, the main window's QML compiles on the engine's
     // loader thread while the core goes on to load the resource library; the window is made
-    // from it below.
+    // from it below. The compile imports the plugins the warm-up loads: it starts once they are
+    // in, so that the two never load one at the same time.
     std::unique_ptr<QQmlComponent> compiling;
-    const auto compileMainWindow = [&compiling] {
+    const auto compileMainWindow = [&compiling, &warmUp] {
+        warmUp.waitForPlugins();
         compiling =
             std::make_unique<QQmlComponent>(s_engine, mainWindowUrl(), QQmlComponent::Asynchronous);
     };
@@ -455,7 +398,7 @@ int zekraAppMain(int &argc, char **argv)
     auto *pageView = new ZExplorer();
     pageView->QObject::setParent(s_engine);
 
-    loadMainWindow(openGLWarmUp);
+    loadMainWindow();
     compiling.reset();
     if (s_engine->rootObjects().isEmpty()) {
         // Without a window the user could not even quit: end at once.
