@@ -17,8 +17,8 @@ QString modulePlugin(const QString &moduleFolder)
     if (!qmldir.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     while (!qmldir.atEnd()) {
-        const QStringList words = QString::fromUtf8(qmldir.readLine()).simplified().split(
-            QLatin1Char(' '));
+        const QStringList words =
+            QString::fromUtf8(qmldir.readLine()).simplified().split(QLatin1Char(' '));
         if (words.size() < 2 || words.first() != QLatin1String("plugin"))
             continue;
         const QDir folder(words.size() > 2 ? QDir(moduleFolder).filePath(words.at(2))
@@ -38,9 +38,9 @@ void ZStartupWarmUp::skipRedundantCheck()
 QStringList ZStartupWarmUp::windowModules()
 {
     // The order the engine imports them in; the dialogs module imports the widget dialogs'.
-    return { QStringLiteral("QtQuick.2"),          QStringLiteral("QtQuick/Window.2"),
-             QStringLiteral("QtQuick/Controls"),   QStringLiteral("QtQml"),
-             QStringLiteral("QtQuick/Dialogs"),    QStringLiteral("QtQuick/PrivateWidgets") };
+    return { QStringLiteral("QtQuick.2"),        QStringLiteral("QtQuick/Window.2"),
+             QStringLiteral("QtQuick/Controls"), QStringLiteral("QtQml"),
+             QStringLiteral("QtQuick/Dialogs"),  QStringLiteral("QtQuick/PrivateWidgets") };
 }
 
 ZStartupWarmUp::ZStartupWarmUp(const QStringList &modules)

@@ -11,6 +11,7 @@
 #include "view/ZExplorer.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDebug>
 #include <QFileInfo>
 #include <QFont>
@@ -202,16 +203,21 @@ void releaseOnceDrawn(const QList<QQuickWindow *> &opened)
         ZDeferredStartup::release();
 }
 
-// Reads the system's font configuration and font list on a thread of its own while the GUI
-// thread starts the core and the window, and finds the fonts that stand in for the default
-// font's missing Chinese characters. The first label would otherwise do both on the GUI
-// thread. Both results are kept process-wide behind Qt's lock: whoever comes second finds them
-// ready. The thread is waited for when this object goes, before the application.
-class FontWarmUp
+// Connects to the desktop's session bus, then reads the system's font configuration and font
+// list, on a thread of its own while the GUI thread starts the core and the window, and finds
+// the fonts that stand in for the default font's missing Chinese characters. The first item
+// whose size is set asks whether accessibility is on, which connects to the session bus (and
+// without a bus address tries to start one); the first label would read the fonts. Both would
+// otherwise happen on the GUI thread, the bus's while the other warm-up loads the OpenGL driver,
+// which holds back the bus thread's start. The results are kept process-wide behind Qt's locks:
+// whoever comes second finds them ready. The thread is waited for when this object goes, before
+// the application.
+class DesktopWarmUp
 {
 public:
-    FontWarmUp()
+    DesktopWarmUp()
         : m_thread(QThread::create([] {
+              QDBusConnection::sessionBus();
               const QFontDatabase database;
               Q_UNUSED(database)
               // A Chinese character the default font lacks makes Qt look its fallbacks up.
@@ -220,9 +226,9 @@ public:
     {
         m_thread->start();
     }
-    ~FontWarmUp() { m_thread->wait(); }
-    FontWarmUp(const FontWarmUp &) = delete;
-    FontWarmUp &operator=(const FontWarmUp &) = delete;
+    ~DesktopWarmUp() { m_thread->wait(); }
+    DesktopWarmUp(const DesktopWarmUp &) = delete;
+    DesktopWarmUp &operator=(const DesktopWarmUp &) = delete;
 
 private:
     std::unique_ptr<QThread> m_thread;
@@ -345,7 +351,7 @@ int zekraAppMain(int &argc, char **argv)
     ZStartupWarmUp::skipRedundantCheck();
     QApplication app(argc, argv);
     ZStartupWarmUp warmUp;
-    const FontWarmUp fontWarmUp;
+    const DesktopWarmUp desktopWarmUp;
 
     ZInstanceMarker marker;
     if (!marker.acquire()) {
@@ -374,9 +380,10 @@ int zekraAppMain(int &argc, char **argv)
 
     const QUrl document = zekraDocumentFromArguments(QCoreApplication::arguments());
 
-    // The libraries the window needs load beside the core's start from here on.
-    warmUp.start();
     s_engine = new QQmlApplicationEngine();
+    // The libraries the window needs load beside the core's start from here on, once the engine
+    // has started its loader thread: a thread started while a library loads waits for the load.
+    warmUp.start();
     // What can wait is done once the window has shown its first frame.
     ZDeferredStartup::hold();
     // Once the core's QML types are registered, the main window's QML compiles on the engine's

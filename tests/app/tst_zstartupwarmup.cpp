@@ -26,8 +26,8 @@ private slots:
 void TestZStartupWarmUp::qmldirNamesThePlugin_data()
 {
     QTest::addColumn<QByteArray>("qmldir");
-    QTest::addColumn<QString>("library");   // made below the module folder
-    QTest::addColumn<QString>("expected");  // relative to the module folder; empty: skipped
+    QTest::addColumn<QString>("library"); // made below the module folder
+    QTest::addColumn<QString>("expected"); // relative to the module folder; empty: skipped
 
     QTest::newRow("plugin beside the qmldir")
         << QByteArray("module My.Module\nplugin myplugin\nclassname MyPlugin\n")
@@ -35,8 +35,8 @@ void TestZStartupWarmUp::qmldirNamesThePlugin_data()
     QTest::newRow("plugin in a folder the line names")
         << QByteArray("module My.Module\nplugin  myplugin   lib/x86\n")
         << QStringLiteral("lib/x86/libmyplugin.so") << QStringLiteral("lib/x86/libmyplugin.so");
-    QTest::newRow("no plugin line") << QByteArray("module My.Module\nMyType 1.0 MyType.qml\n")
-                                    << QString() << QString();
+    QTest::newRow("no plugin line")
+        << QByteArray("module My.Module\nMyType 1.0 MyType.qml\n") << QString() << QString();
     QTest::newRow("named plugin missing")
         << QByteArray("plugin myplugin\n") << QStringLiteral("libother.so") << QString();
     QTest::newRow("no qmldir") << QByteArray() << QStringLiteral("libmyplugin.so") << QString();
