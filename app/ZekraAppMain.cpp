@@ -443,3 +443,11 @@ int zekraAppMain(int &argc, char **argv)
     s_engine = nullptr;
     return exitCode;
 }
+
+void zekraForgetLauncherSettings()
+{
+    if (!qEnvironmentVariableIsSet("ZEKRA_LAUNCHER_TUNABLES"))
+        return;
+    qunsetenv("ZEKRA_LAUNCHER_TUNABLES");
+    qunsetenv("GLIBC_TUNABLES");
+}

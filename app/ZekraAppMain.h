@@ -29,3 +29,9 @@ QUrl zekraDocumentFromArguments(const QStringList &arguments);
 
 // The program's QML engine: created by zekraAppMain, never deleted. Null before start-up.
 QQmlApplicationEngine *zekraAppEngine();
+
+// Removes the malloc tuning that the launcher (ZekraApp, which starts this program) set, when
+// it set it: GLIBC_TUNABLES and its marker ZEKRA_LAUNCHER_TUNABLES. glibc has read the tunables
+// by the time main() runs; without them the processes the program starts get the user's own
+// environment. A GLIBC_TUNABLES the user set (no marker) is kept. main() calls this first.
+void zekraForgetLauncherSettings();

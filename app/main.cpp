@@ -3,6 +3,7 @@
 
 int main(int argc, char **argv)
 {
+    zekraForgetLauncherSettings();
     ZCrashHandler::install();
     return zekraAppMain(argc, argv);
 }

@@ -88,9 +88,10 @@ class Run:
         return self.script.poll() is None
 
     def started(self, timeout):
-        """Waits for ZekraApp to be started by the script; gives its pid."""
+        """Waits for ZekraApp to be started by the script; gives its pid. The launcher ZekraApp
+        becomes the program ZekraApp-bin in the same process."""
         found = wait_for(lambda: [p for p, n in children(self.script.pid).items()
-                                  if n == "ZekraApp"], timeout, self)
+                                  if n in ("ZekraApp", "ZekraApp-bin")], timeout, self)
         if not found:
             fail("run-app.sh started no ZekraApp", self.end())
         self.app_pid = found[0]

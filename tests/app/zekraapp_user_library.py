@@ -72,8 +72,9 @@ def checksums(folder):
 
 
 def program_copy(program, folders):
-    """The program folder as an installation holds it: ZekraApp (with its core library when
-    that lies beside it) and the Template and Resource folders; gives the copied program."""
+    """The program folder as an installation holds it: ZekraApp, the launcher, and the program
+    ZekraApp-bin it starts (with its core library when that lies beside it) and the Template and
+    Resource folders; gives the copied program."""
     source = os.path.dirname(os.path.abspath(program))
     target = os.path.join(folders, "program")
     os.mkdir(target)
@@ -81,7 +82,8 @@ def program_copy(program, folders):
         path = os.path.join(source, name)
         if name in ("Template", "Resource"):
             shutil.copytree(path, os.path.join(target, name), symlinks=True)
-        elif name == os.path.basename(program) or name.startswith("libZekraCore"):
+        elif (name in (os.path.basename(program), "ZekraApp-bin")
+              or name.startswith("libZekraCore")):
             shutil.copy2(path, target, follow_symlinks=False)
     if not os.path.isdir(os.path.join(target, "Resource", "Packages", STARTER_PACKAGE)):
         fail("the resource folder beside the program holds no starter package")

@@ -1,0 +1,64 @@
+// ZekraApp: starts the program, ZekraApp-bin in the folder of this executable, in this very
+// process with glibc's malloc tuned for the program's start-up. glibc reads its tunables only
+// when a process starts, so they have to be in the environment the program is executed with.
+// The process id stays the same (whoever started ZekraApp may wait on it or signal it), and the
+// arguments, the first included, reach the program unchanged.
+//
+// Plain libc and POSIX: this runs before every start of the program, so it stays small.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+// The malloc tuning the program starts with, in GLIBC_TUNABLES' form:
+// - glibc.malloc.hugetlb=1: malloc advises the kernel (madvise) to back its heap and its large
+//   mapped chunks with transparent huge pages. With huge pages in "madvise" mode the memory the
+//   start-up allocates then faults in 2 MiB at a time instead of 4 KiB, and the start-up
+//   otherwise spends a large share of its time in those page faults.
+// - glibc.malloc.top_pad=33554432: the main heap grows 32 MiB at a time instead of 128 KiB, so
+//   it grows in few steps, each large enough for huge pages.
+const char kMallocTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
+// Set together with the tunables this launcher chose, so that the program removes both again
+// (zekraForgetLauncherSettings) and the processes it starts get the user's environment.
+const char kLauncherMarker[] = "ZEKRA_LAUNCHER_TUNABLES";
+// The program, in the folder of this executable.
+const char kProgramName[] = "ZekraApp-bin";
+
+const int kCannotStart = 127;
+
+int fail(const char *what, const char *path, int error)
+{
+    std::fprintf(stderr, "ZekraApp: %s %s: %s\n", what, path, std::strerror(error));
+    return kCannotStart;
+}
+} // namespace
+
+int main(int, char **argv)
+{
+    // The program's path: this executable's folder, as the kernel names it (not argv[0] or
+    // PATH, which the caller chooses), and the program's name.
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length < 0)
+        return fail("cannot find", "/proc/self/exe", errno);
+    if (static_cast<size_t>(length) >= sizeof path)
+        return fail("cannot find", "/proc/self/exe", ENAMETOOLONG);
+    path[length] = '\0';
+    char *const slash = std::strrchr(path, '/');
+    const size_t folder = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+    if (folder + sizeof kProgramName > sizeof path)
+        return fail("cannot start the program beside", path, ENAMETOOLONG);
+    std::memcpy(path + folder, kProgramName, sizeof kProgramName);
+
+    // A setting of the user's own wins, and then there is nothing for the program to remove.
+    if (!std::getenv("GLIBC_TUNABLES")) {
+        setenv("GLIBC_TUNABLES", kMallocTunables, 1);
+        setenv(kLauncherMarker, "1", 1);
+    }
+
+    execv(path, argv);
+    return fail("cannot start", path, errno);
+}
