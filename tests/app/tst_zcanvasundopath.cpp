@@ -85,10 +85,15 @@ private:
     // empty; the canvas, or null.
     ZCanvas *openPicture();
     // Keys go to the window as a user's do: the shortcut map sees them while it is active.
-    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    // Gives the window the keyboard focus; the event loop turns only while it waits for it.
+    bool focus()
     {
         m_window->requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow *>(m_window));
+        return QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == m_window; });
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QVERIFY(focus());
         QTest::keyClick(m_window, Qt::Key(key), modifiers);
     }
     // A click on the panel's item of that name once the panel has laid out its change.
@@ -260,9 +265,11 @@ void TestZCanvasUndoPath::sessionUndoneToStart()
             evaluate(QStringLiteral("Explorer.currentTool.fillColor = '%1'")
                          .arg(QColor::fromRgb(m_random.generate() | 0xff000000u).name()));
             QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, randomPoint());
-            if (m_random.bounded(3) == 0 && stack->index() > before) {
+            // The focus comes first: while the test waits for it, a fill that came to nothing
+            // may be taken off, and Ctrl+Z would then take back the step before it.
+            if (m_random.bounded(3) == 0 && focus() && stack->index() > before) {
                 // Ctrl+Z at once takes the fill back, whether its region has arrived or not.
-                press(Qt::Key_Z, Qt::ControlModifier);
+                QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
                 QVERIFY(regionSettled());
                 QCOMPARE(stack->index(), before);
                 QCOMPARE(pixels(), m_states.at(before));
