@@ -66,16 +66,17 @@ void ZStartupWarmUp::start()
     const bool driver =
         QGuiApplication::platformName() == QLatin1String("xcb") && drawsWithOpenGL();
     m_thread.reset(QThread::create([this, driver] {
-        // Asking for the formats loads every image format plugin: the first picture read
-        // without a format would load them all to ask each whether it reads the file.
-        QImageReader::supportedImageFormats();
         // Only the libraries: the engine makes the plugin objects on its own thread. The
-        // loaders are made here too, as making one reads the file's plugin data.
+        // loaders are made here too, as making one reads the file's plugin data. They come
+        // first: the window's compile waits for them.
         for (const QString &file : qAsConst(m_pluginFiles)) {
             m_plugins.push_back(std::make_unique<QPluginLoader>(file));
             m_plugins.back()->load();
         }
         m_pluginsLoaded.release();
+        // Asking for the formats loads every image format plugin: the first picture read
+        // without a format would load them all to ask each whether it reads the file.
+        QImageReader::supportedImageFormats();
         if (driver) {
             // A context made and thrown away leaves the driver loaded and its screen set up
             // for the whole process; the window's own context finds both ready.

@@ -10,9 +10,10 @@ class QPluginLoader;
 class QThread;
 
 // Loads, on a thread of its own, the shared libraries the main window needs before its first
-// frame, while the GUI thread starts the core and makes the window's items: first the image
-// format plugins, then the plugins of the window's QML modules, then the OpenGL driver (for the
-// software renderer, LLVM with it), which is by far the largest. Loading the driver holds the
+// frame, while the GUI thread starts the core and makes the window's items: first the plugins
+// of the window's QML modules (the window's compile waits for them), then the image format
+// plugins, then the OpenGL driver (for the software renderer, LLVM with it), which is by far
+// the largest. Loading the driver holds the
 // dynamic loader's lock for the whole time, and any other library loaded meanwhile waits for
 // it, and so does any thread started meanwhile (the C library sets a new thread's
 // thread-local storage up under the same lock); the plugins loaded first are the ones the core's
