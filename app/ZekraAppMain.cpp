@@ -3,6 +3,7 @@
 #include "ZCommandLineExport.h"
 #include "ZStartupWarmUp.h"
 #include "ZWindowFocus.h"
+#include "launcher/ZekraLauncherSettings.h"
 
 #include "runtime/ZDeferredStartup.h"
 #include "runtime/ZEngine.h"
@@ -239,15 +240,6 @@ QUrl mainWindowUrl()
     return QUrl(QStringLiteral("qrc:/qml/main.qml"), QUrl::TolerantMode);
 }
 
-// Loads the main window, waiting for its QML types when their compile started earlier; the types
-// stay in the engine's cache for the load.
-void loadMainWindow()
-{
-    const QUrl url = mainWindowUrl();
-    const QQmlComponent types(s_engine, url);
-    s_engine->load(url);
-}
-
 // Once the main window has shown its first frame, what waited for it runs: first the shell's
 // own work (the welcome dialog, the next thing the user sees), then, once the windows that
 // work opened have drawn too, the held-back parts of the interface and the core's deferred
@@ -405,7 +397,8 @@ int zekraAppMain(int &argc, char **argv)
     auto *pageView = new ZExplorer();
     pageView->QObject::setParent(s_engine);
 
-    loadMainWindow();
+    // The load finishes the compile started above.
+    s_engine->load(mainWindowUrl());
     compiling.reset();
     if (s_engine->rootObjects().isEmpty()) {
         // Without a window the user could not even quit: end at once.
@@ -446,8 +439,8 @@ int zekraAppMain(int &argc, char **argv)
 
 void zekraForgetLauncherSettings()
 {
-    if (!qEnvironmentVariableIsSet("ZEKRA_LAUNCHER_TUNABLES"))
+    if (!qEnvironmentVariableIsSet(kZekraLauncherMarker))
         return;
-    qunsetenv("ZEKRA_LAUNCHER_TUNABLES");
-    qunsetenv("GLIBC_TUNABLES");
+    qunsetenv(kZekraLauncherMarker);
+    qunsetenv(kZekraTunablesVariable);
 }

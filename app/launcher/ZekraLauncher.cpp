@@ -5,6 +5,8 @@
 // arguments, the first included, reach the program unchanged.
 //
 // Plain libc and POSIX: this runs before every start of the program, so it stays small.
+#include "ZekraLauncherSettings.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,9 +23,6 @@ namespace {
 // - glibc.malloc.top_pad=33554432: the main heap grows 32 MiB at a time instead of 128 KiB, so
 //   it grows in few steps, each large enough for huge pages.
 const char kMallocTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
-// Set together with the tunables this launcher chose, so that the program removes both again
-// (zekraForgetLauncherSettings) and the processes it starts get the user's environment.
-const char kLauncherMarker[] = "ZEKRA_LAUNCHER_TUNABLES";
 // The program, in the folder of this executable.
 const char kProgramName[] = "ZekraApp-bin";
 
@@ -54,9 +53,11 @@ int main(int, char **argv)
     std::memcpy(path + folder, kProgramName, sizeof kProgramName);
 
     // A setting of the user's own wins, and then there is nothing for the program to remove.
-    if (!std::getenv("GLIBC_TUNABLES")) {
-        setenv("GLIBC_TUNABLES", kMallocTunables, 1);
-        setenv(kLauncherMarker, "1", 1);
+    // The marker tells the program to remove both again, so that the processes it starts get
+    // the user's environment.
+    if (!std::getenv(kZekraTunablesVariable)) {
+        setenv(kZekraTunablesVariable, kMallocTunables, 1);
+        setenv(kZekraLauncherMarker, "1", 1);
     }
 
     execv(path, argv);
