@@ -7,7 +7,11 @@
 #   load, in two rows: both programs with a fresh user folder (HOME, TMPDIR and XDG folders,
 #   so also an empty shader cache) every time, as at a user's first start, and both with a
 #   user folder of their own kept from start to start, as at every later start; each row's
-#   ratio against the target of at most 1.5. A start is timed from before the process is
+#   ratio against the target of at most 1.5. Each row also times the same Qt Quick window
+#   drawing one rectangle and one line of text ("--text"): the floor any window that shows
+#   something stands on, since its first frame waits for the OpenGL driver to compile the
+#   shaders of a fill and of text, which with the software renderer and an empty shader cache
+#   costs more than the empty window's whole start. A start is timed from before the process is
 #   made to its window's first frame, which both programs report when ZEKRA_FIRST_FRAME_REPORT
 #   is set. Each row also gives ZekraApp's "window complete" against the same reference: the
 #   time when the work that waits for the first frame has run and the windows it opens (the
@@ -59,13 +63,14 @@ def environment(program, fresh):
     return env
 
 
-def first_window(program, fresh):
+def first_window(program, fresh, arguments=()):
     """Seconds from before the process is made to its window's first frame and to its window
     being complete (the same for a program that reports no completion)."""
-    env = environment(program, fresh)
+    env = environment(program + "".join(arguments), fresh)
     log = open(os.path.join(work, "program.log"), "wb")
     started = time.monotonic()
-    process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=log)
+    process = subprocess.Popen([program, *arguments], env=env, stdout=subprocess.PIPE,
+                               stderr=log)
     try:
         out, _ = process.communicate(timeout=120)
     except subprocess.TimeoutExpired:
@@ -99,10 +104,11 @@ container = os.path.join(bin_dir, "zekra_container")
 idle_times = []
 for fresh, label in ((True, "fresh user folder for both, as at a first start"),
                      (False, "kept user folder for both, as at later starts")):
-    app_times, complete_times, empty_times = [], [], []
+    app_times, complete_times, empty_times, text_times = [], [], [], []
     for round in range(runs + 1):
         e, _ = first_window(empty, fresh)
         a, c = first_window(app, fresh)
+        t, _ = first_window(empty, fresh, ("--text",))
         if fresh:
             idle_times.append(idle_run(container))
         if round == 0:
@@ -110,6 +116,7 @@ for fresh, label in ((True, "fresh user folder for both, as at a first start"),
                 idle_times.pop()
             continue  # warm-up
         empty_times.append(e)
+        text_times.append(t)
         app_times.append(a)
         complete_times.append(c)
     empty_s = statistics.median(empty_times)
@@ -120,9 +127,13 @@ for fresh, label in ((True, "fresh user folder for both, as at a first start"),
         print("  ZekraApp %-15s %.3f s   empty Qt Quick window %.3f s   ratio %.2f"
               "   (target at most 1.50: %s)"
               % (name, app_s, empty_s, ratio, "met" if ratio <= 1.5 else "MISSED"))
+    text_s = statistics.median(text_times)
+    print("  Qt Quick window with one rectangle and one line of text %.3f s   ratio %.2f"
+          "   (the floor of any window that draws)" % (text_s, text_s / empty_s))
     print("  ZekraApp first frame runs: %s" % " ".join("%.3f" % t for t in app_times))
     print("  ZekraApp window complete runs: %s" % " ".join("%.3f" % t for t in complete_times))
     print("  empty window runs: %s" % " ".join("%.3f" % t for t in empty_times))
+    print("  window with text runs: %s" % " ".join("%.3f" % t for t in text_times))
 idle_ms = statistics.median(idle_times) * 1000
 print("container program doing nothing: %.1f ms, median of %d   (target at most 50 ms: %s)"
       % (idle_ms, runs, "met" if idle_ms <= 50 else "MISSED"))

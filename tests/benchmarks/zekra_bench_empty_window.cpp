@@ -3,6 +3,11 @@
 // QQmlApplicationEngine). With ZEKRA_FIRST_FRAME_REPORT set it prints, as ZekraApp does, the
 // monotonic clock at the window's first frame, dated on the render thread when the frame is
 // swapped ("first frame SECONDS"), and ends. It has nothing to do after its first frame.
+//
+// With "--text" the window draws one rectangle and one line of text: the least a window that
+// shows anything asks of the OpenGL driver (its first frame needs the shaders of a filled
+// rectangle and of text). The benchmark prints it beside the empty window to show what the
+// driver's shader compiles alone cost when their cache is empty, as at a user's first start.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -14,10 +19,20 @@
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    const bool drawn = app.arguments().contains(QStringLiteral("--text"));
     QQmlApplicationEngine engine;
-    engine.loadData(QByteArrayLiteral("import QtQuick 2.15\n"
-                                      "import QtQuick.Window 2.15\n"
-                                      "Window { visible: true; width: 1280; height: 800 }\n"));
+    engine.loadData(
+        drawn ? QByteArrayLiteral("import QtQuick 2.15\n"
+                                  "import QtQuick.Window 2.15\n"
+                                  "Window {\n"
+                                  "    visible: true; width: 1280; height: 800\n"
+                                  "    Rectangle { x: 10; y: 10; width: 100;"
+                                  " height: 30; color: \"#336699\" }\n"
+                                  "    Text { x: 10; y: 60; text: \"File Edit\" }\n"
+                                  "}\n")
+              : QByteArrayLiteral("import QtQuick 2.15\n"
+                                  "import QtQuick.Window 2.15\n"
+                                  "Window { visible: true; width: 1280; height: 800 }\n"));
     auto *window = engine.rootObjects().isEmpty()
         ? nullptr
         : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
