@@ -13,13 +13,13 @@ class QThread;
 // frame, while the GUI thread starts the core and makes the window's items: first the plugins
 // of the window's QML modules (the window's compile waits for them), then the image format
 // plugins, then the OpenGL driver (for the software renderer, LLVM with it), which is by far
-// the largest. Loading the driver holds the
-// dynamic loader's lock for the whole time, and any other library loaded meanwhile waits for
-// it, and so does any thread started meanwhile (the C library sets a new thread's
-// thread-local storage up under the same lock); the plugins loaded first are the ones the core's
-// start and the window's QML would otherwise load during that time, and the threads the start
-// needs are best started before this one. A plugin loaded here is the one the QML engine uses: its
-// loader stays alive until this object goes, so the engine finds the library loaded.
+// the largest. Loading the driver holds the dynamic loader's lock for the whole time: any other
+// library loaded meanwhile waits for it, and so does any thread started meanwhile (the C
+// library sets a new thread's thread-local storage up under the same lock). The plugins loaded
+// first are the ones the core's start and the window's QML would otherwise load during that
+// time, and the threads the start needs are best started before this one. A plugin loaded here
+// is the one the QML engine uses: its loader stays alive until this object goes, so the engine
+// finds the library loaded.
 class ZStartupWarmUp
 {
 public:

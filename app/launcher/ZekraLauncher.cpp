@@ -15,14 +15,6 @@
 #include <unistd.h>
 
 namespace {
-// The malloc tuning the program starts with, in GLIBC_TUNABLES' form:
-// - glibc.malloc.hugetlb=1: malloc advises the kernel (madvise) to back its heap and its large
-//   mapped chunks with transparent huge pages. With huge pages in "madvise" mode the memory the
-//   start-up allocates then faults in 2 MiB at a time instead of 4 KiB, and the start-up
-//   otherwise spends a large share of its time in those page faults.
-// - glibc.malloc.top_pad=33554432: the main heap grows 32 MiB at a time instead of 128 KiB, so
-//   it grows in few steps, each large enough for huge pages.
-const char kMallocTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
 // The program, in the folder of this executable.
 const char kProgramName[] = "ZekraApp-bin";
 
@@ -56,7 +48,7 @@ int main(int, char **argv)
     // The marker tells the program to remove both again, so that the processes it starts get
     // the user's environment.
     if (!std::getenv(kZekraTunablesVariable)) {
-        setenv(kZekraTunablesVariable, kMallocTunables, 1);
+        setenv(kZekraTunablesVariable, kZekraMallocTunables, 1);
         setenv(kZekraLauncherMarker, "1", 1);
     }
 

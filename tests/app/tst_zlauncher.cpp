@@ -5,6 +5,7 @@
 #include "ZekraTestMain.h"
 
 #include "ZekraAppMain.h"
+#include "launcher/ZekraLauncherSettings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 
 namespace {
-const char kLauncherTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
-
 // Prints its process id, its arguments and the two variables, each followed by a NUL, so that
 // any argument reads back as it came.
 const char kFakeProgram[] = "#!/bin/sh\n"
@@ -95,7 +94,7 @@ void TestZLauncher::startsTheProgramBesideIt_data()
 
     const QByteArray unset("unset");
     QTest::newRow("no arguments, launcher's tunables")
-        << QStringList() << QByteArray() << QByteArray(kLauncherTunables) << QByteArray("1");
+        << QStringList() << QByteArray() << QByteArray(kZekraMallocTunables) << QByteArray("1");
     QTest::newRow("user's tunables kept") << QStringList() << QByteArray("glibc.malloc.check=3")
                                           << QByteArray("glibc.malloc.check=3") << unset;
     QTest::newRow("user's empty tunables kept")
@@ -105,7 +104,7 @@ void TestZLauncher::startsTheProgramBesideIt_data()
                          QStringLiteral("--export"),  QStringLiteral("地图 é.zis"),
                          QStringLiteral(" "),         QStringLiteral("line\nbreak"),
                          QStringLiteral("$HOME *") }
-        << QByteArray() << QByteArray(kLauncherTunables) << QByteArray("1");
+        << QByteArray() << QByteArray(kZekraMallocTunables) << QByteArray("1");
 }
 
 void TestZLauncher::startsTheProgramBesideIt()
