@@ -20,6 +20,9 @@ PACKAGES=(
     shared-mime-info
     poppler-utils librsvg2-bin
     nginx-light
+    python3-aiosmtpd libcurl4-openssl-dev
+    lintian desktop-file-utils appstream dpkg-dev fakeroot file
+    clang libclang-rt-14-dev
     "$@"
 )
 
