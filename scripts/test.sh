@@ -31,14 +31,28 @@ printf '{"version": {"major": 1, "minor": 0}, "local": [{"e2e": [{"id": "0", "sl
     "$paths" > "$resources"
 start=$(date +%s)
 set +e
-# A test that fails is run once more before it counts as failed: the scripted paths drive real
-# windows on X servers of their own and a loaded machine can still starve one past a deadline.
-# Every such first failure stays in the output in full and is listed again at the end, so a
-# test that needed its second run is seen and mended, not hidden.
-ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$jobs" \
+# Every test runs once. Only the scripted paths (label "e2e"), which drive real windows on X
+# servers of their own, may run a second time when they failed: a loaded machine can still starve
+# one past a deadline. Each first failure stays in the output in full and every path that needed
+# its second run is listed at the end, as a fault still to find. Any other failure fails the suite.
+ctest --output-on-failure --no-tests=error -j "$jobs" \
     --resource-spec-file "$resources" "$@" 2>&1 |
     tee "$log"
 code=${PIPESTATUS[0]}
+again=""
+if [ "$code" -ne 0 ]; then
+    failed=$(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' "$log" | sort -u)
+    others=$(echo "$failed" | grep -v '^e2e_' | grep -v '^$' || true)
+    if [ -n "$failed" ] && [ -z "$others" ]; then
+        echo
+        echo "Running the failed scripted paths once more:"
+        ctest --output-on-failure --rerun-failed -j "$jobs" \
+            --resource-spec-file "$resources" 2>&1 | tee -a "$log"
+        code=${PIPESTATUS[0]}
+        [ "$code" -eq 0 ] && again=$failed
+    fi
+fi
+
 set -e
 end=$(date +%s)
 echo
@@ -47,16 +61,18 @@ echo "Slowest tests:"
 # CTest's lines "  12/304 Test  #34: name ......   Passed   12.34 sec".
 sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$log" |
     sort -rn | head -n 10 | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
-# The tests that failed once and then passed (CTest prints a failed attempt's line, then the
-# passing one, under the same name).
-again=$(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' "$log" | sort -u |
-    while read -r name; do
-        grep -qE "Test *#[0-9]+: $name \.+ +Passed" "$log" && echo "$name"
-    done)
 if [ -n "$again" ]; then
     echo "Passed only when run again (each first failure is printed above):"
     echo "$again" | sed 's/^/  /'
 fi
-# CTest's own result line closes the output.
-grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true
+# CTest's own result line of the whole suite closes the output; when scripted paths passed on
+# their second run, a line counting the whole suite after that run closes it instead.
+first=$(grep -E '^[0-9]+% tests passed' "$log" | head -n 1 || true)
+if [ -n "$again" ]; then
+    total=$(echo "$first" | sed -n 's/.* out of \([0-9]*\).*/\1/p')
+    echo "$first"
+    echo "Suite: $total passed, 0 failed"
+else
+    echo "$first"
+fi
 exit "$code"
