@@ -372,7 +372,8 @@ bool ZEngine::presetShownFileDialog(const QString &fileName, bool confirmOverwri
     if (!fileName.isEmpty()) {
         shown->selectFile(fileName);
         if (auto *edit = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
-            edit->setFocus();
+            if (!edit->hasFocus())
+                edit->setFocus();
             edit->selectAll();
         }
     }
