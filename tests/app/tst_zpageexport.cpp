@@ -432,13 +432,18 @@ void TestZPageExport::damagedDocumentExportsWhatOpens()
 
 void TestZPageExport::withoutDisplay_data()
 {
+    QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("suffix");
 
-    // No display named at all, and one named that cannot be opened.
-    QTest::newRow("no display, PDF") << QString() << QStringLiteral("pdf");
-    QTest::newRow("no display, PNG") << QString() << QStringLiteral("png");
-    QTest::newRow("unreachable display, PDF") << QStringLiteral(":64999") << QStringLiteral("pdf");
+    // No display named at all, and displays named that cannot be opened.
+    QTest::newRow("no display, PDF") << QString() << QString() << QStringLiteral("pdf");
+    QTest::newRow("no display, PNG") << QString() << QString() << QStringLiteral("png");
+    QTest::newRow("unreachable X display, PDF")
+        << QStringLiteral("DISPLAY") << QStringLiteral(":64999") << QStringLiteral("pdf");
+    QTest::newRow("unreachable Wayland display, PNG")
+        << QStringLiteral("WAYLAND_DISPLAY") << QStringLiteral("wayland-64999")
+        << QStringLiteral("png");
 }
 
 // The export needs no display: without one the program takes the offscreen platform itself,
@@ -446,6 +451,7 @@ void TestZPageExport::withoutDisplay_data()
 // PDF; the same page 1 for the PNG, which holds only vector content and a picture).
 void TestZPageExport::withoutDisplay()
 {
+    QFETCH(QString, variable);
     QFETCH(QString, display);
     QFETCH(QString, suffix);
 
@@ -462,8 +468,8 @@ void TestZPageExport::withoutDisplay()
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (!display.isEmpty())
-        environment.insert(QStringLiteral("DISPLAY"), display);
+    if (!variable.isEmpty())
+        environment.insert(variable, display);
     const QString output = folder.filePath(QStringLiteral("no display.") + suffix);
     // Core files allowed and written to the working folder (the system's pattern is "core"
     // there), so that an abort would leave one.
