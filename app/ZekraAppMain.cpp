@@ -341,6 +341,10 @@ int zekraAppMain(int &argc, char **argv)
 {
     initResources();
     ZStartupWarmUp::skipRedundantCheck();
+    // An export runs without a display too: the platform is chosen before the application
+    // object starts one.
+    if (zekraIsExportCommand(argc, argv))
+        zekraPrepareExportPlatform();
     QApplication app(argc, argv);
     ZStartupWarmUp warmUp;
     const DesktopWarmUp desktopWarmUp;

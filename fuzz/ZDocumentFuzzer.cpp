@@ -1,6 +1,6 @@
 // libFuzzer entry point for the document loader. Each input is a document's index JSON. It is
 // written as the index of a document folder that also holds a few pictures, and opened the way
-// the program opens a file (ZDesigner::prepareOpen, then ZDocument::open) on a core started
+// the program opens a file (ZDocument::prepareOpen, then ZDocument::open) on a core started
 // without a window; an open document is then saved into a scratch folder and closed. A crash,
 // a hang (-timeout), a run that needs more memory than -rss_limit_mb / -malloc_limit_mb allow,
 // an open that leaves no main stage, or a save of an opened document that fails stops the run.
@@ -25,7 +25,6 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
-#include "editing/ZDesigner.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 
@@ -524,7 +523,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("can't write the index");
     }
     const QUrl url = QUrl::fromLocalFile(index);
-    if (designer().prepareOpen(url) && document().open(url, false)) {
+    if (document().prepareOpen(url) && document().open(url, false)) {
         if (!document().mainStage())
             fail("a document opened without a main stage");
         QDir(g_saveFolder).removeRecursively();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (clang, libFuzzer, AddressSanitizer) in their own build tree and runs one
-# of them for a bounded time. Not part of the normal build or of CI.
+# of them for a bounded time. Not part of the normal build; the test run only compiles and links
+# them (scripts/fuzz-compile.sh).
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET]   (default 300; FUZZ_BUILD_DIR overrides build-fuzz)
 # TARGET is "container" (the default: the core's container readers), "thumbnail" (the
 # thumbnailer's reader, seeded with the container seeds and a real document made by

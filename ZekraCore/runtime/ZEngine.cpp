@@ -4,15 +4,18 @@
 #include "runtime/ZPopupHost.h"
 #include "runtime/ZekraCore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQmlComponent>
@@ -348,6 +351,39 @@ void ZEngine::rememberDialogFolder(const QString &kind, const QUrl &chosen, bool
     if (kind.isEmpty() || path.isEmpty())
         return;
     m_settings.setValue(dialogFolderKey(kind), chosenIsFolder ? path : QFileInfo(path).path());
+}
+
+bool ZEngine::presetShownFileDialog(const QString &fileName, bool confirmOverwrite)
+{
+    QFileDialog *shown = nullptr;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        if (dialog && dialog->isVisible()) {
+            shown = dialog;
+            // The modal one, when several are shown, is the one the user answers.
+            if (dialog == QApplication::activeModalWidget())
+                break;
+        }
+    }
+    if (!shown)
+        return false;
+    shown->setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+    if (!fileName.isEmpty()) {
+        shown->selectFile(fileName);
+        if (auto *edit = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            if (!edit->hasFocus())
+                edit->setFocus();
+            edit->selectAll();
+        }
+    }
+    return true;
+}
+
+bool ZEngine::pathTaken(const QUrl &url) const
+{
+    const QString path = url.toLocalFile();
+    return !path.isEmpty() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink());
 }
 
 QString ZEngine::tempPath() const

@@ -120,6 +120,14 @@ public:
     Q_INVOKABLE void rememberDialogFolder(const QString &kind, const QUrl &chosen,
                                           bool chosenIsFolder = false);
     Q_INVOKABLE QString getWriteablePath() const;
+    // For the file dialog just shown (the visible QFileDialog, the widget the Qt Quick file
+    // dialog shows): puts fileName into its name field, selected whole so that typing replaces
+    // it (nothing for an empty name), and sets whether the dialog itself asks before a chosen
+    // file that exists is replaced (false where the caller asks, about the name it will write).
+    // False when no file dialog is shown.
+    Q_INVOKABLE bool presetShownFileDialog(const QString &fileName, bool confirmOverwrite);
+    // Whether url is a local path where something already stands (a file, a folder, a link).
+    Q_INVOKABLE bool pathTaken(const QUrl &url) const;
 
 signals:
     void confirm(const QString &message, bool *ok);

@@ -33,6 +33,11 @@ Item {
     property var fileUrls: []
     // True while the dialog is open.
     property bool isOpen: false
+    // The file name the dialog proposes when it opens, in its name field (empty: none).
+    property string proposedName: ""
+    // Whether the dialog asks before a chosen file that exists is replaced; false where the
+    // caller asks itself, about the name it will write.
+    property bool confirmOverwrite: true
 
     signal accepted
     signal rejected
@@ -50,6 +55,8 @@ Item {
         // Set on every opening, once the dialog is shown: the system dialog keeps the folder it
         // was left in, and takes none before its first showing.
         systemDialog.item.folder = folder
+        // The name and the question, on every opening too (the system dialog is reused).
+        Zekra.presetShownFileDialog(proposedName, confirmOverwrite)
     }
 
     function close() {

@@ -11,6 +11,10 @@ import Zekra 1.0
 // A name typed without the filter's suffix gets it, so that the file is found again by its
 // type. When the save fails, the pending command is not carried out. Saving opens in the
 // folder of the last document choice, exporting in the folder of the last export.
+// An export proposes the document's name (the title of an unsaved one) with the first
+// filter's suffix; a typed suffix of any offered format chooses that format whatever filter is
+// shown ("x.pdf" with the PNG filter shown is a PDF), a ".tif" with one map sheet selected is
+// the sheet's GeoTIFF; an existing file is replaced only after a question.
 ZFileDialog {
     id: dialog
 
@@ -32,8 +36,12 @@ ZFileDialog {
     selectExisting: false
     selectFolder: false
 
-    function openAs(newTitle, filters, clear, kind) {
+    // proposal, when given, is the proposed file name; the caller then asks before a file that
+    // exists is replaced.
+    function openAs(newTitle, filters, clear, kind, proposal) {
         waitingForExport = false
+        proposedName = proposal ? proposal : ""
+        confirmOverwrite = !proposal
         folderKind = kind
         if (clear) {
             pendingCommand = ""
@@ -54,7 +62,33 @@ ZFileDialog {
         var filters = []
         for (var i = 0; i < formats.length; ++i)
             filters.push(String(formats[i]))
-        openAs("导出", filters.concat(documentExportFilters), clear, "export")
+        filters = filters.concat(documentExportFilters)
+        openAs("导出", filters, clear, "export", exportProposal(filters))
+    }
+
+    // The name an export proposes: the document's, with the suffix of the filter shown first.
+    function exportProposal(filters) {
+        var suffixes = filters.length > 0 ? filterSuffixes(filters[0]) : []
+        return documentBaseName() + (suffixes.length > 0 ? "." + suffixes[0] : "")
+    }
+
+    // The document's file name without its suffix, or the title of an unsaved document.
+    function documentBaseName() {
+        var path = Zekra.toLocalFile(Document.url)
+        if (path === "")
+            return Document.displayName
+        var name = path.substring(path.lastIndexOf("/") + 1)
+        var dot = name.lastIndexOf(".")
+        return dot > 0 ? name.substring(0, dot) : name
+    }
+
+    // The map stage shown by the one selected symbol, or null.
+    function selectedMap() {
+        var symbols = Designer.symbolSelection
+        if (symbols.length !== 1 || !symbols[0])
+            return null
+        var visual = symbols[0].visual
+        return visual && typeof visual.spatialReference === "string" ? visual : null
     }
 
     function runPendingCommand() {
@@ -125,11 +159,49 @@ ZFileDialog {
         runPendingCommand()
     }
 
+    // The file an export writes for the choice url under filter: a name whose suffix is one
+    // of the offered formats' keeps it (that format is written); any other gets the filter's.
+    function exportFileOf(url, filter) {
+        var path = Zekra.toLocalFile(url)
+        var name = path.substring(path.lastIndexOf("/") + 1)
+        var dot = name.lastIndexOf(".")
+        if (dot > 0) {
+            var suffix = name.substring(dot + 1).toLowerCase()
+            for (var i = 0; i < nameFilters.length; ++i) {
+                if (!isDocumentFilter(nameFilters[i])
+                        && filterSuffixes(nameFilters[i]).indexOf(suffix) >= 0)
+                    return url
+            }
+        }
+        return withFilterSuffix(url, filter)
+    }
+
+    // Writes the export to target: the export options for the formats the export engine
+    // writes (a map sheet's GeoTIFF for a ".tif" with one sheet selected), the page's picture
+    // for the other picture formats.
+    function exportTo(target) {
+        var format = exportFormat(target)
+        var map = format === "tif" ? selectedMap() : null
+        if (map) {
+            zDialogSet.openExportDialog({ url: target, format: "geotiff", map: map,
+                                          done: dialog.exportDone })
+            return
+        }
+        if (format !== "") {
+            // A cancel there keeps the pending command, as a rejected file choice does.
+            zDialogSet.openExportDialog({ url: target, format: format,
+                                          done: dialog.exportDone })
+            return
+        }
+        waitingForExport = true
+        exportTarget = Zekra.toLocalFile(target)
+        Designer.saveAsPicture(target, true, false)
+    }
+
     onAccepted: {
         // A dialog that reports no filter chose the one it showed first.
         var filter = selectedNameFilter !== "" ? selectedNameFilter
                                                : (nameFilters.length > 0 ? nameFilters[0] : "")
-        var target = withFilterSuffix(fileUrl, filter)
         if (!isDocumentFilter(filter)) {
             var stage = Designer.currentStage
             if (stage && (stage.width > Document.maxPixelWidth
@@ -137,23 +209,26 @@ ZFileDialog {
                 zDialogSet.openCommonTipDlg({ title: "提示", msg: "文档尺寸太大，无法输出！" })
                 return
             }
-            var format = exportFormat(target)
-            if (format !== "") {
-                // A cancel there keeps the pending command, as a rejected file choice does.
-                zDialogSet.openExportDialog({ url: target, format: format,
-                                              done: dialog.exportDone })
+            var target = exportFileOf(fileUrl, filter)
+            if (Zekra.pathTaken(target)) {
+                // Declined, nothing is written and the pending command is kept, as after a
+                // rejected file choice.
+                var path = Zekra.toLocalFile(target)
+                zDialogSet.openCommonOkCancelDialog({
+                    msg: "“" + path.substring(path.lastIndexOf("/") + 1)
+                         + "”已存在。\n要替换它吗？",
+                    yesButtonLabel: "替换",
+                    yesButtonCallback: function () { dialog.exportTo(target) }
+                })
                 return
             }
-            waitingForExport = true
-            exportTarget = Zekra.toLocalFile(target)
-            Designer.saveAsPicture(target, true, false)
+            exportTo(target)
             return
-        } else {
-            // A failed save keeps the command: running it (a quit, a close) would lose the
-            // changes that could not be saved.
-            if (!History.save(target))
-                return
         }
+        // A failed save keeps the command: running it (a quit, a close) would lose the
+        // changes that could not be saved.
+        if (!History.save(withFilterSuffix(fileUrl, filter)))
+            return
         runPendingCommand()
     }
 

@@ -66,6 +66,9 @@ private slots:
     void deleteGoesToAToolThatCanDelete();
     void mapPictureIsAGeoTiff_data();
     void mapPictureIsAGeoTiff();
+    void exportFormatByTypedSuffix_data();
+    void exportFormatByTypedSuffix();
+    void exportAsksBeforeReplacing();
     void alignRefPageCheckedWithOneSelected();
     void collectingWithoutPackageOffersToCreateOne();
     void enabledWithoutDocument_data();
@@ -503,6 +506,97 @@ void TestZActions::mapPictureIsAGeoTiff()
     QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({ written }));
     QCOMPARE(QImageReader(folder.filePath(written)).size(), size);
+}
+
+void TestZActions::exportFormatByTypedSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("mapSelected");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("format");
+
+    // The picture filter is shown: a typed suffix of any offered format wins over it.
+    QTest::newRow("no suffix") << "x" << false << "x.png"
+                               << "png";
+    QTest::newRow(".pdf") << "x.pdf" << false << "x.pdf"
+                          << "pdf";
+    QTest::newRow(".SVG") << "x.SVG" << false << "x.SVG"
+                          << "svg";
+    QTest::newRow(".jpg") << "x.jpg" << false << "x.jpg"
+                          << "jpg";
+    QTest::newRow(".tif") << "x.tif" << false << "x.tif"
+                          << "tif";
+    QTest::newRow(".tif of a map sheet") << "x.tif" << true << "x.tif"
+                                         << "geotiff";
+    QTest::newRow("unknown suffix") << "x.docx" << false << "x.docx.png"
+                                    << "png";
+}
+
+// File -> "导出" proposes the document's name (the title of an unsaved one) with the filter's
+// suffix; the name chosen goes to the export options with the format of its suffix.
+void TestZActions::exportFormatByTypedSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, mapSelected);
+    QFETCH(QString, written);
+    QFETCH(QString, format);
+
+    if (mapSelected)
+        QVERIFY(addSelectedMapSheet(m_core.engine()));
+    evaluate(QStringLiteral("zActions.exportDocument()"));
+    QTRY_VERIFY(evaluate(QStringLiteral("saveFileDialog.isOpen")).toBool());
+    QCOMPARE(evaluate(QStringLiteral("saveFileDialog.proposedName")).toString(),
+             document().displayName() + QStringLiteral(".png"));
+    QVERIFY(evaluate(QStringLiteral("saveFileDialog.nameFilters[0]")).toString().contains("*.png"));
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QUrl chosen = QUrl::fromLocalFile(folder.filePath(typed));
+    QVERIFY(evaluate(QStringLiteral("saveFileDialog.answer('%1', '')")
+                         .arg(chosen.toString(QUrl::FullyEncoded)))
+                .toBool());
+    QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item !== null")).toBool());
+    const QString options = QStringLiteral("zDialogSet.documentLoader.item.");
+    QCOMPARE(evaluate(options + "format").toString(), format);
+    QCOMPARE(QUrl(evaluate(options + "url").toString()).toLocalFile(), folder.filePath(written));
+    QCOMPARE(evaluate(options + "map !== null").toBool(), mapSelected);
+}
+
+// A chosen name that exists is replaced only after a question: declined, nothing opens and the
+// file stays; accepted, the export options open for it.
+void TestZActions::exportAsksBeforeReplacing()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString existing = folder.filePath(QStringLiteral("old.pdf"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("earlier");
+    file.close();
+
+    for (bool replace : { false, true }) {
+        evaluate(QStringLiteral("zActions.exportDocument()"));
+        QTRY_VERIFY(evaluate(QStringLiteral("saveFileDialog.isOpen")).toBool());
+        QVERIFY(evaluate(QStringLiteral("saveFileDialog.answer('%1', '')")
+                             .arg(QUrl::fromLocalFile(existing).toString(QUrl::FullyEncoded)))
+                    .toBool());
+        QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.messageLoader.item !== null")).toBool());
+        const QString question = QStringLiteral("zDialogSet.messageLoader.item.");
+        QVERIFY(evaluate(question + "msg").toString().contains(QStringLiteral("old.pdf")));
+        QVERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool());
+        if (!replace) {
+            hideDialogs();
+            QVERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item === null")).toBool());
+            QFile kept(existing);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("earlier"));
+            continue;
+        }
+        evaluate(question + "yesButtonCallback()");
+        QTRY_VERIFY(evaluate(QStringLiteral("zDialogSet.documentLoader.item !== null")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("zDialogSet.documentLoader.item.format")).toString(),
+                 QStringLiteral("pdf"));
+    }
 }
 
 void TestZActions::deleteGoesToAToolThatCanDelete()

@@ -1,9 +1,10 @@
 // The export for print from the command line: a document of three pages with shapes, Chinese
 // text, a picture, an SVG picture, a mark, a chart, a map sheet and a 3D view written as PDF
-// (checked with
-// poppler's tools), a page as SVG (rendered back with rsvg-convert), a page as a 300 dpi PNG,
-// and the command line's failures.
+// (checked with poppler's tools), a page as SVG (rendered back with rsvg-convert), a page as a
+// 300 dpi PNG, the same without a display, the map page as a GeoTIFF (read back with GDAL's
+// gdalinfo report) or as a plain picture, and the command line's failures.
 #include "ZPageViewFixture.h"
+#include "ZTestGeo.h"
 #include "ZTestPictures.h"
 #include "ZTestRenders.h"
 #include "ZekraTestMain.h"
@@ -15,6 +16,7 @@
 #include "document/ZSymbolVisual.h"
 #include "document/storage/ZStagePreviews.h"
 #include "editing/ZHistory.h"
+#include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
@@ -24,11 +26,18 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <gdal.h>
+#include <gdal_utils.h>
+
+#include <array>
 
 namespace {
 
@@ -44,10 +53,16 @@ struct Run
     QByteArray err;
 };
 
-Run runTool(const QString &program, const QStringList &arguments, int timeout = 120000)
+Run runTool(const QString &program, const QStringList &arguments, int timeout = 120000,
+            const QProcessEnvironment &environment = QProcessEnvironment(),
+            const QString &folder = QString())
 {
     Run run;
     QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     process.start(program, arguments);
     if (!process.waitForStarted(30000))
         return run;
@@ -91,6 +106,18 @@ double differingShare(const QImage &a, const QImage &b)
     return double(ZTestPictures::differingPixels(a, b, 64)) / (a.width() * a.height());
 }
 
+// The map sheet on page 3: its place on the page, its size, margin and extent (WGS 84), and a
+// red rectangle inside its content, in the sheet's units.
+const QRectF kSheet(20, 20, 400, 300);
+const double kSheetMargin = 20;
+const QRectF kSheetExtent(100, 40, 20, -15);
+const QRectF kSheetRed(60, 50, 100, 80);
+
+bool mostlyRed(const QColor &color)
+{
+    return color.alpha() >= 128 && color.red() >= 128 && color.green() < 128 && color.blue() < 128;
+}
+
 } // namespace
 
 class TestZPageExport : public QObject
@@ -104,6 +131,10 @@ private slots:
     void svgOfAPage();
     void pngAt300Dpi();
     void damagedDocumentExportsWhatOpens();
+    void withoutDisplay_data();
+    void withoutDisplay();
+    void mapPageAsGeoTiff();
+    void mapPageAsPicture();
     void commandLineFailures_data();
     void commandLineFailures();
 
@@ -118,6 +149,7 @@ private:
     QTemporaryDir m_files;
     QString m_document;
     QString m_damaged;
+    QPointer<ZMapStage> m_sheet;
 };
 
 void TestZPageExport::initTestCase()
@@ -180,8 +212,18 @@ void TestZPageExport::initTestCase()
     QVERIFY(reversed->effect());
 
     // Page 3: a map sheet, and a 3D view beside it, which has no vector form.
-    QVERIFY(addVisual(third, ZKnownTemplates::MapSheet,
-                      { { QStringLiteral("rect"), QRectF(0, 0, 400, 300) } }, QPointF(20, 20)));
+    ZSymbol *sheetSymbol = addVisual(
+        third, ZKnownTemplates::MapSheet,
+        { { QStringLiteral("rect"), QRectF(QPointF(0, 0), kSheet.size()) } }, kSheet.topLeft());
+    QVERIFY(sheetSymbol);
+    auto *sheet = qobject_cast<ZMapStage *>(sheetSymbol->visual());
+    QVERIFY(sheet);
+    sheet->setSpatialReference(ZTestGeo::epsgWkt(4326));
+    sheet->setSpatialPosition(kSheetExtent);
+    sheet->setMapMargin(kSheetMargin);
+    QVERIFY(
+        ZTestRenders::addLibraryRectangle(sheet, kSheetRed, QColor(255, 0, 0), QPen(Qt::NoPen)));
+    m_sheet = sheet;
     QVERIFY(addVisual(third, ZKnownTemplates::ThreeDVisual,
                       { { QStringLiteral("rect"), QRectF(0, 0, 200, 160) } }, QPointF(420, 300)));
 
@@ -378,12 +420,168 @@ void TestZPageExport::damagedDocumentExportsWhatOpens()
     const Run run = runTool(zekraApp(), { QStringLiteral("--export"), pdf, m_damaged });
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     // What is left out is named; the rest is written.
-    QVERIFY2(run.err.contains("left out") && run.err.contains("photo.jpg"), run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("未能导出")) &&
+                 run.err.contains("photo.jpg"),
+             run.err.constData());
     const Run text = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
     QVERIFY2(QString::fromUtf8(text.out).normalized(QString::NormalizationForm_KC).contains(kText),
              text.out.constData());
     const Run info = runTool(QStringLiteral("pdfinfo"), { pdf });
     QVERIFY2(info.out.contains("Pages:           3"), info.out.constData());
+}
+
+void TestZPageExport::withoutDisplay_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("suffix");
+
+    // No display named at all, and displays named that cannot be opened.
+    QTest::newRow("no display, PDF") << QString() << QString() << QStringLiteral("pdf");
+    QTest::newRow("no display, PNG") << QString() << QString() << QStringLiteral("png");
+    QTest::newRow("unreachable X display, PDF")
+        << QStringLiteral("DISPLAY") << QStringLiteral(":64999") << QStringLiteral("pdf");
+    QTest::newRow("unreachable Wayland display, PNG")
+        << QStringLiteral("WAYLAND_DISPLAY") << QStringLiteral("wayland-64999")
+        << QStringLiteral("png");
+}
+
+// The export needs no display: without one the program takes the offscreen platform itself,
+// exits 0 without a core dump and writes what it writes with a display (the same text for the
+// PDF; the same page 1 for the PNG, which holds only vector content and a picture).
+void TestZPageExport::withoutDisplay()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, display);
+    QFETCH(QString, suffix);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList pages = suffix == QLatin1String("png")
+        ? QStringList { QStringLiteral("--pages"), QStringLiteral("1") }
+        : QStringList();
+    const QString withDisplay = folder.filePath(QStringLiteral("display.") + suffix);
+    const Run shown = exportDocument(withDisplay, pages);
+    QVERIFY2(shown.finished && shown.exitCode == 0, shown.err.constData());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!variable.isEmpty())
+        environment.insert(variable, display);
+    const QString output = folder.filePath(QStringLiteral("no display.") + suffix);
+    // Core files allowed and written to the working folder (the system's pattern is "core"
+    // there), so that an abort would leave one.
+    const Run run = runTool(
+        QStringLiteral("/bin/sh"),
+        QStringList { QStringLiteral("-c"), QStringLiteral("ulimit -c unlimited; exec \"$@\""),
+                      QStringLiteral("sh"), zekraApp(), QStringLiteral("--export"), output } +
+            pages + QStringList { m_document },
+        120000, environment, folder.path());
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    const QStringList cores = QDir(folder.path()).entryList({ QStringLiteral("core*") });
+    QVERIFY2(cores.isEmpty(), qPrintable(cores.join(QLatin1Char(' '))));
+
+    if (suffix == QLatin1String("pdf")) {
+        const Run text = runTool(QStringLiteral("pdftotext"), { output, QStringLiteral("-") });
+        const Run expected =
+            runTool(QStringLiteral("pdftotext"), { withDisplay, QStringLiteral("-") });
+        QVERIFY(!expected.out.isEmpty());
+        QCOMPARE(text.out, expected.out);
+        const Run info = runTool(QStringLiteral("pdfinfo"), { output });
+        QVERIFY2(info.out.contains("Pages:           3"), info.out.constData());
+        // Without a display what has no vector form (the effect, the 3D view) is named as left
+        // out, in Chinese.
+        QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("未能输出")),
+                 run.err.constData());
+    } else {
+        // Page 1 has nothing without a vector form: nothing is said.
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        const QImage image(output);
+        const QImage expected(withDisplay);
+        QCOMPARE(image.size(), expected.size());
+        QVERIFY(differingShare(image.convertToFormat(QImage::Format_RGB32),
+                               expected.convertToFormat(QImage::Format_RGB32)) <= 0.01);
+    }
+}
+
+// A .tif of the page holding one map sheet is the sheet's GeoTIFF: gdalinfo's report names the
+// coordinate system, the geotransform and the DEFLATE compression, the size is the sheet's at
+// the resolution rounded, and the red rectangle's corner lies where the geotransform puts its
+// projected place, within half a pixel.
+void TestZPageExport::mapPageAsGeoTiff()
+{
+    const QString tif = m_files.filePath(QStringLiteral("map page.tif"));
+    const Run run = exportDocument(tif,
+                                   { QStringLiteral("--pages"), QStringLiteral("3"),
+                                     QStringLiteral("--dpi"), QStringLiteral("150") });
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+
+    GDALAllRegister();
+    GDALDatasetH dataset = GDALOpen(QFile::encodeName(tif).constData(), GA_ReadOnly);
+    QVERIFY(dataset);
+    const auto closeDataset = qScopeGuard([dataset] { GDALClose(dataset); });
+    char *report = GDALInfo(dataset, nullptr);
+    const QString info = QString::fromUtf8(report);
+    CPLFree(report);
+    QVERIFY2(info.contains(QStringLiteral("Coordinate System is:")) &&
+                 info.contains(QStringLiteral("WGS 84")),
+             qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("Origin = (")) &&
+                 info.contains(QStringLiteral("Pixel Size = (")),
+             qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("COMPRESSION=DEFLATE")), qPrintable(info));
+    // 400 x 300 units at 150 dpi: 625 x 468.75 pixels, rounded.
+    QCOMPARE(QSize(GDALGetRasterXSize(dataset), GDALGetRasterYSize(dataset)), QSize(625, 469));
+    std::array<double, 6> transform {};
+    QCOMPARE(GDALGetGeoTransform(dataset, transform.data()), CE_None);
+
+    QImage picture(625, 469, QImage::Format_RGBA8888);
+    for (int band = 0; band < 4; ++band)
+        QCOMPARE(GDALRasterIO(GDALGetRasterBand(dataset, band + 1), GF_Read, 0, 0, 625, 469,
+                              picture.bits() + band, 625, 469, GDT_Byte, 4,
+                              int(picture.bytesPerLine())),
+                 CE_None);
+    // The red rectangle's top-left corner: the first mostly red column of its middle row and
+    // row of its middle column.
+    const double scale = 625.0 / kSheet.width();
+    const int row = qRound(kSheetRed.center().y() * scale);
+    const int column = qRound(kSheetRed.center().x() * scale);
+    int left = 0;
+    while (left < column && !mostlyRed(picture.pixelColor(left, row)))
+        ++left;
+    int top = 0;
+    while (top < row && !mostlyRed(picture.pixelColor(column, top)))
+        ++top;
+    QVERIFY2(left > 0 && left < column && top > 0 && top < row,
+             qPrintable(QStringLiteral("%1 %2").arg(left).arg(top)));
+    // Where the sheet places the rectangle's corner in its projected units.
+    QVERIFY(m_sheet);
+    const QPointF corner = m_sheet->stage2Spatial(kSheetRed.topLeft());
+    const double x = (corner.x() - transform[0]) / transform[1];
+    const double y = (corner.y() - transform[3]) / transform[5];
+    QVERIFY2(
+        std::abs(x - left) <= 0.5 && std::abs(y - top) <= 0.5,
+        qPrintable(
+            QStringLiteral("corner at %1, %2; red from %3, %4").arg(x).arg(y).arg(left).arg(top)));
+}
+
+// --page-picture keeps the page's plain picture: the whole page, without georeference.
+void TestZPageExport::mapPageAsPicture()
+{
+    const QString tif = m_files.filePath(QStringLiteral("map page picture.tif"));
+    const Run run = exportDocument(
+        tif, { QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--page-picture") });
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    QCOMPARE(QImageReader(tif).size(), QSize(640, 480));
+    GDALAllRegister();
+    GDALDatasetH dataset = GDALOpen(QFile::encodeName(tif).constData(), GA_ReadOnly);
+    QVERIFY(dataset);
+    std::array<double, 6> transform {};
+    const CPLErr georeferenced = GDALGetGeoTransform(dataset, transform.data());
+    GDALClose(dataset);
+    QVERIFY(georeferenced != CE_None);
 }
 
 void TestZPageExport::commandLineFailures_data()
@@ -393,12 +591,12 @@ void TestZPageExport::commandLineFailures_data()
     QTest::addColumn<QString>("cause");
 
     QTest::newRow("missing document") << QStringLiteral("out.pdf") << QStringLiteral("no such.zis")
-                                      << QStringLiteral("cannot read the document");
+                                      << QStringLiteral("无法读取文档");
     QTest::newRow("unknown suffix")
-        << QStringLiteral("out.docx") << QString() << QStringLiteral("unknown output format");
+        << QStringLiteral("out.docx") << QString() << QStringLiteral("不支持的输出格式");
     // A file stands where the output's folder should be.
     QTest::newRow("unwritable folder")
-        << QStringLiteral("blocker/out.pdf") << QString() << QStringLiteral("cannot export");
+        << QStringLiteral("blocker/out.pdf") << QString() << QStringLiteral("无法将");
 }
 
 void TestZPageExport::commandLineFailures()

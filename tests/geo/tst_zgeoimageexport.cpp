@@ -50,6 +50,7 @@ struct GeoTiff
     QString wkt;
     std::array<double, 6> transform {};
     bool hasTransform = false;
+    QString compression;
 };
 
 GeoTiff readGeoTiff(const QString &path)
@@ -65,6 +66,8 @@ GeoTiff readGeoTiff(const QString &path)
     tiff.bands = GDALGetRasterCount(dataset);
     tiff.wkt = QString::fromUtf8(GDALGetProjectionRef(dataset));
     tiff.hasTransform = GDALGetGeoTransform(dataset, tiff.transform.data()) == CE_None;
+    tiff.compression =
+        QString::fromUtf8(GDALGetMetadataItem(dataset, "COMPRESSION", "IMAGE_STRUCTURE"));
     GDALClose(dataset);
     return tiff;
 }
@@ -117,6 +120,8 @@ private slots:
     void writesProjectionAndGeotransform();
     void resolutionScalesPictureAndGeotransform_data();
     void resolutionScalesPictureAndGeotransform();
+    void roundedSizeDeflated_data();
+    void roundedSizeDeflated();
     void pictureBeyondTheLimitIsRefused();
     void sourceResolutionOfTheFinestPicture();
     void transparentAreaHasNoAlpha();
@@ -332,6 +337,84 @@ void TestZGeoImageExport::resolutionScalesPictureAndGeotransform()
                  (QList<int> { 255, 255, 255, 255 }));
         QCOMPARE(bandsAt(picture, int(mx), size.height() / 2), (QList<int> { 255, 0, 0, 255 }));
     }
+}
+
+void TestZGeoImageExport::roundedSizeDeflated_data()
+{
+    QTest::addColumn<bool>("painted");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QSize>("size");
+
+    // The sheet is a hair under 907 x 733 units: its picture is 907 x 733 pixels at 96 dpi,
+    // not 906 x 732, and 1417 x 1145 at 150 dpi (1417.19 and 1145.31 rounded).
+    QTest::newRow("rendered, 96 dpi") << false << 96.0 << QSize(907, 733);
+    QTest::newRow("rendered, 150 dpi") << false << 150.0 << QSize(1417, 1145);
+    // Painted as exports paint a page, without the scene graph (the command line's way).
+    QTest::newRow("painted, 96 dpi") << true << 96.0 << QSize(907, 733);
+    QTest::newRow("painted, 150 dpi") << true << 150.0 << QSize(1417, 1145);
+}
+
+// Whatever the rounding, the content's corners stay on the extent's corners, and the file is
+// DEFLATE-compressed.
+void TestZGeoImageExport::roundedSizeDeflated()
+{
+    QFETCH(bool, painted);
+    QFETCH(double, dpi);
+    QFETCH(QSize, size);
+
+    const double documentDpi = document().dpi();
+    document().setDPI(96);
+    const auto restoreDpi = qScopeGuard([documentDpi] { document().setDPI(documentDpi); });
+    const QSizeF sheet(907 - 1e-4, 733 - 1e-4);
+    const QRectF extent(500000, 4000000, 8470, -6730);
+    ZMapStage *map = addMap(sheet, extent, 30);
+    m_fixture.addRectangle(QRectF(0, 0, 907, 733), QColor(255, 0, 0), QPen(Qt::NoPen), QString(),
+                           map);
+    QVERIFY(m_fixture.renderFrame());
+    QCOMPARE(map->geoImageSize(dpi), size);
+
+    const QString path = QDir(newFolder()).filePath(QStringLiteral("map.tif"));
+    if (painted) {
+        QString message;
+        QStringList leftOut;
+        QVERIFY2(zekraWriteGeoImage(map, path, dpi, &message, &leftOut), qPrintable(message));
+        QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(QLatin1Char(','))));
+    } else {
+        QList<bool> written;
+        QVERIFY(zekraExportGeoImage(
+            map, path, [&written](bool ok) { written.append(ok); }, dpi));
+        QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
+        QCOMPARE(written, QList<bool> { true });
+    }
+
+    const GeoTiff tiff = readGeoTiff(path);
+    QVERIFY(tiff.opened);
+    QCOMPARE(QSize(tiff.width, tiff.height), size);
+    QCOMPARE(tiff.compression, QStringLiteral("DEFLATE"));
+    QVERIFY(ZTestGeo::sameReference(tiff.wkt, m_wkt));
+    QVERIFY(tiff.hasTransform);
+    // The margins as the sheet keeps them, in picture pixels.
+    const QMarginsF margins = map->mapMargins();
+    const double fx = size.width() / map->width();
+    const double fy = size.height() / map->height();
+    const double mx = margins.left() * fx;
+    const double my = margins.top() * fy;
+    // Within a thousandth of a pixel (GDAL keeps the geotransform to about 1e-10 of its value).
+    const double tolerance = std::abs(tiff.transform[1]) * 1e-3;
+    QVERIFY(
+        ZTestCompare::near(throughTransform(tiff.transform, mx, my), extent.topLeft(), tolerance));
+    QVERIFY(ZTestCompare::near(throughTransform(tiff.transform, size.width() - margins.right() * fx,
+                                                size.height() - margins.bottom() * fy),
+                               extent.bottomRight(), tolerance));
+    const QImage picture = readPicture(path);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(bandsAt(picture, int(mx) - 2, int(my) - 2), (QList<int> { 255, 255, 255, 255 }));
+    QCOMPARE(bandsAt(picture, int(mx) + 2, int(my) + 2), (QList<int> { 255, 0, 0, 255 }));
+    QCOMPARE(bandsAt(picture, size.width() - int(mx / 2), size.height() - int(my / 2)),
+             (QList<int> { 255, 255, 255, 255 }));
+    // Nothing is left beside the file.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+             QStringList { QStringLiteral("map.tif") });
 }
 
 // A resolution whose picture would exceed the document's largest picture fails before

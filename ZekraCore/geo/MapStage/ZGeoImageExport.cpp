@@ -3,6 +3,7 @@
 #include "document/ZDocument.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "editing/ZPageExporter.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/ZSpatialReference.h"
@@ -18,7 +19,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMarginsF>
+#include <QPainter>
 #include <QPointer>
+#include <QQuickItem>
 #include <QRandomGenerator>
 #include <QRectF>
 #include <QSet>
@@ -120,8 +123,11 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     // GDAL's own messages go to the log through reason, not to standard error.
     CPLPushErrorHandler(CPLQuietErrorHandler);
     CPLErrorReset();
+    // DEFLATE: lossless, and read by every GeoTIFF reader (a map's flat colours shrink to a
+    // fraction); the horizontal predictor helps the imported photographs between them.
+    const char *const options[] = { "COMPRESS=DEFLATE", "PREDICTOR=2", nullptr };
     GDALDatasetH dataset = GDALCreate(driver, partialPath.constData(), image.width(),
-                                      image.height(), 4, GDT_Byte, nullptr);
+                                      image.height(), 4, GDT_Byte, const_cast<char **>(options));
     if (!dataset) {
         reason = QStringLiteral("the file could not be created: %1")
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
@@ -237,14 +243,16 @@ QSize zekraGeoImageSize(const ZMapStage *stage, double dpi)
 {
     if (!stage)
         return QSize();
-    const int width = int(stage->width());
-    const int height = int(stage->height());
-    if (width <= 0 || height <= 0)
+    const double width = stage->width();
+    const double height = stage->height();
+    // Rounded: a sheet laid out at 906.9999 units is 907 pixels wide, not 906.
+    if (!(std::round(width) >= 1) || !(std::round(height) >= 1) || !std::isfinite(width) ||
+        !std::isfinite(height))
         return QSize();
     const double documentDpi = g_document ? g_document->dpi() : 0;
-    if (!(dpi > 0) || !std::isfinite(dpi) || !(documentDpi > 0) || !std::isfinite(documentDpi))
-        return QSize(width, height);
-    const double factor = dpi / documentDpi;
+    double factor = 1.0;
+    if (dpi > 0 && std::isfinite(dpi) && documentDpi > 0 && std::isfinite(documentDpi))
+        factor = dpi / documentDpi;
     // Far beyond any picture that can be made; kept finite for the conversion to int.
     const double limit = 1e9;
     return QSize(int(std::min(limit, std::max(1.0, std::round(width * factor)))),
@@ -290,16 +298,15 @@ bool zekraExportGeoImage(ZMapStage *stage, const QString &file,
     });
 }
 
-bool zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
-                           std::function<void(bool written, const QString &message)> done)
+namespace {
+
+// What an export of stage at dpi to file writes, taken now; false, with reason (for the log)
+// and tip (for the user), for a picture larger than the document allows, which would not fit
+// the renderer, or the memory.
+bool makeJob(ZMapStage *stage, const QString &file, double dpi, GeoImageJob &job, QString &reason,
+             QString &tip)
 {
-    if (!stage || file.isEmpty())
-        return false;
-    const QSize own(int(stage->width()), int(stage->height()));
-    QSize size = zekraGeoImageSize(stage, dpi);
-    if (size.isEmpty())
-        size = own;
-    GeoImageJob job;
+    const QSize size = zekraGeoImageSize(stage, dpi);
     job.file = file;
     job.wkt = stage->spatialReference();
     job.extent = stage->spatialPosition();
@@ -308,34 +315,121 @@ bool zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
     // The margins in picture pixels, each axis by its own factor, so that the content lands
     // on the extent exactly whatever the rounding of the size.
     const QMarginsF margins = stage->mapMargins();
-    const double fx = own.width() > 0 ? double(size.width()) / own.width() : 1.0;
-    const double fy = own.height() > 0 ? double(size.height()) / own.height() : 1.0;
+    const double fx = stage->width() > 0 ? size.width() / stage->width() : 1.0;
+    const double fy = stage->height() > 0 ? size.height() / stage->height() : 1.0;
     job.margins = QMarginsF(margins.left() * fx, margins.top() * fy, margins.right() * fx,
                             margins.bottom() * fy);
-
-    // A picture larger than the document allows is refused before anything is rendered: it
-    // would not fit the renderer, or the memory.
+    if (size.isEmpty()) {
+        reason = QStringLiteral("the map stage has no size");
+        tip = QStringLiteral("地图大小为零");
+        return false;
+    }
     const double maxWidth = g_document ? g_document->maxPixelWidth() : 8000;
     const double maxHeight = g_document ? g_document->maxPixelHeight() : 8000;
     if (size.width() > maxWidth || size.height() > maxHeight) {
-        const QString reason = QStringLiteral("the picture of %1 x %2 pixels exceeds %3 x %4")
-                                   .arg(size.width())
-                                   .arg(size.height())
-                                   .arg(maxWidth)
-                                   .arg(maxHeight);
-        const QString tip = QStringLiteral("%1 × %2 像素超出上限 %3 × %4，请选较低的分辨率")
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(maxWidth)
-                                .arg(maxHeight);
-        QTimer::singleShot(0, [file, reason, tip, done] {
-            const QString message = failureMessage(file, reason, tip);
+        reason = QStringLiteral("the picture of %1 x %2 pixels exceeds %3 x %4")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(maxWidth)
+                     .arg(maxHeight);
+        tip = QStringLiteral("%1 × %2 像素超出上限 %3 × %4，请选较低的分辨率")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(maxWidth)
+                  .arg(maxHeight);
+        return false;
+    }
+    return true;
+}
+
+// Styled shapes and SVG pictures paint only what a page view shows unless switched to their
+// whole rendering, as the grab service and the page exporter switch them: the ones switched
+// here, to be switched back.
+QList<QPointer<QQuickItem>> paintWhole(QQuickItem *item)
+{
+    QList<QPointer<QQuickItem>> switched;
+    const QMetaObject *meta = item->metaObject();
+    if (meta->indexOfMethod("isFullRender()") >= 0 &&
+        meta->indexOfMethod("beginFullRender()") >= 0 &&
+        meta->indexOfMethod("endFullRender()") >= 0) {
+        bool partial = false;
+        if (QMetaObject::invokeMethod(item, "isFullRender", Qt::DirectConnection,
+                                      Q_RETURN_ARG(bool, partial))) {
+            QMetaObject::invokeMethod(item, "endFullRender", Qt::DirectConnection);
+            if (partial)
+                switched.append(item);
+        }
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        switched += paintWhole(child);
+    return switched;
+}
+
+} // namespace
+
+bool zekraWriteGeoImage(ZMapStage *stage, const QString &file, double dpi, QString *message,
+                        QStringList *leftOut)
+{
+    QString reason;
+    QString tip;
+    GeoImageJob job;
+    bool written = false;
+    if (!stage || file.isEmpty()) {
+        reason = QStringLiteral("no map stage or no file");
+    } else if (makeJob(stage, file, dpi, job, reason, tip)) {
+        QImage image(job.width, job.height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            reason = QStringLiteral("no memory for the picture");
+            tip = QStringLiteral("内存不足，无法输出 %1 × %2 像素的图片")
+                      .arg(job.width)
+                      .arg(job.height);
+        } else {
+            image.fill(Qt::transparent);
+            // The band is painted whole, not only where a page view shows it.
+            QPointer<ZMapDecoration> decoration = stage->mapDecoration();
+            if (decoration)
+                decoration->holdWholePainting();
+            const QList<QPointer<QQuickItem>> switched = paintWhole(stage);
+            {
+                QPainter painter(&image);
+                painter.scale(job.width / stage->width(), job.height / stage->height());
+                ZPageExporter::paintPage(&painter, stage, {}, leftOut);
+            }
+            for (const QPointer<QQuickItem> &item : switched) {
+                if (item)
+                    QMetaObject::invokeMethod(item, "beginFullRender", Qt::DirectConnection);
+            }
+            if (decoration)
+                decoration->releaseWholePainting();
+            written = writeGeoTiff(image, job, reason, tip);
+        }
+    }
+    if (message)
+        *message = written ? QString() : failureMessage(file, reason, tip);
+    return written;
+}
+
+bool zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
+                           std::function<void(bool written, const QString &message)> done)
+{
+    if (!stage || file.isEmpty())
+        return false;
+    GeoImageJob job;
+    QString failure;
+    QString failureTip;
+    if (!makeJob(stage, file, dpi, job, failure, failureTip)) {
+        QTimer::singleShot(0, [file, failure, failureTip, done] {
+            const QString message = failureMessage(file, failure, failureTip);
             if (done)
                 done(false, message);
             showFailure(message);
         });
         return true;
     }
+    const QSize size(job.width, job.height);
+    const double fx = size.width() / stage->width();
+    const double fy = size.height() / stage->height();
 
     // The band is painted whole for the picture, not only where the page view shows it.
     // At the picture's resolution, so that its lines are drawn sharp, not enlarged.
@@ -359,7 +453,7 @@ bool zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
             if (!written)
                 showFailure(message);
         },
-        true, size == own ? QSize() : size);
+        true, size);
     if (!started) {
         decoration->releaseWholePainting(paintScale);
         reportFailure(file, QStringLiteral("no shown window renders the map stage"),

@@ -4,15 +4,16 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class ZMapStage;
 
-// Renders stage and writes it to file as a 4-band (red, green, blue, alpha) GeoTIFF with the
-// stage's projection and a geotransform that maps pixels as the stage maps its points to
-// projected units, so the content rectangle lands on the extent and the margin band lies
-// outside it. The projection, extent and margins are taken now; the write happens when the
+// Renders stage and writes it to file as a 4-band (red, green, blue, alpha) DEFLATE-compressed
+// GeoTIFF with the stage's projection and a geotransform that maps pixels as the stage maps
+// its points to projected units, so the content rectangle lands on the extent and the margin band
+// lies outside it. The projection, extent and margins are taken now; the write happens when the
 // picture arrives, through a temporary file beside file that replaces it only when complete,
 // and the wait indicator shows meanwhile. A failure leaves file as it was and tells the user
 // why on the information line ("地图未能输出为图片：<file>（<reason>）", after done has run, so
@@ -36,10 +37,19 @@ ZEKRACORE_EXPORT bool
 zekraExportGeoImageAt(ZMapStage *stage, const QString &file, double dpi,
                       std::function<void(bool written, const QString &message)> done);
 
-// The pixel size of the GeoTIFF of stage at dpi: the stage's size (truncated) at the
-// document's resolution, scaled by dpi / the document's dpi and rounded, at least 1 by 1.
-// A dpi that is not a positive finite number keeps the stage's own size. Empty for a null
-// stage or a stage of zero size.
+// The same written at once and without a window, for the command line: the stage is painted
+// the way exports paint a page (ZPageExporter::paintPage: vectors and text at the picture's
+// resolution, pictures from their own files) rather than rendered by the scene graph, so no
+// display is needed; what has no vector form is left out and named in leftOut. Nothing is shown
+// on the information line. False, with message set to what the user is to be told, when the
+// file was not written; the target is then as it was.
+ZEKRACORE_EXPORT bool zekraWriteGeoImage(ZMapStage *stage, const QString &file, double dpi,
+                                         QString *message, QStringList *leftOut = nullptr);
+
+// The pixel size of the GeoTIFF of stage at dpi: the stage's size at the document's
+// resolution, scaled by dpi / the document's dpi, rounded (not truncated: a sheet laid out at
+// 906.9999 units is 907 pixels wide), at least 1 by 1. A dpi that is not a positive finite
+// number keeps the stage's own size. Empty for a null stage or a stage of zero size.
 ZEKRACORE_EXPORT QSize zekraGeoImageSize(const ZMapStage *stage, double dpi);
 
 // The resolution at which the finest picture lying directly on stage (an imported raster)

@@ -207,13 +207,16 @@ ZFramedDialog {
                 text: dialog.sizeText
             }
             ZText {
+                objectName: "formatText"
                 width: parent.width
-                visible: dialog.vector
+                visible: dialog.vector || dialog.geoTiff
                 wrapMode: Text.WordWrap
                 color: "#666666"
-                text: dialog.format === "pdf"
-                      ? "PDF 含文档的全部页面；形状和文字保持矢量，效果等按此分辨率输出为图片。"
-                      : "SVG 为当前页面；形状和文字保持矢量，效果等按此分辨率输出为图片。"
+                text: dialog.geoTiff
+                      ? "GeoTIFF 为所选地图，带坐标系和地理参考，可在 GIS 软件中按位置打开。"
+                      : dialog.format === "pdf"
+                        ? "PDF 含文档的全部页面；形状和文字保持矢量，效果等按此分辨率输出为图片。"
+                        : "SVG 为当前页面；形状和文字保持矢量，效果等按此分辨率输出为图片。"
             }
         }
 
