@@ -496,10 +496,12 @@ private slots:
         QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
         const int current = server.schemaVersion();
         QVERIFY(current > 3);
-        // The schema as it was before the sex step, which the names' looks came after.
+        // The schema as it was before the sex step, which the names' looks (and their unique
+        // index) came after.
+        QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_unique_name_key")));
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
-        QVERIFY(server.setSchemaVersion(current - 4));
+        QVERIFY(server.setSchemaVersion(current - 5));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);
