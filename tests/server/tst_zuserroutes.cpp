@@ -519,6 +519,27 @@ private slots:
         QCOMPARE(server.stop(), 0);
     }
 
+    // A write the database refuses (as on a full disk) is the server's failure: registration
+    // and feedback answer the server-error code, never "too frequent".
+    void refusedWritesAreServerErrors()
+    {
+        if (ZStoreServerFixture::onPostgres())
+            QSKIP("the refusing trigger is written in SQLite's SQL; the code path is the same");
+        QVERIFY(m_server.execute(
+            QStringLiteral("CREATE TRIGGER disk_full BEFORE INSERT ON rate_events"
+                           " BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END")));
+        const QString registration =
+            m_server.request("POST", "/api/v1/user", ZStoreServerFixture::registrationForm("full"))
+                .statusCode;
+        const QString feedback =
+            m_server.request("POST", "/api/v1/user/feedback", "content=hello").statusCode;
+        QVERIFY(m_server.execute(QStringLiteral("DROP TRIGGER disk_full")));
+        QCOMPARE(registration, QStringLiteral("s121000"));
+        QCOMPARE(feedback, QStringLiteral("s121000"));
+        QCOMPARE(m_server.request("POST", "/api/v1/user/feedback", "content=hello").statusCode,
+                 QStringLiteral("s000028"));
+    }
+
     void feedback_data()
     {
         QTest::addColumn<QByteArray>("form");
