@@ -91,9 +91,9 @@ std::shared_ptr<ZStoreOpenFile> ZStoreFiles::open(const QString &dataDir, const 
         ::close(fd);
         return nullptr;
     }
-    return std::make_shared<ZStoreOpenFile>(
-        fd, qint64(status.st_size),
-        qint64(status.st_mtim.tv_sec) * 1000000000 + qint64(status.st_mtim.tv_nsec));
+    return std::make_shared<ZStoreOpenFile>(fd, qint64(status.st_size),
+                                            qint64(status.st_mtim.tv_sec) * 1000000000 +
+                                                qint64(status.st_mtim.tv_nsec));
 }
 
 QByteArray ZStoreFiles::contentType(const QString &name)

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -339,7 +339,9 @@ bool ZStoreHttpServer::sendFile(const std::shared_ptr<ZStoreOpenFile> &file, siz
 namespace {
 std::string httpDate(time_t seconds)
 {
-    struct tm parts {};
+    struct tm parts
+    {
+    };
     ::gmtime_r(&seconds, &parts);
     char text[64];
     const size_t n = ::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
@@ -349,7 +351,9 @@ std::string httpDate(time_t seconds)
 // An HTTP date (the form httpDate writes), or -1.
 time_t readHttpDate(const std::string &text)
 {
-    struct tm parts {};
+    struct tm parts
+    {
+    };
     const char *end = ::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
     if (!end || *end != '\0')
         return -1;
@@ -470,14 +474,14 @@ void ZStoreHttpServer::fileReply(const httplib::Request &request, httplib::Respo
             return;
         }
         response.status = 206;
-        response.set_header("Content-Range", "bytes " + std::to_string(offset) + '-' +
+        response.set_header("Content-Range",
+                            "bytes " + std::to_string(offset) + '-' +
                                 std::to_string(offset + length - 1) + '/' + std::to_string(size));
     }
-    response.set_content_provider(
-        size_t(length), contentType,
-        [file, offset](size_t from, size_t count, httplib::DataSink &) {
-            return sendFile(file, size_t(offset) + from, count);
-        });
+    response.set_content_provider(size_t(length), contentType,
+                                  [file, offset](size_t from, size_t count, httplib::DataSink &) {
+                                      return sendFile(file, size_t(offset) + from, count);
+                                  });
 }
 
 void ZStoreHttpServer::startThreads()
@@ -1103,8 +1107,7 @@ void ZStoreHttpServer::headComplete(Connection &connection)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             AddressShare &share = m_shares[connection.client];
-            room = m_spooled < m_limits.maxSpooled &&
-                share.spooled < m_limits.maxSpooledPerAddress;
+            room = m_spooled < m_limits.maxSpooled && share.spooled < m_limits.maxSpooledPerAddress;
             if (room) {
                 ++m_spooled;
                 ++share.spooled;

@@ -10,8 +10,8 @@
 #include "ZStoreThrottle.h"
 
 #include <QDir>
-#include <QHostAddress>
 #include <QFile>
+#include <QHostAddress>
 
 #include <algorithm>
 #include <cerrno>

@@ -192,7 +192,7 @@ double ZStoreLoginGuard::spent(Bucket &bucket, qint64 now)
 }
 
 ZStoreLoginGuard::Verdict ZStoreLoginGuard::admit(qint64 account, const QString &address,
-                                                   bool *pairRecorded)
+                                                  bool *pairRecorded)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (pairRecorded)

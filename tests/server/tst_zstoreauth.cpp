@@ -496,8 +496,9 @@ private slots:
                  QStringLiteral("s000002"));
         QCOMPARE(server.request("PUT", kLogin, loginForm("dup")).statusCode,
                  QStringLiteral("s000002"));
-        QCOMPARE(server.request("POST", "/api/v1/user",
-                                ZStoreServerFixture::registrationForm("DUP", "x@example.org"))
+        QCOMPARE(server
+                     .request("POST", "/api/v1/user",
+                              ZStoreServerFixture::registrationForm("DUP", "x@example.org"))
                      .statusCode,
                  QStringLiteral("s110103"));
         QCOMPARE(server.stop(), 0);

@@ -634,19 +634,18 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentRange");
         const QByteArray whole = "0123456789abcdefghij";
-        for (const QByteArray &target : { QByteArray("/packageDes/ranges/0.png"),
-                                          QByteArray("%PACKAGE") }) {
+        for (const QByteArray &target :
+             { QByteArray("/packageDes/ranges/0.png"), QByteArray("%PACKAGE") }) {
             const QByteArray kind = target.startsWith('%') ? "package: " : "picture: ";
             QTest::newRow(kind + "whole") << target << QByteArray() << 200 << whole << QByteArray();
-            QTest::newRow(kind + "first bytes") << target << QByteArray("Range: bytes=0-3\r\n")
-                                                << 206 << QByteArray("0123")
-                                                << QByteArray("bytes 0-3/20");
+            QTest::newRow(kind + "first bytes")
+                << target << QByteArray("Range: bytes=0-3\r\n") << 206 << QByteArray("0123")
+                << QByteArray("bytes 0-3/20");
             QTest::newRow(kind + "from an offset")
                 << target << QByteArray("Range: bytes=15-\r\n") << 206 << QByteArray("fghij")
                 << QByteArray("bytes 15-19/20");
-            QTest::newRow(kind + "last bytes") << target << QByteArray("Range: bytes=-2\r\n")
-                                               << 206 << QByteArray("ij")
-                                               << QByteArray("bytes 18-19/20");
+            QTest::newRow(kind + "last bytes") << target << QByteArray("Range: bytes=-2\r\n") << 206
+                                               << QByteArray("ij") << QByteArray("bytes 18-19/20");
             QTest::newRow(kind + "end past the file")
                 << target << QByteArray("Range: bytes=18-99\r\n") << 206 << QByteArray("ij")
                 << QByteArray("bytes 18-19/20");
@@ -656,8 +655,7 @@ private slots:
             QTest::newRow(kind + "malformed range")
                 << target << QByteArray("Range: bytes=5-2\r\n") << 200 << whole << QByteArray();
             QTest::newRow(kind + "several ranges")
-                << target << QByteArray("Range: bytes=0-1,4-5\r\n") << 200 << whole
-                << QByteArray();
+                << target << QByteArray("Range: bytes=0-1,4-5\r\n") << 200 << whole << QByteArray();
             QTest::newRow(kind + "our own carrier sent by the client")
                 << target << QByteArray("Zekra-Range: bytes=0-1\r\n") << 200 << whole
                 << QByteArray();
@@ -688,8 +686,8 @@ private slots:
         const QDir data(m_server.dataDir());
         if (!data.exists(QStringLiteral("packageDes/ranges"))) {
             QVERIFY(data.mkpath(QStringLiteral("packageDes/ranges")));
-            QVERIFY(ZTestFiles::writeBytes(
-                data.filePath(QStringLiteral("packageDes/ranges/0.png")), whole));
+            QVERIFY(ZTestFiles::writeBytes(data.filePath(QStringLiteral("packageDes/ranges/0.png")),
+                                           whole));
             ZStoreServerFixture::PackageRow row;
             row.name = QStringLiteral("ranged");
             row.cateTitle = QStringLiteral("Maps");

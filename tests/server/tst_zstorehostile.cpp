@@ -503,8 +503,9 @@ private slots:
     void slowUploadsFromOneAddress()
     {
         const int port = m_server.port();
-        const QByteArray request = upload(m_cookie, ZTestZip::archive({ { "0.png", solidPng(16) } }, true),
-                                          QByteArray(3 * 1024 * 1024, 'u'), QStringLiteral("g-fair"));
+        const QByteArray request =
+            upload(m_cookie, ZTestZip::archive({ { "0.png", solidPng(16) } }, true),
+                   QByteArray(3 * 1024 * 1024, 'u'), QStringLiteral("g-fair"));
         const QByteArray head = request.left(request.indexOf("\r\n\r\n") + 4);
         std::atomic<bool> stop { false };
         std::vector<std::thread> attackers;
@@ -545,8 +546,9 @@ private slots:
     void abandonedUploadsGiveTheirSpoolBack()
     {
         const int port = m_server.port();
-        const QByteArray request = upload(m_cookie, ZTestZip::archive({ { "0.png", solidPng(16) } }, true),
-                                          QByteArray(3 * 1024 * 1024, 'a'), QStringLiteral("g-gone"));
+        const QByteArray request =
+            upload(m_cookie, ZTestZip::archive({ { "0.png", solidPng(16) } }, true),
+                   QByteArray(3 * 1024 * 1024, 'a'), QStringLiteral("g-gone"));
         QList<int> ports;
         for (int i = 0; i < 10; ++i) {
             const int fd = connectTo(port);

@@ -335,7 +335,8 @@ private slots:
         for (int i = 0; i < 8; ++i) {
             auto client = std::make_unique<SlowClient>(m_port);
             if (i % 2 == 0) {
-                QVERIFY(client->send("GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+                QVERIFY(
+                    client->send("GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
                 heads.push_back(std::move(client));
             } else {
                 QVERIFY(client->send("PUT /api/v1/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
@@ -361,6 +362,7 @@ private slots:
             const ZStoreServerFixture::Reply reply = get("/api/v1/store/categories");
             QCOMPARE(reply.httpStatus, 200);
             QCOMPARE(reply.statusCode, QStringLiteral("s000005"));
+            // The dribbling clients' pace: one byte a second.
             QThread::msleep(1000);
         }
         for (const auto &client : bodies)
@@ -442,9 +444,9 @@ private slots:
         QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(httpStatus)),
                  answer.left(64).constData());
         QDir temporary(m_nginxDir.filePath(QStringLiteral("body")));
-        const QStringList kept =
-            temporary.exists() ? temporary.entryList(QDir::Files | QDir::NoDotAndDotDot)
-                               : QStringList();
+        const QStringList kept = temporary.exists()
+            ? temporary.entryList(QDir::Files | QDir::NoDotAndDotDot)
+            : QStringList();
         QVERIFY2(kept.isEmpty(), qPrintable(kept.join(QLatin1Char(' '))));
     }
 
@@ -454,9 +456,10 @@ private slots:
     {
         const int fd = ZTestSockets::connectTo(m_port);
         QVERIFY(fd >= 0);
-        QVERIFY(ZTestSockets::sendAll(
-            fd, ZStoreServerFixture::formRequest(
-                    "GET", "/api/v1/store/files/" + QByteArray::number(m_slow))));
+        QVERIFY(
+            ZTestSockets::sendAll(fd,
+                                  ZStoreServerFixture::formRequest(
+                                      "GET", "/api/v1/store/files/" + QByteArray::number(m_slow))));
         QByteArray received;
         char buffer[65536];
         QElapsedTimer timer;
@@ -468,6 +471,7 @@ private slots:
             closed = n <= 0;
             if (n > 0)
                 received.append(buffer, int(n));
+            // The slow link's pace: 3 KB a quarter second, 12 KB/s.
             QThread::msleep(250);
         }
         QVERIFY2(!closed, qPrintable(QStringLiteral("closed after %1 bytes").arg(received.size())));

@@ -283,8 +283,8 @@ private slots:
                           " folded\r\n\r\n")
             << 400 << QString();
         QTest::newRow("a header line without a colon")
-            << QByteArray("GET /api/v1/store/categories HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n")
-            << 400 << QString();
+            << QByteArray("GET /api/v1/store/categories HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n") << 400
+            << QString();
     }
     void hostile()
     {
