@@ -602,8 +602,9 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
 
     QByteArray newToken;
     bool refused = false;
-    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
-        if (byToken) {
+    bool done = false;
+    if (byToken) {
+        done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
             // A remembered login's token is used once: it is replaced by a new one.
             if (ZStoreAccounts::sessionAccount(tx, token) != account) {
                 refused = true;
@@ -611,17 +612,27 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
             }
             if (!ZStoreAccounts::endSession(tx, token))
                 return false;
-        }
-        newToken = ZStoreAccounts::startSession(tx, account);
-        return !newToken.isEmpty();
-    });
+            newToken = ZStoreAccounts::startSession(tx, account);
+            return !newToken.isEmpty();
+        });
+    } else {
+        // A new session is one row that no check depends on: it is added on its own, without
+        // the write lock every process's transactions take in turn, so a burst of logins does
+        // not queue on it.
+        newToken = ZStoreAccounts::startSession(db, account);
+        done = !newToken.isEmpty();
+    }
     if (refused)
         return ZStoreReply::api(ZStoreStatus::kLoginPassword);
     if (!done)
         return ZStoreReply::api(ZStoreStatus::kDbError);
 
+    // The account's name, state and whether it holds the reviewer's role, in one query.
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT name, email_verified FROM accounts WHERE id = ?"));
+    query.prepare(QStringLiteral(
+        "SELECT name, email_verified, EXISTS (SELECT 1 FROM account_roles WHERE role = ? AND"
+        " account_id = accounts.id) FROM accounts WHERE id = ?"));
+    query.addBindValue(ZStoreAccounts::kReviewerRole);
     query.addBindValue(account);
     if (!query.exec() || !query.next())
         return ZStoreReply::api(ZStoreStatus::kDbError);
@@ -631,8 +642,7 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
     message.insert(QStringLiteral("emailVerified"), query.value(1).toInt());
     // The client shows the review page only to the account holding the reviewer's role; the
     // review routes check the role on every request all the same.
-    message.insert(QStringLiteral("reviewer"),
-                   ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) == account);
+    message.insert(QStringLiteral("reviewer"), query.value(2).toBool());
     ZStoreReply reply = ZStoreReply::api(kLoggedIn, message);
     reply.headers.append(
         qMakePair(QByteArrayLiteral("Set-Cookie"), ZStoreAccounts::sessionCookie(newToken)));
