@@ -51,12 +51,12 @@ struct ZStoreLimits
     size_t maxWaiting = 4096;
     // What one client address may hold of the caps above, so one client cannot take them all:
     // connections open at once (the trusted proxy's own connections are not counted, it holds
-    // them for all its clients), spool files, and requests waiting for a worker. Requests
-    // count against the address the limits per address use (the proxy's client, as its
-    // X-Forwarded-For names it).
+    // them for all its clients), spool files, and requests waiting for a worker (all but 32
+    // places, which stay for the others). Requests count against the address the limits per
+    // address use (the proxy's client, as its X-Forwarded-For names it).
     size_t maxConnectionsPerAddress = 1024;
     size_t maxSpooledPerAddress = 6;
-    size_t maxQueuedPerAddress = 192;
+    size_t maxQueuedPerAddress = 224;
 };
 
 // What the command line sets for one run of the server.

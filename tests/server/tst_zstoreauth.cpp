@@ -152,6 +152,15 @@ private slots:
                  QStringLiteral("s110006"));
         QCOMPARE(from("10.0.0.2", "POST", "/api/v1/user", registration("fourth")),
                  QStringLiteral("s000001"));
+        // A request from the proxy without a readable client address counts against the
+        // proxy's own address, never against none.
+        for (const QByteArray name : { "plain1", "plain2", "plain3" })
+            QCOMPARE(proxied.request("POST", "/api/v1/user", registration(name)).statusCode,
+                     QStringLiteral("s000001"));
+        QCOMPARE(proxied.request("POST", "/api/v1/user", registration("plain4")).statusCode,
+                 QStringLiteral("s110006"));
+        QCOMPARE(from("not an address", "POST", "/api/v1/user", registration("plain5")),
+                 QStringLiteral("s110006"));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(from("10.0.0.3", "POST", "/api/v1/user/feedback", "content=hello"),
                      QStringLiteral("s000028"));
