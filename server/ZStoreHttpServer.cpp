@@ -1302,9 +1302,30 @@ bool ZStoreHttpServer::enqueue(Job &job, bool heavy)
     // A request the divert hook takes (one that waits for password hashing) is served on
     // workers of its own, so the others never wait behind it.
     if (divert && !heavy) {
+        // Its place counts in the address's share until a worker of the hook takes it.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            AddressShare &share = m_shares[job.client];
+            if (share.queued >= m_limits.maxQueuedPerAddress) {
+                forgetShareLocked(job.client);
+                return false;
+            }
+            ++share.queued;
+        }
+        const std::string client = job.client;
         auto held = std::make_shared<Job>(std::move(job));
-        if (divert(held->input, [this, held] { serve(*held); }))
+        if (divert(held->input, [this, held] {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    releaseQueuedLocked(held->client);
+                }
+                serve(*held);
+            }))
             return true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            releaseQueuedLocked(client);
+        }
         job = std::move(*held);
     }
     {
