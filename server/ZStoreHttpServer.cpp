@@ -389,12 +389,12 @@ bool readRange(const std::string &text, unsigned long long size, unsigned long l
     static const char kUnit[] = "bytes=";
     if (text.compare(0, sizeof kUnit - 1, kUnit) != 0)
         return false;
-    const std::string spec = trimmed(text.substr(sizeof kUnit - 1));
-    const size_t dash = spec.find('-');
+    const std::string bounds = trimmed(text.substr(sizeof kUnit - 1));
+    const size_t dash = bounds.find('-');
     if (dash == std::string::npos)
         return false;
-    const std::string first = spec.substr(0, dash);
-    const std::string last = spec.substr(dash + 1);
+    const std::string first = bounds.substr(0, dash);
+    const std::string last = bounds.substr(dash + 1);
     const auto number = [](const std::string &digits, unsigned long long *value) {
         if (digits.empty() || digits.size() > 19 ||
             digits.find_first_not_of("0123456789") != std::string::npos)
