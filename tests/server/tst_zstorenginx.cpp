@@ -295,6 +295,47 @@ private slots:
                  qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssBefore).arg(rssAfter)));
     }
 
+    // Public pictures and adverts are sent by nginx from the data folder, with ranges and
+    // validators, and the server writes nothing for them; pictures of uploads still go to the
+    // server, which refuses those of no online package.
+    void publicPicturesAreSentByNginx()
+    {
+        const QDir data(m_server.dataDir());
+        QVERIFY(data.mkpath(QStringLiteral("packageDes/big")));
+        QVERIFY(data.mkpath(QStringLiteral("other/HomeAd")));
+        const QByteArray &picture = m_slowBytes;
+        QFile file(data.filePath(QStringLiteral("packageDes/big/0.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picture) == picture.size());
+        file.close();
+        QFile advert(data.filePath(QStringLiteral("other/HomeAd/01.jpg")));
+        QVERIFY(advert.open(QIODevice::WriteOnly) && advert.write("advert bytes") == 12);
+        advert.close();
+
+        const qint64 writtenBefore = procValue(m_server.processId(), "io", "wchar");
+        const ZStoreServerFixture::Reply whole = get("/packageDes/big/0.png");
+        QCOMPARE(whole.httpStatus, 200);
+        QVERIFY(whole.body == picture);
+        QCOMPARE(whole.header("Content-Type"), QByteArray("image/png"));
+        QCOMPARE(whole.header("X-Content-Type-Options"), QByteArray("nosniff"));
+        QVERIFY(!whole.header("ETag").isEmpty());
+        QByteArray ranged = ZStoreServerFixture::formRequest("GET", "/packageDes/big/0.png");
+        ranged.insert(ranged.indexOf("\r\n") + 2, "Range: bytes=10-19\r\n");
+        const ZStoreServerFixture::Reply part = ZStoreServerFixture::send(m_port, ranged);
+        QCOMPARE(part.httpStatus, 206);
+        QVERIFY(part.body == picture.mid(10, 10));
+        const ZStoreServerFixture::Reply ad = get("/other/HomeAd/01.jpg");
+        QCOMPARE(ad.httpStatus, 200);
+        QCOMPARE(ad.body, QByteArray("advert bytes"));
+        QCOMPARE(ad.header("Content-Type"), QByteArray("image/jpeg"));
+        const qint64 written = procValue(m_server.processId(), "io", "wchar") - writtenBefore;
+        QVERIFY2(written < 64 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(written)));
+
+        const int logged = m_server.requestLog().size();
+        QCOMPARE(get("/packageDes/uploads/0123456789abcdef/0.png").httpStatus, 404);
+        QCOMPARE(m_server.requestLog().size(), logged + 1);
+        QCOMPARE(get("/other/HomeAd/notes.txt").httpStatus, 404);
+    }
+
     // A download without the right is the server's refusal, with no file bytes; the internal
     // location cannot be asked for from outside, whatever the name.
     void refusedDownloadSendsNoFile()
