@@ -189,7 +189,7 @@ start_nginx() {
         upstream+="    server 127.0.0.1:$p;\n"
     done
     mkdir -p "$work/nginx"
-    sed -e "s#^    listen 80;#    listen 127.0.0.1:$port backlog=4096;#" \
+    sed -e "s#^    listen 80\([ ;]\)#    listen 127.0.0.1:$port backlog=4096\1#" \
         -e "/^    server 127\.0\.0\.1:[0-9]*;/d" \
         -e "s#^upstream zekra_store {#&\n$upstream#" \
         -e "s#/var/lib/zekra-store/#$data/#" \

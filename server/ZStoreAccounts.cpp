@@ -130,7 +130,7 @@ QString ZStoreAccounts::nameLook(const QString &name)
     QString look = name;
     for (QChar &c : look)
         c = alike.value(c.unicode(), c);
-    return look;
+    return look.toCaseFolded();
 }
 
 bool ZStoreAccounts::fillNameLooks(QSqlDatabase &db)
@@ -143,9 +143,25 @@ bool ZStoreAccounts::fillNameLooks(QSqlDatabase &db)
     while (query.next())
         accounts.append({ query.value(0).toLongLong(), query.value(1).toString() });
     for (const auto &account : qAsConst(accounts)) {
+        const QString look = nameLook(normalisedName(account.second));
+        QSqlQuery other(db);
+        other.prepare(QStringLiteral("SELECT name FROM accounts WHERE name_key = ? AND id <> ?"));
+        other.addBindValue(look);
+        other.addBindValue(account.first);
+        if (!other.exec())
+            return false;
+        if (other.next()) {
+            // Reported, never resolved here: which of two people keeps a name is the
+            // operator's choice.
+            qWarning("accounts \"%s\" and \"%s\" have names that look alike; \"%s\" keeps "
+                     "no name key until one of them is renamed",
+                     qPrintable(other.value(0).toString()), qPrintable(account.second),
+                     qPrintable(account.second));
+            continue;
+        }
         QSqlQuery update(db);
         update.prepare(QStringLiteral("UPDATE accounts SET name_key = ? WHERE id = ?"));
-        update.addBindValue(nameLook(normalisedName(account.second)));
+        update.addBindValue(look);
         update.addBindValue(account.first);
         if (!update.exec())
             return false;

@@ -39,9 +39,13 @@ public:
     // letters of two of the alphabets whose letters look alike (Latin, Greek, Cyrillic).
     static bool isCleanName(const QString &name);
     // What a name looks like: its Greek and Cyrillic letters that look like Latin ones
-    // replaced by those. Two accounts never share it, so no name imitates another.
+    // replaced by those, then case-folded ("Boss" and "boss" look alike). Two accounts never
+    // share it (a unique index holds it), so no name imitates another.
     static QString nameLook(const QString &name);
-    // Fills the look of the accounts stored before it was kept; in the caller's transaction.
+    // Fills the look of the accounts that have none (stored before it was kept, or before it
+    // was case-folded); in the caller's transaction. An account whose look another account
+    // already has keeps none and is reported on stderr with the other's name, each start, until
+    // one of them is renamed: both keep their names, and no further account can take the look.
     static bool fillNameLooks(QSqlDatabase &db);
     // An e-mail address that registration and an address change take.
     static bool isEMailAddress(const QString &text);

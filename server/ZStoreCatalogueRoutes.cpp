@@ -689,7 +689,10 @@ ZStoreReply ZStoreCatalogueRoutes::picture(const ZStoreRequest &request,
         }
     }
     ZStoreReply reply;
-    if (!ZStoreFiles::read(m_dataDir, QStringList(kDesFolder) + names, &reply.body))
+    // Sent from the disk like a package: a picture may be 16 MB, and a popular package's
+    // pictures are asked for by many at once.
+    reply.file = ZStoreFiles::open(m_dataDir, QStringList(kDesFolder) + names);
+    if (!reply.file)
         return ZStoreReply::httpError(404);
     reply.contentType = ZStoreFiles::contentType(names.last());
     reply.headers.append(
@@ -703,8 +706,9 @@ ZStoreReply ZStoreCatalogueRoutes::advert(const QString &name) const
     for (int number = 1; number <= kAdverts && !known; ++number)
         known = name == QStringLiteral("%1.jpg").arg(number, 2, 10, QLatin1Char('0'));
     ZStoreReply reply;
-    if (!known ||
-        !ZStoreFiles::read(m_dataDir, { kAdvertFolder, kAdvertSubFolder, name }, &reply.body))
+    if (known)
+        reply.file = ZStoreFiles::open(m_dataDir, { kAdvertFolder, kAdvertSubFolder, name });
+    if (!reply.file)
         return ZStoreReply::httpError(404);
     reply.contentType = QByteArrayLiteral("image/jpeg");
     reply.headers.append(

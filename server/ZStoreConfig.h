@@ -46,8 +46,17 @@ struct ZStoreLimits
     // Connections the kernel queues for acceptance.
     int backlog = 1024;
     // Connections open at once (sending their request, waiting for or in a worker, taking
-    // their reply); more are closed at acceptance.
+    // their reply); when the table is full, a connection kept open and waiting for its next
+    // request is closed to make room, and without such a connection the new one is closed.
     size_t maxWaiting = 4096;
+    // What one client address may hold of the caps above, so one client cannot take them all:
+    // connections open at once (the trusted proxy's own connections are not counted, it holds
+    // them for all its clients), spool files, and requests waiting for a worker (all but 32
+    // places, which stay for the others). Requests count against the address the limits per
+    // address use (the proxy's client, as its X-Forwarded-For names it).
+    size_t maxConnectionsPerAddress = 1024;
+    size_t maxSpooledPerAddress = 6;
+    size_t maxQueuedPerAddress = 224;
 };
 
 // What the command line sets for one run of the server.

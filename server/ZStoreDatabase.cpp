@@ -237,6 +237,14 @@ const QList<QStringList> &schemaSteps()
                            " PRIMARY KEY (kind, address, account))"),
             QStringLiteral("CREATE INDEX login_records_account ON login_records(account)"),
         },
+        {
+            // Names' looks are case-folded now: every look is made again at the server's start
+            // (ZStoreAccounts::fillNameLooks, which reports accounts whose looks collide and
+            // leaves them as they are), and the database itself keeps two accounts from
+            // sharing one.
+            QStringLiteral("UPDATE accounts SET name_key = NULL"),
+            QStringLiteral("CREATE UNIQUE INDEX accounts_unique_name_key ON accounts(name_key)"),
+        },
     };
     return steps;
 }

@@ -91,24 +91,9 @@ std::shared_ptr<ZStoreOpenFile> ZStoreFiles::open(const QString &dataDir, const 
         ::close(fd);
         return nullptr;
     }
-    return std::make_shared<ZStoreOpenFile>(fd, qint64(status.st_size));
-}
-
-bool ZStoreFiles::read(const QString &dataDir, const QStringList &names, QByteArray *bytes)
-{
-    const std::shared_ptr<ZStoreOpenFile> file = open(dataDir, names);
-    if (!file)
-        return false;
-    QByteArray data(int(file->size()), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 count = file->readAt(done, data.data() + done, data.size() - done);
-        if (count <= 0)
-            return false;
-        done += count;
-    }
-    *bytes = data;
-    return true;
+    return std::make_shared<ZStoreOpenFile>(fd, qint64(status.st_size),
+                                            qint64(status.st_mtim.tv_sec) * 1000000000 +
+                                                qint64(status.st_mtim.tv_nsec));
 }
 
 QByteArray ZStoreFiles::contentType(const QString &name)

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -30,6 +32,24 @@ constexpr size_t kSendFilePiece = 1024u * 1024u;
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr size_t kMaxLingerBytes = 1024u * 1024u;
 constexpr auto kCheckInterval = std::chrono::milliseconds(100);
+// Connections accepted beyond the table while the connection thread makes room for them by
+// closing connections that wait for a further request.
+constexpr size_t kOverAdmit = 64;
+// The header that carries a request's Range to its worker: the library would otherwise cut the
+// reply to the range itself, which fileReply does for files, with the checks that go with it.
+constexpr const char *kRangeCarrier = "Zekra-Range";
+
+// A header name: one or more token characters.
+bool isToken(const std::string &name)
+{
+    if (name.empty())
+        return false;
+    for (const unsigned char c : name) {
+        if (!std::isalnum(c) && !std::strchr("!#$%&'*+-.^_`|~", c))
+            return false;
+    }
+    return true;
+}
 
 // The reply a file's content provider asked for on this worker.
 struct DeferredFile
@@ -102,6 +122,8 @@ const char *reason(int status)
         return "URI Too Long";
     case 431:
         return "Request Header Fields Too Large";
+    case 416:
+        return "Range Not Satisfiable";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -181,6 +203,11 @@ struct ZStoreHttpServer::Connection
     int fd = -1;
     Phase phase = Phase::Head;
     Clock::time_point deadline;
+    // Accepted and not yet given to the connection thread: closed first should the table be
+    // over full.
+    bool fresh = false;
+    // The address this request counts against for the shares per address.
+    std::string client;
 
     // The head as read, and the body bytes that came with it.
     std::string head;
@@ -243,6 +270,7 @@ struct ZStoreHttpServer::Connection
 struct ZStoreHttpServer::Job
 {
     int fd = -1;
+    std::string client;
     std::string input;
     int spoolFd = -1;
     size_t memoryBytes = 0;
@@ -308,6 +336,154 @@ bool ZStoreHttpServer::sendFile(const std::shared_ptr<ZStoreOpenFile> &file, siz
     return false;
 }
 
+namespace {
+std::string httpDate(time_t seconds)
+{
+    struct tm parts
+    {
+    };
+    ::gmtime_r(&seconds, &parts);
+    char text[64];
+    const size_t n = ::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return std::string(text, n);
+}
+
+// An HTTP date (the form httpDate writes), or -1.
+time_t readHttpDate(const std::string &text)
+{
+    struct tm parts
+    {
+    };
+    const char *end = ::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    if (!end || *end != '\0')
+        return -1;
+    return ::timegm(&parts);
+}
+
+// Whether the list of entity tags (If-None-Match's) holds the tag, weak ones compared weakly.
+bool listHoldsTag(const std::string &list, const std::string &tag)
+{
+    size_t from = 0;
+    while (from <= list.size()) {
+        size_t comma = list.find(',', from);
+        if (comma == std::string::npos)
+            comma = list.size();
+        std::string entry = trimmed(list.substr(from, comma - from));
+        if (entry == "*")
+            return true;
+        if (entry.rfind("W/", 0) == 0)
+            entry.erase(0, 2);
+        if (entry == tag)
+            return true;
+        from = comma + 1;
+    }
+    return false;
+}
+
+// Reads "bytes=A-B", "bytes=A-" or "bytes=-N" against a size: false when the text is not of
+// that form (the range is then ignored); an empty range (offset == size) when it starts past
+// the end.
+bool readRange(const std::string &text, unsigned long long size, unsigned long long *offset,
+               unsigned long long *length)
+{
+    static const char kUnit[] = "bytes=";
+    if (text.compare(0, sizeof kUnit - 1, kUnit) != 0)
+        return false;
+    const std::string bounds = trimmed(text.substr(sizeof kUnit - 1));
+    const size_t dash = bounds.find('-');
+    if (dash == std::string::npos)
+        return false;
+    const std::string first = bounds.substr(0, dash);
+    const std::string last = bounds.substr(dash + 1);
+    const auto number = [](const std::string &digits, unsigned long long *value) {
+        if (digits.empty() || digits.size() > 19 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        *value = std::strtoull(digits.c_str(), nullptr, 10);
+        return true;
+    };
+    unsigned long long a = 0;
+    unsigned long long b = 0;
+    if (first.empty()) {
+        // The last N bytes.
+        if (!number(last, &b) || b == 0)
+            return false;
+        *length = std::min(b, size);
+        *offset = size - *length;
+        return true;
+    }
+    if (!number(first, &a))
+        return false;
+    if (last.empty()) {
+        b = size == 0 ? 0 : size - 1;
+    } else if (!number(last, &b) || b < a) {
+        return false;
+    }
+    if (a >= size) {
+        *offset = size;
+        *length = 0;
+        return true;
+    }
+    *offset = a;
+    *length = std::min(b, size - 1) - a + 1;
+    return true;
+}
+} // namespace
+
+void ZStoreHttpServer::fileReply(const httplib::Request &request, httplib::Response &response,
+                                 const std::shared_ptr<ZStoreOpenFile> &file,
+                                 const std::string &contentType)
+{
+    const unsigned long long size = static_cast<unsigned long long>(file->size());
+    const time_t modified = time_t(file->modifiedNs() / 1000000000);
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", size,
+                  static_cast<unsigned long long>(file->modifiedNs()));
+    const std::string etag = tag;
+    const std::string lastModified = httpDate(modified);
+    response.set_header("ETag", etag);
+    response.set_header("Last-Modified", lastModified);
+    response.set_header("Accept-Ranges", "bytes");
+
+    // A copy the client holds that is still the file's is not sent again.
+    bool unchanged = false;
+    if (request.has_header("If-None-Match")) {
+        unchanged = listHoldsTag(request.get_header_value("If-None-Match"), etag);
+    } else if (request.has_header("If-Modified-Since")) {
+        const time_t since = readHttpDate(request.get_header_value("If-Modified-Since"));
+        unchanged = since >= 0 && modified <= since;
+    }
+    if (unchanged && response.status == 200) {
+        response.status = 304;
+        return;
+    }
+
+    unsigned long long offset = 0;
+    unsigned long long length = size;
+    const std::string range = request.get_header_value(kRangeCarrier);
+    // If-Range: the range only while the file is the one the client has a part of.
+    bool rangeApplies = !range.empty() && response.status == 200;
+    if (rangeApplies && request.has_header("If-Range")) {
+        const std::string ifRange = request.get_header_value("If-Range");
+        rangeApplies = ifRange == etag || ifRange == lastModified;
+    }
+    if (rangeApplies && readRange(range, size, &offset, &length)) {
+        if (length == 0) {
+            response.status = 416;
+            response.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return;
+        }
+        response.status = 206;
+        response.set_header("Content-Range",
+                            "bytes " + std::to_string(offset) + '-' +
+                                std::to_string(offset + length - 1) + '/' + std::to_string(size));
+    }
+    response.set_content_provider(size_t(length), contentType,
+                                  [file, offset](size_t from, size_t count, httplib::DataSink &) {
+                                      return sendFile(file, size_t(offset) + from, count);
+                                  });
+}
+
 void ZStoreHttpServer::startThreads()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -357,6 +533,8 @@ void ZStoreHttpServer::stopThreads()
     }
     m_connections = 0;
     m_spooled = 0;
+    m_shares.clear();
+    m_connectionAddress.clear();
     for (int &fd : m_wake) {
         if (fd >= 0)
             ::close(fd);
@@ -382,14 +560,28 @@ bool ZStoreHttpServer::process_and_close_socket(socket_t sock)
     ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
     auto connection = std::make_unique<Connection>();
     connection->fd = sock;
+    connection->fresh = true;
     connection->deadline = Clock::now() + std::chrono::seconds(m_limits.requestSeconds);
+    std::string peer;
+    int peerPort = 0;
+    peerAddress(sock, peer, peerPort);
+    const bool counted = !(isProxy && isProxy(peer));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping || m_wake[1] < 0 || m_connections >= m_limits.maxWaiting) {
+        // A few more than the table holds are taken while the connection thread closes idle
+        // connections for them.
+        if (m_stopping || m_wake[1] < 0 || m_connections >= m_limits.maxWaiting + kOverAdmit ||
+            (counted && m_shares[peer].connections >= m_limits.maxConnectionsPerAddress)) {
+            if (counted)
+                forgetShareLocked(peer);
             ::close(sock);
             return true;
         }
         ++m_connections;
+        if (counted) {
+            ++m_shares[peer].connections;
+            m_connectionAddress[sock] = peer;
+        }
     }
     // Most requests arrive whole with their connection: one without a body goes to a worker
     // at once; any other waits in the connection thread with what has arrived.
@@ -427,14 +619,95 @@ bool ZStoreHttpServer::process_and_close_socket(socket_t sock)
 void ZStoreHttpServer::closeConnection(int fd)
 {
     ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
     std::lock_guard<std::mutex> lock(m_mutex);
+    // Forgotten before the descriptor is closed: its number may come back at once.
+    const auto counted = m_connectionAddress.find(fd);
+    if (counted != m_connectionAddress.end()) {
+        AddressShare &share = m_shares[counted->second];
+        if (share.connections > 0)
+            --share.connections;
+        forgetShareLocked(counted->second);
+        m_connectionAddress.erase(counted);
+    }
+    ::close(fd);
     if (m_connections > 0)
         --m_connections;
 }
 
+void ZStoreHttpServer::forgetShareLocked(const std::string &address)
+{
+    const auto it = m_shares.find(address);
+    if (it != m_shares.end() && it->second.connections == 0 && it->second.spooled == 0 &&
+        it->second.queued == 0)
+        m_shares.erase(it);
+}
+
+void ZStoreHttpServer::releaseSpoolLocked(int &spoolFd, const std::string &client)
+{
+    if (spoolFd < 0)
+        return;
+    ::close(spoolFd);
+    spoolFd = -1;
+    if (m_spooled > 0)
+        --m_spooled;
+    const auto it = m_shares.find(client);
+    if (it != m_shares.end() && it->second.spooled > 0) {
+        --it->second.spooled;
+        forgetShareLocked(client);
+    }
+}
+
+void ZStoreHttpServer::releaseQueuedLocked(const std::string &client)
+{
+    const auto it = m_shares.find(client);
+    if (it != m_shares.end() && it->second.queued > 0) {
+        --it->second.queued;
+        forgetShareLocked(client);
+    }
+}
+
+void ZStoreHttpServer::makeRoom(const std::vector<int> &accepted)
+{
+    size_t over = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_connections <= m_limits.maxWaiting)
+            return;
+        over = m_connections - m_limits.maxWaiting;
+    }
+    // Connections kept open for a further request of which nothing has come yet go first,
+    // those waiting longest first.
+    std::vector<Connection *> idle;
+    for (auto &entry : m_open) {
+        Connection &connection = *entry.second;
+        if (connection.phase == Connection::Phase::Head && connection.idle)
+            idle.push_back(&connection);
+    }
+    std::sort(idle.begin(), idle.end(),
+              [](const Connection *a, const Connection *b) { return a->deadline < b->deadline; });
+    for (Connection *connection : idle) {
+        if (over == 0)
+            break;
+        drop(*connection);
+        --over;
+    }
+    // Then the newest just accepted that have not been answered.
+    for (auto it = accepted.rbegin(); it != accepted.rend() && over > 0; ++it) {
+        const auto found = m_open.find(*it);
+        if (found == m_open.end() || found->second->phase != Connection::Phase::Head)
+            continue;
+        drop(*found->second);
+        --over;
+    }
+}
+
 void ZStoreHttpServer::drop(Connection &connection)
 {
+    // A peer gone while its body was read leaves the body's spool file and place behind.
+    if (connection.spoolFd >= 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        releaseSpoolLocked(connection.spoolFd, connection.client);
+    }
     closeConnection(connection.fd);
     connection.phase = Connection::Phase::Closed;
 }
@@ -482,10 +755,26 @@ void ZStoreHttpServer::connectionLoop()
                 break;
             incoming.swap(m_incoming);
         }
+        std::vector<int> accepted;
         for (auto &connection : incoming) {
             const int fd = connection->fd;
+            if (connection->fresh)
+                accepted.push_back(fd);
+            connection->fresh = false;
             adopt(std::move(connection));
             settle(fd);
+        }
+        if (!incoming.empty()) {
+            makeRoom(accepted);
+            for (const int fd : accepted)
+                settle(fd);
+            settled.clear();
+            for (auto &entry : m_open) {
+                if (entry.second->phase == Connection::Phase::Closed)
+                    settled.push_back(entry.first);
+            }
+            for (const int fd : settled)
+                settle(fd);
         }
         const int n =
             ::epoll_wait(m_epoll, events.data(), int(events.size()), int(kCheckInterval.count()));
@@ -636,8 +925,11 @@ int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
             lineEnd = head.size();
         std::string line = head.substr(start, lineEnd - start);
         start = lineEnd + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        // Every line ends with CR LF: a bare LF is read differently by different parsers, so a
+        // proxy in front and this server could disagree on where a header ends.
+        if (line.empty() || line.back() != '\r')
+            return 400;
+        line.pop_back();
         if (first) {
             first = false;
             const size_t space = line.find(' ');
@@ -650,10 +942,18 @@ int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
             connection.forwardHead = line + "\r\n";
             continue;
         }
+        // "Name: value", the name a token right before the colon: no space before it (which
+        // some parsers strip and others keep, "Transfer-Encoding : chunked" for one), no line
+        // folded onto the one before.
         const size_t colon = line.find(':');
-        if (colon != std::string::npos) {
-            const std::string name = trimmed(line.substr(0, colon));
+        if (colon == std::string::npos || !isToken(line.substr(0, colon)))
+            return 400;
+        {
+            const std::string name = line.substr(0, colon);
             const std::string value = trimmed(line.substr(colon + 1));
+            // The carrier of a range is this server's own: a client's is dropped.
+            if (sameName(name, kRangeCarrier))
+                continue;
             if (sameName(name, "Connection")) {
                 size_t from = 0;
                 while (from <= value.size()) {
@@ -678,9 +978,13 @@ int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
                 *expectContinue = ::strcasecmp(value.c_str(), "100-continue") == 0;
                 continue;
             }
-            // Several ranges would need the body written in parts; the whole file is sent.
-            if (sameName(name, "Range") && value.find(',') != std::string::npos)
+            // The worker reads the range under its own name (fileReply); several ranges would
+            // need the body written in parts, and the whole file is sent for them.
+            if (sameName(name, "Range")) {
+                if (value.find(',') == std::string::npos)
+                    connection.forwardHead += std::string(kRangeCarrier) + ": " + value + "\r\n";
                 continue;
+            }
             request.headers.emplace(name, value);
             // A body that is not read has no type either.
             if (sameName(name, "Content-Type")) {
@@ -718,12 +1022,23 @@ int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
         (request.version == "HTTP/1.1" || (http10 && keepAsked)) &&
         connection.served + 1 < m_limits.maxRequestsPerConnection;
     connection.announceKeepAlive = connection.keepAlive && http10;
+    connection.client = clientOf ? clientOf(request) : request.remote_addr;
     return 0;
 }
 
 bool ZStoreHttpServer::headArrived(Connection &connection, size_t searchFrom)
 {
     const size_t end = connection.head.find("\r\n\r\n", searchFrom);
+    // A line of the head ended by a bare LF is refused as soon as it arrives, the head's end
+    // included (which would otherwise never be found); what follows the head is the body's.
+    const size_t scanEnd = end == std::string::npos ? connection.head.size() : end;
+    for (size_t at = connection.head.find('\n', searchFrom); at < scanEnd;
+         at = connection.head.find('\n', at + 1)) {
+        if (at == 0 || connection.head[at - 1] != '\r') {
+            refuse(connection, 400, false);
+            return false;
+        }
+    }
     const size_t headEnd = end == std::string::npos ? connection.head.size() : end;
     // The request line and one line per header.
     const auto lines = std::count(connection.head.begin(),
@@ -773,7 +1088,9 @@ void ZStoreHttpServer::headComplete(Connection &connection)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const std::deque<Job> &jobs = connection.plan.heavy ? m_heavyJobs : m_jobs;
-        queueFull = jobs.size() >= m_limits.maxQueued;
+        const auto share = m_shares.find(connection.client);
+        queueFull = jobs.size() >= m_limits.maxQueued ||
+            (share != m_shares.end() && share->second.queued >= m_limits.maxQueuedPerAddress);
     }
     // Answered before the body is read: the workers have more than they can take, or the
     // bodies waiting in memory would pass their bound.
@@ -789,9 +1106,14 @@ void ZStoreHttpServer::headComplete(Connection &connection)
         bool room = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            room = m_spooled < m_limits.maxSpooled;
-            if (room)
+            AddressShare &share = m_shares[connection.client];
+            room = m_spooled < m_limits.maxSpooled && share.spooled < m_limits.maxSpooledPerAddress;
+            if (room) {
                 ++m_spooled;
+                ++share.spooled;
+            } else {
+                forgetShareLocked(connection.client);
+            }
         }
         if (!room) {
             refuse(connection, 503);
@@ -800,6 +1122,12 @@ void ZStoreHttpServer::headComplete(Connection &connection)
         connection.spoolFd = ::open(m_spoolFolder.empty() ? "/tmp" : m_spoolFolder.c_str(),
                                     O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (connection.spoolFd < 0) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_spooled;
+                --m_shares[connection.client].spooled;
+                forgetShareLocked(connection.client);
+            }
             refuse(connection, 500);
             return;
         }
@@ -951,6 +1279,7 @@ ZStoreHttpServer::Job ZStoreHttpServer::makeJob(Connection &connection)
 {
     Job job;
     job.fd = connection.fd;
+    job.client = connection.client;
     job.skipped = connection.skipped;
     // A body that was not read leaves no telling where the next request would begin.
     job.keepAlive = connection.keepAlive && !connection.skipped;
@@ -973,9 +1302,30 @@ bool ZStoreHttpServer::enqueue(Job &job, bool heavy)
     // A request the divert hook takes (one that waits for password hashing) is served on
     // workers of its own, so the others never wait behind it.
     if (divert && !heavy) {
+        // Its place counts in the address's share until a worker of the hook takes it.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            AddressShare &share = m_shares[job.client];
+            if (share.queued >= m_limits.maxQueuedPerAddress) {
+                forgetShareLocked(job.client);
+                return false;
+            }
+            ++share.queued;
+        }
+        const std::string client = job.client;
         auto held = std::make_shared<Job>(std::move(job));
-        if (divert(held->input, [this, held] { serve(*held); }))
+        if (divert(held->input, [this, held] {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    releaseQueuedLocked(held->client);
+                }
+                serve(*held);
+            }))
             return true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            releaseQueuedLocked(client);
+        }
         job = std::move(*held);
     }
     {
@@ -983,6 +1333,13 @@ bool ZStoreHttpServer::enqueue(Job &job, bool heavy)
         std::deque<Job> &jobs = heavy ? m_heavyJobs : m_jobs;
         if (m_stopping || jobs.size() >= m_limits.maxQueued)
             return false;
+        // One address takes at most its share of the places, so others still find one.
+        AddressShare &share = m_shares[job.client];
+        if (share.queued >= m_limits.maxQueuedPerAddress) {
+            forgetShareLocked(job.client);
+            return false;
+        }
+        ++share.queued;
         jobs.push_back(std::move(job));
     }
     m_workAvailable.notify_one();
@@ -1016,10 +1373,8 @@ void ZStoreHttpServer::refuse(Connection &connection, int status, bool log)
     if (log && m_refusalLogger)
         m_refusalLogger(connection.request, status);
     if (connection.spoolFd >= 0) {
-        ::close(connection.spoolFd);
-        connection.spoolFd = -1;
         std::lock_guard<std::mutex> lock(m_mutex);
-        --m_spooled;
+        releaseSpoolLocked(connection.spoolFd, connection.client);
     }
     releaseBody(connection);
     std::string reply = "HTTP/1.1 " + std::to_string(status) + ' ' + reason(status) +
@@ -1146,6 +1501,7 @@ void ZStoreHttpServer::workerLoop()
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
+            releaseQueuedLocked(job.client);
         }
         serve(job);
         if (heavy) {
@@ -1180,9 +1536,8 @@ void ZStoreHttpServer::serve(Job &job)
     job.input.shrink_to_fit();
     m_bodyMemory -= job.memoryBytes;
     if (job.spoolFd >= 0) {
-        ::close(job.spoolFd);
         std::lock_guard<std::mutex> lock(m_mutex);
-        --m_spooled;
+        releaseSpoolLocked(job.spoolFd, job.client);
     }
     reply->fd = job.fd;
     reply->phase = Connection::Phase::Write;

@@ -79,6 +79,21 @@ public:
     // Set before listening: runs on each worker thread when it starts, before its first
     // request (to open what the worker keeps for all its requests).
     std::function<void()> onWorkerStart;
+    // Set before listening: the address a request counts against for the shares per address
+    // (a head with remote_addr set); unset: its peer's address.
+    std::function<std::string(const httplib::Request &head)> clientOf;
+    // Set before listening: whether connections from the peer address are not counted per
+    // address (the trusted proxy's, which it holds for all its clients).
+    std::function<bool(const std::string &peer)> isProxy;
+
+    // Answers a file reply for the request: the whole file, or the one range of bytes asked
+    // for ("Range: bytes=A-B", "bytes=A-", "bytes=-N") with 206 and its Content-Range, 416
+    // for a range beyond the file; with an ETag and Last-Modified from the file's size and
+    // time, 304 for a request whose If-None-Match or If-Modified-Since they match, and
+    // If-Range honoured. The bytes go out from the disk as the peer takes them.
+    static void fileReply(const httplib::Request &request, httplib::Response &response,
+                          const std::shared_ptr<ZStoreOpenFile> &file,
+                          const std::string &contentType);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -113,6 +128,12 @@ private:
     void awaitNextRequest(Connection &connection);
     void checkTimes(Connection &connection, Clock::time_point now);
     void closeConnection(int fd);
+    // Closes connections waiting for a further request, then the newest of those just
+    // accepted, while more are open than the table holds.
+    void makeRoom(const std::vector<int> &accepted);
+    // Gives back the connection's spool file and its place; under m_mutex.
+    void releaseSpoolLocked(int &spoolFd, const std::string &client);
+    void releaseQueuedLocked(const std::string &client);
     // Closes the connection and marks it closed.
     void drop(Connection &connection);
     void wake();
@@ -142,6 +163,17 @@ private:
     bool m_heavyRunning = false;
     size_t m_spooled = 0;
     size_t m_connections = 0;
+    // What each client address holds; an address goes once it holds nothing.
+    struct AddressShare
+    {
+        size_t connections = 0;
+        size_t spooled = 0;
+        size_t queued = 0;
+    };
+    std::unordered_map<std::string, AddressShare> m_shares;
+    // The address each open connection is counted against (absent: not counted).
+    std::unordered_map<int, std::string> m_connectionAddress;
+    void forgetShareLocked(const std::string &address);
     // Bytes of bodies held in memory: being read, waiting for a worker or in one.
     std::atomic<size_t> m_bodyMemory { 0 };
 

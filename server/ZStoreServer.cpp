@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 
 #include <algorithm>
 #include <cerrno>
@@ -135,6 +136,16 @@ int ZStoreServer::start(QString *error)
         log(raw, response);
     });
     m_http->setPlanner([this](const httplib::Request &head) { return planBody(head); });
+    // The shares per address go by the address the limits per address use.
+    m_http->clientOf = [this](const httplib::Request &head) {
+        return clientAddress(QString::fromStdString(head.remote_addr), forwardedFor(head),
+                             m_config.trustedProxy)
+            .toStdString();
+    };
+    m_http->isProxy = [this](const std::string &peer) {
+        return !m_config.trustedProxy.isEmpty() &&
+            QHostAddress(QString::fromStdString(peer)).isEqual(QHostAddress(m_config.trustedProxy));
+    };
     m_http->setRefusalLogger([this](const httplib::Request &head, int status) {
         httplib::Response response;
         response.status = status;
@@ -244,11 +255,7 @@ void ZStoreServer::respond(const httplib::Request &raw, const ZStoreRequest &req
     }
     // A file goes out from the disk as the peer takes it, without a worker; a peer that
     // stops reading, or reads too slowly for the file's size, is dropped.
-    const std::shared_ptr<ZStoreOpenFile> file = reply.file;
-    response.set_content_provider(size_t(file->size()), reply.contentType.toStdString(),
-                                  [file](size_t offset, size_t length, httplib::DataSink &) {
-                                      return ZStoreHttpServer::sendFile(file, offset, length);
-                                  });
+    ZStoreHttpServer::fileReply(raw, response, reply.file, reply.contentType.toStdString());
 }
 
 size_t ZStoreServer::bodyCap(const httplib::Request &raw) const

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 // Expired rows are removed at every this many events of a process.
@@ -31,7 +32,7 @@ QString clientAddress(const QString &peer, const QByteArray &forwardedFor,
         return peer;
     const QHostAddress client(QString::fromLatin1(forwardedFor.split(',').last().trimmed()));
     if (client.isNull())
-        return QString();
+        return peer;
     // One text per address however it was written (an IPv4 address mapped into IPv6 included).
     bool isV4 = false;
     const quint32 v4 = client.toIPv4Address(&isV4);
@@ -42,7 +43,7 @@ ZStoreRateLimit::ZStoreRateLimit(const QString &scope, int maxEvents, qint64 win
     : m_scope(scope), m_maxEvents(maxEvents), m_windowMs(windowSeconds * 1000)
 { }
 
-bool ZStoreRateLimit::take(const QString &key)
+ZStoreRateLimit::Result ZStoreRateLimit::check(const QString &key)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const bool sweep = m_events.fetchAndAddRelaxed(1) % kSweepEvery == 0;
@@ -74,7 +75,9 @@ bool ZStoreRateLimit::take(const QString &key)
                            " VALUES (?, ?, ?)"),
             { m_scope, addressValue(key), now });
     });
-    return done && allowed;
+    if (!done)
+        return Result::Failed;
+    return allowed ? Result::Taken : Result::Limited;
 }
 
 bool ZStoreLoginGuard::load(QSqlDatabase &db, const QString &kind, const QString &address,
@@ -101,6 +104,44 @@ bool ZStoreLoginGuard::load(QSqlDatabase &db, const QString &kind, const QString
     if (bucket) {
         bucket->spent = query.value(4).toDouble();
         bucket->updatedMs = query.value(5).toLongLong();
+    }
+    return true;
+}
+
+bool ZStoreLoginGuard::loadAll(QSqlDatabase &db, qint64 account, const QString &address,
+                               Record *pair, bool *hasPair, Record *whole, Bucket *bucket,
+                               bool *hasBucket)
+{
+    *hasPair = false;
+    *hasBucket = false;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!ZStoreDatabase::run(
+            query,
+            QStringLiteral("SELECT kind, failures, first_ms, last_ms, locked_until_ms, spent,"
+                           " updated_ms FROM login_records WHERE (kind = ? AND address = ? AND"
+                           " account = ?) OR (kind = ? AND address = '' AND account = ?) OR"
+                           " (kind = ? AND address = ? AND account = -1)"),
+            { kPairKind, addressValue(address), account, kAccountKind, account, kAddressKind,
+              addressValue(address) }))
+        return false;
+    while (query.next()) {
+        const QString kind = query.value(0).toString();
+        Record record;
+        record.failures = query.value(1).toInt();
+        record.firstFailureMs = query.value(2).toLongLong();
+        record.lastFailureMs = query.value(3).toLongLong();
+        record.lockedUntilMs = query.value(4).toLongLong();
+        if (kind == kPairKind) {
+            *pair = record;
+            *hasPair = true;
+        } else if (kind == kAccountKind) {
+            *whole = record;
+        } else if (kind == kAddressKind) {
+            bucket->spent = query.value(5).toDouble();
+            bucket->updatedMs = query.value(6).toLongLong();
+            *hasBucket = true;
+        }
     }
     return true;
 }
@@ -150,54 +191,63 @@ double ZStoreLoginGuard::spent(Bucket &bucket, qint64 now)
     return bucket.spent;
 }
 
-ZStoreLoginGuard::Verdict ZStoreLoginGuard::admit(qint64 account, const QString &address)
+ZStoreLoginGuard::Verdict ZStoreLoginGuard::admit(qint64 account, const QString &address,
+                                                  bool *pairRecorded)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    Verdict verdict = Verdict::Allowed;
-    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
+    if (pairRecorded)
+        *pairRecorded = true;
+    // The records are read without the write lock: a login whose address has not failed costs
+    // one query here and no write.
+    QSqlDatabase db = ZStoreDatabase::connection();
+    Record pair;
+    Record whole;
+    Bucket bucket;
+    bool hasPair = false;
+    bool hasBucket = false;
+    // Without its records a try is not let through to the password check.
+    if (!loadAll(db, account, address, &pair, &hasPair, &whole, &bucket, &hasBucket))
+        return Verdict::TooSoon;
+    hasPair = hasPair && account >= 0;
+    if (pairRecorded)
+        *pairRecorded = hasPair;
+    if (hasPair && pair.lockedUntilMs > now)
+        return Verdict::Locked;
+    const bool pairFailing = hasPair && live(pair, now);
+    // A try that looks like guessing waits while its address has used up its free failures.
+    const bool guessing = account < 0 || pairFailing;
+    if (guessing && !address.isEmpty() && hasBucket && spent(bucket, now) >= kAddressFreeFailures)
+        return Verdict::TooSoon;
+    if (!pairFailing)
+        return Verdict::Allowed;
+    // An account guessed at from many addresses: each address that failed on it waits longer
+    // with every failure of the account. Addresses that never failed on it are not held up.
+    const int accountExtra = whole.failures - kAccountFreeFailures;
+    if (accountExtra > 0 && whole.firstFailureMs > now - kWindowSeconds * 1000) {
+        const qint64 wait =
+            std::min<qint64>(kMaxBackOffSeconds, qint64(1) << std::min(accountExtra - 1, 6));
+        if (now < pair.lastFailureMs + wait * 1000)
+            return Verdict::TooSoon;
+    }
+    const int extra = pair.failures - kFreeFailures;
+    if (extra < 0 || pair.firstFailureMs <= now - kWindowSeconds * 1000)
+        return Verdict::Allowed;
+    const qint64 backOff = std::min<qint64>(kMaxBackOffSeconds, qint64(1) << std::min(extra, 6));
+    if (now >= pair.lastFailureMs + backOff * 1000)
+        return Verdict::Allowed;
+    // A try that comes before its pair's back-off has passed counts as a failure.
+    Verdict verdict = Verdict::TooSoon;
+    ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
         bool failed = false;
-        Record pair;
-        const bool hasPair =
-            account >= 0 && load(tx, kPairKind, address, account, &pair, nullptr, &failed);
-        if (account >= 0) {
-            Record whole;
-            if (load(tx, kAccountKind, QString(), account, &whole, nullptr, &failed) &&
-                whole.lockedUntilMs > now) {
-                verdict = Verdict::Locked;
-                return true;
-            }
-            if (hasPair && pair.lockedUntilMs > now) {
-                verdict = Verdict::Locked;
-                return true;
-            }
-        }
-        // A try that looks like guessing waits while its address has used up its free
-        // failures.
-        const bool guessing = account < 0 || (hasPair && live(pair, now));
-        if (guessing && !address.isEmpty()) {
-            Bucket bucket;
-            if (load(tx, kAddressKind, address, -1, nullptr, &bucket, &failed) &&
-                spent(bucket, now) >= kAddressFreeFailures) {
-                verdict = Verdict::TooSoon;
-                return true;
-            }
-        }
+        Record current;
+        load(tx, kPairKind, address, account, &current, nullptr, &failed);
         if (failed)
             return false;
-        if (!hasPair)
-            return true;
-        const int extra = pair.failures - kFreeFailures;
-        if (extra < 0 || pair.firstFailureMs <= now - kWindowSeconds * 1000)
-            return true;
-        const qint64 backOff =
-            std::min<qint64>(kMaxBackOffSeconds, qint64(1) << std::min(extra, 6));
-        if (now >= pair.lastFailureMs + backOff * 1000)
-            return true;
-        verdict = count(pair, kLockFailures, now) ? Verdict::Locked : Verdict::TooSoon;
-        return save(tx, kPairKind, address, account, pair, Bucket());
+        if (count(current, kLockFailures, now))
+            verdict = Verdict::Locked;
+        return save(tx, kPairKind, address, account, current, Bucket());
     });
-    // Without its records a try is not let through to the password check.
-    return done ? verdict : Verdict::TooSoon;
+    return verdict;
 }
 
 bool ZStoreLoginGuard::failed(qint64 account, const QString &address)
@@ -234,16 +284,19 @@ bool ZStoreLoginGuard::failed(qint64 account, const QString &address)
         Record whole;
         load(tx, kPairKind, address, account, &pair, nullptr, &failed);
         load(tx, kAccountKind, QString(), account, &whole, nullptr, &failed);
-        const bool pairLocked = count(pair, kLockFailures, now);
-        locked = count(whole, kAccountLockFailures, now) || pairLocked;
+        locked = count(pair, kLockFailures, now);
+        // The account's failures only count: they never lock it for everyone.
+        count(whole, std::numeric_limits<int>::max(), now);
         return !failed && save(tx, kPairKind, address, account, pair, Bucket()) &&
             save(tx, kAccountKind, QString(), account, whole, Bucket());
     });
     return locked;
 }
 
-void ZStoreLoginGuard::succeeded(qint64 account, const QString &address)
+void ZStoreLoginGuard::succeeded(qint64 account, const QString &address, bool pairRecorded)
 {
+    if (!pairRecorded)
+        return;
     QSqlQuery query(ZStoreDatabase::connection());
     ZStoreDatabase::run(
         query,

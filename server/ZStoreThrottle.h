@@ -7,9 +7,10 @@
 
 // The address a request counts against: the peer's, or, for a request from the trusted proxy
 // (empty: none), the address that proxy added last to X-Forwarded-For (earlier entries come
-// from the client and can say anything). A proxied request without a readable address gets an
-// empty address, which no limit per address applies to: the proxy's own address would
-// otherwise stand for every client behind it.
+// from the client and can say anything). A proxied request without a readable address counts
+// against the proxy's own address: it is never exempt from the limits per address, and the
+// proxy always names its clients, so only requests that did not pass through its client side
+// (sent to the server's port directly) come without one.
 QString clientAddress(const QString &peer, const QByteArray &forwardedFor,
                       const QString &trustedProxy);
 
@@ -23,9 +24,14 @@ public:
     // scope names the limit's events in the database.
     ZStoreRateLimit(const QString &scope, int maxEvents, qint64 windowSeconds);
 
-    // Records an event of the key when fewer than maxEvents happened within the window;
-    // false, with nothing recorded, when the key is at its limit or the database fails.
-    bool take(const QString &key);
+    enum class Result { Taken, Limited, Failed };
+    // Records an event of the key when fewer than maxEvents happened within the window
+    // (Taken); Limited, with nothing recorded, when the key is at its limit; Failed when the
+    // database could not be read or written (a full disk, for one), which is the server's
+    // failure and not the client's.
+    Result check(const QString &key);
+    // Whether check() took the event.
+    bool take(const QString &key) { return check(key) == Result::Taken; }
 
 private:
     QString m_scope;
@@ -35,26 +41,32 @@ private:
     QAtomicInt m_events;
 };
 
-// Failed logins, counted so that one client cannot lock out the others. Failures count per
-// pair of client address and account: after kFreeFailures the pair waits longer before each
-// further try (one second, doubling up to a minute; a try that comes sooner counts as a
-// failure) and at kLockFailures within the window the pair is locked for kLockSeconds, a right
-// password included. An account is locked for everyone after kAccountLockFailures from all
-// addresses together. An address is never locked: past kAddressFreeFailures its tries are
-// slowed to kAddressRefillPerMinute a minute, and only tries that look like guessing are
-// (names without an account, and accounts the address already failed on), so a person behind
-// the same address still logs into an account it has not failed on. Names without an account
-// count only against the address, so the records are bounded by accounts and addresses, never
-// by what clients send; records that no longer hold anything are removed now and then. A right
-// password clears the pair; a password reset clears the account. The records are rows of the
-// database, read and changed in one transaction, so the server processes that share it count
-// every try once. Never called inside a transaction.
+// Failed logins, counted so that they slow the guesser and never the account's owner. Failures
+// count per pair of client address and account: after kFreeFailures the pair waits longer
+// before each further try (one second, doubling up to a minute; a try that comes sooner counts
+// as a failure) and at kLockFailures within the window the pair is locked for kLockSeconds, a
+// right password included. Failures also count per account, from all addresses together: past
+// kAccountFreeFailures within the window the account is guarded, and every address that has
+// failed on it waits before each further try, one second doubling with each further failure
+// of the account up to kMaxBackOffSeconds; an address that has not failed on the account is
+// never held up, so its owner logs in from an address of his own however many guessers try
+// (no state refuses the right password from such an address). An address is never locked:
+// past kAddressFreeFailures its tries are slowed to kAddressRefillPerMinute a minute, and only
+// tries that look like guessing are (names without an account, and accounts the address
+// already failed on), so a person behind the same address still logs into an account it has
+// not failed on. Names without an account count only against the address, so the records are
+// bounded by accounts and addresses, never by what clients send; records that no longer hold
+// anything are removed now and then. A right password clears the pair; a password reset
+// clears the account. The records are rows of the database, read in one query before a try
+// and changed in one transaction after a failure, so the server processes that share it count
+// every try once, and a right password costs no write unless its pair had failed. Never called
+// inside a transaction.
 class ZStoreLoginGuard
 {
 public:
     static constexpr int kFreeFailures = 5;
     static constexpr int kLockFailures = 10;
-    static constexpr int kAccountLockFailures = 50;
+    static constexpr int kAccountFreeFailures = 20;
     static constexpr int kAddressFreeFailures = 100;
     static constexpr int kAddressRefillPerMinute = 30;
     static constexpr qint64 kWindowSeconds = 15 * 60;
@@ -69,12 +81,14 @@ public:
         Locked,
     };
     // Before a password check of the account (-1: the name has none) from the address (empty:
-    // an address that is not known, which no address limit applies to).
-    Verdict admit(qint64 account, const QString &address);
+    // an address that is not known, which no address limit applies to). pairRecorded tells
+    // whether the pair has a record, which succeeded() then clears.
+    Verdict admit(qint64 account, const QString &address, bool *pairRecorded = nullptr);
     // After a wrong password (or a name without an account); true when this failure locked the
-    // account for the address or for everyone.
+    // account for the address.
     bool failed(qint64 account, const QString &address);
-    void succeeded(qint64 account, const QString &address);
+    // After a right password; pairRecorded as admit() told.
+    void succeeded(qint64 account, const QString &address, bool pairRecorded = true);
     // Ends every lock and count of the account: its password was set through its mail.
     void clearAccount(qint64 account);
 
@@ -95,6 +109,10 @@ private:
     // when the read failed, which sets failed.
     static bool load(QSqlDatabase &db, const QString &kind, const QString &address, qint64 account,
                      Record *record, Bucket *bucket, bool *failed);
+    // The records admit() weighs, read in one query: the pair's, the account's and the
+    // address's; false when the read failed.
+    static bool loadAll(QSqlDatabase &db, qint64 account, const QString &address, Record *pair,
+                        bool *hasPair, Record *whole, Bucket *bucket, bool *hasBucket);
     static bool save(QSqlDatabase &db, const QString &kind, const QString &address, qint64 account,
                      const Record &record, const Bucket &bucket);
     // Counts a failure in the record; true when it locks it.

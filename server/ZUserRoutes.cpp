@@ -456,7 +456,8 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
          taken(db, "name_key", ZStoreAccounts::nameLook(name), &failed)))
         return ZStoreReply::api(kRepeatUser);
     // The reviewer's name is registered once, by the account that then holds the role.
-    const bool reviewerName = !m_reviewer.isEmpty() && name == m_reviewer;
+    const bool reviewerName = !m_reviewer.isEmpty() && !name.isEmpty() &&
+        ZStoreAccounts::nameLook(name) == ZStoreAccounts::nameLook(m_reviewer);
     if (reviewerName && ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) >= 0)
         return ZStoreReply::api(kRepeatUser);
     if (!email.isEmpty() && taken(db, "email", email, &failed))
@@ -467,8 +468,14 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
         return ZStoreReply::api(ZStoreStatus::kDbError);
     // Each registration costs a key derivation and may send a mail: one client address makes
     // a bounded number an hour.
-    if (!m_registrations->take(request.remoteAddress))
+    switch (m_registrations->check(request.remoteAddress)) {
+    case ZStoreRateLimit::Result::Taken:
+        break;
+    case ZStoreRateLimit::Result::Limited:
         return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
+    case ZStoreRateLimit::Result::Failed:
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    }
 
     const QByteArray salt = ZStoreAccounts::randomBytes(ZStoreAccounts::kSaltBytes);
     const QByteArray key = ZStoreAccounts::deriveKey(password, salt, m_kdfIterations);
@@ -477,8 +484,25 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
     // counted there too, with nothing else stored. An account without an e-mail address gets
     // no activation mail.
     bool codeRefused = false;
+    // The checks above are made again inside the transaction, which no other write passes:
+    // of registrations that race for one name (or one look of a name), address or number, one
+    // makes the account and the others are told it is taken.
+    QString takenCode;
     const bool stored =
         m_outbox.withMessages([&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> &messages) {
+            bool readFailed = false;
+            if (!name.isEmpty() &&
+                (taken(tx, "name", name, &readFailed) ||
+                 taken(tx, "name_key", ZStoreAccounts::nameLook(name), &readFailed)))
+                takenCode = kRepeatUser;
+            else if (!email.isEmpty() && taken(tx, "email", email, &readFailed))
+                takenCode = ZStoreStatus::kRepeatEMail;
+            else if (!phone.isEmpty() && taken(tx, "phone", phone, &readFailed))
+                takenCode = ZStoreStatus::kRepeatPhone;
+            if (readFailed)
+                return false;
+            if (!takenCode.isEmpty())
+                return true;
             if (!phone.isEmpty()) {
                 const ZStoreCodes::Check check =
                     ZStoreCodes::consume(tx, -1, ZStoreCodes::kPhoneSignUp, phone, phoneCode);
@@ -520,6 +544,8 @@ ZStoreReply ZUserRoutes::registerUser(const ZStoreRequest &request) const
         });
     if (!stored)
         return ZStoreReply::api(kUserInsertError);
+    if (!takenCode.isEmpty())
+        return ZStoreReply::api(takenCode);
     if (codeRefused)
         return ZStoreReply::api(ZStoreStatus::kInvalidToken);
     return ZStoreReply::api(kRegistered);
@@ -539,8 +565,9 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
     // Failed password logins count per account and client address (a name without an account
     // only against the address); a remembered login's token is too long to be guessed.
     const QString &address = request.remoteAddress;
+    bool pairRecorded = true;
     if (!byToken) {
-        switch (m_loginGuard->admit(account, address)) {
+        switch (m_loginGuard->admit(account, address, &pairRecorded)) {
         case ZStoreLoginGuard::Verdict::Locked:
             return ZStoreReply::api(kLoginLocked);
         case ZStoreLoginGuard::Verdict::TooSoon:
@@ -570,13 +597,14 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
             const bool locked = m_loginGuard->failed(account, address);
             return ZStoreReply::api(locked ? kLoginLocked : ZStoreStatus::kLoginPassword);
         }
-        m_loginGuard->succeeded(account, address);
+        m_loginGuard->succeeded(account, address, pairRecorded);
     }
 
     QByteArray newToken;
     bool refused = false;
-    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
-        if (byToken) {
+    bool done = false;
+    if (byToken) {
+        done = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
             // A remembered login's token is used once: it is replaced by a new one.
             if (ZStoreAccounts::sessionAccount(tx, token) != account) {
                 refused = true;
@@ -584,17 +612,27 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
             }
             if (!ZStoreAccounts::endSession(tx, token))
                 return false;
-        }
-        newToken = ZStoreAccounts::startSession(tx, account);
-        return !newToken.isEmpty();
-    });
+            newToken = ZStoreAccounts::startSession(tx, account);
+            return !newToken.isEmpty();
+        });
+    } else {
+        // A new session is one row that no check depends on: it is added on its own, without
+        // the write lock every process's transactions take in turn, so a burst of logins does
+        // not queue on it.
+        newToken = ZStoreAccounts::startSession(db, account);
+        done = !newToken.isEmpty();
+    }
     if (refused)
         return ZStoreReply::api(ZStoreStatus::kLoginPassword);
     if (!done)
         return ZStoreReply::api(ZStoreStatus::kDbError);
 
+    // The account's name, state and whether it holds the reviewer's role, in one query.
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT name, email_verified FROM accounts WHERE id = ?"));
+    query.prepare(QStringLiteral(
+        "SELECT name, email_verified, EXISTS (SELECT 1 FROM account_roles WHERE role = ? AND"
+        " account_id = accounts.id) FROM accounts WHERE id = ?"));
+    query.addBindValue(ZStoreAccounts::kReviewerRole);
     query.addBindValue(account);
     if (!query.exec() || !query.next())
         return ZStoreReply::api(ZStoreStatus::kDbError);
@@ -604,8 +642,7 @@ ZStoreReply ZUserRoutes::login(const ZStoreRequest &request) const
     message.insert(QStringLiteral("emailVerified"), query.value(1).toInt());
     // The client shows the review page only to the account holding the reviewer's role; the
     // review routes check the role on every request all the same.
-    message.insert(QStringLiteral("reviewer"),
-                   ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) == account);
+    message.insert(QStringLiteral("reviewer"), query.value(2).toBool());
     ZStoreReply reply = ZStoreReply::api(kLoggedIn, message);
     reply.headers.append(
         qMakePair(QByteArrayLiteral("Set-Cookie"), ZStoreAccounts::sessionCookie(newToken)));
@@ -696,7 +733,8 @@ ZStoreReply ZUserRoutes::updateProfile(const ZStoreRequest &request) const
             return ZStoreReply::api(refusal);
         // The reviewer's name is never taken by a rename: rights go by the account, and a
         // name that reads as the reviewer's would mislead.
-        if (!m_reviewer.isEmpty() && name == m_reviewer &&
+        if (!m_reviewer.isEmpty() &&
+            ZStoreAccounts::nameLook(name) == ZStoreAccounts::nameLook(m_reviewer) &&
             ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole) != account)
             return ZStoreReply::api(kRepeatUser);
         columns << QStringLiteral("name") << QStringLiteral("name_key");
@@ -1055,8 +1093,14 @@ ZStoreReply ZUserRoutes::feedback(const ZStoreRequest &request) const
     if (content.size() > kMaxFeedbackContent || title.size() > kMaxFeedbackLine ||
         contact.size() > kMaxFeedbackLine)
         return ZStoreReply::api(kRegisterInputs);
-    if (!m_feedback->take(request.remoteAddress))
+    switch (m_feedback->check(request.remoteAddress)) {
+    case ZStoreRateLimit::Result::Taken:
+        break;
+    case ZStoreRateLimit::Result::Limited:
         return ZStoreReply::api(ZStoreStatus::kOperateTooMuch);
+    case ZStoreRateLimit::Result::Failed:
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    }
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     QSqlQuery insert(db);

@@ -5,17 +5,22 @@
 // its account across a rename and a restart, the database alone gives no code, and names and
 // phone numbers are compared in one form.
 #include "ZStoreServerFixture.h"
+#include "ZTestSockets.h"
 #include "ZekraTestMain.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -147,6 +152,15 @@ private slots:
                  QStringLiteral("s110006"));
         QCOMPARE(from("10.0.0.2", "POST", "/api/v1/user", registration("fourth")),
                  QStringLiteral("s000001"));
+        // A request from the proxy without a readable client address counts against the
+        // proxy's own address, never against none.
+        for (const QByteArray name : { "plain1", "plain2", "plain3" })
+            QCOMPARE(proxied.request("POST", "/api/v1/user", registration(name)).statusCode,
+                     QStringLiteral("s000001"));
+        QCOMPARE(proxied.request("POST", "/api/v1/user", registration("plain4")).statusCode,
+                 QStringLiteral("s110006"));
+        QCOMPARE(from("not an address", "POST", "/api/v1/user", registration("plain5")),
+                 QStringLiteral("s110006"));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(from("10.0.0.3", "POST", "/api/v1/user/feedback", "content=hello"),
                      QStringLiteral("s000028"));
@@ -274,6 +288,10 @@ private slots:
             << QStringLiteral("mir\u200Bror") << QStringLiteral("s110111");
         QTest::newRow("zero-width joiner")
             << QStringLiteral("mirror\u200D") << QStringLiteral("s110111");
+        QTest::newRow("a taken name in capitals")
+            << QStringLiteral("MIRROR") << QStringLiteral("s110103");
+        QTest::newRow("a taken name with a capital")
+            << QStringLiteral("Abe") << QStringLiteral("s110103");
         QTest::newRow("full-width letters of a taken name")
             << QStringLiteral("ｍｉｒｒｏｒ") << QStringLiteral("s110103");
         QTest::newRow("Greek letter among Latin ones")
@@ -289,8 +307,8 @@ private slots:
         QTest::newRow("Greek alone")
             << QStringLiteral("\u03B1\u03B2\u03B3") << QStringLiteral("s000001");
     }
-    // Names are compared in their NFKC form and by what they look like; invisible and
-    // direction-changing characters are refused.
+    // Names are compared in their NFKC form and by what they look like, letter case aside;
+    // invisible and direction-changing characters are refused.
     void names()
     {
         QFETCH(QString, name);
@@ -377,14 +395,15 @@ private slots:
                                { QCryptographicHash::hash(token, QCryptographicHash::Sha256),
                                  server.accountId(QStringLiteral("up1")), now, now + 3600 }));
         const int current = server.schemaVersion();
-        // The schema before the names' looks: that step and the rejection reason's and the
-        // limits' tables after it.
+        // The schema before the names' looks: that step and the rejection reason's, the
+        // limits' tables and the looks' unique index after it.
+        QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_unique_name_key")));
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE rate_events")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
-        QVERIFY(server.setSchemaVersion(current - 3));
+        QVERIFY(server.setSchemaVersion(current - 4));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);
@@ -411,6 +430,125 @@ private slots:
                      .statusCode,
                  QStringLiteral("s000004"));
         QCOMPARE(server.stop(), 0);
+    }
+
+    // Registrations that race for one look of a name ("xopa" in Latin and in Cyrillic letters,
+    // "Boss" and "boss") make one account each, and every other one is told the name is taken;
+    // the database itself refuses a second account with the same look.
+    void lookAlikeRegistrationsRace()
+    {
+        ZStoreServerFixture raced;
+        QVERIFY(raced.start());
+        const QList<QPair<QString, QString>> pairs = {
+            { QStringLiteral("xopa"), QStringLiteral("\u0445\u043e\u0440\u0430") },
+            { QStringLiteral("Boss"), QStringLiteral("boss") },
+        };
+        int serial = 0;
+        for (const auto &pair : pairs) {
+            QList<QByteArray> requests;
+            for (int i = 0; i < 40; ++i) {
+                const QString name = i % 2 == 0 ? pair.first : pair.second;
+                requests.append(ZStoreServerFixture::formRequest(
+                    "POST", "/api/v1/user",
+                    ZStoreServerFixture::registrationForm(
+                        name.toUtf8(), "race" + QByteArray::number(++serial) + "@example.org")));
+            }
+            QStringList codes;
+            for (const ZStoreServerFixture::Reply &reply :
+                 ZStoreServerFixture::sendAtOnce(raced.port(), requests, 60000))
+                codes.append(reply.statusCode);
+            QCOMPARE(codes.count(QStringLiteral("s000001")), 1);
+            QVERIFY2(codes.count(QStringLiteral("s110103")) == 39,
+                     qPrintable(codes.join(QLatin1Char(' '))));
+            const QList<QVariantMap> accounts =
+                raced.rows(QStringLiteral("SELECT name FROM accounts WHERE name IN (?, ?)"),
+                           { pair.first, pair.second });
+            QCOMPARE(accounts.size(), 1);
+        }
+        QVERIFY(raced.addAccount("other"));
+        QVERIFY(!raced.execute(
+            QStringLiteral("UPDATE accounts SET name_key = 'boss' WHERE name = 'other'")));
+        QCOMPARE(raced.stop(), 0);
+    }
+
+    // Accounts stored before names were compared regardless of letter case may share a look:
+    // the upgrade keeps both (each still logs in), gives the look to one, reports them, and no
+    // further account takes that look.
+    void upgradeKeepsLookAlikeAccounts()
+    {
+        if (ZStoreServerFixture::onPostgres())
+            QSKIP("a PostgreSQL database starts at the current schema; the earlier steps upgrade "
+                  "SQLite files made before");
+        ZStoreServerFixture server;
+        QVERIFY(server.start());
+        QVERIFY(server.addAccount("Dup"));
+        QVERIFY(server.addAccount("spare"));
+        QCOMPARE(server.stop(), 0);
+        const int current = server.schemaVersion();
+        QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_unique_name_key")));
+        QVERIFY(server.execute(
+            QStringLiteral("UPDATE accounts SET name = 'dup', name_key = 'dup', email ="
+                           " 'dup@example.org' WHERE name = 'spare'")));
+        QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET name_key = 'Dup' WHERE name"
+                                              " = 'Dup'")));
+        QVERIFY(server.setSchemaVersion(current - 1));
+
+        QVERIFY(server.start());
+        QCOMPARE(server.schemaVersion(), current);
+        const QList<QVariantMap> keys = server.rows(
+            QStringLiteral("SELECT name, name_key FROM accounts WHERE name IN ('Dup', 'dup')"
+                           " ORDER BY name_key"));
+        QCOMPARE(keys.size(), 2);
+        QVERIFY(keys.at(0).value(QStringLiteral("name_key")).isNull());
+        QCOMPARE(keys.at(1).value(QStringLiteral("name_key")).toString(), QStringLiteral("dup"));
+        QCOMPARE(server.request("PUT", kLogin, loginForm("Dup")).statusCode,
+                 QStringLiteral("s000002"));
+        QCOMPARE(server.request("PUT", kLogin, loginForm("dup")).statusCode,
+                 QStringLiteral("s000002"));
+        QCOMPARE(server
+                     .request("POST", "/api/v1/user",
+                              ZStoreServerFixture::registrationForm("DUP", "x@example.org"))
+                     .statusCode,
+                 QStringLiteral("s110103"));
+        QCOMPARE(server.stop(), 0);
+    }
+
+    // Wrong passwords from many addresses slow those addresses and never lock the account for
+    // its owner: after 12 addresses x 5 wrong passwords, an address that failed must wait, and
+    // the right password from an address that has not failed logs in at once.
+    void manyAddressesDoNotLockTheOwner()
+    {
+        QVERIFY(m_server.addAccount("owner"));
+        const auto from = [this](const QByteArray &address, const QByteArray &password) {
+            const int fd = ZTestSockets::connectFrom(address.constData(), m_server.port());
+            if (fd < 0)
+                return QStringLiteral("no connection");
+            ZTestSockets::sendAll(
+                fd, ZStoreServerFixture::formRequest("PUT", kLogin, loginForm("owner", password)));
+            QByteArray reply;
+            char buffer[4096];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                reply.append(buffer, int(n));
+            ::close(fd);
+            const QJsonObject json =
+                QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4)).object();
+            return json.value(QStringLiteral("statusCode")).toString();
+        };
+        QStringList refused;
+        for (int address = 2; address < 14; ++address) {
+            for (int i = 0; i < 5; ++i)
+                refused.append(from("127.0.0." + QByteArray::number(address), "guess"));
+        }
+        // Each address had its password checked, and none was told the account is locked:
+        // the later addresses' further tries wait for the account's growing delay.
+        QVERIFY2(refused.count(QStringLiteral("s110204")) >= 12 &&
+                     refused.count(QStringLiteral("s110204")) +
+                             refused.count(QStringLiteral("s110006")) ==
+                         60,
+                 qPrintable(refused.join(QLatin1Char(' '))));
+        QCOMPARE(from("127.0.0.2", "guess"), QStringLiteral("s110006"));
+        QCOMPARE(from("127.0.0.20", "secret1"), QStringLiteral("s000002"));
+        QCOMPARE(login("owner"), QStringLiteral("s000002"));
     }
 
     // A hundred failures with unknown names from the one loopback address slow that address's

@@ -621,6 +621,104 @@ private slots:
             QVERIFY(reply.body.endsWith("bytes"));
         }
     }
+
+    // Pictures and packages go out from their files with an ETag and Last-Modified: one byte
+    // range is answered 206 with its Content-Range, a range past the end 416, a malformed one
+    // or several ranges get the whole file; a copy the client holds is answered 304, and
+    // If-Range gives the range only while the file is the one named.
+    void fileRanges_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentRange");
+        const QByteArray whole = "0123456789abcdefghij";
+        for (const QByteArray &target :
+             { QByteArray("/packageDes/ranges/0.png"), QByteArray("%PACKAGE") }) {
+            const QByteArray kind = target.startsWith('%') ? "package: " : "picture: ";
+            QTest::newRow(kind + "whole") << target << QByteArray() << 200 << whole << QByteArray();
+            QTest::newRow(kind + "first bytes")
+                << target << QByteArray("Range: bytes=0-3\r\n") << 206 << QByteArray("0123")
+                << QByteArray("bytes 0-3/20");
+            QTest::newRow(kind + "from an offset")
+                << target << QByteArray("Range: bytes=15-\r\n") << 206 << QByteArray("fghij")
+                << QByteArray("bytes 15-19/20");
+            QTest::newRow(kind + "last bytes") << target << QByteArray("Range: bytes=-2\r\n") << 206
+                                               << QByteArray("ij") << QByteArray("bytes 18-19/20");
+            QTest::newRow(kind + "end past the file")
+                << target << QByteArray("Range: bytes=18-99\r\n") << 206 << QByteArray("ij")
+                << QByteArray("bytes 18-19/20");
+            QTest::newRow(kind + "start past the file")
+                << target << QByteArray("Range: bytes=20-\r\n") << 416 << QByteArray()
+                << QByteArray("bytes */20");
+            QTest::newRow(kind + "malformed range")
+                << target << QByteArray("Range: bytes=5-2\r\n") << 200 << whole << QByteArray();
+            QTest::newRow(kind + "several ranges")
+                << target << QByteArray("Range: bytes=0-1,4-5\r\n") << 200 << whole << QByteArray();
+            QTest::newRow(kind + "our own carrier sent by the client")
+                << target << QByteArray("Zekra-Range: bytes=0-1\r\n") << 200 << whole
+                << QByteArray();
+            QTest::newRow(kind + "copy held") << target << QByteArray("If-None-Match: %ETAG\r\n")
+                                              << 304 << QByteArray() << QByteArray();
+            QTest::newRow(kind + "copy held since")
+                << target << QByteArray("If-Modified-Since: %DATE\r\n") << 304 << QByteArray()
+                << QByteArray();
+            QTest::newRow(kind + "another copy held")
+                << target << QByteArray("If-None-Match: \"other\"\r\n") << 200 << whole
+                << QByteArray();
+            QTest::newRow(kind + "range of the same file")
+                << target << QByteArray("Range: bytes=1-2\r\nIf-Range: %ETAG\r\n") << 206
+                << QByteArray("12") << QByteArray("bytes 1-2/20");
+            QTest::newRow(kind + "range of a changed file")
+                << target << QByteArray("Range: bytes=1-2\r\nIf-Range: \"other\"\r\n") << 200
+                << whole << QByteArray();
+        }
+    }
+    void fileRanges()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, headers);
+        QFETCH(int, httpStatus);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentRange);
+        const QByteArray whole = "0123456789abcdefghij";
+        const QDir data(m_server.dataDir());
+        if (!data.exists(QStringLiteral("packageDes/ranges"))) {
+            QVERIFY(data.mkpath(QStringLiteral("packageDes/ranges")));
+            QVERIFY(ZTestFiles::writeBytes(data.filePath(QStringLiteral("packageDes/ranges/0.png")),
+                                           whole));
+            ZStoreServerFixture::PackageRow row;
+            row.name = QStringLiteral("ranged");
+            row.cateTitle = QStringLiteral("Maps");
+            QVERIFY(m_server.addPackage(row, whole) > 0);
+        }
+        if (target == "%PACKAGE") {
+            target = "/api/v1/store/files/" +
+                QByteArray::number(m_server
+                                       .rows(QStringLiteral("SELECT id FROM packages"
+                                                            " WHERE name = 'ranged'"))
+                                       .first()
+                                       .value(QStringLiteral("id"))
+                                       .toLongLong());
+        }
+        const ZStoreServerFixture::Reply first = m_server.request("GET", target);
+        QCOMPARE(first.httpStatus, 200);
+        const QByteArray etag = first.header("ETag");
+        const QByteArray date = first.header("Last-Modified");
+        QVERIFY(etag.startsWith('"') && etag.endsWith('"'));
+        QVERIFY(date.endsWith(" GMT"));
+        QCOMPARE(first.header("Accept-Ranges"), QByteArray("bytes"));
+        headers.replace("%ETAG", etag).replace("%DATE", date);
+        QByteArray request = ZStoreServerFixture::formRequest("GET", target);
+        request.insert(request.indexOf("\r\n") + 2, headers);
+        const ZStoreServerFixture::Reply reply = m_server.raw(request);
+        QCOMPARE(reply.httpStatus, httpStatus);
+        QCOMPARE(reply.body, body);
+        QCOMPARE(reply.header("Content-Range"), contentRange);
+        if (httpStatus != 416)
+            QCOMPARE(reply.header("ETag"), etag);
+    }
 };
 
 ZEKRA_TEST_MAIN(TestZStoreCatalogue)

@@ -6,18 +6,22 @@
 // within two seconds all the while.
 #include "ZStoreServerFixture.h"
 #include "ZTestSockets.h"
+#include "ZTestWaits.h"
 #include "ZTestZip.h"
 #include "ZekraTestMain.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <sys/socket.h>
@@ -99,9 +103,12 @@ class TestZStoreHostile : public QObject
     QByteArray m_cookie;
 
     // Runs `clients` copies of the attack on threads of their own while this thread watches
-    // the server's memory and sends a normal catalogue request every half second.
+    // the server's memory and sends a normal catalogue request every half second (and, with
+    // withLogin, a login of a normal user after each). The largest resident size seen goes to
+    // largestOut when given.
     void attack(int clients, const std::function<Outcome(int client)> &client,
-                std::vector<Outcome> *outcomes)
+                std::vector<Outcome> *outcomes, bool withLogin = false,
+                qint64 *largestOut = nullptr)
     {
         outcomes->assign(size_t(clients), Outcome());
         std::atomic<int> running { clients };
@@ -133,6 +140,20 @@ class TestZStoreHostile : public QObject
                     slowAnswers.append(QStringLiteral("%1 after %2 ms")
                                            .arg(reply.httpStatus)
                                            .arg(answered.elapsed()));
+                if (withLogin) {
+                    answered.restart();
+                    const ZStoreServerFixture::Reply login = ZStoreServerFixture::send(
+                        m_server.port(),
+                        ZStoreServerFixture::formRequest(
+                            "PUT", "/api/v1/user/login",
+                            "nep=author&password=" + ZStoreServerFixture::digestOf("secret1")),
+                        2000);
+                    slowestNormal = qMax(slowestNormal, answered.elapsed());
+                    if (login.statusCode != QLatin1String("s000002"))
+                        slowAnswers.append(QStringLiteral("login %1 after %2 ms")
+                                               .arg(login.httpStatus)
+                                               .arg(answered.elapsed()));
+                }
                 sinceNormal.restart();
             }
             // The sampling step of the server's memory while the attackers run.
@@ -146,6 +167,8 @@ class TestZStoreHostile : public QObject
         qInfo("largest resident size %lld MB, slowest normal request %lld ms, last hostile "
               "connection ended after %lld ms",
               largest / 1000000, slowestNormal, slowestHostile);
+        if (largestOut)
+            *largestOut = largest;
         QVERIFY2(slowAnswers.isEmpty(), qPrintable(slowAnswers.join(QStringLiteral(", "))));
         QVERIFY2(largest < kMaxResidentBytes, qPrintable(QString::number(largest)));
     }
@@ -366,6 +389,184 @@ private slots:
         std::vector<Outcome> outcomes;
         attack(clients, client, &outcomes);
         checkDropped(outcomes, deadlineMs, statuses);
+    }
+
+    // 150 readers of one overview picture of 16 MB (the largest an upload allows), all at once:
+    // the picture goes out from its file, so the server's memory stays small, and a normal
+    // catalogue request and a login are answered within two seconds all the while.
+    void manyReadersOfALargePicture()
+    {
+        const QDir data(m_server.dataDir());
+        QVERIFY(data.mkpath(QStringLiteral("packageDes/large")));
+        QByteArray picture(16 * 1024 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < picture.size(); ++i)
+            picture[i] = char((i * 31 + i / 7919) & 0xff);
+        QFile file(data.filePath(QStringLiteral("packageDes/large/0.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picture) == picture.size());
+        file.close();
+        const int port = m_server.port();
+        const QByteArray request =
+            ZStoreServerFixture::formRequest("GET", "/packageDes/large/0.png");
+        std::atomic<int> whole { 0 };
+        std::vector<Outcome> outcomes;
+        qint64 largest = 0;
+        QElapsedTimer all;
+        all.start();
+        attack(
+            150,
+            [&](int) {
+                QElapsedTimer timer;
+                timer.start();
+                // Read as it comes and compared with the picture in place: the readers must
+                // keep up with the server's minimum reply rate on a busy machine.
+                const int fd = connectTo(port);
+                sendAll(fd, request);
+                std::vector<char> buffer(256 * 1024);
+                QByteArray head;
+                qint64 bodyAt = -1;
+                qint64 matched = 0;
+                bool same = true;
+                for (ssize_t n; (n = ::recv(fd, buffer.data(), buffer.size(), 0)) > 0;) {
+                    const char *bytes = buffer.data();
+                    if (bodyAt < 0) {
+                        head.append(bytes, int(n));
+                        const int end = head.indexOf("\r\n\r\n");
+                        if (end < 0)
+                            continue;
+                        same = head.startsWith("HTTP/1.1 200 ");
+                        bytes = head.constData() + end + 4;
+                        n = head.size() - end - 4;
+                        bodyAt = 0;
+                    }
+                    same = same && matched + n <= picture.size() &&
+                        std::memcmp(picture.constData() + matched, bytes, size_t(n)) == 0;
+                    matched += n;
+                }
+                ::close(fd);
+                if (same && matched == picture.size())
+                    ++whole;
+                return Outcome { true, timer.elapsed(), QByteArray() };
+            },
+            &outcomes, true, &largest);
+        qInfo("150 readers of 16 MB took %lld ms, the server's largest resident size %lld MB",
+              all.elapsed(), largest / 1000000);
+        QCOMPARE(whole.load(), 150);
+        QVERIFY2(largest < 300ll * 1000 * 1000 + ZStoreServerFixture::kSanitizerQuarantineBytes,
+                 qPrintable(QString::number(largest)));
+    }
+
+    // 5,000 connections from one address that send nothing, or one request and then nothing:
+    // that address gets its share of the connection table and no more, so another address's
+    // catalogue requests and logins are answered meanwhile.
+    void idleConnectionsFromOneAddress()
+    {
+        const int port = m_server.port();
+        std::vector<int> held;
+        std::mutex heldMutex;
+        std::vector<Outcome> outcomes;
+        attack(
+            4,
+            [&](int client) {
+                QElapsedTimer timer;
+                timer.start();
+                std::vector<int> mine;
+                for (int i = 0; i < 1250; ++i) {
+                    const int fd = ZTestSockets::connectFrom("127.0.0.2", port);
+                    if (fd < 0)
+                        continue;
+                    // Half of them ask once on a kept connection and then idle.
+                    if (client % 2 == 1 && i % 2 == 0)
+                        sendAll(fd, "GET /api/v1/store/categories HTTP/1.1\r\nHost: x\r\n\r\n");
+                    mine.push_back(fd);
+                }
+                // Held a while beside the normal requests.
+                QThread::msleep(3000);
+                std::lock_guard<std::mutex> lock(heldMutex);
+                held.insert(held.end(), mine.begin(), mine.end());
+                return Outcome { true, timer.elapsed(), QByteArray() };
+            },
+            &outcomes, true);
+        // Of the attacker's connections, the server kept no more than its share open.
+        const QHash<int, int> states = serverSideStates(port);
+        int open = 0;
+        for (const int fd : held)
+            open += states.value(localPort(fd), -1) == 1 ? 1 : 0;
+        qInfo("%d of %zu connections from one address open at the server", open, held.size());
+        QVERIFY2(open <= 1024, qPrintable(QString::number(open)));
+        for (const int fd : held)
+            ::close(fd);
+    }
+
+    // Sixteen connections from one address that send an upload's head and then a byte every
+    // half second, again and again, take at most that address's share of the spool files:
+    // another address's uploads are never refused for want of one.
+    void slowUploadsFromOneAddress()
+    {
+        const int port = m_server.port();
+        const QByteArray request =
+            upload(m_cookie, ZTestZip::archive({ { "0.png", solidPng(16) } }, true),
+                   QByteArray(3 * 1024 * 1024, 'u'), QStringLiteral("g-fair"));
+        const QByteArray head = request.left(request.indexOf("\r\n\r\n") + 4);
+        std::atomic<bool> stop { false };
+        std::vector<std::thread> attackers;
+        for (int i = 0; i < 16; ++i) {
+            attackers.emplace_back([&] {
+                while (!stop) {
+                    const int fd = ZTestSockets::connectFrom("127.0.0.3", port);
+                    if (fd < 0)
+                        continue;
+                    bool open = sendAll(fd, head);
+                    while (open && !stop) {
+                        QByteArray answer;
+                        if (waitClosed(fd, 500, &answer))
+                            break;
+                        open = sendAll(fd, "x");
+                    }
+                    ::close(fd);
+                }
+            });
+        }
+        // The attackers hold their files before the first normal upload.
+        QThread::msleep(500);
+        QStringList refused;
+        for (int i = 0; i < 8; ++i) {
+            const ZStoreServerFixture::Reply reply =
+                ZStoreServerFixture::send(port, request, 30000);
+            if (reply.httpStatus != 200)
+                refused.append(QString::number(reply.httpStatus));
+        }
+        stop = true;
+        for (std::thread &attacker : attackers)
+            attacker.join();
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char(' '))));
+    }
+
+    // Uploads whose clients go away in the middle of the body give their spool files back:
+    // after more of them than there are files, an upload is taken as before.
+    void abandonedUploadsGiveTheirSpoolBack()
+    {
+        const int port = m_server.port();
+        const QByteArray request =
+            upload(m_cookie, ZTestZip::archive({ { "0.png", solidPng(16) } }, true),
+                   QByteArray(3 * 1024 * 1024, 'a'), QStringLiteral("g-gone"));
+        QList<int> ports;
+        for (int i = 0; i < 10; ++i) {
+            const int fd = connectTo(port);
+            QVERIFY(sendAll(fd, request.left(2 * 1024 * 1024)));
+            ports.append(localPort(fd));
+            ::close(fd);
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QHash<int, int> states = serverSideStates(port);
+                for (const int local : ports) {
+                    if (states.contains(local))
+                        return false;
+                }
+                return true;
+            },
+            scaledDeadline(5000)));
+        QCOMPARE(ZStoreServerFixture::send(port, request, 30000).httpStatus, 200);
     }
 };
 

@@ -4,6 +4,8 @@
 // file nor grows), a refused one and the internal location give no file, and a normal request
 // is answered while slow clients dribble at nginx. Skipped when nginx is not installed.
 #include "ZStoreServerFixture.h"
+#include "ZTestSockets.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include <QCryptographicHash>
@@ -16,11 +18,13 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -74,6 +78,24 @@ public:
         return m_fd >= 0 &&
             ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
     }
+    // The answer's head, read until it is whole, the peer closes or 15 s pass.
+    QByteArray readHead() const
+    {
+        QByteArray head;
+        QElapsedTimer timer;
+        timer.start();
+        char buffer[4096];
+        while (m_fd >= 0 && !head.contains("\r\n\r\n") && timer.elapsed() < 15000) {
+            pollfd entry { m_fd, POLLIN, 0 };
+            if (::poll(&entry, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            head.append(buffer, int(n));
+        }
+        return head;
+    }
     // True while the peer has neither answered nor closed the connection.
     bool waiting() const
     {
@@ -97,6 +119,8 @@ class TestZStoreNginx : public QObject
     int m_port = 0;
     qint64 m_large = -1;
     qint64 m_paid = -1;
+    qint64 m_slow = -1;
+    QByteArray m_slowBytes;
     QByteArray m_largeDigest;
 
     ZStoreServerFixture::Reply get(const QByteArray &target, const QByteArray &cookie = {}) const
@@ -117,16 +141,19 @@ class TestZStoreNginx : public QObject
             return false;
         }
         QString site = QString::fromUtf8(siteFile.readAll());
-        const int listens = site.count(QStringLiteral("\n    listen 80;"));
+        const QRegularExpression listen(QStringLiteral("\\n    listen 80(?= |;)"));
+        const int listens = site.count(listen);
         const QRegularExpression upstream(QStringLiteral("\\n    server 127\\.0\\.0\\.1:\\d+;"));
         const int upstreams = site.count(upstream);
         if (listens != 1 || upstreams < 1 ||
-            !site.contains(QLatin1String("/var/lib/zekra-store/"))) {
-            *error = QStringLiteral("the site file has no listen line, upstream or data folder");
+            !site.contains(QLatin1String("/var/lib/zekra-store/")) ||
+            !site.contains(QLatin1String("/var/log/nginx/zekra-store.access.log"))) {
+            *error = QStringLiteral("the site file has no listen line, upstream, data folder or "
+                                    "access log");
             return false;
         }
-        site.replace(QStringLiteral("\n    listen 80;"),
-                     QStringLiteral("\n    listen 127.0.0.1:%1;").arg(m_port));
+        site.replace(listen, QStringLiteral("\n    listen 127.0.0.1:%1").arg(m_port));
+        site.replace(QStringLiteral("/var/log/nginx/"), m_nginxDir.path() + QLatin1Char('/'));
         site.replace(upstream, QString());
         site.replace(
             QStringLiteral("upstream zekra_store {"),
@@ -195,6 +222,12 @@ private slots:
         paid.authorId = m_server.accountId(QStringLiteral("alice"));
         m_paid = m_server.addPackage(paid, "bytes of the paid package");
         QVERIFY(m_paid > 0);
+        // 5 MB, for a reader on a slow link.
+        m_slowBytes = large.left(5 * 1000 * 1000);
+        ZStoreServerFixture::PackageRow slow;
+        slow.name = QStringLiteral("slow");
+        m_slow = m_server.addPackage(slow, m_slowBytes);
+        QVERIFY(m_slow > 0);
 
         QString error;
         QVERIFY2(writeConfig(m_server.port(), &error), qPrintable(error));
@@ -262,6 +295,47 @@ private slots:
                  qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssBefore).arg(rssAfter)));
     }
 
+    // Public pictures and adverts are sent by nginx from the data folder, with ranges and
+    // validators, and the server writes nothing for them; pictures of uploads still go to the
+    // server, which refuses those of no online package.
+    void publicPicturesAreSentByNginx()
+    {
+        const QDir data(m_server.dataDir());
+        QVERIFY(data.mkpath(QStringLiteral("packageDes/big")));
+        QVERIFY(data.mkpath(QStringLiteral("other/HomeAd")));
+        const QByteArray &picture = m_slowBytes;
+        QFile file(data.filePath(QStringLiteral("packageDes/big/0.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picture) == picture.size());
+        file.close();
+        QFile advert(data.filePath(QStringLiteral("other/HomeAd/01.jpg")));
+        QVERIFY(advert.open(QIODevice::WriteOnly) && advert.write("advert bytes") == 12);
+        advert.close();
+
+        const qint64 writtenBefore = procValue(m_server.processId(), "io", "wchar");
+        const ZStoreServerFixture::Reply whole = get("/packageDes/big/0.png");
+        QCOMPARE(whole.httpStatus, 200);
+        QVERIFY(whole.body == picture);
+        QCOMPARE(whole.header("Content-Type"), QByteArray("image/png"));
+        QCOMPARE(whole.header("X-Content-Type-Options"), QByteArray("nosniff"));
+        QVERIFY(!whole.header("ETag").isEmpty());
+        QByteArray ranged = ZStoreServerFixture::formRequest("GET", "/packageDes/big/0.png");
+        ranged.insert(ranged.indexOf("\r\n") + 2, "Range: bytes=10-19\r\n");
+        const ZStoreServerFixture::Reply part = ZStoreServerFixture::send(m_port, ranged);
+        QCOMPARE(part.httpStatus, 206);
+        QVERIFY(part.body == picture.mid(10, 10));
+        const ZStoreServerFixture::Reply ad = get("/other/HomeAd/01.jpg");
+        QCOMPARE(ad.httpStatus, 200);
+        QCOMPARE(ad.body, QByteArray("advert bytes"));
+        QCOMPARE(ad.header("Content-Type"), QByteArray("image/jpeg"));
+        const qint64 written = procValue(m_server.processId(), "io", "wchar") - writtenBefore;
+        QVERIFY2(written < 64 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(written)));
+
+        const int logged = m_server.requestLog().size();
+        QCOMPARE(get("/packageDes/uploads/0123456789abcdef/0.png").httpStatus, 404);
+        QCOMPARE(m_server.requestLog().size(), logged + 1);
+        QCOMPARE(get("/other/HomeAd/notes.txt").httpStatus, 404);
+    }
+
     // A download without the right is the server's refusal, with no file bytes; the internal
     // location cannot be asked for from outside, whatever the name.
     void refusedDownloadSendsNoFile()
@@ -290,35 +364,165 @@ private slots:
         QVERIFY(!direct.body.contains("bytes of"));
     }
 
-    // Clients that send their head or body a byte at a time are held by nginx, which passes a
-    // request on only once it is whole: a normal request is answered meanwhile, the slow
-    // requests never reach the server, and the slow connections stay open.
+    // Clients that send their head a byte at a time are held by nginx, which passes a request
+    // on only once its head is whole; bodies go on as they come, so a body sent a byte a
+    // second is answered 408 by the server's minimum rate within seconds. A normal request is
+    // answered all the while.
     void normalRequestWhileSlowClientsDribble()
     {
         const int logged = m_server.requestLog().size();
-        std::vector<std::unique_ptr<SlowClient>> clients;
+        std::vector<std::unique_ptr<SlowClient>> heads;
+        std::vector<std::unique_ptr<SlowClient>> bodies;
         for (int i = 0; i < 8; ++i) {
-            clients.push_back(std::make_unique<SlowClient>(m_port));
-            const QByteArray start = i % 2 == 0
-                ? QByteArray("GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n")
-                : QByteArray("PUT /api/v1/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                             "Content-Type: application/x-www-form-urlencoded\r\n"
-                             "Content-Length: 4096\r\n\r\nnep=");
-            QVERIFY(clients.back()->send(start));
+            auto client = std::make_unique<SlowClient>(m_port);
+            if (i % 2 == 0) {
+                QVERIFY(
+                    client->send("GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+                heads.push_back(std::move(client));
+            } else {
+                QVERIFY(client->send("PUT /api/v1/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                     "Content-Type: application/x-www-form-urlencoded\r\n"
+                                     "Content-Length: 4096\r\n\r\nnep="));
+                bodies.push_back(std::move(client));
+            }
         }
-        for (int round = 0; round < 3; ++round) {
-            for (const auto &client : clients)
+        QElapsedTimer timer;
+        timer.start();
+        // A byte a second from each, until every body has been answered.
+        int answered = 0;
+        while (answered < int(bodies.size()) && timer.elapsed() < scaledDeadline(8000)) {
+            for (const auto &client : heads)
                 QVERIFY(client->send(QByteArray(1, 'x')));
+            answered = 0;
+            for (const auto &client : bodies) {
+                if (client->waiting())
+                    client->send(QByteArray(1, 'x'));
+                else
+                    ++answered;
+            }
             const ZStoreServerFixture::Reply reply = get("/api/v1/store/categories");
             QCOMPARE(reply.httpStatus, 200);
             QCOMPARE(reply.statusCode, QStringLiteral("s000005"));
+            // The dribbling clients' pace: one byte a second.
+            QThread::msleep(1000);
         }
-        for (const auto &client : clients)
+        for (const auto &client : bodies)
+            QCOMPARE(client->readHead().left(12), QByteArray("HTTP/1.1 408"));
+        for (const auto &client : heads)
             QVERIFY(client->waiting());
+        // The slow heads never reached the server.
         const QList<QJsonObject> log = m_server.requestLog();
-        QCOMPARE(log.size(), logged + 3);
-        for (int i = logged; i < log.size(); ++i)
-            QCOMPARE(log.at(i).value(QStringLiteral("method")).toString(), QStringLiteral("GET"));
+        for (int i = logged; i < log.size(); ++i) {
+            const QString method = log.at(i).value(QStringLiteral("method")).toString();
+            QVERIFY2(method == QLatin1String("GET") || method == QLatin1String("PUT"),
+                     qPrintable(method));
+        }
+    }
+
+    // The activation and password routes carry a token in their query string: nginx's access
+    // log keeps the route's name only, while other requests keep their query.
+    void tokensStayOutOfTheAccessLog()
+    {
+        const QByteArray token(64, 'e');
+        get("/api/v1/user/email/activate?token=" + token);
+        get("/api/v1/user/password/reset?token=" + token);
+        get("/api/v1/user/password/reset/?token=" + token + "&x=1");
+        get("/api/v1/store/tags/random?marker=kept");
+        QFile log(m_nginxDir.filePath(QStringLiteral("zekra-store.access.log")));
+        QByteArray text;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!log.open(QIODevice::ReadOnly))
+                    return false;
+                text = log.readAll();
+                log.close();
+                return text.contains("marker=kept");
+            },
+            scaledDeadline(5000)));
+        QVERIFY(text.contains("GET /api/v1/user/email/activate HTTP/1.1"));
+        QVERIFY(text.contains("GET /api/v1/user/password HTTP/1.1"));
+        QVERIFY2(!text.contains(token), text.constData());
+        QVERIFY(!text.contains("token="));
+    }
+
+    // Bodies beyond 1 MiB are taken on the upload route only; a large body to a route the
+    // server does not have is refused before it is read, whatever its framing, and nothing is
+    // written to nginx's temporary files.
+    void largeBodiesRefusedUnread_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("httpStatus");
+        QTest::newRow("unknown route")
+            << QByteArray("POST /nothing/here HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Length: 20971520\r\n\r\n")
+            << false << 413;
+        QTest::newRow("unknown route, chunked")
+            << QByteArray("POST /nothing/here HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n")
+            << true << 404;
+        QTest::newRow("a route without uploads")
+            << QByteArray("POST /api/v1/user/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\n"
+                          "Content-Length: 20971520\r\n\r\n")
+            << false << 413;
+    }
+    void largeBodiesRefusedUnread()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, chunked);
+        QFETCH(int, httpStatus);
+        SlowClient client(m_port);
+        QVERIFY(client.send(head));
+        const QByteArray piece(1024 * 1024, 'b');
+        const QByteArray framed = ZStoreServerFixture::chunk(piece);
+        // Sent until nginx has answered and stops taking it.
+        for (int i = 0; i < 20 && client.waiting(); ++i) {
+            if (!client.send(chunked ? framed : piece))
+                break;
+        }
+        const QByteArray answer = client.readHead();
+        QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(httpStatus)),
+                 answer.left(64).constData());
+        QDir temporary(m_nginxDir.filePath(QStringLiteral("body")));
+        const QStringList kept = temporary.exists()
+            ? temporary.entryList(QDir::Files | QDir::NoDotAndDotDot)
+            : QStringList();
+        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(QLatin1Char(' '))));
+    }
+
+    // A reader on a slow but steady link (12 KB/s) is served for as long as it keeps reading,
+    // well past the ten seconds a send timeout used to allow, and gets the whole package.
+    void slowSteadyDownloadCompletes()
+    {
+        const int fd = ZTestSockets::connectTo(m_port);
+        QVERIFY(fd >= 0);
+        QVERIFY(
+            ZTestSockets::sendAll(fd,
+                                  ZStoreServerFixture::formRequest(
+                                      "GET", "/api/v1/store/files/" + QByteArray::number(m_slow))));
+        QByteArray received;
+        char buffer[65536];
+        QElapsedTimer timer;
+        timer.start();
+        // 3 KB every quarter of a second for 25 s, then the rest as fast as it comes.
+        bool closed = false;
+        while (!closed && timer.elapsed() < 25000) {
+            const ssize_t n = ::recv(fd, buffer, 3 * 1024, 0);
+            closed = n <= 0;
+            if (n > 0)
+                received.append(buffer, int(n));
+            // The slow link's pace: 3 KB a quarter second, 12 KB/s.
+            QThread::msleep(250);
+        }
+        QVERIFY2(!closed, qPrintable(QStringLiteral("closed after %1 bytes").arg(received.size())));
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            received.append(buffer, int(n));
+        ::close(fd);
+        const int bodyAt = received.indexOf("\r\n\r\n") + 4;
+        QVERIFY(received.startsWith("HTTP/1.1 200 "));
+        QCOMPARE(received.size() - bodyAt, m_slowBytes.size());
+        QVERIFY(received.mid(bodyAt) == m_slowBytes);
     }
 };
 

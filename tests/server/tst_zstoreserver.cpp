@@ -264,6 +264,27 @@ private slots:
             << 414 << QString();
         QTest::newRow("a request line of garbage")
             << QByteArray("\x01\x02 garbage\r\n\r\n") << 400 << QString();
+        // Heads that parsers read differently (a proxy in front and this server could disagree
+        // on the framing) are refused, and at once.
+        QTest::newRow("a space before a header's colon")
+            << QByteArray("POST /api/v1/user/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\n"
+                          "Transfer-Encoding : chunked\r\n\r\n9\r\ncontent=a\r\n0\r\n\r\n")
+            << 400 << QString();
+        QTest::newRow("a head ending in bare LF")
+            << QByteArray("GET /api/v1/store/categories HTTP/1.1\nHost: 127.0.0.1\n\n") << 400
+            << QString();
+        QTest::newRow("a bare LF inside the head")
+            << QByteArray("GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\n"
+                          "Accept: */*\r\n\r\n")
+            << 400 << QString();
+        QTest::newRow("a folded header line")
+            << QByteArray("GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          " folded\r\n\r\n")
+            << 400 << QString();
+        QTest::newRow("a header line without a colon")
+            << QByteArray("GET /api/v1/store/categories HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n") << 400
+            << QString();
     }
     void hostile()
     {

@@ -496,10 +496,12 @@ private slots:
         QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
         const int current = server.schemaVersion();
         QVERIFY(current > 3);
-        // The schema as it was before the sex step, which the names' looks came after.
+        // The schema as it was before the sex step, which the names' looks (and their unique
+        // index) came after.
+        QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_unique_name_key")));
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
-        QVERIFY(server.setSchemaVersion(current - 4));
+        QVERIFY(server.setSchemaVersion(current - 5));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);
@@ -515,6 +517,27 @@ private slots:
         QVERIFY(server.addAccount("fresh"));
         QVERIFY(sexOf("fresh").isNull());
         QCOMPARE(server.stop(), 0);
+    }
+
+    // A write the database refuses (as on a full disk) is the server's failure: registration
+    // and feedback answer the server-error code, never "too frequent".
+    void refusedWritesAreServerErrors()
+    {
+        if (ZStoreServerFixture::onPostgres())
+            QSKIP("the refusing trigger is written in SQLite's SQL; the code path is the same");
+        QVERIFY(m_server.execute(
+            QStringLiteral("CREATE TRIGGER disk_full BEFORE INSERT ON rate_events"
+                           " BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END")));
+        const QString registration =
+            m_server.request("POST", "/api/v1/user", ZStoreServerFixture::registrationForm("full"))
+                .statusCode;
+        const QString feedback =
+            m_server.request("POST", "/api/v1/user/feedback", "content=hello").statusCode;
+        QVERIFY(m_server.execute(QStringLiteral("DROP TRIGGER disk_full")));
+        QCOMPARE(registration, QStringLiteral("s121000"));
+        QCOMPARE(feedback, QStringLiteral("s121000"));
+        QCOMPARE(m_server.request("POST", "/api/v1/user/feedback", "content=hello").statusCode,
+                 QStringLiteral("s000028"));
     }
 
     void feedback_data()

@@ -10,6 +10,9 @@ namespace ZTestSockets {
 // A blocking TCP connection to 127.0.0.1:port, or -1. A positive receiveBuffer sets the
 // socket's receive buffer first (a small one makes a slow reader).
 int connectTo(int port, int receiveBuffer = 0);
+// The same from a source address of the loopback network of one's choice ("127.0.0.2"), so
+// that one test plays clients of several addresses; -1 when it cannot connect.
+int connectFrom(const char *sourceAddress, int port);
 // Sends all of bytes; false when the peer closed or the send failed.
 bool sendAll(int fd, const QByteArray &bytes);
 // Reads until the server closes the connection or the time is up; true when it closed. The
