@@ -9,6 +9,7 @@
 #include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZLineArrow.h"
+#include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStampRandom.h"
 #include "visuals/ZStrokeBox.h"
@@ -16,6 +17,7 @@
 #include "visuals/ZViewWindow.h"
 
 #include <QLineF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSize>
@@ -37,6 +39,53 @@ QPainterPath unsharedCopy(const QPainterPath &path)
         copy.setElementPositionAt(0, first.x, first.y);
     }
     return copy;
+}
+
+// Whether painter writes a document that keeps text as text (a PDF, an SVG, a recording)
+// rather than pixels: on screen and in pictures the outline is filled as it stands.
+bool keepsText(QPainter *painter)
+{
+    const QPaintEngine *engine = painter->paintEngine();
+    if (!engine)
+        return false;
+    const QPaintEngine::Type type = engine->type();
+    return type != QPaintEngine::Raster && type != QPaintEngine::OpenGL &&
+        type != QPaintEngine::OpenGL2;
+}
+
+// Fills a text shape's outline as the text it was laid out from (under the outline's stretch),
+// so that a PDF or an SVG holds the text, not its outline. False, painting nothing, when the
+// geometry is no text or its text cannot stand for the outline.
+bool fillAsText(QPainter *painter, ZGeometry *geometry, const QBrush &background,
+                const QBrush &brush)
+{
+    auto *textGeometry = qobject_cast<ZShapeText *>(geometry);
+    if (!textGeometry || !keepsText(painter))
+        return false;
+    QString shown;
+    QFont font;
+    QPointF origin;
+    QTransform stretch;
+    if (!textGeometry->textLayout(&shown, &font, &origin, &stretch))
+        return false;
+    bool invertible = false;
+    const QTransform back = stretch.inverted(&invertible);
+    if (!invertible)
+        return false;
+    painter->save();
+    painter->setTransform(stretch, true);
+    painter->setFont(font);
+    for (const QBrush &fill : { background, brush }) {
+        if (fill.style() == Qt::NoBrush)
+            continue;
+        // The brush keeps its place on the outline.
+        QBrush mapped = fill;
+        mapped.setTransform(fill.transform() * back);
+        painter->setPen(QPen(mapped, 0));
+        painter->drawText(origin, shown);
+    }
+    painter->restore();
+    return true;
 }
 
 } // namespace
@@ -381,10 +430,12 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
     if (outlineFirst)
         drawOutline(painter);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(m_background);
-    painter->drawPath(path);
-    painter->setBrush(m_brush);
-    painter->drawPath(path);
+    if (!fillAsText(painter, geometry(), m_background, m_brush)) {
+        painter->setBrush(m_background);
+        painter->drawPath(path);
+        painter->setBrush(m_brush);
+        painter->drawPath(path);
+    }
     if (m_penBrush.usePenBrush) {
         drawPenBrush(this, painter, path);
         return;

@@ -80,6 +80,9 @@ public:
     static constexpr int LegendGap = 8;
 };
 
+// Adds the view's legend to chart (unless the legend style is NoLegend, or there is no view).
+ZEKRACORE_EXPORT void addViewLegend(ZChartDirectorStyle *style, ZChart::BaseChart *chart);
+
 // The picture of chart with the view's legend added (unless the legend style is NoLegend);
 // transparent of width x height when chart is null.
 ZEKRACORE_EXPORT QImage renderChartImage(ZChartDirectorStyle *style, ZChart::BaseChart *chart,
