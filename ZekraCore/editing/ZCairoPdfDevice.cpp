@@ -462,11 +462,14 @@ public:
         }
         if (m_surface) {
             cairo_surface_finish(m_surface);
-            if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
+            const cairo_status_t status = cairo_surface_status(m_surface);
+            if (status != CAIRO_STATUS_SUCCESS) {
                 m_failed = true;
+                // A write refused by the output: its own reason ("No space left on device").
                 if (error)
-                    *error =
-                        QString::fromUtf8(cairo_status_to_string(cairo_surface_status(m_surface)));
+                    *error = status == CAIRO_STATUS_WRITE_ERROR
+                        ? m_output->errorString()
+                        : QString::fromUtf8(cairo_status_to_string(status));
             }
             cairo_surface_destroy(m_surface);
             m_surface = nullptr;

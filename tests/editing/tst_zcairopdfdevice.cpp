@@ -317,7 +317,7 @@ void TestZCairoPdfDevice::failedWriteIsReported()
     painter.end();
     QString error;
     QVERIFY(!pdf.finish(&error));
-    QVERIFY(!error.isEmpty());
+    QCOMPARE(error, QStringLiteral("No space left on device"));
     // Asked again, the answer stays.
     QVERIFY(!pdf.finish());
 }
