@@ -447,6 +447,23 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
 
 void ZStyleShape::drawOutline(QPainter *painter)
 {
+    // A text's ring (a label's halo) in a PDF or an SVG: the letters' outline stroked by the
+    // pen itself, the same area as the stroke's outline filled, in a fraction of its size.
+    if (keepsText(painter) && qobject_cast<ZShapeText *>(geometry()) && m_pen.widthF() > 0 &&
+        m_strokePen == m_pen) {
+        painter->save();
+        painter->setBrush(Qt::NoBrush);
+        for (const QBrush &brush : { m_penBackground, m_pen.brush() }) {
+            if (brush.style() == Qt::NoBrush)
+                continue;
+            QPen pen = m_pen;
+            pen.setBrush(brush);
+            painter->setPen(pen);
+            painter->drawPath(m_paintPath);
+        }
+        painter->restore();
+        return;
+    }
     const QPainterPath outline = geometry() ? unsharedCopy(paintedStrokeOutline()) : QPainterPath();
     painter->save();
     painter->setPen(Qt::NoPen);
