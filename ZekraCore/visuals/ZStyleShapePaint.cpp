@@ -56,8 +56,28 @@ bool keepsText(QPainter *painter)
 // Fills a text shape's outline as the text it was laid out from (under the outline's stretch),
 // so that a PDF or an SVG holds the text, not its outline. False, painting nothing, when the
 // geometry is no text or its text cannot stand for the outline.
-bool fillAsText(QPainter *painter, ZGeometry *geometry, const QBrush &background,
-                const QBrush &brush)
+// brush as it fills a shape whose outline's bounding box is box, in the shape's own
+// coordinates: a gradient relative to the object's box is fixed to the outline's box (the text
+// drawn in its place has a box of its own).
+QBrush onShape(const QBrush &brush, const QRectF &box)
+{
+    const QGradient *gradient = brush.gradient();
+    if (!gradient ||
+        (gradient->coordinateMode() != QGradient::ObjectBoundingMode &&
+         gradient->coordinateMode() != QGradient::ObjectMode))
+        return brush;
+    QGradient logical = *gradient;
+    logical.setCoordinateMode(QGradient::LogicalMode);
+    QBrush fixed(logical);
+    const QTransform unit(box.width(), 0, 0, box.height(), box.x(), box.y());
+    fixed.setTransform(gradient->coordinateMode() == QGradient::ObjectMode
+                           ? brush.transform() * unit
+                           : unit * brush.transform());
+    return fixed;
+}
+
+bool fillAsText(QPainter *painter, ZGeometry *geometry, const QRectF &outlineBox,
+                const QBrush &background, const QBrush &brush)
 {
     auto *textGeometry = qobject_cast<ZShapeText *>(geometry);
     if (!textGeometry || !keepsText(painter))
@@ -79,8 +99,8 @@ bool fillAsText(QPainter *painter, ZGeometry *geometry, const QBrush &background
         if (fill.style() == Qt::NoBrush)
             continue;
         // The brush keeps its place on the outline.
-        QBrush mapped = fill;
-        mapped.setTransform(fill.transform() * back);
+        QBrush mapped = onShape(fill, outlineBox);
+        mapped.setTransform(mapped.transform() * back);
         painter->setPen(QPen(mapped, 0));
         painter->drawText(origin, shown);
     }
@@ -430,7 +450,7 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
     if (outlineFirst)
         drawOutline(painter);
     painter->setPen(Qt::NoPen);
-    if (!fillAsText(painter, geometry(), m_background, m_brush)) {
+    if (!fillAsText(painter, geometry(), path.boundingRect(), m_background, m_brush)) {
         painter->setBrush(m_background);
         painter->drawPath(path);
         painter->setBrush(m_brush);

@@ -4,6 +4,7 @@
 // as text, comes back from pdftotext exactly and stands in the SVG as <text>; a page holding a
 // chart and a map sheet has no picture in its PDF.
 #include "ZPageViewFixture.h"
+#include "ZTestPictures.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
@@ -22,7 +23,9 @@
 #include "visuals/ZStyleShape.h"
 
 #include <QFile>
+#include <QLinearGradient>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -154,6 +157,8 @@ private slots:
     void textsDrawnAsText();
     void pdfGivesEveryText();
     void svgHoldsTheTexts();
+    void textShapeLooksTheSame_data();
+    void textShapeLooksTheSame();
 
 private:
     bool exportPage(const QString &path);
@@ -284,6 +289,85 @@ void TestZExportText::svgHoldsTheTexts()
             texts << text;
     }
     QCOMPARE(texts, m_drawn);
+}
+
+// A text shape stretched and filled with a gradient over its box is drawn as text in the PDF:
+// the letters stand where the outline stood, the gradient where it was; mirrored too.
+void TestZExportText::textShapeLooksTheSame_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<bool>("mirrored");
+
+    QTest::newRow("stretched") << QRectF(40, 40, 320, 120) << false;
+    // (A mirrored text reads backwards: pdftotext orders letters by where they stand.)
+    QTest::newRow("mirrored") << QRectF(360, 40, -320, 120) << true;
+}
+
+void TestZExportText::textShapeLooksTheSame()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(bool, mirrored);
+
+    auto *stage = new ZStage();
+    stage->setSize(QSizeF(400, 200));
+    document().appendStage(stage);
+    // The main stage is page 1, the stages after it follow.
+    const int number = document().stageCount() + 1;
+    ZSymbol *symbol = addLabel(stage, QStringLiteral("主办方 A4"), QPointF(0, 0));
+    QVERIFY(symbol);
+    auto *shape = qobject_cast<ZStyleShape *>(symbol->visual());
+    QVERIFY(shape);
+    auto *outline = qobject_cast<ZShapeText *>(shape->geometry());
+    QVERIFY(outline);
+    QLinearGradient gradient(QPointF(0, 0), QPointF(1, 0));
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, QColor(220, 0, 0));
+    gradient.setColorAt(1, QColor(0, 0, 220));
+    shape->setBrush(QBrush(gradient));
+    outline->resetEditorRect(rect, false);
+    QCOMPARE(outline->scaleX() < 0, mirrored);
+    QVERIFY(m_fixture.renderFrame());
+
+    const QString pdf = m_files.filePath(QStringLiteral("shape.pdf"));
+    const QString png = m_files.filePath(QStringLiteral("shape.png"));
+    QSignalSpy finished(&designer(), &ZDesigner::exportFinished);
+    for (const QString &path : { pdf, png }) {
+        finished.clear();
+        QVERIFY(designer().exportDocument(QUrl::fromLocalFile(path), 96, number, number));
+        QVERIFY(finished.wait(60000));
+        QVERIFY2(finished.constFirst().at(0).toBool(),
+                 qPrintable(finished.constFirst().at(1).toString()));
+    }
+    int exitCode = -1;
+    runTool(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+              QStringLiteral("-singlefile"), pdf, m_files.filePath(QStringLiteral("shape-pdf")) },
+            &exitCode);
+    QCOMPARE(exitCode, 0);
+    const QImage picture(png);
+    QImage onWhite(picture.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    {
+        QPainter painter(&onWhite);
+        painter.drawImage(0, 0, picture);
+    }
+    const QImage rendered = QImage(m_files.filePath(QStringLiteral("shape-pdf.png")))
+                                .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(rendered.size(), onWhite.size());
+    const double share = double(ZTestPictures::differingPixels(rendered, onWhite, 64)) /
+        (rendered.width() * rendered.height());
+    if (share > 0.01) {
+        ZPageViewFixture::saveScreenshot(rendered, QStringLiteral("text-shape-pdf"));
+        ZPageViewFixture::saveScreenshot(onWhite, QStringLiteral("text-shape-png"));
+    }
+    QVERIFY2(share <= 0.01, qPrintable(QString::number(share)));
+    // And it is text.
+    const QString text = simplified(QString::fromUtf8(
+        runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }, &exitCode)));
+    if (!mirrored)
+        QCOMPARE(text, QStringLiteral("主办方 A4"));
+    else
+        QCOMPARE(text, QStringLiteral("4A 方办主"));
 }
 
 ZEKRA_TEST_MAIN(TestZExportText)
