@@ -82,6 +82,13 @@ bool fillAsText(QPainter *painter, ZGeometry *geometry, const QRectF &outlineBox
     auto *textGeometry = qobject_cast<ZShapeText *>(geometry);
     if (!textGeometry || !keepsText(painter))
         return false;
+    // Qt's SVG writer fills text with a plain colour only: other fills keep the outline there.
+    if (painter->paintEngine()->type() == QPaintEngine::SVG) {
+        for (const QBrush &fill : { background, brush }) {
+            if (fill.style() != Qt::NoBrush && fill.style() != Qt::SolidPattern)
+                return false;
+        }
+    }
     QString shown;
     QFont font;
     QPointF origin;

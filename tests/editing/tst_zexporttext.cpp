@@ -292,21 +292,26 @@ void TestZExportText::svgHoldsTheTexts()
 }
 
 // A text shape stretched and filled with a gradient over its box is drawn as text in the PDF:
-// the letters stand where the outline stood, the gradient where it was; mirrored too.
+// the letters stand where the outline stood, the gradient where it was; mirrored too. The SVG
+// (whose text Qt fills with a plain colour only) keeps the outline and looks the same.
 void TestZExportText::textShapeLooksTheSame_data()
 {
     QTest::addColumn<QRectF>("rect");
     QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("gradient");
 
-    QTest::newRow("stretched") << QRectF(40, 40, 320, 120) << false;
+    QTest::newRow("stretched") << QRectF(40, 40, 320, 120) << false << true;
     // (A mirrored text reads backwards: pdftotext orders letters by where they stand.)
-    QTest::newRow("mirrored") << QRectF(360, 40, -320, 120) << true;
+    QTest::newRow("mirrored") << QRectF(360, 40, -320, 120) << true << true;
+    // Text in the SVG too.
+    QTest::newRow("plain colour") << QRectF(40, 40, 320, 120) << false << false;
 }
 
 void TestZExportText::textShapeLooksTheSame()
 {
     QFETCH(QRectF, rect);
     QFETCH(bool, mirrored);
+    QFETCH(bool, gradient);
 
     auto *stage = new ZStage();
     stage->setSize(QSizeF(400, 200));
@@ -319,19 +324,20 @@ void TestZExportText::textShapeLooksTheSame()
     QVERIFY(shape);
     auto *outline = qobject_cast<ZShapeText *>(shape->geometry());
     QVERIFY(outline);
-    QLinearGradient gradient(QPointF(0, 0), QPointF(1, 0));
-    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    gradient.setColorAt(0, QColor(220, 0, 0));
-    gradient.setColorAt(1, QColor(0, 0, 220));
-    shape->setBrush(QBrush(gradient));
+    QLinearGradient linear(QPointF(0, 0), QPointF(1, 0));
+    linear.setCoordinateMode(QGradient::ObjectBoundingMode);
+    linear.setColorAt(0, QColor(220, 0, 0));
+    linear.setColorAt(1, QColor(0, 0, 220));
+    shape->setBrush(gradient ? QBrush(linear) : QBrush(QColor(20, 110, 40)));
     outline->resetEditorRect(rect, false);
     QCOMPARE(outline->scaleX() < 0, mirrored);
     QVERIFY(m_fixture.renderFrame());
 
     const QString pdf = m_files.filePath(QStringLiteral("shape.pdf"));
+    const QString svg = m_files.filePath(QStringLiteral("shape.svg"));
     const QString png = m_files.filePath(QStringLiteral("shape.png"));
     QSignalSpy finished(&designer(), &ZDesigner::exportFinished);
-    for (const QString &path : { pdf, png }) {
+    for (const QString &path : { pdf, svg, png }) {
         finished.clear();
         QVERIFY(designer().exportDocument(QUrl::fromLocalFile(path), 96, number, number));
         QVERIFY(finished.wait(60000));
@@ -351,16 +357,30 @@ void TestZExportText::textShapeLooksTheSame()
         QPainter painter(&onWhite);
         painter.drawImage(0, 0, picture);
     }
-    const QImage rendered = QImage(m_files.filePath(QStringLiteral("shape-pdf.png")))
-                                .convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(rendered.size(), onWhite.size());
-    const double share = double(ZTestPictures::differingPixels(rendered, onWhite, 64)) /
-        (rendered.width() * rendered.height());
-    if (share > 0.01) {
-        ZPageViewFixture::saveScreenshot(rendered, QStringLiteral("text-shape-pdf"));
-        ZPageViewFixture::saveScreenshot(onWhite, QStringLiteral("text-shape-png"));
+    runTool(QStringLiteral("rsvg-convert"),
+            { QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"),
+              QString::number(onWhite.width()), QStringLiteral("-h"),
+              QString::number(onWhite.height()), QStringLiteral("-o"),
+              m_files.filePath(QStringLiteral("shape-svg.png")), svg },
+            &exitCode);
+    QCOMPARE(exitCode, 0);
+    for (const QString &name : { QStringLiteral("shape-pdf"), QStringLiteral("shape-svg") }) {
+        const QImage rendered = QImage(m_files.filePath(name + QStringLiteral(".png")))
+                                    .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(rendered.size(), onWhite.size());
+        // Antialiased edges differ between the rasterisers (the letters' edges are a share of
+        // a page this small); the letters and their colours must not.
+        const double share = double(ZTestPictures::differingPixels(rendered, onWhite, 64)) /
+            (rendered.width() * rendered.height());
+        if (share > 0.02) {
+            ZPageViewFixture::saveScreenshot(rendered, QStringLiteral("text-") + name);
+            ZPageViewFixture::saveScreenshot(onWhite, QStringLiteral("text-shape-png"));
+        }
+        QVERIFY2(share <= 0.02, qPrintable(name + QLatin1Char(' ') + QString::number(share)));
     }
-    QVERIFY2(share <= 0.01, qPrintable(QString::number(share)));
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    QCOMPARE(svgFile.readAll().contains("<text"), !gradient);
     // And it is text.
     const QString text = simplified(QString::fromUtf8(
         runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }, &exitCode)));
