@@ -46,6 +46,32 @@ cairo_status_t writeToDevice(void *closure, const unsigned char *data, unsigned 
     return CAIRO_STATUS_SUCCESS;
 }
 
+bool isFiniteValue(double value)
+{
+    return std::isfinite(value);
+}
+
+bool finiteRect(const QRectF &r)
+{
+    return isFiniteValue(r.x()) && isFiniteValue(r.y()) && isFiniteValue(r.width()) &&
+        isFiniteValue(r.height());
+}
+
+// Whether Cairo can draw under t: finite, affine and invertible (a Cairo context given a matrix
+// it cannot invert fails for good, and with it the whole file).
+bool drawableTransform(const QTransform &t)
+{
+    if (t.type() == QTransform::TxProject)
+        return false;
+    const double values[] = { t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy() };
+    for (double v : values) {
+        if (!isFiniteValue(v))
+            return false;
+    }
+    const double determinant = t.m11() * t.m22() - t.m12() * t.m21();
+    return isFiniteValue(determinant) && std::abs(determinant) > 1e-12;
+}
+
 cairo_matrix_t cairoMatrix(const QTransform &t)
 {
     cairo_matrix_t m;
@@ -344,13 +370,18 @@ public:
     void drawImage(const QRectF &r, const QImage &image, const QRectF &sr,
                    Qt::ImageConversionFlags) override
     {
-        if (!m_cr || image.isNull() || sr.isEmpty() || r.isEmpty())
+        if (!m_cr || image.isNull() || sr.isEmpty() || r.isEmpty() || !finiteRect(r) ||
+            !finiteRect(sr) || !drawableTransform(m_transform))
             return;
         cairo_surface_t *surface = imageSurface(image);
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
             attachJpeg(surface, image);
             cairo_save(m_cr);
-            applyClip();
+            if (!applyClip()) {
+                cairo_restore(m_cr);
+                cairo_surface_destroy(surface);
+                return;
+            }
             setMatrix(m_transform);
             cairo_set_operator(m_cr, cairoOperator(m_mode));
             cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
@@ -387,7 +418,14 @@ public:
     {
         const auto &ti = static_cast<const QTextItemInt &>(textItem);
         QFontEngine *engine = ti.fontEngine;
-        if (!m_cr || !engine || ti.glyphs.numGlyphs <= 0)
+        if (!m_cr || !engine || ti.glyphs.numGlyphs <= 0 || !drawableTransform(m_transform))
+            return;
+        const double size = engine->fontDef.pixelSize;
+        const double stretch = (engine->synthesized() & QFontEngine::SynthesizedStretch)
+            ? engine->fontDef.stretch / 100.0
+            : 1.0;
+        if (!isFiniteValue(size) || !isFiniteValue(stretch) || size <= 0 || stretch <= 0 ||
+            !isFiniteValue(p.x()) || !isFiniteValue(p.y()))
             return;
         cairo_font_face_t *face = fontFace(engine);
         if (!face) {
@@ -413,14 +451,13 @@ public:
         std::vector<cairo_text_cluster_t> clusters = textClusters(ti, glyphs.size());
 
         cairo_save(m_cr);
-        applyClip();
+        if (!applyClip()) {
+            cairo_restore(m_cr);
+            return;
+        }
         setMatrix(m_transform);
         cairo_set_operator(m_cr, cairoOperator(m_mode));
         cairo_set_font_face(m_cr, face);
-        const double size = engine->fontDef.pixelSize;
-        const double stretch = (engine->synthesized() & QFontEngine::SynthesizedStretch)
-            ? engine->fontDef.stretch / 100.0
-            : 1.0;
         cairo_matrix_t fontMatrix;
         cairo_matrix_init(&fontMatrix, size * stretch, 0, 0, size, 0, 0);
         cairo_set_font_matrix(m_cr, &fontMatrix);
@@ -455,8 +492,12 @@ public:
             return !m_failed;
         m_finished = true;
         if (m_cr) {
-            if (cairo_status(m_cr) != CAIRO_STATUS_SUCCESS)
+            const cairo_status_t status = cairo_status(m_cr);
+            if (status != CAIRO_STATUS_SUCCESS) {
                 m_failed = true;
+                if (error)
+                    *error = QString::fromUtf8(cairo_status_to_string(status));
+            }
             cairo_destroy(m_cr);
             m_cr = nullptr;
         }
@@ -466,7 +507,7 @@ public:
             if (status != CAIRO_STATUS_SUCCESS) {
                 m_failed = true;
                 // A write refused by the output: its own reason ("No space left on device").
-                if (error)
+                if (error && (error->isEmpty() || status == CAIRO_STATUS_WRITE_ERROR))
                     *error = status == CAIRO_STATUS_WRITE_ERROR
                         ? m_output->errorString()
                         : QString::fromUtf8(cairo_status_to_string(status));
@@ -528,18 +569,23 @@ private:
         }
     }
 
-    void applyClip()
+    // Sets the clip; false when it cannot be drawn (a clip that is not finite), and then
+    // nothing is drawn in it.
+    bool applyClip()
     {
         if (!m_clipEnabled)
-            return;
+            return true;
         setMatrix(QTransform());
         for (const QPainterPath &clip : qAsConst(m_clips)) {
+            if (!finiteRect(clip.boundingRect()))
+                return false;
             appendPath(m_cr, clip);
             cairo_set_fill_rule(m_cr,
                                 clip.fillRule() == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING
                                                                    : CAIRO_FILL_RULE_EVEN_ODD);
             cairo_clip(m_cr);
         }
+        return true;
     }
 
     // Sets brush as Cairo's source, in the current user space; bounds is the drawn shape's
@@ -673,8 +719,13 @@ private:
 
     void fillPath(const QPainterPath &path, const QBrush &brush)
     {
+        if (!drawableTransform(m_transform) || !finiteRect(path.boundingRect()))
+            return;
         cairo_save(m_cr);
-        applyClip();
+        if (!applyClip()) {
+            cairo_restore(m_cr);
+            return;
+        }
         setMatrix(m_transform);
         cairo_set_operator(m_cr, cairoOperator(m_mode));
         const bool group = needsGroupForOpacity(brush);
@@ -696,8 +747,14 @@ private:
 
     void strokePath(const QPainterPath &path)
     {
+        if (!drawableTransform(m_transform) || !finiteRect(path.boundingRect()) ||
+            !isFiniteValue(m_pen.widthF()))
+            return;
         cairo_save(m_cr);
-        applyClip();
+        if (!applyClip()) {
+            cairo_restore(m_cr);
+            return;
+        }
         const bool cosmetic = m_pen.isCosmetic();
         // A cosmetic pen's width is in device units whatever the transform: its path is mapped
         // to the device and stroked there.
@@ -733,9 +790,14 @@ private:
             const QVector<qreal> pattern = m_pen.dashPattern();
             std::vector<double> dashes;
             dashes.reserve(size_t(pattern.size()));
-            for (qreal length : pattern)
-                dashes.push_back(qMax(0.0, double(length)) * width);
-            if (!dashes.empty())
+            double total = 0;
+            for (qreal length : pattern) {
+                dashes.push_back(isFiniteValue(length) ? qMax(0.0, double(length)) * width : 0.0);
+                total += dashes.back();
+            }
+            // Cairo refuses a pattern of nothing (and would fail the file): the line is solid.
+            if (!dashes.empty() && total > 0 && isFiniteValue(total) &&
+                isFiniteValue(m_pen.dashOffset()))
                 cairo_set_dash(m_cr, dashes.data(), int(dashes.size()), m_pen.dashOffset() * width);
         }
         const bool group = needsGroupForOpacity(m_pen.brush());

@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace {
 
 struct Tool
@@ -130,6 +132,7 @@ private slots:
     void textAsWritten();
     void shapesAsPainted();
     void pagesOfTheirOwnSize();
+    void degenerateDrawingLeavesTheRest();
     void failedWriteIsReported();
 
 private:
@@ -302,6 +305,48 @@ void TestZCairoPdfDevice::pagesOfTheirOwnSize()
         runTool(QStringLiteral("pdftotext"),
                 { QStringLiteral("-f"), QStringLiteral("2"), path, QStringLiteral("-") });
     QCOMPARE(QString::fromUtf8(second.out).trimmed(), QStringLiteral("第二页"));
+}
+
+// What cannot be drawn (a transform squeezed flat, a size or a point that is not a number, a
+// dash pattern of nothing) is left out; the rest of the page and the file are written.
+void TestZCairoPdfDevice::degenerateDrawingLeavesTheRest()
+{
+    const QString path = m_files.filePath(QStringLiteral("degenerate.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    {
+        ZCairoPdfDevice pdf(&file);
+        pdf.setPageSize(QSizeF(300, 200));
+        QPainter painter(&pdf);
+        painter.save();
+        painter.scale(0, 1);
+        painter.fillRect(QRectF(0, 0, 100, 100), Qt::red);
+        painter.drawText(QPointF(10, 20), QStringLiteral("压扁"));
+        painter.drawImage(QRectF(0, 0, 50, 50), testPicture());
+        painter.restore();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        painter.setPen(Qt::black);
+        painter.drawLine(QPointF(nan, 0), QPointF(10, 10));
+        QPainterPath clip;
+        clip.addRect(QRectF(0, 0, nan, 10));
+        painter.save();
+        painter.setClipPath(clip);
+        painter.fillRect(QRectF(0, 0, 100, 100), Qt::blue);
+        painter.restore();
+        QPen nothing(Qt::black, 2);
+        nothing.setDashPattern({ 0.0, 0.0 });
+        painter.setPen(nothing);
+        painter.drawLine(QPointF(0, 150), QPointF(200, 150));
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(20, 60), QStringLiteral("其余照写"));
+        painter.end();
+        QString error;
+        QVERIFY2(pdf.finish(&error), qPrintable(error));
+    }
+    file.close();
+    const Tool extracted = runTool(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
+    QCOMPARE(extracted.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(extracted.out).trimmed(), QStringLiteral("其余照写"));
 }
 
 void TestZCairoPdfDevice::failedWriteIsReported()
