@@ -608,8 +608,10 @@ private:
             const QGradient *gradient = brush.gradient();
             if (gradient->coordinateMode() == QGradient::ObjectBoundingMode ||
                 gradient->coordinateMode() == QGradient::ObjectMode) {
-                const QTransform unit(bounds.width(), 0, 0, bounds.height(), bounds.x(),
-                                      bounds.y());
+                // A shape without extent on an axis (a straight line) keeps the gradient
+                // along the other axis.
+                const QTransform unit(qMax(bounds.width(), 1e-3), 0, 0, qMax(bounds.height(), 1e-3),
+                                      bounds.x(), bounds.y());
                 patternToUser = gradient->coordinateMode() == QGradient::ObjectMode
                     ? brush.transform() * unit
                     : unit;

@@ -70,7 +70,8 @@ private:
 
 // The test scene, in device units of 1/96 inch on a page of 400 x 300: a rotated rectangle
 // with a linear gradient, a dashed ellipse, a radial gradient clipped to a circle, a
-// half-transparent polygon, a cosmetic hairline grid and a picture drawn smaller than its size.
+// half-transparent polygon, a cosmetic hairline grid, a picture drawn smaller than its size and
+// a line with a gradient along it.
 void paintScene(QPainter *painter, const QImage &picture)
 {
     painter->setRenderHint(QPainter::Antialiasing);
@@ -109,6 +110,14 @@ void paintScene(QPainter *painter, const QImage &picture)
         painter->drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, 300));
 
     painter->drawImage(QRectF(260, 170, 60, 45), picture);
+
+    // A straight line stroked with a gradient over its own box (which has no height).
+    QLinearGradient along(QPointF(0, 0), QPointF(1, 0));
+    along.setCoordinateMode(QGradient::ObjectBoundingMode);
+    along.setColorAt(0, QColor(220, 0, 0));
+    along.setColorAt(1, QColor(0, 0, 220));
+    painter->setPen(QPen(QBrush(along), 8, Qt::SolidLine, Qt::FlatCap));
+    painter->drawLine(QPointF(10, 140), QPointF(390, 140));
 }
 
 QImage testPicture()
