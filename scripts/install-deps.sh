@@ -18,7 +18,7 @@ PACKAGES=(
     zlib1g-dev clang-format
     libcpp-httplib-dev libssl-dev libqt5sql5-sqlite libqt5sql5-psql postgresql
     shared-mime-info
-    poppler-utils librsvg2-bin
+    poppler-utils librsvg2-bin libcairo2-dev
     nginx-light
     python3-aiosmtpd libcurl4-openssl-dev
     lintian desktop-file-utils appstream dpkg-dev fakeroot file

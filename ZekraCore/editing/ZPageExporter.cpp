@@ -1,5 +1,7 @@
 #include "editing/ZPageExporter.h"
 
+#include "editing/ZCairoPdfDevice.h"
+
 #include "runtime/ZHelpers.h"
 #include "visuals/ZPageViewHost.h"
 
@@ -17,7 +19,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 #include <QPen>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -213,9 +214,15 @@ QImage readPicture(PaintContext &context, const QString &file, bool autoTransfor
         return cached.value();
     reader.setAutoTransform(autoTransform);
     const QSize size = reader.size();
-    if (size.isValid() && qMax(size.width(), size.height()) > kMaxPictureSide)
+    const bool scaled = size.isValid() && qMax(size.width(), size.height()) > kMaxPictureSide;
+    if (scaled)
         reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
+    const bool turned =
+        autoTransform && reader.transformation() != QImageIOHandler::TransformationNone;
+    QImage image = reader.read();
+    // A JPEG read as it is goes into a PDF as the file's own bytes.
+    if (*jpeg && !scaled && !turned && !image.isNull() && !image.hasAlphaChannel())
+        image.setText(ZCairoPdfDevice::jpegFileKey(), QFileInfo(file).absoluteFilePath());
     context.pictures.insert(key, image);
     return image;
 }
@@ -257,8 +264,7 @@ void paintPicture(QPainter *painter, PaintContext &context, const QQuickItem *it
         painter->translate(box.width(), 0);
         painter->scale(-1, 1);
     }
-    // A PDF keeps the picture's own pixels: losslessly, but for a JPEG source (which Qt's PDF
-    // writer stores as JPEG again).
+    // A PDF keeps the picture's own pixels: losslessly, or a JPEG file's own bytes.
     painter->setRenderHint(QPainter::LosslessImageRendering, !jpeg);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, item->property("smooth").toBool());
     painter->drawImage(target, image);
@@ -545,7 +551,7 @@ struct ZPageExporter::Job
 
     // Every file written so far, committed only once all are complete.
     std::vector<std::unique_ptr<QSaveFile>> files;
-    std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<ZCairoPdfDevice> pdf;
     std::unique_ptr<QPainter> pdfPainter;
 
     // The picture being painted tile by tile.
@@ -670,12 +676,10 @@ bool ZPageExporter::start(const QList<QQuickItem *> &pages, const QList<int> &pa
         job->files.push_back(std::move(file));
     }
     if (format == Pdf) {
-        job->pdf = std::make_unique<QPdfWriter>(job->files.front().get());
+        // Device units of 1/96 inch: fonts given in points are sized as on screen.
+        job->pdf = std::make_unique<ZCairoPdfDevice>(job->files.front().get(), 96);
         job->pdf->setCreator(QStringLiteral("Zekra"));
         job->pdf->setTitle(QFileInfo(path).completeBaseName());
-        // Device units of 1/96 inch: fonts given in points are sized as on screen.
-        job->pdf->setResolution(96);
-        job->pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
     }
 
     m_job = std::move(job);
@@ -797,7 +801,15 @@ void ZPageExporter::step()
             job->pdfPainter->end();
             job->pdfPainter.reset();
         }
-        job->pdf.reset();
+        if (job->pdf) {
+            QString reason;
+            const bool written = job->pdf->finish(&reason);
+            job->pdf.reset();
+            if (!written) {
+                finish(false, QStringLiteral("无法写入“%1”：%2").arg(job->path, reason));
+                return;
+            }
+        }
         for (const auto &file : job->files) {
             if (!file->commit()) {
                 finish(
@@ -972,16 +984,15 @@ bool ZPageExporter::paintCurrent()
     if (job->format == Pdf) {
         // The page's physical size: its pixels at the document's resolution, in points.
         const QSizeF points = pageSize * (72.0 / job->documentDpi);
-        const QPageSize size(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
         if (!job->pdfPainter) {
-            job->pdf->setPageSize(size);
+            job->pdf->setPageSize(points);
             job->pdfPainter = std::make_unique<QPainter>();
             if (!job->pdfPainter->begin(job->pdf.get())) {
                 finish(false, QStringLiteral("无法写入“%1”").arg(job->path));
                 return false;
             }
         } else {
-            job->pdf->setPageSize(size);
+            job->pdf->setPageSize(points);
             if (!job->pdf->newPage()) {
                 finish(false, QStringLiteral("无法写入“%1”").arg(job->path));
                 return false;

@@ -27,14 +27,13 @@ class QTimerEvent;
 // transform, opacity and clip. Items that paint with QPainter (styled shapes, SVG pictures,
 // charts, map decorations, scale bars) paint themselves; texts are drawn as text (real,
 // selectable text in a PDF or SVG); pictures are drawn from their own file's pixels (a PDF
-// holds them at their own resolution, losslessly, but a JPEG file, which Qt's PDF writer
-// encodes as JPEG again: it has no way to pass the file's own bytes through);
-// rectangles as vector rectangles. What has no vector form (effects, shader items, layers with
-// an effect, 3D, video, anything else that makes its own scene-graph content) is rendered by
-// the scene graph at the output resolution and placed as a picture; that needs the page in a
-// shown window, so a page that no shown window renders is laid out for the export under an
-// invisible holder inside the host item's window (the page view's by default), as the grab
-// service does, and put back afterwards.
+// holds them at their own resolution, losslessly, a JPEG file as its own bytes); rectangles as
+// vector rectangles. A PDF is painted through ZCairoPdfDevice (Cairo's PDF surface), whose text
+// reads back as drawn. What has no vector form (effects, shader items, layers with an effect, 3D,
+// video, anything else that makes its own scene-graph content) is rendered by the scene graph at
+// the output resolution and placed as a picture; that needs the page in a shown window, so a page
+// that no shown window renders is laid out for the export under an invisible holder inside the host
+// item's window (the page view's by default), as the grab service does, and put back afterwards.
 //
 // Every file is written through QSaveFile: a failed or cancelled export leaves no file behind
 // and no earlier file of the same name changed. Pictures larger than one tile are painted tile

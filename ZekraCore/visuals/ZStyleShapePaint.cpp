@@ -9,6 +9,7 @@
 #include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZLineArrow.h"
+#include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStampRandom.h"
 #include "visuals/ZStrokeBox.h"
@@ -16,6 +17,7 @@
 #include "visuals/ZViewWindow.h"
 
 #include <QLineF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSize>
@@ -37,6 +39,80 @@ QPainterPath unsharedCopy(const QPainterPath &path)
         copy.setElementPositionAt(0, first.x, first.y);
     }
     return copy;
+}
+
+// Whether painter writes a document that keeps text as text (a PDF, an SVG, a recording)
+// rather than pixels: on screen and in pictures the outline is filled as it stands.
+bool keepsText(QPainter *painter)
+{
+    const QPaintEngine *engine = painter->paintEngine();
+    if (!engine)
+        return false;
+    const QPaintEngine::Type type = engine->type();
+    return type != QPaintEngine::Raster && type != QPaintEngine::OpenGL &&
+        type != QPaintEngine::OpenGL2;
+}
+
+// Fills a text shape's outline as the text it was laid out from (under the outline's stretch),
+// so that a PDF or an SVG holds the text, not its outline. False, painting nothing, when the
+// geometry is no text or its text cannot stand for the outline.
+// brush as it fills a shape whose outline's bounding box is box, in the shape's own
+// coordinates: a gradient relative to the object's box is fixed to the outline's box (the text
+// drawn in its place has a box of its own).
+QBrush onShape(const QBrush &brush, const QRectF &box)
+{
+    const QGradient *gradient = brush.gradient();
+    if (!gradient ||
+        (gradient->coordinateMode() != QGradient::ObjectBoundingMode &&
+         gradient->coordinateMode() != QGradient::ObjectMode))
+        return brush;
+    QGradient logical = *gradient;
+    logical.setCoordinateMode(QGradient::LogicalMode);
+    QBrush fixed(logical);
+    const QTransform unit(box.width(), 0, 0, box.height(), box.x(), box.y());
+    fixed.setTransform(gradient->coordinateMode() == QGradient::ObjectMode
+                           ? brush.transform() * unit
+                           : unit * brush.transform());
+    return fixed;
+}
+
+bool fillAsText(QPainter *painter, ZGeometry *geometry, const QRectF &outlineBox,
+                const QBrush &background, const QBrush &brush)
+{
+    auto *textGeometry = qobject_cast<ZShapeText *>(geometry);
+    if (!textGeometry || !keepsText(painter))
+        return false;
+    // Qt's SVG writer fills text with a plain colour only: other fills keep the outline there.
+    if (painter->paintEngine()->type() == QPaintEngine::SVG) {
+        for (const QBrush &fill : { background, brush }) {
+            if (fill.style() != Qt::NoBrush && fill.style() != Qt::SolidPattern)
+                return false;
+        }
+    }
+    QString shown;
+    QFont font;
+    QPointF origin;
+    QTransform stretch;
+    if (!textGeometry->textLayout(&shown, &font, &origin, &stretch))
+        return false;
+    bool invertible = false;
+    const QTransform back = stretch.inverted(&invertible);
+    if (!invertible)
+        return false;
+    painter->save();
+    painter->setTransform(stretch, true);
+    painter->setFont(font);
+    for (const QBrush &fill : { background, brush }) {
+        if (fill.style() == Qt::NoBrush)
+            continue;
+        // The brush keeps its place on the outline.
+        QBrush mapped = onShape(fill, outlineBox);
+        mapped.setTransform(mapped.transform() * back);
+        painter->setPen(QPen(mapped, 0));
+        painter->drawText(origin, shown);
+    }
+    painter->restore();
+    return true;
 }
 
 } // namespace
@@ -381,10 +457,12 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
     if (outlineFirst)
         drawOutline(painter);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(m_background);
-    painter->drawPath(path);
-    painter->setBrush(m_brush);
-    painter->drawPath(path);
+    if (!fillAsText(painter, geometry(), path.boundingRect(), m_background, m_brush)) {
+        painter->setBrush(m_background);
+        painter->drawPath(path);
+        painter->setBrush(m_brush);
+        painter->drawPath(path);
+    }
     if (m_penBrush.usePenBrush) {
         drawPenBrush(this, painter, path);
         return;
@@ -396,6 +474,23 @@ void ZStyleShape::draw(QPainter *painter, const QPainterPath &shapePath)
 
 void ZStyleShape::drawOutline(QPainter *painter)
 {
+    // A text's ring (a label's halo) in a PDF or an SVG: the letters' outline stroked by the
+    // pen itself, the same area as the stroke's outline filled, in a fraction of its size.
+    if (keepsText(painter) && qobject_cast<ZShapeText *>(geometry()) && m_pen.widthF() > 0 &&
+        m_strokePen == m_pen) {
+        painter->save();
+        painter->setBrush(Qt::NoBrush);
+        for (const QBrush &brush : { m_penBackground, m_pen.brush() }) {
+            if (brush.style() == Qt::NoBrush)
+                continue;
+            QPen pen = m_pen;
+            pen.setBrush(brush);
+            painter->setPen(pen);
+            painter->drawPath(m_paintPath);
+        }
+        painter->restore();
+        return;
+    }
     const QPainterPath outline = geometry() ? unsharedCopy(paintedStrokeOutline()) : QPainterPath();
     painter->save();
     painter->setPen(Qt::NoPen);

@@ -305,16 +305,15 @@ void TestZPageExport::pdfOfTheDocument()
     }
     QVERIFY2(fontCount > 0, fonts.out.constData());
     const Run text = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
-    // (Compared in compatibility form: a glyph that CJK characters share with a radical may
-    // come back as the radical's code.)
-    QVERIFY2(QString::fromUtf8(text.out).normalized(QString::NormalizationForm_KC).contains(kText),
-             text.out.constData());
+    QVERIFY2(QString::fromUtf8(text.out).contains(kText), text.out.constData());
 
-    // The picture at its own 320 x 240 pixels, though shown at 240 x 180; the 3D view rendered
-    // at its size on page 3 (96 dpi, the document's), the effect on page 2 too.
+    // The picture at its own 320 x 240 pixels, though shown at 240 x 180, as the JPEG file's
+    // own bytes; the 3D view rendered at its size on page 3 (96 dpi, the document's), the
+    // effect on page 2 too.
     const Run images = runTool(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
     QVERIFY2(QString::fromUtf8(images.out)
-                 .contains(QRegularExpression(QStringLiteral("\\n +1 +\\d+ +image +320 +240 "))),
+                 .contains(QRegularExpression(
+                     QStringLiteral("\\n +1 +\\d+ +image +320 +240 +\\w+ +\\d+ +\\d+ +jpeg "))),
              images.out.constData());
     QVERIFY2(QString::fromUtf8(images.out)
                  .contains(QRegularExpression(QStringLiteral("\\n +3 +\\d+ +image +200 +160 "))),

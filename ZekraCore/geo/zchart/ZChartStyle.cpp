@@ -128,10 +128,14 @@ void ZChartDirectorStyle::draw(QPainter *painter)
     const int height = int(chartView->height());
     if (width < 1 || height < 1)
         return;
-    // The picture is drawn directly: painting may run on the scene graph's render thread,
-    // where pixmaps are not safe.
+    // Painted straight into the painter: paths and text, sharp at any scale and kept as
+    // vectors and text in a PDF or an SVG. (No pixmap: painting may run on the scene graph's
+    // render thread, where pixmaps are not safe.)
     const std::unique_ptr<ZChart::BaseChart> chart = buildChart(width, height);
-    painter->drawImage(QPoint(0, 0), renderChartImage(this, chart.get(), width, height));
+    if (!chart)
+        return;
+    addViewLegend(this, chart.get());
+    chart->paint(painter, QPoint(0, 0));
 }
 
 std::unique_ptr<ZChart::BaseChart> ZChartDirectorStyle::buildChart(int, int)
@@ -188,13 +192,8 @@ QRect ZChartDirectorStyle::legendFreeArea(int width, int height, const QStringLi
                                  legend.vertical, LegendGap);
 }
 
-QImage renderChartImage(ZChartDirectorStyle *style, ZChart::BaseChart *chart, int width, int height)
+void addViewLegend(ZChartDirectorStyle *style, ZChart::BaseChart *chart)
 {
-    if (!chart) {
-        QImage empty(qMax(width, 0), qMax(height, 0), QImage::Format_ARGB32_Premultiplied);
-        empty.fill(Qt::transparent);
-        return empty;
-    }
     ZChartView *view = style ? style->view() : nullptr;
     if (view && view->legendStyle() != ZChartView::NoLegend) {
         chart->setDefaultFonts(chartNormalFont(), chartBoldFont(), chartBoldFont(),
@@ -205,5 +204,15 @@ QImage renderChartImage(ZChartDirectorStyle *style, ZChart::BaseChart *chart, in
                              QString(), 12.0 * view->fontScaleFactor());
         style->fillLegend(legend);
     }
+}
+
+QImage renderChartImage(ZChartDirectorStyle *style, ZChart::BaseChart *chart, int width, int height)
+{
+    if (!chart) {
+        QImage empty(qMax(width, 0), qMax(height, 0), QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        return empty;
+    }
+    addViewLegend(style, chart);
     return chart->makeImage();
 }

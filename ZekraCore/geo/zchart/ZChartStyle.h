@@ -53,7 +53,7 @@ private:
     QPointer<ZChartView> m_view;
 };
 
-// A style that builds a chart of the chart layer and draws its picture.
+// A style that builds a chart of the chart layer and draws it.
 class ZEKRACORE_EXPORT ZChartDirectorStyle : public ZChartStyle
 {
     Q_OBJECT
@@ -62,7 +62,9 @@ public:
     explicit ZChartDirectorStyle(QObject *parent = nullptr);
     ~ZChartDirectorStyle() override;
 
-    // Draws the chart built by buildChart() into a picture of the view's size.
+    // Draws the chart built by buildChart() for the view's size straight into painter, with
+    // the view's legend: paths and text, kept as such by a PDF or an SVG and sharp at any
+    // resolution.
     void draw(QPainter *painter) override;
 
     // Builds this style's chart for a picture of width x height; null when there is nothing to
@@ -79,6 +81,9 @@ public:
     QRect legendFreeArea(int width, int height, const QStringList &keyTexts) const;
     static constexpr int LegendGap = 8;
 };
+
+// Adds the view's legend to chart (unless the legend style is NoLegend, or there is no view).
+ZEKRACORE_EXPORT void addViewLegend(ZChartDirectorStyle *style, ZChart::BaseChart *chart);
 
 // The picture of chart with the view's legend added (unless the legend style is NoLegend);
 // transparent of width x height when chart is null.

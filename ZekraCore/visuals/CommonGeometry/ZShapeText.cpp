@@ -6,6 +6,7 @@
 #include "runtime/ZFinite.h"
 
 #include <QJsonValue>
+#include <QTransform>
 #include <QVariant>
 #include <QVector>
 
@@ -100,6 +101,34 @@ QPainterPath ZShapeText::path()
 {
     layOutDeferred();
     return m_path;
+}
+
+bool ZShapeText::textLayout(QString *shown, QFont *font, QPointF *origin, QTransform *stretch)
+{
+    layOutDeferred();
+    const QString text = m_text.isEmpty() ? QStringLiteral("{}") : m_text;
+    QFont spaced = m_font;
+    spaced.setLetterSpacing(QFont::PercentageSpacing, m_letterSpace);
+    // The box of the text as laid out, unstretched, and the box it is stretched to now.
+    QPainterPath laidOut;
+    laidOut.addText(m_pos, spaced, text);
+    const QRectF from = laidOut.boundingRect();
+    const QRectF to = m_path.boundingRect();
+    if (from.width() <= 0 || from.height() <= 0 || to.width() <= 0 || to.height() <= 0)
+        return false;
+    const double sx = (m_scaleX < 0 ? -1.0 : 1.0) * to.width() / from.width();
+    const double sy = (m_scaleY < 0 ? -1.0 : 1.0) * to.height() / from.height();
+    const double x0 = m_scaleX < 0 ? to.right() : to.left();
+    const double y0 = m_scaleY < 0 ? to.bottom() : to.top();
+    const QTransform map(sx, 0, 0, sy, x0 - from.left() * sx, y0 - from.top() * sy);
+    if (!std::isfinite(map.m11()) || !std::isfinite(map.m22()) || !std::isfinite(map.dx()) ||
+        !std::isfinite(map.dy()))
+        return false;
+    *shown = text;
+    *font = spaced;
+    *origin = m_pos;
+    *stretch = map;
+    return true;
 }
 
 QPointF ZShapeText::anchoredCorner() const

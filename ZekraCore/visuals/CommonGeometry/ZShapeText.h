@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 // A text in a font turned into an outline, so that it can be filled, stroked, stretched and
 // mirrored like a shape.
@@ -67,6 +68,13 @@ public:
     double scaleY() const { return m_scaleY; }
     // The corner the outline is anchored at (see the class comment).
     QPointF anchoredCorner() const;
+
+    // The outline as text: the text laid out (shown, "{}" for an empty text), its font, the
+    // baseline origin, and the transform that maps the laid-out text onto the outline as it
+    // stands (its stretch and mirroring). Drawn with QPainter::drawText under that transform
+    // it covers the outline, as text that a PDF or SVG keeps as text. False for an outline
+    // without extent (a text of blanks) or a transform that is not finite.
+    bool textLayout(QString *shown, QFont *font, QPointF *origin, QTransform *stretch);
 
     // Writes text into the shape's text argument: the ZArgument held by the property "text"
     // of the owning shape's attribute object. Nothing without shape, attribute object or such
