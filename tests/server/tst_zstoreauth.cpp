@@ -384,7 +384,8 @@ private slots:
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE rate_events")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
-        QVERIFY(server.setSchemaVersion(current - 3));
+        QVERIFY(server.takeBackMailQueue());
+        QVERIFY(server.setSchemaVersion(current - 4));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);

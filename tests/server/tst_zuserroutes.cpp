@@ -499,7 +499,8 @@ private slots:
         // The schema as it was before the sex step, which the names' looks came after.
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
-        QVERIFY(server.setSchemaVersion(current - 4));
+        QVERIFY(server.takeBackMailQueue());
+        QVERIFY(server.setSchemaVersion(current - 5));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);

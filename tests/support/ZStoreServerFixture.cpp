@@ -324,6 +324,18 @@ int ZStoreServerFixture::schemaVersion() const
     return found.isEmpty() ? -1 : found.first().first().toInt();
 }
 
+bool ZStoreServerFixture::takeBackMailQueue() const
+{
+    if (!exec(QStringLiteral("DROP INDEX outbox_due"), {}))
+        return false;
+    for (const char *column : { "sealed", "attempts", "next_ms", "expires", "delivered" }) {
+        if (!exec(QStringLiteral("ALTER TABLE outbox DROP COLUMN %1").arg(QLatin1String(column)),
+                  {}))
+            return false;
+    }
+    return true;
+}
+
 bool ZStoreServerFixture::setSchemaVersion(int version) const
 {
     // A number of the test, not outside input; SQLite's pragma takes no bound value.
