@@ -50,16 +50,14 @@ bool openStore(const QString &dataDir, const QString &url, QString *error)
             *error = QStringLiteral("--data DIR or --database URL is needed");
             return false;
         }
-        if (!QDir().mkpath(dataDir) ||
-            ::chmod(QFile::encodeName(dataDir).constData(), 0700) != 0) {
+        if (!QDir().mkpath(dataDir) || ::chmod(QFile::encodeName(dataDir).constData(), 0700) != 0) {
             *error = QStringLiteral("cannot make the data folder %1").arg(dataDir);
             return false;
         }
         return ZStoreDatabase::open(QDir(dataDir).filePath(kSqliteName), error);
     }
     ZStoreDatabase::Postgres postgres;
-    return ZStoreDatabase::readUrl(url, &postgres, error) &&
-        ZStoreDatabase::open(postgres, error);
+    return ZStoreDatabase::readUrl(url, &postgres, error) && ZStoreDatabase::open(postgres, error);
 }
 
 // Runs a program of the system (pg_dump, pg_restore, tar) with its arguments as a list, never
@@ -78,8 +76,9 @@ bool runProgram(const QString &program, const QStringList &arguments,
     process.closeWriteChannel();
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *error = QStringLiteral("%1 failed: %2")
-                     .arg(program, QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        *error =
+            QStringLiteral("%1 failed: %2")
+                .arg(program, QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
         return false;
     }
     return true;
@@ -93,13 +92,13 @@ QStringList postgresArguments(const ZStoreDatabase::Postgres &postgres,
     // The URL's own options (sslmode=..., connect_timeout=...) as libpq's variables.
     for (const QString &option : postgres.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int equals = option.indexOf(QLatin1Char('='));
-        environment->insert(QStringLiteral("PG") + option.left(equals).remove(QLatin1Char('_')).toUpper(),
+        environment->insert(QStringLiteral("PG") +
+                                option.left(equals).remove(QLatin1Char('_')).toUpper(),
                             option.mid(equals + 1));
     }
     return { QStringLiteral("--host=") + postgres.host,
              QStringLiteral("--port=") + QString::number(postgres.port),
-             QStringLiteral("--username=") + postgres.user,
-             QStringLiteral("--no-password") };
+             QStringLiteral("--username=") + postgres.user, QStringLiteral("--no-password") };
 }
 
 bool ownerOnly(const QString &path)
@@ -111,9 +110,9 @@ bool ownerOnly(const QString &path)
 qint64 accountOfEmail(QSqlDatabase &db, const QString &email)
 {
     QSqlQuery query(db);
-    if (!ZStoreDatabase::run(query,
-                             QStringLiteral("SELECT id FROM accounts WHERE lower(email) = lower(?)"),
-                             { email }) ||
+    if (!ZStoreDatabase::run(
+            query, QStringLiteral("SELECT id FROM accounts WHERE lower(email) = lower(?)"),
+            { email }) ||
         !query.next())
         return -1;
     return query.value(0).toLongLong();
@@ -192,8 +191,8 @@ qint64 countRows(QSqlDatabase &db, const QString &table)
 }
 
 // Copies one table's rows, in the order the SQLite file added them, and checks the counts.
-bool copyTable(QSqlDatabase &source, QSqlDatabase &target, const QString &table,
-               qint64 *copied, QString *error)
+bool copyTable(QSqlDatabase &source, QSqlDatabase &target, const QString &table, qint64 *copied,
+               QString *error)
 {
     QSqlQuery targetColumns(target);
     if (!ZStoreDatabase::run(targetColumns,
@@ -291,8 +290,7 @@ int migrate(const QString &sqliteDir, const QString &url)
     if (!ZStoreDatabase::open(sqlitePath, &error))
         return failed(QStringLiteral("migrate: %1: %2").arg(sqlitePath, error));
     ZStoreDatabase::Postgres postgres;
-    if (!ZStoreDatabase::readUrl(url, &postgres, &error) ||
-        !ZStoreDatabase::open(postgres, &error))
+    if (!ZStoreDatabase::readUrl(url, &postgres, &error) || !ZStoreDatabase::open(postgres, &error))
         return failed(QStringLiteral("migrate: %1").arg(error));
 
     const QString sourceName = QStringLiteral("zekra-store-migrate-source");
@@ -304,9 +302,9 @@ int migrate(const QString &sqliteDir, const QString &url)
         QSqlDatabase target = ZStoreDatabase::connection();
         QStringList tables;
         QSqlQuery list(source);
-        if (!source.open() || !list.exec(QStringLiteral(
-                                  "SELECT name FROM sqlite_master WHERE type = 'table'"
-                                  " AND name NOT LIKE 'sqlite_%' ORDER BY rowid")))
+        if (!source.open() ||
+            !list.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"
+                                      " AND name NOT LIKE 'sqlite_%' ORDER BY rowid")))
             return failed(QStringLiteral("migrate: cannot read %1").arg(sqlitePath));
         while (list.next())
             tables.append(list.value(0).toString());
@@ -317,8 +315,8 @@ int migrate(const QString &sqliteDir, const QString &url)
         const bool copied = ZStoreDatabase::transaction([&](QSqlDatabase &tx) {
             for (const QString &table : qAsConst(tables)) {
                 if (!plainName(table)) {
-                    error = QStringLiteral("the table %1 is not of this program's schema")
-                                .arg(table);
+                    error =
+                        QStringLiteral("the table %1 is not of this program's schema").arg(table);
                     return false;
                 }
                 if (countRows(tx, table) != 0) {
@@ -413,8 +411,7 @@ int backup(const QString &folder, const QString &dataDir, const QString &url)
         QStringLiteral("--exclude=./") + kSqliteName + QStringLiteral("-shm"),
         QStringLiteral("."),
     };
-    if (!runProgram(QStringLiteral("tar"), tar, QProcessEnvironment::systemEnvironment(),
-                    &error))
+    if (!runProgram(QStringLiteral("tar"), tar, QProcessEnvironment::systemEnvironment(), &error))
         return failed(QStringLiteral("backup: %1").arg(error));
     ownerOnly(target.filePath(kFilesName));
     const QJsonObject manifest {
@@ -424,8 +421,8 @@ int backup(const QString &folder, const QString &dataDir, const QString &url)
         { QStringLiteral("created"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate) },
     };
     QFile file(target.filePath(kManifestName));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(manifest).toJson()) < 0 || !file.flush())
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(manifest).toJson()) < 0 ||
+        !file.flush())
         return failed(QStringLiteral("backup: cannot write %1").arg(file.fileName()));
     file.close();
     ownerOnly(file.fileName());
@@ -485,8 +482,7 @@ int restore(const QString &folder, const QString &dataDir, const QString &url)
         QStringLiteral("--no-same-owner"),
         QStringLiteral("--no-same-permissions"),
     };
-    if (!runProgram(QStringLiteral("tar"), tar, QProcessEnvironment::systemEnvironment(),
-                    &error))
+    if (!runProgram(QStringLiteral("tar"), tar, QProcessEnvironment::systemEnvironment(), &error))
         return failed(QStringLiteral("restore: %1").arg(error));
     // A backup of an older program is brought to this one's schema.
     if (!openStore(dataDir, url, &error))
@@ -503,7 +499,8 @@ int restore(const QString &folder, const QString &dataDir, const QString &url)
 QString ZStoreAdmin::defaultSeedDir()
 {
     const QDir program(QCoreApplication::applicationDirPath());
-    const QString installed = QDir::cleanPath(program.filePath(QStringLiteral(ZEKRA_STORE_SEED_RELATIVE)));
+    const QString installed =
+        QDir::cleanPath(program.filePath(QStringLiteral(ZEKRA_STORE_SEED_RELATIVE)));
     if (QFileInfo(QDir(installed).filePath(QStringLiteral("catalogue.json"))).isFile())
         return installed;
     return program.filePath(QStringLiteral("store-seed"));
@@ -546,9 +543,8 @@ int ZStoreAdmin::run(const QStringList &arguments)
         "Operator's commands: grant-reviewer EMAIL, revoke-reviewer EMAIL, seed [DIR], migrate "
         "--from-sqlite DATA_DIR --database URL, backup DIR, restore DIR."));
     parser.addHelpOption();
-    const QCommandLineOption dataOption(QStringLiteral("data"),
-                                        QStringLiteral("The store's data folder."),
-                                        QStringLiteral("DIR"));
+    const QCommandLineOption dataOption(
+        QStringLiteral("data"), QStringLiteral("The store's data folder."), QStringLiteral("DIR"));
     const QCommandLineOption databaseOption(
         QStringLiteral("database"),
         QStringLiteral("The store's PostgreSQL database (as the server's --database); "
@@ -588,8 +584,7 @@ int ZStoreAdmin::run(const QStringList &arguments)
             return failed(QStringLiteral("seed: --data DIR is needed (the files go there)"));
         if (!openStore(dataDir, url, &error))
             return failed(error);
-        return seed(argument.isEmpty() ? defaultSeedDir() : QDir(argument).absolutePath(),
-                    dataDir);
+        return seed(argument.isEmpty() ? defaultSeedDir() : QDir(argument).absolutePath(), dataDir);
     }
     if (command == QLatin1String("migrate") && needs(1) && parser.isSet(fromSqliteOption) &&
         !url.isEmpty())
