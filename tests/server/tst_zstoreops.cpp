@@ -52,7 +52,8 @@ QString pgBin()
 {
     QString found;
     for (const QFileInfo &info :
-         QDir(QStringLiteral("/usr/lib/postgresql")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+         QDir(QStringLiteral("/usr/lib/postgresql"))
+             .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         if (QFileInfo(info.filePath() + QStringLiteral("/bin/pg_ctl")).isExecutable())
             found = info.filePath() + QStringLiteral("/bin");
     }
@@ -70,7 +71,8 @@ struct Mail
 QList<Mail> mailsIn(const QString &folder)
 {
     QList<Mail> mails;
-    QStringList names = QDir(folder).entryList({ QStringLiteral("*.eml") }, QDir::Files, QDir::Name);
+    QStringList names =
+        QDir(folder).entryList({ QStringLiteral("*.eml") }, QDir::Files, QDir::Name);
     for (const QString &name : qAsConst(names)) {
         QFile file(QDir(folder).filePath(name));
         if (!file.open(QIODevice::ReadOnly))
@@ -84,8 +86,8 @@ QList<Mail> mailsIn(const QString &folder)
             if (trimmed.startsWith("X-Envelope-To: "))
                 mail.to = QString::fromUtf8(trimmed.mid(15));
             if (trimmed.startsWith("Subject: =?UTF-8?B?"))
-                mail.subject = QString::fromUtf8(
-                    QByteArray::fromBase64(trimmed.mid(19, trimmed.size() - 21)));
+                mail.subject =
+                    QString::fromUtf8(QByteArray::fromBase64(trimmed.mid(19, trimmed.size() - 21)));
         }
         QByteArray encoded = text.mid(split + 4);
         encoded.replace("\r\n", "");
@@ -103,7 +105,8 @@ QByteArray linkIn(const QString &folder, const QString &to, const QString &path)
         if (mails.at(i).to != to)
             continue;
         const QRegularExpressionMatch match =
-            QRegularExpression(QRegularExpression::escape(path) + QStringLiteral("\\?token=[0-9a-f]+"))
+            QRegularExpression(QRegularExpression::escape(path) +
+                               QStringLiteral("\\?token=[0-9a-f]+"))
                 .match(mails.at(i).body);
         if (match.hasMatch())
             return match.captured(0).toLatin1();
@@ -187,8 +190,8 @@ class TestZStoreOps : public QObject
         const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
             ? QStringLiteral("/usr/bin/python3")
             : QStringLiteral("python3");
-        m_sink->start(python, { QFINDTESTDATA("smtp_sink.py"), QString::number(m_sinkPort),
-                                m_sinkFolder });
+        m_sink->start(python,
+                      { QFINDTESTDATA("smtp_sink.py"), QString::number(m_sinkPort), m_sinkFolder });
         if (!m_sink->waitForStarted(10000))
             return false;
         while (!m_sink->canReadLine() && m_sink->state() == QProcess::Running)
@@ -328,10 +331,10 @@ private slots:
         };
 
         // The connections the database ended are opened again by the first request on each.
-        QCOMPARE(pgCtl({ QStringLiteral("-D"), m_cluster + QStringLiteral("/data"),
-                         QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
-                         QStringLiteral("restart") }),
-                 0);
+        QCOMPARE(
+            pgCtl({ QStringLiteral("-D"), m_cluster + QStringLiteral("/data"), QStringLiteral("-m"),
+                    QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("restart") }),
+            0);
         QVERIFY(answersAsBefore());
 
         QVERIFY(stopCluster());
@@ -345,8 +348,7 @@ private slots:
         QElapsedTimer back;
         back.start();
         QTRY_VERIFY_WITH_TIMEOUT(answersAsBefore(), 5000);
-        qInfo("every route answered as before %lld ms after the database was back",
-              back.elapsed());
+        qInfo("every route answered as before %lld ms after the database was back", back.elapsed());
         QVERIFY(server.isRunning());
     }
 
@@ -381,28 +383,30 @@ private slots:
         QVERIFY(startSink());
         ZStoreServerFixture server;
         const QString ops = QStringLiteral("ops@example.org");
-        server.setExtraArguments({ QStringLiteral("--smtp"),
-                                   QStringLiteral("smtp://127.0.0.1:%1").arg(m_sinkPort),
-                                   QStringLiteral("--mail-from"),
-                                   QStringLiteral("store@example.org"),
-                                   QStringLiteral("--feedback-to"), ops });
+        server.setExtraArguments(
+            { QStringLiteral("--smtp"), QStringLiteral("smtp://127.0.0.1:%1").arg(m_sinkPort),
+              QStringLiteral("--mail-from"), QStringLiteral("store@example.org"),
+              QStringLiteral("--feedback-to"), ops });
         QVERIFY(server.start());
         const QString activate = QStringLiteral("/api/v1/user/email/activate");
         const QString reset = QStringLiteral("/api/v1/user/password/reset");
 
         // Registration: the activation link arrives and activates the account.
-        QCOMPARE(server.request("POST", "/api/v1/user", ZStoreServerFixture::registrationForm("mailer"))
-                     .statusCode,
-                 QStringLiteral("s000001"));
+        QCOMPARE(
+            server.request("POST", "/api/v1/user", ZStoreServerFixture::registrationForm("mailer"))
+                .statusCode,
+            QStringLiteral("s000001"));
         QByteArray link;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(link = linkIn(m_sinkFolder, QStringLiteral("mailer@example.org"), activate)).isEmpty(),
+            !(link = linkIn(m_sinkFolder, QStringLiteral("mailer@example.org"), activate))
+                 .isEmpty(),
             10000);
         // The database keeps the link's token neither in clear nor in the mail it queued.
         QVERIFY(!server.storedBytes().contains(link.mid(link.indexOf('=') + 1)));
         QCOMPARE(server.request("GET", link).httpStatus, 200);
-        QCOMPARE(server.rows(QStringLiteral("SELECT email_verified FROM accounts WHERE name = ?"),
-                             { QStringLiteral("mailer") })
+        QCOMPARE(server
+                     .rows(QStringLiteral("SELECT email_verified FROM accounts WHERE name = ?"),
+                           { QStringLiteral("mailer") })
                      .value(0)
                      .value(QStringLiteral("email_verified"))
                      .toInt(),
@@ -420,10 +424,10 @@ private slots:
         QVERIFY(page.body.contains("<form"));
 
         // Feedback goes to the operator's address.
-        QCOMPARE(server.request("POST", "/api/v1/user/feedback",
-                                "title=Hello&content=Maps%20are%20great&contact=me")
-                     .statusCode
-                     .left(4),
+        QCOMPARE(server
+                     .request("POST", "/api/v1/user/feedback",
+                              "title=Hello&content=Maps%20are%20great&contact=me")
+                     .statusCode.left(4),
                  QStringLiteral("s000"));
         const auto feedbackArrived = [&] {
             for (const Mail &mail : mailsIn(m_sinkFolder)) {
@@ -437,10 +441,11 @@ private slots:
 
         // With the relay down the mail waits, and arrives once it is back.
         stopSink();
-        QCOMPARE(server.request("POST", "/api/v1/user",
-                                ZStoreServerFixture::registrationForm("latecomer"))
-                     .statusCode,
-                 QStringLiteral("s000001"));
+        QCOMPARE(
+            server
+                .request("POST", "/api/v1/user", ZStoreServerFixture::registrationForm("latecomer"))
+                .statusCode,
+            QStringLiteral("s000001"));
         QTRY_VERIFY_WITH_TIMEOUT(
             server.rows(QStringLiteral("SELECT attempts FROM outbox WHERE recipient = ?"),
                         { QStringLiteral("latecomer@example.org") })
@@ -449,10 +454,10 @@ private slots:
                     .toInt() >= 1,
             10000);
         QVERIFY(startSink());
-        QTRY_VERIFY_WITH_TIMEOUT(!(link = linkIn(m_sinkFolder,
-                                                 QStringLiteral("latecomer@example.org"), activate))
-                                      .isEmpty(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(link = linkIn(m_sinkFolder, QStringLiteral("latecomer@example.org"), activate))
+                 .isEmpty(),
+            20000);
         QCOMPARE(server.request("GET", link).httpStatus, 200);
         // Delivered, its text is gone from the database.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -543,25 +548,29 @@ private slots:
         QVERIFY(QFileInfo::exists(sqlite.dataDir() + QStringLiteral("/store.sqlite.migrated")));
 
         Process moved;
-        QVERIFY(moved.start({ QStringLiteral("--data"), sqlite.dataDir(),
-                              QStringLiteral("--database"), url, QStringLiteral("--port"),
-                              QStringLiteral("0"), QStringLiteral("--kdf-iterations"),
-                              QStringLiteral("1000") }));
+        QVERIFY(
+            moved.start({ QStringLiteral("--data"), sqlite.dataDir(), QStringLiteral("--database"),
+                          url, QStringLiteral("--port"), QStringLiteral("0"),
+                          QStringLiteral("--kdf-iterations"), QStringLiteral("1000") }));
         const QByteArray cookie = sqlite.cookie("mover");
         const auto profileAfter = moved.request("GET", kProfile, {}, cookie);
         QCOMPARE(profileAfter.statusCode, profileBefore.statusCode);
-        QCOMPARE(profileAfter.json.value(QStringLiteral("message")).toObject().value(QStringLiteral("credits")),
-                 profileBefore.json.value(QStringLiteral("message")).toObject().value(QStringLiteral("credits")));
+        QCOMPARE(profileAfter.json.value(QStringLiteral("message"))
+                     .toObject()
+                     .value(QStringLiteral("credits")),
+                 profileBefore.json.value(QStringLiteral("message"))
+                     .toObject()
+                     .value(QStringLiteral("credits")));
         QCOMPARE(moved.request("PUT", kLogin, loginForm("other")).statusCode,
                  QStringLiteral("s000002"));
         const auto downloadAfter = moved.request("GET", download, {}, cookie);
         QCOMPARE(downloadAfter.httpStatus, downloadBefore.httpStatus);
         QCOMPARE(downloadAfter.body, downloadBefore.body);
         // New rows continue after the copied ids.
-        QCOMPARE(moved.request("POST", "/api/v1/user",
-                               ZStoreServerFixture::registrationForm("newcomer"))
-                     .statusCode,
-                 QStringLiteral("s000001"));
+        QCOMPARE(
+            moved.request("POST", "/api/v1/user", ZStoreServerFixture::registrationForm("newcomer"))
+                .statusCode,
+            QStringLiteral("s000001"));
     }
 
     // A backup of a live store, restored into a new database and folder, answers the same.
@@ -609,8 +618,8 @@ private slots:
         QVERIFY(admin({ QStringLiteral("restore"), backup, QStringLiteral("--data"), data,
                         QStringLiteral("--database"), url }) != 0);
         Process restored;
-        QVERIFY(restored.start({ QStringLiteral("--data"), data, QStringLiteral("--database"),
-                                 url, QStringLiteral("--port"), QStringLiteral("0") }));
+        QVERIFY(restored.start({ QStringLiteral("--data"), data, QStringLiteral("--database"), url,
+                                 QStringLiteral("--port"), QStringLiteral("0") }));
         QCOMPARE(restored.request("GET", "/api/v1/store/categories").body, categories.body);
         QCOMPARE(restored.request("GET", kProfile, {}, cookie).body, profile.body);
         QCOMPARE(restored.request("PUT", kLogin, loginForm("keeper")).statusCode,
