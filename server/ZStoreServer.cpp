@@ -279,11 +279,13 @@ ZStoreReply ZStoreServer::answer(const httplib::Request &raw, const ZStoreReques
     if (!lease.ready())
         return databaseAway();
     // A connection the database ended while the request ran (a restart of the database) is
-    // opened again and the request runs once more, unless it committed a change: its failed
-    // queries may have read as "not found". A request that cannot have the database is told
-    // so, never answered from what it could not read.
+    // opened again and the request runs once more: its failed queries may have read as "not
+    // found". A request that cannot have the database is told so (503: nothing was done, a
+    // proxy may try another process), never answered from what it could not read. One that
+    // committed its change before the connection went is neither run again nor called
+    // undone: its own answer goes out.
+    const quint64 commits = ZStoreDatabase::threadCommits();
     for (int attempt = 0;; ++attempt) {
-        const quint64 commits = ZStoreDatabase::threadCommits();
         ZStoreReply reply;
         QByteArray stamp;
         if (!m_catalogueCache.find(request, raw.target, &reply, &stamp)) {
@@ -291,9 +293,9 @@ ZStoreReply ZStoreServer::answer(const httplib::Request &raw, const ZStoreReques
             if (!ZStoreDatabase::lost())
                 m_catalogueCache.keep(request, raw.target, stamp, reply);
         }
-        if (!ZStoreDatabase::lost())
+        if (!ZStoreDatabase::lost() || ZStoreDatabase::threadCommits() != commits)
             return reply;
-        if (attempt > 0 || ZStoreDatabase::threadCommits() != commits || !ZStoreDatabase::reopen())
+        if (attempt > 0 || !ZStoreDatabase::reopen())
             return databaseAway();
     }
 }

@@ -118,7 +118,8 @@ class TestZStoreNginx : public QObject
         }
         QString site = QString::fromUtf8(siteFile.readAll());
         const int listens = site.count(QStringLiteral("\n    listen 80;"));
-        const QRegularExpression upstream(QStringLiteral("\\n    server 127\\.0\\.0\\.1:\\d+;"));
+        const QRegularExpression upstream(
+            QStringLiteral("\\n    server 127\\.0\\.0\\.1:\\d+[^;\\n]*;"));
         const int upstreams = site.count(upstream);
         if (listens != 1 || upstreams < 1 ||
             !site.contains(QLatin1String("/var/lib/zekra-store/"))) {
