@@ -690,6 +690,10 @@ QSqlDatabase ZStoreDatabase::connection()
     if (!t_leased.isEmpty())
         return QSqlDatabase::database(t_leased, false);
     if (!t_connection) {
+        // Every thread of a server borrows from the pool; a connection of its own would pass
+        // the number the operator planned for.
+        if (!g_poolDrivers.isEmpty())
+            qWarning("store database: a thread without a lease opens a connection of its own");
         auto connection = std::make_unique<ThreadConnection>();
         connection->name =
             QStringLiteral("zekra-store-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));

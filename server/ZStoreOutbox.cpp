@@ -232,6 +232,11 @@ bool ZStoreOutbox::prepare(QString *error) const
         *error = QStringLiteral("cannot make the mail folder %1").arg(m_mailDir);
         return false;
     }
+    // Messages of transactions that a stopped process never committed.
+    const QDir folder(m_mailDir);
+    for (const QString &name :
+         folder.entryList({ QStringLiteral(".*.pending") }, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
     return true;
 }
 
@@ -267,15 +272,23 @@ qint64 ZStoreOutbox::add(QSqlDatabase &db, const Message &message) const
     return ZStoreDatabase::insertedId(query);
 }
 
-void ZStoreOutbox::writeFile(qint64 id, const Message &message) const
+QString ZStoreOutbox::filePath(qint64 id, const QString &kind, bool pending) const
+{
+    // The name holds only the id and the kind, which this program chose. A message is written
+    // under a hidden name inside its transaction and takes its own name after the commit.
+    const QString name = QStringLiteral("%1-%2.txt").arg(id, 8, 10, QLatin1Char('0')).arg(kind);
+    return QDir(m_mailDir).filePath(pending ? QLatin1Char('.') + name + QStringLiteral(".pending")
+                                            : name);
+}
+
+bool ZStoreOutbox::writeFile(qint64 id, const Message &message) const
 {
     if (m_mailDir.isEmpty())
-        return;
-    // The name holds only the id and the kind, which this program chose; the file is new and
-    // owner-only whatever the umask. A file of that name can only be left from an earlier
-    // store whose ids were taken again: it goes.
-    const QString path = QDir(m_mailDir).filePath(
-        QStringLiteral("%1-%2.txt").arg(id, 8, 10, QLatin1Char('0')).arg(message.kind));
+        return true;
+    // New and owner-only whatever the umask. A file of that name can only be left from a
+    // transaction that never committed (a row's id is taken again only after a rollback):
+    // it goes.
+    const QString path = filePath(id, message.kind, true);
     const QByteArray name = QFile::encodeName(path);
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(name.constData(), flags, 0600);
@@ -283,7 +296,7 @@ void ZStoreOutbox::writeFile(qint64 id, const Message &message) const
         fd = ::open(name.constData(), flags, 0600);
     if (fd < 0) {
         qWarning("store outbox: cannot write %s", qPrintable(path));
-        return;
+        return false;
     }
     ::fchmod(fd, 0600);
     const QByteArray text = QStringLiteral("To: %1\nSubject: %2\n\n%3\n")
@@ -304,6 +317,7 @@ void ZStoreOutbox::writeFile(qint64 id, const Message &message) const
         qWarning("store outbox: cannot write %s", qPrintable(path));
         ::unlink(name.constData());
     }
+    return complete;
 }
 
 bool ZStoreOutbox::withMessages(
@@ -321,18 +335,27 @@ bool ZStoreOutbox::withMessages(
             if (id < 0)
                 return false;
             ids.append(id);
+            // A message that cannot be written fails its change as a whole.
+            if (!writeFile(id, message))
+                return false;
         }
         return true;
     });
-    if (!stored)
-        return false;
-    // Only a committed cause is announced: a process that ends before this point leaves the
-    // rows, which the sender delivers, and no file for a change that never happened.
-    for (int i = 0; i < messages.size(); ++i)
-        writeFile(ids.at(i), messages.at(i));
-    if (!messages.isEmpty())
+    for (int i = 0; i < ids.size() && !m_mailDir.isEmpty(); ++i) {
+        const QByteArray pending =
+            QFile::encodeName(filePath(ids.at(i), messages.at(i).kind, true));
+        // Only a committed cause is announced: a process that ends before this point leaves
+        // hidden files that announce nothing (removed at the next start), and the rows.
+        if (stored)
+            ::rename(
+                pending.constData(),
+                QFile::encodeName(filePath(ids.at(i), messages.at(i).kind, false)).constData());
+        else
+            ::unlink(pending.constData());
+    }
+    if (stored && !messages.isEmpty())
         wake();
-    return true;
+    return stored;
 }
 
 bool ZStoreOutbox::sendWith(const std::function<bool(QSqlDatabase &)> &change,

@@ -36,7 +36,8 @@ struct ZStoreMailRelay
 // (it may hold a link or a code; the database alone reveals nothing) and sent after the commit
 // by the outbox's sender, retried with growing pauses until the relay takes it or the message
 // is of no more use; its text goes once it is delivered or given up. With a mail folder
-// (for development), each message is also one owner-only file, written after the commit.
+// (for development), each message is also one owner-only file, written in the transaction
+// under a hidden name that it leaves for its own only once the transaction committed.
 class ZStoreOutbox
 {
 public:
@@ -77,10 +78,10 @@ public:
     // The address feedback posts are mailed to; empty: they are only stored.
     QString feedbackTo() const { return m_feedbackTo; }
 
-    // Runs change in one transaction and adds the messages it appends to its list in the same
-    // transaction; after the commit their files are written and the sender is woken. False,
-    // with nothing stored, when change returns false or the transaction fails; change may
-    // commit without adding a message.
+    // Runs change in one transaction and adds the messages it appends to its list, with their
+    // files, in the same transaction; the files take their names and the sender is woken
+    // after the commit. False, with nothing stored, when change returns false, a file cannot
+    // be written or the transaction fails; change may commit without adding a message.
     bool withMessages(const std::function<bool(QSqlDatabase &, QList<Message> &)> &change) const;
     // Runs change and adds the message in one transaction.
     bool sendWith(const std::function<bool(QSqlDatabase &)> &change, const Message &message) const;
@@ -97,8 +98,11 @@ public:
 private:
     // Adds a message's row in the caller's transaction; returns its id, or -1.
     qint64 add(QSqlDatabase &db, const Message &message) const;
-    // Writes the message's file (nothing without a mail folder).
-    void writeFile(qint64 id, const Message &message) const;
+    // The path of a message's file, under its hidden name while its transaction runs.
+    QString filePath(qint64 id, const QString &kind, bool pending) const;
+    // Writes the message's file under its hidden name (nothing without a mail folder); false
+    // when it cannot.
+    bool writeFile(qint64 id, const Message &message) const;
     // The sender's loop: takes due mail, hands it to the relay, records the outcome.
     void sendLoop();
     // Sends the due mail once; returns how many were delivered.

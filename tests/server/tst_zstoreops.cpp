@@ -16,13 +16,18 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <atomic>
+#include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 const QString kDbError = QStringLiteral("s121000");
@@ -58,6 +63,76 @@ QString pgBin()
             found = info.filePath() + QStringLiteral("/bin");
     }
     return found;
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// nginx with the shipped site in front of the given server processes, on port: the site's
+// upstream lists them, its data folder is dataDir; its per-address request limits are raised,
+// as every request of a test comes from one address. Null when nginx is not installed.
+std::unique_ptr<QProcess> startNginx(const QString &folder, int port, const QList<int> &servers,
+                                     const QString &dataDir, QString *error)
+{
+    const QString nginx = QStandardPaths::findExecutable(
+        QStringLiteral("nginx"),
+        { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin") });
+    if (nginx.isEmpty()) {
+        *error = QStringLiteral("nginx is not installed");
+        return nullptr;
+    }
+    QFile siteFile(qEnvironmentVariable("ZEKRA_TEST_SOURCE_DIR") +
+                   QStringLiteral("/../server/deploy/zekra-store.nginx.conf"));
+    if (!siteFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the site");
+        return nullptr;
+    }
+    QString site = QString::fromUtf8(siteFile.readAll());
+    const QRegularExpression upstream(
+        QStringLiteral("\\n    server 127\\.0\\.0\\.1:(\\d+)([^;\\n]*);"));
+    const QString options = upstream.match(site).captured(2);
+    site.replace(upstream, QString());
+    QString lines;
+    for (int server : servers)
+        lines += QStringLiteral("\n    server 127.0.0.1:%1%2;").arg(server).arg(options);
+    site.replace(QStringLiteral("upstream zekra_store {"),
+                 QStringLiteral("upstream zekra_store {") + lines);
+    site.replace(QStringLiteral("\n    listen 80;"),
+                 QStringLiteral("\n    listen 127.0.0.1:%1;").arg(port));
+    site.replace(QStringLiteral("rate=20r/s"), QStringLiteral("rate=10000r/s"));
+    site.replace(QStringLiteral("burst=40"), QStringLiteral("burst=10000"));
+    site.replace(QStringLiteral("/var/lib/zekra-store/"), dataDir + QLatin1Char('/'));
+    QFile siteOut(folder + QStringLiteral("/site.conf"));
+    QFile main(folder + QStringLiteral("/nginx.conf"));
+    if (!siteOut.open(QIODevice::WriteOnly) || !main.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write the configuration");
+        return nullptr;
+    }
+    siteOut.write(site.toUtf8());
+    main.write(QStringLiteral("daemon off;\n%1worker_processes 1;\npid %2/nginx.pid;\n"
+                              "error_log %2/error.log;\nevents { worker_connections 256; }\n"
+                              "http {\n    access_log off;\n    client_body_temp_path %2/body;\n"
+                              "    proxy_temp_path %2/proxy;\n    fastcgi_temp_path %2/fastcgi;\n"
+                              "    uwsgi_temp_path %2/uwsgi;\n    scgi_temp_path %2/scgi;\n"
+                              "    include %2/site.conf;\n}\n")
+                   .arg(::geteuid() == 0 ? QStringLiteral("user root;\n") : QString(), folder)
+                   .toUtf8());
+    main.close();
+    siteOut.close();
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(nginx,
+                   { QStringLiteral("-p"), folder, QStringLiteral("-c"),
+                     folder + QStringLiteral("/nginx.conf"), QStringLiteral("-e"),
+                     folder + QStringLiteral("/error.log") });
+    if (!process->waitForStarted(10000)) {
+        *error = QStringLiteral("nginx did not start");
+        return nullptr;
+    }
+    return process;
 }
 
 // Every mail the sink took so far: the envelope's recipient and the decoded text of the body.
@@ -284,13 +359,44 @@ private slots:
                        m_cluster });
     }
 
-    // A restart of the database between requests, and an outage with requests during it.
+    // A restart of the database between requests, and an outage with requests during it: to
+    // one process, and through nginx to two processes of one store.
+    void databaseComesAndGoes_data()
+    {
+        QTest::addColumn<bool>("behindNginx");
+        QTest::newRow("one process") << false;
+        QTest::newRow("two processes behind nginx") << true;
+    }
     void databaseComesAndGoes()
     {
+        QFETCH(bool, behindNginx);
         onPostgres(true);
         ZStoreServerFixture server;
+        ZStoreServerFixture second;
         QVERIFY(server.start());
         QVERIFY(server.addAccount("outage"));
+        QTemporaryDir nginxFolder;
+        std::unique_ptr<QProcess> nginx;
+        int port = server.port();
+        if (behindNginx) {
+            second.shareStoreOf(server);
+            QVERIFY(second.start());
+            port = freePort();
+            QString error;
+            nginx = startNginx(nginxFolder.path(), port, { server.port(), second.port() },
+                               server.dataDir(), &error);
+            if (!nginx)
+                QSKIP(qPrintable(error));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                ZStoreServerFixture::send(port, ZStoreServerFixture::formRequest("GET", "/healthz"))
+                        .httpStatus == 200,
+                15000);
+        }
+        const auto request = [port](const QByteArray &method, const QByteArray &target,
+                                    const QByteArray &form, const QByteArray &cookie) {
+            return ZStoreServerFixture::send(
+                port, ZStoreServerFixture::formRequest(method, target, form, cookie));
+        };
         QVERIFY(server.addCategory(QStringLiteral("Maps"), QStringLiteral("use"),
                                    QStringLiteral("#112233"), { QStringLiteral("Sheets") }));
         const QByteArray cookie = server.cookie(QStringLiteral("outage"));
@@ -311,7 +417,7 @@ private slots:
         };
         QList<QPair<int, QString>> before;
         for (const Route &route : routes) {
-            const auto reply = server.request(route.method, route.target, route.form, route.cookie);
+            const auto reply = request(route.method, route.target, route.form, route.cookie);
             before.append({ reply.httpStatus, reply.statusCode });
         }
         QCOMPARE(before.at(0).first, 200);
@@ -319,8 +425,7 @@ private slots:
         const auto answersAsBefore = [&] {
             for (int i = 0; i < routes.size(); ++i) {
                 const Route &route = routes.at(i);
-                const auto reply =
-                    server.request(route.method, route.target, route.form, route.cookie);
+                const auto reply = request(route.method, route.target, route.form, route.cookie);
                 if (qMakePair(reply.httpStatus, reply.statusCode) != before.at(i)) {
                     qWarning("%s %s: %d %s", route.method.constData(), route.target.constData(),
                              reply.httpStatus, qPrintable(reply.statusCode));
@@ -339,7 +444,7 @@ private slots:
 
         QVERIFY(stopCluster());
         for (const Route &route : routes) {
-            const auto reply = server.request(route.method, route.target, route.form, route.cookie);
+            const auto reply = request(route.method, route.target, route.form, route.cookie);
             QCOMPARE(reply.httpStatus, 503);
             QVERIFY(!reply.header("Retry-After").isEmpty());
             QCOMPARE(reply.statusCode, kDbError);
@@ -350,6 +455,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(answersAsBefore(), 5000);
         qInfo("every route answered as before %lld ms after the database was back", back.elapsed());
         QVERIFY(server.isRunning());
+        if (nginx) {
+            QVERIFY(second.isRunning());
+            nginx->terminate();
+            nginx->waitForFinished(10000);
+        }
     }
 
     // A process that cannot open its pool says why and never that it listens.
@@ -464,6 +574,64 @@ private slots:
             server.rows(QStringLiteral("SELECT 1 FROM outbox WHERE sealed IS NOT NULL")).isEmpty(),
             5000);
         stopSink();
+    }
+
+    // A server killed while registrations are being stored leaves a mail (a file of the mail
+    // folder, a row of the outbox) only for a registration that committed.
+    void killedServerLeavesNoMailForUncommitted()
+    {
+        onPostgres(true);
+        ZStoreServerFixture server;
+        // A relay that takes nothing: the mail stays queued.
+        server.setExtraArguments(
+            { QStringLiteral("--smtp"), QStringLiteral("smtp://127.0.0.1:%1").arg(freePort()) });
+        QVERIFY(server.start());
+        std::atomic<int> acknowledged { 0 };
+        std::atomic<bool> stop { false };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 6; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; !stop; ++i) {
+                    const QByteArray name =
+                        "killed" + QByteArray::number(t) + 'x' + QByteArray::number(i);
+                    const auto reply = ZStoreServerFixture::send(
+                        server.port(),
+                        ZStoreServerFixture::formRequest(
+                            "POST", "/api/v1/user", ZStoreServerFixture::registrationForm(name)),
+                        10000);
+                    if (reply.httpStatus == 0)
+                        return;
+                    if (reply.statusCode == QLatin1String("s000001"))
+                        ++acknowledged;
+                }
+            });
+        }
+        const bool enough = QTest::qWaitFor([&] { return acknowledged >= 30; }, 60000);
+        ::kill(pid_t(server.processId()), SIGKILL);
+        stop = true;
+        for (std::thread &thread : threads)
+            thread.join();
+        QVERIFY(enough);
+        QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), 10000);
+        const auto hasAccount = [&](const QString &email) {
+            return server.rows(QStringLiteral("SELECT id FROM accounts WHERE email = ?"), { email })
+                       .size() == 1;
+        };
+        int files = 0;
+        for (const QString &name :
+             QDir(server.mailDir()).entryList({ QStringLiteral("*.txt") }, QDir::Files)) {
+            QFile file(QDir(server.mailDir()).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString to = QString::fromUtf8(file.readLine()).trimmed().mid(4);
+            QVERIFY2(hasAccount(to), qPrintable(to));
+            ++files;
+        }
+        QVERIFY(files >= 30);
+        const QList<QVariantMap> queued =
+            server.rows(QStringLiteral("SELECT recipient FROM outbox"));
+        QVERIFY(queued.size() >= files);
+        for (const QVariantMap &row : queued)
+            QVERIFY(hasAccount(row.value(QStringLiteral("recipient")).toString()));
     }
 
     // The reviewer's role, given and taken by the operator while the server runs.
