@@ -767,9 +767,15 @@ void ZStoreDatabase::noteCommit()
 QByteArray ZStoreDatabase::changeStamp()
 {
     // The snapshot names the newest finished transaction and those still running: it stays the
-    // same exactly while no transaction ends, and reading it writes nothing.
-    QSqlQuery query(connection());
-    if (!query.exec(QStringLiteral("SELECT pg_current_snapshot()::text")) || !query.next())
-        return QByteArray();
-    return query.value(0).toString().toUtf8();
+    // same exactly while no transaction ends, and reading it writes nothing. A connection the
+    // database ended is opened again once.
+    Lease lease(1000);
+    for (int attempt = 0; lease.ready() && attempt < 2; ++attempt) {
+        QSqlQuery query(connection());
+        if (query.exec(QStringLiteral("SELECT pg_current_snapshot()::text")) && query.next())
+            return query.value(0).toString().toUtf8();
+        if (!lost() || !reopen())
+            break;
+    }
+    return QByteArray();
 }

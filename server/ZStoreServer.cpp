@@ -275,6 +275,11 @@ void ZStoreServer::respond(const httplib::Request &raw, const ZStoreRequest &req
 ZStoreReply ZStoreServer::answer(const httplib::Request &raw, const ZStoreRequest &request,
                                  const ZStoreRouter::Handler &route, const QStringList &arguments)
 {
+    // A kept catalogue list needs no connection (the change stamp borrows one when it asks).
+    ZStoreReply reply;
+    QByteArray stamp;
+    if (m_catalogueCache.find(request, raw.target, &reply, &stamp))
+        return reply;
     ZStoreDatabase::Lease lease;
     if (!lease.ready())
         return databaseAway();
@@ -286,14 +291,12 @@ ZStoreReply ZStoreServer::answer(const httplib::Request &raw, const ZStoreReques
     // undone: its own answer goes out.
     const quint64 commits = ZStoreDatabase::threadCommits();
     for (int attempt = 0;; ++attempt) {
-        ZStoreReply reply;
-        QByteArray stamp;
-        if (!m_catalogueCache.find(request, raw.target, &reply, &stamp)) {
-            reply = route(request, arguments);
-            if (!ZStoreDatabase::lost())
-                m_catalogueCache.keep(request, raw.target, stamp, reply);
+        reply = route(request, arguments);
+        if (!ZStoreDatabase::lost()) {
+            m_catalogueCache.keep(request, raw.target, stamp, reply);
+            return reply;
         }
-        if (!ZStoreDatabase::lost() || ZStoreDatabase::threadCommits() != commits)
+        if (ZStoreDatabase::threadCommits() != commits)
             return reply;
         if (attempt > 0 || !ZStoreDatabase::reopen())
             return databaseAway();
