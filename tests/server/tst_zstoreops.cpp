@@ -3,8 +3,9 @@
 // server-error code while it is away, every route as before within 5 s of its return, sessions
 // kept), a pool larger than the database allows (the process exits with the reason and never
 // says it listens), mail through a local SMTP sink (activation, reset and feedback links that
-// work; mail kept while the relay is down and delivered once it is back), and the operator's
-// commands: grant-reviewer, migrate from SQLite, backup and restore.
+// work; mail kept while the relay is down and delivered once it is back; no mail for a change a
+// killed process never committed; the relay's password only from an owner-only file), and the
+// operator's commands: grant-reviewer, migrate from SQLite, backup and restore.
 #include "ZStoreServerFixture.h"
 #include "ZekraTestMain.h"
 
@@ -485,6 +486,34 @@ private slots:
                  error.constData());
         QVERIFY(stopCluster());
         QVERIFY(startCluster());
+    }
+
+    // The relay's password comes only from a file no one else can read.
+    void refusesCredentialsOthersCanRead()
+    {
+        const QString path = m_scratch.filePath(QStringLiteral("smtp-credentials"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("store:relay-password\n");
+        file.close();
+        QTemporaryDir data;
+        const QStringList arguments = { QStringLiteral("--data"),
+                                        data.path(),
+                                        QStringLiteral("--port"),
+                                        QStringLiteral("0"),
+                                        QStringLiteral("--smtp"),
+                                        QStringLiteral("smtp://127.0.0.1:%1").arg(m_sinkPort),
+                                        QStringLiteral("--smtp-credentials"),
+                                        path };
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QByteArray output;
+        QVERIFY(runToEnd(ZStoreServerFixture::programPath(), arguments, &output) != 0);
+        QVERIFY2(output.contains("readable by it alone") && !output.contains("listening on"),
+                 output.constData());
+        QVERIFY(!output.contains("relay-password"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        Process started;
+        QVERIFY(started.start(arguments));
     }
 
     void mailThroughRelay()
