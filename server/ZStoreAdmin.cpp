@@ -92,8 +92,7 @@ QStringList postgresArguments(const ZStoreDatabase::Postgres &postgres,
     // The URL's own options (sslmode=..., connect_timeout=...) as libpq's variables.
     for (const QString &option : postgres.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int equals = option.indexOf(QLatin1Char('='));
-        environment->insert(QStringLiteral("PG") +
-                                option.left(equals).remove(QLatin1Char('_')).toUpper(),
+        environment->insert(QStringLiteral("PG") + option.left(equals).toUpper(),
                             option.mid(equals + 1));
     }
     return { QStringLiteral("--host=") + postgres.host,
