@@ -303,9 +303,8 @@ void ZReviewRoutes::addTo(ZStoreRouter &router) const
 
 bool ZReviewRoutes::isReviewer(QSqlDatabase &db, const ZStoreRequest &request) const
 {
-    // The right belongs to the account recorded for the role, whatever name it goes by now.
-    if (m_reviewer.isEmpty())
-        return false;
+    // The right belongs to the account recorded for the role, whatever name it goes by now,
+    // whether --reviewer named it or an operator granted it.
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     return account >= 0 &&
         account == ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZStoreOutbox.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -69,6 +71,12 @@ struct ZStoreConfig
     QString databaseUrl;
     // Mails and text messages are also written here, one owner-only file each, when set.
     QString mailDir;
+    // The SMTP relay the outbox's mail is sent to; its url empty: none.
+    ZStoreMailRelay relay;
+    // Feedback posts are mailed to this address when set.
+    QString feedbackTo;
+    // Database connections the process opens at its start and shares between its threads.
+    int dbConnections = 16;
     // One JSON line per request is appended here when set.
     QString requestLogPath;
     // The server listens on the loopback address only: it speaks plain HTTP.

@@ -1,15 +1,22 @@
 #include "ZStoreDatabase.h"
 
 #include <QAtomicInt>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <libpq-fe.h>
 #include <memory>
+#include <mutex>
 
 namespace {
 // The upgrade steps; step i takes the schema from version i to version i + 1.
@@ -245,6 +252,17 @@ const QList<QStringList> &schemaSteps()
             QStringLiteral("UPDATE accounts SET name_key = NULL"),
             QStringLiteral("CREATE UNIQUE INDEX accounts_unique_name_key ON accounts(name_key)"),
         },
+        {
+            // Mail that an SMTP relay still has to take: its text sealed under the server key
+            // (it may hold a link or a code), when to try next, how often it was tried and
+            // until when it is of use; the text goes once it is delivered or given up.
+            QStringLiteral("ALTER TABLE outbox ADD COLUMN sealed BLOB"),
+            QStringLiteral("ALTER TABLE outbox ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE outbox ADD COLUMN next_ms INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE outbox ADD COLUMN expires INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE outbox ADD COLUMN delivered INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("CREATE INDEX outbox_due ON outbox(next_ms) WHERE sealed IS NOT NULL"),
+        },
     };
     return steps;
 }
@@ -260,6 +278,18 @@ bool g_postgres = false;
 ZStoreDatabase::Postgres g_postgresTarget;
 QAtomicInt g_connectionCounter;
 std::atomic<quint64> g_commits { 0 };
+thread_local quint64 t_commits = 0;
+
+// The pool: the names of its connections not lent now, and each connection's driver, which
+// belongs to no thread while the connection waits in the pool and to the borrowing thread
+// while it is lent (a Qt SQL connection may only be used by the thread its driver belongs to).
+std::mutex g_poolMutex;
+std::condition_variable g_poolFree;
+QStringList g_freeConnections;
+QHash<QString, QSqlDriver *> g_poolDrivers;
+// The connection lent to this thread and how many leases of this thread share it.
+thread_local QString t_leased;
+thread_local int t_leaseDepth = 0;
 
 // The differences of PostgreSQL's SQL from SQLite's that the schema steps meet, in one place:
 // the steps are written as SQLite takes them and changed here for PostgreSQL. SQLite's integers
@@ -294,28 +324,36 @@ bool exec(QSqlDatabase &db, const QString &statement, QString *error)
     return false;
 }
 
+// Opens a connection made by openConnection(), again after it was closed.
+bool openPrepared(QSqlDatabase &db, QString *error)
+{
+    if (!db.open()) {
+        *error = db.lastError().text().trimmed();
+        return false;
+    }
+    if (!g_postgres && !exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), error)) {
+        db.close();
+        return false;
+    }
+    return true;
+}
+
 QSqlDatabase openConnection(const QString &name, QString *error)
 {
+    QSqlDatabase db;
     if (g_postgres) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(g_postgresTarget.host);
         db.setPort(g_postgresTarget.port);
         db.setUserName(g_postgresTarget.user);
         db.setDatabaseName(g_postgresTarget.name);
         db.setConnectOptions(g_postgresTarget.options);
-        if (!db.open())
-            *error = db.lastError().text();
-        return db;
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(g_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(g_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open()) {
-        *error = db.lastError().text();
-        return db;
-    }
-    if (!exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), error))
-        db.close();
+    openPrepared(db, error);
     return db;
 }
 
@@ -461,6 +499,10 @@ bool ZStoreDatabase::readUrl(const QString &url, Postgres *postgres, QString *er
         *error = QStringLiteral("--database: a host or ?host=/SOCKET/FOLDER is needed");
         return false;
     }
+    // A database host that does not answer must not hold a request (or a reconnection) for
+    // longer than a client waits.
+    if (!options.join(QLatin1Char(';')).contains(QLatin1String("connect_timeout=")))
+        options.append(QStringLiteral("connect_timeout=5"));
     result.options = options.join(QLatin1Char(';'));
     *postgres = result;
     return true;
@@ -526,9 +568,140 @@ bool ZStoreDatabase::open(const Postgres &postgres, QString *error)
         error);
 }
 
+bool ZStoreDatabase::openPool(int size, QString *error)
+{
+    QStringList opened;
+    for (int i = 0; i < size; ++i) {
+        const QString name =
+            QStringLiteral("zekra-store-pool-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+        QString reason;
+        {
+            QSqlDatabase db = openConnection(name, &reason);
+            if (db.isOpen()) {
+                g_poolDrivers.insert(name, db.driver());
+                opened.append(name);
+                continue;
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        *error = QStringLiteral("cannot open database connection %1 of %2 (--db-connections): %3")
+                     .arg(i + 1)
+                     .arg(size)
+                     .arg(reason);
+        for (const QString &other : qAsConst(opened)) {
+            QSqlDatabase::database(other, false).close();
+            QSqlDatabase::removeDatabase(other);
+        }
+        g_poolDrivers.clear();
+        return false;
+    }
+    // Waiting in the pool, a connection belongs to no thread; the borrower takes it over.
+    for (const QString &name : qAsConst(opened))
+        g_poolDrivers.value(name)->moveToThread(nullptr);
+    std::lock_guard<std::mutex> lock(g_poolMutex);
+    g_freeConnections = opened;
+    return true;
+}
+
+void ZStoreDatabase::closePool()
+{
+    std::lock_guard<std::mutex> lock(g_poolMutex);
+    for (const QString &name : qAsConst(g_freeConnections)) {
+        g_poolDrivers.value(name)->moveToThread(QThread::currentThread());
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    g_freeConnections.clear();
+    g_poolDrivers.clear();
+}
+
+ZStoreDatabase::Lease::Lease(int waitMs)
+{
+    if (t_leaseDepth++ == 0 && !g_poolDrivers.isEmpty()) {
+        std::unique_lock<std::mutex> lock(g_poolMutex);
+        if (!g_poolFree.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                 [] { return !g_freeConnections.isEmpty(); })) {
+            qWarning("store database: no free connection within %d ms", waitMs);
+            return;
+        }
+        m_name = g_freeConnections.takeLast();
+        g_poolDrivers.value(m_name)->moveToThread(QThread::currentThread());
+        t_leased = m_name;
+    }
+    m_ready = !lost() || reopen();
+}
+
+ZStoreDatabase::Lease::~Lease()
+{
+    --t_leaseDepth;
+    if (m_name.isEmpty())
+        return;
+    t_leased.clear();
+    g_poolDrivers.value(m_name)->moveToThread(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_poolMutex);
+        g_freeConnections.append(m_name);
+    }
+    g_poolFree.notify_one();
+}
+
+bool ZStoreDatabase::lost()
+{
+    const QSqlDatabase db = connection();
+    if (!db.isOpen())
+        return true;
+    if (!g_postgres)
+        return false;
+    // libpq marks a connection bad once it found the server gone (the server ended the
+    // session, the socket closed); Qt's driver does not say so.
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    const PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
+    return !pg || PQstatus(pg) != CONNECTION_OK;
+}
+
+bool ZStoreDatabase::reopen()
+{
+    QSqlDatabase db = connection();
+    if (!db.isValid())
+        return false;
+    db.close();
+    QString error;
+    if (openPrepared(db, &error))
+        return true;
+    qWarning("store database: %s", qPrintable(error));
+    return false;
+}
+
+bool ZStoreDatabase::answers()
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (lost() && !reopen())
+            return false;
+        QSqlQuery query(connection());
+        if (query.exec(QStringLiteral("SELECT 1")) && query.next())
+            return true;
+        if (!lost())
+            return false;
+    }
+    return false;
+}
+
+quint64 ZStoreDatabase::threadCommits()
+{
+    return t_commits;
+}
+
 QSqlDatabase ZStoreDatabase::connection()
 {
+    if (!t_leased.isEmpty())
+        return QSqlDatabase::database(t_leased, false);
     if (!t_connection) {
+        // Every thread of a server borrows from the pool; a connection of its own would pass
+        // the number the operator planned for.
+        if (!g_poolDrivers.isEmpty())
+            qWarning("store database: a thread without a lease opens a connection of its own");
         auto connection = std::make_unique<ThreadConnection>();
         connection->name =
             QStringLiteral("zekra-store-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
@@ -595,15 +768,22 @@ quint64 ZStoreDatabase::commitCount()
 
 void ZStoreDatabase::noteCommit()
 {
+    ++t_commits;
     ++g_commits;
 }
 
 QByteArray ZStoreDatabase::changeStamp()
 {
     // The snapshot names the newest finished transaction and those still running: it stays the
-    // same exactly while no transaction ends, and reading it writes nothing.
-    QSqlQuery query(connection());
-    if (!query.exec(QStringLiteral("SELECT pg_current_snapshot()::text")) || !query.next())
-        return QByteArray();
-    return query.value(0).toString().toUtf8();
+    // same exactly while no transaction ends, and reading it writes nothing. A connection the
+    // database ended is opened again once.
+    Lease lease(1000);
+    for (int attempt = 0; lease.ready() && attempt < 2; ++attempt) {
+        QSqlQuery query(connection());
+        if (query.exec(QStringLiteral("SELECT pg_current_snapshot()::text")) && query.next())
+            return query.value(0).toString().toUtf8();
+        if (!lost() || !reopen())
+            break;
+    }
+    return QByteArray();
 }

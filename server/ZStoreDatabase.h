@@ -41,9 +41,49 @@ public:
     static bool open(const Postgres &postgres, QString *error);
     static bool isPostgres();
 
-    // The calling thread's connection to the database given to open(), opened on first use
-    // and closed when the thread ends.
+    // Opens the process's pool of connections to the database given to open(): all of them
+    // now, so a process that cannot have its connections (a database with too few slots)
+    // fails at its start with the database's reason instead of on its first requests. A
+    // thread borrows one for a while with a Lease.
+    static bool openPool(int size, QString *error);
+    // Closes the pool's connections; none may be lent.
+    static void closePool();
+
+    // Lends a connection of the pool to the calling thread for the Lease's lifetime (nested
+    // leases share the outer one). A connection the database server dropped (a restart, a
+    // network break) is opened again first. Without a pool the thread's own connection is
+    // used and checked the same way.
+    class Lease
+    {
+    public:
+        // Waits up to waitMs for a free connection.
+        explicit Lease(int waitMs = 5000);
+        ~Lease();
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        // Whether the thread has a connection that was open when it was lent.
+        bool ready() const { return m_ready; }
+
+    private:
+        QString m_name;
+        bool m_ready = false;
+    };
+
+    // The connection lent to the calling thread; without a lease, the thread's own
+    // connection, opened on first use and closed when the thread ends.
     static QSqlDatabase connection();
+    // Whether the calling thread's connection has been lost: the database server ended it or
+    // it could not be opened. Asks nothing of the server.
+    static bool lost();
+    // Closes the calling thread's connection and opens it again; false when the database
+    // cannot be reached.
+    static bool reopen();
+    // Whether the database answers a query on the calling thread's connection, which is
+    // opened again once when it was lost.
+    static bool answers();
+    // How many transactions the calling thread has committed: a request that committed
+    // nothing may run again once its connection is back.
+    static quint64 threadCommits();
 
     // Runs fn inside one transaction of this thread's connection; commits when it returns
     // true, else rolls back. False when the transaction could not start or commit.

@@ -2,11 +2,13 @@
 
 #include "ZCreditRoutes.h"
 #include "ZStoreAccounts.h"
+#include "ZStoreAdmin.h"
 #include "ZStoreDatabase.h"
 #include "ZStoreFiles.h"
 #include "ZStoreRequest.h"
 #include "ZStoreSearchRoutes.h"
 #include "ZStoreSecrets.h"
+#include "ZStoreStatus.h"
 #include "ZStoreThrottle.h"
 
 #include <QDir>
@@ -40,6 +42,17 @@ const MultipartRoute kMultipartRoutes[] = {
 // layer's logger, which runs on the same thread after the reply went out, then writes none.
 thread_local bool t_logged = false;
 
+// The answer while the database cannot be reached: the server-error reply the client knows,
+// with a status line that tells a proxy in front to try another process and a client when to
+// ask again.
+ZStoreReply databaseAway()
+{
+    ZStoreReply reply = ZStoreReply::api(ZStoreStatus::kDbError);
+    reply.httpStatus = 503;
+    reply.headers.append({ QByteArrayLiteral("Retry-After"), QByteArrayLiteral("2") });
+    return reply;
+}
+
 // Every X-Forwarded-For header of the request, in order, as one list.
 QByteArray forwardedFor(const httplib::Request &raw)
 {
@@ -56,7 +69,7 @@ QByteArray forwardedFor(const httplib::Request &raw)
 
 ZStoreServer::ZStoreServer(const ZStoreConfig &config)
     : m_config(config), m_http(std::make_unique<ZStoreHttpServer>(config.limits)),
-      m_outbox(config.mailDir),
+      m_outbox(config.mailDir, config.relay, config.feedbackTo),
       m_catalogueCache(QDir(config.dataDir).filePath(QStringLiteral("store.sqlite")),
                        config.sharedChangeMs),
       m_requestLog(config.requestLogPath), m_bindingRoutes(m_outbox), m_withdrawRoutes(m_outbox)
@@ -82,14 +95,23 @@ int ZStoreServer::start(QString *error)
     if (!ZStoreSecrets::load(m_config.dataDir, error) || !opened || !m_outbox.prepare(error) ||
         !m_requestLog.open(error))
         return -1;
+    // The accounts of an SQLite store left in the data folder would be silently out of reach.
+    if (!m_config.databaseUrl.isEmpty() && !ZStoreAdmin::sqliteStoreMoved(m_config.dataDir, error))
+        return -1;
+    // Every connection is open before the port is: a process without them is not ready.
+    if (!ZStoreDatabase::openPool(m_config.dbConnections, error))
+        return -1;
     // Review rights go to an account by its id, kept once recorded; the names' looks of
     // accounts stored before they were kept are filled in.
-    if (!ZStoreDatabase::transaction([this](QSqlDatabase &tx) {
-            return ZStoreAccounts::fillNameLooks(tx) &&
-                ZStoreAccounts::recordReviewer(tx, m_config.reviewer);
-        })) {
-        *error = QStringLiteral("cannot record the reviewer %1").arg(m_config.reviewer);
-        return -1;
+    {
+        ZStoreDatabase::Lease lease;
+        if (!lease.ready() || !ZStoreDatabase::transaction([this](QSqlDatabase &tx) {
+                return ZStoreAccounts::fillNameLooks(tx) &&
+                    ZStoreAccounts::recordReviewer(tx, m_config.reviewer);
+            })) {
+            *error = QStringLiteral("cannot record the reviewer %1").arg(m_config.reviewer);
+            return -1;
+        }
     }
 
     // Every method goes through one handler, which applies the wire rules itself; the
@@ -165,11 +187,8 @@ int ZStoreServer::start(QString *error)
     m_userRoutes = std::make_unique<ZUserRoutes>(m_outbox, baseUrl, m_config);
     m_userRoutes->addTo(m_router);
     ZUserRoutes::addHashingRoutes(m_hashLane);
-    // Every worker opens its database connection as it starts, so no request waits for one
-    // (on PostgreSQL a new connection is a new backend process).
-    const auto openConnection = [] { ZStoreDatabase::connection(); };
-    m_hashLane.start(openConnection);
-    m_http->onWorkerStart = openConnection;
+    // Workers borrow the pool's connections for each request.
+    m_hashLane.start(nullptr);
     m_http->divert = [this](const std::string &head, std::function<void()> serve) {
         return m_hashLane.divert(head, std::move(serve));
     };
@@ -193,6 +212,8 @@ int ZStoreServer::start(QString *error)
     m_usageRoutes.addTo(m_router);
     m_reviewRoutes.setup(m_config.dataDir, m_config.reviewer, m_config.pictureDecodeSeconds);
     m_reviewRoutes.addTo(m_router);
+    // Mail stored by an earlier run, or by other processes, goes out from now on.
+    m_outbox.startSending();
     return port;
 }
 
@@ -209,6 +230,7 @@ bool ZStoreServer::isRunning() const
 void ZStoreServer::stop()
 {
     m_http->stop();
+    m_outbox.stop();
 }
 
 void ZStoreServer::handle(const httplib::Request &raw, httplib::Response &response)
@@ -231,16 +253,15 @@ void ZStoreServer::respond(const httplib::Request &raw, const ZStoreRequest &req
         const QString method =
             request.method == QLatin1String("HEAD") ? QStringLiteral("GET") : request.method;
         QStringList arguments;
-        QByteArray stamp;
         const ZStoreRouter::Handler *route = m_router.find(method, request.segments, &arguments);
-        if (!route)
+        if (method == QLatin1String("GET") && request.segments == QStringList { kHealthPath })
+            reply = health();
+        else if (!route)
             reply = ZStoreReply::httpError(404);
         else if (parse == ZStoreRequest::Parse::BadFields)
             reply = ZStoreReply::api(QStringLiteral("s110000"));
-        else if (!m_catalogueCache.find(request, raw.target, &reply, &stamp)) {
-            reply = (*route)(request, arguments);
-            m_catalogueCache.keep(request, raw.target, stamp, reply);
-        }
+        else
+            reply = answer(raw, request, *route, arguments);
     }
     // The line is written before the reply goes out, so a client that has the reply finds it.
     m_requestLog.write(request, parse != ZStoreRequest::Parse::BadPath, reply.httpStatus,
@@ -256,6 +277,46 @@ void ZStoreServer::respond(const httplib::Request &raw, const ZStoreRequest &req
     // A file goes out from the disk as the peer takes it, without a worker; a peer that
     // stops reading, or reads too slowly for the file's size, is dropped.
     ZStoreHttpServer::fileReply(raw, response, reply.file, reply.contentType.toStdString());
+}
+
+ZStoreReply ZStoreServer::answer(const httplib::Request &raw, const ZStoreRequest &request,
+                                 const ZStoreRouter::Handler &route, const QStringList &arguments)
+{
+    // A kept catalogue list needs no connection (the change stamp borrows one when it asks).
+    ZStoreReply reply;
+    QByteArray stamp;
+    if (m_catalogueCache.find(request, raw.target, &reply, &stamp))
+        return reply;
+    ZStoreDatabase::Lease lease;
+    if (!lease.ready())
+        return databaseAway();
+    // A connection the database ended while the request ran (a restart of the database) is
+    // opened again and the request runs once more: its failed queries may have read as "not
+    // found". A request that cannot have the database is told so (503: nothing was done, a
+    // proxy may try another process), never answered from what it could not read. One that
+    // committed its change before the connection went is neither run again nor called
+    // undone: its own answer goes out.
+    const quint64 commits = ZStoreDatabase::threadCommits();
+    for (int attempt = 0;; ++attempt) {
+        reply = route(request, arguments);
+        if (!ZStoreDatabase::lost()) {
+            m_catalogueCache.keep(request, raw.target, stamp, reply);
+            return reply;
+        }
+        if (ZStoreDatabase::threadCommits() != commits)
+            return reply;
+        if (attempt > 0 || !ZStoreDatabase::reopen())
+            return databaseAway();
+    }
+}
+
+ZStoreReply ZStoreServer::health() const
+{
+    // Ready while the database answers, for a proxy or a service manager that asks.
+    ZStoreDatabase::Lease lease;
+    if (!lease.ready() || !ZStoreDatabase::answers())
+        return databaseAway();
+    return ZStoreReply::api(ZStoreStatus::kSuccess);
 }
 
 size_t ZStoreServer::bodyCap(const httplib::Request &raw) const
@@ -386,8 +447,22 @@ ZStoreHttpServer::BodyPlan ZStoreServer::planBody(const httplib::Request &head) 
         return plan;
     }
     if (route->needsSession) {
-        QSqlDatabase db = ZStoreDatabase::connection();
-        if (ZStoreAccounts::requestAccount(db, request) < 0) {
+        // The connection thread waits for a connection only briefly; without the database
+        // the session cannot be judged, and the request is refused as unavailable.
+        ZStoreDatabase::Lease lease(1000);
+        qint64 account = -1;
+        if (lease.ready()) {
+            QSqlDatabase db = ZStoreDatabase::connection();
+            account = ZStoreAccounts::requestAccount(db, request);
+            if (account < 0 && ZStoreDatabase::lost() && ZStoreDatabase::reopen())
+                account = ZStoreAccounts::requestAccount(db, request);
+        }
+        if (!lease.ready() || ZStoreDatabase::lost()) {
+            plan.kind = Plan::Kind::Refuse;
+            plan.status = 503;
+            return plan;
+        }
+        if (account < 0) {
             plan.kind = Plan::Kind::Skip;
             return plan;
         }

@@ -33,6 +33,9 @@ public:
     static constexpr size_t kMaxOtherBody = 1024u * 1024u;
     // The cap for a request's body by its content type.
     size_t bodyCap(const httplib::Request &raw) const;
+    // The path a proxy or service manager asks whether the process is ready: 200 while the
+    // database answers, 503 otherwise.
+    static inline const QString kHealthPath = QStringLiteral("healthz");
     // Longest request target (path and query) taken.
     static constexpr size_t kMaxTarget = 4096;
 
@@ -54,6 +57,10 @@ private:
     // Reads a body through its cap, then handles the request; 413 past the cap.
     void handleWithBody(const httplib::Request &raw, httplib::Response &response,
                         const httplib::ContentReader &reader);
+    // Runs the route (or finds its kept catalogue list) with a connection of the pool.
+    ZStoreReply answer(const httplib::Request &raw, const ZStoreRequest &request,
+                       const ZStoreRouter::Handler &route, const QStringList &arguments);
+    ZStoreReply health() const;
     void log(const httplib::Request &raw, const httplib::Response &response);
     // What the connection thread does with a request's body, from its head alone: no body
     // is read for a request without a route, a multipart body only for a route that takes

@@ -226,6 +226,19 @@ QString resetMailBody(const QString &email, const QString &link)
         .arg(email, link);
 }
 
+QString feedbackSubject(const QString &title)
+{
+    return QStringLiteral("商城反馈：%1")
+        .arg(title.isEmpty() ? QStringLiteral("（无标题）") : title);
+}
+
+QString feedbackBody(const QString &content, const QString &contact, const QString &account)
+{
+    return QStringLiteral("%1\n\n联系方式：%2\n账户编号：%3")
+        .arg(content, contact.isEmpty() ? QStringLiteral("（未填写）") : contact,
+             account.isEmpty() ? QStringLiteral("（未登录）") : account);
+}
+
 ZStoreReply resetRefusal(ResetState state)
 {
     switch (state) {
@@ -923,7 +936,7 @@ ZStoreReply ZUserRoutes::retrievePassword(const ZStoreRequest &request) const
             insert.addBindValue(now + kResetSeconds);
             return insert.exec();
         },
-        address, subject, body);
+        address, subject, body, kResetSeconds);
     if (!stored)
         return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(kResetPasswordSuccess);
@@ -1103,15 +1116,27 @@ ZStoreReply ZUserRoutes::feedback(const ZStoreRequest &request) const
     }
     QSqlDatabase db = ZStoreDatabase::connection();
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO feedback (account_id, title, content, contact,"
-                                  " created) VALUES (?, ?, ?, ?, ?)"));
-    insert.addBindValue(account >= 0 ? QVariant(account) : QVariant(QVariant::LongLong));
-    insert.addBindValue(emptyWhenNull(title));
-    insert.addBindValue(content);
-    insert.addBindValue(emptyWhenNull(contact));
-    insert.addBindValue(QDateTime::currentSecsSinceEpoch());
-    if (!insert.exec())
+    // The post is stored, and mailed to the operator when an address is set, in one
+    // transaction.
+    const bool stored = m_outbox.withMessages([&](QSqlDatabase &tx,
+                                                  QList<ZStoreOutbox::Message> &messages) {
+        QSqlQuery insert(tx);
+        insert.prepare(QStringLiteral("INSERT INTO feedback (account_id, title, content,"
+                                      " contact, created) VALUES (?, ?, ?, ?, ?)"));
+        insert.addBindValue(account >= 0 ? QVariant(account) : QVariant(QVariant::LongLong));
+        insert.addBindValue(emptyWhenNull(title));
+        insert.addBindValue(content);
+        insert.addBindValue(emptyWhenNull(contact));
+        insert.addBindValue(QDateTime::currentSecsSinceEpoch());
+        if (!insert.exec())
+            return false;
+        if (!m_outbox.feedbackTo().isEmpty())
+            messages.append({ ZStoreOutbox::kMail, m_outbox.feedbackTo(), feedbackSubject(title),
+                              feedbackBody(content, contact,
+                                           account >= 0 ? QString::number(account) : QString()) });
+        return true;
+    });
+    if (!stored)
         return ZStoreReply::api(ZStoreStatus::kDbError);
     return ZStoreReply::api(kFeedbackSuccess);
 }

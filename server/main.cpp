@@ -1,5 +1,8 @@
 // zekra-store-server: the store's own server. Plain HTTP on the loopback address, an SQLite
-// database in its data folder, mail kept in an outbox. SIGTERM or SIGINT ends it cleanly.
+// database in its data folder or a PostgreSQL database, mail kept in an outbox and sent to an
+// SMTP relay. SIGTERM or SIGINT ends it cleanly. "zekra-store-server admin ..." runs the
+// operator's commands (ZStoreAdmin).
+#include "ZStoreAdmin.h"
 #include "ZStoreConfig.h"
 #include "ZStoreDatabase.h"
 #include "ZStoreSeed.h"
@@ -10,12 +13,14 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <curl/curl.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -71,6 +76,8 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zekra-store-server"));
+    if (app.arguments().value(1) == QLatin1String("admin"))
+        return ZStoreAdmin::run(app.arguments().mid(2));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The store's own server (plain HTTP on the "
@@ -104,8 +111,8 @@ int main(int argc, char **argv)
                                        QStringLiteral("N"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("Fill an empty database with the demo "
-                                                       "catalogue in store-seed/ beside the "
-                                                       "program."));
+                                                       "catalogue installed with the program "
+                                                       "(share/zekra-store/store-seed)."));
     const QCommandLineOption seedDirOption(QStringLiteral("seed-dir"),
                                            QStringLiteral("Fill an empty database with the "
                                                           "demo catalogue in this folder."),
@@ -170,6 +177,30 @@ int main(int argc, char **argv)
         QStringLiteral("Threads that run whole requests (password hashing has threads of its "
                        "own). Default 48."),
         QStringLiteral("N"));
+    const QCommandLineOption connectionsOption(
+        QStringLiteral("db-connections"),
+        QStringLiteral("Database connections this process opens at its start and shares "
+                       "between its threads. Default 16."),
+        QStringLiteral("N"));
+    const QCommandLineOption smtpOption(
+        QStringLiteral("smtp"),
+        QStringLiteral("Send mail to this SMTP relay, smtp://HOST:PORT (STARTTLS where it is "
+                       "offered) or smtps://HOST:PORT."),
+        QStringLiteral("URL"));
+    const QCommandLineOption smtpCredentialsOption(
+        QStringLiteral("smtp-credentials"),
+        QStringLiteral("File with the relay's USER:PASSWORD, readable by the server's user "
+                       "alone; the login then needs TLS."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption mailFromOption(
+        QStringLiteral("mail-from"),
+        QStringLiteral("Sender address of the store's mail. Default zekra-store@HOSTNAME."),
+        QStringLiteral("ADDRESS"));
+    const QCommandLineOption feedbackToOption(
+        QStringLiteral("feedback-to"), QStringLiteral("Mail each feedback post to this address."),
+        QStringLiteral("ADDRESS"));
+    parser.addOptions(
+        { connectionsOption, smtpOption, smtpCredentialsOption, mailFromOption, feedbackToOption });
     parser.addOptions(
         { keepAliveOption,    workersOption, dataOption,         databaseOption,
           portOption,         mailOption,    logOption,          kdfOption,
@@ -218,6 +249,37 @@ int main(int argc, char **argv)
     if (!readNumberOption(parser, workersOption, 1, 1024, &workers, &error))
         return fail(error);
     config.limits.workers = size_t(workers);
+    if (!readNumberOption(parser, connectionsOption, 1, 1000, &config.dbConnections, &error))
+        return fail(error);
+
+    if (parser.isSet(smtpOption)) {
+        const QUrl url(parser.value(smtpOption).trimmed(), QUrl::StrictMode);
+        if (!url.isValid() ||
+            (url.scheme() != QLatin1String("smtp") && url.scheme() != QLatin1String("smtps")) ||
+            url.host().isEmpty() || !url.userInfo().isEmpty() ||
+            (!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery() ||
+            url.hasFragment())
+            return fail(QStringLiteral("--smtp takes smtp://HOST:PORT or smtps://HOST:PORT (the "
+                                       "login goes in --smtp-credentials)"));
+        config.relay.url = url.toString(QUrl::RemovePath | QUrl::FullyEncoded);
+        config.relay.from = parser.isSet(mailFromOption)
+            ? parser.value(mailFromOption).trimmed()
+            : QStringLiteral("zekra-store@") + QSysInfo::machineHostName();
+        if (ZStoreOutbox::mailText(config.relay.from, config.relay.from, QString(), QString())
+                .isEmpty())
+            return fail(QStringLiteral("--mail-from takes a plain mail address"));
+        if (parser.isSet(smtpCredentialsOption) &&
+            !config.relay.readCredentials(parser.value(smtpCredentialsOption), &error))
+            return fail(error);
+    } else if (parser.isSet(smtpCredentialsOption) || parser.isSet(mailFromOption)) {
+        return fail(QStringLiteral("--smtp-credentials and --mail-from go with --smtp"));
+    }
+    if (parser.isSet(feedbackToOption)) {
+        config.feedbackTo = parser.value(feedbackToOption).trimmed();
+        if (ZStoreOutbox::mailText(config.feedbackTo, config.feedbackTo, QString(), QString())
+                .isEmpty())
+            return fail(QStringLiteral("--feedback-to takes a plain mail address"));
+    }
 
     if (parser.isSet(proxyOption)) {
         const QHostAddress proxy(parser.value(proxyOption).trimmed());
@@ -268,8 +330,9 @@ int main(int argc, char **argv)
     if (parser.isSet(seedDirOption))
         seedDir = QDir(parser.value(seedDirOption)).absolutePath();
     else if (parser.isSet(seedOption))
-        seedDir = QCoreApplication::applicationDirPath() + QStringLiteral("/store-seed");
+        seedDir = ZStoreAdmin::defaultSeedDir();
 
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     ZStoreServer server(config);
     const int port = server.start(&error);
     if (port < 0) {
@@ -277,10 +340,13 @@ int main(int argc, char **argv)
         return 1;
     }
     // The catalogue is in place before the first line tells clients where to connect.
-    if (!seedDir.isEmpty() &&
-        ZStoreSeed::seed(seedDir, config.dataDir, &error) == ZStoreSeed::Result::Failed) {
-        std::fprintf(stderr, "zekra-store-server: seed: %s\n", qPrintable(error));
-        return 1;
+    if (!seedDir.isEmpty()) {
+        ZStoreDatabase::Lease lease;
+        if (!lease.ready() ||
+            ZStoreSeed::seed(seedDir, config.dataDir, &error) == ZStoreSeed::Result::Failed) {
+            std::fprintf(stderr, "zekra-store-server: seed: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     std::printf("listening on %s:%d\n", qPrintable(config.host), port);
     std::fflush(stdout);
@@ -304,6 +370,7 @@ int main(int argc, char **argv)
         }
     }
     listener.join();
+    server.stop();
     if (!stopping) {
         std::fprintf(stderr, "zekra-store-server: the listener ended\n");
         return 1;

@@ -33,6 +33,8 @@ const QString kLogoutPath = QStringLiteral("/api/v1/user/logout");
 
 const QString kDefaultDate = QStringLiteral("2014-08-01");
 const QString kNetworkFailure = QStringLiteral("{\"statusCode\":\"s100001\"}");
+// The server's own failure (a database it could not reach).
+const QString kServerFailure = QStringLiteral("s121000");
 const QString kSessionCookie = QStringLiteral("zekra_session");
 
 const QString kLoginSucceeded = QStringLiteral("s000002");
@@ -809,6 +811,12 @@ void ZUser::parseResponse()
         return;
     const QString code = ZJsonHelper::statusCodeOf(buffer);
     qDebug() << "user reply" << code;
+    // The server could not answer (its database was away): a failure to reach the store, shown
+    // as such with its retry, never taken for an answer about the account.
+    if (code == kServerFailure) {
+        setReplyInfo(kNetworkFailure);
+        return;
+    }
     const QString text = QString::fromUtf8(buffer);
 
     const bool tokenRefused = !tokenLoginNEP.isEmpty() && code != kLoginSucceeded;
@@ -817,7 +825,8 @@ void ZUser::parseResponse()
     const bool tokenExpired = tokenRefused &&
         (code.startsWith(QLatin1String("s1102")) || code == kLoginNeeded ||
          code == QLatin1String("s110112"));
-    if (tokenRefused) {
+    // Only a refusal ends the remembered login; any other answer leaves it for the next try.
+    if (tokenExpired) {
         // The server refused the remembered token: it is of no further use.
         if (ZUserRecord *record = m_history->find(tokenLoginNEP)) {
             record->setToken(QString());

@@ -783,6 +783,53 @@ private slots:
         }
     }
 
+    // A server that cannot answer (its database away: 503, or the server-error code of an
+    // older server in a 200 reply) fails the remembered login as a failure to reach the
+    // store, and the token stays for the next try.
+    void rememberedLoginOutlastsServerFailure_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("503 while the database is away") << QByteArray("503 Service Unavailable");
+        QTest::newRow("server error in a 200 reply") << QByteArray("200 OK");
+    }
+    void rememberedLoginOutlastsServerFailure()
+    {
+        QFETCH(QByteArray, status);
+        const QString nep = QStringLiteral("outlasting");
+        const QString path = ZUser::userConfigPath();
+        ZUserHistory history(nullptr);
+        ZUserHistory::Account remembered;
+        remembered.logined = true;
+        remembered.loginNEP = nep;
+        remembered.rememberPassword = true;
+        remembered.autoLogin = true;
+        remembered.passwordLength = 12;
+        remembered.token = QStringLiteral("00ff");
+        history.update(remembered, QDateTime::currentDateTime());
+        QVERIFY(history.write(path, netHelper().hardId()));
+        qputenv("ZEKRA_STORE_URL", m_peer.url().toUtf8());
+        m_peer.status = status;
+        m_peer.headers = "Retry-After: 2\r\n";
+        m_peer.body = R"({"message":"","statusCode":"s121000"})";
+
+        ZUser account;
+        QSignalSpy replies(&account, &ZUser::replyInfoChanged);
+        QSignalSpy expired(&account, &ZUser::sessionExpired);
+        account.initialize();
+        QVERIFY(waitReply(replies));
+        QVERIFY(m_peer.requests.last().contains("token=00ff"));
+        QCOMPARE(QJsonDocument::fromJson(account.replyInfo().toUtf8())
+                     .object()
+                     .value("statusCode")
+                     .toString(),
+                 QStringLiteral("s100001"));
+        QVERIFY(!account.logined());
+        QCOMPARE(expired.count(), 0);
+        ZUserHistory reread(nullptr);
+        QVERIFY(reread.read(path, netHelper().hardId()));
+        QCOMPARE(reread.find(nep)->token(), QStringLiteral("00ff"));
+    }
+
     // At start-up the server named by host name is still being looked up: the remembered
     // login waits for the look-up's answer and logs in, instead of failing for want of an
     // address.

@@ -403,7 +403,8 @@ private slots:
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE rate_events")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
-        QVERIFY(server.setSchemaVersion(current - 4));
+        QVERIFY(server.takeBackMailQueue());
+        QVERIFY(server.setSchemaVersion(current - 5));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);
@@ -491,7 +492,8 @@ private slots:
                            " 'dup@example.org' WHERE name = 'spare'")));
         QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET name_key = 'Dup' WHERE name"
                                               " = 'Dup'")));
-        QVERIFY(server.setSchemaVersion(current - 1));
+        QVERIFY(server.takeBackMailQueue());
+        QVERIFY(server.setSchemaVersion(current - 2));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);

@@ -143,7 +143,8 @@ class TestZStoreNginx : public QObject
         QString site = QString::fromUtf8(siteFile.readAll());
         const QRegularExpression listen(QStringLiteral("\\n    listen 80(?= |;)"));
         const int listens = site.count(listen);
-        const QRegularExpression upstream(QStringLiteral("\\n    server 127\\.0\\.0\\.1:\\d+;"));
+        const QRegularExpression upstream(
+            QStringLiteral("\\n    server 127\\.0\\.0\\.1:\\d+[^;\\n]*;"));
         const int upstreams = site.count(upstream);
         if (listens != 1 || upstreams < 1 ||
             !site.contains(QLatin1String("/var/lib/zekra-store/")) ||

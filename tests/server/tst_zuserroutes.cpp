@@ -501,7 +501,8 @@ private slots:
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_unique_name_key")));
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
-        QVERIFY(server.setSchemaVersion(current - 5));
+        QVERIFY(server.takeBackMailQueue());
+        QVERIFY(server.setSchemaVersion(current - 6));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);

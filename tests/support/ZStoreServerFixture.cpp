@@ -192,10 +192,11 @@ bool ZStoreServerFixture::start(int kdfIterations)
         // interval sets its own after this.
         arguments << QStringLiteral("--database") << m_databaseUrl
                   << QStringLiteral("--shared-change-ms") << QStringLiteral("0");
-        // Every worker opens its database connection as it starts, and on PostgreSQL each is a
+        // Each server opens its pool of connections at its start, and on PostgreSQL each is a
         // server process: the suite starts many servers at once, and a test's few concurrent
-        // requests need a few workers, not the deployed 48.
-        arguments << QStringLiteral("--workers") << QStringLiteral("8");
+        // requests need a few workers and connections, not the deployed 48 and 16.
+        arguments << QStringLiteral("--workers") << QStringLiteral("8")
+                  << QStringLiteral("--db-connections") << QStringLiteral("8");
     }
     // Tests register many accounts from the one loopback address; a test of the limit sets its
     // own after this.
@@ -322,6 +323,18 @@ int ZStoreServerFixture::schemaVersion() const
         rows(m_databaseName.isEmpty() ? QStringLiteral("PRAGMA user_version")
                                       : QStringLiteral("SELECT version FROM schema_version"));
     return found.isEmpty() ? -1 : found.first().first().toInt();
+}
+
+bool ZStoreServerFixture::takeBackMailQueue() const
+{
+    if (!exec(QStringLiteral("DROP INDEX outbox_due"), {}))
+        return false;
+    for (const char *column : { "sealed", "attempts", "next_ms", "expires", "delivered" }) {
+        if (!exec(QStringLiteral("ALTER TABLE outbox DROP COLUMN %1").arg(QLatin1String(column)),
+                  {}))
+            return false;
+    }
+    return true;
 }
 
 bool ZStoreServerFixture::setSchemaVersion(int version) const

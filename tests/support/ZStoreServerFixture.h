@@ -130,6 +130,9 @@ public:
     // next start() run the upgrade steps after it.
     int schemaVersion() const;
     bool setSchemaVersion(int version) const;
+    // Takes back the schema step that keeps mail for an SMTP relay (the outbox's delivery
+    // columns), for a test that sets the version to before it.
+    bool takeBackMailQueue() const;
     // Everything the database keeps, as bytes to search for what must not be kept: the SQLite
     // file and its log, or each PostgreSQL table's rows as text.
     QByteArray storedBytes() const;
