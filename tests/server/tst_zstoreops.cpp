@@ -101,8 +101,9 @@ std::unique_ptr<QProcess> startNginx(const QString &folder, int port, const QLis
         lines += QStringLiteral("\n    server 127.0.0.1:%1%2;").arg(server).arg(options);
     site.replace(QStringLiteral("upstream zekra_store {"),
                  QStringLiteral("upstream zekra_store {") + lines);
-    site.replace(QStringLiteral("\n    listen 80;"),
-                 QStringLiteral("\n    listen 127.0.0.1:%1;").arg(port));
+    site.replace(QRegularExpression(QStringLiteral("\\n    listen 80(?= |;)")),
+                 QStringLiteral("\n    listen 127.0.0.1:%1").arg(port));
+    site.replace(QStringLiteral("/var/log/nginx/"), folder + QLatin1Char('/'));
     site.replace(QStringLiteral("rate=20r/s"), QStringLiteral("rate=10000r/s"));
     site.replace(QStringLiteral("burst=40"), QStringLiteral("burst=10000"));
     site.replace(QStringLiteral("/var/lib/zekra-store/"), dataDir + QLatin1Char('/'));
