@@ -1,8 +1,12 @@
 #include "ZCommandLineExport.h"
 
+#include "ZLibraryOutput.h"
+
 #include "document/ZDocument.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZPageExporter.h"
+#include "runtime/Globals.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 
 #include <QEventLoop>
@@ -15,6 +19,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -23,16 +28,26 @@ const QString kExportOption = QStringLiteral("--export");
 
 void printError(const QString &text)
 {
-    std::fprintf(stderr, "ZekraApp: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    FILE *stream = ZLibraryOutput::programStream();
+    std::fprintf(stream, "ZekraApp: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stream);
 }
 
 // While an export runs the program prints only errors: the core's and Qt's debug lines,
 // notes and warnings are dropped, critical and fatal messages still reach standard error.
-void exportMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+// The image and other plugins' messages (Qt's logging categories "qt.*", such as the TIFF
+// writer's "TIFFAppendToStrip: Write error") are the libraries' own words: the program says
+// what failed in its own message.
+void exportMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtCriticalMsg && type != QtFatalMsg)
         return;
+    if (type == QtCriticalMsg && context.category &&
+        std::strncmp(context.category, "qt.", 3) == 0) {
+        // C's stderr stream is the log while the export runs (ZLibraryOutput).
+        std::fprintf(stderr, "%s: %s\n", context.category, message.toLocal8Bit().constData());
+        return;
+    }
     printError(message);
     if (type == QtFatalMsg)
         abort();
@@ -141,6 +156,8 @@ int zekraRunExportCommand(const QStringList &arguments)
 
     int exitCode = kExportDone;
     {
+        // What libraries print by themselves goes to the log, not beside these messages.
+        const ZLibraryOutput libraryOutput(g_logger ? g_logger->logFilePath() : QString());
         ZDocument &doc = document();
         QStringList warnings;
         const QMetaObject::Connection warningWatch =
@@ -158,7 +175,9 @@ int zekraRunExportCommand(const QStringList &arguments)
         if (!opened) {
             printError(QStringLiteral("cannot read the document %1: %2")
                            .arg(command.document, warnings.join(QStringLiteral("; "))));
-            exitCode = kExportDocumentUnreadable;
+            // A temporary folder that cannot be written is a write failure, not a damaged file.
+            exitCode =
+                doc.lastOpenFailedOnTemporaryFolder() ? kExportFailed : kExportDocumentUnreadable;
         } else {
             // Items without a vector form are rendered by the scene graph, which needs a
             // shown window: one the user never sees (off the screen, without frame or focus),

@@ -6,6 +6,7 @@
 #include "ZPageViewFixture.h"
 #include "ZTestPictures.h"
 #include "ZTestRenders.h"
+#include "ZTestSmallDisk.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
@@ -44,10 +45,12 @@ struct Run
     QByteArray err;
 };
 
-Run runTool(const QString &program, const QStringList &arguments, int timeout = 120000)
+Run runTool(const QString &program, const QStringList &arguments, int timeout = 120000,
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     Run run;
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForStarted(30000))
         return run;
@@ -106,6 +109,9 @@ private slots:
     void damagedDocumentExportsWhatOpens();
     void commandLineFailures_data();
     void commandLineFailures();
+    void noFailedWriteReportedWritten_data();
+    void noFailedWriteReportedWritten();
+    void unwritableTemporaryFolderIsNoDamage();
 
 private:
     // The page at index (0 the main stage) rendered at its own size by the grab service, on a
@@ -423,6 +429,96 @@ void TestZPageExport::commandLineFailures()
     // Nothing was left behind: only the blocker is in the folder.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList { QStringLiteral("blocker") });
+}
+
+// An export onto a full disk, or to a device (directly or through a link): exit code 1, the
+// cause on standard error, the earlier file at the output's name byte for byte, the device
+// node untouched, and nothing else left behind.
+void TestZPageExport::noFailedWriteReportedWritten_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("cause");
+    const QStringList suffixes { QStringLiteral("pdf"), QStringLiteral("svg"),
+                                 QStringLiteral("png") };
+    for (const QString &suffix : suffixes) {
+        QTest::addRow("%s, full disk", qPrintable(suffix))
+            << suffix << QStringLiteral("full disk") << QStringLiteral("磁盘空间不足");
+        QTest::addRow("%s, device", qPrintable(suffix))
+            << suffix << QStringLiteral("device") << QStringLiteral("设备");
+        QTest::addRow("%s, link to a device", qPrintable(suffix))
+            << suffix << QStringLiteral("device link") << QStringLiteral("设备");
+    }
+}
+
+void TestZPageExport::noFailedWriteReportedWritten()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, target);
+    QFETCH(QString, cause);
+    static int folders = 0;
+    const QString folder = m_files.filePath(QStringLiteral("out%1").arg(++folders));
+    QVERIFY(QDir().mkpath(folder));
+    ZTestSmallDisk disk;
+    // The node has the output's suffix, so the format is known and only the target is wrong.
+    const QString node = folder + QStringLiteral("/node.") + suffix;
+    QString output = folder + QStringLiteral("/out.") + suffix;
+    QByteArray earlier(50000, 'e');
+    if (target == QLatin1String("full disk")) {
+        QString why;
+        if (!disk.mount(folder, 1024, &why))
+            QSKIP(qPrintable(why));
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        file.close();
+        QVERIFY(disk.fill(0));
+    } else {
+        if (!makeNullDeviceNode(node))
+            QSKIP("making a device node is not permitted here");
+        earlier.clear();
+        if (target == QLatin1String("device"))
+            output = node;
+        else
+            QVERIFY(QFile::link(node, output));
+    }
+    const QStringList before =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const Run run = exportDocument(output, { QStringLiteral("--pages"), QStringLiteral("1") });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 1, run.err.constData());
+    QVERIFY2(QString::fromLocal8Bit(run.err).contains(cause), run.err.constData());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
+    if (target == QLatin1String("full disk")) {
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+    } else {
+        QVERIFY(isNullDeviceNode(node));
+    }
+}
+
+// A temporary folder without room is no damage of the document: the export names the folder
+// and exits with the code of a write failure (1), not that of an unreadable document (3).
+void TestZPageExport::unwritableTemporaryFolderIsNoDamage()
+{
+    ZTestSmallDisk disk;
+    QString why;
+    if (!disk.mount(m_files.filePath(QStringLiteral("tmp")), 1024, &why))
+        QSKIP(qPrintable(why));
+    QVERIFY(disk.fill(0));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), disk.path());
+    const QString output = m_files.filePath(QStringLiteral("from-full-tmp.pdf"));
+    const Run run = runTool(zekraApp(), { QStringLiteral("--export"), output, m_document }, 120000,
+                            environment);
+    QVERIFY(run.finished);
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(run.exitCode == 1, run.err.constData());
+    QVERIFY2(err.contains(QStringLiteral("临时文件夹无法写入")), run.err.constData());
+    QVERIFY2(!err.contains(QStringLiteral("文件已损坏")), run.err.constData());
+    QVERIFY(!QFileInfo::exists(output));
 }
 
 ZEKRA_TEST_MAIN(TestZPageExport)

@@ -448,11 +448,11 @@ void TestZGeoImageExport::unwritableTargetWritesNothing()
     QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
     QCOMPARE(shown(), 1);
     QCOMPARE(info.count(), 1);
-    // Where, and why.
+    // Where, and why: the system's cause.
     const QString note = info.first().first().toString();
     QVERIFY(note.contains(path));
-    QVERIFY2(note.contains(folderAtTarget ? QStringLiteral("无法替换目标文件")
-                                          : QStringLiteral("无法在目标文件夹中创建文件")),
+    QVERIFY2(note.contains(folderAtTarget ? QStringLiteral("这是一个文件夹，不是文件")
+                                          : QStringLiteral("路径中的某一级不是文件夹")),
              qPrintable(note));
     // Nothing written: the folder stays a folder, the file keeps its bytes, no leftovers.
     if (folderAtTarget) {

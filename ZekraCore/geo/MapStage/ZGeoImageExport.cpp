@@ -10,6 +10,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZLogger.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -19,7 +20,6 @@
 #include <QImageReader>
 #include <QMarginsF>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QRectF>
 #include <QSet>
 #include <QTimer>
@@ -68,21 +68,6 @@ bool geoTransform(const GeoImageJob &job, double transform[6])
         std::isfinite(sy);
 }
 
-// A fresh name beside path, so the final rename stays on one file system; empty when none
-// was found.
-QString partialNameFor(const QString &path)
-{
-    for (int i = 0; i < 100; ++i) {
-        const QString candidate =
-            QStringLiteral("%1.part%2")
-                .arg(path)
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return QString();
-}
-
 // Writes image (already W x H) as a 4-band byte GeoTIFF with the job's projection and
 // geotransform, through a temporary file beside the target that then replaces it. On failure
 // nothing is left behind, the target is untouched, reason says why for the log and tip, when
@@ -109,13 +94,15 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
         return false;
     }
 
-    const QString partialName = partialNameFor(job.file);
-    if (partialName.isEmpty()) {
-        reason = QStringLiteral("no free temporary name beside the file");
-        tip = QStringLiteral("目标文件夹中无法建立临时文件");
+    // GDAL writes the temporary file beside the target by its name; the safe file syncs it and
+    // renames it into place, and refuses a target that is a device or another non-regular file.
+    ZSafeFile partial(job.file);
+    if (!partial.open(QIODevice::WriteOnly)) {
+        reason = QStringLiteral("the file could not be opened: %1").arg(partial.reason());
+        tip = partial.reason();
         return false;
     }
-    const QByteArray partialPath = QFile::encodeName(partialName);
+    const QByteArray partialPath = QFile::encodeName(partial.temporaryPath());
 
     // GDAL's own messages go to the log through reason, not to standard error.
     CPLPushErrorHandler(CPLQuietErrorHandler);
@@ -127,8 +114,7 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
         tip = QStringLiteral("无法在目标文件夹中创建文件，请检查文件夹是否存在、是否可写");
         CPLPopErrorHandler();
-        QFile::remove(partialName);
-        return false;
+        return false; // the safe file removes its temporary file
     }
 
     // A georeferenced picture without its projection or its geotransform would be placed
@@ -183,13 +169,13 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     }
     CPLPopErrorHandler();
 
-    if (ok) {
-        if (std::rename(partialPath.constData(), QFile::encodeName(job.file).constData()) == 0)
-            return true;
-        reason = QStringLiteral("the finished file could not take the place of the target");
-        tip = QStringLiteral("无法替换目标文件");
-    }
-    QFile::remove(partialName);
+    if (!ok)
+        return false;
+    if (partial.commit())
+        return true;
+    reason = QStringLiteral("the finished file could not take the place of the target: %1")
+                 .arg(partial.reason());
+    tip = partial.reason();
     return false;
 }
 
