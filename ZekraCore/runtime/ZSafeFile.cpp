@@ -128,8 +128,8 @@ bool ZSafeFile::open(OpenMode mode)
     {
         const QMutexLocker lock(&g_safeFailMutex);
         const QString folder = QDir::cleanPath(QFileInfo(m_target).absolutePath());
-        m_failAfter = g_safeFailFolder.isEmpty() || folder == g_safeFailFolder ? g_safeFailAfter
-                                                                                : -1;
+        m_failAfter =
+            g_safeFailFolder.isEmpty() || folder == g_safeFailFolder ? g_safeFailAfter : -1;
     }
     if (m_target.isEmpty()) {
         failWith(ENOENT);
@@ -346,8 +346,8 @@ QString targetProblem(const QString &path)
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)
 {
     ZSafeFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-        file.commit();
+    const bool ok =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!ok) {
         file.cancel();
         if (reason)

@@ -7,6 +7,7 @@
 #include "ZTestPictures.h"
 #include "ZTestRenders.h"
 #include "ZTestSmallDisk.h"
+#include "ZTestZip.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
@@ -20,6 +21,7 @@
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +109,7 @@ private slots:
     void svgOfAPage();
     void pngAt300Dpi();
     void damagedDocumentExportsWhatOpens();
+    void libraryMessagesStayInTheLog();
     void commandLineFailures_data();
     void commandLineFailures();
     void noFailedWriteReportedWritten_data();
@@ -124,6 +127,7 @@ private:
     QTemporaryDir m_files;
     QString m_document;
     QString m_damaged;
+    QString m_badHeader;
 };
 
 void TestZPageExport::initTestCase()
@@ -198,6 +202,26 @@ void TestZPageExport::initTestCase()
     QVERIFY(QDir().mkpath(QFileInfo(m_damaged).path()));
     QVERIFY(document().saveToUrl(QUrl::fromLocalFile(m_damaged), 0, false));
     QVERIFY(QFile::remove(m_files.filePath(QStringLiteral("damaged/image/photo.jpg"))));
+    // Once more, with a PNG whose header chunk declares a width of 0 in the picture's place:
+    // libpng refuses it with a message of its own.
+    m_badHeader = m_files.filePath(QStringLiteral("bad header/index.zis"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_badHeader).path()));
+    QVERIFY(document().saveToUrl(QUrl::fromLocalFile(m_badHeader), 0, false));
+    {
+        QImage dot(1, 1, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && dot.save(&buffer, "PNG"));
+        // Signature (8), length (4), "IHDR" (4), width (4): the width becomes 0, and the
+        // chunk's checksum is made to match.
+        png.replace(16, 4, QByteArray(4, '\0'));
+        const quint32 crc = ZTestZip::crc32(png.mid(12, 17));
+        for (int k = 0; k < 4; ++k)
+            png[29 + k] = char((crc >> (24 - 8 * k)) & 0xff);
+        QFile photo(m_files.filePath(QStringLiteral("bad header/image/photo.jpg")));
+        QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write(png) == png.size());
+    }
 
     // The export reads the file once its page previews are in.
     QVERIFY(document().save(QUrl::fromLocalFile(m_document)));
@@ -390,6 +414,20 @@ void TestZPageExport::damagedDocumentExportsWhatOpens()
              text.out.constData());
     const Run info = runTool(QStringLiteral("pdfinfo"), { pdf });
     QVERIFY2(info.out.contains("Pages:           3"), info.out.constData());
+}
+
+// What a library prints by itself (libpng's "libpng error: ...") goes to the log: standard error
+// holds the program's own messages alone, each beginning with the program's name.
+void TestZPageExport::libraryMessagesStayInTheLog()
+{
+    const QString pdf = m_files.filePath(QStringLiteral("bad header.pdf"));
+    const Run run = runTool(zekraApp(), { QStringLiteral("--export"), pdf, m_badHeader });
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("photo.jpg"), run.err.constData());
+    QVERIFY2(!run.err.contains("libpng"), run.err.constData());
+    const QList<QByteArray> lines = run.err.trimmed().split('\n');
+    for (const QByteArray &line : lines)
+        QVERIFY2(line.startsWith("ZekraApp: "), run.err.constData());
 }
 
 void TestZPageExport::commandLineFailures_data()

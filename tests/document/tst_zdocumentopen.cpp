@@ -282,6 +282,24 @@ void TestZDocumentOpen::partlyDamagedFileIsJudged_data()
     badHeader[20] = char(badHeader.at(20) ^ 0x55);
     QTest::newRow("picture header broken")
         << index + entry(photo, badHeader) << QStringList({ photo }) << photo;
+    // A picture's file that names the document's own index, or whose reference lacks its
+    // closing bracket, is named (the picture entry, now used by nothing, too).
+    const QByteArray indexJson =
+        qUncompress(m_savedBytes.mid(int(entries.first().contentStart),
+                                     int(entries.first().end - entries.first().contentStart)));
+    auto withReference = [&](const QByteArray &reference) {
+        QByteArray json = indexJson;
+        json.replace("url(image/photo.png)", reference);
+        return plain(QByteArray()) + entry(QStringLiteral("index.zis"), json) +
+            entry(photo, pictureBytes);
+    };
+    QTest::newRow("picture names the index")
+        << withReference("url(index.zis)") << QStringList({ photo, QStringLiteral("index.zis") })
+        << photo + QStringLiteral("、index.zis");
+    QTest::newRow("reference without its closing bracket")
+        << withReference("url(image/photo.png")
+        << QStringList({ photo, QStringLiteral("url(image/photo.png") })
+        << photo + QStringLiteral("、url(image/photo.png");
     // Damage the index does not refer to counts too; paths are shown as plain text and short.
     const QString longName =
         QStringLiteral("other/") + QString(50, QLatin1Char('x')) + QStringLiteral(".txt");

@@ -36,9 +36,8 @@ bool writePlain(const QString &path, const QByteArray &bytes)
 // The entries of folder, hidden ones included.
 QStringList entriesOf(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray bytesOf(int size, char fill)
@@ -60,8 +59,8 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("good.zis"));
         QVERIFY(writePlain(target, "old"));
-        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ReadGroup));
+        QVERIFY(QFile::setPermissions(
+            target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
         ZSafeFile file(target);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write("new bytes"), qint64(9));
@@ -139,7 +138,8 @@ private slots:
         QVERIFY(!wrote);
         QVERIFY(!file.commit());
         QCOMPARE(file.errorNumber(), ENOSPC);
-        QVERIFY2(file.reason().startsWith(QStringLiteral("磁盘空间不足")), qPrintable(file.reason()));
+        QVERIFY2(file.reason().startsWith(QStringLiteral("磁盘空间不足")),
+                 qPrintable(file.reason()));
         QCOMPARE(readAll(target), earlier);
         QStringList expected { QStringLiteral("good.zis") };
         if (realDisk)
@@ -190,7 +190,8 @@ private slots:
         writer.write(picture); // some writers report the failure, some do not
         QVERIFY(file.failed());
         QVERIFY(!file.commit());
-        QVERIFY2(file.reason().startsWith(QStringLiteral("磁盘空间不足")), qPrintable(file.reason()));
+        QVERIFY2(file.reason().startsWith(QStringLiteral("磁盘空间不足")),
+                 qPrintable(file.reason()));
         QCOMPARE(readAll(target), earlier);
         QCOMPARE(entriesOf(dir.path()), QStringList { QFileInfo(target).fileName() });
     }

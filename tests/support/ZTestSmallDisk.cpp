@@ -26,8 +26,8 @@ bool ZTestSmallDisk::mount(const QString &folder, int kilobytes, QString *why)
         return false;
     }
     const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
-                options.constData()) != 0) {
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) !=
+        0) {
         *why = QStringLiteral("mounting a tmpfs is not permitted here: %1")
                    .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
