@@ -1119,8 +1119,10 @@ void ZPageExporter::finish(bool ok, const QString &message)
     // Files not committed (a failure, a cancel) are discarded with the job.
     m_job.reset();
     m_running = false;
-    if (!ok)
+    if (!ok) {
+        qWarning().noquote() << "export failed:" << message;
         setProgress(0);
+    }
     emit finished(ok, message);
 }
 
