@@ -356,19 +356,19 @@ ZFavorite *ZResourceCollect::writeFavoriteItem(ZSubCategorize *subCate, ZGrabObj
     }
 
     {
-        QSettings info(folder + QLatin1Char('/') + ZLibraryPaths::FavoriteInfo,
-                       QSettings::IniFormat);
-        info.beginGroup(QStringLiteral("INFO"));
-        info.setValue(QStringLiteral("type"), type);
-        info.setValue(QStringLiteral("categorize"), subCate->name());
-        info.setValue(QStringLiteral("guid"), guid);
-        info.setValue(QStringLiteral("name"), name);
-        info.setValue(QStringLiteral("effect"), hasEffect);
-        info.setValue(QStringLiteral("frame"), hasFrame);
-        info.setValue(QStringLiteral("shape"), hasShapeStyle);
-        info.endGroup();
-        info.sync();
-        if (info.status() != QSettings::NoError) {
+        const bool written = ZSafeWrite::writeSettings(
+            folder + QLatin1Char('/') + ZLibraryPaths::FavoriteInfo, [&](QSettings &info) {
+                info.beginGroup(QStringLiteral("INFO"));
+                info.setValue(QStringLiteral("type"), type);
+                info.setValue(QStringLiteral("categorize"), subCate->name());
+                info.setValue(QStringLiteral("guid"), guid);
+                info.setValue(QStringLiteral("name"), name);
+                info.setValue(QStringLiteral("effect"), hasEffect);
+                info.setValue(QStringLiteral("frame"), hasFrame);
+                info.setValue(QStringLiteral("shape"), hasShapeStyle);
+                info.endGroup();
+            });
+        if (!written) {
             qWarning() << "the favourite information in" << folder << "could not be written";
             return fail();
         }
@@ -543,24 +543,27 @@ bool ZResourceCollect::collectDocumentAsTemplate(const QString &name, const QStr
     }
 
     {
-        QSettings info(templateFolder + QLatin1Char('/') + ZLibraryPaths::FavoriteInfo,
-                       QSettings::IniFormat);
-        info.beginGroup(QStringLiteral("INFO"));
-        info.setValue(QStringLiteral("type"), int(ZFavorite::FT_DOCUMENT));
-        info.setValue(QStringLiteral("categorize"), templateSub->name());
-        info.setValue(QStringLiteral("guid"), templateGuid);
-        info.setValue(QStringLiteral("name"), name);
-        info.endGroup();
-        info.sync();
-        QSettings favority(templateFolder + QLatin1Char('/') + ZLibraryPaths::FavoriteFile,
-                           QSettings::IniFormat);
-        favority.beginGroup(QStringLiteral("INFO"));
-        favority.setValue(QStringLiteral("MainStage"), mainFavorite->guid());
-        favority.setValue(QStringLiteral("SubStageCategorize"), stageGuid);
-        favority.setValue(QStringLiteral("UniformSwitcher"), doc->uniformSwitcher());
-        favority.endGroup();
-        favority.sync();
-        if (info.status() != QSettings::NoError || favority.status() != QSettings::NoError) {
+        const bool infoWritten = ZSafeWrite::writeSettings(
+            templateFolder + QLatin1Char('/') + ZLibraryPaths::FavoriteInfo, [&](QSettings &info) {
+                info.beginGroup(QStringLiteral("INFO"));
+                info.setValue(QStringLiteral("type"), int(ZFavorite::FT_DOCUMENT));
+                info.setValue(QStringLiteral("categorize"), templateSub->name());
+                info.setValue(QStringLiteral("guid"), templateGuid);
+                info.setValue(QStringLiteral("name"), name);
+                info.endGroup();
+            });
+        const bool favorityWritten =
+            infoWritten &&
+            ZSafeWrite::writeSettings(
+                templateFolder + QLatin1Char('/') + ZLibraryPaths::FavoriteFile,
+                [&](QSettings &favority) {
+                    favority.beginGroup(QStringLiteral("INFO"));
+                    favority.setValue(QStringLiteral("MainStage"), mainFavorite->guid());
+                    favority.setValue(QStringLiteral("SubStageCategorize"), stageGuid);
+                    favority.setValue(QStringLiteral("UniformSwitcher"), doc->uniformSwitcher());
+                    favority.endGroup();
+                });
+        if (!favorityWritten) {
             qWarning() << "the document template in" << templateFolder << "could not be written";
             return fail();
         }

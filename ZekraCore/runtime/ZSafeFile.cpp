@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSettings>
+#include <QStringList>
 
 #include <cerrno>
 #include <climits>
@@ -44,6 +46,11 @@ QString safeNotOpenText()
 QString safeCancelledText()
 {
     return QStringLiteral("写入被取消");
+}
+
+QString safeReadBackText()
+{
+    return QStringLiteral("写入的内容读回时不一致");
 }
 // chinese-texts: end
 
@@ -388,6 +395,95 @@ bool copyFile(const QString &source, const QString &target, QString *reason)
             *reason = cause;
     }
     return ok;
+}
+
+bool writeSettings(const QString &path, const std::function<void(QSettings &settings)> &fill,
+                   QString *reason)
+{
+    QString cause;
+    const QString problem = targetProblem(path);
+    const QString target = safeFinalPath(QFileInfo(path).absoluteFilePath());
+    // A scratch name beside the file: a safe file's temporary file, taken over.
+    QString scratch;
+    {
+        ZSafeFile reserve(target);
+        if (!problem.isEmpty() || !reserve.open(QIODevice::WriteOnly)) {
+            cause = problem.isEmpty() ? reserve.reason() : problem;
+        } else if (QFileInfo::exists(target)) {
+            QFile old(target);
+            QByteArray bytes;
+            if (old.open(QIODevice::ReadOnly))
+                bytes = old.readAll();
+            if (old.error() != QFileDevice::NoError)
+                cause = ZErrorReason::ofFile(old, ZErrorReason::Access::Read);
+            else if (reserve.write(bytes) != bytes.size())
+                cause = reserve.reason();
+        }
+        if (cause.isEmpty()) {
+            scratch = reserve.temporaryPath() + QStringLiteral(".ini");
+            if (::rename(QFile::encodeName(reserve.temporaryPath()).constData(),
+                         QFile::encodeName(scratch).constData()) != 0) {
+                cause = ZErrorReason::ofErrno(errno, ZErrorReason::Access::Write);
+                scratch.clear();
+            }
+        }
+    }
+    QStringList keys;
+    bool settingsWritten = false;
+    if (cause.isEmpty()) {
+        QSettings settings(scratch, QSettings::IniFormat);
+        fill(settings);
+        settings.sync();
+        keys = settings.allKeys();
+        settingsWritten = settings.status() == QSettings::NoError;
+    }
+    if (cause.isEmpty()) {
+        // What reached the file is read back as text (a second QSettings would be served from
+        // Qt's cache of the file): every key is one line "key=value", and the file ends with a
+        // whole line. A write that ran out of room shows here.
+        QFile back(scratch);
+        int lines = 0;
+        bool whole = back.open(QIODevice::ReadOnly);
+        const QByteArray text = whole ? back.readAll() : QByteArray();
+        whole = whole && back.error() == QFileDevice::NoError &&
+            (keys.isEmpty() || text.endsWith('\n'));
+        for (const QByteArray &line : text.split('\n')) {
+            if (!line.isEmpty() && !line.startsWith('[') && line.contains('='))
+                ++lines;
+        }
+        if (!settingsWritten || !whole || lines != keys.size()) {
+            // QSettings does not say why: a probe of the size of a settings file, written
+            // beside it and discarded, gives the system's reason (a full disk, for one).
+            ZSafeFile probe(target);
+            const QByteArray bytes(qMax(64 * 1024, text.size() * 2), ' ');
+            if (probe.open(QIODevice::WriteOnly) && probe.write(bytes) == bytes.size() &&
+                ::fsync(probe.handle()) == 0)
+                cause = safeReadBackText();
+            else
+                cause = probe.reason().isEmpty() ? safeReadBackText() : probe.reason();
+        }
+    }
+    if (cause.isEmpty()) {
+        const int fd = ::open(QFile::encodeName(scratch).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            cause = ZErrorReason::ofErrno(errno, ZErrorReason::Access::Write);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (cause.isEmpty() &&
+        ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(target).constData()) !=
+            0)
+        cause = ZErrorReason::ofErrno(errno, ZErrorReason::Access::Write);
+    if (!cause.isEmpty()) {
+        if (!scratch.isEmpty())
+            ::unlink(QFile::encodeName(scratch).constData());
+        qWarning() << "can't write the settings" << path << cause;
+        if (reason)
+            *reason = cause;
+        return false;
+    }
+    safeSyncFolderOf(target);
+    return true;
 }
 
 } // namespace ZSafeWrite

@@ -7,6 +7,10 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
+
+class QSettings;
+
 // A file that is written in full or not at all.
 //
 // The bytes go to a new temporary file in the target's folder (".zekra-XXXXXX.tmp"); every
@@ -62,6 +66,8 @@ public:
     QString reason() const { return m_reason; }
     // The system's error number of the failure (0 when there was none or it came from fail()).
     int errorNumber() const { return m_errno; }
+    // The temporary file's descriptor while open, else -1.
+    int handle() const { return m_fd; }
 
     bool isSequential() const override { return false; }
     qint64 size() const override;
@@ -100,6 +106,16 @@ ZEKRACORE_EXPORT bool writeFile(const QString &path, const QByteArray &bytes,
 // source cannot be read or target cannot be written; the file at target is then unchanged.
 ZEKRACORE_EXPORT bool copyFile(const QString &source, const QString &target,
                                QString *reason = nullptr);
+
+// Writes an INI file through QSettings without trusting QSettings' own write (it goes through
+// QSaveFile, whose commit in Qt 5.15 reports success for a file whose buffered end failed to
+// reach a full disk):
+// the file at path (when there is one) is copied beside it, fill changes the copy through a
+// QSettings, the copy is read back and compared key by key, synced, and only then renamed over
+// path. False, with reason (when given), on any failure; the file at path is then unchanged.
+ZEKRACORE_EXPORT bool writeSettings(const QString &path,
+                                    const std::function<void(QSettings &settings)> &fill,
+                                    QString *reason = nullptr);
 
 } // namespace ZSafeWrite
 

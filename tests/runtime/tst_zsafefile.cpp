@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -239,6 +240,58 @@ private slots:
             QVERIFY(isNullDeviceNode(node));
         if (kind.endsWith(QLatin1String("link")))
             QVERIFY(QFileInfo(target).isSymLink());
+    }
+
+    // Settings files: the keys already there stay, the new ones are added; onto a full disk,
+    // also one with room for the copy of the old file alone, nothing changes.
+    void settingsFiles_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("room") << false << qint64(0);
+        QTest::newRow("full tmpfs") << true << qint64(0);
+        // Room for the copy of the old file, none for what QSettings writes.
+        QTest::newRow("full once copied") << true << qint64(4096);
+    }
+    void settingsFiles()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(qint64, room);
+        QTemporaryDir dir;
+        ZTestSmallDisk disk;
+        QString why;
+        if (!disk.mount(dir.filePath(QStringLiteral("disk")), 128, &why))
+            QSKIP(qPrintable(why));
+        const QString path = disk.path() + QStringLiteral("/info.ini");
+        QVERIFY(ZSafeWrite::writeSettings(path, [](QSettings &settings) {
+            settings.setValue(QStringLiteral("INFO/guid"), QStringLiteral("{1234}"));
+            settings.setValue(QStringLiteral("INFO/name"), QStringLiteral("旧名称"));
+        }));
+        const QByteArray earlier = readAll(path);
+        if (fullDisk)
+            QVERIFY(disk.fill(room));
+        QString reason;
+        const bool written = ZSafeWrite::writeSettings(
+            path,
+            [](QSettings &settings) {
+                settings.setValue(QStringLiteral("INFO/name"), QStringLiteral("新名称"));
+                settings.setValue(QStringLiteral("INFO/type"), 3);
+            },
+            &reason);
+        QStringList expected { QStringLiteral("info.ini") };
+        if (fullDisk) {
+            QVERIFY(!written);
+            QVERIFY2(reason.startsWith(QStringLiteral("磁盘空间不足")), qPrintable(reason));
+            QCOMPARE(readAll(path), earlier);
+            expected.prepend(QStringLiteral("filler"));
+        } else {
+            QVERIFY2(written, qPrintable(reason));
+            const QSettings back(path, QSettings::IniFormat);
+            QCOMPARE(back.value(QStringLiteral("INFO/guid")).toString(), QStringLiteral("{1234}"));
+            QCOMPARE(back.value(QStringLiteral("INFO/name")).toString(), QStringLiteral("新名称"));
+            QCOMPARE(back.value(QStringLiteral("INFO/type")).toInt(), 3);
+        }
+        QCOMPARE(entriesOf(disk.path()), expected);
     }
 
     void linkToRegularFileStays()
