@@ -350,6 +350,17 @@ QString targetProblem(const QString &path)
     return safeTargetProblem(safeFinalPath(QFileInfo(path).absoluteFilePath()), &mode);
 }
 
+QString probeWriteFailure(const QString &path)
+{
+    ZSafeFile probe(path);
+    const QByteArray bytes(64 * 1024, ' ');
+    if (!probe.open(QIODevice::WriteOnly) || probe.write(bytes) != bytes.size())
+        return probe.reason();
+    if (::fsync(probe.handle()) != 0)
+        return ZErrorReason::ofErrno(errno, ZErrorReason::Access::Write);
+    return QString();
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)
 {
     ZSafeFile file(path);
@@ -452,15 +463,10 @@ bool writeSettings(const QString &path, const std::function<void(QSettings &sett
                 ++lines;
         }
         if (!settingsWritten || !whole || lines != keys.size()) {
-            // QSettings does not say why: a probe of the size of a settings file, written
-            // beside it and discarded, gives the system's reason (a full disk, for one).
-            ZSafeFile probe(target);
-            const QByteArray bytes(qMax(64 * 1024, text.size() * 2), ' ');
-            if (probe.open(QIODevice::WriteOnly) && probe.write(bytes) == bytes.size() &&
-                ::fsync(probe.handle()) == 0)
+            // QSettings does not say why: a probe gives the system's reason.
+            cause = probeWriteFailure(target);
+            if (cause.isEmpty())
                 cause = safeReadBackText();
-            else
-                cause = probe.reason().isEmpty() ? safeReadBackText() : probe.reason();
         }
     }
     if (cause.isEmpty()) {

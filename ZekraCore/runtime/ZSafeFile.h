@@ -97,6 +97,12 @@ namespace ZSafeWrite {
 // regular file, also through a link), in words for the user; empty when it can.
 ZEKRACORE_EXPORT QString targetProblem(const QString &path);
 
+// Why a file beside path cannot be written now, for a writer that failed without saying why (a
+// library): a probe of 64 KB is written and synced beside path through a ZSafeFile and
+// discarded, and its failure's reason is given ("磁盘空间不足（…）"); empty when the probe was
+// written.
+ZEKRACORE_EXPORT QString probeWriteFailure(const QString &path);
+
 // Writes bytes to path through a ZSafeFile. False, with reason (when given), on any failure;
 // the file at path is then unchanged.
 ZEKRACORE_EXPORT bool writeFile(const QString &path, const QByteArray &bytes,

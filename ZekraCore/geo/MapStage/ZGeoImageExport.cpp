@@ -112,7 +112,9 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     if (!dataset) {
         reason = QStringLiteral("the file could not be created: %1")
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
-        tip = QStringLiteral("无法在目标文件夹中创建文件，请检查文件夹是否存在、是否可写");
+        tip = ZSafeWrite::probeWriteFailure(job.file);
+        if (tip.isEmpty())
+            tip = QStringLiteral("无法在目标文件夹中创建文件，请检查文件夹是否存在、是否可写");
         CPLPopErrorHandler();
         return false; // the safe file removes its temporary file
     }
@@ -169,8 +171,13 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     }
     CPLPopErrorHandler();
 
-    if (!ok)
+    if (!ok) {
+        // GDAL's own message rarely says why a write failed: a probe beside the file does.
+        const QString cause = ZSafeWrite::probeWriteFailure(job.file);
+        if (!cause.isEmpty())
+            tip = cause;
         return false;
+    }
     if (partial.commit())
         return true;
     reason = QStringLiteral("the finished file could not take the place of the target: %1")
