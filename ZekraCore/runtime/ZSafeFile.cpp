@@ -150,6 +150,11 @@ bool ZSafeFile::open(OpenMode mode)
         qWarning() << "refusing to write" << m_target << "(not a regular file)";
         return false;
     }
+    // A file the user may not write is not replaced either (as QSaveFile refuses it).
+    if (existingMode >= 0 && ::access(QFile::encodeName(m_final).constData(), W_OK) != 0) {
+        failWith(errno);
+        return false;
+    }
     const QString folder = QFileInfo(m_final).absolutePath();
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {

@@ -22,8 +22,9 @@ class QSettings;
 //
 // The target is refused at open() when it names a folder, a device, a pipe, a socket or
 // another file that is not a regular file, also through a symbolic link: such a target is
-// never written to or replaced. A link to a regular file is kept, and the file it points to
-// is replaced. A replaced file keeps its permission bits; a new one gets 0666 less the umask.
+// never written to or replaced, nor is a file the user may not write. A link to a regular file
+// is kept, and the file it points to is replaced. A replaced file keeps its permission bits; a
+// new one gets 0666 less the umask.
 //
 // Writers that need a file name rather than a device (a library that opens the file itself)
 // write to temporaryPath() after open() and report their own failure with fail().
