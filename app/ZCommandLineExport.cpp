@@ -1,5 +1,7 @@
 #include "ZCommandLineExport.h"
 
+#include "ZLibraryOutput.h"
+
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -7,6 +9,8 @@
 #include "editing/ZPageExporter.h"
 #include "geo/MapStage/ZGeoImageExport.h"
 #include "geo/MapStage/ZMapStage.h"
+#include "runtime/Globals.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 
 #include <QElapsedTimer>
@@ -35,18 +39,27 @@ const QString kPagePictureOption = QStringLiteral("--page-picture");
 
 void printError(const QString &text)
 {
-    std::fprintf(stderr, "ZekraApp: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    FILE *stream = ZLibraryOutput::programStream();
+    std::fprintf(stream, "ZekraApp: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stream);
 }
 
 // While an export runs the program prints only errors: the core's and Qt's debug lines,
 // notes and warnings are dropped, critical and fatal messages still reach standard error. A
 // fatal error ends the export at once with its message and exit code kExportFailed: the export
-// has failed, and a core dump would only fill the user's folder.
-void exportMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+// has failed, and a core dump would only fill the user's folder. The image and other plugins'
+// messages (Qt's logging categories "qt.*", such as the TIFF writer's "TIFFAppendToStrip: Write
+// error") are the libraries' own words: the program says what failed in its own message.
+void exportMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtCriticalMsg && type != QtFatalMsg)
         return;
+    if (type == QtCriticalMsg && context.category &&
+        std::strncmp(context.category, "qt.", 3) == 0) {
+        // C's stderr stream is the log while the export runs (ZLibraryOutput).
+        std::fprintf(stderr, "%s: %s\n", context.category, message.toLocal8Bit().constData());
+        return;
+    }
     printError(message);
     if (type == QtFatalMsg)
         std::_Exit(kExportFailed);
@@ -279,6 +292,8 @@ int zekraRunExportCommand(const QStringList &arguments)
 
     int exitCode = kExportDone;
     {
+        // What libraries print by themselves goes to the log, not beside these messages.
+        const ZLibraryOutput libraryOutput(g_logger ? g_logger->logFilePath() : QString());
         ZDocument &doc = document();
         QStringList warnings;
         const QMetaObject::Connection warningWatch =
@@ -319,7 +334,9 @@ int zekraRunExportCommand(const QStringList &arguments)
             printError(QStringLiteral("无法读取文档“%1”：%2")
                            .arg(command.document, warnings.join(QStringLiteral("；"))));
             // chinese-texts: end
-            exitCode = kExportDocumentUnreadable;
+            // A temporary folder that cannot be written is a write failure, not a damaged file.
+            exitCode =
+                doc.lastOpenFailedOnTemporaryFolder() ? kExportFailed : kExportDocumentUnreadable;
         } else if (!sheets.isEmpty()) {
             if (!damage.isEmpty() || !warnings.isEmpty())
                 printError(leftOutText.arg(command.document,

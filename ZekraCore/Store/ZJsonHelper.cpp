@@ -3,13 +3,13 @@
 #include "Store/ZPackage.h"
 #include "Store/ZUserRecord.h"
 #include "editing/ZBinaryJson.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QMetaProperty>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <atomic>
@@ -47,7 +47,7 @@ QStringList ZJsonHelper::toStringList(const QJsonValue &value)
 bool ZJsonHelper::saveJson(const QJsonObject &json, const QString &path, bool text, int head,
                            int tail)
 {
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failSave();
     // The temporary file takes the mode before any byte goes in; the rename keeps it.

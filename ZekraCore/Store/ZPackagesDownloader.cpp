@@ -6,6 +6,7 @@
 #include "Store/ZPackage.h"
 #include "Store/ZPackageDownloadCell.h"
 #include "Store/ZUser.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 
 namespace {
 const QString kInstallsPath = QStringLiteral("/api/v1/store/packages/installs/");
@@ -54,7 +54,7 @@ bool writeFreeInstalls(const QList<qlonglong> &ids)
         array.append(double(id));
     const QByteArray bytes =
         QJsonDocument(QJsonObject { { QStringLiteral("packages"), array } }).toJson();
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         qWarning() << "the free installs to record cannot be written";

@@ -11,7 +11,7 @@ class ZUserRecord;
 
 // The users remembered on this machine and their file "userConfig.dat": five bytes "a", the
 // Qt binary JSON {"hardId", "users":[records]}, ten bytes "z". A file made on another machine
-// (another "hardId") is not used. The file is written whole through QSaveFile, readable by its
+// (another "hardId") is not used. The file is written whole through ZSafeFile, readable by its
 // owner only. A record's "password" member is always written empty; a remembered login keeps
 // the server's login token in the member "token".
 //

@@ -467,8 +467,11 @@ bool ZDocument::prepareOpen(const QUrl &url)
     QString reason;
     const bool ok = zss::readIndex(url, true, 0, 100, prepared->index, &reason);
     finishOpenProgress();
+    m_openFailedOnTemporaryFolder = !ok && prepared->index.temporaryFolderFailed;
     if (!ok) {
-        removeRecentDocument(url.toLocalFile());
+        // A document that could not be unpacked for want of room stays in the recent list.
+        if (!m_openFailedOnTemporaryFolder)
+            removeRecentDocument(url.toLocalFile());
         showWarning(reason);
         return false;
     }

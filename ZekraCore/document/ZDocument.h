@@ -67,6 +67,9 @@ public:
     // same url loads what was read here, without reading the file again; a later prepareOpen(),
     // discardPreparedOpen() or close() drops it.
     Q_INVOKABLE bool prepareOpen(const QUrl &url);
+    // True when the last prepareOpen() failed because the temporary folder could not be
+    // written ("临时文件夹无法写入：…"): the file itself was not found at fault.
+    bool lastOpenFailedOnTemporaryFolder() const { return m_openFailedOnTemporaryFolder; }
     // What of the file prepareOpen() read for url would not open: the paths of the entries
     // that are damaged, above a limit, doubled or used by nothing (left packed), the
     // references that name no file, and the files the index names that are missing or whose
@@ -308,6 +311,7 @@ private:
     // as they were read.
     QJsonObject m_explorerReference;
     std::unique_ptr<PreparedOpen> m_preparedOpen;
+    bool m_openFailedOnTemporaryFolder = false;
     // The folder the open document was unpacked into, and those of closed documents that the
     // clipboard may still refer to; removed at a later close and with the document.
     QString m_unpackedFolder;

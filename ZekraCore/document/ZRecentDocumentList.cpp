@@ -1,6 +1,7 @@
 #include "document/ZRecentDocumentList.h"
 
 #include "document/ZRecentDocument.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
-#include <QSaveFile>
 #include <QVariantMap>
 
 namespace {
@@ -97,7 +97,7 @@ bool ZRecentDocumentList::save(const QString &path) const
     }
     // Written beside the old list and renamed over it, so a failed or interrupted write
     // leaves the previous list whole.
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // A failed write makes commit() discard the temporary file and report false.

@@ -13,6 +13,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZHelpers.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZShape.h"
@@ -28,9 +29,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,8 +68,13 @@ QUrl writeTemporaryPicture(const QImage &picture)
                                             QStringLiteral("png"));
     if (path.isEmpty())
         return QUrl();
+    // The buffered end of the picture reaches the file only at the flush and the close: a
+    // failure there (a full disk) fails the write too.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG")) {
+    const bool written = file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") &&
+        file.flush() && ::fsync(file.handle()) == 0;
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
         file.remove();
         return QUrl();
     }
@@ -84,7 +91,7 @@ QUrl writePicture(const QImage &picture, const QUrl &url)
     if (path.isEmpty())
         return QUrl();
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         !picture.save(&file, format.constData(), imageWriteQuality(QString::fromLatin1(format))) ||
         !file.commit())

@@ -1,11 +1,12 @@
 #include "editing/ZMaskImage.h"
 
+#include "runtime/ZSafeFile.h"
+
 #include <QColor>
 #include <QDebug>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
-#include <QSaveFile>
 #include <QVector>
 
 namespace {
@@ -67,7 +68,7 @@ bool makeMaskImage(const QString &source, const QString &target)
         }
     }
 
-    QSaveFile file(target);
+    ZSafeFile file(target);
     if (!file.open(QIODevice::WriteOnly) || !mask.save(&file, "PNG") || !file.commit()) {
         qWarning() << "cannot write the mask image" << target;
         return false;

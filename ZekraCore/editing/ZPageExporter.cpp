@@ -1,8 +1,10 @@
 #include "editing/ZPageExporter.h"
 
+#include "document/ZDefaultNames.h"
+#include "document/ZSymbol.h"
 #include "editing/ZCairoPdfDevice.h"
-
 #include "runtime/ZHelpers.h"
+#include "runtime/ZSafeFile.h"
 #include "visuals/ZPageViewHost.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -28,7 +30,6 @@
 #include <QQuickRenderControl>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
-#include <QSaveFile>
 #include <QSet>
 #include <QSharedPointer>
 #include <QSvgGenerator>
@@ -180,18 +181,36 @@ void collectRasters(QQuickItem *item, QQuickItem *page, const QSet<const QQuickI
         collectRasters(child, page, hidden, out);
 }
 
-// The name of the symbol an item belongs to, or its class.
+// Why a picture writer failed when its file did not (the file's own failure names a full disk
+// or a missing permission itself).
+// chinese-texts: begin
+QString writerFailure(const QImageWriter &writer)
+{
+    switch (writer.error()) {
+    case QImageWriter::DeviceError:
+        return QStringLiteral("写入文件时出错");
+    case QImageWriter::UnsupportedFormatError:
+        return QStringLiteral("不支持这种图片格式");
+    case QImageWriter::InvalidImageError:
+        return QStringLiteral("图片无效，无法写入");
+    case QImageWriter::UnknownError:
+        break;
+    }
+    return QStringLiteral("图片编码失败");
+}
+// chinese-texts: end
+
+// The name of the symbol an item belongs to, or the word of its kind ("形状", "画布"): the
+// user knows the visual by these, never by the class of an item inside it.
 QString itemDescription(const QQuickItem *item)
 {
     for (const QQuickItem *at = item; at; at = at->parentItem()) {
-        if (at->inherits("ZSymbol")) {
-            const QString name = at->property("name").toString();
-            if (!name.isEmpty())
-                return name;
-            break;
+        if (const auto *symbol = qobject_cast<const ZSymbol *>(at)) {
+            const QString name = symbol->property("name").toString();
+            return name.isEmpty() ? ZDefaultNames::symbolWord(symbol) : name;
         }
     }
-    return QString::fromLatin1(item->metaObject()->className());
+    return ZDefaultNames::word(ZDefaultNames::Kind::Other);
 }
 
 struct PaintContext
@@ -550,7 +569,7 @@ struct ZPageExporter::Job
     QStringList leftOut;
 
     // Every file written so far, committed only once all are complete.
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::unique_ptr<ZSafeFile>> files;
     std::unique_ptr<ZCairoPdfDevice> pdf;
     std::unique_ptr<QPainter> pdfPainter;
 
@@ -670,9 +689,10 @@ bool ZPageExporter::start(const QList<QQuickItem *> &pages, const QList<int> &pa
     const int fileCount = format == Pdf ? 1 : pages.size();
     for (int i = 0; i < fileCount; ++i) {
         const QString filePath = several ? numberedPath(path, pageNumbers.at(i)) : path;
-        auto file = std::make_unique<QSaveFile>(filePath);
-        if (!file->open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("无法写入“%1”：%2").arg(filePath, file->errorString()));
+        // A device, a pipe or a folder at the name (also through a link) is refused here.
+        auto file = std::make_unique<ZSafeFile>(filePath);
+        if (!file->open(QIODevice::ReadWrite))
+            return fail(QStringLiteral("无法写入“%1”：%2").arg(filePath, file->reason()));
         job->files.push_back(std::move(file));
     }
     if (format == Pdf) {
@@ -797,8 +817,11 @@ void ZPageExporter::step()
         return;
     }
     case Job::Commit: {
+        // Every file is complete and on the disk before the first replaces its target; a write
+        // that failed anywhere (the writers do not all report one) leaves every target as it was.
         if (job->pdfPainter) {
-            job->pdfPainter->end();
+            if (!job->pdfPainter->end())
+                job->files.front()->fail(QStringLiteral("PDF 无法完成"));
             job->pdfPainter.reset();
         }
         if (job->pdf) {
@@ -811,10 +834,16 @@ void ZPageExporter::step()
             }
         }
         for (const auto &file : job->files) {
+            if (file->failed()) {
+                finish(false,
+                       QStringLiteral("无法写入“%1”：%2").arg(file->fileName(), file->reason()));
+                return;
+            }
+        }
+        for (const auto &file : job->files) {
             if (!file->commit()) {
-                finish(
-                    false,
-                    QStringLiteral("无法写入“%1”：%2").arg(file->fileName(), file->errorString()));
+                finish(false,
+                       QStringLiteral("无法写入“%1”：%2").arg(file->fileName(), file->reason()));
                 return;
             }
         }
@@ -1005,7 +1034,7 @@ bool ZPageExporter::paintCurrent()
         paintPage(painter, page, job->rasters, &leftOut, hidden);
         painter->restore();
     } else if (job->format == Svg) {
-        QSaveFile *file = job->files.at(job->index).get();
+        ZSafeFile *file = job->files.at(job->index).get();
         const QSize size(qMax(1, qRound(pageSize.width())), qMax(1, qRound(pageSize.height())));
         QSvgGenerator generator;
         generator.setOutputDevice(file);
@@ -1070,13 +1099,16 @@ bool ZPageExporter::paintCurrent()
             const int dotsPerMeter = qRound(job->dpi / 0.0254);
             job->picture.setDotsPerMeterX(dotsPerMeter);
             job->picture.setDotsPerMeterY(dotsPerMeter);
-            QSaveFile *file = job->files.at(job->index).get();
+            ZSafeFile *file = job->files.at(job->index).get();
             QImageWriter writer(file, writerFormat(job->format));
             writer.setQuality(imageWriteQuality(QString::fromLatin1(writerFormat(job->format))));
-            if (!writer.write(job->picture)) {
-                finish(
-                    false,
-                    QStringLiteral("无法写入“%1”：%2").arg(file->fileName(), writer.errorString()));
+            // The file's own failure names the cause (a full disk); the writer's text is only
+            // "Unknown error" then.
+            if (!writer.write(job->picture) || file->failed()) {
+                finish(false,
+                       QStringLiteral("无法写入“%1”：%2")
+                           .arg(file->fileName(),
+                                file->failed() ? file->reason() : writerFailure(writer)));
                 return false;
             }
             job->picture = QImage();
@@ -1097,8 +1129,10 @@ void ZPageExporter::finish(bool ok, const QString &message)
     // Files not committed (a failure, a cancel) are discarded with the job.
     m_job.reset();
     m_running = false;
-    if (!ok)
+    if (!ok) {
+        qWarning().noquote() << "export failed:" << message;
         setProgress(0);
+    }
     emit finished(ok, message);
 }
 

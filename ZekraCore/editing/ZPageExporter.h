@@ -35,11 +35,14 @@ class QTimerEvent;
 // that no shown window renders is laid out for the export under an invisible holder inside the host
 // item's window (the page view's by default), as the grab service does, and put back afterwards.
 //
-// Every file is written through QSaveFile: a failed or cancelled export leaves no file behind
-// and no earlier file of the same name changed. Pictures larger than one tile are painted tile
-// by tile (kTileSide square), one tile per turn of the event loop: memory holds the finished
-// picture (4 bytes a pixel up to kOpaqueAbovePixels pixels, above that 3 bytes a pixel, opaque
-// on white) and one tile; the image writers need the whole picture at once.
+// Every file is written through ZSafeFile (a temporary file beside the target, synced to the
+// disk and renamed into place once every page is written): a failed or cancelled export
+// leaves no file behind and no earlier file of the same name changed, whether the writer or
+// the disk failed, and a target that is a device or another non-regular file is refused. Pictures
+// larger than one tile are painted tile by tile (kTileSide square), one tile per turn of the event
+// loop: memory holds the finished picture (4 bytes a pixel up to kOpaqueAbovePixels pixels, above
+// that 3 bytes a pixel, opaque on white) and one tile; the image writers need the whole picture at
+// once.
 //
 // GUI thread only; one export at a time per exporter.
 class ZEKRACORE_EXPORT ZPageExporter : public QObject

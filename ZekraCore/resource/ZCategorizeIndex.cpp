@@ -17,6 +17,7 @@
 #include "resource/ZLibraryPaths.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -28,7 +29,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -167,7 +167,7 @@ bool backUpDamagedIndex(const QString &indexPath)
     // A link in the backup's place is replaced, never written through.
     if (QFileInfo(backupPath).isSymLink())
         QFile::remove(backupPath);
-    QSaveFile backup(backupPath);
+    ZSafeFile backup(backupPath);
     if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() ||
         !backup.commit()) {
         qWarning() << "the damaged category index" << indexPath << "could not be kept";
@@ -386,7 +386,7 @@ bool writeCategorizeIndex(ZCategorize *category)
     // A link in the index's place is replaced, never written through.
     if (QFileInfo(indexPath).isSymLink())
         QFile::remove(indexPath);
-    QSaveFile file(indexPath);
+    ZSafeFile file(indexPath);
     const QByteArray bytes = QJsonDocument(index).toJson(QJsonDocument::Indented);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         qWarning() << "the category index" << indexPath

@@ -37,6 +37,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZMath.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 #include "visuals/ShapeAttributeEditor/ZShapeStyleIcon.h"
@@ -52,7 +53,6 @@
 #include <QPainter>
 #include <QPointF>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSettings>
 #include <QVariantMap>
 
@@ -163,7 +163,8 @@ bool copyNewFile(const QString &from, const QString &to)
 {
     if (from.isEmpty() || !QFileInfo(from).isFile())
         return false;
-    if (!QFile::copy(from, to)) {
+    const QFileInfo target(to);
+    if (target.exists() || target.isSymLink() || !ZSafeWrite::copyFile(from, to)) {
         qWarning() << "could not copy" << from << "to" << to;
         return false;
     }
@@ -279,7 +280,7 @@ void takeBorderImageSettings(ZPhotoFrameItem *item, const QObject *attribute)
 // Writes bytes to path through a temporary file.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
@@ -355,19 +356,19 @@ ZFavorite *ZResourceCollect::writeFavoriteItem(ZSubCategorize *subCate, ZGrabObj
     }
 
     {
-        QSettings info(folder + QLatin1Char('/') + ZLibraryPaths::FavoriteInfo,
-                       QSettings::IniFormat);
-        info.beginGroup(QStringLiteral("INFO"));
-        info.setValue(QStringLiteral("type"), type);
-        info.setValue(QStringLiteral("categorize"), subCate->name());
-        info.setValue(QStringLiteral("guid"), guid);
-        info.setValue(QStringLiteral("name"), name);
-        info.setValue(QStringLiteral("effect"), hasEffect);
-        info.setValue(QStringLiteral("frame"), hasFrame);
-        info.setValue(QStringLiteral("shape"), hasShapeStyle);
-        info.endGroup();
-        info.sync();
-        if (info.status() != QSettings::NoError) {
+        const bool written = ZSafeWrite::writeSettings(
+            folder + QLatin1Char('/') + ZLibraryPaths::FavoriteInfo, [&](QSettings &info) {
+                info.beginGroup(QStringLiteral("INFO"));
+                info.setValue(QStringLiteral("type"), type);
+                info.setValue(QStringLiteral("categorize"), subCate->name());
+                info.setValue(QStringLiteral("guid"), guid);
+                info.setValue(QStringLiteral("name"), name);
+                info.setValue(QStringLiteral("effect"), hasEffect);
+                info.setValue(QStringLiteral("frame"), hasFrame);
+                info.setValue(QStringLiteral("shape"), hasShapeStyle);
+                info.endGroup();
+            });
+        if (!written) {
             qWarning() << "the favourite information in" << folder << "could not be written";
             return fail();
         }
@@ -409,8 +410,9 @@ void ZResourceCollect::onFavoriteIconGrabbed(void *, QVariant &argument)
 {
     const QStringList paths = argument.toStringList();
     if (argument.canConvert<QStringList>() && paths.size() == 2 && !paths.at(1).isEmpty() &&
-        QFileInfo(paths.at(0)).isFile())
-        QFile::copy(paths.at(0), paths.at(1));
+        QFileInfo(paths.at(0)).isFile() && !QFileInfo::exists(paths.at(1)) &&
+        !QFileInfo(paths.at(1)).isSymLink())
+        ZSafeWrite::copyFile(paths.at(0), paths.at(1));
     emit resourceChanged();
 }
 // --- end of the favourite writer ---
@@ -541,24 +543,27 @@ bool ZResourceCollect::collectDocumentAsTemplate(const QString &name, const QStr
     }
 
     {
-        QSettings info(templateFolder + QLatin1Char('/') + ZLibraryPaths::FavoriteInfo,
-                       QSettings::IniFormat);
-        info.beginGroup(QStringLiteral("INFO"));
-        info.setValue(QStringLiteral("type"), int(ZFavorite::FT_DOCUMENT));
-        info.setValue(QStringLiteral("categorize"), templateSub->name());
-        info.setValue(QStringLiteral("guid"), templateGuid);
-        info.setValue(QStringLiteral("name"), name);
-        info.endGroup();
-        info.sync();
-        QSettings favority(templateFolder + QLatin1Char('/') + ZLibraryPaths::FavoriteFile,
-                           QSettings::IniFormat);
-        favority.beginGroup(QStringLiteral("INFO"));
-        favority.setValue(QStringLiteral("MainStage"), mainFavorite->guid());
-        favority.setValue(QStringLiteral("SubStageCategorize"), stageGuid);
-        favority.setValue(QStringLiteral("UniformSwitcher"), doc->uniformSwitcher());
-        favority.endGroup();
-        favority.sync();
-        if (info.status() != QSettings::NoError || favority.status() != QSettings::NoError) {
+        const bool infoWritten = ZSafeWrite::writeSettings(
+            templateFolder + QLatin1Char('/') + ZLibraryPaths::FavoriteInfo, [&](QSettings &info) {
+                info.beginGroup(QStringLiteral("INFO"));
+                info.setValue(QStringLiteral("type"), int(ZFavorite::FT_DOCUMENT));
+                info.setValue(QStringLiteral("categorize"), templateSub->name());
+                info.setValue(QStringLiteral("guid"), templateGuid);
+                info.setValue(QStringLiteral("name"), name);
+                info.endGroup();
+            });
+        const bool favorityWritten =
+            infoWritten &&
+            ZSafeWrite::writeSettings(
+                templateFolder + QLatin1Char('/') + ZLibraryPaths::FavoriteFile,
+                [&](QSettings &favority) {
+                    favority.beginGroup(QStringLiteral("INFO"));
+                    favority.setValue(QStringLiteral("MainStage"), mainFavorite->guid());
+                    favority.setValue(QStringLiteral("SubStageCategorize"), stageGuid);
+                    favority.setValue(QStringLiteral("UniformSwitcher"), doc->uniformSwitcher());
+                    favority.endGroup();
+                });
+        if (!favorityWritten) {
             qWarning() << "the document template in" << templateFolder << "could not be written";
             return fail();
         }

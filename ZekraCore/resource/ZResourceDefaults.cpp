@@ -5,6 +5,7 @@
 #include "resource/ZLibraryHelpers.h"
 #include "resource/ZLibraryPaths.h"
 #include "runtime/ZFileChooser.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -71,7 +71,7 @@ QImage makeBrushIcon(const QImage &picture)
 // Writes image as PNG through a save file: the file is complete or not there.
 bool savePicture(const QImage &image, const QString &path)
 {
-    QSaveFile file(path);
+    ZSafeFile file(path);
     return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
@@ -208,7 +208,7 @@ bool ZResourceDefaults::saveToDefaultBrush(const QString &path)
     entry.insert(QStringLiteral("brush"), tipPath);
     entries.append(entry);
 
-    QSaveFile file(indexPath);
+    ZSafeFile file(indexPath);
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
         file.write(QJsonDocument(entries).toJson(QJsonDocument::Indented));

@@ -9,6 +9,7 @@
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
 #include "runtime/ZHelpers.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
-#include <QSaveFile>
 
 namespace {
 
@@ -369,7 +369,7 @@ void ZResourcePackage::setPreview(const QUrl &url)
     const QString path = QDir(folder).absoluteFilePath(ZLibraryPaths::Preview);
     if (QFileInfo(path).isSymLink() || QFileInfo::exists(path))
         QFile::remove(path);
-    if (!QFile::copy(url.toLocalFile(), path))
+    if (!ZSafeWrite::copyFile(url.toLocalFile(), path))
         qWarning() << "the package preview" << url << "could not be copied";
     emit previewChanged();
 }
@@ -494,7 +494,7 @@ bool ZResourcePackage::updateIndexFile()
           m_iconUrl.isLocalFile() ? QStringLiteral("icon") : m_iconUrl.toString() },
         { QStringLiteral("type"), ZResource::packageTypesToString(m_type) },
     };
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument(index).toJson(QJsonDocument::Indented));
@@ -569,7 +569,7 @@ bool ZResourcePackage::copyFolderTree(const QString &source, const QString &targ
         if (entry.isDir()) {
             ok = copyFolderTree(entry.absoluteFilePath(), targetPath) && ok;
         } else if (entry.isFile() && !existing.exists() && !existing.isSymLink()) {
-            ok = QFile::copy(entry.absoluteFilePath(), targetPath) && ok;
+            ok = ZSafeWrite::copyFile(entry.absoluteFilePath(), targetPath) && ok;
         }
     }
     return ok;

@@ -18,6 +18,7 @@
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZTemporaryDir.h"
 #include "runtime/ZekraCore.h"
 
@@ -30,7 +31,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QQmlEngine>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -566,7 +566,7 @@ bool ZResourcePackages::writePackagesIndex(const QList<ZResourcePackage *> &pack
         index.append(QJsonObject { { QStringLiteral("guid"), package->guid() },
                                    { QStringLiteral("visible"), package->visible() } });
     }
-    QSaveFile file(folder.absoluteFilePath(ZLibraryPaths::IndexFile));
+    ZSafeFile file(folder.absoluteFilePath(ZLibraryPaths::IndexFile));
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(QJsonDocument(index).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
         qWarning() << "the packages index could not be written into" << folder.absolutePath();
@@ -686,11 +686,13 @@ bool ZResourcePackages::exportPackage(const QUrl &url, const QString &pkGuid)
     if (!package || !package->resUrl().isLocalFile())
         return false;
     setProgressStatusText(QCoreApplication::translate("ZResource", "export"));
+    QString reason;
     const bool packed = zss::packFolder(url.toLocalFile(), QDir(package->resUrl().toLocalFile()), 0,
-                                        100, reportOpenProgress);
+                                        100, reportOpenProgress, &reason);
     finishOpenProgress();
     if (!packed)
-        qWarning() << "the package" << pkGuid << "could not be written to" << url;
+        qWarning().noquote() << "the package" << pkGuid << "could not be written to"
+                             << url.toLocalFile() << ":" << reason;
     return packed;
 }
 

@@ -1,6 +1,7 @@
 #include "resource/ZUserLibrary.h"
 
 #include "resource/ZLibraryPaths.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -39,7 +39,7 @@ QJsonDocument readJson(const QString &path)
 
 bool writeJson(const QString &path, const QJsonArray &array)
 {
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));

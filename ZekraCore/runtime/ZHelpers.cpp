@@ -3,6 +3,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZFontFamilies.h"
 #include "runtime/ZLogger.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZThread.h"
 #include "runtime/ZekraCore.h"
 
@@ -12,7 +13,6 @@
 #include <QFont>
 #include <QImage>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -126,7 +126,7 @@ bool saveImageFile(const QImage &image, const QString &fileName)
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     if (image.isNull() || fileName.isEmpty() || format.isEmpty())
         return false;
-    QSaveFile file(fileName);
+    ZSafeFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (!image.save(&file, format.constData(), imageWriteQuality(QString::fromLatin1(format)))) {

@@ -4,6 +4,7 @@
 #include "runtime/ZHelpers.h"
 #include "runtime/ZMeasurementTransform.h"
 #include "runtime/ZPathBuilders.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <algorithm>
@@ -58,7 +58,7 @@ QByteArray formatForSuffix(const QString &path)
 }
 
 // Says that path cannot be written, with file's reason; false.
-bool cannotWrite(const QString &path, const QSaveFile &file)
+bool cannotWrite(const QString &path, const ZSafeFile &file)
 {
     qWarning().noquote() << "cannot write" << path << file.errorString();
     return false;
@@ -66,7 +66,7 @@ bool cannotWrite(const QString &path, const QSaveFile &file)
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return cannotWrite(path, file);
     return true;
@@ -75,7 +75,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 bool writeImage(const QString &path, const QImage &image)
 {
     const QByteArray format = formatForSuffix(path);
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return cannotWrite(path, file);
     if (!image.save(&file, format.isEmpty() ? nullptr : format.constData(),

@@ -5,6 +5,7 @@
 #include "runtime/ZFileChooser.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZHelpers.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -13,7 +14,6 @@
 #include <QImage>
 #include <QMetaObject>
 #include <QQuickItem>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QVariant>
 
@@ -46,7 +46,7 @@ bool copyReplacing(const QString &source, const QString &target, QString *error)
         *error = in.errorString();
         return false;
     }
-    QSaveFile out(target);
+    ZSafeFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         *error = out.errorString();
         return false;

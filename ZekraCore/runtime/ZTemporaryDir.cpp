@@ -123,6 +123,7 @@ ZTemporaryDir::ZTemporaryDir(const QString &templateName)
         return;
     const QString parent = QFileInfo(absolute).absolutePath();
     if (!QDir().mkpath(parent)) {
+        m_error = errno != 0 ? errno : EACCES;
         qWarning() << "ZTemporaryDir: cannot create the parent folder" << parent;
         return;
     }
@@ -133,11 +134,13 @@ ZTemporaryDir::ZTemporaryDir(const QString &templateName)
             return;
         }
         if (errno != EEXIST) {
+            m_error = errno;
             qWarning() << "ZTemporaryDir: cannot create" << QFile::decodeName(name) << ":"
-                       << qt_error_string(errno);
+                       << qt_error_string(m_error);
             return;
         }
     }
+    m_error = EEXIST;
     qWarning() << "ZTemporaryDir: no free name for" << templateName;
 }
 

@@ -22,6 +22,8 @@ public:
     ~ZTemporaryDir();
 
     bool isValid() const;
+    // The system's error number of a failed creation (0 when the folder was made).
+    int error() const { return m_error; }
     // Absolute path without a trailing "/"; empty when creation failed.
     QString path() const;
     bool autoRemove() const;
@@ -37,6 +39,7 @@ private:
     Q_DISABLE_COPY(ZTemporaryDir)
     QString m_path;
     bool m_autoRemove = true;
+    int m_error = 0;
 };
 
 namespace zekra_test {

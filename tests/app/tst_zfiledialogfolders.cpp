@@ -337,8 +337,8 @@ private slots:
             QTRY_COMPARE(status->property("text").toString(), " 导出失败，未能写入 " + path);
         } else {
             // The message names the file and why it could not be written.
-            const QString failure = "地图未能输出为图片：" + path +
-                "（无法在目标文件夹中创建文件，请检查文件夹是否存在、是否可写）";
+            const QString failure =
+                "地图未能输出为图片：" + path + "（文件夹不存在（No such file or directory））";
             QTRY_COMPARE(status->property("text").toString(), " " + failure);
             QTRY_COMPARE(evaluate("zDialogSet.documentLoader.item.failure").toString(), failure);
             evaluate("zDialogSet.documentLoader.item.cancelStep()");

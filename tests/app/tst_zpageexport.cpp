@@ -7,6 +7,8 @@
 #include "ZTestGeo.h"
 #include "ZTestPictures.h"
 #include "ZTestRenders.h"
+#include "ZTestSmallDisk.h"
+#include "ZTestZip.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
@@ -21,6 +23,7 @@
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZekraCore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,8 +138,12 @@ private slots:
     void withoutDisplay();
     void mapPageAsGeoTiff();
     void mapPageAsPicture();
+    void libraryMessagesStayInTheLog();
     void commandLineFailures_data();
     void commandLineFailures();
+    void noFailedWriteReportedWritten_data();
+    void noFailedWriteReportedWritten();
+    void unwritableTemporaryFolderIsNoDamage();
 
 private:
     // The page at index (0 the main stage) rendered at its own size by the grab service, on a
@@ -150,6 +157,7 @@ private:
     QString m_document;
     QString m_damaged;
     QPointer<ZMapStage> m_sheet;
+    QString m_badHeader;
 };
 
 void TestZPageExport::initTestCase()
@@ -234,6 +242,26 @@ void TestZPageExport::initTestCase()
     QVERIFY(QDir().mkpath(QFileInfo(m_damaged).path()));
     QVERIFY(document().saveToUrl(QUrl::fromLocalFile(m_damaged), 0, false));
     QVERIFY(QFile::remove(m_files.filePath(QStringLiteral("damaged/image/photo.jpg"))));
+    // Once more, with a PNG whose header chunk declares a width of 0 in the picture's place:
+    // libpng refuses it with a message of its own.
+    m_badHeader = m_files.filePath(QStringLiteral("bad header/index.zis"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_badHeader).path()));
+    QVERIFY(document().saveToUrl(QUrl::fromLocalFile(m_badHeader), 0, false));
+    {
+        QImage dot(1, 1, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && dot.save(&buffer, "PNG"));
+        // Signature (8), length (4), "IHDR" (4), width (4): the width becomes 0, and the
+        // chunk's checksum is made to match.
+        png.replace(16, 4, QByteArray(4, '\0'));
+        const quint32 crc = ZTestZip::crc32(png.mid(12, 17));
+        for (int k = 0; k < 4; ++k)
+            png[29 + k] = char((crc >> (24 - 8 * k)) & 0xff);
+        QFile photo(m_files.filePath(QStringLiteral("bad header/image/photo.jpg")));
+        QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write(png) == png.size());
+    }
 
     // The export reads the file once its page previews are in.
     QVERIFY(document().save(QUrl::fromLocalFile(m_document)));
@@ -583,6 +611,20 @@ void TestZPageExport::mapPageAsPicture()
     QVERIFY(georeferenced != CE_None);
 }
 
+// What a library prints by itself (libpng's "libpng error: ...") goes to the log: standard error
+// holds the program's own messages alone, each beginning with the program's name.
+void TestZPageExport::libraryMessagesStayInTheLog()
+{
+    const QString pdf = m_files.filePath(QStringLiteral("bad header.pdf"));
+    const Run run = runTool(zekraApp(), { QStringLiteral("--export"), pdf, m_badHeader });
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("photo.jpg"), run.err.constData());
+    QVERIFY2(!run.err.contains("libpng"), run.err.constData());
+    const QList<QByteArray> lines = run.err.trimmed().split('\n');
+    for (const QByteArray &line : lines)
+        QVERIFY2(line.startsWith("ZekraApp: "), run.err.constData());
+}
+
 void TestZPageExport::commandLineFailures_data()
 {
     QTest::addColumn<QString>("output");
@@ -620,6 +662,96 @@ void TestZPageExport::commandLineFailures()
     // Nothing was left behind: only the blocker is in the folder.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList { QStringLiteral("blocker") });
+}
+
+// An export onto a full disk, or to a device (directly or through a link): exit code 1, the
+// cause on standard error, the earlier file at the output's name byte for byte, the device
+// node untouched, and nothing else left behind.
+void TestZPageExport::noFailedWriteReportedWritten_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("cause");
+    const QStringList suffixes { QStringLiteral("pdf"), QStringLiteral("svg"),
+                                 QStringLiteral("png") };
+    for (const QString &suffix : suffixes) {
+        QTest::addRow("%s, full disk", qPrintable(suffix))
+            << suffix << QStringLiteral("full disk") << QStringLiteral("磁盘空间不足");
+        QTest::addRow("%s, device", qPrintable(suffix))
+            << suffix << QStringLiteral("device") << QStringLiteral("设备");
+        QTest::addRow("%s, link to a device", qPrintable(suffix))
+            << suffix << QStringLiteral("device link") << QStringLiteral("设备");
+    }
+}
+
+void TestZPageExport::noFailedWriteReportedWritten()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, target);
+    QFETCH(QString, cause);
+    static int folders = 0;
+    const QString folder = m_files.filePath(QStringLiteral("out%1").arg(++folders));
+    QVERIFY(QDir().mkpath(folder));
+    ZTestSmallDisk disk;
+    // The node has the output's suffix, so the format is known and only the target is wrong.
+    const QString node = folder + QStringLiteral("/node.") + suffix;
+    QString output = folder + QStringLiteral("/out.") + suffix;
+    QByteArray earlier(50000, 'e');
+    if (target == QLatin1String("full disk")) {
+        QString why;
+        if (!disk.mount(folder, 1024, &why))
+            QSKIP(qPrintable(why));
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        file.close();
+        QVERIFY(disk.fill(0));
+    } else {
+        if (!makeNullDeviceNode(node))
+            QSKIP("making a device node is not permitted here");
+        earlier.clear();
+        if (target == QLatin1String("device"))
+            output = node;
+        else
+            QVERIFY(QFile::link(node, output));
+    }
+    const QStringList before =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const Run run = exportDocument(output, { QStringLiteral("--pages"), QStringLiteral("1") });
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 1, run.err.constData());
+    QVERIFY2(QString::fromLocal8Bit(run.err).contains(cause), run.err.constData());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
+    if (target == QLatin1String("full disk")) {
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+    } else {
+        QVERIFY(isNullDeviceNode(node));
+    }
+}
+
+// A temporary folder without room is no damage of the document: the export names the folder
+// and exits with the code of a write failure (1), not that of an unreadable document (3).
+void TestZPageExport::unwritableTemporaryFolderIsNoDamage()
+{
+    ZTestSmallDisk disk;
+    QString why;
+    if (!disk.mount(m_files.filePath(QStringLiteral("tmp")), 1024, &why))
+        QSKIP(qPrintable(why));
+    QVERIFY(disk.fill(0));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), disk.path());
+    const QString output = m_files.filePath(QStringLiteral("from-full-tmp.pdf"));
+    const Run run = runTool(zekraApp(), { QStringLiteral("--export"), output, m_document }, 120000,
+                            environment);
+    QVERIFY(run.finished);
+    const QString err = QString::fromLocal8Bit(run.err);
+    QVERIFY2(run.exitCode == 1, run.err.constData());
+    QVERIFY2(err.contains(QStringLiteral("临时文件夹无法写入")), run.err.constData());
+    QVERIFY2(!err.contains(QStringLiteral("文件已损坏")), run.err.constData());
+    QVERIFY(!QFileInfo::exists(output));
 }
 
 ZEKRA_TEST_MAIN(TestZPageExport)

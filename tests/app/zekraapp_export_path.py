@@ -14,13 +14,20 @@
    pt), pdftotext finds the text, and pdftoppm renders the page at 96 dpi: the rectangles are
    where the page shows them, in their colours, and the text's line has dark ink; the
    rendering is saved as "export_pdf_page.png";
-6. Ctrl+Q ends the program with exit code 0.
+6. the export is done again into a folder that is a full disk (a small tmpfs the script mounts
+   in its own folder and fills): typed "full/<name>2" with the PDF filter, Enter, Enter: the
+   export fails, the export options stay open showing the cause (saved as
+   "export_failure.png"), the log names the full disk ("磁盘空间不足"), and the disk holds no
+   file of the export; Escape closes the options (skipped with a note where mounting is not
+   permitted);
+7. Ctrl+Q ends the program with exit code 0.
 
 Usage: zekraapp_export_path.py PROGRAM MAKE_DOCUMENT OUTPUT_FOLDER
 MAKE_DOCUMENT writes the starting document (zekra_make_document). Needs poppler-utils
 (pdfinfo, pdftotext, pdftoppm). Runs on the X display named by DISPLAY (the tests' Xvfb, no
 window manager). Every wait is bounded; the program is killed if it outlives them.
 """
+import errno
 import os
 import re
 import shutil
@@ -105,8 +112,104 @@ def choose_pdf(screen, app, main, dialog):
         fail("the file dialog did not settle with the chosen type", app.end())
 
 
-def export_path(program, document, folders, output_folder, screen):
-    """Steps 1 to 4 and 6; gives the written PDF."""
+class FullDisk:
+    """A small tmpfs mounted on "full" in folders (None as path where mounting is not
+    permitted), unmounted on the way out."""
+
+    def __init__(self, folders):
+        self.path = os.path.join(folders, "full")
+        os.mkdir(self.path)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", self.path],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if done.returncode != 0:
+            print("note: the full-disk step is skipped, a tmpfs cannot be mounted here: %s"
+                  % done.stdout.decode("utf-8", "replace").strip())
+            self.path = None
+
+    def fill(self):
+        """Writes a filler until the disk has no room left."""
+        filler = os.open(os.path.join(self.path, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while os.write(filler, b"f" * 4096) > 0:
+                pass
+        except OSError as error:
+            if error.errno != errno.ENOSPC:
+                raise
+        finally:
+            os.close(filler)
+
+    def files(self):
+        return sorted(os.listdir(self.path))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if self.path is not None:
+            subprocess.run(["umount", "-l", self.path])
+        return False
+
+
+def log_text(folders):
+    """What the program has printed so far (its output file in folders)."""
+    with open(os.path.join(folders, "export.txt"), "rb") as output:
+        return output.read().decode("utf-8", "replace")
+
+
+def open_export_dialog(screen, app, main):
+    """File, then "导出": gives the file dialog."""
+    screen.focus(main[0])
+    title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
+    screen.click(*title)
+    menu = new_window(screen, app, main, [])
+    if menu is None:
+        fail("a click on the File title opened no menu", app.end())
+    screen.click(int(title[0] + EXPORT_ENTRY[0]), int(title[1] + EXPORT_ENTRY[1]))
+    # The menu closes as the file dialog opens.
+    if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
+                                 if w[0].id == menu[0].id], STEP_TIMEOUT, app):
+        fail("a click on \"导出\" did not close the File menu", app.end())
+    dialog = new_window(screen, app, main, [])
+    if dialog is None:
+        fail("\"导出\" opened no file dialog", app.end())
+    return dialog, menu
+
+
+def failed_export_path(screen, app, main, folders, output_folder, disk):
+    """Step 6."""
+    disk.fill()
+    before = disk.files()
+    dialog, _ = open_export_dialog(screen, app, main)
+    screen.focus(dialog[0])
+    screen.type_text("full/" + PICTURE_NAME + "2")
+    choose_pdf(screen, app, main, dialog)
+    screen.key("Return")
+    options = new_window(screen, app, main, [dialog])
+    if options is None or (options[3], options[4]) != OPTIONS_SIZE:
+        fail("Enter in the file dialog opened no export options (%s)" % (options,), app.end())
+    screen.key("Return")
+    # The program logs a failed export with its cause; the options stay open and show it.
+    if not wait_for(lambda: "export failed:" in log_text(folders), EXPORT_TIMEOUT, app):
+        fail("the export onto the full disk did not fail (%s)" % disk.files(), app.end())
+    failure = [line for line in log_text(folders).splitlines() if "export failed:" in line]
+    if not any("磁盘空间不足" in line for line in failure):
+        fail("the failed export does not name the full disk: %s" % failure, app.end())
+    if not [w for w in other_windows(screen, app, main) if w[0].id == options[0].id]:
+        fail("the export options closed after a failed export, as after a written one",
+             app.end())
+    shown = window_drawn(screen, app, options)
+    if shown is None:
+        fail("the export options did not settle after the failure", app.end())
+    save_screenshot(screen, output_folder, "export_failure.png", window_box(shown))
+    if disk.files() != before:
+        fail("the failed export left files on the disk: %s" % disk.files(), app.end())
+    screen.key("Escape")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("Escape did not close the export options after the failure", app.end())
+
+
+def export_path(program, document, folders, output_folder, screen, disk):
+    """Steps 1 to 4, 6 and 7; gives the written PDF."""
     app, main = start(program, folders, "export", screen, document)
     with app:
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
@@ -154,7 +257,11 @@ def export_path(program, document, folders, output_folder, screen):
         if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
             fail("the export options did not close after the export", app.end())
 
-        # 6: Ctrl+Q; nothing was changed, so no reminder.
+        # 6: the same onto a full disk.
+        if disk.path is not None:
+            failed_export_path(screen, app, main, folders, output_folder, disk)
+
+        # 7: Ctrl+Q; nothing was changed, so no reminder.
         keys_to(screen, main[0], "q", ["Control_L"])
     app.wait_exit("Ctrl+Q")
     return pdf
@@ -244,12 +351,16 @@ def main():
     with tempfile.TemporaryDirectory() as folders:
         document = make_document(make_program, folders)
         screen = Screen()
-        pdf = export_path(program, document, folders, output_folder, screen)
+        with FullDisk(folders) as disk:
+            pdf = export_path(program, document, folders, output_folder, screen, disk)
+            failed = disk.path is not None
         screen.close()
         points, ink = check_pdf(pdf, output_folder)
     print("PASS: File -> 导出, \"PDF 文档\", 300 dpi typed: one page of %g x %g pt whose text "
-          "reads back and whose rendering shows the three rectangles and %d pixels of text"
-          % (points[0], points[1], ink))
+          "reads back and whose rendering shows the three rectangles and %d pixels of text%s"
+          % (points[0], points[1], ink,
+             "; onto a full disk the export fails, stays open with its cause and writes nothing"
+             if failed else ""))
 
 
 if __name__ == "__main__":

@@ -5,12 +5,14 @@
 // save says so as well. The files themselves never change.
 #include "ZContainerTestEntries.h"
 #include "ZTestFiles.h"
+#include "ZTestSmallDisk.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/arguments/ZArgument.h"
+#include "document/storage/ZStagePreviews.h"
 #include "editing/ZHistory.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -21,6 +23,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoCommand>
@@ -91,6 +94,8 @@ private slots:
     void unreadableFileKeepsTheDocument_data();
     void unreadableFileKeepsTheDocument();
     void damagedPictureOpensWithMessage();
+    void fullTemporaryFolderIsNoDamage_data();
+    void fullTemporaryFolderIsNoDamage();
     void partlyDamagedFileIsJudged_data();
     void partlyDamagedFileIsJudged();
     void confirmedOpenIsNotToldAgain();
@@ -248,6 +253,75 @@ void TestZDocumentOpen::damagedPictureOpensWithMessage()
     QCOMPARE(readBytes(m_saved), m_savedBytes);
 }
 
+// A temporary folder without room, or with room for the index and not the picture: the open
+// fails saying that the temporary folder cannot be written, never that the file is damaged;
+// the file stays in the recent list, the open document stays, and the same file opens once
+// there is room.
+void TestZDocumentOpen::fullTemporaryFolderIsNoDamage_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("no room") << qint64(0);
+    QTest::newRow("room for the index") << qint64(8192);
+}
+
+void TestZDocumentOpen::fullTemporaryFolderIsNoDamage()
+{
+    QFETCH(qint64, room);
+    static int disks = 0;
+    ZTestSmallDisk disk;
+    QString why;
+    if (!disk.mount(path(QStringLiteral("tmp%1").arg(++disks)), 256, &why))
+        QSKIP(qPrintable(why));
+    // A picture that needs more room than is left once the index is in.
+    ZDocument &doc = document();
+    QVERIFY(doc.create());
+    const QString picture = path(QStringLiteral("noise%1.png").arg(disks));
+    QImage noise(160, 160, QImage::Format_ARGB32);
+    QRandomGenerator generator(11);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, generator.generate());
+    QVERIFY(noise.save(picture));
+    auto *stage = new ZStage;
+    ZArgument *argument = ZArgument::createByType(QStringLiteral("IMAGE"));
+    QVERIFY(argument);
+    argument->setValue(QUrl::fromLocalFile(picture));
+    QVERIFY(stage->appendArgument(argument));
+    doc.appendStage(stage);
+    const QString file = path(QStringLiteral("noise%1.zis").arg(disks));
+    const QUrl url = QUrl::fromLocalFile(file);
+    QVERIFY(doc.save(url));
+    QTRY_COMPARE(zss_test::unfinishedPreviewBatches(), 0);
+    QVERIFY(doc.create());
+    ZStage *main = doc.mainStage();
+
+    const QString formerTemp = zekra().tempPath();
+    zekra().setTempPath(disk.path() + QLatin1Char('/'));
+    const auto restore = qScopeGuard([&formerTemp] { zekra().setTempPath(formerTemp); });
+    QVERIFY(disk.fill(room));
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+    QVERIFY(!doc.prepareOpen(url));
+    QVERIFY(doc.lastOpenFailedOnTemporaryFolder());
+    QCOMPARE(warnings.count(), 1);
+    const QString text = warnings.first().first().toString();
+    QVERIFY2(text.startsWith(QStringLiteral("临时文件夹无法写入：") + disk.path()),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("磁盘空间不足")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("损坏")));
+    QCOMPARE(doc.mainStage(), main);
+    const QList<QObject *> recent = doc.property("recentDocuments").value<QList<QObject *>>();
+    QVERIFY(!recent.isEmpty());
+    QCOMPARE(recent.first()->property("url").toString(), file);
+    // Nothing of the failed unpack is left in the temporary folder.
+    QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList { QStringLiteral("filler") });
+
+    disk.empty();
+    QVERIFY(doc.prepareOpen(url));
+    QVERIFY(!doc.lastOpenFailedOnTemporaryFolder());
+    doc.discardPreparedOpen();
+}
+
 // What prepareOpen() finds of a file that reads only in part, before anything is closed: the
 // entries that are damaged or cut off, the files the index names that are missing or whose
 // picture header does not read, and a short text naming them for the question.
@@ -282,6 +356,24 @@ void TestZDocumentOpen::partlyDamagedFileIsJudged_data()
     badHeader[20] = char(badHeader.at(20) ^ 0x55);
     QTest::newRow("picture header broken")
         << index + entry(photo, badHeader) << QStringList({ photo }) << photo;
+    // A picture's file that names the document's own index, or whose reference lacks its
+    // closing bracket, is named (the picture entry, now used by nothing, too).
+    const QByteArray indexJson =
+        qUncompress(m_savedBytes.mid(int(entries.first().contentStart),
+                                     int(entries.first().end - entries.first().contentStart)));
+    auto withReference = [&](const QByteArray &reference) {
+        QByteArray json = indexJson;
+        json.replace("url(image/photo.png)", reference);
+        return plain(QByteArray()) + entry(QStringLiteral("index.zis"), json) +
+            entry(photo, pictureBytes);
+    };
+    QTest::newRow("picture names the index")
+        << withReference("url(index.zis)") << QStringList({ photo, QStringLiteral("index.zis") })
+        << photo + QStringLiteral("、index.zis");
+    QTest::newRow("reference without its closing bracket")
+        << withReference("url(image/photo.png")
+        << QStringList({ photo, QStringLiteral("url(image/photo.png") })
+        << photo + QStringLiteral("、url(image/photo.png");
     // Damage the index does not refer to counts too; paths are shown as plain text and short.
     const QString longName =
         QStringLiteral("other/") + QString(50, QLatin1Char('x')) + QStringLiteral(".txt");

@@ -1,5 +1,6 @@
 // Saving the document into a container with a preview of every stage, and reading those
 // previews back without opening the document, also from damaged or hostile files.
+#include "ZTestSmallDisk.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -10,6 +11,7 @@
 #include "document/storage/ZFolderSave.h"
 #include "document/storage/ZStagePreviews.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZekraCore.h"
 
 #include <QBuffer>
@@ -24,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 
 // Rendering with software OpenGL on a loaded machine can take far longer than the default
@@ -153,6 +156,8 @@ private slots:
     void failedGrabIsSkipped();
     void earlierSavePreviewsNeverLandInLaterFile();
     void failedWriteLeavesOldFile();
+    void fullDiskLeavesOldFile_data();
+    void fullDiskLeavesOldFile();
     void copySaveLeavesDocumentAlone();
     void failedPictureCopyLeavesOldFile();
     void previewsAreCompressedPngs();
@@ -211,6 +216,7 @@ void TestZDocumentSave::init()
 
 void TestZDocumentSave::cleanup()
 {
+    zsafe_test::setFailAfter(-1, 0);
     zss_test::setFailBeforeCommit(false);
     zss_test::setFailResourceCopy(false);
     // Let pending previews finish before the stages go.
@@ -333,6 +339,64 @@ void TestZDocumentSave::failedWriteLeavesOldFile()
     doc.close();
     QVERIFY(doc.create());
     QVERIFY(!doc.save(QUrl()));
+}
+
+// A save onto a disk that is full, or fills up part way through the file: the save reports
+// false, the user is told that the disk is full, the earlier file stays byte for byte and no
+// temporary file is left beside it; a save under a new name leaves no file at all.
+void TestZDocumentSave::fullDiskLeavesOldFile_data()
+{
+    QTest::addColumn<bool>("realDisk");
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("full tmpfs, save") << true << false;
+    QTest::newRow("full tmpfs, save as") << true << true;
+    QTest::newRow("full part way, save") << false << false;
+    QTest::newRow("full part way, save as") << false << true;
+}
+
+void TestZDocumentSave::fullDiskLeavesOldFile()
+{
+    QFETCH(bool, realDisk);
+    QFETCH(bool, saveAs);
+    static int disks = 0;
+    ZTestSmallDisk disk;
+    QString why;
+    if (!disk.mount(path(QStringLiteral("disk%1").arg(++disks)), 2048, &why))
+        QSKIP(qPrintable(why));
+    ZDocument &doc = document();
+    const QString file = disk.path() + QStringLiteral("/good.zis");
+    const QUrl url = QUrl::fromLocalFile(file);
+    QVERIFY(doc.save(url));
+    QTRY_COMPARE_WITH_TIMEOUT(ZDocument::getStageCountByUrl(url), 4, kGrabWait);
+    QTRY_COMPARE_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches(), 0, kGrabWait);
+    const QByteArray before = readAll(file);
+    QVERIFY(before.size() > 512);
+
+    doc.appendStage(new ZStage());
+    if (realDisk)
+        QVERIFY(disk.fill(0));
+    else
+        zsafe_test::setFailAfter(256, ENOSPC, disk.path());
+    QStringList warnings;
+    const QMetaObject::Connection watch = connect(
+        &doc, &ZDocument::warningMessage, [&warnings](const QString &text) { warnings << text; });
+    const QString target = saveAs ? disk.path() + QStringLiteral("/other.zis") : file;
+    const bool saved = doc.save(QUrl::fromLocalFile(target));
+    disconnect(watch);
+    QVERIFY(!saved);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(QStringLiteral("磁盘空间不足")),
+             qPrintable(warnings.first()));
+    QCOMPARE(readAll(file), before);
+    QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.removeOne(QStringLiteral("filler"));
+    QCOMPARE(left, QStringList { QStringLiteral("good.zis") });
+    QCOMPARE(doc.url(), url);
+    // With room again the same save succeeds.
+    disk.empty();
+    zsafe_test::setFailAfter(-1, 0);
+    QVERIFY(doc.save(QUrl::fromLocalFile(target)));
+    QTRY_COMPARE_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches(), 0, kGrabWait);
 }
 
 void TestZDocumentSave::copySaveLeavesDocumentAlone()

@@ -5,15 +5,20 @@
 #include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
+#include "document/ZDefaultNames.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
+#include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZPageExporter.h"
 #include "runtime/ZekraCore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QQmlComponent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -44,6 +49,7 @@ private slots:
     void cancelLeavesNoFile();
     void failuresStartNothing_data();
     void failuresStartNothing();
+    void leftOutNamesTheSymbol();
 
 private:
     // Runs an export to finish; false when it did not start or did not finish in time.
@@ -215,6 +221,40 @@ void TestZPageExporter::failuresStartNothing()
     QCOMPARE(finished.constFirst().at(0).toBool(), false);
     QVERIFY(!finished.constFirst().at(1).toString().isEmpty());
     QVERIFY(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Content without a vector form that has no render (a canvas, when no window renders it) is
+// named in the export's message by its symbol's name, or by the word of its kind when it has
+// none, never by the class of the item inside it.
+void TestZPageExporter::leftOutNamesTheSymbol()
+{
+    QQuickItem page;
+    page.setSize(QSizeF(200, 200));
+    std::unique_ptr<ZSymbol> symbol(ZSymbol::createSymbol());
+    symbol->setParentItem(&page);
+    symbol->setSize(QSizeF(100, 100));
+    QQmlComponent component(m_fixture.core().engine());
+    component.setData("import QtQuick 2.15\nCanvas { width: 80; height: 80 }", QUrl());
+    std::unique_ptr<QObject> canvas(component.create());
+    QVERIFY2(canvas, qPrintable(component.errorString()));
+    qobject_cast<QQuickItem *>(canvas.get())->setParentItem(symbol.get());
+
+    QImage picture(200, 200, QImage::Format_ARGB32_Premultiplied);
+    QStringList leftOut;
+    {
+        QPainter painter(&picture);
+        ZPageExporter::paintPage(&painter, &page, {}, &leftOut, nullptr);
+    }
+    QCOMPARE(leftOut, QStringList { ZDefaultNames::symbolWord(symbol.get()) });
+
+    symbol->setName(QStringLiteral("草图画布"));
+    leftOut.clear();
+    {
+        QPainter painter(&picture);
+        ZPageExporter::paintPage(&painter, &page, {}, &leftOut, nullptr);
+    }
+    QCOMPARE(leftOut, QStringList { QStringLiteral("草图画布") });
+    canvas.reset();
 }
 
 ZEKRA_TEST_MAIN(TestZPageExporter)

@@ -7,6 +7,7 @@
 #include "ZTestFiles.h"
 #include "ZTestGeo.h"
 #include "ZTestRenders.h"
+#include "ZTestSmallDisk.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -23,6 +24,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
@@ -507,45 +509,68 @@ void TestZGeoImageExport::bandOutsideTheViewIsWritten()
 
 void TestZGeoImageExport::unwritableTargetWritesNothing_data()
 {
-    QTest::addColumn<bool>("folderAtTarget");
-    QTest::newRow("a folder in the file's place") << true;
-    QTest::newRow("a file in place of its folder") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a folder in the file's place")
+        << QStringLiteral("folder") << QStringLiteral("这是一个文件夹，不是文件");
+    QTest::newRow("a file in place of its folder")
+        << QStringLiteral("file") << QStringLiteral("路径中的某一级不是文件夹");
+    // A small tmpfs of the test's own, full.
+    QTest::newRow("a full disk") << QStringLiteral("full") << QStringLiteral("磁盘空间不足");
+    // The test's own device node, never one of the system's.
+    QTest::newRow("a link to a device")
+        << QStringLiteral("device") << QStringLiteral("这是一个设备，不是普通文件，不能写入");
 }
 
 void TestZGeoImageExport::unwritableTargetWritesNothing()
 {
-    QFETCH(bool, folderAtTarget);
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
 
     ZMapStage *map = addMap(QSizeF(200, 100), QRectF(500000, 4000000, 2000, -1000), 10);
     const QString folder = newFolder();
     QString path = QDir(folder).filePath(QStringLiteral("map.tif"));
-    if (folderAtTarget) {
+    const QString node = QDir(folder).filePath(QStringLiteral("node"));
+    ZTestSmallDisk disk;
+    if (kind == QLatin1String("full")) {
+        QString why;
+        if (!disk.mount(folder, 256, &why))
+            QSKIP(qPrintable(why));
+        QVERIFY(disk.fill(0));
+    } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
-    } else {
+    } else if (kind == QLatin1String("file")) {
         QVERIFY(ZTestFiles::writeBytes(QDir(folder).filePath(QStringLiteral("sub")), "old"));
         path = QDir(folder).filePath(QStringLiteral("sub/map.tif"));
+    } else {
+        if (!makeNullDeviceNode(node))
+            QSKIP("making a device node is not permitted here");
+        QVERIFY(QFile::link(node, path));
     }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot);
     QSignalSpy info(&logger(), &ZLogger::infoChanged);
 
     QVERIFY(zekraExportGeoImage(map, path));
     QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, 10000);
     QCOMPARE(shown(), 1);
     QCOMPARE(info.count(), 1);
-    // Where, and why.
+    // Where, and why: the system's cause.
     const QString note = info.first().first().toString();
     QVERIFY(note.contains(path));
-    QVERIFY2(note.contains(folderAtTarget ? QStringLiteral("无法替换目标文件")
-                                          : QStringLiteral("无法在目标文件夹中创建文件")),
-             qPrintable(note));
-    // Nothing written: the folder stays a folder, the file keeps its bytes, no leftovers.
-    if (folderAtTarget) {
+    QVERIFY2(note.contains(cause), qPrintable(note));
+    // Nothing written: the folder stays a folder, the file keeps its bytes, the device and its
+    // link stay, no leftovers.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot),
+             before);
+    if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(path).isDir());
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
-    } else {
+    else if (kind == QLatin1String("file"))
         QCOMPARE(ZTestFiles::readBytes(QDir(folder).filePath(QStringLiteral("sub"))),
                  QByteArray("old"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("sub") });
-    }
+    else if (kind == QLatin1String("device"))
+        QVERIFY(isNullDeviceNode(node) && QFileInfo(path).isSymLink());
 }
 
 void TestZGeoImageExport::noGeoreferenceFails_data()

@@ -1,10 +1,10 @@
 #include "document/storage/ZContainer.h"
 #include "document/storage/ZContainerInternals.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QThread>
 
 #include <fcntl.h>
@@ -292,9 +292,9 @@ bool addPreviewToCompressFile(const QString &imagePath, const QString &container
              hexField(newName.size()) + newName + hexField(dataOffset) + hexField(image.size()));
     directoryBuffer.close();
 
-    QSaveFile file(containerPath);
+    ZSafeFile file(containerPath);
     if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "open compress file for write failed:" << containerPath;
+        qDebug() << "open compress file for write failed:" << containerPath << file.reason();
         return false;
     }
     writePoint("begin");
@@ -304,13 +304,13 @@ bool addPreviewToCompressFile(const QString &imagePath, const QString &container
         ok = copyRange(&old, previews.at(i).offset, previews.at(i).size, &file);
     ok = ok && copyRange(&image, 0, image.size(), &file);
     if (!ok || g_failBeforeCommit) {
-        file.cancelWriting();
+        file.cancel();
         qDebug() << "write compress file failed:" << containerPath;
         return false;
     }
     writePoint("commit");
     if (!file.commit()) {
-        qDebug() << "write compress file failed:" << containerPath << file.errorString();
+        qDebug() << "write compress file failed:" << containerPath << file.reason();
         return false;
     }
     return true;

@@ -178,6 +178,9 @@ public:
     // kMaxTotalSize for this catalogue. False when it cannot: reason then says why in words
     // for the user (its content is damaged, it is above a limit, it cannot be written).
     bool extract(const QString &path, const QDir &folder, QString *reason = nullptr);
+    // The system's error number when the last extract() failed to write into its folder (a
+    // full disk, a folder without write permission); 0 otherwise.
+    int lastWriteError() const { return m_writeError; }
     // The bytes extracted so far.
     qint64 extractedBytes() const { return m_extracted; }
 
@@ -195,6 +198,7 @@ private:
     QStringList m_duplicates;
     UnpackDamage m_damage;
     qint64 m_extracted = 0;
+    int m_writeError = 0;
 };
 
 } // namespace zss

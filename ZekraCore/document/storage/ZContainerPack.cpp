@@ -1,11 +1,10 @@
 #include "document/storage/ZContainer.h"
 #include "document/storage/ZContainerInternals.h"
-#include "runtime/ZErrorReason.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <fcntl.h>
@@ -351,30 +350,29 @@ bool packFolder(const QString &containerPath, const QDir &folder, int from, int 
             *error = cause;
         return false;
     };
-    QSaveFile file(containerPath);
+    ZSafeFile file(containerPath);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "can't open the container for writing:" << containerPath
-                   << file.errorString();
-        return fail(ZErrorReason::ofFile(file, ZErrorReason::Access::Write));
+        qWarning() << "can't open the container for writing:" << containerPath << file.reason();
+        return fail(file.reason());
     }
     writePoint("begin");
     QString rootPath;
     if (!writeAll(&file, hexField(0)) ||
         !packFolderEntries(&file, folder, rootPath, from, to, report)) {
-        const QString cause = file.error() != QFileDevice::NoError
-            ? ZErrorReason::ofFile(file, ZErrorReason::Access::Write)
-            : QStringLiteral("有文件无法读取或太大，未能存入");
-        file.cancelWriting();
+        // A write that failed names its cause; otherwise a file of the folder was at fault.
+        const QString cause =
+            file.failed() ? file.reason() : QStringLiteral("有文件无法读取或太大，未能存入");
+        file.cancel();
         qWarning() << "packing" << folder.absolutePath() << "failed; the container" << containerPath
                    << "is left as it was";
         return fail(cause);
     }
     if (g_failBeforeCommit)
-        file.cancelWriting();
+        file.fail(QStringLiteral("写入被取消"));
     writePoint("commit");
     if (!file.commit()) {
-        qWarning() << "can't write the container:" << containerPath << file.errorString();
-        return fail(ZErrorReason::ofFile(file, ZErrorReason::Access::Write));
+        qWarning() << "can't write the container:" << containerPath << file.reason();
+        return fail(file.reason());
     }
     return true;
 }

@@ -111,8 +111,10 @@ public:
 
     bool write(const QString &relativePath, const QByteArray &content)
     {
+        m_error = 0;
         if (m_canonicalRoot.isEmpty()) {
             if (!QDir().mkpath(m_root)) {
+                m_error = errno != 0 ? errno : EACCES;
                 qWarning() << "can't create the unpack folder" << m_root;
                 return false;
             }
@@ -142,6 +144,7 @@ public:
             fd = create(nativeTarget);
         }
         if (fd < 0) {
+            m_error = errno;
             qWarning() << "can't create" << target;
             return false;
         }
@@ -151,12 +154,16 @@ public:
             const ssize_t done = ::write(fd, data, size_t(qMin<qint64>(left, 1 << 30)));
             if (done < 0 && errno == EINTR)
                 continue;
-            if (done <= 0)
+            if (done <= 0) {
+                m_error = done < 0 ? errno : EIO;
                 break;
+            }
             data += done;
             left -= done;
         }
-        const bool ok = ::close(fd) == 0 && left == 0;
+        if (::close(fd) != 0 && m_error == 0)
+            m_error = errno;
+        const bool ok = left == 0 && m_error == 0;
         if (!ok) {
             qWarning() << "can't write" << target;
             unlink(nativeTarget.constData());
@@ -185,14 +192,25 @@ private:
             qWarning() << "refused entry" << relativePath << ": its folder lies outside the target";
             return false;
         }
-        if (!QDir().mkpath(parent) ||
-            !isInside(m_canonicalRoot, QFileInfo(parent).canonicalFilePath())) {
+        if (!QDir().mkpath(parent)) {
+            m_error = errno != 0 ? errno : EACCES;
+            qWarning() << "can't create the folder of entry" << relativePath;
+            return false;
+        }
+        if (!isInside(m_canonicalRoot, QFileInfo(parent).canonicalFilePath())) {
             qWarning() << "can't create the folder of entry" << relativePath;
             return false;
         }
         return true;
     }
 
+public:
+    // The system's error number of the last write() that failed to write into the folder
+    // (0 when it succeeded or refused the entry for its path).
+    int error() const { return m_error; }
+
+private:
+    int m_error = 0;
     const QString m_root; // with a trailing separator
     QString m_canonicalRoot;
     QSet<QString> m_checkedFolders; // relative to the root, "" for the root itself
@@ -618,6 +636,7 @@ bool EntryCatalogue::extract(const QString &path, const QDir &folder, QString *r
             *reason = cause;
         return false;
     };
+    m_writeError = 0;
     const auto found = m_entries.constFind(path);
     if (found == m_entries.constEnd())
         return fail(QStringLiteral("文件中没有这个条目"));
@@ -655,8 +674,10 @@ bool EntryCatalogue::extract(const QString &path, const QDir &folder, QString *r
     }
     block = QByteArray();
     EntryFileWriter files(QDir::cleanPath(folder.absolutePath()));
-    if (!files.write(path, content))
+    if (!files.write(path, content)) {
+        m_writeError = files.error();
         return fail(QStringLiteral("无法写入临时文件夹"));
+    }
     m_extracted += content.size();
     return true;
 }

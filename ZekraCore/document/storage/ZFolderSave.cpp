@@ -8,6 +8,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZErrorReason.h"
 #include "runtime/ZHelpers.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZTemporaryDir.h"
 #include "runtime/ZekraCore.h"
 
@@ -21,10 +22,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QVector>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <utility>
 
@@ -179,42 +181,56 @@ bool isSameFile(const QString &first, const QString &second)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Copies source to target through a save file: the old target is replaced only when the
-// copy is complete. A symbolic link at the target is replaced, never written through.
-bool copyResourceFile(const QString &source, const QString &target)
+// Copies source to target through a safe file: the old target is replaced only when the
+// copy is complete and on the disk. A symbolic link at the target is replaced, never written
+// through. reason receives the cause of a failure.
+bool copyResourceFile(const QString &source, const QString &target, QString *reason)
 {
-    if (g_failResourceCopy)
+    if (g_failResourceCopy) {
+        *reason = ZErrorReason::ofErrno(ENOSPC, ZErrorReason::Access::Write);
         return false;
+    }
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        *reason = ZErrorReason::ofFile(in, ZErrorReason::Access::Read);
         return false;
-    if (QFileInfo(target).isSymLink() && !QFile::remove(target))
+    }
+    if (QFileInfo(target).isSymLink() && !QFile::remove(target)) {
+        *reason = ZErrorReason::ofErrno(EACCES, ZErrorReason::Access::Write);
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    }
+    ZSafeFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *reason = out.reason();
         return false;
+    }
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0) {
-            out.cancelWriting();
+            *reason = ZErrorReason::ofFile(in, ZErrorReason::Access::Read);
             return false;
         }
         if (n == 0)
             break;
         if (out.write(buffer.constData(), n) != n) {
-            out.cancelWriting();
+            *reason = out.reason();
             return false;
         }
     }
-    return out.commit();
+    if (!out.commit()) {
+        *reason = out.reason();
+        return false;
+    }
+    return true;
 }
 
 // Copies the used files into folder in ascending source order. Progress: 10 + counter * step
 // for every entry copied or shared, step = 75 / number of entries. A used file that no longer
 // exists is skipped with a warning; one that exists but cannot be copied stops the copying
 // with false, since the saved object would then lack a file it refers to.
-bool copyResources(const QMap<QString, QString> &map, const QString &folder, int from, int to)
+bool copyResources(const QMap<QString, QString> &map, const QString &folder, int from, int to,
+                   QString *reason)
 {
     const double step = map.isEmpty() ? 0.0 : 75.0 / double(map.size());
     int counter = 1;
@@ -243,8 +259,9 @@ bool copyResources(const QMap<QString, QString> &map, const QString &folder, int
         const QString target = folder + QLatin1Char('/') + relative;
         if (isSameFile(source, target))
             continue;
-        if (!copyResourceFile(source, target)) {
+        if (!copyResourceFile(source, target, reason)) {
             qWarning() << "copy file failure" << source << target;
+            qWarning().noquote() << "the copy failed:" << *reason;
             return false;
         }
         progress(int(counter * step + 10), from, to);
@@ -253,28 +270,43 @@ bool copyResources(const QMap<QString, QString> &map, const QString &folder, int
     return true;
 }
 
-bool writeIndex(const QString &indexPath, const QByteArray &bytes)
+bool writeIndex(const QString &indexPath, const QByteArray &bytes, QString *reason)
 {
-    QSaveFile file(indexPath);
+    ZSafeFile file(indexPath);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "can't write the index" << indexPath << file.errorString();
+        qWarning() << "can't write the index" << indexPath << file.reason();
+        *reason = file.reason();
         return false;
     }
     if (file.write(bytes) != bytes.size() || g_failIndexCommit)
-        file.cancelWriting();
+        file.fail(QStringLiteral("写入被取消"));
     if (!file.commit()) {
-        qWarning() << "can't write the index" << indexPath << file.errorString();
+        qWarning() << "can't write the index" << indexPath << file.reason();
+        *reason = file.reason();
         return false;
     }
     return true;
 }
 
+// Why a folder save failed: the cause in words for the user, and whether it was a write into
+// the folder (rather than the object or a file it uses).
+struct FolderSaveFailure
+{
+    QString reason;
+    bool writing = false;
+};
+
 // saveFolder for callers that hold an operation scope.
 bool saveFolderLocked(const QUrl &indexUrl, int format, int from, int to,
-                      const zss::ResourceCollector &usedResources, const zss::JsonWriter &write)
+                      const zss::ResourceCollector &usedResources, const zss::JsonWriter &write,
+                      FolderSaveFailure *failure)
 {
+    FolderSaveFailure ignored;
+    if (!failure)
+        failure = &ignored;
     if (!indexUrl.isLocalFile() || !usedResources || !write) {
         qWarning() << "can't save to" << indexUrl << "(not a local file)";
+        failure->reason = QStringLiteral("不是本地文件");
         return false;
     }
     const QString indexPath = QFileInfo(indexUrl.toLocalFile()).absoluteFilePath();
@@ -283,8 +315,11 @@ bool saveFolderLocked(const QUrl &indexUrl, int format, int from, int to,
     const QStringList names = zss::resourceFolderNames();
     for (const QString &name : names) {
         if (!folder.mkpath(name)) {
+            const int error = errno;
             qWarning() << "can't create the folder" << folder.filePath(name) << "; the index"
                        << indexPath << "is left as it was";
+            failure->reason = ZErrorReason::ofErrno(error, ZErrorReason::Access::Write);
+            failure->writing = true;
             return false;
         }
     }
@@ -298,9 +333,10 @@ bool saveFolderLocked(const QUrl &indexUrl, int format, int from, int to,
     zss::dedupResourcesByMd5(map);
     progress(10, from, to);
 
-    if (!copyResources(map, folderPath, from, to)) {
+    if (!copyResources(map, folderPath, from, to, &failure->reason)) {
         qWarning() << "a used file could not be copied; the index" << indexPath
                    << "is left as it was";
+        failure->writing = true;
         progress(100, from, to);
         return false;
     }
@@ -316,12 +352,14 @@ bool saveFolderLocked(const QUrl &indexUrl, int format, int from, int to,
         // A partial index would replace a complete one: keep the old file instead.
         qWarning() << "the saved object could not write itself; the index" << indexPath
                    << "is left as it was";
+        failure->reason = QStringLiteral("文档内容无法写入");
         progress(100, from, to);
         return false;
     }
     const QByteArray bytes = QJsonDocument(json).toJson(
         format == int(QJsonDocument::Compact) ? QJsonDocument::Compact : QJsonDocument::Indented);
-    if (!writeIndex(indexPath, bytes)) {
+    if (!writeIndex(indexPath, bytes, &failure->reason)) {
+        failure->writing = true;
         progress(100, from, to);
         return false;
     }
@@ -559,8 +597,10 @@ QSet<QString> referencedEntries(const QJsonValue &value, const QDir &folder)
 // reference that names a folder of the container gets that folder (empty), so that it is
 // judged as naming no file. An entry that cannot be expanded is named in the damage with its
 // reason in the notes; the entries nothing refers to stay packed and are named too.
-void extractReferenced(zss::EntryCatalogue &catalogue, const QString &indexEntry,
-                       zss::ReadIndex &index, int from, int to)
+// Returns the error number of a write into the folder that failed (the temporary folder is
+// full or not writable), which stops it; 0 otherwise.
+int extractReferenced(zss::EntryCatalogue &catalogue, const QString &indexEntry,
+                      zss::ReadIndex &index, int from, int to)
 {
     const QDir folder(index.unpackedFolder);
     QStringList wanted = referencedEntries(index.json, folder).values();
@@ -581,6 +621,8 @@ void extractReferenced(zss::EntryCatalogue &catalogue, const QString &indexEntry
             QString why;
             if (!catalogue.extract(path, folder, &why)) {
                 qWarning().noquote() << "can't expand entry" << path << ":" << why;
+                if (catalogue.lastWriteError() != 0)
+                    return catalogue.lastWriteError();
                 name(path);
                 if (index.notes.size() < zss::kMaxDamageNames)
                     index.notes.append(QStringLiteral("%1：%2").arg(path, why));
@@ -606,6 +648,7 @@ void extractReferenced(zss::EntryCatalogue &catalogue, const QString &indexEntry
     }
     if (index.unused > 0)
         qWarning() << "left" << index.unused << "entries that the document does not use packed";
+    return 0;
 }
 
 } // namespace
@@ -725,8 +768,15 @@ bool saveFolder(const QUrl &indexUrl, int format, int from, int to,
     const OperationScope operation;
     if (!operation.acquired())
         return false;
-    return saveFolderLocked(indexUrl, format, from, to, usedResources, write);
+    return saveFolderLocked(indexUrl, format, from, to, usedResources, write, nullptr);
 }
+
+// chinese-texts: begin
+QString temporaryFolderProblem(const QString &folder, const QString &cause)
+{
+    return QStringLiteral("临时文件夹无法写入：%1，%2").arg(folder, cause);
+}
+// chinese-texts: end
 
 bool saveCompressFile(const QUrl &url, int format, bool compressed, int from, int to,
                       const ResourceCollector &usedResources, const JsonWriter &write,
@@ -741,8 +791,9 @@ bool saveCompressFile(const QUrl &url, int format, bool compressed, int from, in
     if (!operation.acquired())
         return fail(QStringLiteral("另一个保存或打开正在进行"));
     if (!compressed) {
-        if (!saveFolderLocked(url, format, from, to, usedResources, write))
-            return fail(QStringLiteral("文档内容无法写入"));
+        FolderSaveFailure failure;
+        if (!saveFolderLocked(url, format, from, to, usedResources, write, &failure))
+            return fail(failure.reason);
         return true;
     }
     if (!url.isLocalFile()) {
@@ -756,12 +807,16 @@ bool saveCompressFile(const QUrl &url, int format, bool compressed, int from, in
     ZTemporaryDir folder(zekra().tempPath() + QStringLiteral("XXXXXX"));
     if (!folder.isValid()) {
         qWarning() << "can't save" << url << "(no temporary folder)";
-        return fail(QStringLiteral("无法创建临时文件夹"));
+        return fail(temporaryFolderProblem(
+            zekra().tempPath(),
+            ZErrorReason::ofErrno(folder.error(), ZErrorReason::Access::Write)));
     }
     const int middle = to / 2;
     const QUrl index = QUrl::fromLocalFile(folder.path() + QStringLiteral("/index.zis"));
-    if (!saveFolderLocked(index, format, from, middle, usedResources, write))
-        return fail(QStringLiteral("文档内容无法写入"));
+    FolderSaveFailure failure;
+    if (!saveFolderLocked(index, format, from, middle, usedResources, write, &failure))
+        return fail(failure.writing ? temporaryFolderProblem(folder.path(), failure.reason)
+                                    : failure.reason);
     const EventProcessingScope events;
     return packFolder(url.toLocalFile(), QDir(folder.path()), middle, to, reportOpenProgress,
                       error);
@@ -820,11 +875,16 @@ bool readIndex(const QUrl &url, bool compressed, int from, int to, ReadIndex &in
     // then the entries its file references name. What nothing refers to stays packed.
     EntryCatalogue catalogue;
     QString indexEntry;
+    auto failWriting = [&index, &fail](const QString &folder, int error) {
+        index.temporaryFolderFailed = true;
+        return fail(temporaryFolderProblem(
+            folder, ZErrorReason::ofErrno(error, ZErrorReason::Access::Write)));
+    };
     if (compressed && zekraValid() && catalogue.open(indexPath)) {
         ZTemporaryDir folder(zekra().tempPath() + QStringLiteral("XXXXXX"));
         if (!folder.isValid()) {
             qWarning() << "can't unpack" << indexPath << "(no temporary folder)";
-            return fail(QStringLiteral("无法创建临时文件夹"));
+            return failWriting(zekra().tempPath(), folder.error());
         }
         folder.setAutoRemove(false);
         unpacked = folder.path();
@@ -847,6 +907,8 @@ bool readIndex(const QUrl &url, bool compressed, int from, int to, ReadIndex &in
         progress(0, from, to);
         if (!catalogue.extract(indexEntry, QDir(unpacked), &why)) {
             qWarning().noquote() << "can't expand the index of" << indexPath << ":" << why;
+            if (catalogue.lastWriteError() != 0)
+                return failWriting(unpacked, catalogue.lastWriteError());
             return fail(damaged + QStringLiteral("\n原因：%1 %2").arg(indexEntry, why));
         }
         indexPath = unpacked + QLatin1Char('/') + indexEntry;
@@ -868,8 +930,15 @@ bool readIndex(const QUrl &url, bool compressed, int from, int to, ReadIndex &in
     index.indexPath = indexPath;
     index.unpackedFolder = unpacked;
     index.damage = damage;
-    if (!unpacked.isEmpty())
-        extractReferenced(catalogue, indexEntry, index, from, to);
+    if (!unpacked.isEmpty()) {
+        const int error = extractReferenced(catalogue, indexEntry, index, from, to);
+        if (error != 0) {
+            index = ReadIndex();
+            index.temporaryFolderFailed = true;
+            return fail(temporaryFolderProblem(
+                unpacked, ZErrorReason::ofErrno(error, ZErrorReason::Access::Write)));
+        }
+    }
     // References that name no file are named with the damage: the parts that show them open
     // without them, and later saves do not trip over them. References that reach outside the
     // document are named apart.
@@ -924,13 +993,23 @@ QStringList unreadableFileReferences(const QJsonObject &json, const QString &fol
     const QDir root(folder);
     QSet<QString> found;
     forEachJsonString(json, [&](const QString &text) {
+        // A reference whose closing bracket is missing names no file: it is named as written.
+        if (text.startsWith(QLatin1String("url("), Qt::CaseInsensitive) &&
+            !text.contains(QLatin1Char(')'))) {
+            found.insert(text);
+            return;
+        }
         const QString relative = urlArgument(text);
         if (relative.isEmpty() || QDir::isAbsolutePath(relative) ||
             QUrl(relative).scheme().size() > 1)
             return;
         const QString path = root.absoluteFilePath(relative);
         const QFileInfo info(path);
-        bool readable = info.isFile();
+        // A document's own index (a ".zis" file beside the resource folders) is no file for
+        // any of its parts.
+        const bool index = !QDir::cleanPath(relative).contains(QLatin1Char('/')) &&
+            info.suffix().compare(QLatin1String("zis"), Qt::CaseInsensitive) == 0;
+        bool readable = info.isFile() && !index;
         // A picture's header must read and give a size that can be decoded within the bound
         // (a format that decodes only whole must keep within it).
         if (readable && relative.startsWith(QLatin1String("image/")))

@@ -61,7 +61,7 @@ using JsonWriter = std::function<bool(QJsonObject &json)>;
 using JsonReader = std::function<bool(QJsonObject &json)>;
 
 // Saves into the folder of indexUrl (a local file): creates the five resource folders, copies
-// the used files, writes the index through a save file (the old index stays when anything
+// the used files, writes the index through a safe file (the old index stays when anything
 // fails) in the QJsonDocument format `format` (0 indented, 1 compact). Progress 1, 10,
 // 10..85 while copying and 90 go to the range [from, to] (-1: no reports). False when a
 // resource folder cannot be created, a used file that exists cannot be copied (a used file
@@ -137,14 +137,23 @@ struct ReadIndex
     // The file references dropped because they reach outside the document (as written in
     // it), the first kMaxDamageNames of them.
     QStringList outside;
+    // Set when readIndex() failed because the temporary folder could not be written (the
+    // file itself may be sound).
+    bool temporaryFolderFailed = false;
 };
+
+// The message for a temporary folder that cannot be written: "临时文件夹无法写入：<folder>，
+// <cause>". Such a failure never means that the document is damaged.
+ZEKRACORE_EXPORT QString temporaryFolderProblem(const QString &folder, const QString &cause);
 
 // The reading half of loadIndex: unpacks (compressed) and reads the index into index without
 // loading anything. Of a container only the index and the entries its file references name
 // are expanded (each within the readers' limits); index.damage names the entries left out,
 // those nothing refers to included. False when neither the entry list nor
 // the file itself gives an index that parses as a JSON object; reason then names the cause in
-// words for the user, and a folder unpacked on the way is removed again.
+// words for the user, and a folder unpacked on the way is removed again. When the temporary
+// folder cannot be written (to make the unpack folder, the index or an entry the index uses),
+// readIndex fails with temporaryFolderProblem() and index.temporaryFolderFailed set.
 ZEKRACORE_EXPORT bool readIndex(const QUrl &url, bool compressed, int from, int to,
                                 ReadIndex &index, QString *reason = nullptr);
 // The loading half: the load base folder becomes the index's folder and read receives its JSON.
@@ -153,9 +162,11 @@ ZEKRACORE_EXPORT bool loadReadIndex(ReadIndex &index, const JsonReader &read);
 // Removes the folder an index was unpacked into and empties index.
 ZEKRACORE_EXPORT void discardReadIndex(ReadIndex &index);
 // The files that json refers to inside folder ("url(<relative path>)" values) that are missing
-// there or, in the "image" folder, cannot be decoded within the bound (pictureDecodable(): no
-// picture format recognises the file, its header gives no size, or it is too large for a
-// format that decodes only whole): their relative paths, sorted, each once.
+// there, that name a document index (a ".zis" file beside the resource folders) or, in the
+// "image" folder, cannot be decoded within the bound (pictureDecodable(): no picture format
+// recognises the file, its header gives no size, or it is too large for a format that decodes
+// only whole): their relative paths, sorted, each once. A "url(" value without its closing
+// bracket is named as written.
 ZEKRACORE_EXPORT QStringList unreadableFileReferences(const QJsonObject &json,
                                                       const QString &folder);
 

@@ -11,6 +11,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZLogger.h"
+#include "runtime/ZSafeFile.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -71,21 +72,6 @@ bool geoTransform(const GeoImageJob &job, double transform[6])
         std::isfinite(sy);
 }
 
-// A fresh name beside path, so the final rename stays on one file system; empty when none
-// was found.
-QString partialNameFor(const QString &path)
-{
-    for (int i = 0; i < 100; ++i) {
-        const QString candidate =
-            QStringLiteral("%1.part%2")
-                .arg(path)
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return QString();
-}
-
 // Writes image (already W x H) as a 4-band byte GeoTIFF with the job's projection and
 // geotransform, through a temporary file beside the target that then replaces it. On failure
 // nothing is left behind, the target is untouched, reason says why for the log and tip, when
@@ -112,13 +98,15 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
         return false;
     }
 
-    const QString partialName = partialNameFor(job.file);
-    if (partialName.isEmpty()) {
-        reason = QStringLiteral("no free temporary name beside the file");
-        tip = QStringLiteral("目标文件夹中无法建立临时文件");
+    // GDAL writes the temporary file beside the target by its name; the safe file syncs it and
+    // renames it into place, and refuses a target that is a device or another non-regular file.
+    ZSafeFile partial(job.file);
+    if (!partial.open(QIODevice::WriteOnly)) {
+        reason = QStringLiteral("the file could not be opened: %1").arg(partial.reason());
+        tip = partial.reason();
         return false;
     }
-    const QByteArray partialPath = QFile::encodeName(partialName);
+    const QByteArray partialPath = QFile::encodeName(partial.temporaryPath());
 
     // GDAL's own messages go to the log through reason, not to standard error.
     CPLPushErrorHandler(CPLQuietErrorHandler);
@@ -131,10 +119,11 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     if (!dataset) {
         reason = QStringLiteral("the file could not be created: %1")
                      .arg(QString::fromUtf8(CPLGetLastErrorMsg()));
-        tip = QStringLiteral("无法在目标文件夹中创建文件，请检查文件夹是否存在、是否可写");
+        tip = ZSafeWrite::probeWriteFailure(job.file);
+        if (tip.isEmpty())
+            tip = QStringLiteral("无法在目标文件夹中创建文件，请检查文件夹是否存在、是否可写");
         CPLPopErrorHandler();
-        QFile::remove(partialName);
-        return false;
+        return false; // the safe file removes its temporary file
     }
 
     // A georeferenced picture without its projection or its geotransform would be placed
@@ -189,13 +178,18 @@ bool writeGeoTiff(const QImage &source, const GeoImageJob &job, QString &reason,
     }
     CPLPopErrorHandler();
 
-    if (ok) {
-        if (std::rename(partialPath.constData(), QFile::encodeName(job.file).constData()) == 0)
-            return true;
-        reason = QStringLiteral("the finished file could not take the place of the target");
-        tip = QStringLiteral("无法替换目标文件");
+    if (!ok) {
+        // GDAL's own message rarely says why a write failed: a probe beside the file does.
+        const QString cause = ZSafeWrite::probeWriteFailure(job.file);
+        if (!cause.isEmpty())
+            tip = cause;
+        return false;
     }
-    QFile::remove(partialName);
+    if (partial.commit())
+        return true;
+    reason = QStringLiteral("the finished file could not take the place of the target: %1")
+                 .arg(partial.reason());
+    tip = partial.reason();
     return false;
 }
 

@@ -6,13 +6,13 @@
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZTempFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 #include "geo/ZGeodataCalls.h"
@@ -298,7 +298,7 @@ bool writeZmapFile(const ZRegionMap &regions, const QString &path, bool *tooLarg
             *tooLarge = true;
         return false;
     }
-    QSaveFile file(path);
+    ZSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

@@ -2,6 +2,7 @@
 
 #include "document/ZSymbol.h"
 #include "resource/ZLibraryPaths.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -91,12 +92,13 @@ bool ZFavorite::storeName() const
     const QDir folder = QFileInfo(url().toLocalFile()).absoluteDir();
     if (!isOwnFile(folder, ZFolderContainment(folder.absolutePath()), ZLibraryPaths::FavoriteInfo))
         return false;
-    QSettings settings(folder.absoluteFilePath(ZLibraryPaths::FavoriteInfo), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("INFO"));
-    settings.setValue(QStringLiteral("name"), ZCategorizeItem::name());
-    settings.endGroup();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const QString name = ZCategorizeItem::name();
+    return ZSafeWrite::writeSettings(folder.absoluteFilePath(ZLibraryPaths::FavoriteInfo),
+                                     [&name](QSettings &settings) {
+                                         settings.beginGroup(QStringLiteral("INFO"));
+                                         settings.setValue(QStringLiteral("name"), name);
+                                         settings.endGroup();
+                                     });
 }
 
 void ZFavorite::refreshSymbolInfo(QSettings &settings)

@@ -1,6 +1,7 @@
 // The ".zis" container codec: byte layout, pack order, previews, unpacking, hostile
 // containers and failing writes.
 #include "ZContainerTestEntries.h"
+#include "ZTestSmallDisk.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -205,6 +206,8 @@ private slots:
     void previewsKeepOrder();
     void addPreviewFailures();
     void failedWritesKeepOldContainer();
+    void fullDiskKeepsOldContainer_data();
+    void fullDiskKeepsOldContainer();
     void unpackDocument_data();
     void unpackDocument();
     void hostileContainers_data();
@@ -504,6 +507,45 @@ void TestZContainer::addPreviewFailures()
         QVERIFY(messages.contains(QStringLiteral("compress file data is empty")));
     }
     QCOMPARE(readFile(container), before);
+}
+
+// A pack (a package export, a document's container) onto a disk without room, or with room for
+// part of the container: false, the cause names the full disk, the earlier container stays
+// byte for byte and nothing else is left on the disk.
+void TestZContainer::fullDiskKeepsOldContainer_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("full") << qint64(0);
+    QTest::newRow("room for part") << qint64(16 * 1024);
+}
+
+void TestZContainer::fullDiskKeepsOldContainer()
+{
+    QFETCH(qint64, room);
+    static int disks = 0;
+    ZTestSmallDisk disk;
+    QString why;
+    if (!disk.mount(path(QStringLiteral("disk%1").arg(++disks)), 512, &why))
+        QSKIP(qPrintable(why));
+    const QString folder = path(QStringLiteral("full%1/src").arg(disks));
+    QVERIFY(writeFile(folder + QStringLiteral("/index.zis"), "{}"));
+    const QString container = disk.path() + QStringLiteral("/package.zpk");
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    const QByteArray before = readFile(container);
+    // Noise does not compress: the new container needs about 200 KB.
+    QByteArray noise(200 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &c : noise)
+        c = char(generator.bounded(256));
+    QVERIFY(writeFile(folder + QStringLiteral("/image/noise.png"), noise));
+    QVERIFY(disk.fill(room));
+
+    QString error;
+    QVERIFY(!zss::packFolder(container, QDir(folder), -1, -1, nullptr, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("磁盘空间不足")), qPrintable(error));
+    QCOMPARE(readFile(container), before);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({ QStringLiteral("filler"), QStringLiteral("package.zpk") }));
 }
 
 void TestZContainer::failedWritesKeepOldContainer()
