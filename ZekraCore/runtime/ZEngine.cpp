@@ -297,7 +297,9 @@ QString ZEngine::getWriteablePath() const
 // made: a missing folder reads as missing files.
 QString ZEngine::configPath() const
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/config/");
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString shipped = zekraShippedDataFolder(program);
+    return (shipped.isEmpty() ? program : shipped) + QStringLiteral("/config/");
 }
 
 QString ZEngine::userFolder() const

@@ -47,8 +47,8 @@ public:
 
     QQmlEngine *qmlEngine() const;
 
-    // Folders. configPath() (the shipped configuration files beside the program) ends in "/"
-    // and is never created; userFolder() has no trailing "/" and is created when missing.
+    // Folders. configPath() (the shipped configuration files, in the shipped data folder) ends in
+    // "/" and is never created; userFolder() has no trailing "/" and is created when missing.
     QString configPath() const;
     QString userFolder() const;
     QString tempPath() const;

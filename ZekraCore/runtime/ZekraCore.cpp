@@ -13,6 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The shipped data folder relative to the installed program's folder (set by the build from
+// the install layout).
+#ifndef ZEKRA_RELATIVE_DATA_DIR
+#define ZEKRA_RELATIVE_DATA_DIR "../../share/zekra"
+#endif
+
 namespace {
 QString withTrailingSlash(const QString &path)
 {
@@ -21,12 +27,27 @@ QString withTrailingSlash(const QString &path)
 }
 } // namespace
 
+QString zekraShippedDataFolder(const QString &programFolder)
+{
+    const QDir program(programFolder);
+    if (program.exists(QStringLiteral("Template")))
+        return program.absolutePath();
+    // An installed program lives in <prefix>/lib/zekra and its data in <prefix>/share/zekra:
+    // found from the program's own folder, so any prefix or staging root works alike.
+    const QString installed =
+        QDir::cleanPath(program.absolutePath() + QStringLiteral("/" ZEKRA_RELATIVE_DATA_DIR));
+    if (QDir(installed).exists(QStringLiteral("Template")))
+        return installed;
+    return QString();
+}
+
 ZekraFolders zekraFoldersFromProgramFolder(const QString &programFolder)
 {
     ZekraFolders folders;
     QDir program(programFolder);
-    if (program.exists(QStringLiteral("Template"))) {
-        const QString base = program.absolutePath();
+    const QString shipped = zekraShippedDataFolder(programFolder);
+    if (!shipped.isEmpty()) {
+        const QString base = shipped;
         folders.templateFolder = withTrailingSlash(base + QStringLiteral("/Template"));
         folders.resourceFolder = withTrailingSlash(base + QStringLiteral("/Resource"));
         folders.userResourceFolder = folders.resourceFolder;

@@ -76,8 +76,14 @@ struct ZekraFolders
     QString userResourceFolder; // absolute, ends in "/"
 };
 
-// Template and resource folders for a program folder: beside the program when it holds an
-// entry "Template", else in the release tree three levels up. The environment variables
+// The folder of the shipped, read-only data (Template/, Resource/, config/): the program
+// folder when it holds an entry "Template" (the build tree, a folder of its own), else the
+// installed layout's data folder relative to the program folder (<prefix>/share/zekra beside
+// <prefix>/lib/zekra) when that holds one. Empty when neither does.
+ZEKRACORE_EXPORT QString zekraShippedDataFolder(const QString &programFolder);
+
+// Template and resource folders for a program folder: in the shipped data folder when there is
+// one, else in the release tree three levels up. The environment variables
 // ZEKRA_TEMPLATE_PATH and ZEKRA_RESOURCE_PATH, when set, name the folders instead; the folder
 // ZEKRA_RESOURCE_PATH names is also the library used in place. Without it the user's library
 // is "Resource" in the per-user data folder (QStandardPaths::AppDataLocation).

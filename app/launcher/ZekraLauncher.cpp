@@ -1,4 +1,6 @@
-// ZekraApp: starts the program, ZekraApp-bin in the folder of this executable, in this very
+// ZekraApp: starts the program, ZekraApp-bin in the folder of this executable (the build tree)
+// or else in the installed program folder relative to it (<prefix>/lib/zekra beside
+// <prefix>/bin), in this very
 // process with glibc's malloc tuned for the program's start-up. glibc reads its tunables only
 // when a process starts, so they have to be in the environment the program is executed with.
 // The process id stays the same (whoever started ZekraApp may wait on it or signal it), and the
@@ -14,9 +16,16 @@
 #include <cstring>
 #include <unistd.h>
 
+// The installed program folder relative to the launcher's folder, set by the build from the
+// install layout.
+#ifndef ZEKRA_LAUNCHER_PROGRAM_DIR
+#define ZEKRA_LAUNCHER_PROGRAM_DIR "../lib/zekra/"
+#endif
+
 namespace {
-// The program, in the folder of this executable.
+// The program, in the folder of this executable or in the installed program folder.
 const char kProgramName[] = "ZekraApp-bin";
+const char kInstalledProgramName[] = ZEKRA_LAUNCHER_PROGRAM_DIR "ZekraApp-bin";
 
 const int kCannotStart = 127;
 
@@ -40,9 +49,18 @@ int main(int, char **argv)
     path[length] = '\0';
     char *const slash = std::strrchr(path, '/');
     const size_t folder = slash ? static_cast<size_t>(slash - path) + 1 : 0;
-    if (folder + sizeof kProgramName > sizeof path)
+    if (folder + sizeof kInstalledProgramName > sizeof path)
         return fail("cannot start the program beside", path, ENAMETOOLONG);
+    // Beside the launcher first; the installed folder only when it holds the program, so a
+    // program that is missing everywhere is reported beside the launcher.
     std::memcpy(path + folder, kProgramName, sizeof kProgramName);
+    if (access(path, F_OK) != 0) {
+        char installed[PATH_MAX];
+        std::memcpy(installed, path, folder);
+        std::memcpy(installed + folder, kInstalledProgramName, sizeof kInstalledProgramName);
+        if (access(installed, F_OK) == 0)
+            std::memcpy(path, installed, folder + sizeof kInstalledProgramName);
+    }
 
     // A setting of the user's own wins, and then there is nothing for the program to remove.
     // The marker tells the program to remove both again, so that the processes it starts get

@@ -7,6 +7,7 @@
 #include "ZekraAppMain.h"
 #include "launcher/ZekraLauncherSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -78,6 +79,7 @@ class TestZLauncher : public QObject
 private slots:
     void startsTheProgramBesideIt_data();
     void startsTheProgramBesideIt();
+    void startsTheInstalledProgram();
     void programThatCannotStart_data();
     void programThatCannotStart();
     void programForgetsLauncherSettings_data();
@@ -130,6 +132,36 @@ void TestZLauncher::startsTheProgramBesideIt()
         expected << "arg=" + argument.toUtf8();
     expected << "tunables=" + tunables << "marker=" + marker;
     QCOMPARE(run.output, expected);
+}
+
+// Installed, the launcher is <prefix>/bin/zekra and the program <prefix>/lib/zekra/ZekraApp-bin.
+void TestZLauncher::startsTheInstalledProgram()
+{
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("lib/zekra")));
+    const QString launcher = prefix.filePath(QStringLiteral("bin/zekra"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZekraApp"),
+                        launcher));
+    QFile fake(prefix.filePath(QStringLiteral("lib/zekra/ZekraApp-bin")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    QVERIFY(fake.write(kFakeProgram) == qint64(sizeof kFakeProgram - 1));
+    fake.close();
+    QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The name users start it by is a link to the launcher.
+    const QString link = prefix.filePath(QStringLiteral("bin/ZekraApp"));
+    QVERIFY(QFile::link(QStringLiteral("zekra"), link));
+
+    for (const QString &name : { launcher, link }) {
+        QProcess process;
+        process.setProcessEnvironment(environmentWithout());
+        process.start(name, { QStringLiteral("a.zis") });
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(process.readAllStandardOutput().contains(QByteArray("arg=a.zis")));
+    }
 }
 
 void TestZLauncher::programThatCannotStart_data()

@@ -32,29 +32,44 @@ private:
 void TestZekraFolders::foldersFromProgramFolder_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<bool>("withTemplate");
+    // Where entries "Template" are made: none, one or two folders separated by ";".
+    QTest::addColumn<QString>("templateAt");
     QTest::addColumn<QString>("templateFolder");
     QTest::addColumn<QString>("resourceFolder");
-    QTest::newRow("beside the program") << "a/b/c/bin" << true << "a/b/c/bin/Template/"
+    QTest::newRow("beside the program") << "a/b/c/bin"
+                                        << "a/b/c/bin"
+                                        << "a/b/c/bin/Template/"
                                         << "a/b/c/bin/Resource/";
-    QTest::newRow("three levels up")
-        << "x/y/z/bin" << false << "x/Zekra_Release/Zekra_Standard/Template/"
-        << "x/Zekra_Resource/";
+    QTest::newRow("installed layout") << "i/usr/lib/zekra"
+                                      << "i/usr/share/zekra"
+                                      << "i/usr/share/zekra/Template/"
+                                      << "i/usr/share/zekra/Resource/";
+    QTest::newRow("beside the program wins over the installed layout")
+        << "j/lib/zekra"
+        << "j/lib/zekra;j/share/zekra"
+        << "j/lib/zekra/Template/"
+        << "j/lib/zekra/Resource/";
+    QTest::newRow("three levels up") << "x/y/z/bin"
+                                     << ""
+                                     << "x/Zekra_Release/Zekra_Standard/Template/"
+                                     << "x/Zekra_Resource/";
     QTest::newRow("trailing slash on the program folder")
-        << "p/q/r/s/" << false << "p/Zekra_Release/Zekra_Standard/Template/"
+        << "p/q/r/s/"
+        << ""
+        << "p/Zekra_Release/Zekra_Standard/Template/"
         << "p/Zekra_Resource/";
 }
 
 void TestZekraFolders::foldersFromProgramFolder()
 {
     QFETCH(QString, program);
-    QFETCH(bool, withTemplate);
+    QFETCH(QString, templateAt);
     QFETCH(QString, templateFolder);
     QFETCH(QString, resourceFolder);
     const QString base = m_dir.path() + QLatin1Char('/');
     QVERIFY(QDir().mkpath(base + program));
-    if (withTemplate)
-        QVERIFY(QDir().mkpath(base + program + QStringLiteral("/Template")));
+    for (const QString &folder : templateAt.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        QVERIFY(QDir().mkpath(base + folder + QStringLiteral("/Template")));
     const ZekraFolders folders = zekraFoldersFromProgramFolder(base + program);
     QCOMPARE(folders.templateFolder, base + templateFolder);
     QCOMPARE(folders.resourceFolder, base + resourceFolder);
