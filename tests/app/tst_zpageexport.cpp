@@ -20,6 +20,7 @@
 #include "runtime/ZekraCore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -29,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -104,6 +107,7 @@ private slots:
     void svgOfAPage();
     void pngAt300Dpi();
     void damagedDocumentExportsWhatOpens();
+    void hugeSvgPictureExports();
     void commandLineFailures_data();
     void commandLineFailures();
 
@@ -384,6 +388,64 @@ void TestZPageExport::damagedDocumentExportsWhatOpens()
              text.out.constData());
     const Run info = runTool(QStringLiteral("pdfinfo"), { pdf });
     QVERIFY2(info.out.contains("Pages:           3"), info.out.constData());
+}
+
+// A picture symbol whose SVG file declares 10^9 by 10^9 pixels is drawn from a bounded rendering
+// in every output, never at its declared size: PDF and PNG are written in seconds. The times and
+// the peak memory are printed, not asserted.
+void TestZPageExport::hugeSvgPictureExports()
+{
+    const QString svg = m_files.filePath(QStringLiteral("huge.svg"));
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::WriteOnly));
+    svgFile.write("<svg xmlns='http://www.w3.org/2000/svg' width='1000000000' "
+                  "height='1000000000' viewBox='0 0 100 100'>"
+                  "<rect width='100' height='100' fill='#2060c0'/>"
+                  "<circle cx='50' cy='50' r='30' fill='#e0a000'/></svg>");
+    svgFile.close();
+
+    ZDocument &doc = document();
+    const QUrl opened = doc.url();
+    QVERIFY(doc.create());
+    doc.mainStage()->setSize(QSizeF(800, 600));
+    ZSymbol *picture = addVisual(doc.mainStage(), ZKnownTemplates::ImageVisual,
+                                 { { QStringLiteral("url"), QUrl::fromLocalFile(svg) },
+                                   { QStringLiteral("rect"), QRectF(100, 100, 400, 400) } },
+                                 QPointF(0, 0));
+    QVERIFY(picture);
+    const QString file = m_files.filePath(QStringLiteral("huge svg.zis"));
+    QVERIFY(doc.save(QUrl::fromLocalFile(file)));
+    QTRY_VERIFY_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches() == 0, 120000);
+
+    for (const QString &suffix : { QStringLiteral("pdf"), QStringLiteral("png") }) {
+        const QString output = m_files.filePath(QStringLiteral("huge svg.") + suffix);
+        QElapsedTimer timer;
+        timer.start();
+        const Run run = runTool(zekraApp(),
+                                { QStringLiteral("--export"), output, QStringLiteral("--dpi"),
+                                  QStringLiteral("300"), file });
+        QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+        // The largest resident size of any child so far: at least this export's.
+        struct rusage usage
+        {
+        };
+        getrusage(RUSAGE_CHILDREN, &usage);
+        qInfo("huge SVG picture to %s at 300 dpi: %lld ms (children's peak so far %ld MB)",
+              qPrintable(suffix), timer.elapsed(), usage.ru_maxrss / 1024);
+        if (suffix == QLatin1String("png")) {
+            const QImage image(output);
+            QCOMPARE(image.size(), QSize(2500, 1875));
+            // The picture's colours where it lies: its blue ground and its yellow circle.
+            QCOMPARE(image.pixelColor(500, 500).rgb(), QColor(0x2060c0).rgb());
+            QCOMPARE(image.pixelColor(937, 937).rgb(), QColor(0xe0a000).rgb());
+        } else {
+            const Run info = runTool(QStringLiteral("pdfinfo"), { output });
+            QVERIFY2(info.finished && info.exitCode == 0, info.err.constData());
+        }
+    }
+    doc.close();
+    if (!opened.isEmpty())
+        QVERIFY(doc.open(opened));
 }
 
 void TestZPageExport::commandLineFailures_data()
