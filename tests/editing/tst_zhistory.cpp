@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -98,8 +99,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(m_core.installTestTemplates());
         ZTestTemplateLibrary library(m_core.templateFolder());
-        QVERIFY(addShippedVisuals(library, m_core.templateFolder(),
-                                  { QString(ZKnownTemplates::ImageVisual) }));
+        QVERIFY(addShippedVisuals(
+            library, m_core.templateFolder(),
+            { QString(ZKnownTemplates::ImageVisual), QString(ZKnownTemplates::CanvasVisual) }));
         QVERIFY(m_core.start());
         // A regular file where a save expects a folder: that save fails even for root.
         QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
@@ -494,7 +496,7 @@ private slots:
 
     // Removed picture symbols: each removal holds its symbol and the picture it decoded, and
     // the budget counts them; past it the oldest removals go with the note, the symbols they
-    // held are released, and the document stays as it is.
+    // held are released, and the document stays as it is. A removed canvas counts its texture.
     void memoryBudgetCountsRemovedPictures()
     {
         ZHistory &h = history();
@@ -560,6 +562,18 @@ private slots:
             h.redo();
         QVERIFY2(ZHistoryReplay::matches(after, QStringLiteral("all redone"), 0, &failure),
                  qPrintable(failure));
+
+        // A removed canvas counts its texture at its box's size.
+        auto *canvas = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(
+            ZKnownTemplates::CanvasVisual,
+            QVariantMap { { QStringLiteral("rect"), QRectF(0, 0, 1000, 800) } }));
+        QVERIFY(canvas);
+        ZSymbol *painted = placeSymbol();
+        painted->setVisual(canvas, true);
+        h.setMemoryBudget(ZHistory::kDefaultMemoryBudget);
+        h.removeSymbol(mainStage(), painted);
+        QVERIFY(ZStepSize::of(history().undoStack()->command(history().undoStack()->index() - 1)) >=
+                qint64(1000) * 800 * 4);
     }
 
     void macroIsOneStep()
