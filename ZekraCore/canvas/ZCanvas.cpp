@@ -334,6 +334,14 @@ QRectF ZCanvas::ownBox() const
     return box;
 }
 
+qint64 ZCanvas::heldBytes() const
+{
+    const qint64 texture = m_canvas ? qint64(std::ceil(std::max(0.0, m_canvas->width()))) *
+            qint64(std::ceil(std::max(0.0, m_canvas->height()))) * 4
+                                    : 0;
+    return m_image.sizeInBytes() + texture;
+}
+
 QImage ZCanvas::readFile() const
 {
     if (!m_url.isLocalFile())

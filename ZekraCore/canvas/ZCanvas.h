@@ -33,6 +33,9 @@ class ZEKRACORE_EXPORT ZCanvas : public ZSymbolVisual
 {
     Q_OBJECT
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    // What the canvas holds in memory: its raster while it has one, and the painted child's
+    // texture at the box's size. The history counts it for a canvas a step keeps.
+    Q_PROPERTY(qint64 heldBytes READ heldBytes)
 
 public:
     // The painted child item (z -1, transform origin top-left, placed at the box): draws the
@@ -111,6 +114,7 @@ public:
 
     Canvas *canvas() const { return m_canvas; }
     QUrl url() const { return m_url; }
+    qint64 heldBytes() const;
 
     // Loads the raster from the local file url and sizes the box to it (keeping x and y);
     // keeps url also when the file cannot be read or its picture is over the limits (the

@@ -26,8 +26,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRectF>
 #include <QVariant>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #ifdef __GLIBC__
@@ -190,7 +193,8 @@ QSize fittedSize(const QSize &natural, int side)
 // once decoded. An image visual's picture counts at the size the visual decodes it at for its
 // shown size; any other reference (frames, masks, backgrounds, page arguments) at the
 // picture's own size. A picture decoded at one size is counted once, as the image cache
-// shares it; files whose header gives no size count nothing.
+// shares it; files whose header gives no size, or that cannot be decoded within the bound,
+// count nothing.
 qint64 decodedPixelsOf(const QJsonObject &json, const QString &folder)
 {
     const QDir root(folder);
@@ -211,8 +215,10 @@ qint64 decodedPixelsOf(const QJsonObject &json, const QString &folder)
         const QString path = root.absoluteFilePath(relative);
         auto found = sizes.constFind(path);
         if (found == sizes.constEnd()) {
+            // A picture that cannot be decoded within the bound is never decoded (the open names
+            // it as damaged): it takes nothing.
             QSize size;
-            if (QFileInfo(path).isFile())
+            if (QFileInfo(path).isFile() && zss::pictureDecodable(path))
                 size = QImageReader(path).size();
             found = sizes.insert(path, size.isValid() && !size.isEmpty() ? size : QSize());
         }
@@ -335,6 +341,121 @@ IndexDemand demandOf(const QJsonObject &json)
         }
     }
     return demand;
+}
+
+// What a document's contents are estimated to take in memory once opened, by kind. The shares
+// were measured with ZekraApp: 20,000 rectangles took about 436 MB (a symbol, its visual and
+// its items about 20 KB); a 3D view (its own drawing context, the script's scene and the shader
+// programs) about 3 MB beyond its buffers, whose colour and depth and stencil take eight bytes a
+// pixel of its view.
+constexpr qint64 kSymbolBytes = 20 * 1024;
+constexpr qint64 kThreeDViewBytes = qint64(3) << 20;
+constexpr qint64 kThreeDBytesPerPixel = 8;
+constexpr qint64 kCanvasBytesPerPixel = 4;
+
+struct MemoryDemand
+{
+    qint64 symbols = 0;
+    qint64 threeDViews = 0;
+    qint64 threeDBytes = 0;
+    qint64 canvases = 0;
+    qint64 canvasBytes = 0;
+    qint64 pictureBytes = 0;
+    qint64 total() const
+    {
+        return symbols * kSymbolBytes + threeDBytes + canvasBytes + pictureBytes;
+    }
+};
+
+// The template GUID of a visual's JSON ("VISUAL:{guid}" or "VISUAL:guid"), empty for none.
+QString visualGuidOf(const QJsonObject &object)
+{
+    const QString typeInfo = object.value(QStringLiteral("type_info")).toString();
+    if (!typeInfo.startsWith(QLatin1String("VISUAL:")))
+        return QString();
+    QString guid = typeInfo.mid(7);
+    if (guid.startsWith(QLatin1Char('{')) && guid.endsWith(QLatin1Char('}')))
+        guid = guid.mid(1, guid.size() - 2);
+    return guid;
+}
+
+// Pixels of a rectangle's area, rounded up on each side; 0 for what is no finite rectangle,
+// the sides bounded so that the product cannot overflow.
+qint64 pixelsOf(double width, double height)
+{
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return 0;
+    constexpr double kSide = 1 << 24;
+    const double w = std::min(std::ceil(std::fabs(width)), kSide);
+    const double h = std::min(std::ceil(std::fabs(height)), kSide);
+    return qint64(w) * qint64(h);
+}
+
+void measureVisuals(const QJsonValue &value, MemoryDemand &demand)
+{
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &element : array)
+            measureVisuals(element, demand);
+        return;
+    }
+    if (!value.isObject())
+        return;
+    const QJsonObject object = value.toObject();
+    const QString guid = visualGuidOf(object);
+    if (guid.compare(ZKnownTemplates::ThreeDVisual, Qt::CaseInsensitive) == 0) {
+        const QRectF rect =
+            zss::stringToVariant(object.value(QStringLiteral("canvas_content_rect")).toString())
+                .toRectF();
+        // A view without a rectangle of its own shows at 100 by 100.
+        const qint64 pixels = rect.isValid() ? pixelsOf(rect.width(), rect.height()) : 100 * 100;
+        ++demand.threeDViews;
+        demand.threeDBytes += kThreeDViewBytes + pixels * kThreeDBytesPerPixel;
+    } else if (guid.compare(ZKnownTemplates::CanvasVisual, Qt::CaseInsensitive) == 0) {
+        const QJsonObject item = object.value(QStringLiteral("item_attributes")).toObject();
+        ++demand.canvases;
+        demand.canvasBytes += pixelsOf(item.value(QStringLiteral("width")).toDouble(),
+                                       item.value(QStringLiteral("height")).toDouble()) *
+            kCanvasBytesPerPixel;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it)
+        measureVisuals(it.value(), demand);
+}
+
+// The visuals of the pages a document opens: its main stage and its stages.
+void measureStages(const QJsonObject &json, MemoryDemand &demand)
+{
+    measureVisuals(json.value(kMainStage), demand);
+    measureVisuals(json.value(kStages), demand);
+}
+
+// The message of a document whose contents would need more memory than the program allows.
+QString memoryMessage(const MemoryDemand &demand, qint64 allowance)
+{
+    const auto mb = [](qint64 bytes) { return (bytes + (1 << 20) - 1) >> 20; };
+    // The kind that costs the most is named as the cause.
+    struct Kind
+    {
+        qint64 bytes;
+        QString text;
+    };
+    const Kind kinds[] = {
+        { demand.threeDBytes, QStringLiteral(" %1 个三维视图").arg(demand.threeDViews) },
+        { demand.pictureBytes, QStringLiteral("解码后的图片") },
+        { demand.canvasBytes, QStringLiteral(" %1 个画布").arg(demand.canvases) },
+        { demand.symbols * kSymbolBytes, QStringLiteral(" %1 个符号").arg(demand.symbols) },
+    };
+    const Kind *largest = &kinds[0];
+    for (const Kind &kind : kinds) {
+        if (kind.bytes > largest->bytes)
+            largest = &kind;
+    }
+    return QStringLiteral("文档无法打开：其内容估计需要 %1 MB 内存，超过了程序允许文档使用的 %2 "
+                          "MB；其中%3约需 %4 MB。")
+        .arg(mb(demand.total()))
+        .arg(mb(allowance))
+        .arg(largest->text)
+        .arg(mb(largest->bytes));
 }
 
 // The message of a document that asks for more than a limit allows.
@@ -478,11 +599,21 @@ bool ZDocument::prepareOpen(const QUrl &url)
     // A document beyond the limits is refused before anything is made of it.
     QString refusal = limitRefusal(prepared->index.json);
     if (refusal.isEmpty()) {
-        const qint64 pixels = decodedPixelsOf(prepared->index.json,
-                                              QFileInfo(prepared->index.indexPath).absolutePath());
-        if (pixels > kMaxDecodedPixels)
+        const QString folder = QFileInfo(prepared->index.indexPath).absolutePath();
+        const qint64 pixels = decodedPixelsOf(prepared->index.json, folder);
+        if (pixels > kMaxDecodedPixels) {
             refusal =
                 limitMessage(QStringLiteral("图片解码后的像素总数"), pixels, kMaxDecodedPixels);
+        } else {
+            // What its contents would take in memory, estimated from the index.
+            MemoryDemand demand;
+            demand.symbols = demandOf(prepared->index.json).symbols;
+            demand.pictureBytes = pixels * 4;
+            measureStages(prepared->index.json, demand);
+            const qint64 allowance = memoryAllowance();
+            if (demand.total() > allowance)
+                refusal = memoryMessage(demand, allowance);
+        }
     }
     if (!refusal.isEmpty()) {
         zss::discardReadIndex(prepared->index);
@@ -497,6 +628,15 @@ bool ZDocument::prepareOpen(const QUrl &url)
                              << prepared->damage.join(QStringLiteral(", "));
     m_preparedOpen = std::move(prepared);
     return true;
+}
+
+qint64 ZDocument::memoryAllowance()
+{
+    bool ok = false;
+    const qint64 megabytes = qEnvironmentVariable("ZEKRA_DOCUMENT_MEMORY_MB").toLongLong(&ok);
+    if (!ok || megabytes < 16)
+        return kMaxDocumentBytes;
+    return std::min<qint64>(megabytes, qint64(1) << 30) << 20;
 }
 
 QStringList ZDocument::preparedOpenDamage(const QUrl &url) const

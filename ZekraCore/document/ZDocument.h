@@ -106,6 +106,14 @@ public:
     // counts at the size it is decoded at for its shown size, any other picture at its own
     // size, and a picture decoded at one size once.
     static constexpr qint64 kMaxDecodedPixels = qint64(1) << 30;
+    // The memory the program allows a document's contents to take once opened (2 GiB, leaving
+    // room in a 4 GB address space for the program itself, its drawing and an export), unless
+    // the environment variable ZEKRA_DOCUMENT_MEMORY_MB sets another (from 16 MB). A document
+    // whose contents are estimated from its index at more is refused at open, the message naming
+    // the kind of content that costs the most: every symbol counts a share, a 3D view its
+    // drawing context and buffers, a picture its decoded pixels, a canvas its texture.
+    static constexpr qint64 kMaxDocumentBytes = qint64(2) << 30;
+    static qint64 memoryAllowance();
 
     // Opens the document at url (a container, or a plain JSON index); readonly has no effect.
     // False, with nothing changed, for the url already open and for a file whose entry list or

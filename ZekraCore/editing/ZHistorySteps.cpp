@@ -185,8 +185,22 @@ qint64 ofObjectTree(const QObject *root)
         return 0;
     qint64 bytes = kObjectBytes;
     const QMetaObject *meta = root->metaObject();
+    // A picture item holds its picture decoded at its implicit size (the size it was decoded
+    // at), four bytes a pixel, for as long as the item lives.
+    if (root->inherits("QQuickImageBase")) {
+        const double width = root->property("implicitWidth").toDouble();
+        const double height = root->property("implicitHeight").toDouble();
+        if (std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)
+            bytes += qint64(std::ceil(width)) * qint64(std::ceil(height)) * 4;
+    }
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
+        // An object that knows what it holds (a canvas: its raster and texture) says so.
+        if (qstrcmp(property.name(), "heldBytes") == 0 &&
+            property.userType() == QMetaType::LongLong) {
+            bytes += std::max<qint64>(0, property.read(root).toLongLong());
+            continue;
+        }
         if (property.userType() == QMetaType::QImage)
             bytes += property.read(root).value<QImage>().sizeInBytes();
         else if (property.userType() == QMetaType::QPixmap)

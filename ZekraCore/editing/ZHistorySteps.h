@@ -38,7 +38,8 @@ ZEKRACORE_EXPORT qint64 of(const QUndoCommand *step);
 // Whether the step's size stays as measured (ZUndoCommand::heldBytesSettled, children too).
 ZEKRACORE_EXPORT bool settled(const QUndoCommand *step);
 // A tree of document objects a command holds (a removed symbol or stage): a share for each
-// object and the pictures its properties hold.
+// object, the pictures its properties hold, the decoded picture of each picture item, and what
+// an object reports in an integer property "heldBytes" (a canvas's raster and texture).
 ZEKRACORE_EXPORT qint64 ofObjectTree(const QObject *root);
 
 } // namespace ZStepSize

@@ -2,6 +2,7 @@
 
 #include "document/ZDefaultNames.h"
 #include "document/ZSymbol.h"
+#include "document/storage/ZPictureDecode.h"
 #include "editing/ZCairoPdfDevice.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZSafeFile.h"
@@ -39,6 +40,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -221,27 +223,55 @@ struct PaintContext
     QSet<const QQuickItem *> hidden;
     QHash<QString, QImage> pictures;
     QStringList *leftOut = nullptr;
+    // Output pixels per device pixel for scalable pictures (paintPage()).
+    double pictureScale = 1.0;
 };
 
-QImage readPicture(PaintContext &context, const QString &file, bool autoTransform, bool *jpeg)
+// The picture of file for an export, where it covers shown (its box in output pixels). A
+// picture that cannot be decoded within the decoding bound is not read (null). A scalable
+// picture (SVG) is rendered at the size it covers in the output, never at the size it declares
+// (which may be 10^9 pixels a side); a raster picture at its own size, both within
+// kMaxPictureSide a side.
+QImage readPicture(PaintContext &context, const QString &file, bool autoTransform,
+                   const QSizeF &shown, bool *jpeg)
 {
-    const QString key = file + (autoTransform ? QStringLiteral("#t") : QStringLiteral("#f"));
     QImageReader reader(file);
-    *jpeg = reader.format() == "jpeg";
+    const QByteArray format = reader.format();
+    *jpeg = format == "jpeg";
+    const bool scalable = format == "svg" || format == "svgz";
+    const QSize size = reader.size();
+    QSize target = size;
+    if (scalable && size.isValid() && !size.isEmpty()) {
+        const QSizeF cover(std::max(1.0, std::ceil(shown.width())),
+                           std::max(1.0, std::ceil(shown.height())));
+        const QSizeF fitted = QSizeF(size).scaled(cover, Qt::KeepAspectRatioByExpanding);
+        target = QSize(std::max(1, int(std::ceil(std::min<double>(fitted.width(), INT_MAX)))),
+                       std::max(1, int(std::ceil(std::min<double>(fitted.height(), INT_MAX)))));
+    }
+    if (target.isValid() && qMax(target.width(), target.height()) > kMaxPictureSide)
+        target = target.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio);
+    const QString key = QStringLiteral("%1#%2#%3x%4")
+                            .arg(file, autoTransform ? QStringLiteral("t") : QStringLiteral("f"))
+                            .arg(target.width())
+                            .arg(target.height());
     auto cached = context.pictures.constFind(key);
     if (cached != context.pictures.constEnd())
         return cached.value();
-    reader.setAutoTransform(autoTransform);
-    const QSize size = reader.size();
-    const bool scaled = size.isValid() && qMax(size.width(), size.height()) > kMaxPictureSide;
-    if (scaled)
-        reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
-    const bool turned =
-        autoTransform && reader.transformation() != QImageIOHandler::TransformationNone;
-    QImage image = reader.read();
-    // A JPEG read as it is goes into a PDF as the file's own bytes.
-    if (*jpeg && !scaled && !turned && !image.isNull() && !image.hasAlphaChannel())
-        image.setText(ZCairoPdfDevice::jpegFileKey(), QFileInfo(file).absoluteFilePath());
+    QImage image;
+    if (zss::pictureDecodable(file)) {
+        reader.setAutoTransform(autoTransform);
+        const bool scaled = target.isValid() && target != size;
+        if (scaled)
+            reader.setScaledSize(target.expandedTo(QSize(1, 1)));
+        const bool turned =
+            autoTransform && reader.transformation() != QImageIOHandler::TransformationNone;
+        image = reader.read();
+        // A JPEG read as it is goes into a PDF as the file's own bytes.
+        if (*jpeg && !scaled && !turned && !image.isNull() && !image.hasAlphaChannel())
+            image.setText(ZCairoPdfDevice::jpegFileKey(), QFileInfo(file).absoluteFilePath());
+    } else {
+        qWarning() << "export: the picture" << file << "cannot be decoded within the bound";
+    }
     context.pictures.insert(key, image);
     return image;
 }
@@ -250,8 +280,12 @@ void paintPicture(QPainter *painter, PaintContext &context, const QQuickItem *it
 {
     const QString file = pictureFile(item);
     bool jpeg = false;
+    // The box as it lands on the output, in its pixels (at the export's dpi).
+    const QSizeF shown =
+        painter->deviceTransform().mapRect(QRectF(0, 0, item->width(), item->height())).size() *
+        context.pictureScale;
     const QImage image =
-        readPicture(context, file, item->property("autoTransform").toBool(), &jpeg);
+        readPicture(context, file, item->property("autoTransform").toBool(), shown, &jpeg);
     if (image.isNull()) {
         if (context.leftOut)
             context.leftOut->append(itemDescription(item));
@@ -1031,7 +1065,7 @@ bool ZPageExporter::paintCurrent()
         painter->save();
         const double scale = 96.0 / job->documentDpi;
         painter->scale(scale, scale);
-        paintPage(painter, page, job->rasters, &leftOut, hidden);
+        paintPage(painter, page, job->rasters, &leftOut, hidden, job->dpi / 96.0);
         painter->restore();
     } else if (job->format == Svg) {
         ZSafeFile *file = job->files.at(job->index).get();
@@ -1047,7 +1081,7 @@ bool ZPageExporter::paintCurrent()
             finish(false, QStringLiteral("无法写入“%1”").arg(file->fileName()));
             return false;
         }
-        paintPage(&painter, page, job->rasters, &leftOut, hidden);
+        paintPage(&painter, page, job->rasters, &leftOut, hidden, job->dpi / 96.0);
         painter.end();
     } else {
         const double scale = job->dpi / job->documentDpi;
@@ -1138,12 +1172,15 @@ void ZPageExporter::finish(bool ok, const QString &message)
 
 void ZPageExporter::paintPage(QPainter *painter, QQuickItem *page,
                               const QHash<const QQuickItem *, QImage> &rasters,
-                              QStringList *leftOut, const QSet<const QQuickItem *> *hidden)
+                              QStringList *leftOut, const QSet<const QQuickItem *> *hidden,
+                              double pictureScale)
 {
     if (!painter || !page)
         return;
     PaintContext context;
     context.page = page;
+    context.pictureScale =
+        std::isfinite(pictureScale) && pictureScale > 0 ? std::min(pictureScale, 1000.0) : 1.0;
     context.base = painter->transform();
     context.rasters = &rasters;
     context.leftOut = leftOut;

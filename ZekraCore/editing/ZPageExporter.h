@@ -103,10 +103,14 @@ public:
     // hidden, when given, names the items that effects show instead of them, as found by
     // rasterItems() when the renders were made (an effect that appears meanwhile, such as a 3D
     // view's after its first frame, changes nothing then); without it they are found anew.
+    // A scalable picture (SVG) is rendered at the pixels its box covers on the painter's device
+    // times pictureScale (a PDF is painted in units of 1/96 inch, its pictures rendered at the
+    // export's dpi), never at the size the picture declares.
     static void paintPage(QPainter *painter, QQuickItem *page,
                           const QHash<const QQuickItem *, QImage> &rasters,
                           QStringList *leftOut = nullptr,
-                          const QSet<const QQuickItem *> *hidden = nullptr);
+                          const QSet<const QQuickItem *> *hidden = nullptr,
+                          double pictureScale = 1.0);
     // The items under page that paintPage() draws as pictures, in paint order; hidden, when
     // given, receives the items that effects show instead of them.
     static QList<QQuickItem *> rasterItems(QQuickItem *page,

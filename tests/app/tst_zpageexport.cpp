@@ -25,9 +25,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
@@ -41,6 +45,7 @@
 #include <gdal_utils.h>
 
 #include <array>
+#include <sys/resource.h>
 
 namespace {
 
@@ -78,6 +83,14 @@ Run runTool(const QString &program, const QStringList &arguments, int timeout = 
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// The largest resident size of any child process so far, in MB: at least the last one's.
+long childrenPeakMb()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 QString zekraApp()
@@ -139,6 +152,8 @@ private slots:
     void mapPageAsGeoTiff();
     void mapPageAsPicture();
     void libraryMessagesStayInTheLog();
+    void hugeSvgPictureExports();
+    void documentsWithinMemory();
     void commandLineFailures_data();
     void commandLineFailures();
     void noFailedWriteReportedWritten_data();
@@ -623,6 +638,152 @@ void TestZPageExport::libraryMessagesStayInTheLog()
     const QList<QByteArray> lines = run.err.trimmed().split('\n');
     for (const QByteArray &line : lines)
         QVERIFY2(line.startsWith("ZekraApp: "), run.err.constData());
+}
+
+// A picture symbol whose SVG file declares 10^9 by 10^9 pixels is drawn from a bounded rendering
+// in every output, never at its declared size: PDF and PNG are written in seconds. The times and
+// the peak memory are printed, not asserted.
+void TestZPageExport::hugeSvgPictureExports()
+{
+    const QString svg = m_files.filePath(QStringLiteral("huge.svg"));
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::WriteOnly));
+    svgFile.write("<svg xmlns='http://www.w3.org/2000/svg' width='1000000000' "
+                  "height='1000000000' viewBox='0 0 100 100'>"
+                  "<rect width='100' height='100' fill='#2060c0'/>"
+                  "<circle cx='50' cy='50' r='30' fill='#e0a000'/></svg>");
+    svgFile.close();
+
+    ZDocument &doc = document();
+    const QUrl opened = doc.url();
+    QVERIFY(doc.create());
+    doc.mainStage()->setSize(QSizeF(800, 600));
+    ZSymbol *picture = addVisual(doc.mainStage(), ZKnownTemplates::ImageVisual,
+                                 { { QStringLiteral("url"), QUrl::fromLocalFile(svg) },
+                                   { QStringLiteral("rect"), QRectF(100, 100, 400, 400) } },
+                                 QPointF(0, 0));
+    QVERIFY(picture);
+    const QString file = m_files.filePath(QStringLiteral("huge svg.zis"));
+    QVERIFY(doc.save(QUrl::fromLocalFile(file)));
+    QTRY_VERIFY_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches() == 0, 120000);
+
+    for (const QString &suffix : { QStringLiteral("pdf"), QStringLiteral("png") }) {
+        const QString output = m_files.filePath(QStringLiteral("huge svg.") + suffix);
+        QElapsedTimer timer;
+        timer.start();
+        const Run run = runTool(zekraApp(),
+                                { QStringLiteral("--export"), output, QStringLiteral("--dpi"),
+                                  QStringLiteral("300"), file });
+        QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+        qInfo("huge SVG picture to %s at 300 dpi: %lld ms (children's peak so far %ld MB)",
+              qPrintable(suffix), timer.elapsed(), childrenPeakMb());
+        if (suffix == QLatin1String("png")) {
+            const QImage image(output);
+            QCOMPARE(image.size(), QSize(2500, 1875));
+            // The picture's colours where it lies: its blue ground and its yellow circle.
+            QCOMPARE(image.pixelColor(500, 500).rgb(), QColor(0x2060c0).rgb());
+            QCOMPARE(image.pixelColor(937, 937).rgb(), QColor(0xe0a000).rgb());
+        } else {
+            const Run info = runTool(QStringLiteral("pdfinfo"), { output });
+            QVERIFY2(info.finished && info.exitCode == 0, info.err.constData());
+        }
+    }
+    doc.close();
+    if (!opened.isEmpty())
+        QVERIFY(doc.open(opened));
+}
+
+// The memory a document's contents would take is judged at open from its index: 100,000 3D
+// views are refused at once with a message naming them, and a document just under the
+// allowance (lowered for the test, so that it stays small) opens, saves and exports. Times and
+// peaks are printed, not asserted.
+void TestZPageExport::documentsWithinMemory()
+{
+    // One 3D view saved as a plain index, its symbol then copied as often as wanted.
+    ZDocument &doc = document();
+    const QUrl opened = doc.url();
+    QVERIFY(doc.create());
+    QVERIFY(addVisual(doc.mainStage(), ZKnownTemplates::ThreeDVisual,
+                      { { QStringLiteral("rect"), QRectF(0, 0, 200, 160) } }, QPointF(20, 20)));
+    const QString one = m_files.filePath(QStringLiteral("one view/index.zis"));
+    QVERIFY(QDir().mkpath(QFileInfo(one).path()));
+    QVERIFY(doc.saveToUrl(QUrl::fromLocalFile(one), 0, false));
+    doc.close();
+    QFile oneFile(one);
+    QVERIFY(oneFile.open(QIODevice::ReadOnly));
+    const QJsonObject index = QJsonDocument::fromJson(oneFile.readAll()).object();
+    QJsonObject main = index.value(QStringLiteral("mainStage")).toObject();
+    const QJsonObject view = main.value(QStringLiteral("children")).toArray().first().toObject();
+    QVERIFY(!view.isEmpty());
+    const auto writeViews = [&](int count) {
+        QJsonArray children;
+        for (int i = 0; i < count; ++i) {
+            QJsonObject symbol = view;
+            symbol.insert(QStringLiteral("name"), QStringLiteral("v%1").arg(i));
+            children.append(symbol);
+        }
+        QJsonObject stage = main;
+        stage.insert(QStringLiteral("children"), children);
+        QJsonObject json = index;
+        json.insert(QStringLiteral("mainStage"), stage);
+        const QString path = m_files.filePath(QStringLiteral("%1 views.zis").arg(count));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QJsonDocument(json).toJson(QJsonDocument::Compact)) <= 0)
+            return QString();
+        return path;
+    };
+
+    // 100,000 views, the most symbols a document may hold: refused before anything is made.
+    const QString crowded = writeViews(ZDocument::kMaxSymbols);
+    QVERIFY(!crowded.isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    const Run refused =
+        runTool(zekraApp(),
+                { QStringLiteral("--export"), m_files.filePath(QStringLiteral("x.png")), crowded });
+    QVERIFY(refused.finished);
+    QCOMPARE(refused.exitCode, 3);
+    const QString told = QString::fromUtf8(refused.err);
+    QVERIFY2(told.contains(QStringLiteral("100000 个三维视图")) &&
+                 told.contains(QStringLiteral("超过了程序允许文档使用的 2048 MB")),
+             qPrintable(told));
+    qInfo("100,000 3D views refused in %lld ms (children's peak so far %ld MB)", timer.elapsed(),
+          childrenPeakMb());
+    QVERIFY(!QFileInfo::exists(m_files.filePath(QStringLiteral("x.png"))));
+
+    // With an allowance of 16 MB, four views (about 13 MB) open, save and export; five do not.
+    const QByteArray allowance = qgetenv("ZEKRA_DOCUMENT_MEMORY_MB");
+    qputenv("ZEKRA_DOCUMENT_MEMORY_MB", "16");
+    const QString four = writeViews(4);
+    const QString five = writeViews(5);
+    QSignalSpy warnings(&doc, &ZDocument::warningMessage);
+    QVERIFY(!doc.open(QUrl::fromLocalFile(five)));
+    QCOMPARE(warnings.count(), 1);
+    QVERIFY2(warnings.first().first().toString().contains(QStringLiteral("5 个三维视图")),
+             qPrintable(warnings.first().first().toString()));
+    QVERIFY(doc.open(QUrl::fromLocalFile(four)));
+    QCOMPARE(doc.mainStage()->symbolChildren().size(), 4);
+    const QString saved = m_files.filePath(QStringLiteral("four views saved.zis"));
+    QVERIFY(doc.save(QUrl::fromLocalFile(saved)));
+    QTRY_VERIFY_WITH_TIMEOUT(zss_test::unfinishedPreviewBatches() == 0, 120000);
+    for (const QString &suffix : { QStringLiteral("pdf"), QStringLiteral("png") }) {
+        const QString output = m_files.filePath(QStringLiteral("four views.") + suffix);
+        const Run run = runTool(zekraApp(), { QStringLiteral("--export"), output, saved });
+        QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+        QVERIFY(QFileInfo(output).size() > 0);
+    }
+    const Run over =
+        runTool(zekraApp(),
+                { QStringLiteral("--export"), m_files.filePath(QStringLiteral("y.png")), five });
+    QCOMPARE(over.exitCode, 3);
+    if (allowance.isNull())
+        qunsetenv("ZEKRA_DOCUMENT_MEMORY_MB");
+    else
+        qputenv("ZEKRA_DOCUMENT_MEMORY_MB", allowance);
+    doc.close();
+    if (!opened.isEmpty())
+        QVERIFY(doc.open(opened));
 }
 
 void TestZPageExport::commandLineFailures_data()

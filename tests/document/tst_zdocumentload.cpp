@@ -17,6 +17,7 @@
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "document/arguments/ZArgument.h"
+#include "document/storage/ZPictureDecode.h"
 #include "editing/ZHistory.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
@@ -456,12 +457,34 @@ void TestZDocumentLoad::hostileFilesOpenAndSave_data()
         << true << 20 << 2 << whole << true;
     // An entry the document needs whose size is beyond the limit: named with the limit.
     QTest::newRow("needed entry above the entry limit")
-        << containerOf(fullIndex(QStringLiteral("url(image/big.png)")),
-                       rawEntry(block("image/big.png"), blockDeclaring(0xf0000000u, "x")))
+        << containerOf(fullIndex(QStringLiteral("url(image/big.jpg)")),
+                       rawEntry(block("image/big.jpg"), blockDeclaring(0xf0000000u, "x")))
         << QStringList(
-               { QStringLiteral("image/big.png：展开后为 4026531840 字节，超过了单个条目的上限 "
+               { QStringLiteral("image/big.jpg：展开后为 4026531840 字节，超过了单个条目的上限 "
                                 "2147479552 字节") })
         << true << 20 << 2 << QStringList({ QStringLiteral("index.zis") }) << false;
+
+    // A picture the document uses that expands to 1 GiB of zeros (a 1 MB file): judged as it
+    // expands, by the cap of its kind, never written out whole; named with the cap.
+    QTest::newRow("needed picture of 1 GiB of zeros")
+        << containerOf(fullIndex(QStringLiteral("url(image/pic.png)")),
+                       zeroEntry(QStringLiteral("image/pic.png"), qint64(1) << 30))
+        << QStringList({ QStringLiteral("image/pic.png：展开后为 1073741824 字节，超过了 PNG "
+                                        "图片的上限 %1 字节")
+                             .arg(zss::pictureFileCap(QStringLiteral("image/pic.png"))) })
+        << true << 20 << 2 << QStringList({ QStringLiteral("index.zis") }) << false;
+    // The same picture declaring a small size: its stream stops one byte past it as damaged.
+    QByteArray lying = zeroEntry(QStringLiteral("image/pic.png"), qint64(1) << 30);
+    {
+        // The content block's size prefix (the last block) says 1000 bytes.
+        const int prefix = lying.indexOf(QByteArray::fromHex("40000000"), 16);
+        QVERIFY(prefix > 0);
+        lying.replace(prefix, 4, QByteArray::fromHex("000003e8"));
+    }
+    QTest::newRow("needed picture declaring less than it holds")
+        << containerOf(fullIndex(QStringLiteral("url(image/pic.png)")), lying)
+        << QStringList({ QStringLiteral("image/pic.png：内容已损坏") }) << true << 20 << 2
+        << QStringList({ QStringLiteral("index.zis") }) << false;
 
     // Beyond the entry limit: the rest of the list is not read.
     QByteArray many;

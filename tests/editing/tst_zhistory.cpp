@@ -3,17 +3,22 @@
 // a creator draws, ownership of the objects commands hold, commands whose target goes away,
 // and the undo/redo replay of the document's JSON.
 #include "ZHistoryReplay.h"
+#include "ZShippedVisuals.h"
 #include "ZTestCommands.h"
+#include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
 #include "canvas/ZModifyCanvasRasterCommand.h"
 #include "document/ZDocument.h"
+#include "document/ZKnownTemplates.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZHistorySteps.h"
+#include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
@@ -22,10 +27,13 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -89,6 +97,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY(m_core.installTestTemplates());
+        ZTestTemplateLibrary library(m_core.templateFolder());
+        QVERIFY(addShippedVisuals(
+            library, m_core.templateFolder(),
+            { QString(ZKnownTemplates::ImageVisual), QString(ZKnownTemplates::CanvasVisual) }));
         QVERIFY(m_core.start());
         // A regular file where a save expects a folder: that save fails even for root.
         QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
@@ -479,6 +492,88 @@ private slots:
         QCOMPARE(commandCount(), 1);
         QCOMPARE(released.count(), 1);
         QVERIFY(h.canUndo());
+    }
+
+    // Removed picture symbols: each removal holds its symbol and the picture it decoded, and
+    // the budget counts them; past it the oldest removals go with the note, the symbols they
+    // held are released, and the document stays as it is. A removed canvas counts its texture.
+    void memoryBudgetCountsRemovedPictures()
+    {
+        ZHistory &h = history();
+        // Noise, so that nothing in the chain makes the picture small.
+        QImage noise(1024, 1024, QImage::Format_ARGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = random.generate() | 0xff000000u;
+        }
+        const QString file = m_dir.filePath(QStringLiteral("noise.png"));
+        QVERIFY(noise.save(file));
+        const qint64 decoded = qint64(1024) * 1024 * 4;
+        QList<QPointer<ZSymbol>> pictures;
+        for (int k = 0; k < 5; ++k) {
+            const QVariantMap args { { QStringLiteral("url"), QUrl::fromLocalFile(file) },
+                                     { QStringLiteral("size"), QSizeF(600, 600) } };
+            auto *visual = qobject_cast<ZSymbolVisual *>(
+                resource().createVisualByGuid(ZKnownTemplates::ImageVisual, args));
+            QVERIFY(visual);
+            // Shown at 600 by 600, the picture is decoded at its own 1024 by 1024 pixels.
+            QCOMPARE(visual->property("pictureStatus").toInt(), 1);
+            ZSymbol *symbol = placeSymbol();
+            symbol->setVisual(visual, true);
+            symbol->setPosition(QPointF(100 * k, 50));
+            pictures << symbol;
+        }
+        h.setMemoryBudget(3 * decoded + 256 * 1024);
+        QSignalSpy released(&h, &ZHistory::stepsReleased);
+
+        h.removeSymbol(mainStage(), pictures.at(0));
+        QVERIFY(ZStepSize::of(history().undoStack()->command(0)) >= decoded);
+        const QJsonObject oldestKept = ZHistoryReplay::documentJson();
+        h.removeSymbol(mainStage(), pictures.at(1));
+        h.removeSymbol(mainStage(), pictures.at(2));
+        QVERIFY(h.heldBytes() >= 3 * decoded);
+        QVERIFY(released.isEmpty());
+        QCOMPARE(commandCount(), 3);
+
+        // The fourth removal passes the budget: the first goes, and its symbol with it.
+        const QJsonObject before = ZHistoryReplay::documentJson();
+        h.removeSymbol(mainStage(), pictures.at(3));
+        const QJsonObject after = ZHistoryReplay::documentJson();
+        QCOMPARE(released.count(), 1);
+        QCOMPARE(released.first().first().toString(),
+                 QStringLiteral("最早的撤销步骤已释放以节省内存"));
+        QCOMPARE(commandCount(), 3);
+        QVERIFY(h.heldBytes() <= h.memoryBudget());
+        QVERIFY(pictures.at(0).isNull());
+        QVERIFY(pictures.at(4) && mainStage()->containsSymbol(pictures.at(4)));
+
+        // What is left undoes to the state after the released step and redoes to the end.
+        QString failure;
+        h.undo();
+        QVERIFY2(ZHistoryReplay::matches(before, QStringLiteral("one undone"), 0, &failure),
+                 qPrintable(failure));
+        while (h.canUndo())
+            h.undo();
+        QVERIFY2(ZHistoryReplay::matches(oldestKept, QStringLiteral("all undone"), 0, &failure),
+                 qPrintable(failure));
+        while (h.canRedo())
+            h.redo();
+        QVERIFY2(ZHistoryReplay::matches(after, QStringLiteral("all redone"), 0, &failure),
+                 qPrintable(failure));
+
+        // A removed canvas counts its texture at its box's size.
+        auto *canvas = qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(
+            ZKnownTemplates::CanvasVisual,
+            QVariantMap { { QStringLiteral("rect"), QRectF(0, 0, 1000, 800) } }));
+        QVERIFY(canvas);
+        ZSymbol *painted = placeSymbol();
+        painted->setVisual(canvas, true);
+        h.setMemoryBudget(ZHistory::kDefaultMemoryBudget);
+        h.removeSymbol(mainStage(), painted);
+        QVERIFY(ZStepSize::of(history().undoStack()->command(history().undoStack()->index() - 1)) >=
+                qint64(1000) * 800 * 4);
     }
 
     void macroIsOneStep()

@@ -5,11 +5,12 @@
 // (a mark's points and handles, a sheet's extent, margin, grids and markers, a chart's table
 // and settings), each followed at random by undos and redos. At every checkpoint undoing to the
 // start gives the document the segment began with, redoing to the end gives the document before the
-// undos, and a save and reopen give the same document again; the next segment starts from the
-// reopened document. The deep history: 100 exact edits (moves, values, symbols added and
-// removed, grouping, turns and flips) undo step by step to the document as opened, without
-// tolerance, and 20 full undo and redo cycles change nothing; of 1,000 such edits the last 100
-// undo to the document as it was 100 edits before the end.
+// undos, and a save and reopen give the same document again, all without tolerance; the next
+// segment starts from the reopened document. The deep history: 100 exact edits (moves, values,
+// symbols added and removed, grouping, turns and flips; over many seeds also resizes and control
+// point moves of boxes, paths, lines and marks) undo step by step to the document as opened,
+// every step compared without tolerance, and 20 full undo and redo cycles change nothing; of
+// 1,000 such edits the last 100 undo to the document as it was 100 edits before the end.
 //
 // Seeded and reproducible: ZEKRA_LONG_SESSION_SEED gives the seed (else one is drawn and
 // printed with any failure), ZEKRA_LONG_SESSION_OPS the number of edits (1,000 by default),
@@ -58,8 +59,8 @@ using Lib = ZTestTemplateLibrary;
 
 namespace {
 
-// Numbers may differ in their last digits after turning about a centre and back.
-constexpr double kTolerance = 1e-9;
+// Undo and redo give back the very numbers they replaced: no tolerance.
+constexpr double kTolerance = 0;
 // Edits between two checkpoints.
 constexpr int kSegment = 50;
 
@@ -497,7 +498,42 @@ public:
                 groups << s;
         }
         ZSymbol *s = symbols.isEmpty() ? nullptr : symbols.at(below(symbols.size()));
-        switch (below(9)) {
+        // Whether the edit made a step: the newest step is another (at the undo limit the
+        // index stays where it is).
+        const auto newestStep = [] {
+            return stack()->index() > 0 ? stack()->command(stack()->index() - 1) : nullptr;
+        };
+        const QUndoCommand *newest = newestStep();
+        const auto stepMade = [&] { return newestStep() != newest; };
+        switch (below(m_resizes ? 11 : 9)) {
+        case 8: {
+            // Sides scaled by factors that round: the shape's points are computed from them,
+            // and undo and redo must give back the very numbers, not compute them again.
+            const QRectF r = s->editorRectOnSelf();
+            h.modifySymbolEditorRect(
+                s,
+                QRectF(r.x(), r.y(), r.width() * between(0.5, 1.6), r.height() * between(0.5, 1.6)),
+                0);
+            if (stepMade())
+                return QStringLiteral("resize");
+            // A line keeps its zero height, and a size past a limit is refused: a move instead.
+            break;
+        }
+        case 9:
+            if (auto *shape = qobject_cast<ZStyleShape *>(s->visual())) {
+                ZGeometry *geometry = shape->geometry();
+                const int count = geometry ? geometry->controlPointCount() : 0;
+                if (count > 0) {
+                    const int index = below(count);
+                    h.modifyGeometryControlPoint(shape, index,
+                                                 geometry->controlPoint(index) +
+                                                     QPointF(between(-30, 30), between(-30, 30)),
+                                                 true);
+                    if (stepMade())
+                        return QStringLiteral("control point");
+                }
+            }
+            break;
         case 0:
             if (symbols.size() < 16)
                 break;
@@ -541,7 +577,10 @@ public:
         case 7:
             d.select(QList<ZSymbol *> { s }, true);
             h.mirror(chance(0.5) ? QStringLiteral("LeftRight") : QStringLiteral("UpDown"));
-            return QStringLiteral("mirror");
+            // A shape that its flip leaves as it was (a line along the axis) records nothing.
+            if (stepMade())
+                return QStringLiteral("mirror");
+            break;
         default:
             break;
         }
@@ -730,9 +769,14 @@ public:
         return QString();
     }
 
+    // Exact edits include resizes and control point moves, on shapes of every geometry.
+    bool resizes() const { return m_resizes; }
+    void setResizes(bool on) { m_resizes = on; }
+
 private:
     QRandomGenerator64 m_random;
     qlonglong m_mergeId = 0;
+    bool m_resizes = false;
 };
 
 } // namespace
@@ -945,9 +989,14 @@ private slots:
     {
         if (!document().create())
             return false;
+        // With resizes, shapes of every geometry: boxes, closed and open paths, and marks.
+        const QStringList guids = session.resizes()
+            ? QStringList { Lib::rectangleShapeGuid(), Lib::circleShapeGuid(),
+                            Lib::polygonShapeGuid(),   Lib::regularPolygonShapeGuid(),
+                            Lib::lineShapeGuid(),      kCurveArrowGuid }
+            : QStringList { Lib::circleShapeGuid(), Lib::rectangleShapeGuid() };
         for (int k = 0; k < 12; ++k) {
-            ZSymbol *s =
-                session.makeSymbol(k % 2 ? Lib::rectangleShapeGuid() : Lib::circleShapeGuid());
+            ZSymbol *s = session.makeSymbol(guids.at(k % guids.size()));
             if (!s)
                 return false;
             mainStage()->appendSymbol(s);
@@ -966,11 +1015,17 @@ private slots:
     void deepHistoryIsExact_data()
     {
         QTest::addColumn<quint64>("seed");
+        QTest::addColumn<bool>("resizes");
         // 0: ZEKRA_LONG_SESSION_SEED, or one drawn now.
-        QTest::newRow("drawn") << quint64(0);
+        QTest::newRow("drawn") << quint64(0) << false;
         // A turned group in a turned group, its shapes flipped and turned, split twice: the
         // second split's redo turned a shape about a centre that had kept an older rectangle.
-        QTest::newRow("nested turned groups split") << quint64(6105429958552730569ULL);
+        QTest::newRow("nested turned groups split") << quint64(6105429958552730569ULL) << false;
+        // Resizes and control point moves among the edits, on paths, lines and marks too:
+        // every step compared without tolerance, over many seeds.
+        QTest::newRow("resizes, drawn") << quint64(0) << true;
+        for (quint64 seed = 101; seed <= 124; ++seed)
+            QTest::addRow("resizes, seed %llu", seed) << seed << true;
     }
 
     // 100 exact edits, each undone step by step, give every state back exactly (no
@@ -979,10 +1034,12 @@ private slots:
     void deepHistoryIsExact()
     {
         QFETCH(quint64, seed);
+        QFETCH(bool, resizes);
         if (seed == 0)
             seed = seedOf();
         const QString tag = QStringLiteral("seed %1 (ZEKRA_LONG_SESSION_SEED=%1)").arg(seed);
         Session session(seed);
+        session.setResizes(resizes);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("deep.zis")));
@@ -1059,11 +1116,22 @@ private slots:
         document().close();
     }
 
+    void session_data()
+    {
+        QTest::addColumn<quint64>("seed");
+        // 0: ZEKRA_LONG_SESSION_SEED, or one drawn now.
+        QTest::newRow("drawn") << quint64(0);
+        // A map sheet's extent set back by undo was fitted again and came back a unit in the
+        // last place off, and so did its members' places and points; a resized group with a
+        // sheet in it the same.
+        QTest::newRow("seed 107") << quint64(107);
+        QTest::newRow("seed 118") << quint64(118);
+    }
+
     void session()
     {
-        bool ok = false;
-        const quint64 seed = envOr("ZEKRA_LONG_SESSION_SEED", QString()).toULongLong(&ok);
-        const quint64 used = ok ? seed : QRandomGenerator::global()->generate64();
+        QFETCH(quint64, seed);
+        const quint64 used = seed != 0 ? seed : seedOf();
         const int operations = envOr("ZEKRA_LONG_SESSION_OPS", QStringLiteral("1000")).toInt();
         // ZEKRA_LONG_SESSION_SEGMENT=1 checks after every edit, to find the one at fault.
         const int segmentSize =

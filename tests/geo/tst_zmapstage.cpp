@@ -581,14 +581,19 @@ void TestZMapStage::extentSignals()
     QCOMPARE(height.count(), 1);
     QCOMPARE(map->spatialHeight(), -3000.0);
 
-    const QRectF kept = map->spatialPosition();
-    map->setSpatialPosition(kept.translated(1e-10, 0));
+    // An extent that fits is kept exactly, even one a unit in the last place away.
+    QRectF kept = map->spatialPosition();
+    kept.translate(1e-10, 0);
+    map->setSpatialPosition(kept);
+    QCOMPARE(position.count(), 3);
+    QCOMPARE(map->spatialPosition().x(), kept.x());
+    map->setSpatialPosition(kept);
     map->setSpatialPosition(QRectF(kNaN, 0, 10, 10));
     map->setSpatialPosition(QRectF(0, 0, kInf, 10));
     map->setProperty("spatialPosition", QRectF(0, kNaN, 10, 10));
     map->setSpatialPosition(QRectF(400000, 5000000, 0, -3000));
     map->setSpatialPosition(QRectF(400000, 5000000, 4250, 0));
-    QCOMPARE(position.count(), 2);
+    QCOMPARE(position.count(), 3);
     QCOMPARE(map->spatialPosition(), kept);
     QVERIFY(map->fittedExtent(QRectF(0, 0, 0, 10)).isNull());
     QVERIFY(map->fittedExtent(QRectF(0, 0, kNaN, 10)).isNull());

@@ -249,6 +249,11 @@ private slots:
         QTest::newRow("stretched") << QRectF(30, 40, 300, 90);
         QTest::newRow("mirrored horizontally") << QRectF(30, 40, -120, 60);
         QTest::newRow("mirrored on both axes") << QRectF(-20, 70, -50, -25);
+        // Corners whose last digits a box read back rounds differently.
+        QTest::newRow("mirrored, digits to the last")
+            << QRectF(-59.817537099375315, 13.300000000000011, -123.45678901234567, 47.1);
+        QTest::newRow("stretched, digits to the last")
+            << QRectF(0.1 + 0.2, 95.356395786676018, 77.77777777777777, 33.333333333333336);
     }
 
     void saveAndLoadRestoreCornerAndSize()
@@ -277,6 +282,10 @@ private slots:
         QVERIFY(samePath(loaded.path(), text.path()));
         QVERIFY(nearScaled(loaded.path().boundingRect().left(), rect.normalized().left(), 1e-6));
         QVERIFY(nearScaled(loaded.path().boundingRect().top(), rect.normalized().top(), 1e-6));
+        // Saved again, it gives the very numbers it was loaded from (an undo, then a save).
+        QJsonObject again;
+        QVERIFY(loaded.onSerialize(again, false));
+        QCOMPARE(again.value(QStringLiteral("origin")), json.value(QStringLiteral("origin")));
 
         // Without all three keys loading leaves the outline alone.
         json.remove(QStringLiteral("origin"));

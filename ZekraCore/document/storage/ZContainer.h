@@ -178,6 +178,13 @@ public:
     // kMaxTotalSize for this catalogue. False when it cannot: reason then says why in words
     // for the user (its content is damaged, it is above a limit, it cannot be written).
     bool extract(const QString &path, const QDir &folder, QString *reason = nullptr);
+    // The same within cap bytes (at most kMaxEntrySize), which capName names for the user
+    // ("PNG 图片"; empty: the entry limit). The entry is expanded as it streams from the file
+    // into its own, never held whole: one that declares more than the cap is refused before
+    // anything is expanded, and one whose stream runs past its declared size stops there as
+    // damaged; a refused entry leaves no file.
+    bool extract(const QString &path, const QDir &folder, qint64 cap, const QString &capName,
+                 QString *reason = nullptr);
     // The system's error number when the last extract() failed to write into its folder (a
     // full disk, a folder without write permission); 0 otherwise.
     int lastWriteError() const { return m_writeError; }

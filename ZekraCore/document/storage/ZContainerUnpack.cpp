@@ -111,12 +111,23 @@ public:
 
     bool write(const QString &relativePath, const QByteArray &content)
     {
+        const int fd = open(relativePath);
+        if (fd < 0)
+            return false;
+        const bool written = writeAll(fd, content.constData(), content.size());
+        return finish(fd, relativePath, written);
+    }
+
+    // Creates the file of relativePath for writing in parts: a file descriptor, or -1 when it
+    // cannot be made. finish() closes it.
+    int open(const QString &relativePath)
+    {
         m_error = 0;
         if (m_canonicalRoot.isEmpty()) {
             if (!QDir().mkpath(m_root)) {
                 m_error = errno != 0 ? errno : EACCES;
                 qWarning() << "can't create the unpack folder" << m_root;
-                return false;
+                return -1;
             }
             m_canonicalRoot = QFileInfo(m_root).canonicalFilePath();
         }
@@ -124,7 +135,7 @@ public:
         const QString folder = slash < 0 ? QString() : relativePath.left(slash);
         if (!m_checkedFolders.contains(folder)) {
             if (!prepareFolder(relativePath, folder))
-                return false;
+                return -1;
             m_checkedFolders.insert(folder);
         }
 
@@ -136,7 +147,7 @@ public:
             if (lstat(nativeTarget.constData(), &info) != 0 || S_ISDIR(info.st_mode) ||
                 unlink(nativeTarget.constData()) != 0) {
                 qWarning() << "can't replace" << target;
-                return false;
+                return -1;
             }
             // A link that was a folder on the way of later entries is gone now.
             if (S_ISLNK(info.st_mode))
@@ -146,27 +157,38 @@ public:
         if (fd < 0) {
             m_error = errno;
             qWarning() << "can't create" << target;
-            return false;
         }
-        const char *data = content.constData();
-        qint64 left = content.size();
-        while (left > 0) {
-            const ssize_t done = ::write(fd, data, size_t(qMin<qint64>(left, 1 << 30)));
+        return fd;
+    }
+
+    // Writes size bytes of data to fd; false when not all could be written (error() then
+    // gives the system's reason).
+    bool writeAll(int fd, const char *data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t done = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 30)));
             if (done < 0 && errno == EINTR)
                 continue;
             if (done <= 0) {
                 m_error = done < 0 ? errno : EIO;
-                break;
+                return false;
             }
             data += done;
-            left -= done;
+            size -= done;
         }
+        return true;
+    }
+
+    // Closes fd of relativePath; when written is false or the close fails, the file is removed.
+    bool finish(int fd, const QString &relativePath, bool written)
+    {
         if (::close(fd) != 0 && m_error == 0)
             m_error = errno;
-        const bool ok = left == 0 && m_error == 0;
+        const bool ok = written && m_error == 0;
         if (!ok) {
+            const QString target = m_root + relativePath;
             qWarning() << "can't write" << target;
-            unlink(nativeTarget.constData());
+            unlink(QFile::encodeName(target).constData());
         }
         return ok;
     }
@@ -205,8 +227,8 @@ private:
     }
 
 public:
-    // The system's error number of the last write() that failed to write into the folder
-    // (0 when it succeeded or refused the entry for its path).
+    // The system's error number of the last open() or write that failed to write into the
+    // folder (0 when it succeeded or refused the entry for its path).
     int error() const { return m_error; }
 
 private:
@@ -631,11 +653,22 @@ bool EntryCatalogue::isFolder(const QString &path) const
 
 bool EntryCatalogue::extract(const QString &path, const QDir &folder, QString *reason)
 {
+    return extract(path, folder, kMaxEntrySize, QString(), reason);
+}
+
+bool EntryCatalogue::extract(const QString &path, const QDir &folder, qint64 cap,
+                             const QString &capName, QString *reason)
+{
     auto fail = [reason](const QString &cause) {
         if (reason)
             *reason = cause;
         return false;
     };
+    cap = qBound<qint64>(0, cap, kMaxEntrySize);
+    const QString capText = capName.isEmpty()
+        ? QStringLiteral("单个条目的上限 %1 字节").arg(cap)
+        // The kinds' names start with a Latin name ("PNG 图片"), set apart by a space.
+        : QStringLiteral(" %1的上限 %2 字节").arg(capName).arg(cap);
     m_writeError = 0;
     const auto found = m_entries.constFind(path);
     if (found == m_entries.constEnd())
@@ -648,37 +681,86 @@ bool EntryCatalogue::extract(const QString &path, const QDir &folder, QString *r
     if (record.size >= 4 && file.read(head, 4) != 4)
         return fail(QStringLiteral("无法读取文件"));
     const quint32 declared = record.size >= 4 ? declaredSize(head, record.size) : 0;
-    if (declared > kMaxEntrySize)
-        return fail(QStringLiteral("展开后为 %1 字节，超过了单个条目的上限 %2 字节")
-                        .arg(declared)
-                        .arg(kMaxEntrySize));
+    if (record.size < 4 || (record.size == 4 && declared != 0))
+        return fail(QStringLiteral("内容已损坏"));
+    if (declared > cap)
+        return fail(QStringLiteral("展开后为 %1 字节，超过了%2").arg(declared).arg(capText));
     if (qint64(declared) > kMaxTotalSize - m_extracted)
         return fail(QStringLiteral("展开后为 %1 字节，超过了文档展开后总大小的上限 %2 字节")
                         .arg(declared)
                         .arg(kMaxTotalSize));
-    if (!file.seek(record.offset))
-        return fail(QStringLiteral("无法读取文件"));
-    QByteArray block;
-    QByteArray content;
-    try {
-        block = file.read(record.size);
-        if (block.size() != record.size)
-            return fail(QStringLiteral("无法读取文件"));
-        const Expand state = expandBlock(block.constData(), block.size(), kMaxEntrySize, &content);
-        if (state == Expand::TooLarge)
-            return fail(QStringLiteral("超过了单个条目的上限 %1 字节").arg(kMaxEntrySize));
-        if (state != Expand::Ok)
-            return fail(QStringLiteral("内容已损坏"));
-    } catch (const std::bad_alloc &) {
-        return fail(QStringLiteral("内存不足"));
-    }
-    block = QByteArray();
+
+    // Expanded as it streams, in bounded steps from the file into the entry's file: nothing
+    // is held whole, and the stream stops as soon as it passes its declared size (which the
+    // cap bounds): one byte more reveals a damaged or hostile entry.
     EntryFileWriter files(QDir::cleanPath(folder.absolutePath()));
-    if (!files.write(path, content)) {
+    const int fd = files.open(path);
+    if (fd < 0) {
         m_writeError = files.error();
         return fail(QStringLiteral("无法写入临时文件夹"));
     }
-    m_extracted += content.size();
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK) {
+        files.finish(fd, path, false);
+        return fail(QStringLiteral("内存不足"));
+    }
+    QByteArray input(kChunkSize * 16, Qt::Uninitialized);
+    QByteArray output(kChunkSize * 16, Qt::Uninitialized);
+    qint64 inputLeft = record.size - 4;
+    qint64 used = 0;
+    QString cause;
+    bool ended = declared == 0 && inputLeft == 0;
+    bool written = true;
+    while (!ended && cause.isEmpty()) {
+        if (stream.avail_in == 0) {
+            if (inputLeft <= 0) {
+                cause = QStringLiteral("内容已损坏");
+                break;
+            }
+            const qint64 want = qMin<qint64>(inputLeft, input.size());
+            if (file.read(input.data(), want) != want) {
+                cause = QStringLiteral("无法读取文件");
+                break;
+            }
+            inputLeft -= want;
+            stream.next_in = reinterpret_cast<Bytef *>(input.data());
+            stream.avail_in = uInt(want);
+        }
+        // Never more room than one byte past the declared size.
+        const qint64 room = qMin<qint64>(output.size(), qint64(declared) + 1 - used);
+        stream.next_out = reinterpret_cast<Bytef *>(output.data());
+        stream.avail_out = uInt(room);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+            cause = QStringLiteral("内容已损坏");
+            break;
+        }
+        const qint64 produced = room - qint64(stream.avail_out);
+        used += produced;
+        if (used > qint64(declared)) {
+            cause = QStringLiteral("内容已损坏");
+            break;
+        }
+        if (produced > 0 && !files.writeAll(fd, output.constData(), produced)) {
+            written = false;
+            cause = QStringLiteral("无法写入临时文件夹");
+            break;
+        }
+        if (status == Z_STREAM_END)
+            ended = true;
+        else if (status == Z_BUF_ERROR && produced == 0 && stream.avail_in > 0)
+            cause = QStringLiteral("内容已损坏");
+    }
+    inflateEnd(&stream);
+    if (ended && used != qint64(declared))
+        cause = QStringLiteral("内容已损坏");
+    if (!files.finish(fd, path, written && cause.isEmpty()) && cause.isEmpty())
+        cause = QStringLiteral("无法写入临时文件夹");
+    if (cause == QStringLiteral("无法写入临时文件夹"))
+        m_writeError = files.error() != 0 ? files.error() : EIO;
+    if (!cause.isEmpty())
+        return fail(cause);
+    m_extracted += used;
     return true;
 }
 

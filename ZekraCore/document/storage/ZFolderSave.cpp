@@ -618,8 +618,12 @@ int extractReferenced(zss::EntryCatalogue &catalogue, const QString &indexEntry,
             continue;
         if (catalogue.contains(path)) {
             used.insert(path);
+            // A picture is capped by what its kind can hold within the decoding bound, and
+            // judged as it expands: a huge one stops at the cap, never written out whole.
+            QString kind;
+            const qint64 cap = zss::pictureFileCap(path, &kind);
             QString why;
-            if (!catalogue.extract(path, folder, &why)) {
+            if (!catalogue.extract(path, folder, cap, kind, &why)) {
                 qWarning().noquote() << "can't expand entry" << path << ":" << why;
                 if (catalogue.lastWriteError() != 0)
                     return catalogue.lastWriteError();

@@ -1,6 +1,12 @@
 #include "document/storage/ZPictureDecode.h"
 
+#include "document/storage/ZContainer.h"
+
+#include <QFileInfo>
 #include <QImageReader>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace zss {
 
@@ -38,6 +44,29 @@ bool pictureUrlDecodable(const QUrl &url)
     if (!url.isLocalFile())
         return true;
     return pictureDecodable(url.toLocalFile());
+}
+
+qint64 pictureFileCap(const QString &path, QString *kindName)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    static const QStringList whole { QStringLiteral("png"),  QStringLiteral("bmp"),
+                                     QStringLiteral("gif"),  QStringLiteral("tif"),
+                                     QStringLiteral("tiff"), QStringLiteral("webp"),
+                                     QStringLiteral("ppm"),  QStringLiteral("pgm"),
+                                     QStringLiteral("pbm"),  QStringLiteral("ico"),
+                                     QStringLiteral("tga"),  QStringLiteral("xpm") };
+    QString name;
+    qint64 cap = kMaxEntrySize;
+    if (whole.contains(suffix)) {
+        name = QStringLiteral("%1 图片").arg(suffix.toUpper());
+        cap = kMaxWholeDecodePixels * 8 + (qint64(1) << 20);
+    } else if (suffix == QLatin1String("svg") || suffix == QLatin1String("svgz")) {
+        name = QStringLiteral("SVG 图片");
+        cap = kMaxSvgFileBytes;
+    }
+    if (kindName)
+        *kindName = name;
+    return std::min(cap, kMaxEntrySize);
 }
 
 QImage decodePicture(const QString &path, const QSize &within)

@@ -26,6 +26,15 @@ ZEKRACORE_EXPORT bool pictureDecodable(const QString &path, QString *why = nullp
 // The same for a URL: true for anything but a local file (left to its reader).
 ZEKRACORE_EXPORT bool pictureUrlDecodable(const QUrl &url);
 
+// The most bytes a picture file of path's kind (by its suffix) may expand to in a document,
+// and the kind's name for the user ("PNG 图片"). A format decoded only whole stores at most eight
+// bytes a pixel uncompressed, so a file larger than eight bytes for each of
+// kMaxWholeDecodePixels (and a little for its headers) cannot be decoded within the bound; an
+// SVG is text that is parsed whole, capped at kMaxSvgFileBytes. Other files (JPEG, which
+// decodes scaled, and what is no picture) get kMaxEntrySize and an empty name.
+constexpr qint64 kMaxSvgFileBytes = qint64(128) << 20;
+ZEKRACORE_EXPORT qint64 pictureFileCap(const QString &path, QString *kindName = nullptr);
+
 // The picture at path, decoded within within (keeping its proportions, never enlarged; an
 // invalid size: at its own size), with the decoder's scaled size set before decoding where
 // the format allows. A null image when the picture is not decodable within the bound or does

@@ -417,7 +417,19 @@ QRectF ZMapStage::fittedExtent(const QRectF &rect) const
     if (!zIsFinite(rect) || hasZeroSide(rect))
         return QRectF();
     const QRectF extent = fitExtent(rect, contentSize(size()));
-    return zIsFinite(extent) && !hasZeroSide(extent) ? extent : QRectF();
+    if (!zIsFinite(extent) || hasZeroSide(extent))
+        return QRectF();
+    // An extent that fits already (one this sheet fitted, given back by an undo) stays as it
+    // is: fitting it again only rounds its last digits differently, and a step undone and
+    // redone must give back the very numbers.
+    const double size = std::max(std::fabs(rect.width()), std::fabs(rect.height()));
+    const auto same = [size](double a, double b) {
+        return std::fabs(a - b) <= 1e-12 * std::max({ size, std::fabs(a), std::fabs(b) });
+    };
+    if (same(extent.x(), rect.x()) && same(extent.y(), rect.y()) &&
+        same(extent.width(), rect.width()) && same(extent.height(), rect.height()))
+        return rect;
+    return extent;
 }
 
 bool ZMapStage::isGeographic() const
@@ -500,7 +512,12 @@ void ZMapStage::storeExtent(const QRectF &extent)
 void ZMapStage::setSpatialPosition(const QRectF &rect)
 {
     const QRectF extent = fittedExtent(rect);
-    if (extent.isNull() || extent == m_spatialPosition)
+    // Compared exactly: QRectF's own comparison takes numbers a few units in the last place
+    // apart as equal, and an undo that gives back the very numbers would be refused.
+    const QRectF &now = m_spatialPosition;
+    if (extent.isNull() ||
+        (extent.x() == now.x() && extent.y() == now.y() && extent.width() == now.width() &&
+         extent.height() == now.height()))
         return;
     // Children follow their projected places only where both mappings are defined; otherwise
     // their places on the stage are all that is known, and they keep them.
@@ -951,28 +968,55 @@ bool ZMapStage::onSerialize(QJsonObject &json, bool load)
 
 namespace {
 
-// The sheet's extent and its members' places before an edit of its margin.
-class ZMarginEditState : public ZPropertyEditState
+// The sheet's extent and its members' places before and after an edit of its extent or margin.
+// Setting either re-places the members by projecting them again, which rounds differently on
+// the way back: undo gives back the places kept before the edit, and every redo after the first
+// the places its first redo made, so no number drifts however often the step is taken.
+class ZSheetFitEditState : public ZPropertyEditState
 {
 public:
-    explicit ZMarginEditState(ZMapStage *sheet)
+    explicit ZSheetFitEditState(ZMapStage *sheet) : m_sheet(sheet) { m_before = statesOf(sheet); }
+
+    void redone(bool first) override
     {
-        m_states.saveSheet(sheet, false);
-        if (!m_states.isEmpty())
-            m_states.saveMembers(sheet);
+        if (first || !m_afterKept) {
+            if (m_sheet)
+                m_after = statesOf(m_sheet);
+            m_afterKept = true;
+        } else {
+            m_after.restore();
+        }
+    }
+    void undone() override { m_before.restore(); }
+    void merged(const ZPropertyEditState &newer) override
+    {
+        if (const auto *other = dynamic_cast<const ZSheetFitEditState *>(&newer)) {
+            m_after = other->m_after;
+            m_afterKept = other->m_afterKept;
+        }
     }
 
-    void undone() override { m_states.restore(); }
-
 private:
-    ZPageMemberStates m_states;
+    static ZPageMemberStates statesOf(ZMapStage *sheet)
+    {
+        ZPageMemberStates states;
+        states.saveSheet(sheet, false);
+        if (!states.isEmpty())
+            states.saveMembers(sheet);
+        return states;
+    }
+
+    QPointer<ZMapStage> m_sheet;
+    ZPageMemberStates m_before;
+    ZPageMemberStates m_after;
+    bool m_afterKept = false;
 };
 
 } // namespace
 
 std::unique_ptr<ZPropertyEditState> ZMapStage::propertyEditState(const QByteArray &property)
 {
-    if (property == "mapMargin")
-        return std::make_unique<ZMarginEditState>(this);
+    if (property == "mapMargin" || property == "spatialPosition")
+        return std::make_unique<ZSheetFitEditState>(this);
     return ZStage::propertyEditState(property);
 }

@@ -136,6 +136,10 @@ QPointF ZShapeText::anchoredCorner() const
     // The corner of the outline as it stands: a deferred layout is done first.
     const_cast<ZShapeText *>(this)->layOutDeferred();
     const QRectF box = m_path.boundingRect();
+    if (m_fitKnown && m_fitScaleX == m_scaleX && m_fitScaleY == m_scaleY &&
+        box.x() == m_fitBox.x() && box.y() == m_fitBox.y() && box.width() == m_fitBox.width() &&
+        box.height() == m_fitBox.height())
+        return m_fitCorner;
     return QPointF(m_scaleX < 0 ? box.right() : box.left(),
                    m_scaleY < 0 ? box.bottom() : box.top());
 }
@@ -309,8 +313,15 @@ void ZShapeText::fitAt(const QPointF &corner, double scaleX, double scaleY)
     // A scale of 0 squeezes the outline flat and is not kept (as a stretch to a size of 0).
     const double keptX = scaleX == 0 && box.width() != 0 ? 1 : scaleX;
     const double keptY = scaleY == 0 && box.height() != 0 ? 1 : scaleY;
-    stretchTo(QRectF(corner.x(), corner.y(), scaleX * box.width(), scaleY * box.height()), keptX,
-              keptY);
+    m_fitKnown = false;
+    if (!stretchTo(QRectF(corner.x(), corner.y(), scaleX * box.width(), scaleY * box.height()),
+                   keptX, keptY))
+        return;
+    m_fitCorner = corner;
+    m_fitBox = m_path.boundingRect();
+    m_fitScaleX = m_scaleX;
+    m_fitScaleY = m_scaleY;
+    m_fitKnown = true;
 }
 
 void ZShapeText::holdLayout()

@@ -127,4 +127,13 @@ private:
     QPointF m_dueCorner;
     double m_dueScaleX = 1;
     double m_dueScaleY = 1;
+    // The corner the outline was last fitted at, with the box and scales that fit gave it:
+    // while the outline keeps that box and those scales, anchoredCorner() is that corner as
+    // given, not read back from the box (which rounds it in the last digits), so a shape saved
+    // and loaded again (an undo, a redo) saves the very numbers it was loaded from.
+    QPointF m_fitCorner;
+    QRectF m_fitBox;
+    double m_fitScaleX = 0;
+    double m_fitScaleY = 0;
+    bool m_fitKnown = false;
 };
